@@ -49,6 +49,7 @@
 #include "game/part/PartPending.h"
 #include "game/part/PartPointer.h"
 #include "game/part/PartProgress.h"
+#include "game/part/PartRenderer.h"
 #include "game/part/PartResources.h"
 #include "game/part/PartSelection.h"
 #include "game/part/PartSpaces.h"
@@ -286,6 +287,9 @@ public:
     // The chapter's logic documents, locations, interactive objects and played scenes.
     CPartChapter& GetChapter() { return m_chapter; }
     const CPartChapter& GetChapter() const { return m_chapter; }
+    // The frame's drawing.
+    CPartRenderer& GetRenderer() { return m_renderer; }
+    const CPartRenderer& GetRenderer() const { return m_renderer; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -844,10 +848,6 @@ public:
     // The tutorial step's balloon (made, placed and shown by the frame update, drawn by the render).
     Engine::CRefPtr<CPuzzleDlg> CreateTutorialBalloon(bool bWithButtons);
     void UpdateTutorialBalloon();
-    // Whether the render draws the tutorial's balloon at all this frame (not while a map location is the target),
-    // and whether it draws it above the HUD (the target lies in the inventory).
-    bool GetTutorialOverlay(bool& bAboveHud) const;
-    void DrawTutorialOverlay();
     // A hint balloon's frame takes its pieces from the sprites when they have them.
     void SetupBalloonFrame(CPuzzleDlg& dialog, int32_t nTipKind, Engine::Graphics::CSprFile* pSprites);
 
@@ -919,44 +919,9 @@ public:
     void SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument& document);
     // --- end of puzzles and mini-games ---
     // --- Frame rendering and the HUD ---
-    // One frame: the locations, the playbacks, the transition overlays, the HUD and inventory, the dialogs, the
-    // trophy room, the cursor and the debug aids. Before the chapter start (no current location) the location,
-    // transition and hint visuals are left out.
-    void Render() override;
-    // A still puzzle fills the screen and nothing around it moves, so the back buffer may be kept (touch input).
-    virtual bool IsFrameStatic();
-    // The matrices the window transforms write, kept while the render fits a location left in its own way.
-    struct SSavedView {
-        Engine::Geometry::CMatrix23 view;
-        Engine::Geometry::CMatrix23 window;
-        Engine::Geometry::CMatrix23 touchBase;
-        Engine::Geometry::CMatrix23 zoomedBg;
-        Engine::Geometry::CMatrix23 zoomedBgInverse;
-        Engine::Geometry::CVector2 offset;
-        Engine::Geometry::CVector2 scale;
-    };
-    SSavedView SaveView() const;
-    // The selected item at the pointer (with touch input only while dragged or tapped, and its glow over a target).
-    void DrawDraggedItem(bool bTouch);
-    void RestoreView(const SSavedView& saved);
-    // The layers of the place named as the sub-scene, at the offset and alpha.
-    void RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x,
-                              float y);
-    void FadeBackButton(float t);
-    void DrawWorkspaceBars(PlaceSDK::CPlaceFile& place);
-    void DrawTrophyRoom();
-    // The strategy guide and its picture over the frame, each darkening what lies beneath.
-    void DrawFadingDialogs();
-    // The talking character's face, drawn into the shared render target and from there onto the screen: the target
-    // cleared to opaque black, the layer drawn into it with its edges blended away, the target as one quad.
-    // The character dialog with the talking person's face (its lips moving with the voice) at the dialog's frame.
-    void DrawCharacterDialog();
-    void ClearCharacterTarget();
-    void RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer);
-    void DrawCharacterTarget(Engine::Graphics::CRenderTarget& target, float fAlpha);
-    // The frame a dragged item shows: 1 for a part of another object or a sprite of 3 or 4 frames, else 0; the last
-    // frame when the sprite has no such frame.
-    static int32_t GetDraggedItemFrame(int32_t nFrameCount, bool bPart);
+    // One frame, drawn by the renderer.
+    void Render() override { m_renderer.Render(); }
+    friend class CPartRenderer;
     // Sets the 2D transform on the graphics and the same view on the particle systems.
     void ApplyTransform(const Engine::Geometry::CMatrix23& transform);
     // The graphics driver as the game part draws with it; null without one.
@@ -976,22 +941,8 @@ public:
     void GetHoPanelLevel(float& fLevel, bool& bFound) const;
     // The height of the HUD sprite's current frame; throws for a missing sprite.
     int32_t GetHudSpriteHeight(const char* pName) const;
-    void DrawHudBar();
-    void DrawHudBarPc();
-    void DrawHudBarSmall();
-    void DrawHudLayer(float fAlpha, float fHudAlpha);
-    void DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow, float fHudAlpha);
-    void DrawHudDialogs(bool bSmall, bool bSliding);
-    void DrawInventory(bool bSmall, bool bSliding);
-    // The inventory panel's item caption, on the screen.
-    void DrawInventoryCaption();
-    void DrawInventoryAlignedDialog();
-    void DrawHudButtons();
-    void DrawSmallDeviceButtons();
     // Touch input on a device of profile 1 or 2.
     bool IsSmallLayout() const;
-    // The location whose hidden-object frame the bar shows: the one being left when it is a hidden-object scene.
-    CQuestLocationController* GetHudBarLocation() const;
     // The memory of PrepareLocationScenes' lists, kept from frame to frame.
     std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> m_sceneRefreshPlaces;
     std::vector<PlaceSDK::CPlaceFile*> m_sceneTouchedPlaces;
@@ -1020,11 +971,6 @@ public:
     // --- Coins and the in-game trophy room ---
     int32_t GetCoinBoardHeight() const;
     int32_t GetCoinBoardOffset() const;
-    void DrawCoinBoard(float fSlide, float fHeight);
-    void DrawCoinCount();
-    void DrawCoinCountTouch();
-    // The coin count's text in the counter's place of the panel, moved by (dx, dy).
-    void DrawCoinText(float dx, float dy, const Engine::CString& text);
     void PlaceCoinButton();
     bool HitTestCoinPanel(bool bMinimized, int32_t x, int32_t y) const;
     bool IsCoinPanelHovered(float fExpansion) const;
@@ -1066,15 +1012,6 @@ public:
     // --- end of hints ---
 
     // --- Debug aids ---
-    void DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer);
-    // The debug view's object labels: each quest object of the current location, last to first, draws its outline
-    // and label through the view matrix. With the label filter on, inactive objects and, in a hidden-object scene
-    // with items, found ones are left out.
-    void DrawObjectLabels();
-    // The objects DrawObjectLabels labels, in drawing order.
-    std::vector<const CQuestObject*> ObjectsToLabel() const;
-    void DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha, Engine::Graphics::CFont* pFont,
-                       int32_t nFlags, float x, float y, float fWidth, float fHeight);
     // One line of the debug overlay in the debug font, across the back buffer.
     virtual void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha,
                                    float x, float y);
@@ -1145,7 +1082,6 @@ public:
     // Misclicks: counting, the cursor freeze and its crash animation.
     void UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed, double fStep);
     void AnimateCursorCrash(double fStep);
-    void DrawCursorCrash();
     // Touch input.
     bool IsPointInInventoryArea(const Engine::Geometry::CVector2& point) const;
     bool HasTouchableObjectAt(const Engine::Geometry::CVector2& point) const;
@@ -1272,6 +1208,7 @@ private:
     CPartPending m_pending;
     CPartSelection m_selection;
     CPartChapter m_chapter;
+    CPartRenderer m_renderer{*this};
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

@@ -59,59 +59,64 @@ int32_t CPartGame::GetCoinBoardOffset() const
     return static_cast<int32_t>((e - 1.0f) * static_cast<float>(H - S));
 }
 
-void CPartGame::DrawCoinBoard(float fSlide, float fHeight)
+void CPartRenderer::DrawCoinBoard(float fSlide, float fHeight)
 {
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (pGraphics == nullptr || !m_resources.GetGameSprites())
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    if (pGraphics == nullptr || !m_game.m_resources.GetGameSprites())
         return;
     const CMatrix23 saved = pGraphics->GetTransform();
-    float h = static_cast<float>(GetCoinBoardHeight());
-    if (m_pGameApp->IsTouchInputEnabled() && m_chapter.GetCurrentLocation() != nullptr &&
-        m_chapter.GetCurrentLocation()->HasItemsToFind()) {
-        if (m_pGameApp->GetDeviceProfile() == 2)
+    float h = static_cast<float>(m_game.GetCoinBoardHeight());
+    if (m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_chapter.GetCurrentLocation() != nullptr &&
+        m_game.m_chapter.GetCurrentLocation()->HasItemsToFind()) {
+        if (m_game.m_pGameApp->GetDeviceProfile() == 2)
             h += 15.0f;
-        else if (m_pGameApp->GetDeviceProfile() == 1)
+        else if (m_game.m_pGameApp->GetDeviceProfile() == 1)
             h += 5.0f;
     }
     const float p =
-        m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->m_fCoinPanelExpansion : 0.0f;
-    CMatrix23 board = m_spaces.GetHud();
+        m_game.m_chapter.GetCurrentLocation() != nullptr ? m_game.m_chapter.GetCurrentLocation()->m_fCoinPanelExpansion : 0.0f;
+    CMatrix23 board = m_game.m_spaces.GetHud();
     board.ty += (1.0f - fSlide) * fHeight - p * h;
-    ApplyTransform(board);
+    m_game.ApplyTransform(board);
     int32_t W = 0;
     int32_t H = 0;
-    GetBackBufferSize(W, H);
-    Engine::Graphics::CSpriteInstance& sprite = *m_resources.GetGameSprites()->GetAnimSpriteTexture("inv-top-center");
+    m_game.GetBackBufferSize(W, H);
+    Engine::Graphics::CSpriteInstance& sprite =
+        *m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture("inv-top-center");
     Engine::Graphics::CDrawContext context(pGraphics);
     Engine::Graphics::DrawSprite(context, sprite,
                                  static_cast<float>(W / 2 - Engine::Graphics::SpriteFrameWidth(-1, sprite) / 2), 0.0f,
                                  0xFFFFFFFFu, sprite.m_Item.m_nFlags);
     context.Flush();
     DrawCoinCount();
-    ApplyTransform(saved);
+    m_game.ApplyTransform(saved);
 }
 
-void CPartGame::DrawCoinCount()
+void CPartRenderer::DrawCoinCount()
 {
-    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall()) {
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
+        m_game.m_pGameApp->IsDeviceSmall()) {
         DrawCoinCountTouch();
         return;
     }
-    DrawCoinText(static_cast<float>(GetSettingInt("coin_text_delta_x")),
-                 static_cast<float>(GetSettingInt("coin_text_delta_y")),
-                 Engine::CString::Format("x %i", GetCoinCount()));
+    DrawCoinText(static_cast<float>(m_game.GetSettingInt("coin_text_delta_x")),
+                 static_cast<float>(m_game.GetSettingInt("coin_text_delta_y")),
+                 Engine::CString::Format("x %i", m_game.GetCoinCount()));
 }
 
-void CPartGame::DrawCoinCountTouch() { DrawCoinText(23.0f, 23.0f, Engine::CString::Format("%i", GetCoinCount())); }
-
-void CPartGame::DrawCoinText(float dx, float dy, const Engine::CString& text)
+void CPartRenderer::DrawCoinCountTouch()
 {
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (pGraphics == nullptr || !m_pInventory || !m_pFractionFont)
+    DrawCoinText(23.0f, 23.0f, Engine::CString::Format("%i", m_game.GetCoinCount()));
+}
+
+void CPartRenderer::DrawCoinText(float dx, float dy, const Engine::CString& text)
+{
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    if (pGraphics == nullptr || !m_game.m_pInventory || !m_game.m_pFractionFont)
         return;
     Engine::Graphics::CTextRenderer renderer(pGraphics);
-    renderer.SetFont(m_pFractionFont);
-    const Engine::Geometry::CIntRect& rect = m_pInventory->GetCoinRect();
+    renderer.SetFont(m_game.m_pFractionFont);
+    const Engine::Geometry::CIntRect& rect = m_game.m_pInventory->GetCoinRect();
     Engine::Graphics::DrawTextSpan(renderer, static_cast<float>(rect.left) + dx, static_cast<float>(rect.top) + dy,
                                    static_cast<float>(rect.right) + dx, static_cast<float>(rect.bottom) + dy, text, 33,
                                    0);

@@ -88,10 +88,11 @@ bool IsSpriteTooSmall(PlaceSDK::CPlaceObjectInstance* pObject, int32_t& nWidth, 
 
 }  // namespace
 
-void CPartGame::DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha, Engine::Graphics::CFont* pFont,
-                              int32_t nFlags, float x, float y, float fWidth, float fHeight)
+void CPartRenderer::DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha,
+                                  Engine::Graphics::CFont* pFont, int32_t nFlags, float x, float y, float fWidth,
+                                  float fHeight)
 {
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     if (pGraphics == nullptr || pFont == nullptr)
         return;
     Engine::Graphics::CTextRenderer renderer(pGraphics);
@@ -107,81 +108,84 @@ void CPartGame::DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, u
     int32_t W = 0;
     int32_t H = 0;
     GetBackBufferSize(W, H);
-    DrawDebugText(nColour, text, fAlpha, m_pDebugFont.Get(), nFlags, x, y, static_cast<float>(W), static_cast<float>(H));
+    m_renderer.DrawDebugText(nColour, text, fAlpha, m_pDebugFont.Get(), nFlags, x, y, static_cast<float>(W),
+                             static_cast<float>(H));
 }
 
-std::vector<const CQuestObject*> CPartGame::ObjectsToLabel() const
+std::vector<const CQuestObject*> CPartRenderer::ObjectsToLabel() const
 {
     std::vector<const CQuestObject*> objects;
-    if (m_chapter.GetCurrentLocation() == nullptr)
+    if (m_game.m_chapter.GetCurrentLocation() == nullptr)
         return objects;
-    const bool bHOWithItems = m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
-    for (auto it = m_chapter.GetQuestObjects().rbegin(); it != m_chapter.GetQuestObjects().rend(); ++it) {
+    const bool bHOWithItems = m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
+    for (auto it = m_game.m_chapter.GetQuestObjects().rbegin(); it != m_game.m_chapter.GetQuestObjects().rend(); ++it) {
         const CQuestObject* pObject = *it;
-        if (pObject->m_pLocation != m_chapter.GetCurrentLocation())
+        if (pObject->m_pLocation != m_game.m_chapter.GetCurrentLocation())
             continue;
-        if (m_debugAids.IsLabelFilterOn() && (!pObject->m_bActive || (bHOWithItems && pObject->m_bFound)))
+        if (m_game.m_debugAids.IsLabelFilterOn() && (!pObject->m_bActive || (bHOWithItems && pObject->m_bFound)))
             continue;
         objects.push_back(pObject);
     }
     return objects;
 }
 
-void CPartGame::DrawObjectLabels()
+void CPartRenderer::DrawObjectLabels()
 {
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     if (pGraphics == nullptr)
         return;
     Engine::Graphics::CDrawContext context(pGraphics);
     PlaceSDK::CLineBatch::CreateBuffer(context);
     PlaceSDK::CLineBatch lines(context);
     for (const CQuestObject* pObject : ObjectsToLabel())
-        pObject->DrawDebug(lines, m_spaces.GetView());
+        pObject->DrawDebug(lines, m_game.m_spaces.GetView());
     lines.DrawPending();
 }
 
-void CPartGame::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
+void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
 {
-    if (!m_debugAids.IsOverlayShown() || !AreCheatsActive() || !m_pDebugFont)
+    if (!m_game.m_debugAids.IsOverlayShown() || !m_game.AreCheatsActive() || !m_game.m_pDebugFont)
         return;
     int32_t W = 0;
     int32_t H = 0;
-    GetBackBufferSize(W, H);
-    const float L = std::trunc(m_pDebugFont->GetLineHeightPixels());
+    m_game.GetBackBufferSize(W, H);
+    const float L = std::trunc(m_game.m_pDebugFont->GetLineHeightPixels());
     float y = bKeepBackBuffer ? static_cast<float>(H) - L : 0.0f;
-    const uint64_t nBytes =
-        m_pGameApp != nullptr && m_pGameApp->GetSystemServices() != nullptr
-            ? m_pGameApp->GetSystemServices()->GetProcessMemoryUsage()
-            : 0;
-    DrawDebugTextLine(Engine::CString::Format("fps %i  %.1lfM", m_pGameApp != nullptr ? m_pGameApp->GetFramesLastSecond() : 0,
-                                              static_cast<double>(nBytes) / 1048576.0),
-                      0, kWhite, 1.0f, 0.0f, y);
+    const uint64_t nBytes = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetSystemServices() != nullptr
+                                ? m_game.m_pGameApp->GetSystemServices()->GetProcessMemoryUsage()
+                                : 0;
+    m_game.DrawDebugTextLine(
+        Engine::CString::Format("fps %i  %.1lfM",
+                                m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetFramesLastSecond() : 0,
+                                static_cast<double>(nBytes) / 1048576.0),
+        0, kWhite, 1.0f, 0.0f, y);
     y += L;
     if (bTouch)
         return;
-    DrawDebugTextLine(Engine::CString::Format("%i,%i (%i,%i-%i,%i)", m_input.GetMousePos()[0], m_input.GetMousePos()[1],
-                                              m_input.GetMouseRect()[0], m_input.GetMouseRect()[1],
-                                              m_input.GetMouseRect()[2], m_input.GetMouseRect()[3]),
-                      0, kWhite, 1.0f, 0.0f, y);
+    m_game.DrawDebugTextLine(Engine::CString::Format("%i,%i (%i,%i-%i,%i)", m_game.m_input.GetMousePos()[0],
+                                                     m_game.m_input.GetMousePos()[1], m_game.m_input.GetMouseRect()[0],
+                                                     m_game.m_input.GetMouseRect()[1], m_game.m_input.GetMouseRect()[2],
+                                                     m_game.m_input.GetMouseRect()[3]),
+                             0, kWhite, 1.0f, 0.0f, y);
     y += L;
     // The pointer as the inventory last saw it, in its own space, and the cell under it.
-    const int32_t nInventoryX = m_pInventory ? m_pInventory->GetLastPointer().x : 0;
-    const int32_t nInventoryY = m_pInventory ? m_pInventory->GetLastPointer().y : 0;
-    const int32_t nCell = m_pInventory ? m_pInventory->GetHoveredCell() : -1;
-    DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0, kWhite, 1.0f, 0.0f,
-                      y);
+    const int32_t nInventoryX = m_game.m_pInventory ? m_game.m_pInventory->GetLastPointer().x : 0;
+    const int32_t nInventoryY = m_game.m_pInventory ? m_game.m_pInventory->GetLastPointer().y : 0;
+    const int32_t nCell = m_game.m_pInventory ? m_game.m_pInventory->GetHoveredCell() : -1;
+    m_game.DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0, kWhite, 1.0f,
+                             0.0f, y);
     y += L;
-    if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsScenePlaying(true))
-        DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);
+    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true))
+        m_game.DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);
     y += L;
-    for (const CQuestObject* pObject : m_pointerList) {
+    for (const CQuestObject* pObject : m_game.m_pointerList) {
         y += L;
-        DrawDebugTextLine(ObjectName(*pObject), 0, kWhite, 0.75f, 0.0f, y);
+        m_game.DrawDebugTextLine(ObjectName(*pObject), 0, kWhite, 0.75f, 0.0f, y);
     }
     y = 0.0f;
-    for (const CQuestObject* pObject : m_activeObjects) {
+    for (const CQuestObject* pObject : m_game.m_activeObjects) {
         const bool bHidden = pObject->m_pPlaceObject != nullptr && pObject->m_pPlaceObject->GetObject().HasFlag(8);
-        DrawDebugTextLine(ObjectName(*pObject), 2, bHidden ? kMagenta : kWhite, 0.75f, 0.0f, y);
+        m_game.DrawDebugTextLine(ObjectName(*pObject), 2, bHidden ? kMagenta : kWhite, 0.75f, 0.0f, y);
         y += L;
     }
 }

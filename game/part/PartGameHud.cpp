@@ -146,27 +146,27 @@ int32_t CPartGame::GetHudSpriteHeight(const char* pName) const
     return Engine::Graphics::SpriteFrameHeight(-1, *m_resources.GetGameSprites()->GetAnimSpriteTexture(pName));
 }
 
-CQuestLocationController* CPartGame::GetHudBarLocation() const
+CQuestLocationController* CPartRenderer::GetHudBarLocation() const
 {
-    if (m_transition.GetSource() != nullptr && m_transition.GetSource()->IsHiddenObjectScene())
-        return m_transition.GetSource();
-    return m_chapter.GetCurrentLocation();
+    if (m_game.m_transition.GetSource() != nullptr && m_game.m_transition.GetSource()->IsHiddenObjectScene())
+        return m_game.m_transition.GetSource();
+    return m_game.m_chapter.GetCurrentLocation();
 }
 
-void CPartGame::DrawHudBar()
+void CPartRenderer::DrawHudBar()
 {
-    if (IsSmallLayout())
+    if (m_game.IsSmallLayout())
         DrawHudBarSmall();
     else
         DrawHudBarPc();
 }
 
-void CPartGame::DrawHudBarPc()
+void CPartRenderer::DrawHudBarPc()
 {
-    if (!m_pInventory)
+    if (!m_game.m_pInventory)
         return;
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    CInventoryPanel& inventory = *m_pInventory;
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    CInventoryPanel& inventory = *m_game.m_pInventory;
     if (!(inventory.IsListActive() && inventory.GetListAlpha() == 1.0f))
         inventory.DrawItemsDesktop(0.0f, 0.0f);
     if (inventory.IsListActive()) {
@@ -174,9 +174,9 @@ void CPartGame::DrawHudBarPc()
         if (e == 1.0f)
             inventory.DrawTop(false, false, {0.0f, 0.0f});
         CQuestLocationController* pLocation = GetHudBarLocation();
-        CMatrix23 bar = m_spaces.GetHud();
-        bar.ty += (1.0f - e) * static_cast<float>(GetHudSpriteHeight("inv-top-9"));
-        ApplyTransform(bar);
+        CMatrix23 bar = m_game.m_spaces.GetHud();
+        bar.ty += (1.0f - e) * static_cast<float>(m_game.GetHudSpriteHeight("inv-top-9"));
+        m_game.ApplyTransform(bar);
         if (pLocation != nullptr && pLocation->IsPictureScene()) {
             inventory.DrawBar("inv-top-4", "inv-top-5", "inv-top-6");
             inventory.DrawHOCounterOverlays(pLocation);
@@ -189,13 +189,13 @@ void CPartGame::DrawHudBarPc()
         pGraphics->SetGlobalAlpha(1.0f);
 }
 
-void CPartGame::DrawHudBarSmall()
+void CPartRenderer::DrawHudBarSmall()
 {
-    if (!m_pInventory)
+    if (!m_game.m_pInventory)
         return;
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    CInventoryPanel& inventory = *m_pInventory;
-    const float fHeight = static_cast<float>(GetHudSpriteHeight("iphone-complete-inventory"));
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    CInventoryPanel& inventory = *m_game.m_pInventory;
+    const float fHeight = static_cast<float>(m_game.GetHudSpriteHeight("iphone-complete-inventory"));
     if (!(inventory.IsListActive() && inventory.GetListAlpha() == 1.0f)) {
         DrawCoinBoard(1.0f, fHeight);
         inventory.DrawItemsPhone(0.0f, 0.0f);
@@ -212,13 +212,13 @@ void CPartGame::DrawHudBarSmall()
     DrawSmallDeviceButtons();
     CQuestLocationController* pLocation = GetHudBarLocation();
     const CMatrix23 saved = pGraphics != nullptr ? pGraphics->GetTransform() : CMatrix23();
-    ApplyTransform(CMatrix23::Identity());
+    m_game.ApplyTransform(CMatrix23::Identity());
     DrawHudDialogs(false, false);
     DrawInventoryAlignedDialog();
-    ApplyTransform(saved);
-    CMatrix23 bar = m_spaces.GetHud();
+    m_game.ApplyTransform(saved);
+    CMatrix23 bar = m_game.m_spaces.GetHud();
     bar.ty += (1.0f - e) * fHeight;
-    ApplyTransform(bar);
+    m_game.ApplyTransform(bar);
     DrawCoinBoard(e, fHeight);
     inventory.DrawSmallHoFrame(0.0f, 0.0f);
     if (pLocation != nullptr && pLocation->IsPictureScene())
@@ -229,19 +229,19 @@ void CPartGame::DrawHudBarSmall()
         pGraphics->SetGlobalAlpha(1.0f);
 }
 
-void CPartGame::DrawHudLayer(float fAlpha, float fHudAlpha)
+void CPartRenderer::DrawHudLayer(float fAlpha, float fHudAlpha)
 {
-    if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->HasFlaggedScene())
+    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->HasFlaggedScene())
         return;
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     if (pGraphics != nullptr)
         pGraphics->SetGlobalAlpha(std::clamp(fAlpha, 0.0f, 1.0f));
-    ApplyTransform(m_spaces.GetHud());
+    m_game.ApplyTransform(m_game.m_spaces.GetHud());
     DrawHudBar();
-    ApplyTransform(CMatrix23::Identity());
+    m_game.ApplyTransform(CMatrix23::Identity());
     DrawHudDialog(true, false, false, false, fHudAlpha);
-    if (m_hud.GetHudDialog())
-        DrawControl(m_hud.GetHudDialog()->FindChild(1006).Get());
+    if (m_game.m_hud.GetHudDialog())
+        m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1006).Get());
     DrawHudDialogs(true, false);
     DrawHudButtons();
     DrawInventory(true, false);
@@ -249,11 +249,12 @@ void CPartGame::DrawHudLayer(float fAlpha, float fHudAlpha)
         pGraphics->SetGlobalAlpha(1.0f);
 }
 
-void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow, float fHudAlpha)
+void CPartRenderer::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow,
+                                  float fHudAlpha)
 {
-    if (!m_hud.GetHudDialog() || !m_hud.GetHudDialog()->IsAlive())
+    if (!m_game.m_hud.GetHudDialog() || !m_game.m_hud.GetHudDialog()->IsAlive())
         return;
-    CPuzzleDlg& hud = *m_hud.GetHudDialog();
+    CPuzzleDlg& hud = *m_game.m_hud.GetHudDialog();
     for (int32_t nId : {1003, 1004, 1005})
         if (CBaseControl* pControl = hud.FindChild(nId).Get())
             pControl->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, 1.0f};
@@ -262,35 +263,36 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
         if (CBaseControl* pControl = hud.FindChild(nId).Get())
             pControl->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
 
-    m_hud.ClearInactiveControls();
+    m_game.m_hud.ClearInactiveControls();
     int32_t inactive[7] = {1012, 1011, 1009, 1006, 1013};
     size_t nInactive = 5;
-    if (IsSmallLayout())
+    if (m_game.IsSmallLayout())
         inactive[nInactive++] = 1010;
     if (!(bSmall && !bSliding))
         inactive[nInactive++] = 1005;
     for (int32_t nId : std::span<const int32_t>(inactive, nInactive))
         if (CBaseControl* pControl = hud.FindChild(nId).Get())
-            m_hud.AddInactiveControl(pControl);
+            m_game.m_hud.AddInactiveControl(pControl);
 
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     CBaseControl* pCombine = hud.FindChild(1012).Get();
     // The open panel hides the patch it slid out of.
-    if (pGraphics != nullptr && pCombine != nullptr && m_resources.GetCommonSprites() && m_resources.GetCommonPlace() &&
-        !IsLive(m_dialogs.GetCombine().Get())) {
+    if (pGraphics != nullptr && pCombine != nullptr && m_game.m_resources.GetCommonSprites() &&
+        m_game.m_resources.GetCommonPlace() && !CPartGame::IsLive(m_game.m_dialogs.GetCombine().Get())) {
         const float a = fHudAlpha >= 0.0f ? fHudAlpha : 1.0f;
         const uint32_t nColour = Engine::CColor::WhiteWithAlpha(a);
         const Engine::Geometry::CIntRect button = pCombine->GetScreenOffset();
         Engine::Graphics::CDrawContext context(pGraphics);
-        Engine::Graphics::DrawSprite(context, *m_resources.GetCommonSprites()->GetAnimSpriteTexture("combine_patch"),
+        Engine::Graphics::DrawSprite(context,
+                                     *m_game.m_resources.GetCommonSprites()->GetAnimSpriteTexture("combine_patch"),
                                      static_cast<float>(button.left), static_cast<float>(button.top), nColour, 0x44);
-        const PlaceSDK::CPlaceLayer& layer = *m_resources.GetCommonPlace()->GetLayer("combine-dlg")->GetLayer();
-        PlaceSDK::CPlaceObjectInstance* pMix = m_resources.GetCommonPlace()->GetObject(layer, "combine_mix");
-        PlaceSDK::CPlaceObjectInstance* pBg = m_resources.GetCommonPlace()->GetObject(layer, "combine_bg");
+        const PlaceSDK::CPlaceLayer& layer = *m_game.m_resources.GetCommonPlace()->GetLayer("combine-dlg")->GetLayer();
+        PlaceSDK::CPlaceObjectInstance* pMix = m_game.m_resources.GetCommonPlace()->GetObject(layer, "combine_mix");
+        PlaceSDK::CPlaceObjectInstance* pBg = m_game.m_resources.GetCommonPlace()->GetObject(layer, "combine_bg");
         const Engine::Geometry::CIntRect mix = PlaceSDK::PlaceObjectScreenRect(pMix->GetObject());
         const Engine::Geometry::CIntRect bg = PlaceSDK::PlaceObjectScreenRect(pBg->GetObject());
         const int32_t dx = bg.left - mix.left;
-        const int32_t dy = bg.top - mix.top - GetSettingInt("combine_dlg_header_height_delta");
+        const int32_t dy = bg.top - mix.top - m_game.GetSettingInt("combine_dlg_header_height_delta");
         if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pMix))
             if (pSprite->m_pSpriteInstance != nullptr)
                 Engine::Graphics::DrawSprite(context, *pSprite->m_pSpriteInstance,
@@ -299,117 +301,118 @@ void CPartGame::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, 
         context.Flush();
     }
 
-    if (m_pGameApp != nullptr)
-        if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop()))
-            pDesktop->DrawWindow(&hud, m_hud.GetInactiveControls());
+    if (m_game.m_pGameApp != nullptr)
+        if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop()))
+            pDesktop->DrawWindow(&hud, m_game.m_hud.GetInactiveControls());
 
     if (CBaseControl* pMap = hud.FindChild(1003).Get()) {
         const Engine::Geometry::CIntRect rect = pMap->GetScreenOffset();
         int32_t x = (rect.left + rect.right) / 2;
         int32_t y = (rect.top + rect.bottom) / 2;
-        if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->GetDeviceProfile() == 1) {
+        if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
+            m_game.m_pGameApp->GetDeviceProfile() == 1) {
             x -= 12;
         } else {
             x -= 10;
             y += 10;
         }
-        m_hints.SetGlowPos(x, y);
+        m_game.m_hints.SetGlowPos(x, y);
     }
     // The hint indicator over the HUD at its point.
-    if (m_hud.GetFader() && pGraphics != nullptr) {
+    if (m_game.m_hud.GetFader() && pGraphics != nullptr) {
         Engine::Graphics::CDrawContext context(pGraphics);
-        m_hud.GetFader()->Draw(
-            context, {static_cast<float>(m_hints.GetGlowPos().x), static_cast<float>(m_hints.GetGlowPos().y)});
+        m_game.m_hud.GetFader()->Draw(context, {static_cast<float>(m_game.m_hints.GetGlowPos().x),
+                                                static_cast<float>(m_game.m_hints.GetGlowPos().y)});
         context.Flush();
     }
     (void)bTransitionLive;
     (void)bOpeningWindow;
 }
 
-void CPartGame::DrawHudDialogs(bool bSmall, bool bSliding)
+void CPartRenderer::DrawHudDialogs(bool bSmall, bool bSliding)
 {
-    if (!m_hud.GetHudDialog() || (bSmall && bSliding))
+    if (!m_game.m_hud.GetHudDialog() || (bSmall && bSliding))
         return;
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     const CMatrix23 saved = pGraphics != nullptr ? pGraphics->GetTransform() : CMatrix23();
-    ApplyTransform(CMatrix23::Identity());
-    DrawControl(m_hud.GetHudDialog()->FindChild(1005).Get());
-    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
+    m_game.ApplyTransform(CMatrix23::Identity());
+    m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1005).Get());
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled()) {
         float fLevel = 0.0f;
         bool bFound = false;
-        GetHoPanelLevel(fLevel, bFound);
-        CBaseControl* pMessage = m_hud.GetHudDialog()->FindChild(1006).Get();
+        m_game.GetHoPanelLevel(fLevel, bFound);
+        CBaseControl* pMessage = m_game.m_hud.GetHudDialog()->FindChild(1006).Get();
         if (bFound && pMessage != nullptr && pMessage->IsShownInChain(true)) {
-            DrawControl(m_hud.GetHudDialog()->FindChild(1008).Get());
-            DrawControl(pMessage);
+            m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1008).Get());
+            m_game.DrawControl(pMessage);
         }
     }
-    ApplyTransform(saved);
+    m_game.ApplyTransform(saved);
 }
 
-void CPartGame::DrawInventoryAlignedDialog()
+void CPartRenderer::DrawInventoryAlignedDialog()
 {
     // The panel may have moved since the last frame (it slides on small devices).
-    if (m_hud.GetMenuButtonDialog())
-        AlignDialogToInventory(*m_hud.GetMenuButtonDialog(), false);
-    DrawControl(m_hud.GetMenuButtonDialog().Get());
+    if (m_game.m_hud.GetMenuButtonDialog())
+        m_game.AlignDialogToInventory(*m_game.m_hud.GetMenuButtonDialog(), false);
+    m_game.DrawControl(m_game.m_hud.GetMenuButtonDialog().Get());
 }
 
-void CPartGame::DrawInventory(bool bSmall, bool bSliding)
+void CPartRenderer::DrawInventory(bool bSmall, bool bSliding)
 {
     if (!(bSmall && bSliding))
         DrawInventoryAlignedDialog();
     DrawInventoryCaption();
     // The caption of the HUD button under the pointer.
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (m_hud.GetHudDialog() && m_hud.GetHudDialog()->m_pHoverCaption && pGraphics != nullptr) {
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    if (m_game.m_hud.GetHudDialog() && m_game.m_hud.GetHudDialog()->m_pHoverCaption && pGraphics != nullptr) {
         Engine::Graphics::CDrawContext context(pGraphics);
-        m_hud.GetHudDialog()->m_pHoverCaption->Draw(context);
+        m_game.m_hud.GetHudDialog()->m_pHoverCaption->Draw(context);
         context.Flush();
     }
-    DrawControl(m_dialogs.GetSkipTutorial().Get());
+    m_game.DrawControl(m_game.m_dialogs.GetSkipTutorial().Get());
 }
 
-void CPartGame::DrawInventoryCaption()
+void CPartRenderer::DrawInventoryCaption()
 {
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (!m_pInventory || !m_pInventory->GetQuestHint() || pGraphics == nullptr)
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    if (!m_game.m_pInventory || !m_game.m_pInventory->GetQuestHint() || pGraphics == nullptr)
         return;
     // The panel stood it at the pointer on the screen.
     const CMatrix23 saved = pGraphics->GetTransform();
-    ApplyTransform(CMatrix23::Identity());
+    m_game.ApplyTransform(CMatrix23::Identity());
     Engine::Graphics::CDrawContext context(pGraphics);
-    m_pInventory->DrawQuestHint(context);
+    m_game.m_pInventory->DrawQuestHint(context);
     context.Flush();
-    ApplyTransform(saved);
+    m_game.ApplyTransform(saved);
 }
 
-void CPartGame::DrawHudButtons()
+void CPartRenderer::DrawHudButtons()
 {
-    if (!m_hud.GetHudDialog())
+    if (!m_game.m_hud.GetHudDialog())
         return;
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    const bool bSmall = IsSmallLayout();
-    const bool bFade = bSmall && m_pInventory && m_pInventory->IsListActive();
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    const bool bSmall = m_game.IsSmallLayout();
+    const bool bFade = bSmall && m_game.m_pInventory && m_game.m_pInventory->IsListActive();
     if (bFade && pGraphics != nullptr)
-        pGraphics->SetGlobalAlpha(Engine::EaseInOutQuad(1.0f - m_pInventory->GetListAlpha()));
-    DrawControl(m_hud.GetHudDialog()->FindChild(1011).Get());
+        pGraphics->SetGlobalAlpha(Engine::EaseInOutQuad(1.0f - m_game.m_pInventory->GetListAlpha()));
+    m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1011).Get());
     if (bFade && pGraphics != nullptr)
         pGraphics->SetGlobalAlpha(1.0f);
     if (!bSmall)
-        DrawControl(m_hud.GetHudDialog()->FindChild(1009).Get());
+        m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1009).Get());
 }
 
-void CPartGame::DrawSmallDeviceButtons()
+void CPartRenderer::DrawSmallDeviceButtons()
 {
-    if (!IsSmallLayout() || !m_hud.GetHudDialog())
+    if (!m_game.IsSmallLayout() || !m_game.m_hud.GetHudDialog())
         return;
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     const CMatrix23 saved = pGraphics != nullptr ? pGraphics->GetTransform() : CMatrix23();
-    ApplyTransform(CMatrix23::Identity());
-    DrawControl(m_hud.GetHudDialog()->FindChild(1009).Get());
-    DrawControl(m_hud.GetHudDialog()->FindChild(1010).Get());
-    ApplyTransform(saved);
+    m_game.ApplyTransform(CMatrix23::Identity());
+    m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1009).Get());
+    m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1010).Get());
+    m_game.ApplyTransform(saved);
 }
 
 int32_t CPartGame::GetSettingInt(const char* pName) const

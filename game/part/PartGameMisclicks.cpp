@@ -85,11 +85,12 @@ void CPartGame::AnimateCursorCrash(double /*fStep*/)
     m_resources.GetCommonPlace()->SetSubSceneTimeByName(kCrashScene, fTime);
 }
 
-void CPartGame::DrawCursorCrash()
+void CPartRenderer::DrawCursorCrash()
 {
-    if (!m_input.IsCursorFrozen() || !m_resources.GetCommonPlace())
+    if (!m_game.m_input.IsCursorFrozen() || !m_game.m_resources.GetCommonPlace())
         return;
-    if (PlaceSDK::CPlaceLayerInstance* pLayer = m_resources.GetCommonPlace()->GetLayer(kCrashLayer))
-        m_resources.GetCommonPlace()->RenderLayer(*pLayer->GetLayer(), static_cast<float>(m_input.GetFreezePos()[0]),
-                                                  static_cast<float>(m_input.GetFreezePos()[1]), 1.0f);
+    if (PlaceSDK::CPlaceLayerInstance* pLayer = m_game.m_resources.GetCommonPlace()->GetLayer(kCrashLayer))
+        m_game.m_resources.GetCommonPlace()->RenderLayer(*pLayer->GetLayer(),
+                                                         static_cast<float>(m_game.m_input.GetFreezePos()[0]),
+                                                         static_cast<float>(m_game.m_input.GetFreezePos()[1]), 1.0f);
 }

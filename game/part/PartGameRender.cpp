@@ -22,52 +22,53 @@ using Engine::Controls::CBaseControl;
 using Engine::Geometry::CMatrix23;
 using Engine::Geometry::CVector2;
 
-int32_t CPartGame::GetDraggedItemFrame(int32_t nFrameCount, bool bPart)
+int32_t CPartRenderer::GetDraggedItemFrame(int32_t nFrameCount, bool bPart)
 {
     const int32_t nIndex = (bPart || nFrameCount == 3 || nFrameCount == 4) ? 1 : 0;
     return nIndex >= nFrameCount ? nFrameCount - 1 : nIndex;
 }
 
-CPartGame::SSavedView CPartGame::SaveView() const
+CPartRenderer::SSavedView CPartRenderer::SaveView() const
 {
     SSavedView saved;
-    saved.view = m_spaces.GetView();
-    saved.window = m_spaces.GetWindow();
-    saved.touchBase = m_spaces.GetTouchBase();
-    saved.zoomedBg = m_spaces.GetZoomedBackground();
-    saved.zoomedBgInverse = m_spaces.GetZoomedBackgroundInverse();
-    saved.offset = m_spaces.GetViewOffset();
-    saved.scale = m_spaces.GetViewScale();
+    saved.view = m_game.m_spaces.GetView();
+    saved.window = m_game.m_spaces.GetWindow();
+    saved.touchBase = m_game.m_spaces.GetTouchBase();
+    saved.zoomedBg = m_game.m_spaces.GetZoomedBackground();
+    saved.zoomedBgInverse = m_game.m_spaces.GetZoomedBackgroundInverse();
+    saved.offset = m_game.m_spaces.GetViewOffset();
+    saved.scale = m_game.m_spaces.GetViewScale();
     return saved;
 }
 
-void CPartGame::RestoreView(const SSavedView& saved)
+void CPartRenderer::RestoreView(const SSavedView& saved)
 {
-    m_spaces.SetView(saved.view);
-    m_spaces.SetWindow(saved.window);
-    m_spaces.SetTouchBase(saved.touchBase);
-    m_spaces.SetZoomedBackground(saved.zoomedBg, saved.zoomedBgInverse);
-    m_spaces.SetViewFit(saved.offset, saved.scale);
+    m_game.m_spaces.SetView(saved.view);
+    m_game.m_spaces.SetWindow(saved.window);
+    m_game.m_spaces.SetTouchBase(saved.touchBase);
+    m_game.m_spaces.SetZoomedBackground(saved.zoomedBg, saved.zoomedBgInverse);
+    m_game.m_spaces.SetViewFit(saved.offset, saved.scale);
     for (int32_t i = 0; i < 6; ++i)
-        m_afView[i] = (&m_spaces.GetView().a)[i];
+        m_game.m_afView[i] = (&m_game.m_spaces.GetView().a)[i];
 }
 
-bool CPartGame::IsFrameStatic()
+bool CPartRenderer::IsFrameStatic()
 {
-    if (m_chapter.GetCurrentLocation() == nullptr || m_transition.IsRunning() || m_bStartFade)
+    if (m_game.m_chapter.GetCurrentLocation() == nullptr || m_game.m_transition.IsRunning() || m_game.m_bStartFade)
         return false;
-    const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_chapter.GetCurrentLocation()->GetActiveLogicObject();
+    const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject();
     if (!pPuzzle || !pPuzzle->IsStillPicture())
         return false;
-    if (m_dialogs.GetPause() && m_dialogs.GetPause()->IsShownInChain(true))
+    if (m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->IsShownInChain(true))
         return false;
     // The shared balloon is the one the classic scene's hint opens.
-    if (IsLive(m_dialogs.GetHintBalloon().Get()) || IsLive(m_dialogs.GetSkipConfirm().Get()) ||
-        IsLive(m_dialogs.GetNotebook().Get()) || IsLive(m_dialogs.GetGuide().Get()))
+    if (CPartGame::IsLive(m_game.m_dialogs.GetHintBalloon().Get()) ||
+        CPartGame::IsLive(m_game.m_dialogs.GetSkipConfirm().Get()) ||
+        CPartGame::IsLive(m_game.m_dialogs.GetNotebook().Get()) || CPartGame::IsLive(m_game.m_dialogs.GetGuide().Get()))
         return false;
-    if (!m_pInventory)
+    if (!m_game.m_pInventory)
         return true;
-    const CInventoryPanel& inventory = *m_pInventory;
+    const CInventoryPanel& inventory = *m_game.m_pInventory;
     if (inventory.GetSelected() != nullptr || inventory.HasAnimatingItems() || !inventory.GetPartsInFlight().empty())
         return false;
     return std::none_of(inventory.GetItems().begin(), inventory.GetItems().end(),
@@ -77,9 +78,9 @@ bool CPartGame::IsFrameStatic()
                         });
 }
 
-void CPartGame::DrawDraggedItem(bool bTouch)
+void CPartRenderer::DrawDraggedItem(bool bTouch)
 {
-    CInventoryPanel& inventory = *m_pInventory;
+    CInventoryPanel& inventory = *m_game.m_pInventory;
     CQuestObject* pItem = inventory.GetSelected();
     if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->m_pPlaceObject)) {
         if (pSprite->m_pSpriteInstance != nullptr) {
@@ -89,26 +90,26 @@ void CPartGame::DrawDraggedItem(bool bTouch)
     }
     int32_t mx = 0;
     int32_t my = 0;
-    GetMousePosition(mx, my);
+    m_game.GetMousePosition(mx, my);
     const float x = static_cast<float>(mx) + inventory.GetDragOffset().x;
     const float y = static_cast<float>(my) + inventory.GetDragOffset().y;
     if (!bTouch) {
-        inventory.DrawDraggedItem(x, y, m_hud.GetDragScale(), 0x44, 1.0f);
+        inventory.DrawDraggedItem(x, y, m_game.m_hud.GetDragScale(), 0x44, 1.0f);
         return;
     }
     // Under a finger the item shows while it is dragged or tapped, not while the finger rests on the HUD. No puzzle
     // of this game waits for an item under the finger, so the item always has a place to go to.
-    const bool bShown = !m_input.IsPointerConsumed() || inventory.IsDragStarted();
+    const bool bShown = !m_game.m_input.IsPointerConsumed() || inventory.IsDragStarted();
     if (!bShown || !(inventory.IsDragStarted() || inventory.IsTapped()))
         return;
-    inventory.DrawDraggedItem(x, y, m_hud.GetDragScale(), 0x44, 1.0f);
+    inventory.DrawDraggedItem(x, y, m_game.m_hud.GetDragScale(), 0x44, 1.0f);
     // The glow over an item that would be taken where it hangs.
-    if (m_input.GetDragFade() != 0.0f)
-        inventory.DrawDraggedItem(x, y, m_hud.GetDragScale(), 0x204, m_input.GetDragFade());
+    if (m_game.m_input.GetDragFade() != 0.0f)
+        inventory.DrawDraggedItem(x, y, m_game.m_hud.GetDragScale(), 0x204, m_game.m_input.GetDragFade());
 }
 
-void CPartGame::RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x,
-                                     float y)
+void CPartRenderer::RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha,
+                                         float x, float y)
 {
     for (int32_t i = 0; i < place.GetLayerCount(); ++i) {
         PlaceSDK::CPlaceLayer* pLayer = place.GetLayer(i);
@@ -117,17 +118,17 @@ void CPartGame::RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::
     }
 }
 
-void CPartGame::FadeBackButton(float t)
+void CPartRenderer::FadeBackButton(float t)
 {
-    if (!m_hud.GetHudDialog())
+    if (!m_game.m_hud.GetHudDialog())
         return;
-    CBaseControl* pBack = m_hud.GetHudDialog()->FindChild(1007).Get();
+    CBaseControl* pBack = m_game.m_hud.GetHudDialog()->FindChild(1007).Get();
     if (pBack == nullptr)
         return;
-    const bool bBefore = m_transition.WasBackButtonShown();
-    const bool bNow = m_transition.IsBackButtonShown();
-    const CQuestObject* pButton = m_transition.GetBackButton();
-    if (pButton != nullptr && pButton->m_pLocation == m_chapter.GetCurrentLocation()) {
+    const bool bBefore = m_game.m_transition.WasBackButtonShown();
+    const bool bNow = m_game.m_transition.IsBackButtonShown();
+    const CQuestObject* pButton = m_game.m_transition.GetBackButton();
+    if (pButton != nullptr && pButton->m_pLocation == m_game.m_chapter.GetCurrentLocation()) {
         // The transition's t runs from 1 to 0: a button that comes fades in, one that goes fades out.
         const float fAlpha = !bBefore && bNow ? 1.0f - t : (bBefore && !bNow ? t : 1.0f);
         pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fAlpha};
@@ -136,36 +137,38 @@ void CPartGame::FadeBackButton(float t)
     }
 }
 
-void CPartGame::DrawFadingDialogs()
+void CPartRenderer::DrawFadingDialogs()
 {
-    const bool bTouch = m_pGameApp->IsTouchInputEnabled();
-    if (!IsLive(m_dialogs.GetGuide().Get()) || !(m_transition.GetZoomToBlack() == 0.0f || bTouch))
+    const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
+    if (!CPartGame::IsLive(m_game.m_dialogs.GetGuide().Get()) ||
+        !(m_game.m_transition.GetZoomToBlack() == 0.0f || bTouch))
         return;
-    const float fBlackMax = static_cast<float>(GetSetting("render_black_max_alpha"));
+    const float fBlackMax = static_cast<float>(m_game.GetSetting("render_black_max_alpha"));
     if (!bTouch)
-        m_pGameApp->DrawBlackOverlay((1.0f - m_dialogs.GetGuide()->GetHiddenLevel()) * fBlackMax);
-    DrawControl(m_dialogs.GetGuide().Get());
-    if (IsLive(m_dialogs.GetGuidePicture().Get())) {
-        m_pGameApp->DrawBlackOverlay(m_dialogs.GetGuidePicture()->m_fAlpha * fBlackMax);
-        DrawControl(m_dialogs.GetGuidePicture().Get());
+        m_game.m_pGameApp->DrawBlackOverlay((1.0f - m_game.m_dialogs.GetGuide()->GetHiddenLevel()) * fBlackMax);
+    m_game.DrawControl(m_game.m_dialogs.GetGuide().Get());
+    if (CPartGame::IsLive(m_game.m_dialogs.GetGuidePicture().Get())) {
+        m_game.m_pGameApp->DrawBlackOverlay(m_game.m_dialogs.GetGuidePicture()->m_fAlpha * fBlackMax);
+        m_game.DrawControl(m_game.m_dialogs.GetGuidePicture().Get());
     }
 }
 
-void CPartGame::DrawWorkspaceBars(PlaceSDK::CPlaceFile& place)
+void CPartRenderer::DrawWorkspaceBars(PlaceSDK::CPlaceFile& place)
 {
-    Engine::IGameGraphics* pDraw = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
+    Engine::IGameGraphics* pDraw = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetGameGraphics() : nullptr;
     if (pDraw == nullptr)
         return;
     const PlaceSDK::CPlaceLayer& layer = *place.GetLayer("bg")->GetLayer();
     const PlaceSDK::CPlaceTransform& t = place.GetObject(layer, "workspace")->GetObject().GetTransform();
     const int32_t cx = static_cast<int32_t>(t.size.x * t.scale.x) / 2;
     const int32_t cy = static_cast<int32_t>(t.size.y * t.scale.y) / 2;
-    const CVector2 topLeft = m_spaces.GetView().TransformPoint({static_cast<float>(cx - 512), static_cast<float>(cy - 384)});
+    const CVector2 topLeft =
+        m_game.m_spaces.GetView().TransformPoint({static_cast<float>(cx - 512), static_cast<float>(cy - 384)});
     const CVector2 bottomRight =
-        m_spaces.GetView().TransformPoint({static_cast<float>(cx + 512), static_cast<float>(cy + 384)});
+        m_game.m_spaces.GetView().TransformPoint({static_cast<float>(cx + 512), static_cast<float>(cy + 384)});
     int32_t W = 0;
     int32_t H = 0;
-    GetBackBufferSize(W, H);
+    m_game.GetBackBufferSize(W, H);
     const float fW = static_cast<float>(W);
     const float fH = static_cast<float>(H);
     const uint32_t nColour = Engine::CColor::Pack(Engine::CColor{1.0f, 1.0f, 1.0f, 0.25f});
@@ -181,75 +184,76 @@ void CPartGame::DrawWorkspaceBars(PlaceSDK::CPlaceFile& place)
     pDraw->RestoreViewTransform();
 }
 
-void CPartGame::DrawTrophyRoom()
+void CPartRenderer::DrawTrophyRoom()
 {
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (pGraphics == nullptr || !m_hud.GetTrophyRoomDialog())
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    if (pGraphics == nullptr || !m_game.m_hud.GetTrophyRoomDialog())
         return;
     const CMatrix23 entry = pGraphics->GetTransform();
-    const float fRoomAlpha = std::clamp(m_hud.GetTrophyRoomDialog()->m_fAlpha, 0.0f, 1.0f);
+    const float fRoomAlpha = std::clamp(m_game.m_hud.GetTrophyRoomDialog()->m_fAlpha, 0.0f, 1.0f);
     pGraphics->SetGlobalAlpha(fRoomAlpha);
     // The room is drawn through its own fit onto the screen.
-    ApplyTransform(m_spaces.GetTrophyRoom());
-    if (m_hud.GetTrophyRoom())
-        m_hud.GetTrophyRoom()->Render(fRoomAlpha, m_spaces.GetTrophyRoom());
-    ApplyTransform(entry);
-    ApplyTransform(CMatrix23::Identity());
-    DrawControl(m_hud.GetTrophyRoomDialog().Get());
-    if (CBaseControl* pCoins = m_hud.GetTrophyRoomDialog()->FindChild(2007).Get();
-        pCoins != nullptr && m_hud.GetTrophyRoom()) {
+    m_game.ApplyTransform(m_game.m_spaces.GetTrophyRoom());
+    if (m_game.m_hud.GetTrophyRoom())
+        m_game.m_hud.GetTrophyRoom()->Render(fRoomAlpha, m_game.m_spaces.GetTrophyRoom());
+    m_game.ApplyTransform(entry);
+    m_game.ApplyTransform(CMatrix23::Identity());
+    m_game.DrawControl(m_game.m_hud.GetTrophyRoomDialog().Get());
+    if (CBaseControl* pCoins = m_game.m_hud.GetTrophyRoomDialog()->FindChild(2007).Get();
+        pCoins != nullptr && m_game.m_hud.GetTrophyRoom()) {
         const Engine::Geometry::CIntRect rect = pCoins->GetScreenOffset();
-        m_hud.GetTrophyRoom()->DrawCoins(fRoomAlpha, rect.left, rect.top, rect.right, rect.bottom);
+        m_game.m_hud.GetTrophyRoom()->DrawCoins(fRoomAlpha, rect.left, rect.top, rect.right, rect.bottom);
     }
     float fAlpha = 1.0f;
-    for (CMenuDialog* pSub :
-         {m_hud.GetTrophyBuyDialog().Get(), m_hud.GetTrophyErrorDialog().Get(), m_hud.GetAchievementsDialog().Get()}) {
+    for (CMenuDialog* pSub : {m_game.m_hud.GetTrophyBuyDialog().Get(), m_game.m_hud.GetTrophyErrorDialog().Get(),
+                              m_game.m_hud.GetAchievementsDialog().Get()}) {
         if (pSub != nullptr && pSub->IsShown()) {
-            DrawControl(pSub);
+            m_game.DrawControl(pSub);
             fAlpha = 1.0f - pSub->m_fAlpha;
         }
     }
-    if (CBaseControl* pChild = m_hud.GetTrophyRoomDialog()->FindChild(2006).Get())
+    if (CBaseControl* pChild = m_game.m_hud.GetTrophyRoomDialog()->FindChild(2006).Get())
         pChild->m_Color.a = fAlpha;
-    if (m_hud.GetAchievementViewDialog() && m_hud.GetAchievementViewDialog()->IsShown())
-        DrawControl(m_hud.GetAchievementViewDialog().Get());
-    ApplyTransform(entry);
+    if (m_game.m_hud.GetAchievementViewDialog() && m_game.m_hud.GetAchievementViewDialog()->IsShown())
+        m_game.DrawControl(m_game.m_hud.GetAchievementViewDialog().Get());
+    m_game.ApplyTransform(entry);
     pGraphics->SetGlobalAlpha(1.0f);
 }
 
-void CPartGame::Render()
+void CPartRenderer::Render()
 {
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     if (pGraphics == nullptr)
         return;
     const CMatrix23 entry = pGraphics->GetTransform();
 
     // 1. The trophy room.
-    const bool bRoomShown = m_hud.GetTrophyRoomDialog() && m_hud.GetTrophyRoomDialog()->IsShown();
-    const bool bSeeThrough = bRoomShown && m_hud.GetTrophyRoomDialog()->m_bSeeThrough;
+    const bool bRoomShown = m_game.m_hud.GetTrophyRoomDialog() && m_game.m_hud.GetTrophyRoomDialog()->IsShown();
+    const bool bSeeThrough = bRoomShown && m_game.m_hud.GetTrophyRoomDialog()->m_bSeeThrough;
 
     // 2. Clear, unless a still puzzle keeps the last frame (touch input only).
-    const bool bTouch = m_pGameApp->IsTouchInputEnabled();
+    const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
     bool bKeepBackBuffer = false;
     if (bTouch) {
-        bKeepBackBuffer = m_hud.KeepsBackBuffer(IsFrameStatic());
+        bKeepBackBuffer = m_game.m_hud.KeepsBackBuffer(IsFrameStatic());
     }
     if (!bKeepBackBuffer)
         pGraphics->ClearScreen(0xFF000000u);
 
     // 3. The base view: while a window's background zooms, the view scales about the zoom point of the location
     // being left first.
-    CMatrix23 baseView = m_spaces.GetView();
-    const CQuestLocationController* pLeft = m_transition.GetSource();
-    if (m_transition.IsRunning() && pLeft != nullptr && pLeft->GetBackgroundPlace())
-        baseView = CMatrix23::Multiply(m_spaces.GetView(),
-                                       GetWindowZoomMatrix(pLeft->m_afZoomPoint[0], pLeft->m_afZoomPoint[1], false));
-    ApplyTransform(baseView);
+    CMatrix23 baseView = m_game.m_spaces.GetView();
+    const CQuestLocationController* pLeft = m_game.m_transition.GetSource();
+    if (m_game.m_transition.IsRunning() && pLeft != nullptr && pLeft->GetBackgroundPlace())
+        baseView =
+            CMatrix23::Multiply(m_game.m_spaces.GetView(),
+                                m_game.GetWindowZoomMatrix(pLeft->m_afZoomPoint[0], pLeft->m_afZoomPoint[1], false));
+    m_game.ApplyTransform(baseView);
 
     // 4. What the frame is made of.
-    const bool bTransitionLive = IsTransitionLive();
-    CQuestLocationController* pSource = bTransitionLive ? m_transition.GetSource() : nullptr;
-    CQuestLocationController* pCurrent = m_chapter.GetCurrentLocation();
+    const bool bTransitionLive = m_game.IsTransitionLive();
+    CQuestLocationController* pSource = bTransitionLive ? m_game.m_transition.GetSource() : nullptr;
+    CQuestLocationController* pCurrent = m_game.m_chapter.GetCurrentLocation();
     const bool bSimpleFade = pCurrent != nullptr && pCurrent->m_bSimpleCrossFade;
     const bool bClosingWindow = pSource != nullptr && pCurrent != nullptr && !bSimpleFade &&
                                 pSource->GetBackgroundPlace().Get() == pCurrent->m_pPlace.Get() &&
@@ -257,54 +261,55 @@ void CPartGame::Render()
     const bool bOpeningWindow = pSource != nullptr && pCurrent != nullptr && !bSimpleFade &&
                                 pCurrent->GetBackgroundPlace().Get() == pSource->m_pPlace.Get() &&
                                 pSource->m_pPlace;
-    const bool bSmall = m_pGameApp->IsDeviceSmall();
+    const bool bSmall = m_game.m_pGameApp->IsDeviceSmall();
     float v = 0.0f;
     bool bPanelZoom = false;
-    GetHoPanelLevel(v, bPanelZoom);
-    const bool bHudShown = IsHudShown();
+    m_game.GetHoPanelLevel(v, bPanelZoom);
+    const bool bHudShown = m_game.IsHudShown();
 
     // 5. The pointer shows while something waits for the player, and otherwise with the HUD.
-    m_pGameApp->SetCursorShown(IsBusy() || bHudShown ? 1 : 0);
+    m_game.m_pGameApp->SetCursorShown(m_game.IsBusy() || bHudShown ? 1 : 0);
 
     // 6. The HUD's alpha while the inventory slides.
-    const float fHudAlpha = m_pInventory && m_pInventory->IsListActive()
-                                ? 1.0f - Engine::EaseInOutQuad(m_pInventory->GetListAlpha())
+    const float fHudAlpha = m_game.m_pInventory && m_game.m_pInventory->IsListActive()
+                                ? 1.0f - Engine::EaseInOutQuad(m_game.m_pInventory->GetListAlpha())
                                 : -1.0f;
-    const float t = m_transition.GetTweenValue(1);
-    const float fWindowFade = m_transition.GetTweenCount() > 2 ? m_transition.GetTweenValue(3) : t;
+    const float t = m_game.m_transition.GetTweenValue(1);
+    const float fWindowFade = m_game.m_transition.GetTweenCount() > 2 ? m_game.m_transition.GetTweenValue(3) : t;
 
     // 7. A room that hides the world skips it, the HUD and the effects.
     if (!(bRoomShown && !bSeeThrough)) {
         // 8. The current location; before the chapter start there is none, and nothing of it is drawn.
         if (pCurrent != nullptr) {
-            if (m_transition.GetZoomToBlack() > 0.0f) {
-                pCurrent->RenderZoomed(1.0f, m_bCustomRender);
-            } else if (!m_transition.IsPreviousOpaque()) {
+            if (m_game.m_transition.GetZoomToBlack() > 0.0f) {
+                pCurrent->RenderZoomed(1.0f, m_game.m_bCustomRender);
+            } else if (!m_game.m_transition.IsPreviousOpaque()) {
                 if (bTransitionLive && bOpeningWindow && bPanelZoom) {
-                    pCurrent->Render(1.0f, 1.0f, false, true, true, m_bCustomRender, bKeepBackBuffer);
+                    pCurrent->Render(1.0f, 1.0f, false, true, true, m_game.m_bCustomRender, bKeepBackBuffer);
                     DrawHudLayer(1.0f, fHudAlpha);
-                    ApplyTransform(m_spaces.GetView());
-                    pCurrent->Render(1.0f - t, 1.0f, true, false, true, m_bCustomRender, bKeepBackBuffer);
+                    m_game.ApplyTransform(m_game.m_spaces.GetView());
+                    pCurrent->Render(1.0f - t, 1.0f, true, false, true, m_game.m_bCustomRender, bKeepBackBuffer);
                     DrawHudDialogs(bSmall, false);
                 } else if (bTransitionLive && bOpeningWindow) {
-                    const float w = pCurrent->IsWindowLocation() && m_transition.GetTweenCount() > 2 ? fWindowFade : t;
-                    pCurrent->Render(1.0f - w, 1.0f, false, false, true, m_bCustomRender, bKeepBackBuffer);
+                    const float w =
+                        pCurrent->IsWindowLocation() && m_game.m_transition.GetTweenCount() > 2 ? fWindowFade : t;
+                    pCurrent->Render(1.0f - w, 1.0f, false, false, true, m_game.m_bCustomRender, bKeepBackBuffer);
                 } else if (bPanelZoom) {
-                    pCurrent->Render(1.0f, 1.0f, false, true, true, m_bCustomRender, bKeepBackBuffer);
+                    pCurrent->Render(1.0f, 1.0f, false, true, true, m_game.m_bCustomRender, bKeepBackBuffer);
                     DrawHudLayer(v, fHudAlpha);
-                    ApplyTransform(m_spaces.GetView());
-                    pCurrent->Render(1.0f, 1.0f, true, false, true, m_bCustomRender, bKeepBackBuffer);
+                    m_game.ApplyTransform(m_game.m_spaces.GetView());
+                    pCurrent->Render(1.0f, 1.0f, true, false, true, m_game.m_bCustomRender, bKeepBackBuffer);
                     DrawHudDialogs(bSmall, false);
                 } else {
-                    pCurrent->Render(1.0f, 1.0f, false, false, true, m_bCustomRender, bKeepBackBuffer);
+                    pCurrent->Render(1.0f, 1.0f, false, false, true, m_game.m_bCustomRender, bKeepBackBuffer);
                 }
             }
         }
 
         // 9. The game part's own playbacks.
-        if (m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) {
-            for (int32_t i = 0; i < m_pScenePlayer->GetPlaybackCount(); ++i) {
-                Engine::CRefPtr<CScenePlayback> pPlayback = m_pScenePlayer->GetPlayback(i);
+        if (m_game.m_pScenePlayer && m_game.m_pScenePlayer->IsScenePlaying(true)) {
+            for (int32_t i = 0; i < m_game.m_pScenePlayer->GetPlaybackCount(); ++i) {
+                Engine::CRefPtr<CScenePlayback> pPlayback = m_game.m_pScenePlayer->GetPlayback(i);
                 const float fFactor = pPlayback->GetFadeFactor();
                 Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pPlayback->m_pPlaceFile.Lock();
                 if (fFactor != 0.0f && pPlace)
@@ -315,44 +320,45 @@ void CPartGame::Render()
         // 10. The location being left; before the chapter start there is no change to show either.
         if (pSource != nullptr && pCurrent != nullptr) {
             const float t2 = fWindowFade;
-            if (IsShownLikeMiniGame(*pSource)) {
+            if (CPartGame::IsShownLikeMiniGame(*pSource)) {
                 // A window fitted like a mini-game fades out in its own fit.
                 const SSavedView saved = SaveView();
-                ComputeWindowTransforms(pSource, true, t, false, t2);
-                ApplyTransform(m_spaces.GetView());
+                m_game.ComputeWindowTransforms(pSource, true, t, false, t2);
+                m_game.ApplyTransform(m_game.m_spaces.GetView());
                 FadeBackButton(t);
-                if (m_transition.IsPreviousOpaque()) {
-                    pSource->Render(1.0f, 1.0f, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
+                if (m_game.m_transition.IsPreviousOpaque()) {
+                    pSource->Render(1.0f, 1.0f, bClosingWindow, bOpeningWindow, true, m_game.m_bCustomRender, false);
                 } else if (bPanelZoom) {
                     const CMatrix23 held = pGraphics->GetTransform();
                     DrawHudLayer(v, fHudAlpha);
-                    ApplyTransform(held);
+                    m_game.ApplyTransform(held);
                     pGraphics->SetGlobalAlpha(1.0f);
-                    pSource->Render(t, t, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
+                    pSource->Render(t, t, bClosingWindow, bOpeningWindow, true, m_game.m_bCustomRender, false);
                     DrawHudDialogs(bSmall, false);
                 } else {
-                    const float w = pSource->IsWindowLocation() && m_transition.GetTweenCount() > 2 ? fWindowFade : t;
-                    pSource->Render(w, w, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
+                    const float w =
+                        pSource->IsWindowLocation() && m_game.m_transition.GetTweenCount() > 2 ? fWindowFade : t;
+                    pSource->Render(w, w, bClosingWindow, bOpeningWindow, true, m_game.m_bCustomRender, false);
                 }
-                ApplyTransform(m_spaces.GetView());
+                m_game.ApplyTransform(m_game.m_spaces.GetView());
                 RestoreView(saved);
             } else {
-                CMatrix23 matrix = m_transition.GetLocationMatrix();
-                if (m_transition.IsZoom()) {
-                    const float z =
-                        1.0f + m_transition.GetTweenValue(0) * static_cast<float>(GetSetting("location_zoom_multiply"));
+                CMatrix23 matrix = m_game.m_transition.GetLocationMatrix();
+                if (m_game.m_transition.IsZoom()) {
+                    const float z = 1.0f + m_game.m_transition.GetTweenValue(0) *
+                                               static_cast<float>(m_game.GetSetting("location_zoom_multiply"));
                     CMatrix23 zoom;
                     zoom.a = zoom.d = z;
-                    const Engine::Geometry::CVector2& offset = m_transition.GetZoomOffset();
+                    const Engine::Geometry::CVector2& offset = m_game.m_transition.GetZoomOffset();
                     zoom.tx = offset.x - z * offset.x;
                     zoom.ty = offset.y - z * offset.y;
-                    matrix = CMatrix23::Multiply(m_transition.GetLocationMatrix(), zoom);
+                    matrix = CMatrix23::Multiply(m_game.m_transition.GetLocationMatrix(), zoom);
                 }
-                ApplyTransform(matrix);
+                m_game.ApplyTransform(matrix);
                 FadeBackButton(t);
-                const float a = m_transition.IsPreviousOpaque() ? 1.0f : t;
-                pSource->Render(a, a, bClosingWindow, bOpeningWindow, true, m_bCustomRender, false);
-                ApplyTransform(m_spaces.GetView());
+                const float a = m_game.m_transition.IsPreviousOpaque() ? 1.0f : t;
+                pSource->Render(a, a, bClosingWindow, bOpeningWindow, true, m_game.m_bCustomRender, false);
+                m_game.ApplyTransform(m_game.m_spaces.GetView());
             }
         }
 
@@ -360,47 +366,47 @@ void CPartGame::Render()
         bool bTutorialAboveHud = false;
         const bool bTutorialOverlay = GetTutorialOverlay(bTutorialAboveHud);
         if (bTutorialOverlay && !bTutorialAboveHud) {
-            ApplyTransform(CMatrix23::Identity());
+            m_game.ApplyTransform(CMatrix23::Identity());
             DrawTutorialOverlay();
-            ApplyTransform(m_spaces.GetView());
+            m_game.ApplyTransform(m_game.m_spaces.GetView());
         }
 
         // 12. The early black overlays.
-        if (!m_transition.IsHudOverlay()) {
-            if (bTransitionLive && (m_transition.IsPreviousOpaque() || m_transition.IsBlackOverlay()))
-                m_pGameApp->DrawBlackOverlay(1.0f - t);
-            if (m_transition.GetBlackFade() && m_transition.GetBlackFade()->IsAlive())
-                m_pGameApp->DrawBlackOverlay(m_transition.GetBlackFade()->GetValue());
+        if (!m_game.m_transition.IsHudOverlay()) {
+            if (bTransitionLive && (m_game.m_transition.IsPreviousOpaque() || m_game.m_transition.IsBlackOverlay()))
+                m_game.m_pGameApp->DrawBlackOverlay(1.0f - t);
+            if (m_game.m_transition.GetBlackFade() && m_game.m_transition.GetBlackFade()->IsAlive())
+                m_game.m_pGameApp->DrawBlackOverlay(m_game.m_transition.GetBlackFade()->GetValue());
         }
 
         // 13. The workspace bars (debug).
-        if (m_debugAids.AreWorkspaceBarsShown() && pCurrent != nullptr && pCurrent->m_pPlace)
+        if (m_game.m_debugAids.AreWorkspaceBarsShown() && pCurrent != nullptr && pCurrent->m_pPlace)
             DrawWorkspaceBars(*pCurrent->m_pPlace);
 
         // 14. The combine panel (or the button it slides out of) lies under the HUD bar.
-        ActivateCombineWindow(bHudShown);
+        m_game.ActivateCombineWindow(bHudShown);
 
         // 15. The HUD bar.
-        ApplyTransform(m_spaces.GetHud());
-        if (bHudShown && m_hud.GetHudDialog()) {
-            if (CBaseControl* pCombine = m_hud.GetHudDialog()->FindChild(1012).Get()) {
+        m_game.ApplyTransform(m_game.m_spaces.GetHud());
+        if (bHudShown && m_game.m_hud.GetHudDialog()) {
+            if (CBaseControl* pCombine = m_game.m_hud.GetHudDialog()->FindChild(1012).Get()) {
                 pCombine->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fHudAlpha >= 0.0f ? fHudAlpha : 1.0f};
-                DrawControl(pCombine);
+                m_game.DrawControl(pCombine);
             }
             if (!bPanelZoom) {
                 DrawHudBar();
                 CMatrix23 top;
-                top.ty = static_cast<float>(GetCoinBoardOffset());
-                ApplyTransform(top);
-                if (m_pInventory) {
+                top.ty = static_cast<float>(m_game.GetCoinBoardOffset());
+                m_game.ApplyTransform(top);
+                if (m_game.m_pInventory) {
                     // The counter's text must be there to measure.
-                    m_pInventory->MeasureCoinCounter();
-                    m_pInventory->DrawTop(true, true, {0.0f, 0.0f});
+                    m_game.m_pInventory->MeasureCoinCounter();
+                    m_game.m_pInventory->DrawTop(true, true, {0.0f, 0.0f});
                 }
                 DrawCoinCount();
-                ApplyTransform(CMatrix23::Identity());
-                DrawControl(m_hud.GetHudDialog()->FindChild(1013).Get());
-                ApplyTransform(m_spaces.GetHud());
+                m_game.ApplyTransform(CMatrix23::Identity());
+                m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1013).Get());
+                m_game.ApplyTransform(m_game.m_spaces.GetHud());
             } else {
                 pGraphics->SetGlobalAlpha(1.0f - v);
                 if (v != 1.0f)
@@ -410,62 +416,63 @@ void CPartGame::Render()
         }
 
         // 16. The HUD dialog.
-        ApplyTransform(entry);
+        m_game.ApplyTransform(entry);
         if (bHudShown && !(bPanelZoom && v == 1.0f)) {
             if (bPanelZoom)
                 pGraphics->SetGlobalAlpha(1.0f - v);
-            const bool bSliding = bSmall && m_pInventory && m_pInventory->IsListActive();
+            const bool bSliding = bSmall && m_game.m_pInventory && m_game.m_pInventory->IsListActive();
             DrawHudDialog(bSmall, bSliding, bTransitionLive, bOpeningWindow, fHudAlpha);
             pGraphics->SetGlobalAlpha(1.0f);
         }
 
         // 17. Effects and the HUD buttons.
-        ApplyTransform(m_spaces.GetView());
-        if (m_resources.GetCreatedEffects())
-            m_resources.GetCreatedEffects()->RenderAll();
-        ApplyTransform(entry);
-        if (bHudShown && m_hud.GetHudDialog() && !(bPanelZoom && v == 1.0f)) {
+        m_game.ApplyTransform(m_game.m_spaces.GetView());
+        if (m_game.m_resources.GetCreatedEffects())
+            m_game.m_resources.GetCreatedEffects()->RenderAll();
+        m_game.ApplyTransform(entry);
+        if (bHudShown && m_game.m_hud.GetHudDialog() && !(bPanelZoom && v == 1.0f)) {
             if (bPanelZoom)
                 pGraphics->SetGlobalAlpha(1.0f - v);
-            DrawControl(m_hud.GetHudDialog()->FindChild(1006).Get());
+            m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1006).Get());
             DrawHudButtons();
             pGraphics->SetGlobalAlpha(1.0f);
         }
         // The shared balloon of the one-time hints (the classic hidden-object hint among them).
-        DrawControl(m_dialogs.GetHintBalloon().Get());
+        m_game.DrawControl(m_game.m_dialogs.GetHintBalloon().Get());
         if (bTutorialOverlay && bTutorialAboveHud)
             DrawTutorialOverlay();
         // The inventory's pictures flying in, over the scene and the HUD, fading with the panel while it slides
         // away during a change of location.
-        if (m_pInventory) {
-            const bool bFading = bTransitionLive && m_pInventory->IsListActive();
-            pGraphics->SetGlobalAlpha(std::clamp(bFading ? 1.0f - m_pInventory->GetListAlpha() : 1.0f, 0.0f, 1.0f));
-            ApplyTransform(CMatrix23::Identity());
+        if (m_game.m_pInventory) {
+            const bool bFading = bTransitionLive && m_game.m_pInventory->IsListActive();
+            pGraphics->SetGlobalAlpha(
+                std::clamp(bFading ? 1.0f - m_game.m_pInventory->GetListAlpha() : 1.0f, 0.0f, 1.0f));
+            m_game.ApplyTransform(CMatrix23::Identity());
             Engine::Graphics::CDrawContext context(pGraphics);
-            m_pInventory->DrawFlyingItems(context);
+            m_game.m_pInventory->DrawFlyingItems(context);
             context.Flush();
-            ApplyTransform(entry);
+            m_game.ApplyTransform(entry);
             pGraphics->SetGlobalAlpha(1.0f);
         }
-        if (IsLive(m_dialogs.GetCharacter().Get()) || m_transition.GetZoomToBlack() > 0.0f)
+        if (CPartGame::IsLive(m_game.m_dialogs.GetCharacter().Get()) || m_game.m_transition.GetZoomToBlack() > 0.0f)
             DrawCharacterDialog();
-        DrawControl(m_pLocationCompleteDlg.Get());
-        DrawControl(m_dialogs.GetHiddenResult().Get());
-        ApplyTransform(m_spaces.GetView());
-        if (m_resources.GetCreatedEffects())
-            m_resources.GetCreatedEffects()->RenderAll();
-        ApplyTransform(entry);
-        if (m_resources.GetCreatedAbsEffects())
-            m_resources.GetCreatedAbsEffects()->RenderAll();
+        m_game.DrawControl(m_game.m_pLocationCompleteDlg.Get());
+        m_game.DrawControl(m_game.m_dialogs.GetHiddenResult().Get());
+        m_game.ApplyTransform(m_game.m_spaces.GetView());
+        if (m_game.m_resources.GetCreatedEffects())
+            m_game.m_resources.GetCreatedEffects()->RenderAll();
+        m_game.ApplyTransform(entry);
+        if (m_game.m_resources.GetCreatedAbsEffects())
+            m_game.m_resources.GetCreatedAbsEffects()->RenderAll();
     }
 
     // 18. Back to the entry transform.
-    ApplyTransform(entry);
+    m_game.ApplyTransform(entry);
     pGraphics->SetGlobalAlpha(1.0f);
 
     // 19. The inventory.
     if (bHudShown) {
-        const bool bSliding = bSmall && m_pInventory && m_pInventory->IsListActive();
+        const bool bSliding = bSmall && m_game.m_pInventory && m_game.m_pInventory->IsListActive();
         if (!bPanelZoom) {
             DrawInventory(bSmall, bSliding);
             DrawHudDialogs(bSmall, bSliding);
@@ -478,36 +485,36 @@ void CPartGame::Render()
     }
 
     // 20. The late black overlays.
-    if (m_transition.IsHudOverlay()) {
-        if (bTransitionLive && m_transition.IsBlackOverlay())
-            m_pGameApp->DrawBlackOverlay(1.0f - t);
-        if (m_transition.GetBlackFade() && m_transition.GetBlackFade()->IsAlive())
-            m_pGameApp->DrawBlackOverlay(m_transition.GetBlackFade()->GetValue());
+    if (m_game.m_transition.IsHudOverlay()) {
+        if (bTransitionLive && m_game.m_transition.IsBlackOverlay())
+            m_game.m_pGameApp->DrawBlackOverlay(1.0f - t);
+        if (m_game.m_transition.GetBlackFade() && m_game.m_transition.GetBlackFade()->IsAlive())
+            m_game.m_pGameApp->DrawBlackOverlay(m_game.m_transition.GetBlackFade()->GetValue());
     }
 
     // 21. The dragged item.
-    if (m_pInventory && m_pInventory->GetSelected() != nullptr &&
-        !(pCurrent != nullptr && pCurrent->HasFlaggedScene()) && m_pMiniGameReturn == nullptr)
+    if (m_game.m_pInventory && m_game.m_pInventory->GetSelected() != nullptr &&
+        !(pCurrent != nullptr && pCurrent->HasFlaggedScene()) && m_game.m_pMiniGameReturn == nullptr)
         DrawDraggedItem(bTouch);
 
     // 22-24. The books and the modal dialogs over everything, darkened beneath.
-    const float fBlackMax = static_cast<float>(GetSetting("render_black_max_alpha"));
-    if (IsLive(m_dialogs.GetNotebook().Get()) && m_transition.GetZoomToBlack() == 0.0f) {
-        m_pGameApp->DrawBlackOverlay((1.0f - m_dialogs.GetNotebook()->GetHiddenLevel()) * fBlackMax);
-        DrawControl(m_dialogs.GetNotebook().Get());
+    const float fBlackMax = static_cast<float>(m_game.GetSetting("render_black_max_alpha"));
+    if (CPartGame::IsLive(m_game.m_dialogs.GetNotebook().Get()) && m_game.m_transition.GetZoomToBlack() == 0.0f) {
+        m_game.m_pGameApp->DrawBlackOverlay((1.0f - m_game.m_dialogs.GetNotebook()->GetHiddenLevel()) * fBlackMax);
+        m_game.DrawControl(m_game.m_dialogs.GetNotebook().Get());
     }
     if (!bTouch)
         DrawFadingDialogs();
-    DrawControl(m_dialogs.GetSkipConfirm().Get());
-    if (IsLive(m_dialogs.GetPause().Get()) && m_dialogs.GetPause()->IsShownInChain(true)) {
-        m_pGameApp->DrawBlackOverlay(m_dialogs.GetPause()->m_fAlpha * fBlackMax);
-        DrawControl(m_dialogs.GetPause().Get());
+    m_game.DrawControl(m_game.m_dialogs.GetSkipConfirm().Get());
+    if (CPartGame::IsLive(m_game.m_dialogs.GetPause().Get()) && m_game.m_dialogs.GetPause()->IsShownInChain(true)) {
+        m_game.m_pGameApp->DrawBlackOverlay(m_game.m_dialogs.GetPause()->m_fAlpha * fBlackMax);
+        m_game.DrawControl(m_game.m_dialogs.GetPause().Get());
     }
     if (bTouch)
         DrawFadingDialogs();
 
     // 25. The game's own cursor: the crash of a frozen pointer.
-    if (!IsBusy())
+    if (!m_game.IsBusy())
         DrawCursorCrash();
 
     // 26. The trophy room.
@@ -515,26 +522,26 @@ void CPartGame::Render()
         DrawTrophyRoom();
 
     // 27. The achievement notices.
-    if (m_hud.GetAchievementsView() && m_hud.GetAchievementsView()->IsAlive())
-        m_hud.GetAchievementsView()->DrawNotices();
+    if (m_game.m_hud.GetAchievementsView() && m_game.m_hud.GetAchievementsView()->IsAlive())
+        m_game.m_hud.GetAchievementsView()->DrawNotices();
 
     // 28. The black overlays of the chapter's start and end.
-    if (m_bStartFade)
-        m_pGameApp->DrawBlackOverlay(m_fStartFadeAlpha);
-    for (const auto* pFade : {m_pEndFade.Get(), m_pChapterEndFade.Get(), m_pExitFade.Get()})
+    if (m_game.m_bStartFade)
+        m_game.m_pGameApp->DrawBlackOverlay(m_game.m_fStartFadeAlpha);
+    for (const auto* pFade : {m_game.m_pEndFade.Get(), m_game.m_pChapterEndFade.Get(), m_game.m_pExitFade.Get()})
         if (pFade != nullptr && pFade->IsAlive())
-            m_pGameApp->DrawBlackOverlay(const_cast<Engine::CTweenFloatAccelDecel*>(pFade)->GetValue());
+            m_game.m_pGameApp->DrawBlackOverlay(const_cast<Engine::CTweenFloatAccelDecel*>(pFade)->GetValue());
 
     // 29. The object labels of the debug view.
-    if (m_debugAids.AreObjectLabelsShown())
+    if (m_game.m_debugAids.AreObjectLabelsShown())
         DrawObjectLabels();
 
     // 30. The debug overlay; touch input always shows its frame rate.
     if (bTouch)
-        m_debugAids.ShowOverlay();
-    if (m_debugAids.IsOverlayShown())
+        m_game.m_debugAids.ShowOverlay();
+    if (m_game.m_debugAids.IsOverlayShown())
         DrawDebugOverlay(bTouch, bKeepBackBuffer);
-    ApplyTransform(entry);
+    m_game.ApplyTransform(entry);
 }
 
 namespace {
@@ -558,17 +565,17 @@ void BlendingOn(Engine::Graphics::CGraphics& graphics)
 
 }  // namespace
 
-void CPartGame::DrawCharacterDialog()
+void CPartRenderer::DrawCharacterDialog()
 {
-    DrawControl(m_dialogs.GetCharacter().Get());
+    m_game.DrawControl(m_game.m_dialogs.GetCharacter().Get());
     PlaceSDK::CPlaceLayerInstance* pFace =
-        m_messages.GetAvatarName().IsEmpty() || !m_resources.GetCommonPlace()
+        m_game.m_messages.GetAvatarName().IsEmpty() || !m_game.m_resources.GetCommonPlace()
             ? nullptr
-            : m_resources.GetCommonPlace()->FindLayer(m_messages.GetAvatarName().CStr());
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (pFace == nullptr || !m_dialogs.GetCharacter() || pGraphics == nullptr)
+            : m_game.m_resources.GetCommonPlace()->FindLayer(m_game.m_messages.GetAvatarName().CStr());
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    if (pFace == nullptr || !m_game.m_dialogs.GetCharacter() || pGraphics == nullptr)
         return;
-    CBaseControl* pFrame = m_dialogs.GetCharacter()->FindChild(1006).Get();
+    CBaseControl* pFrame = m_game.m_dialogs.GetCharacter()->FindChild(1006).Get();
     if (pFrame == nullptr)
         return;
     const Engine::Geometry::CIntRect position = pFrame->GetScreenOffset();
@@ -580,18 +587,18 @@ void CPartGame::DrawCharacterDialog()
         if (auto* pGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(&lips))
             for (PlaceSDK::CPlaceObject* pChild : pGroup->GetChildren()) {
                 Engine::CColor colour = pChild->GetColor();
-                colour.a = m_messages.GetLips();
+                colour.a = m_game.m_messages.GetLips();
                 pChild->SetColor(colour);
             }
     }
-    const float a = m_dialogs.GetCharacter()->m_fAlpha;
+    const float a = m_game.m_dialogs.GetCharacter()->m_fAlpha;
     if (a == 1.0f) {
-        m_resources.GetCommonPlace()->RenderLayer(layer, static_cast<float>(position.left),
-                                                  static_cast<float>(position.top), a * a);
+        m_game.m_resources.GetCommonPlace()->RenderLayer(layer, static_cast<float>(position.left),
+                                                         static_cast<float>(position.top), a * a);
         return;
     }
     // A fading face goes through the shared target, so that its overlapping parts fade as one picture.
-    Engine::CRefPtr<Engine::CReferenced> pShared = m_pGameApp->GetSharedObject();
+    Engine::CRefPtr<Engine::CReferenced> pShared = m_game.m_pGameApp->GetSharedObject();
     auto* pTarget = dynamic_cast<Engine::Graphics::CRenderTarget*>(pShared.Get());
     if (pTarget == nullptr)
         return;
@@ -601,15 +608,16 @@ void CPartGame::DrawCharacterDialog()
     CMatrix23 moved = saved;
     moved.tx += static_cast<float>(position.left);
     moved.ty += static_cast<float>(position.top);
-    ApplyTransform(moved);
+    m_game.ApplyTransform(moved);
     DrawCharacterTarget(*pTarget, a * a);
-    ApplyTransform(saved);
+    m_game.ApplyTransform(saved);
 }
 
-void CPartGame::ClearCharacterTarget()
+void CPartRenderer::ClearCharacterTarget()
 {
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    Engine::CRefPtr<Engine::CReferenced> pShared = m_pGameApp != nullptr ? m_pGameApp->GetSharedObject() : nullptr;
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    Engine::CRefPtr<Engine::CReferenced> pShared =
+        m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetSharedObject() : nullptr;
     auto* pTarget = dynamic_cast<Engine::Graphics::CRenderTarget*>(pShared.Get());
     if (pGraphics == nullptr || pTarget == nullptr)
         return;
@@ -620,35 +628,35 @@ void CPartGame::ClearCharacterTarget()
     SetTargetWithProjection(*pGraphics, pPrevious);
 }
 
-void CPartGame::RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer)
+void CPartRenderer::RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer)
 {
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
-    if (pGraphics == nullptr || !m_resources.GetCommonPlace())
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    if (pGraphics == nullptr || !m_game.m_resources.GetCommonPlace())
         return;
     const Engine::CRefPtr<Engine::Graphics::CRenderTarget> pPrevious = pGraphics->GetRenderTarget();
     const CMatrix23 saved = pGraphics->GetTransform();
-    ApplyTransform(CMatrix23::Identity());
+    m_game.ApplyTransform(CMatrix23::Identity());
     SetTargetWithProjection(*pGraphics, Engine::CRefPtr<Engine::Graphics::CRenderTarget>(&target));
     pGraphics->SetClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     pGraphics->gClear(0x1);
     pGraphics->gSetCullMode(Engine::Graphics::CULL_NONE);
     BlendingOn(*pGraphics);
-    m_resources.GetCommonPlace()->RenderLayer(layer, 0.0f, 0.0f, 1.0f);
+    m_game.m_resources.GetCommonPlace()->RenderLayer(layer, 0.0f, 0.0f, 1.0f);
     Engine::Graphics::CDrawContext context(pGraphics);
     // The square's alpha is cleared, then the "blend" mask fades the face's edges.
     Engine::Graphics::DrawSpriteScaled(context, pGraphics->GetPlainInstance(), 0.0f, 0.0f, 256.0f, 256.0f, 0x00000000u,
                                        Engine::Graphics::DRAW_BLEND_ADD_ALPHA);
-    if (m_resources.GetCommonSprites())
-        Engine::Graphics::DrawSprite(context, *m_resources.GetCommonSprites()->GetAnimSpriteTexture("blend"), 0.0f,
-                                     0.0f, 0xFF000000u, Engine::Graphics::DRAW_BLEND_ALPHA);
+    if (m_game.m_resources.GetCommonSprites())
+        Engine::Graphics::DrawSprite(context, *m_game.m_resources.GetCommonSprites()->GetAnimSpriteTexture("blend"),
+                                     0.0f, 0.0f, 0xFF000000u, Engine::Graphics::DRAW_BLEND_ALPHA);
     context.Flush();
     SetTargetWithProjection(*pGraphics, pPrevious);
-    ApplyTransform(saved);
+    m_game.ApplyTransform(saved);
 }
 
-void CPartGame::DrawCharacterTarget(Engine::Graphics::CRenderTarget& target, float fAlpha)
+void CPartRenderer::DrawCharacterTarget(Engine::Graphics::CRenderTarget& target, float fAlpha)
 {
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     if (pGraphics == nullptr)
         return;
     Engine::CRefPtr<Engine::Graphics::CVertexBuffer> pBuffer = pGraphics->CreateVertexBuffer(

@@ -104,28 +104,28 @@ void CPartGame::UpdateTutorialBalloon()
     PlaceBalloonDialog(balloon, true, bSmallTouch, false, bTouch, anPos[0], anPos[1]);
 }
 
-bool CPartGame::GetTutorialOverlay(bool& bAboveHud) const
+bool CPartRenderer::GetTutorialOverlay(bool& bAboveHud) const
 {
     bAboveHud = false;
-    if (!IsLive(m_pTutorial.Get()) || m_pTutorial->GetStepMapLocation() != -1)
+    if (!CPartGame::IsLive(m_game.m_pTutorial.Get()) || m_game.m_pTutorial->GetStepMapLocation() != -1)
         return false;
     // A target in the inventory lies in the HUD, so the balloon pointing at it must cover the HUD.
     CString name;
     bool bOnlyInBackground = false;
-    m_pTutorial->GetStepObject(name, bOnlyInBackground, bAboveHud);
+    m_game.m_pTutorial->GetStepObject(name, bOnlyInBackground, bAboveHud);
     return true;
 }
 
-void CPartGame::DrawTutorialOverlay()
+void CPartRenderer::DrawTutorialOverlay()
 {
     CString textId;
-    if (!IsLive(m_pTutorial.Get()) || !m_pTutorial->GetStepText(textId) ||
-        !IsLive(m_dialogs.GetTutorialBalloon().Get()))
+    if (!CPartGame::IsLive(m_game.m_pTutorial.Get()) || !m_game.m_pTutorial->GetStepText(textId) ||
+        !CPartGame::IsLive(m_game.m_dialogs.GetTutorialBalloon().Get()))
         return;
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     if (pGraphics == nullptr)
         return;
-    pGraphics->SetGlobalAlpha(m_pTutorial->GetStepValue());
-    DrawControl(m_dialogs.GetTutorialBalloon().Get());
+    pGraphics->SetGlobalAlpha(m_game.m_pTutorial->GetStepValue());
+    m_game.DrawControl(m_game.m_dialogs.GetTutorialBalloon().Get());
     pGraphics->SetGlobalAlpha(1.0f);
 }

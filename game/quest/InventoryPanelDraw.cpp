@@ -109,7 +109,7 @@ void CInventoryPanel::SetParticleView(const CMatrix23& view) const
 
 int32_t CInventoryPanel::InventoryPictureFrame(const CQuestObject& object, int32_t nFrameCount)
 {
-    return CPartGame::GetDraggedItemFrame(nFrameCount, object.m_pCounterOwner != nullptr);
+    return CPartRenderer::GetDraggedItemFrame(nFrameCount, object.m_pCounterOwner != nullptr);
 }
 
 int32_t CInventoryPanel::InventoryShadowFrame(int32_t nFrameCount)

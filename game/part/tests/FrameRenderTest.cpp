@@ -212,16 +212,16 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
     CQuestLocationController& location = *part.GetChapter().GetCurrentLocation();
     location.SetActiveLogicObject(new CStillPuzzle(&part, true));
     // The chapter's start fades in from black, then the frame stands.
-    EXPECT_FALSE(part.IsFrameStatic()) << "the start fade";
+    EXPECT_FALSE(part.GetRenderer().IsFrameStatic()) << "the start fade";
     Frames(60);
     ASSERT_FALSE(part.m_bStartFade);
-    EXPECT_TRUE(part.IsFrameStatic()) << "the start fade is over";
+    EXPECT_TRUE(part.GetRenderer().IsFrameStatic()) << "the start fade is over";
     location.SetActiveLogicObject(nullptr);
-    EXPECT_FALSE(part.IsFrameStatic()) << "no puzzle is open";
+    EXPECT_FALSE(part.GetRenderer().IsFrameStatic()) << "no puzzle is open";
     location.SetActiveLogicObject(new CStillPuzzle(&part, false));
-    EXPECT_FALSE(part.IsFrameStatic()) << "a puzzle that moves";
+    EXPECT_FALSE(part.GetRenderer().IsFrameStatic()) << "a puzzle that moves";
     location.SetActiveLogicObject(new CStillPuzzle(&part, true));
-    EXPECT_TRUE(part.IsFrameStatic());
+    EXPECT_TRUE(part.GetRenderer().IsFrameStatic());
 
     struct SCase {
         const char* pName;
@@ -232,9 +232,9 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
     Item("vase");
     Item("cup");
     CQuestObject* pBottle = &Item("bottle");
-    ASSERT_TRUE(part.IsFrameStatic()) << "the items have landed";
+    ASSERT_TRUE(part.GetRenderer().IsFrameStatic()) << "the items have landed";
     const auto untilStatic = [&] {
-        for (int i = 0; i < 200 && !part.IsFrameStatic(); ++i)
+        for (int i = 0; i < 200 && !part.GetRenderer().IsFrameStatic(); ++i)
             Frames(1);
     };
     const SCase cases[] = {
@@ -280,9 +280,9 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
         c.set();
-        EXPECT_FALSE(part.IsFrameStatic());
+        EXPECT_FALSE(part.GetRenderer().IsFrameStatic());
         c.reset();
-        EXPECT_TRUE(part.IsFrameStatic());
+        EXPECT_TRUE(part.GetRenderer().IsFrameStatic());
     }
     location.SetActiveLogicObject(nullptr);
 
@@ -299,11 +299,11 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
     pScene->SetActiveLogicObject(new CStillPuzzle(&part, true));
     Frames(60);
     ASSERT_TRUE(part.GetDialogs().GetHintBalloon()) << "the scene's hint";
-    EXPECT_FALSE(part.IsFrameStatic()) << "the shared balloon";
+    EXPECT_FALSE(part.GetRenderer().IsFrameStatic()) << "the shared balloon";
     Click(CentreOf(*part.GetDialogs().GetHintBalloon()->FindChild(1002)));
     untilStatic();
     EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
-    EXPECT_TRUE(part.IsFrameStatic());
+    EXPECT_TRUE(part.GetRenderer().IsFrameStatic());
     pScene->SetActiveLogicObject(nullptr);
 }
 
@@ -544,21 +544,21 @@ TEST_F(FrameRender, TheSkipQuestionShowsOverAStillPuzzleAndItsNoClosesIt)
     CRefPtr<CStillPuzzle> pPuzzle(new CStillPuzzle(&part, true));
     part.GetChapter().GetCurrentLocation()->SetActiveLogicObject(pPuzzle.Get());
     Frames(60);
-    ASSERT_TRUE(part.IsFrameStatic());
+    ASSERT_TRUE(part.GetRenderer().IsFrameStatic());
 
     // The skip the chapter's logic asks for.
     part.SkipLogicObject(0.0, 0.0);
     Frames(60);
     ASSERT_TRUE(part.GetDialogs().GetSkipConfirm());
     EXPECT_TRUE(part.GetDialogs().GetSkipConfirm()->m_nStyle & Engine::Controls::STYLE_VISIBLE);
-    EXPECT_FALSE(part.IsFrameStatic());
+    EXPECT_FALSE(part.GetRenderer().IsFrameStatic());
     // "No".
     Click(CentreOf(*part.GetDialogs().GetSkipConfirm()->GetChildByID(1002)));
     for (int i = 0; i < 200 && part.GetDialogs().GetSkipConfirm(); ++i)
         Frames(1);
     EXPECT_FALSE(part.GetDialogs().GetSkipConfirm());
     EXPECT_FALSE(pPuzzle->m_bSkipped);
-    EXPECT_TRUE(part.IsFrameStatic());
+    EXPECT_TRUE(part.GetRenderer().IsFrameStatic());
     part.GetChapter().GetCurrentLocation()->SetActiveLogicObject(nullptr);
 }
 

@@ -585,7 +585,7 @@ TEST_F(CharacterDialog, TheFrameShowsTheTalkingFaceWithItsLipsAtTheVoicesLevel)
     ASSERT_FLOAT_EQ(part.GetMessages().GetLips(), 0.4f);
     // Half faded: the face would go through the shared target, which this device cannot make.
     part.GetDialogs().GetCharacter()->m_fAlpha = 0.5f;
-    EXPECT_EQ(TestSupport::ErrorOf([&] { part.DrawCharacterDialog(); }), "");
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.GetRenderer().DrawCharacterDialog(); }), "");
     EXPECT_FALSE(lips.GetFlags() & PlaceSDK::CPlaceObject::FLAG_HIDDEN);
     auto& group = dynamic_cast<PlaceSDK::CPlaceGroupObject&>(lips);
     ASSERT_EQ(group.GetChildCount(), 1);

@@ -265,11 +265,11 @@ TEST_F(HudAndHints, TheBackButtonOfTheWindowLeftFadesOutWithTheTransition)
     // A window's button was shown and the location entered has none.
     part.GetTransition().ShowBackButton(nullptr);
     part.GetTransition().PassBackButton();
-    part.FadeBackButton(0.25f);
+    part.GetRenderer().FadeBackButton(0.25f);
     EXPECT_FLOAT_EQ(back.m_Color.a, 0.25f);
     back.m_Color.a = 1.0f;
     part.GetTransition().PassBackButton();
-    part.FadeBackButton(0.25f);
+    part.GetRenderer().FadeBackButton(0.25f);
     EXPECT_FLOAT_EQ(back.m_Color.a, 1.0f) << "no button before and none now";
 }
 
@@ -659,7 +659,7 @@ TEST_F(HudAndHints, ADraggedItemShowsTheFrameOfItsKind)
     };
     for (const SCase& c : {SCase{1, false, 0}, SCase{2, false, 0}, SCase{3, false, 1}, SCase{4, false, 1},
                            SCase{5, false, 0}, SCase{1, true, 0}, SCase{2, true, 1}}) {
-        EXPECT_EQ(CPartGame::GetDraggedItemFrame(c.nFrames, c.bPart), c.nFrame) << c.nFrames << c.bPart;
+        EXPECT_EQ(CPartRenderer::GetDraggedItemFrame(c.nFrames, c.bPart), c.nFrame) << c.nFrames << c.bPart;
     }
 }
 
@@ -850,7 +850,7 @@ TEST_F(HudAndHints, TheFaceIsClearedToOpaqueBlackAndDrawnAsOneClampedQuadOfTheSh
     ASSERT_NE(pTarget, nullptr);
     const Engine::CRefPtr<Engine::Graphics::CRenderTarget> pBefore = graphics.GetRenderTarget();
     graphics.ClearCalls();
-    part.ClearCharacterTarget();
+    part.GetRenderer().ClearCharacterTarget();
     ASSERT_EQ(graphics.Count("gClear"), 1);
     EXPECT_EQ(std::vector<float>({graphics.GetClearColor(0), graphics.GetClearColor(1), graphics.GetClearColor(2),
                                   graphics.GetClearColor(3)}),
@@ -862,7 +862,7 @@ TEST_F(HudAndHints, TheFaceIsClearedToOpaqueBlackAndDrawnAsOneClampedQuadOfTheSh
     moved.ty = 50.0f;
     graphics.SetTransform(moved);
     graphics.ClearCalls();
-    part.DrawCharacterTarget(*pTarget, 0.5f);
+    part.GetRenderer().DrawCharacterTarget(*pTarget, 0.5f);
     const std::vector<TestSupport::SGraphicsCall> draws = graphics.CallsNamed("gDrawPrimitive");
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].args[0], 7.0);
@@ -1127,7 +1127,7 @@ TEST_F(HudAndHints, ObjectLabelsGoLastToFirstOverTheCurrentLocationAndTheFilterD
         if (part.GetDebugAids().IsLabelFilterOn() != c.bFilter)
             part.GetDebugAids().ToggleLabelFilter();
         scene.m_itemsToFind = c.bItemsToFind ? std::vector<CQuestObject*>{&lamp} : std::vector<CQuestObject*>{};
-        EXPECT_EQ(part.ObjectsToLabel(), c.expected);
+        EXPECT_EQ(part.GetRenderer().ObjectsToLabel(), c.expected);
     }
     scene.m_itemsToFind.clear();
 }

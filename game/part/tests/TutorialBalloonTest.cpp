@@ -164,12 +164,12 @@ TEST_F(TutorialBalloon, IsDrawnAboveTheHudForAnInventoryTargetAndNotAtAllForAMap
                            SCase{"<step text_id=\"HINT_BACK\" map_location_to_click=\"1\"/>", false, false}}) {
         SetTutorial(c.pStep);
         bool bAbove = !c.bAbove;
-        EXPECT_EQ(part.GetTutorialOverlay(bAbove), c.bDrawn) << c.pStep;
+        EXPECT_EQ(part.GetRenderer().GetTutorialOverlay(bAbove), c.bDrawn) << c.pStep;
         EXPECT_EQ(bAbove, c.bAbove) << c.pStep;
     }
     part.m_pTutorial = nullptr;
     bool bAbove = true;
-    EXPECT_FALSE(part.GetTutorialOverlay(bAbove));
+    EXPECT_FALSE(part.GetRenderer().GetTutorialOverlay(bAbove));
 }
 
 }  // namespace

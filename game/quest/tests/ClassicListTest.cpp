@@ -570,7 +570,7 @@ TEST_F(ClassicList, TheHudBarSlidesInTheListsStripWhileTheGameShowsTheListAndDro
     CInventoryPanel& panel = Panel();
     const auto barQuads = [this]() {
         m_app.Graphics().ClearCalls();
-        m_pPart->DrawHudBarPc();
+        m_pPart->GetRenderer().DrawHudBarPc();
         return m_app.Graphics().DrawnQuads().size();
     };
     // Before the game shows the list the bar has the items' row alone.

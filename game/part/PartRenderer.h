@@ -1,0 +1,113 @@
+#pragma once
+// The game part's drawing: one frame of the chapter (the locations, the playbacks, the transition overlays, the HUD
+// and the inventory, the dialogs, the trophy room, the cursor and the debug aids), read from the game part's state.
+
+#include "engine/core/Matrix23.h"
+#include "engine/core/Vector.h"
+#include "engine/core/String.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine::Graphics {
+class CFont;
+class CRenderTarget;
+}  // namespace Engine::Graphics
+
+namespace PlaceSDK {
+class CPlaceFile;
+class CPlaceLayer;
+}  // namespace PlaceSDK
+
+class CPartGame;
+class CQuestLocationController;
+class CQuestObject;
+
+class CPartRenderer {
+public:
+    explicit CPartRenderer(CPartGame& game) : m_game(game) {}
+    CPartRenderer(const CPartRenderer&) = delete;
+    CPartRenderer& operator=(const CPartRenderer&) = delete;
+
+    // --- Frame rendering and the HUD ---
+    // One frame: the locations, the playbacks, the transition overlays, the HUD and inventory, the dialogs, the
+    // trophy room, the cursor and the debug aids. Before the chapter start (no current location) the location,
+    // transition and hint visuals are left out.
+    void Render();
+    // A still puzzle fills the screen and nothing around it moves, so the back buffer may be kept (touch input).
+    bool IsFrameStatic();
+    // The matrices the window transforms write, kept while the render fits a location left in its own way.
+    struct SSavedView {
+        Engine::Geometry::CMatrix23 view;
+        Engine::Geometry::CMatrix23 window;
+        Engine::Geometry::CMatrix23 touchBase;
+        Engine::Geometry::CMatrix23 zoomedBg;
+        Engine::Geometry::CMatrix23 zoomedBgInverse;
+        Engine::Geometry::CVector2 offset;
+        Engine::Geometry::CVector2 scale;
+    };
+    SSavedView SaveView() const;
+    // The selected item at the pointer (with touch input only while dragged or tapped, and its glow over a target).
+    void DrawDraggedItem(bool bTouch);
+    void RestoreView(const SSavedView& saved);
+    // The layers of the place named as the sub-scene, at the offset and alpha.
+    void RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha, float x, float y);
+    void FadeBackButton(float t);
+    void DrawWorkspaceBars(PlaceSDK::CPlaceFile& place);
+    void DrawTrophyRoom();
+    // The strategy guide and its picture over the frame, each darkening what lies beneath.
+    void DrawFadingDialogs();
+    // The talking character's face, drawn into the shared render target and from there onto the screen: the target
+    // cleared to opaque black, the layer drawn into it with its edges blended away, the target as one quad.
+    // The character dialog with the talking person's face (its lips moving with the voice) at the dialog's frame.
+    void DrawCharacterDialog();
+    void ClearCharacterTarget();
+    void RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer);
+    void DrawCharacterTarget(Engine::Graphics::CRenderTarget& target, float fAlpha);
+    // The frame a dragged item shows: 1 for a part of another object or a sprite of 3 or 4 frames, else 0; the last
+    // frame when the sprite has no such frame.
+    static int32_t GetDraggedItemFrame(int32_t nFrameCount, bool bPart);
+    void DrawHudBar();
+    void DrawHudBarPc();
+    void DrawHudBarSmall();
+    void DrawHudLayer(float fAlpha, float fHudAlpha);
+    void DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow, float fHudAlpha);
+    void DrawHudDialogs(bool bSmall, bool bSliding);
+    void DrawInventory(bool bSmall, bool bSliding);
+    // The inventory panel's item caption, on the screen.
+    void DrawInventoryCaption();
+    void DrawInventoryAlignedDialog();
+    void DrawHudButtons();
+    void DrawSmallDeviceButtons();
+    // The location whose hidden-object frame the bar shows: the one being left when it is a hidden-object scene.
+    CQuestLocationController* GetHudBarLocation() const;
+
+    // --- Coins ---
+    void DrawCoinBoard(float fSlide, float fHeight);
+    void DrawCoinCount();
+    void DrawCoinCountTouch();
+    // The coin count's text in the counter's place of the panel, moved by (dx, dy).
+    void DrawCoinText(float dx, float dy, const Engine::CString& text);
+
+    // --- Debug aids ---
+    void DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer);
+    // The debug view's object labels: each quest object of the current location, last to first, draws its outline
+    // and label through the view matrix. With the label filter on, inactive objects and, in a hidden-object scene
+    // with items, found ones are left out.
+    void DrawObjectLabels();
+    // The objects DrawObjectLabels labels, in drawing order.
+    std::vector<const CQuestObject*> ObjectsToLabel() const;
+    void DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha, Engine::Graphics::CFont* pFont,
+                       int32_t nFlags, float x, float y, float fWidth, float fHeight);
+
+    // --- The tutorial's balloon and the cursor ---
+    // Whether the render draws the tutorial's balloon at all this frame (not while a map location is the target),
+    // and whether it draws it above the HUD (the target lies in the inventory).
+    bool GetTutorialOverlay(bool& bAboveHud) const;
+    void DrawTutorialOverlay();
+    // The crash of a frozen pointer at the place it froze.
+    void DrawCursorCrash();
+
+private:
+    CPartGame& m_game;
+};

@@ -258,21 +258,6 @@ TEST_F(HudAndHints, ALayoutForANewScreenPlacesTheHudAgain)
     EXPECT_EQ(part.GetSpaces().GetHudInverse().ty, -570.0f);
 }
 
-TEST_F(HudAndHints, TheBackButtonOfTheWindowLeftFadesOutWithTheTransition)
-{
-    CTestPart& part = Load();
-    Engine::Controls::CBaseControl& back = *part.GetHud().GetHudDialog()->FindChild(1007);
-    // A window's button was shown and the location entered has none.
-    part.GetTransition().ShowBackButton(nullptr);
-    part.GetTransition().PassBackButton();
-    part.GetRenderer().FadeBackButton(0.25f);
-    EXPECT_FLOAT_EQ(back.m_Color.a, 0.25f);
-    back.m_Color.a = 1.0f;
-    part.GetTransition().PassBackButton();
-    part.GetRenderer().FadeBackButton(0.25f);
-    EXPECT_FLOAT_EQ(back.m_Color.a, 1.0f) << "no button before and none now";
-}
-
 TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
 {
     m_app.SetTouch(1);

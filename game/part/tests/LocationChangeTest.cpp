@@ -495,6 +495,28 @@ TEST_F(LoadedChange, TheBackButtonPairTellsWhetherTheLocationLeftAndTheCurrentOn
     EXPECT_EQ(transition.GetBackButton(), nullptr);
 }
 
+// The HUD's back button follows the window's: it fades in with the window that brings its button, out with the window
+// left for a location without one, and a change between two locations without one leaves it as it is.
+TEST_F(LoadedChange, TheHudBackButtonFadesWithTheWindowThatBringsOrTakesItsButton)
+{
+    Load();
+    ASSERT_TRUE(m_pPart->GetHud().GetHudDialog());
+    Engine::Controls::CBaseControl& back = *m_pPart->GetHud().GetHudDialog()->FindChild(1007);
+    Enter("location1", Opt(true));
+    Enter("window1", Opt(true));
+    ASSERT_NE(m_pPart->GetTransition().GetBackButton(), nullptr);
+    // The transition's value runs from 1 to 0.
+    m_pPart->GetRenderer().FadeBackButton(0.25f);
+    EXPECT_FLOAT_EQ(back.m_Color.a, 0.75f) << "the window brings its button";
+    Enter("location1", Opt(true));
+    m_pPart->GetRenderer().FadeBackButton(0.25f);
+    EXPECT_FLOAT_EQ(back.m_Color.a, 0.25f) << "the window left takes its button along";
+    back.m_Color.a = 1.0f;
+    Enter("location0", Opt(true));
+    m_pPart->GetRenderer().FadeBackButton(0.25f);
+    EXPECT_FLOAT_EQ(back.m_Color.a, 1.0f) << "no button before and none now";
+}
+
 TEST_F(LocationChange, AnInstantChangeMakesNoTweensAndTheCurrentTargetOnlySetsEntered)
 {
     CQuestLocationController& location1 = Location("location1");

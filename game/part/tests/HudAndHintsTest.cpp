@@ -154,13 +154,13 @@ protected:
         return *m_locations.back();
     }
     // The player is in the chapter's location of the index, entered at once as the game changes locations.
-    CQuestLocationController& Enter(size_t nIndex)
+    CQuestLocationController& Enter(size_t nIndex) { return Enter(*m_pPart->GetChapter().GetLocations().at(nIndex)); }
+    CQuestLocationController& Enter(CQuestLocationController& location)
     {
         CPartGame::SLocationChange instant;
         instant.bInstant = true;
-        CQuestLocationController* pLocation = m_pPart->GetChapter().GetLocations().at(nIndex);
-        m_pPart->ChangeLocation(pLocation, instant);
-        return *pLocation;
+        m_pPart->ChangeLocation(&location, instant);
+        return location;
     }
     // A connector between two action blocks fires with the property.
     void FireConnector(const char* pProperty, bool bValue)
@@ -310,13 +310,14 @@ TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenThe
     app.OpenContent(dir.File("data"));
     CRefPtr<CTestPart> pStill(new CTestPart(&app, 0));
     pStill->LoadChapter();
-    CQuestLocationController stillLocation(pStill.Get(), nullptr, false);
-    pStill->GetChapter().SetCurrentLocation(&stillLocation);
+    CQuestLocationController& stillLocation = *pStill->GetChapter().GetLocations().at(1);
+    CPartGame::SLocationChange instant;
+    instant.bInstant = true;
+    pStill->ChangeLocation(&stillLocation, instant);
     for (float p : {0.0f, 0.3f, 0.7f, 1.0f}) {
         stillLocation.m_fCoinPanelExpansion = p;
         EXPECT_EQ(pStill->GetCoinBoardOffset(), 0) << p;
     }
-    pStill->GetChapter().SetCurrentLocation(nullptr);
 }
 
 TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
@@ -347,7 +348,6 @@ TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
     part.m_fCharacterDim = 1.0f;
     EXPECT_FALSE(part.IsCoinPanelHovered(0.5f));
     part.m_fCharacterDim = 0.0f;
-    part.GetChapter().SetCurrentLocation(nullptr);
 }
 
 TEST_F(HudAndHints, TheInvisibleZoneCheckReportsTheShareOfEachObjectInTheSideStrips)
@@ -584,12 +584,11 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
     const auto scene = std::find_if(part.GetChapter().GetLocations().begin(), part.GetChapter().GetLocations().end(),
                                     [](const CQuestLocationController* p) { return p->IsHiddenObjectScene(); });
     ASSERT_NE(scene, part.GetChapter().GetLocations().end());
-    CQuestLocationController* pCurrent = part.GetChapter().GetCurrentLocation();
-    part.GetChapter().SetCurrentLocation(*scene);
+    Enter(**scene);
     m_app.SetLast(true);
     for (int32_t i = 0; i < 4; ++i)
         part.UpdateMisclicks(false, true, nullptr, 0.02);
-    part.GetChapter().SetCurrentLocation(pCurrent);
+    Enter(1);
     ASSERT_TRUE(part.GetInput().IsCursorFrozen());
     part.GetHud().GetHudDialog()->m_nMenuResult = 1012;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);

@@ -358,7 +358,7 @@ void CPartGame::Render()
 
         // 11. The tutorial's balloon below the HUD.
         bool bTutorialAboveHud = false;
-        const bool bTutorialOverlay = GetTutorialOverlay(bTutorialAboveHud);
+        const bool bTutorialOverlay = m_dialogSteps.GetTutorialOverlay(bTutorialAboveHud);
         if (bTutorialOverlay && !bTutorialAboveHud) {
             ApplyTransform(CMatrix23::Identity());
             DrawTutorialOverlay();
@@ -378,7 +378,7 @@ void CPartGame::Render()
             DrawWorkspaceBars(*pCurrent->m_pPlace);
 
         // 14. The combine panel (or the button it slides out of) lies under the HUD bar.
-        ActivateCombineWindow(bHudShown);
+        m_dialogSteps.ActivateCombineWindow(bHudShown);
 
         // 15. The HUD bar.
         ApplyTransform(m_spaces.GetHud());

@@ -50,7 +50,7 @@ protected:
         for (double t = 0.0; t + 1e-9 < fSeconds; t += 0.1) {
             m_fNow += 0.1;
             m_pPart->m_pTutorial->Update(m_fNow, 0.1);
-            m_pPart->UpdateTutorialBalloon();
+            m_pPart->GetDialogSteps().UpdateTutorialBalloon();
         }
     }
 
@@ -164,12 +164,12 @@ TEST_F(TutorialBalloon, IsDrawnAboveTheHudForAnInventoryTargetAndNotAtAllForAMap
                            SCase{"<step text_id=\"HINT_BACK\" map_location_to_click=\"1\"/>", false, false}}) {
         SetTutorial(c.pStep);
         bool bAbove = !c.bAbove;
-        EXPECT_EQ(part.GetTutorialOverlay(bAbove), c.bDrawn) << c.pStep;
+        EXPECT_EQ(part.GetDialogSteps().GetTutorialOverlay(bAbove), c.bDrawn) << c.pStep;
         EXPECT_EQ(bAbove, c.bAbove) << c.pStep;
     }
     part.m_pTutorial = nullptr;
     bool bAbove = true;
-    EXPECT_FALSE(part.GetTutorialOverlay(bAbove));
+    EXPECT_FALSE(part.GetDialogSteps().GetTutorialOverlay(bAbove));
 }
 
 }  // namespace

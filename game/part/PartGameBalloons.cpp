@@ -62,7 +62,8 @@ void CPartDialogSteps::UpdateLocationComplete(double fGameStep)
     if (m_game.m_pLocationCompleteDlg || !canCount())
         return;
     m_game.m_pLocationCompleteDlg = CreateLocationCompleteDialog();
-    m_game.m_pLocationCompleteDlg->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2 - m_game.m_nInventoryHeight / 2);
+    m_game.m_pLocationCompleteDlg->CenterOn(m_game.GetScreenWidth() / 2,
+                                            m_game.GetScreenHeight() / 2 - m_game.m_nInventoryHeight / 2);
     SetStyleBits(m_game.m_pLocationCompleteDlg.Get(), kVisible, true);
     m_game.m_pLocationCompleteDlg->Show();
     SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
@@ -168,16 +169,16 @@ void CPartDialogSteps::UpdateOptionsDialog()
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateHintBalloonDialog(int32_t nTipKind)
 {
-    CRefPtr<CPuzzleDlg> pDialog =
-        BuildDialog<CPuzzleDlg>("MiniGameHint", m_game.m_pTextFont.Get(), nullptr, m_game.m_resources.GetCommonPlace().Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("MiniGameHint", m_game.m_pTextFont.Get(), nullptr,
+                                                          m_game.m_resources.GetCommonPlace().Get());
     SetupBalloonFrame(*pDialog, nTipKind, m_game.m_resources.GetCommonSprites().Get());
     if (CRefPtr<Controls::CBaseControl> pCaption = pDialog->FindChild(1002))
         pCaption->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
     return pDialog;
 }
 
-void CPartDialogSteps::ShowHintBalloon(const CString& text, bool bUsePoint, bool bKeepPoint, bool bAbove, int32_t nTipKind,
-                                bool bHigh, int32_t x, int32_t y)
+void CPartDialogSteps::ShowHintBalloon(const CString& text, bool bUsePoint, bool bKeepPoint, bool bAbove,
+                                       int32_t nTipKind, bool bHigh, int32_t x, int32_t y)
 {
     if (!bUsePoint) {
         x = m_game.GetScreenWidth() / 2;
@@ -273,7 +274,8 @@ void CPartDialogSteps::ShowHintCoinsText()
     const int32_t x = (coins.left + coins.right) / 2;
     const int32_t y = (coins.top + coins.bottom) / 2 + 200;
     const bool bSmallTouch = m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();
-    ShowHintBalloon(m_game.GetLocaleManager().FindString("HINT_COINS"), true, false, true, bSmallTouch ? 0 : 7, false, x, y);
+    ShowHintBalloon(m_game.GetLocaleManager().FindString("HINT_COINS"), true, false, true, bSmallTouch ? 0 : 7, false,
+                    x, y);
     m_game.m_dialogs.MarkCoinsBalloonShown();
 }
 
@@ -285,6 +287,6 @@ void CPartDialogSteps::ShowCombineTutorialText()
     const int32_t x = screen.left + m_game.m_dialogs.GetCombine()->GetWidth() / 2;
     const int32_t y = screen.top + 200;
     const bool bSmallTouch = m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();
-    ShowHintBalloon(m_game.GetLocaleManager().FindString("TUTORIAL_COMBINE"), true, false, false, bSmallTouch ? 0 : 5, true,
-                    x, y);
+    ShowHintBalloon(m_game.GetLocaleManager().FindString("TUTORIAL_COMBINE"), true, false, false, bSmallTouch ? 0 : 5,
+                    true, x, y);
 }

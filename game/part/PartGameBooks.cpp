@@ -66,8 +66,8 @@ void SetBookButtonOpen(Controls::CBaseControl* pHud, bool bOpen)
 
 CRefPtr<CQuestNoteBookDlg> CPartDialogSteps::CreateNotebookDialog(const CString& text)
 {
-    CRefPtr<CQuestNoteBookDlg> pDialog =
-        BuildDialog<CQuestNoteBookDlg>("dlg", m_game.m_pTextFont.Get(), nullptr, m_game.m_resources.GetNotebookPlace().Get());
+    CRefPtr<CQuestNoteBookDlg> pDialog = BuildDialog<CQuestNoteBookDlg>("dlg", m_game.m_pTextFont.Get(), nullptr,
+                                                                        m_game.m_resources.GetNotebookPlace().Get());
     pDialog->SetChildText(1002, text);
     pDialog->m_pNumberFont = m_game.m_pNumbersFont;
     if (m_game.m_pGameApp == nullptr || !m_game.m_pGameApp->IsTouchInputEnabled())
@@ -145,8 +145,9 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
     if (!m_game.m_dialogs.GetNotebook())
         return;
     CQuestNoteBookDlg& dialog = *m_game.m_dialogs.GetNotebook();
-    CRefPtr<Controls::CBaseControl> pCoins =
-        m_game.m_hud.GetMenuButtonDialog() ? m_game.m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter) : nullptr;
+    CRefPtr<Controls::CBaseControl> pCoins = m_game.m_hud.GetMenuButtonDialog()
+                                                 ? m_game.m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter)
+                                                 : nullptr;
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.m_bHidden) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
@@ -158,9 +159,10 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
         SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, false);
         if (m_game.m_pGameApp != nullptr && m_game.m_resources.GetSprFiles()) {
-            if (auto* pList =
-                    dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&m_game.m_resources.GetNotebookPlace()->GetSpriteFiles()))
-                m_game.m_pGameApp->ReleaseHolderEntriesExceptOwned(pList->GetHolder(), *m_game.m_resources.GetSprFiles());
+            if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(
+                    &m_game.m_resources.GetNotebookPlace()->GetSpriteFiles()))
+                m_game.m_pGameApp->ReleaseHolderEntriesExceptOwned(pList->GetHolder(),
+                                                                   *m_game.m_resources.GetSprFiles());
         }
         m_game.RunLoadingStep(false, false, -1, 0.0);
         return;
@@ -242,8 +244,9 @@ void CPartDialogSteps::BuildNotebookPages(int32_t nChapterIndex)
 
 void CPartDialogSteps::OpenGuideBook()
 {
-    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall() &&
-        m_game.m_pCurrentLocation != nullptr && m_game.m_pCurrentLocation->HasItemsToFind())
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
+        m_game.m_pGameApp->IsDeviceSmall() && m_game.m_pCurrentLocation != nullptr &&
+        m_game.m_pCurrentLocation->HasItemsToFind())
         return;
     OpenGuide();
     m_game.PlayInterfaceSound("book_open");
@@ -252,8 +255,9 @@ void CPartDialogSteps::OpenGuideBook()
 void CPartDialogSteps::OpenGuide()
 {
     m_game.m_dialogs.SetGuide(CreateGuideDialog(CString()));
-    if (auto* pDesktop =
-            m_game.m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop()) : nullptr)
+    if (auto* pDesktop = m_game.m_pGameApp != nullptr
+                             ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+                             : nullptr)
         pDesktop->SetFocus(m_game.m_dialogs.GetGuide().Get());
     m_game.m_dialogs.GetGuide()->m_nShowEffect = 3;
     m_game.m_dialogs.GetGuide()->m_nHideEffect = 3;
@@ -274,10 +278,12 @@ void CPartDialogSteps::OpenGuide()
 
 void CPartDialogSteps::OpenGuidePicture(int32_t nScreenshot)
 {
-    m_game.m_dialogs.SetGuidePicture(BuildDialog<CQuestGuidePictureDlg>(
-        "picture_dlg", m_game.m_pTextFont.Get(), m_game.m_dialogs.GetGuide().Get(), m_game.m_resources.GetGuidePlace().Get()));
-    if (auto* pDesktop =
-            m_game.m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop()) : nullptr)
+    m_game.m_dialogs.SetGuidePicture(BuildDialog<CQuestGuidePictureDlg>("picture_dlg", m_game.m_pTextFont.Get(),
+                                                                        m_game.m_dialogs.GetGuide().Get(),
+                                                                        m_game.m_resources.GetGuidePlace().Get()));
+    if (auto* pDesktop = m_game.m_pGameApp != nullptr
+                             ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+                             : nullptr)
         pDesktop->SetFocus(m_game.m_dialogs.GetGuidePicture().Get());
     if (m_game.m_pStrategyGuide)
         m_game.m_pStrategyGuide->SelectPage(nScreenshot, m_game.m_pStrategyGuide->GetCurrentPage().Get());
@@ -316,7 +322,8 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
     if (!m_game.m_dialogs.GetGuide())
         return;
     CQuestGuideDlg& dialog = *m_game.m_dialogs.GetGuide();
-    const bool bTouchPhone = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();
+    const bool bTouchPhone =
+        m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
     Engine::Geometry::CPoint point = GetMousePoint();
     if (bTouchPhone)
@@ -341,8 +348,9 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
         }
     }
 
-    CRefPtr<Controls::CBaseControl> pCoins =
-        m_game.m_hud.GetMenuButtonDialog() ? m_game.m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter) : nullptr;
+    CRefPtr<Controls::CBaseControl> pCoins = m_game.m_hud.GetMenuButtonDialog()
+                                                 ? m_game.m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter)
+                                                 : nullptr;
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.m_bHidden) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);

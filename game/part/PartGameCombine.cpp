@@ -41,8 +41,9 @@ void CPartDialogSteps::OpenCombineDialog()
         return;
     m_game.m_dialogs.SetCombine(BuildDialog<CQuestCombineDlg>("combine-dlg", nullptr));
     Engine::Graphics::CSpriteInstance* pWrong =
-        m_game.m_resources.GetCommonSprites() ? m_game.m_resources.GetCommonSprites()->GetAnimSpriteTexture("combine_wrong")
-                                       : nullptr;
+        m_game.m_resources.GetCommonSprites()
+            ? m_game.m_resources.GetCommonSprites()->GetAnimSpriteTexture("combine_wrong")
+            : nullptr;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot)
         if (CQuestCombineStatic* pSlot = m_game.m_dialogs.GetCombine()->GetSlot(nSlot))
             pSlot->m_pFlashSprite = pWrong;
@@ -63,7 +64,8 @@ void CPartDialogSteps::LayoutCombineDialog(float fSlide)
         return;
     const float fHeader = static_cast<float>(m_game.GetSetting("combine_dlg_header_height"));
     const float fDelta = static_cast<float>(m_game.GetSetting("combine_dlg_header_height_delta"));
-    const Engine::Geometry::CIntRect button = m_game.m_hud.GetHudDialog()->GetChildByID(kCombineButton)->GetScreenOffset();
+    const Engine::Geometry::CIntRect button =
+        m_game.m_hud.GetHudDialog()->GetChildByID(kCombineButton)->GetScreenOffset();
     const int32_t nWidth = m_game.m_dialogs.GetCombine()->GetWidth();
     const int32_t nHeight = m_game.m_dialogs.GetCombine()->GetHeight();
     const auto nTop = static_cast<int32_t>(static_cast<float>(button.top) + fDelta -
@@ -94,7 +96,8 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
             if (!Contains(dialog.GetSlotRect(nSlot), x, y))
                 continue;
             if (pCursorItem != nullptr) {
-                if (!dialog.PutItem(nSlot, pCursorItem, static_cast<float>(m_game.GetSetting("combine_dlg_picture_scale")),
+                if (!dialog.PutItem(nSlot, pCursorItem,
+                                    static_cast<float>(m_game.GetSetting("combine_dlg_picture_scale")),
                                     static_cast<float>(m_game.GetSetting("combine_dlg_picture_scale_delta"))))
                     return;
                 ClearInventorySelection();
@@ -184,7 +187,8 @@ void CPartDialogSteps::FlyItemBackToInventory(CQuestObject* pItem, int32_t x, in
     const int32_t nFirst = m_game.m_pInventory->GetFirstVisible();
     if (nIndex < nFirst || nIndex >= nFirst + m_game.m_pInventory->GetVisibleCount())
         return;
-    pItem->FlyToInventory(m_game.m_clocks.GetGameTweens(), nIndex, 1, {-1.0f, -1.0f}, {static_cast<float>(x), static_cast<float>(y)});
+    pItem->FlyToInventory(m_game.m_clocks.GetGameTweens(), nIndex, 1, {-1.0f, -1.0f},
+                          {static_cast<float>(x), static_cast<float>(y)});
 }
 
 void CPartDialogSteps::ActivateCombineWindow(bool bShowButton)
@@ -203,7 +207,8 @@ void CPartDialogSteps::ActivateCombineWindow(bool bShowButton)
 void CPartDialogSteps::UpdateCombineTip()
 {
     CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
-    if (pProfile == nullptr || !pProfile->m_bCombineHintPending || (m_game.m_pInventory && m_game.m_pInventory->HasAnimatingItems()))
+    if (pProfile == nullptr || !pProfile->m_bCombineHintPending ||
+        (m_game.m_pInventory && m_game.m_pInventory->HasAnimatingItems()))
         return;
     if (pProfile->m_bCombineHintShown) {
         pProfile->m_bCombineHintPending = false;

@@ -33,15 +33,17 @@ constexpr int32_t kEscapeKey = 1;
 
 }  // namespace
 
-CRefPtr<Controls::CBaseControl> CPartDialogSteps::BuildLayerControls(const char* pLayer, Controls::CBaseControl* pParent,
-                                                               PlaceSDK::CPlaceFile* pPlace)
+CRefPtr<Controls::CBaseControl>
+CPartDialogSteps::BuildLayerControls(const char* pLayer, Controls::CBaseControl* pParent, PlaceSDK::CPlaceFile* pPlace)
 {
     if (pPlace == nullptr)
         pPlace = m_game.m_resources.GetGamePlace().Get();
-    auto* pDesktop = m_game.m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
-                                           : nullptr;
-    auto* pBuilder =
-        m_game.m_pGameApp != nullptr ? dynamic_cast<Controls::CControlsBuilder*>(m_game.m_pGameApp->GetBuilder()) : nullptr;
+    auto* pDesktop = m_game.m_pGameApp != nullptr
+                         ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+                         : nullptr;
+    auto* pBuilder = m_game.m_pGameApp != nullptr
+                         ? dynamic_cast<Controls::CControlsBuilder*>(m_game.m_pGameApp->GetBuilder())
+                         : nullptr;
     if (pPlace == nullptr || pDesktop == nullptr || pDesktop->GetRoot() == nullptr || pBuilder == nullptr)
         throw Engine::CException("CPartGame::BuildDialog(...) : FAILED : No controls builder for layer '%s'", pLayer);
     PlaceSDK::CPlaceLayer* pPlaceLayer = pPlace->GetLayer(pLayer)->GetLayer();
@@ -70,15 +72,9 @@ Engine::Geometry::CPoint CPartDialogSteps::GetMousePoint() const
     return {mouse.m_x, mouse.m_y};
 }
 
-bool CPartDialogSteps::WasLeftPressed() const
-{
-    return m_game.IsMouseButtonPressed(0);
-}
+bool CPartDialogSteps::WasLeftPressed() const { return m_game.IsMouseButtonPressed(0); }
 
-bool CPartDialogSteps::WasLeftReleased() const
-{
-    return m_game.IsMouseButtonReleased(0);
-}
+bool CPartDialogSteps::WasLeftReleased() const { return m_game.IsMouseButtonReleased(0); }
 
 // --- Builders ---
 
@@ -180,11 +176,13 @@ void CPartDialogSteps::CheckOpenPause()
         bAutomatic = bAutomatic || (keys.m_keys[kEscapeKey] != 0 && keys.m_prevKeys[kEscapeKey] == 0);
     }
     if (bAutomatic) {
-        const bool bFlaggedScene = m_game.m_pCurrentLocation != nullptr && m_game.m_pCurrentLocation->GetScenePlayer().HasFlaggedScene();
+        const bool bFlaggedScene =
+            m_game.m_pCurrentLocation != nullptr && m_game.m_pCurrentLocation->GetScenePlayer().HasFlaggedScene();
         const bool bTrophyShown =
             m_game.m_hud.GetTrophyRoomDialog() && (m_game.m_hud.GetTrophyRoomDialog()->m_nStyle & kDialogsVisible) != 0;
-        if (bFlaggedScene || m_game.m_pending.IsInventoryHiddenAfterScene() || (m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->m_bShown) ||
-            bTrophyShown || m_game.m_dialogs.GetNotebook() || m_game.m_dialogs.GetGuide())
+        if (bFlaggedScene || m_game.m_pending.IsInventoryHiddenAfterScene() ||
+            (m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->m_bShown) || bTrophyShown ||
+            m_game.m_dialogs.GetNotebook() || m_game.m_dialogs.GetGuide())
             bAutomatic = false;
     }
 
@@ -200,8 +198,9 @@ void CPartDialogSteps::CheckOpenPause()
         if (m_game.m_pInventory)
             m_game.m_pInventory->HideQuestHint();
         const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
-        m_game.m_dialogs.SetPause(BuildDialog<CPuzzleDlg>(
-            m_game.m_hud.IsGuideButtonShown() && bTouch ? "gamepause_with_guide" : "gamepause",      m_game.m_pDialogFont.Get()));
+        m_game.m_dialogs.SetPause(
+            BuildDialog<CPuzzleDlg>(m_game.m_hud.IsGuideButtonShown() && bTouch ? "gamepause_with_guide" : "gamepause",
+                                    m_game.m_pDialogFont.Get()));
         SetStyleBits(pMenuButtons, kDialogsBlocked, true);
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, true);
 
@@ -281,15 +280,19 @@ void CPartDialogSteps::UpdatePauseDialog()
             const CSoundManager& sound = CSoundManager::GetInstance();
             m_game.m_dialogs.SaveVolumes(sound.GetGroupVolume(0), sound.GetGroupVolume(1));
         }
-        m_game.m_dialogs.SetOptions(BuildDialog<CQuestOptionsDlg>(
-            "OptionsDlg", m_game.m_pDialogFont.Get(), m_game.m_dialogs.GetPause().Get(), m_game.m_resources.GetOptionsPlace().Get()));
+        m_game.m_dialogs.SetOptions(BuildDialog<CQuestOptionsDlg>("OptionsDlg", m_game.m_pDialogFont.Get(),
+                                                                  m_game.m_dialogs.GetPause().Get(),
+                                                                  m_game.m_resources.GetOptionsPlace().Get()));
         m_game.m_dialogs.GetOptions()->m_pApp = m_game.m_pGameApp;
-        m_game.m_dialogs.GetOptions()->Show(m_game.m_clocks.GetUiTweens() ? m_game.m_clocks.GetUiTweens()->GetElapsed() : 0.0);
+        m_game.m_dialogs.GetOptions()->Show(m_game.m_clocks.GetUiTweens() ? m_game.m_clocks.GetUiTweens()->GetElapsed()
+                                                                          : 0.0);
         m_game.m_dialogs.GetOptions()->m_bOpenedInGame = true;
         m_game.m_dialogs.GetOptions()->ReadSettings();
         const Engine::Geometry::CIntRect screen = m_game.m_dialogs.GetOptions()->GetScreenOffset();
-        const int32_t nWidth = m_game.m_dialogs.GetOptions()->m_rcWindow.right - m_game.m_dialogs.GetOptions()->m_rcWindow.left;
-        const int32_t nHeight = m_game.m_dialogs.GetOptions()->m_rcWindow.bottom - m_game.m_dialogs.GetOptions()->m_rcWindow.top;
+        const int32_t nWidth =
+            m_game.m_dialogs.GetOptions()->m_rcWindow.right - m_game.m_dialogs.GetOptions()->m_rcWindow.left;
+        const int32_t nHeight =
+            m_game.m_dialogs.GetOptions()->m_rcWindow.bottom - m_game.m_dialogs.GetOptions()->m_rcWindow.top;
         const int32_t nLeft =
             m_game.GetScreenWidth() / 2 - nWidth / 2 - (screen.left - m_game.m_dialogs.GetOptions()->m_rcWindow.left);
         const int32_t nTop =
@@ -408,8 +411,8 @@ void CPartDialogSteps::Relayout()
     m_game.m_PlayAreaSize[0] = m_game.GetScreenWidth();
     m_game.m_PlayAreaSize[1] = m_game.GetScreenHeight() - m_game.m_nInventoryHeight;
     if (m_game.m_pCurrentLocation != nullptr)
-        m_game.ComputeWindowTransforms(m_game.m_pCurrentLocation, m_game.m_pCurrentLocation->GetActiveLogicObject() != nullptr, 1.0f,
-                                false, 1.0f);
+        m_game.ComputeWindowTransforms(m_game.m_pCurrentLocation,
+                                       m_game.m_pCurrentLocation->GetActiveLogicObject() != nullptr, 1.0f, false, 1.0f);
     if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_game.m_hud.GetTrophyRoomDialog().Get()))
         pTrophyRoom->Layout();
     m_game.LayoutHudDialogs();
@@ -453,7 +456,8 @@ void CPartGame::LayoutHudDialogs()
 
 void CPartDialogSteps::PlaceRaisedDialog(CPuzzleDlg* pDialog)
 {
-    pDialog->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2 - GetDialogRaise(20, pDialog->GetHeight()));
+    pDialog->CenterOn(m_game.GetScreenWidth() / 2,
+                      m_game.GetScreenHeight() / 2 - GetDialogRaise(20, pDialog->GetHeight()));
 }
 
 float CPartDialogSteps::GetDialogUnderlayAlpha() const

@@ -113,10 +113,11 @@ void CPartDialogSteps::LayoutCharacterDialog()
     }
     int32_t nAvatarHeight = 0;
     if (m_game.m_resources.GetGameSprites())
-        if (Engine::Graphics::CSpriteInstance* pLeft = m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture("dlg_left"))
+        if (Engine::Graphics::CSpriteInstance* pLeft =
+                m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture("dlg_left"))
             nAvatarHeight = Engine::Graphics::SpriteFrameHeight(0, *pLeft);
-    LayoutMessageBox(*m_game.m_dialogs.GetCharacter(), m_game.m_nInventoryHeight, nAvatarHeight, anMargins, m_game.GetScreenWidth(),
-                     m_game.GetScreenHeight());
+    LayoutMessageBox(*m_game.m_dialogs.GetCharacter(), m_game.m_nInventoryHeight, nAvatarHeight, anMargins,
+                     m_game.GetScreenWidth(), m_game.GetScreenHeight());
 }
 
 // --- Voice ---
@@ -144,9 +145,11 @@ void CPartDialogSteps::StartMessageVoice()
         return;
     if (m_game.m_messages.GetVoiceId().IsEmpty())
         return;
-    if (m_game.m_resources.GetChapterBank() && m_game.m_resources.GetChapterBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
+    if (m_game.m_resources.GetChapterBank() &&
+        m_game.m_resources.GetChapterBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
         m_game.m_resources.GetChapterBank()->PlayFx(m_game.m_messages.GetVoiceId().CStr());
-    else if (m_game.m_resources.GetLocationBank() && m_game.m_resources.GetLocationBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
+    else if (m_game.m_resources.GetLocationBank() &&
+             m_game.m_resources.GetLocationBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
         m_game.m_resources.GetLocationBank()->PlayFx(m_game.m_messages.GetVoiceId().CStr());
 }
 
@@ -154,9 +157,11 @@ void CPartDialogSteps::StopMessageVoice()
 {
     if (m_game.m_messages.GetVoiceId().IsEmpty())
         return;
-    if (m_game.m_resources.GetChapterBank() && m_game.m_resources.GetChapterBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
+    if (m_game.m_resources.GetChapterBank() &&
+        m_game.m_resources.GetChapterBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
         m_game.m_resources.GetChapterBank()->StopFx(m_game.m_messages.GetVoiceId().CStr());
-    else if (m_game.m_resources.GetLocationBank() && m_game.m_resources.GetLocationBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
+    else if (m_game.m_resources.GetLocationBank() &&
+             m_game.m_resources.GetLocationBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
         m_game.m_resources.GetLocationBank()->StopFx(m_game.m_messages.GetVoiceId().CStr());
     m_game.m_messages.ForgetVoice();
 }
@@ -201,8 +206,9 @@ void CPartDialogSteps::UpdateCharacterDialog(bool bPressed, bool& bBusy, double 
     CPuzzleDlg& dialog = *m_game.m_dialogs.GetCharacter();
     bool bVoicePlaying = false;
     if (!m_game.m_messages.GetVoiceId().IsEmpty()) {
-        const CRefPtr<Engine::Sound::CSampleBankFile>& pBank =
-            m_game.m_messages.IsVoiceInLocationBank() ? m_game.m_resources.GetLocationBank() : m_game.m_resources.GetChapterBank();
+        const CRefPtr<Engine::Sound::CSampleBankFile>& pBank = m_game.m_messages.IsVoiceInLocationBank()
+                                                                   ? m_game.m_resources.GetLocationBank()
+                                                                   : m_game.m_resources.GetChapterBank();
         bVoicePlaying = pBank && pBank->IsFxPlaying(m_game.m_messages.GetVoiceId().CStr());
     }
     m_game.m_messages.MoveLips(bVoicePlaying && !dialog.IsFading(), fStep);
@@ -222,12 +228,13 @@ void CPartDialogSteps::UpdateCharacterDialog(bool bPressed, bool& bBusy, double 
     StartMessageVoice();
     int32_t nAnswer = dialog.m_nResult;
     if (nAnswer == 0) {
-        auto* pDesktop = m_game.m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
-                                               : nullptr;
+        auto* pDesktop = m_game.m_pGameApp != nullptr
+                             ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+                             : nullptr;
         const Controls::CBaseControl* pTracked = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
         const CRefPtr<Controls::CBaseControl> pPause =
             m_game.m_hud.GetMenuButtonDialog() ? m_game.m_hud.GetMenuButtonDialog()->FindChild(HudIds::kPauseButton)
-                                        : CRefPtr<Controls::CBaseControl>();
+                                               : CRefPtr<Controls::CBaseControl>();
         const CRefPtr<Controls::CBaseControl> pSkip = dialog.FindChild(kSkip);
         const bool bOnOwnControl = pTracked != nullptr && (pTracked == pPause.Get() || pTracked == pSkip.Get());
         const bool bPauseShown = m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->m_bShown;
@@ -239,7 +246,8 @@ void CPartDialogSteps::UpdateCharacterDialog(bool bPressed, bool& bBusy, double 
     dialog.m_nResult = 0;
     if (nAnswer != kDone && nAnswer != kSkip)
         return;
-    dialog.m_fShowDuration = m_game.IsAutoPlayActive() ? 0.01f : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
+    dialog.m_fShowDuration =
+        m_game.IsAutoPlayActive() ? 0.01f : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
     m_game.PlayInterfaceSound("character_dialog_close");
     dialog.Hide();
     if (m_game.m_messages.GetController() != nullptr)
@@ -263,9 +271,10 @@ void CPartDialogSteps::CloseCharacterDialog(double fTime, bool bSurvey)
     std::vector<const CLogicBlock*> visited;
     ContinueAfterMessage(pBlock, m_game.m_messages.WasSkipped(), 0, fTime, visited);
     if (bSurvey && !m_game.m_dialogs.GetCharacter()) {
-        const CString name = CString::Format(
-            "CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", m_game.GetChapterOrdinal(), m_game.m_messages.GetMessageId().CStr(),
-            m_game.m_messages.WasSkipped() ? "SKIP" : "DONE", static_cast<int32_t>(m_game.m_progress.GetPlayTime() - m_game.m_messages.GetStartTime()));
+        const CString name =
+            CString::Format("CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", m_game.GetChapterOrdinal(),
+                            m_game.m_messages.GetMessageId().CStr(), m_game.m_messages.WasSkipped() ? "SKIP" : "DONE",
+                            static_cast<int32_t>(m_game.m_progress.GetPlayTime() - m_game.m_messages.GetStartTime()));
         Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_game.m_messages.GetStartTime()));
     }
     m_game.m_messages.SetContinuing(false);
@@ -291,7 +300,7 @@ void CPartDialogSteps::EndCharacterDialog(CLogicBlock* pBlock, double fTime)
 }
 
 void CPartDialogSteps::ContinueAfterMessage(CLogicBlock* pBlock, bool bSkipped, int32_t nDepth, double fTime,
-                                     std::vector<const CLogicBlock*>& visited)
+                                            std::vector<const CLogicBlock*>& visited)
 {
     if (pBlock == nullptr || std::find(visited.begin(), visited.end(), pBlock->GetMaster()) != visited.end())
         return;
@@ -353,5 +362,7 @@ float CPartDialogSteps::UpdateMessageFade(double fStep)
     return o;
 }
 
-void CPartDialogSteps::ShowIncorrectClickMessage() { m_game.ShowFailFeedback(m_game.PickIncorrectClickMessage(), 0, 0); }
-
+void CPartDialogSteps::ShowIncorrectClickMessage()
+{
+    m_game.ShowFailFeedback(m_game.PickIncorrectClickMessage(), 0, 0);
+}

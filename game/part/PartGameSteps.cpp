@@ -15,7 +15,8 @@ void CPartDialogSteps::UpdateDialogSteps(bool& bOverHud, bool bOverUi, double fG
     UpdateNotebook(bOverHud, fGameTime, fGameStep);
     UpdateGuide(bOverHud, fGameTime, fGameStep);
     UpdateHiddenResultDialog(bOverHud);
-    UpdateCombineDialog(bOverHud || bOverUi, fGameTime, fGameStep, static_cast<int32_t>(m_game.m_input.GetStep().mouse.x),
+    UpdateCombineDialog(bOverHud || bOverUi, fGameTime, fGameStep,
+                        static_cast<int32_t>(m_game.m_input.GetStep().mouse.x),
                         static_cast<int32_t>(m_game.m_input.GetStep().mouse.y));
     UpdateHintBalloon();
     UpdateLocationCompleteDialog(bOverHud, fGameTime, fGameStep);
@@ -65,7 +66,8 @@ void CPartDialogSteps::ShowClassicHoHint()
     }
 
     m_game.m_dialogs.MarkClassicBalloonOpen();
-    ShowHintBalloon(m_game.GetLocaleManager().FindString("CLASSIC_HO_HINT"), true, false, true, bSmall ? 0 : 4, false, x, y);
+    ShowHintBalloon(m_game.GetLocaleManager().FindString("CLASSIC_HO_HINT"), true, false, true, bSmall ? 0 : 4, false,
+                    x, y);
     CPuzzleDlg& balloon = *m_game.m_dialogs.GetHintBalloon();
     Engine::Geometry::CIntRect window = balloon.m_rcWindow;
     if (!bTouch) {

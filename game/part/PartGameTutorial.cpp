@@ -21,8 +21,9 @@ void CPartDialogSteps::SetupBalloonFrame(CPuzzleDlg& dialog, int32_t nTipKind, E
     auto* pHint = Engine::DynamicCast<CQuestHintDlg>(&dialog);
     if (pHint == nullptr || pSprites == nullptr || pSprites->FindAnimSpriteOrNull("tip_center") == nullptr)
         return;
-    auto* pGraphics =
-        m_game.m_pGameApp != nullptr ? dynamic_cast<Engine::Graphics::CGraphics*>(m_game.m_pGameApp->GetGraphics()) : nullptr;
+    auto* pGraphics = m_game.m_pGameApp != nullptr
+                          ? dynamic_cast<Engine::Graphics::CGraphics*>(m_game.m_pGameApp->GetGraphics())
+                          : nullptr;
     pHint->m_Balloon.Setup(nTipKind, pGraphics, dialog.m_rcWindow, pSprites, m_game.m_pTextFont.Get());
 }
 

@@ -47,8 +47,8 @@ void CQuestHelpButtonObject::OnClick(double /*fTime*/, double /*fStep*/)
         m_pPartGame->GetSpaces().GetView().TransformPoint({(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f});
     m_pPartGame->PlayButtonSound();
     m_pPartGame->GetDialogSteps().ShowHintBalloon(m_helpText, true, false, false, 0, false,
-                                 static_cast<int32_t>(std::floor(point.x + 0.5f)),
-                                 static_cast<int32_t>(std::floor(point.y + 0.5f)));
+                                                  static_cast<int32_t>(std::floor(point.x + 0.5f)),
+                                                  static_cast<int32_t>(std::floor(point.y + 0.5f)));
 }
 
 void CQuestHelpButtonObject::Render(float fAlpha)

@@ -39,6 +39,7 @@
 #include "game/part/PartChapter.h"
 #include "game/part/PartClocks.h"
 #include "game/part/PartDebugAids.h"
+#include "game/part/PartDialogSteps.h"
 #include "game/part/PartDialogHost.h"
 #include "game/part/PartDialogs.h"
 #include "game/part/PartGuidance.h"
@@ -126,6 +127,8 @@ private:
 class CPartGame : public Engine::CGameState, public Engine::IPartGame, public Engine::CPanZoomListener {
     // The application's view of the game part is its second base in the class tree, at its offset in the layout.
     QV_CLASS_TYPE_NODE(CPartGame, Engine::CGameState, Engine::IPartGame)
+    // The dialogs' building and steps are the game part's own code, on its state.
+    friend class CPartDialogSteps;
 
 public:
     // Every member starts as listed below; the file lists are made over the application's file managers (none
@@ -290,6 +293,9 @@ public:
     // The frame's drawing.
     CPartRenderer& GetRenderer() { return m_renderer; }
     const CPartRenderer& GetRenderer() const { return m_renderer; }
+    // The dialogs' building and steps.
+    CPartDialogSteps& GetDialogSteps() { return m_dialogSteps; }
+    const CPartDialogSteps& GetDialogSteps() const { return m_dialogSteps; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -757,131 +763,18 @@ public:
 
 
     // --- Dialogs, character dialogs and messages, balloons, books and combine ---
-    // The dialog of the layer of "place/game.place" (or of the place given) under the parent (the desktop's root
-    // when null), with the font (when given) on it and its children; throws when the layer is missing or its first
-    // control is not of the class.
-    template <class T>
-    Engine::CRefPtr<T> BuildDialog(const char* pLayer, Engine::Graphics::CFont* pFont,
-                                   Engine::Controls::CBaseControl* pParent = nullptr,
-                                   PlaceSDK::CPlaceFile* pPlace = nullptr)
-    {
-        Engine::CRefPtr<Engine::Controls::CBaseControl> pControl = BuildLayerControls(pLayer, pParent, pPlace);
-        Engine::CRefPtr<T> pDialog(Engine::DynamicCast<T>(pControl.Get()));
-        if (!pDialog)
-            RefuseDialog(*pControl, pLayer);
-        if (pFont != nullptr)
-            pDialog->SetFontRecursive(pFont, true);
-        return pDialog;
-    }
-    Engine::CRefPtr<Engine::Controls::CBaseControl> BuildLayerControls(const char* pLayer,
-                                                                        Engine::Controls::CBaseControl* pParent,
-                                                                        PlaceSDK::CPlaceFile* pPlace);
-    // Destroys the control made from the layer and throws: its class is not the dialog's.
-    [[noreturn]] static void RefuseDialog(Engine::Controls::CBaseControl& control, const char* pLayer);
-    Engine::CRefPtr<CPuzzleDlg> CreateMessageBox(const Engine::CString& text);
-    Engine::CRefPtr<CPuzzleDlg> ShowExitConfirm(const Engine::CString& text);
-    Engine::CRefPtr<CPuzzleDlg> ShowSkipTutorialConfirm();
-    virtual Engine::CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog();
-    Engine::CRefPtr<CPuzzleDlg> CreateLocationCompleteDialog();
-    // The result of a found hidden object: its name in "CLASSIC_HO_RESULT_MSG", its picture and the picture's scale.
-    Engine::CRefPtr<CQuestHiddenResultDlg> ShowHiddenResult(CQuestObject* pObject);
-    // The pause dialog opens on its menu buttons, on Escape and when the application has just lost the focus.
-    void CheckOpenPause();
-    // The pause dialog's answers (resume, options, exit, guide) and its exit confirmation.
-    void UpdatePauseDialog();
-    void UpdateSkipConfirm();
-    void FinishTutorial();
-    // The inventory, the heads-up display and every open dialog are laid out again for the screen.
-    virtual void Relayout();
-    float GetDialogUnderlayAlpha() const;
-    bool IsHiddenObjectListShown(const CQuestLocationController* pLocation) const;
-    // How far a dialog of the height is raised above the screen's centre to clear the inventory (0 when both do not
-    // fit).
-    int32_t GetDialogRaise(int32_t nMargin, int32_t nHeight) const;
+    // The steps that the frame update orders and the test doubles watch; their work is the dialog steps'.
+    virtual Engine::CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog() { return m_dialogSteps.CreateSkipConfirmDialog(); }
     bool IsTransitionRunning() const { return m_transition.IsRunning(); }
     // The screen size (0 x 0 without graphics).
     int32_t GetScreenHeight() const;
-    // The pointer and its left-button edges of this step.
-    Engine::Geometry::CPoint GetMousePoint() const;
-    bool WasLeftPressed() const { return IsMouseButtonPressed(0); }
-    bool WasLeftReleased() const { return IsMouseButtonReleased(0); }
-
-    // The character dialog: its voice, its avatar's lips, the persons' highlight and the continuation of the logic
-    // after it.
-    virtual void UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, double fStep);
-    void StartMessageVoice();
-    void StopMessageVoice();
-    // The character dialog goes at once: the HUD takes input, the avatar and voice stop, and the message block that
-    // waited for it continues (with the dialog's survey line when asked).
-    void CloseCharacterDialog(double fTime, bool bSurvey);
-    // Before a save: a fading character dialog closes at once and its message block continues.
-    void CloseMessageNow(double fNow, double fStep);
-    void EndCharacterDialog(LogicSDK::CLogicBlock* pBlock, double fTime);
-    // Runs the connectors behind the message block; a skipped chain of messages is walked through without showing
-    // them. A block already walked in this continuation is not entered again.
-    void ContinueAfterMessage(LogicSDK::CLogicBlock* pBlock, bool bSkipped, int32_t nDepth, double fTime,
-                              std::vector<const LogicSDK::CLogicBlock*>& visited);
-    void LayoutCharacterDialog();
-    // The HUD message's alpha for the step; returns the alpha of the HUD element that gives way to it.
-    virtual float UpdateMessageFade(double fStep);
-    void ShowIncorrectClickMessage();
-    // Whether the connector hides a person: its target's object is a person and its flags have bit 4.
-    bool IsPersonHidingConnector(const LogicSDK::CLogicConnector* pConnector);
-
-    // Location complete, the dialog result steps and the hint balloons.
-    void UpdateLocationComplete(double fGameStep);
-    void UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, double fGameStep);
-    void UpdateHiddenResultDialog(bool& bOverHud);
-    void UpdateOptionsDialog();
-    // OK (1001, or this step's automatic hint) closes a result dialog that is not fading, quickly in automatic play.
-    void CloseResultDialogOnOk(CPuzzleDlg& dialog);
-    void ShowHintBalloon(const Engine::CString& text, bool bUsePoint, bool bKeepPoint, bool bAbove, int32_t nTipKind,
-                         bool bHigh, int32_t x, int32_t y);
-    Engine::CRefPtr<CPuzzleDlg> CreateHintBalloonDialog(int32_t nTipKind);
-    void UpdateHintBackText(Engine::Controls::CBaseControl* pBackButton);
-    void ShowHintCoinsText();
-    void ShowCombineTutorialText();
-    // The one-time "CLASSIC_HO_HINT" balloon at the "pot_quest" object of a hidden-object scene.
-    virtual void ShowClassicHoHint();
-    void UpdateHintBalloon();
-
-    // The tutorial step's balloon (made, placed and shown by the frame update, drawn by the render).
-    Engine::CRefPtr<CPuzzleDlg> CreateTutorialBalloon(bool bWithButtons);
-    void UpdateTutorialBalloon();
-    // A hint balloon's frame takes its pieces from the sprites when they have them.
-    void SetupBalloonFrame(CPuzzleDlg& dialog, int32_t nTipKind, Engine::Graphics::CSprFile* pSprites);
-
-    // The notebook and the strategy guide.
-    void OpenGuideBook();
-    void OpenGuide();
-    void OpenGuidePicture(int32_t nScreenshot);
-    void UpdateNotebook(bool& bBusy, double fTime, double fStep);
-    void UpdateGuide(bool& bBusy, double fTime, double fStep);
-    void BuildNotebookPages(int32_t nChapterIndex);
-    Engine::CRefPtr<CQuestNoteBookDlg> CreateNotebookDialog(const Engine::CString& text);
-    Engine::CRefPtr<CQuestGuideDlg> CreateGuideDialog(const Engine::CString& text);
-    void PlaceNotebookDialog();
-    void PlaceGuideDialog();
-    // The dialog is centred at (W/2, H/2 - its raise above the inventory).
-    void PlaceRaisedDialog(CPuzzleDlg* pDialog);
-    // The left button went down this step outside the control's screen rectangle.
-    bool IsClickOutsideControl(const Engine::Controls::CBaseControl* pControl) const;
-
-    // The combine panel.
-    void OpenCombineDialog();
-    void UpdateCombineDialog(bool bClickTaken, double fTime, double fStep, int32_t x, int32_t y);
-    void LayoutCombineDialog(float fSlide);
-    void CancelCombine();
-    void CloseCombineDialogs();
-    void ReturnCombineItems();
-    void FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y);
-    // Drawn before the HUD bar under the identity transform: the open combine panel, or else (with bShowButton) the
-    // HUD's combine button it slides out of.
-    void ActivateCombineWindow(bool bShowButton);
-    virtual void UpdateCombineTip();
-    // The inventory's selection, drag and hint are dropped.
-    void ClearInventorySelection();
-
+    virtual void UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, double fStep)
+    {
+        m_dialogSteps.UpdateCharacterDialog(bPressed, bBusy, fTime, fStep);
+    }
+    virtual float UpdateMessageFade(double fStep) { return m_dialogSteps.UpdateMessageFade(fStep); }
+    virtual void ShowClassicHoHint() { m_dialogSteps.ShowClassicHoHint(); }
+    virtual void UpdateCombineTip() { m_dialogSteps.UpdateCombineTip(); }
     // --- end of dialogs ---
     // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
     // Fires every output connector of the block as a finished puzzle or mini-game does: (0, -1, 1, 0) at game time.
@@ -1129,15 +1022,18 @@ public:
     }
     // A counted object is live: set, with a count above 0.
     static bool IsLive(const Engine::CReferenced* pObject) { return pObject != nullptr && pObject->GetRefCount() > 0; }
-    // The dialog steps of the interaction, in their order; those with an out flag may set over HUD.
-    virtual void UpdateDialogSteps(bool& bOverHud, bool bOverUi, double fGameTime, double fGameStep);
-    // The dialog steps of the tail: the pause and its options, the location-complete countdown, the tutorial.
-    virtual void UpdateTailDialogs(bool bInputAllowed, double fGameStep);
+    // The dialog steps of the interaction and of the tail (CPartDialogSteps), as the frame update orders them.
+    virtual void UpdateDialogSteps(bool& bOverHud, bool bOverUi, double fGameTime, double fGameStep)
+    {
+        m_dialogSteps.UpdateDialogSteps(bOverHud, bOverUi, fGameTime, fGameStep);
+    }
+    virtual void UpdateTailDialogs(bool bInputAllowed, double fGameStep)
+    {
+        m_dialogSteps.UpdateTailDialogs(bInputAllowed, fGameStep);
+    }
     // The pointer (HUD space) over the hint button, the menu button, the shown guide button, or the back or combine
     // button under the desktop's hover.
     bool IsOverHudButtons(const Engine::Geometry::CVector2& hud) const;
-    // Touch input: a press on the shown HUD message, or beside it, ends the message.
-    void HandleTouchMessagePress();
     // The step's blocking and visibility of the HUD buttons, the hint back text, the coin button and the page arrows;
     // the back button waits for the message fade to be whole.
     void UpdateHudButtons(bool bMayOpen, float fMessageFade);
@@ -1145,8 +1041,6 @@ public:
     void UpdateTouchDrag(bool bLastStep);
     // Automatic play through puzzles goes on into a location whose open puzzle keeps the item panel for its parts.
     static bool PlaysThroughPuzzle(const CQuestLocationController* pLocation);
-    // The profile's request to skip the tutorial opens its confirmation; its answer finishes the tutorial or not.
-    void UpdateSkipTutorialConfirm();
     // Someone asked to skip the tutorial; the stored profile holds no such request, so it lasts the chapter's run.
     bool m_bSkipTutorialRequest = false;
     // --- end of frame update ---
@@ -1209,6 +1103,7 @@ private:
     CPartSelection m_selection;
     CPartChapter m_chapter;
     CPartRenderer m_renderer{*this};
+    CPartDialogSteps m_dialogSteps{*this};
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

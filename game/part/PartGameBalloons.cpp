@@ -32,79 +32,79 @@ constexpr uint32_t kBlocked = Controls::STYLE_INPUT_BLOCKED;
 
 // --- Location complete ---
 
-void CPartGame::CloseResultDialogOnOk(CPuzzleDlg& dialog)
+void CPartDialogSteps::CloseResultDialogOnOk(CPuzzleDlg& dialog)
 {
-    const int32_t nPressed = m_hints.IsAutoHintNow() ? 1001 : dialog.m_nResult;
+    const int32_t nPressed = m_game.m_hints.IsAutoHintNow() ? 1001 : dialog.m_nResult;
     if (dialog.IsFading() || nPressed == 0)
         return;
     dialog.m_nResult = 0;
     if (nPressed == 1001) {
-        dialog.m_fShowDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
+        dialog.m_fShowDuration = m_game.IsAutoPlayActive() ? 0.01f : 1.0f;
         dialog.Hide();
     }
 }
 
-void CPartGame::UpdateLocationComplete(double fGameStep)
+void CPartDialogSteps::UpdateLocationComplete(double fGameStep)
 {
-    if (!m_bLocationCompletePending)
+    if (!m_game.m_bLocationCompletePending)
         return;
     const auto canCount = [&] {
         const bool bScene =
-            m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsScenePlaying(true);
-        const bool bFlights = m_pInventory && m_pInventory->HasAnimatingItems();
-        return !bScene && !bFlights && !IsBusy();
+            m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true);
+        const bool bFlights = m_game.m_pInventory && m_game.m_pInventory->HasAnimatingItems();
+        return !bScene && !bFlights && !m_game.IsBusy();
     };
     if (canCount())
-        m_fLocationCompleteDelay -= fGameStep;
-    if (m_fLocationCompleteDelay >= 0.0)
+        m_game.m_fLocationCompleteDelay -= fGameStep;
+    if (m_game.m_fLocationCompleteDelay >= 0.0)
         return;
-    m_bLocationCompletePending = false;
-    m_fLocationCompleteDelay = 0.0;
-    if (m_pLocationCompleteDlg || !canCount())
+    m_game.m_bLocationCompletePending = false;
+    m_game.m_fLocationCompleteDelay = 0.0;
+    if (m_game.m_pLocationCompleteDlg || !canCount())
         return;
-    m_pLocationCompleteDlg = CreateLocationCompleteDialog();
-    m_pLocationCompleteDlg->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2 - m_nInventoryHeight / 2);
-    SetStyleBits(m_pLocationCompleteDlg.Get(), kVisible, true);
-    m_pLocationCompleteDlg->Show();
-    SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, true);
+    m_game.m_pLocationCompleteDlg = CreateLocationCompleteDialog();
+    m_game.m_pLocationCompleteDlg->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2 - m_game.m_nInventoryHeight / 2);
+    SetStyleBits(m_game.m_pLocationCompleteDlg.Get(), kVisible, true);
+    m_game.m_pLocationCompleteDlg->Show();
+    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
     const CString name = CString::Format(
-        "CHAPTER%i_LOCATION_COMPLETE_DLG_LOCATION_<%s>", GetChapterOrdinal(),
-        m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->GetName().CStr() : "");
-    Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_progress.GetPlayTime()));
-    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled())
-        ResetView(true);
+        "CHAPTER%i_LOCATION_COMPLETE_DLG_LOCATION_<%s>", m_game.GetChapterOrdinal(),
+        m_game.m_chapter.GetCurrentLocation() != nullptr ? m_game.m_chapter.GetCurrentLocation()->GetName().CStr() : "");
+    Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_game.m_progress.GetPlayTime()));
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled())
+        m_game.ResetView(true);
 }
 
-void CPartGame::UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, double fGameStep)
+void CPartDialogSteps::UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, double fGameStep)
 {
-    if (!m_pLocationCompleteDlg)
+    if (!m_game.m_pLocationCompleteDlg)
         return;
-    CPuzzleDlg& dialog = *m_pLocationCompleteDlg;
-    m_input.ClearMisclicks();
+    CPuzzleDlg& dialog = *m_game.m_pLocationCompleteDlg;
+    m_game.m_input.ClearMisclicks();
     bOverHud = true;
     if (dialog.m_bHidden) {
         dialog.Destroy();
-        m_pLocationCompleteDlg = nullptr;
-        SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, false);
-        GoToChapterMap(fGameTime, fGameStep);
+        m_game.m_pLocationCompleteDlg = nullptr;
+        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, false);
+        m_game.GoToChapterMap(fGameTime, fGameStep);
         return;
     }
     CloseResultDialogOnOk(dialog);
 }
 
-void CPartGame::UpdateHiddenResultDialog(bool& bOverHud)
+void CPartDialogSteps::UpdateHiddenResultDialog(bool& bOverHud)
 {
-    if (!m_dialogs.GetHiddenResult())
+    if (!m_game.m_dialogs.GetHiddenResult())
         return;
-    CPuzzleDlg& dialog = *m_dialogs.GetHiddenResult();
+    CPuzzleDlg& dialog = *m_game.m_dialogs.GetHiddenResult();
     bOverHud = true;
     if (dialog.m_bHidden) {
         dialog.Destroy();
-        m_dialogs.SetHiddenResult(nullptr);
-        m_bHiddenResultOpen = false;
-        m_pHiddenResultFor = nullptr;
-        SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, false);
-        m_pending.ReleaseQueuedConnectors(0);
+        m_game.m_dialogs.SetHiddenResult(nullptr);
+        m_game.m_bHiddenResultOpen = false;
+        m_game.m_pHiddenResultFor = nullptr;
+        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, false);
+        m_game.m_pending.ReleaseQueuedConnectors(0);
         return;
     }
     CloseResultDialogOnOk(dialog);
@@ -125,7 +125,7 @@ void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
     m_bHiddenResultOpen = true;
     if (!m_resources.GetGamePlace())
         return;
-    CRefPtr<CQuestHiddenResultDlg> pDialog = ShowHiddenResult(pObject);
+    CRefPtr<CQuestHiddenResultDlg> pDialog = m_dialogSteps.ShowHiddenResult(pObject);
     if (m_dialogs.GetHiddenResult())
         m_dialogs.GetHiddenResult()->Destroy();
     m_dialogs.SetHiddenResult(pDialog);
@@ -139,11 +139,11 @@ void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
     SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, true);
 }
 
-void CPartGame::UpdateOptionsDialog()
+void CPartDialogSteps::UpdateOptionsDialog()
 {
-    if (!m_dialogs.GetOptions())
+    if (!m_game.m_dialogs.GetOptions())
         return;
-    CQuestOptionsDlg& dialog = *m_dialogs.GetOptions();
+    CQuestOptionsDlg& dialog = *m_game.m_dialogs.GetOptions();
     const int32_t nPressed = dialog.m_nResult;
     if (nPressed != 1500 && nPressed != 1501)
         return;
@@ -156,39 +156,39 @@ void CPartGame::UpdateOptionsDialog()
     }
     if (nPressed == 1500) {
         dialog.ApplySettings();
-    } else if (AreAchievementsEnabled()) {
+    } else if (m_game.AreAchievementsEnabled()) {
         CSoundManager& sound = CSoundManager::GetInstance();
-        sound.SetGroup0Volume(m_dialogs.GetSavedVolume(0));
-        sound.SetGroup1Volume(m_dialogs.GetSavedVolume(1));
+        sound.SetGroup0Volume(m_game.m_dialogs.GetSavedVolume(0));
+        sound.SetGroup1Volume(m_game.m_dialogs.GetSavedVolume(1));
     }
     dialog.Destroy();
-    m_dialogs.SetOptions(nullptr);
+    m_game.m_dialogs.SetOptions(nullptr);
 }
 
 // --- Hint balloons ---
 
-CRefPtr<CPuzzleDlg> CPartGame::CreateHintBalloonDialog(int32_t nTipKind)
+CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateHintBalloonDialog(int32_t nTipKind)
 {
-    CRefPtr<CPuzzleDlg> pDialog =
-        BuildDialog<CPuzzleDlg>("MiniGameHint", m_pTextFont.Get(), nullptr, m_resources.GetCommonPlace().Get());
-    SetupBalloonFrame(*pDialog, nTipKind, m_resources.GetCommonSprites().Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("MiniGameHint", m_game.m_pTextFont.Get(), nullptr,
+                                                          m_game.m_resources.GetCommonPlace().Get());
+    SetupBalloonFrame(*pDialog, nTipKind, m_game.m_resources.GetCommonSprites().Get());
     if (CRefPtr<Controls::CBaseControl> pCaption = pDialog->FindChild(1002))
-        pCaption->SetFontRecursive(m_pDialogFont.Get(), true);
+        pCaption->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
     return pDialog;
 }
 
-void CPartGame::ShowHintBalloon(const CString& text, bool bUsePoint, bool bKeepPoint, bool bAbove, int32_t nTipKind,
-                                bool bHigh, int32_t x, int32_t y)
+void CPartDialogSteps::ShowHintBalloon(const CString& text, bool bUsePoint, bool bKeepPoint, bool bAbove,
+                                       int32_t nTipKind, bool bHigh, int32_t x, int32_t y)
 {
     if (!bUsePoint) {
-        x = GetScreenWidth() / 2;
-        y = GetScreenHeight() / 2 - m_nInventoryHeight / 2;
+        x = m_game.GetScreenWidth() / 2;
+        y = m_game.GetScreenHeight() / 2 - m_game.m_nInventoryHeight / 2;
     }
-    SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, true);
+    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
     CRefPtr<CPuzzleDlg> pBalloon = CreateHintBalloonDialog(nTipKind);
-    if (m_dialogs.GetHintBalloon())
-        m_dialogs.GetHintBalloon()->Destroy();
-    m_dialogs.SetHintBalloon(pBalloon);
+    if (m_game.m_dialogs.GetHintBalloon())
+        m_game.m_dialogs.GetHintBalloon()->Destroy();
+    m_game.m_dialogs.SetHintBalloon(pBalloon);
     if (CRefPtr<Controls::CBaseControl> pCaption = pBalloon->FindChild(1002))
         pCaption->SetText(text);
     // The balloon takes its place object's size, its buttons standing in its middle.
@@ -222,18 +222,18 @@ void CPartGame::ShowHintBalloon(const CString& text, bool bUsePoint, bool bKeepP
     pBalloon->Show();
 }
 
-void CPartGame::UpdateHintBalloon()
+void CPartDialogSteps::UpdateHintBalloon()
 {
-    if (!m_dialogs.GetHintBalloon())
+    if (!m_game.m_dialogs.GetHintBalloon())
         return;
-    CPuzzleDlg& balloon = *m_dialogs.GetHintBalloon();
+    CPuzzleDlg& balloon = *m_game.m_dialogs.GetHintBalloon();
     if (balloon.m_bHidden) {
-        SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, false);
+        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, false);
         balloon.Destroy();
-        m_dialogs.SetHintBalloon(nullptr);
-        m_dialogs.MarkClassicBalloonClosed();
-        if (m_dialogs.DoesBalloonEndReport() && m_pTutorial)
-            m_pTutorial->OnGameAction();
+        m_game.m_dialogs.SetHintBalloon(nullptr);
+        m_game.m_dialogs.MarkClassicBalloonClosed();
+        if (m_game.m_dialogs.DoesBalloonEndReport() && m_game.m_pTutorial)
+            m_game.m_pTutorial->OnGameAction();
         return;
     }
     if (!balloon.IsFading() && balloon.m_nResult == 1002) {
@@ -242,16 +242,16 @@ void CPartGame::UpdateHintBalloon()
     }
 }
 
-void CPartGame::UpdateHintBackText(Controls::CBaseControl* pBackButton)
+void CPartDialogSteps::UpdateHintBackText(Controls::CBaseControl* pBackButton)
 {
-    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (IsAutoPlayActive() || pProfile == nullptr || pBackButton == nullptr || pProfile->m_bHintBackTip)
+    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    if (m_game.IsAutoPlayActive() || pProfile == nullptr || pBackButton == nullptr || pProfile->m_bHintBackTip)
         return;
     pProfile->m_bHintBackTip = true;
     const Engine::Geometry::CIntRect screen = pBackButton->GetScreenOffset();
     const int32_t nRight = screen.left + (pBackButton->m_rcWindow.right - pBackButton->m_rcWindow.left);
     const int32_t nBottom = screen.top + (pBackButton->m_rcWindow.bottom - pBackButton->m_rcWindow.top);
-    ShowHintBalloon(GetLocaleManager().FindString("HINT_BACK"), true, true, false, 1, false, nRight - 120,
+    ShowHintBalloon(m_game.GetLocaleManager().FindString("HINT_BACK"), true, true, false, 1, false, nRight - 120,
                     nBottom - 35);
 }
 
@@ -261,31 +261,32 @@ void CPartGame::ShowHintCoinsTip()
     if (pProfile == nullptr || pProfile->m_bHintCoinsTipShown || IsAutoPlayActive())
         return;
     pProfile->m_bHintCoinsTipShown = true;
-    ShowHintCoinsText();
+    m_dialogSteps.ShowHintCoinsText();
 }
 
-void CPartGame::ShowHintCoinsText()
+void CPartDialogSteps::ShowHintCoinsText()
 {
-    if (IsAutoPlayActive() || !m_pInventory)
+    if (m_game.IsAutoPlayActive() || !m_game.m_pInventory)
         return;
     // Under the coin counter the coins fly to (the inventory's coin rectangle, on the screen), where the player
     // looks; the balloon blocks the game until its button is pressed, so it must stand on the screen.
-    const Engine::Geometry::CIntRect& coins = m_pInventory->GetCoinRect();
+    const Engine::Geometry::CIntRect& coins = m_game.m_pInventory->GetCoinRect();
     const int32_t x = (coins.left + coins.right) / 2;
     const int32_t y = (coins.top + coins.bottom) / 2 + 200;
-    const bool bSmallTouch = m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
-    ShowHintBalloon(GetLocaleManager().FindString("HINT_COINS"), true, false, true, bSmallTouch ? 0 : 7, false, x, y);
-    m_dialogs.MarkCoinsBalloonShown();
+    const bool bSmallTouch = m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();
+    ShowHintBalloon(m_game.GetLocaleManager().FindString("HINT_COINS"), true, false, true, bSmallTouch ? 0 : 7, false,
+                    x, y);
+    m_game.m_dialogs.MarkCoinsBalloonShown();
 }
 
-void CPartGame::ShowCombineTutorialText()
+void CPartDialogSteps::ShowCombineTutorialText()
 {
-    if (IsAutoPlayActive() || !m_dialogs.GetCombine())
+    if (m_game.IsAutoPlayActive() || !m_game.m_dialogs.GetCombine())
         return;
-    const Engine::Geometry::CIntRect screen = m_dialogs.GetCombine()->GetScreenOffset();
-    const int32_t x = screen.left + m_dialogs.GetCombine()->GetWidth() / 2;
+    const Engine::Geometry::CIntRect screen = m_game.m_dialogs.GetCombine()->GetScreenOffset();
+    const int32_t x = screen.left + m_game.m_dialogs.GetCombine()->GetWidth() / 2;
     const int32_t y = screen.top + 200;
-    const bool bSmallTouch = m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
-    ShowHintBalloon(GetLocaleManager().FindString("TUTORIAL_COMBINE"), true, false, false, bSmallTouch ? 0 : 5, true,
-                    x, y);
+    const bool bSmallTouch = m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();
+    ShowHintBalloon(m_game.GetLocaleManager().FindString("TUTORIAL_COMBINE"), true, false, false, bSmallTouch ? 0 : 5,
+                    true, x, y);
 }

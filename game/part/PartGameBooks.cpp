@@ -64,32 +64,32 @@ void SetBookButtonOpen(Controls::CBaseControl* pHud, bool bOpen)
 
 // --- Builders ---
 
-CRefPtr<CQuestNoteBookDlg> CPartGame::CreateNotebookDialog(const CString& text)
+CRefPtr<CQuestNoteBookDlg> CPartDialogSteps::CreateNotebookDialog(const CString& text)
 {
-    CRefPtr<CQuestNoteBookDlg> pDialog =
-        BuildDialog<CQuestNoteBookDlg>("dlg", m_pTextFont.Get(), nullptr, m_resources.GetNotebookPlace().Get());
+    CRefPtr<CQuestNoteBookDlg> pDialog = BuildDialog<CQuestNoteBookDlg>("dlg", m_game.m_pTextFont.Get(), nullptr,
+                                                                        m_game.m_resources.GetNotebookPlace().Get());
     pDialog->SetChildText(1002, text);
-    pDialog->m_pNumberFont = m_pNumbersFont;
-    if (m_pGameApp == nullptr || !m_pGameApp->IsTouchInputEnabled())
-        pDialog->m_pBookmark = m_resources.GetNotebookSprites()
-                                   ? m_resources.GetNotebookSprites()->GetAnimSpriteTexture("selected_tab")
+    pDialog->m_pNumberFont = m_game.m_pNumbersFont;
+    if (m_game.m_pGameApp == nullptr || !m_game.m_pGameApp->IsTouchInputEnabled())
+        pDialog->m_pBookmark = m_game.m_resources.GetNotebookSprites()
+                                   ? m_game.m_resources.GetNotebookSprites()->GetAnimSpriteTexture("selected_tab")
                                    : nullptr;
     return pDialog;
 }
 
-CRefPtr<CQuestGuideDlg> CPartGame::CreateGuideDialog(const CString& text)
+CRefPtr<CQuestGuideDlg> CPartDialogSteps::CreateGuideDialog(const CString& text)
 {
     CRefPtr<CQuestGuideDlg> pDialog =
-        BuildDialog<CQuestGuideDlg>("dlg", m_pTextFont.Get(), nullptr, m_resources.GetGuidePlace().Get());
+        BuildDialog<CQuestGuideDlg>("dlg", m_game.m_pTextFont.Get(), nullptr, m_game.m_resources.GetGuidePlace().Get());
     pDialog->SetChildText(1002, text);
-    pDialog->m_pPageFont = m_pFractionFont;
+    pDialog->m_pPageFont = m_game.m_pFractionFont;
     return pDialog;
 }
 
-void CPartGame::PlaceNotebookDialog() { PlaceRaisedDialog(m_dialogs.GetNotebook().Get()); }
-void CPartGame::PlaceGuideDialog() { PlaceRaisedDialog(m_dialogs.GetGuide().Get()); }
+void CPartDialogSteps::PlaceNotebookDialog() { PlaceRaisedDialog(m_game.m_dialogs.GetNotebook().Get()); }
+void CPartDialogSteps::PlaceGuideDialog() { PlaceRaisedDialog(m_game.m_dialogs.GetGuide().Get()); }
 
-bool CPartGame::IsClickOutsideControl(const Controls::CBaseControl* pControl) const
+bool CPartDialogSteps::IsClickOutsideControl(const Controls::CBaseControl* pControl) const
 {
     if (!WasLeftPressed())
         return false;
@@ -118,57 +118,59 @@ void CPartGame::OpenNotebook()
     if (!m_resources.GetNotebookPlace())
         return;
     SetBookButtonOpen(m_hud.GetHudDialog().Get(), true);
-    m_dialogs.SetNotebook(CreateNotebookDialog(CString()));
+    m_dialogs.SetNotebook(m_dialogSteps.CreateNotebookDialog(CString()));
     m_dialogs.GetNotebook()->m_nShowEffect = 3;
     m_dialogs.GetNotebook()->m_nHideEffect = 3;
     m_dialogs.GetNotebook()->m_pNotebook = m_pNotebook;
     m_dialogs.GetNotebook()->Refresh();
-    PlaceNotebookDialog();
+    m_dialogSteps.PlaceNotebookDialog();
     SetStyleBits(m_dialogs.GetNotebook().Get(), kBooksVisible, true);
     m_dialogs.GetNotebook()->m_pBackground = FindAppearObject(m_resources.GetNotebookPlace().Get());
     m_dialogs.GetNotebook()->m_fShowDuration = 1.0f;
     m_dialogs.GetNotebook()->Show();
 }
 
-void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
+void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
 {
-    if (m_dialogs.IsNotebookRequested() && !IsBusy()) {
-        m_dialogs.TakeNotebookRequest();
-        OpenNotebook();
+    if (m_game.m_dialogs.IsNotebookRequested() && !m_game.IsBusy()) {
+        m_game.m_dialogs.TakeNotebookRequest();
+        m_game.OpenNotebook();
     }
-    if (m_pNotebook && m_pNotebook->m_bOpen && !m_dialogs.GetNotebook()) {
-        m_input.ResetIdleTime();
-        CancelInteraction(true, true, false, true);
-        FinishFlights(fTime, fStep);
-        OpenNotebook();
+    if (m_game.m_pNotebook && m_game.m_pNotebook->m_bOpen && !m_game.m_dialogs.GetNotebook()) {
+        m_game.m_input.ResetIdleTime();
+        m_game.CancelInteraction(true, true, false, true);
+        m_game.FinishFlights(fTime, fStep);
+        m_game.OpenNotebook();
     }
-    if (!m_dialogs.GetNotebook())
+    if (!m_game.m_dialogs.GetNotebook())
         return;
-    CQuestNoteBookDlg& dialog = *m_dialogs.GetNotebook();
-    CRefPtr<Controls::CBaseControl> pCoins =
-        m_hud.GetMenuButtonDialog() ? m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter) : nullptr;
+    CQuestNoteBookDlg& dialog = *m_game.m_dialogs.GetNotebook();
+    CRefPtr<Controls::CBaseControl> pCoins = m_game.m_hud.GetMenuButtonDialog()
+                                                 ? m_game.m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter)
+                                                 : nullptr;
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.m_bHidden) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
         SetStyleBits(&dialog, kBooksVisible, false);
-        if (m_pNotebook)
-            m_pNotebook->m_bOpen = false;
+        if (m_game.m_pNotebook)
+            m_game.m_pNotebook->m_bOpen = false;
         dialog.Destroy();
-        m_dialogs.SetNotebook(nullptr);
-        SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, false);
-        SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, false);
-        if (m_pGameApp != nullptr && m_resources.GetSprFiles()) {
-            if (auto* pList =
-                    dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&m_resources.GetNotebookPlace()->GetSpriteFiles()))
-                m_pGameApp->ReleaseHolderEntriesExceptOwned(pList->GetHolder(), *m_resources.GetSprFiles());
+        m_game.m_dialogs.SetNotebook(nullptr);
+        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
+        SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, false);
+        if (m_game.m_pGameApp != nullptr && m_game.m_resources.GetSprFiles()) {
+            if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(
+                    &m_game.m_resources.GetNotebookPlace()->GetSpriteFiles()))
+                m_game.m_pGameApp->ReleaseHolderEntriesExceptOwned(pList->GetHolder(),
+                                                                   *m_game.m_resources.GetSprFiles());
         }
-        RunLoadingStep(false, false, -1, 0.0);
+        m_game.RunLoadingStep(false, false, -1, 0.0);
         return;
     }
     if (dialog.IsFading())
         return;
 
-    m_input.ResetIdleTime();
+    m_game.m_input.ResetIdleTime();
     bBusy = true;
     if (WasLeftReleased()) {
         const CRefPtr<Controls::CBaseControl> pBook = dialog.GetChildByID(1015);
@@ -178,48 +180,48 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
                              point.y >= area.top && point.y < area.top + (pBook->m_rcWindow.bottom - pBook->m_rcWindow.top);
         if (!bInside) {
             dialog.m_nNotebookResult = 0;
-            SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, false);
-            PlayInterfaceSound("book_close");
+            SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
+            m_game.PlayInterfaceSound("book_close");
             dialog.Hide();
-            SetBookButtonOpen(m_hud.GetHudDialog().Get(), false);
+            SetBookButtonOpen(m_game.m_hud.GetHudDialog().Get(), false);
             return;
         }
     }
-    const int32_t nAnswer = m_hints.IsAutoHintNow() ? kClose : dialog.m_nNotebookResult;
+    const int32_t nAnswer = m_game.m_hints.IsAutoHintNow() ? kClose : dialog.m_nNotebookResult;
     if (nAnswer == 0)
         return;
     dialog.m_nNotebookResult = 0;
-    SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, false);
+    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
     switch (nAnswer) {
     case 1002:
-        if (m_pNotebook && m_pNotebook->PrevSpread())
-            PlayInterfaceSound("page_turn");
+        if (m_game.m_pNotebook && m_game.m_pNotebook->PrevSpread())
+            m_game.PlayInterfaceSound("page_turn");
         break;
     case 1003:
-        if (m_pNotebook && m_pNotebook->NextSpread())
-            PlayInterfaceSound("page_turn");
+        if (m_game.m_pNotebook && m_game.m_pNotebook->NextSpread())
+            m_game.PlayInterfaceSound("page_turn");
         break;
     case kClose:
-        PlayInterfaceSound("book_close");
+        m_game.PlayInterfaceSound("book_close");
         dialog.Hide();
-        SetBookButtonOpen(m_hud.GetHudDialog().Get(), false);
+        SetBookButtonOpen(m_game.m_hud.GetHudDialog().Get(), false);
         return;
     default:
-        if (TabOfAnswer(nAnswer) >= 0 && m_pNotebook)
-            m_pNotebook->m_nCurrentSection = TabOfAnswer(nAnswer);
+        if (TabOfAnswer(nAnswer) >= 0 && m_game.m_pNotebook)
+            m_game.m_pNotebook->m_nCurrentSection = TabOfAnswer(nAnswer);
         break;
     }
     dialog.Refresh();
 }
 
-void CPartGame::BuildNotebookPages(int32_t nChapterIndex)
+void CPartDialogSteps::BuildNotebookPages(int32_t nChapterIndex)
 {
-    if (!m_dialogs.HasNotebookPages() || !m_resources.GetNotebookPlace() || !m_pNotebook)
+    if (!m_game.m_dialogs.HasNotebookPages() || !m_game.m_resources.GetNotebookPlace() || !m_game.m_pNotebook)
         return;
     const CString marker = CString::Format("chapter%i", nChapterIndex + 1);
     for (const char* pLayer : {"hystory", "spells"}) {
-        PlaceSDK::CPlaceLayerInstance* pInstance = m_resources.GetNotebookPlace()->FindLayer(pLayer);
-        const CRefPtr<CNotebookSection> pSection = m_pNotebook->FindSectionByName(pLayer);
+        PlaceSDK::CPlaceLayerInstance* pInstance = m_game.m_resources.GetNotebookPlace()->FindLayer(pLayer);
+        const CRefPtr<CNotebookSection> pSection = m_game.m_pNotebook->FindSectionByName(pLayer);
         if (pInstance == nullptr || pSection == nullptr)
             continue;
         PlaceSDK::CPlaceLayer& layer = *pInstance->GetLayer();
@@ -229,7 +231,7 @@ void CPartGame::BuildNotebookPages(int32_t nChapterIndex)
                 const int32_t nPage = pSection->IndexOfPage(pObject->GetName());
                 const CRefPtr<CNotebookPage> pPage =
                     nPage >= 0 ? pSection->GetPageAt(nPage) : pSection->AddPage(pObject->GetName());
-                AddGroupToNotebookPage(*pPage, *pGroup, GetLocaleManager());
+                AddGroupToNotebookPage(*pPage, *pGroup, m_game.GetLocaleManager());
                 continue;
             }
             if (pObject->GetName().Equals(marker))
@@ -240,84 +242,88 @@ void CPartGame::BuildNotebookPages(int32_t nChapterIndex)
 
 // --- Strategy guide ---
 
-void CPartGame::OpenGuideBook()
+void CPartDialogSteps::OpenGuideBook()
 {
-    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall() &&
-        m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->HasItemsToFind())
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall() &&
+        m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->HasItemsToFind())
         return;
     OpenGuide();
-    PlayInterfaceSound("book_open");
+    m_game.PlayInterfaceSound("book_open");
 }
 
-void CPartGame::OpenGuide()
+void CPartDialogSteps::OpenGuide()
 {
-    m_dialogs.SetGuide(CreateGuideDialog(CString()));
-    if (auto* pDesktop =
-            m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop()) : nullptr)
-        pDesktop->SetFocus(m_dialogs.GetGuide().Get());
-    m_dialogs.GetGuide()->m_nShowEffect = 3;
-    m_dialogs.GetGuide()->m_nHideEffect = 3;
-    m_dialogs.GetGuide()->m_pGuide = m_pStrategyGuide;
-    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    if (bTouch && m_pGameApp->GetDeviceProfile() != 3 && m_pGameApp->GetDeviceProfile() != 4)
-        m_dialogs.GetGuide()->CreateScroller();
-    m_dialogs.GetGuide()->Open();
+    m_game.m_dialogs.SetGuide(CreateGuideDialog(CString()));
+    if (auto* pDesktop = m_game.m_pGameApp != nullptr
+                             ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+                             : nullptr)
+        pDesktop->SetFocus(m_game.m_dialogs.GetGuide().Get());
+    m_game.m_dialogs.GetGuide()->m_nShowEffect = 3;
+    m_game.m_dialogs.GetGuide()->m_nHideEffect = 3;
+    m_game.m_dialogs.GetGuide()->m_pGuide = m_game.m_pStrategyGuide;
+    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
+    if (bTouch && m_game.m_pGameApp->GetDeviceProfile() != 3 && m_game.m_pGameApp->GetDeviceProfile() != 4)
+        m_game.m_dialogs.GetGuide()->CreateScroller();
+    m_game.m_dialogs.GetGuide()->Open();
     PlaceGuideDialog();
-    SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, true);
-    SetStyleBits(m_dialogs.GetGuide().Get(), kBooksVisible, true);
-    m_dialogs.GetGuide()->m_pBackground = FindAppearObject(m_resources.GetGuidePlace().Get());
-    m_dialogs.GetGuide()->m_fShowDuration = 1.0f;
-    m_dialogs.GetGuide()->Show();
+    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, true);
+    SetStyleBits(m_game.m_dialogs.GetGuide().Get(), kBooksVisible, true);
+    m_game.m_dialogs.GetGuide()->m_pBackground = FindAppearObject(m_game.m_resources.GetGuidePlace().Get());
+    m_game.m_dialogs.GetGuide()->m_fShowDuration = 1.0f;
+    m_game.m_dialogs.GetGuide()->Show();
     if (bTouch)
-        SetStyleBits(m_dialogs.GetPause().Get(), kBooksBlocked, true);
+        SetStyleBits(m_game.m_dialogs.GetPause().Get(), kBooksBlocked, true);
 }
 
-void CPartGame::OpenGuidePicture(int32_t nScreenshot)
+void CPartDialogSteps::OpenGuidePicture(int32_t nScreenshot)
 {
-    m_dialogs.SetGuidePicture(BuildDialog<CQuestGuidePictureDlg>(
-        "picture_dlg", m_pTextFont.Get(), m_dialogs.GetGuide().Get(), m_resources.GetGuidePlace().Get()));
-    if (auto* pDesktop =
-            m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop()) : nullptr)
-        pDesktop->SetFocus(m_dialogs.GetGuidePicture().Get());
-    if (m_pStrategyGuide)
-        m_pStrategyGuide->SelectPage(nScreenshot, m_pStrategyGuide->GetCurrentPage().Get());
-    m_dialogs.GetGuidePicture()->SetPicture(nScreenshot);
-    PlaceRaisedDialog(m_dialogs.GetGuidePicture().Get());
-    SetStyleBits(m_dialogs.GetGuidePicture().Get(), kBooksVisible, true);
-    m_dialogs.GetGuidePicture()->Show();
+    m_game.m_dialogs.SetGuidePicture(BuildDialog<CQuestGuidePictureDlg>("picture_dlg", m_game.m_pTextFont.Get(),
+                                                                        m_game.m_dialogs.GetGuide().Get(),
+                                                                        m_game.m_resources.GetGuidePlace().Get()));
+    if (auto* pDesktop = m_game.m_pGameApp != nullptr
+                             ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+                             : nullptr)
+        pDesktop->SetFocus(m_game.m_dialogs.GetGuidePicture().Get());
+    if (m_game.m_pStrategyGuide)
+        m_game.m_pStrategyGuide->SelectPage(nScreenshot, m_game.m_pStrategyGuide->GetCurrentPage().Get());
+    m_game.m_dialogs.GetGuidePicture()->SetPicture(nScreenshot);
+    PlaceRaisedDialog(m_game.m_dialogs.GetGuidePicture().Get());
+    SetStyleBits(m_game.m_dialogs.GetGuidePicture().Get(), kBooksVisible, true);
+    m_game.m_dialogs.GetGuidePicture()->Show();
 }
 
-void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
+void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
 {
-    if (!m_pStrategyGuide)
+    if (!m_game.m_pStrategyGuide)
         return;
-    CStrategyGuide& guide = *m_pStrategyGuide;
-    if (m_dialogs.GetGuidePicture() && m_dialogs.GetGuide()) {
-        CQuestGuidePictureDlg& picture = *m_dialogs.GetGuidePicture();
+    CStrategyGuide& guide = *m_game.m_pStrategyGuide;
+    if (m_game.m_dialogs.GetGuidePicture() && m_game.m_dialogs.GetGuide()) {
+        CQuestGuidePictureDlg& picture = *m_game.m_dialogs.GetGuidePicture();
         if (picture.m_bHidden) {
             picture.Destroy();
-            m_dialogs.SetGuidePicture(nullptr);
-            m_dialogs.GetGuide()->Open();
+            m_game.m_dialogs.SetGuidePicture(nullptr);
+            m_game.m_dialogs.GetGuide()->Open();
             return;
         }
-        const bool bClose = m_hints.IsAutoHintNow() || (!picture.IsFading() && IsClickOutsideControl(&picture));
+        const bool bClose = m_game.m_hints.IsAutoHintNow() || (!picture.IsFading() && IsClickOutsideControl(&picture));
         if (bClose && !picture.m_bHideRequested) {
-            PlayInterfaceSound("book_close");
+            m_game.PlayInterfaceSound("book_close");
             picture.Hide();
         }
         return;
     }
-    if (guide.m_bOpenRequest && !m_dialogs.GetGuide()) {
-        m_input.ResetIdleTime();
-        CancelInteraction(true, true, false, true);
-        FinishFlights(fTime, fStep);
+    if (guide.m_bOpenRequest && !m_game.m_dialogs.GetGuide()) {
+        m_game.m_input.ResetIdleTime();
+        m_game.CancelInteraction(true, true, false, true);
+        m_game.FinishFlights(fTime, fStep);
         OpenGuide();
     }
-    if (!m_dialogs.GetGuide())
+    if (!m_game.m_dialogs.GetGuide())
         return;
-    CQuestGuideDlg& dialog = *m_dialogs.GetGuide();
-    const bool bTouchPhone = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
-    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    CQuestGuideDlg& dialog = *m_game.m_dialogs.GetGuide();
+    const bool bTouchPhone =
+        m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();
+    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
     Engine::Geometry::CPoint point = GetMousePoint();
     if (bTouchPhone)
         point = {dialog.m_nTapX, dialog.m_nTapY};
@@ -328,7 +334,7 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
     int32_t nTarget = -1;
     const bool bHit = pPage && pPage->HitTest(pagePoint, nTarget) && nTarget >= 0;
     if (bHit)
-        m_pointer.Request(12);
+        m_game.m_pointer.Request(12);
     const bool bRelease = bTouchPhone ? dialog.m_bTapped : WasLeftReleased();
     if (bHit && bRelease && (!bTouch || dialog.m_bTapped)) {
         if (guide.m_nCurrentPage == 0) {
@@ -336,44 +342,45 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
             guide.m_nCurrentPage = nTarget;
             dialog.Open();
         } else {
-            RunLoadingStep(true, false, -1, 0.0);
+            m_game.RunLoadingStep(true, false, -1, 0.0);
             OpenGuidePicture(nTarget);
         }
     }
 
-    CRefPtr<Controls::CBaseControl> pCoins =
-        m_hud.GetMenuButtonDialog() ? m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter) : nullptr;
+    CRefPtr<Controls::CBaseControl> pCoins = m_game.m_hud.GetMenuButtonDialog()
+                                                 ? m_game.m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter)
+                                                 : nullptr;
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.m_bHidden) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
         SetStyleBits(&dialog, kBooksVisible, false);
         guide.m_bOpenRequest = false;
         dialog.Destroy();
-        m_dialogs.SetGuide(nullptr);
-        SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, false);
-        SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, false);
+        m_game.m_dialogs.SetGuide(nullptr);
+        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
+        SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, false);
         if (bTouch)
-            SetStyleBits(m_dialogs.GetPause().Get(), kBooksBlocked, false);
+            SetStyleBits(m_game.m_dialogs.GetPause().Get(), kBooksBlocked, false);
         if (guide.m_pCommonSprites)
             guide.m_pCommonSprites->SetSpriteFlags(0);
         if (guide.m_pSprites)
             guide.m_pSprites->SetSpriteFlags(0);
-        RunLoadingStep(false, false, -1, 0.0);
+        m_game.RunLoadingStep(false, false, -1, 0.0);
         return;
     }
     if (dialog.IsFading() || !dialog.m_bShown)
         return;
 
-    m_input.ResetIdleTime();
+    m_game.m_input.ResetIdleTime();
     bBusy = true;
-    int32_t nAnswer = m_hints.IsAutoHintNow() ? kClose : dialog.m_nGuideResult;
+    int32_t nAnswer = m_game.m_hints.IsAutoHintNow() ? kClose : dialog.m_nGuideResult;
     if (nAnswer == 0 && IsClickOutsideControl(&dialog))
         nAnswer = kClose;
     if (nAnswer == 0)
         return;
     dialog.m_nGuideResult = 0;
     dialog.m_bTapped = false;
-    SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, false);
+    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
     bool bTurned = false;
     switch (nAnswer) {
     case 1002:
@@ -395,13 +402,13 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
         }
         break;
     case kClose:
-        PlayInterfaceSound("book_close");
+        m_game.PlayInterfaceSound("book_close");
         dialog.Hide();
         return;
     default:
         return;
     }
     if (bTurned)
-        PlayInterfaceSound("page_turn");
+        m_game.PlayInterfaceSound("page_turn");
     dialog.Open();
 }

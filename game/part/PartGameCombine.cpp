@@ -25,77 +25,80 @@ bool Contains(const Engine::Geometry::CIntRect& rect, int32_t x, int32_t y)
 
 }  // namespace
 
-void CPartGame::ClearInventorySelection()
+void CPartDialogSteps::ClearInventorySelection()
 {
-    if (!m_pInventory)
+    if (!m_game.m_pInventory)
         return;
-    m_pInventory->Deselect();
-    m_pInventory->ClearCombination();
-    m_pInventory->StopDrag();
-    m_pInventory->HideQuestHintOnDrop();
+    m_game.m_pInventory->Deselect();
+    m_game.m_pInventory->ClearCombination();
+    m_game.m_pInventory->StopDrag();
+    m_game.m_pInventory->HideQuestHintOnDrop();
 }
 
-void CPartGame::OpenCombineDialog()
+void CPartDialogSteps::OpenCombineDialog()
 {
-    if (m_dialogs.GetCombine())
+    if (m_game.m_dialogs.GetCombine())
         return;
-    m_dialogs.SetCombine(BuildDialog<CQuestCombineDlg>("combine-dlg", nullptr));
+    m_game.m_dialogs.SetCombine(BuildDialog<CQuestCombineDlg>("combine-dlg", nullptr));
     Engine::Graphics::CSpriteInstance* pWrong =
-        m_resources.GetCommonSprites() ? m_resources.GetCommonSprites()->GetAnimSpriteTexture("combine_wrong")
-                                       : nullptr;
+        m_game.m_resources.GetCommonSprites()
+            ? m_game.m_resources.GetCommonSprites()->GetAnimSpriteTexture("combine_wrong")
+            : nullptr;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot)
-        if (CQuestCombineStatic* pSlot = m_dialogs.GetCombine()->GetSlot(nSlot))
+        if (CQuestCombineStatic* pSlot = m_game.m_dialogs.GetCombine()->GetSlot(nSlot))
             pSlot->m_pFlashSprite = pWrong;
-    m_dialogs.GetCombine()->SetFontRecursive(m_pDialogFont.Get(), true);
+    m_game.m_dialogs.GetCombine()->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
     // The slots keep their full look while the panel slides.
-    m_dialogs.GetCombine()->m_fFadeAlpha = 1.0f;
+    m_game.m_dialogs.GetCombine()->m_fFadeAlpha = 1.0f;
     LayoutCombineDialog(0.0f);
-    m_dialogs.GetCombine()->m_nStyle |= Controls::STYLE_VISIBLE;
-    m_dialogs.GetCombine()->m_fShowDuration = static_cast<float>(GetSetting("combine_dlg_fade_time"));
-    m_dialogs.GetCombine()->Show();
-    m_dialogs.GetCombine()->m_nShowEffect = 2;
-    m_dialogs.GetCombine()->m_nHideEffect = 2;
+    m_game.m_dialogs.GetCombine()->m_nStyle |= Controls::STYLE_VISIBLE;
+    m_game.m_dialogs.GetCombine()->m_fShowDuration = static_cast<float>(m_game.GetSetting("combine_dlg_fade_time"));
+    m_game.m_dialogs.GetCombine()->Show();
+    m_game.m_dialogs.GetCombine()->m_nShowEffect = 2;
+    m_game.m_dialogs.GetCombine()->m_nHideEffect = 2;
 }
 
-void CPartGame::LayoutCombineDialog(float fSlide)
+void CPartDialogSteps::LayoutCombineDialog(float fSlide)
 {
-    if (!m_dialogs.GetCombine() || !m_hud.GetHudDialog())
+    if (!m_game.m_dialogs.GetCombine() || !m_game.m_hud.GetHudDialog())
         return;
-    const float fHeader = static_cast<float>(GetSetting("combine_dlg_header_height"));
-    const float fDelta = static_cast<float>(GetSetting("combine_dlg_header_height_delta"));
-    const Engine::Geometry::CIntRect button = m_hud.GetHudDialog()->GetChildByID(kCombineButton)->GetScreenOffset();
-    const int32_t nWidth = m_dialogs.GetCombine()->GetWidth();
-    const int32_t nHeight = m_dialogs.GetCombine()->GetHeight();
+    const float fHeader = static_cast<float>(m_game.GetSetting("combine_dlg_header_height"));
+    const float fDelta = static_cast<float>(m_game.GetSetting("combine_dlg_header_height_delta"));
+    const Engine::Geometry::CIntRect button =
+        m_game.m_hud.GetHudDialog()->GetChildByID(kCombineButton)->GetScreenOffset();
+    const int32_t nWidth = m_game.m_dialogs.GetCombine()->GetWidth();
+    const int32_t nHeight = m_game.m_dialogs.GetCombine()->GetHeight();
     const auto nTop = static_cast<int32_t>(static_cast<float>(button.top) + fDelta -
                                            (static_cast<float>(nHeight) - fHeader) * fSlide);
-    m_dialogs.GetCombine()->MoveWindow(button.left, nTop, button.left + nWidth, nTop + nHeight);
+    m_game.m_dialogs.GetCombine()->MoveWindow(button.left, nTop, button.left + nWidth, nTop + nHeight);
     for (int32_t nId : {1001, 1002})
-        if (CRefPtr<Controls::CBaseControl> pChild = m_dialogs.GetCombine()->FindChild(nId))
+        if (CRefPtr<Controls::CBaseControl> pChild = m_game.m_dialogs.GetCombine()->FindChild(nId))
             pChild->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, fSlide);
 }
 
-void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep, int32_t x, int32_t y)
+void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep, int32_t x, int32_t y)
 {
-    if (!m_dialogs.GetCombine())
+    if (!m_game.m_dialogs.GetCombine())
         return;
-    CQuestCombineDlg& dialog = *m_dialogs.GetCombine();
+    CQuestCombineDlg& dialog = *m_game.m_dialogs.GetCombine();
     if (dialog.m_bHidden) {
         dialog.Destroy();
-        m_dialogs.SetCombine(nullptr);
+        m_game.m_dialogs.SetCombine(nullptr);
         return;
     }
     if (dialog.IsFading()) {
         LayoutCombineDialog(Engine::EaseInOutQuad(dialog.m_fAlpha));
         return;
     }
-    CQuestObject* pCursorItem = m_pInventory ? m_pInventory->GetSelected() : nullptr;
+    CQuestObject* pCursorItem = m_game.m_pInventory ? m_game.m_pInventory->GetSelected() : nullptr;
     if (WasLeftPressed()) {
         for (int32_t nSlot = 0; nSlot < 2; ++nSlot) {
             if (!Contains(dialog.GetSlotRect(nSlot), x, y))
                 continue;
             if (pCursorItem != nullptr) {
-                if (!dialog.PutItem(nSlot, pCursorItem, static_cast<float>(GetSetting("combine_dlg_picture_scale")),
-                                    static_cast<float>(GetSetting("combine_dlg_picture_scale_delta"))))
+                if (!dialog.PutItem(nSlot, pCursorItem,
+                                    static_cast<float>(m_game.GetSetting("combine_dlg_picture_scale")),
+                                    static_cast<float>(m_game.GetSetting("combine_dlg_picture_scale_delta"))))
                     return;
                 ClearInventorySelection();
                 pCursorItem->m_bInCombineSlot = true;
@@ -103,8 +106,8 @@ void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep
             }
             if (CQuestObject* pItem = dialog.m_pSlotItem[nSlot]) {
                 pItem->m_bInCombineSlot = false;
-                if (m_pInventory)
-                    m_pInventory->TakeItem(pItem);
+                if (m_game.m_pInventory)
+                    m_game.m_pInventory->TakeItem(pItem);
                 dialog.ClearSlot(nSlot);
             }
         }
@@ -120,23 +123,23 @@ void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep
         dialog.m_bBothFilled = false;
         CQuestObject* pFirst = dialog.m_pSlotItem[0];
         CQuestObject* pSecond = dialog.m_pSlotItem[1];
-        if (ExecuteSharedAction(pFirst, pSecond, fTime, fStep)) {
-            if (m_pInventory) {
-                m_pInventory->RemoveItem(pFirst);
-                m_pInventory->RemoveItem(pSecond);
+        if (m_game.ExecuteSharedAction(pFirst, pSecond, fTime, fStep)) {
+            if (m_game.m_pInventory) {
+                m_game.m_pInventory->RemoveItem(pFirst);
+                m_game.m_pInventory->RemoveItem(pSecond);
             }
             CloseCombineDialogs();
             ClearInventorySelection();
         } else {
             dialog.StartCombine();
             // The message's combine option.
-            ShowFailFeedback(GetLocaleManager().FindString("COMBINE_WRONG"), 0, 1);
+            m_game.ShowFailFeedback(m_game.GetLocaleManager().FindString("COMBINE_WRONG"), 0, 1);
         }
         return;
     }
     if (dialog.m_nResult != 0 || bCloseAsked)
         CancelCombine();
-    if (m_dialogs.GetCombine() && dialog.m_bCombined) {
+    if (m_game.m_dialogs.GetCombine() && dialog.m_bCombined) {
         dialog.m_bCombined = false;
         ReturnCombineItems();
         dialog.ClearSlot(0);
@@ -144,77 +147,79 @@ void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep
     }
 }
 
-void CPartGame::CancelCombine()
+void CPartDialogSteps::CancelCombine()
 {
-    if (!m_dialogs.GetCombine())
+    if (!m_game.m_dialogs.GetCombine())
         return;
     ReturnCombineItems();
-    m_dialogs.GetCombine()->ClearSlot(0);
-    m_dialogs.GetCombine()->ClearSlot(1);
-    m_dialogs.GetCombine()->Hide();
+    m_game.m_dialogs.GetCombine()->ClearSlot(0);
+    m_game.m_dialogs.GetCombine()->ClearSlot(1);
+    m_game.m_dialogs.GetCombine()->Hide();
     ClearInventorySelection();
 }
 
-void CPartGame::CloseCombineDialogs()
+void CPartDialogSteps::CloseCombineDialogs()
 {
-    if (m_dialogs.GetCombine() && !m_dialogs.GetCombine()->IsFading())
-        m_dialogs.GetCombine()->Hide();
-    if (m_dialogs.GetHintBalloon())
-        m_dialogs.GetHintBalloon()->Hide();
+    if (m_game.m_dialogs.GetCombine() && !m_game.m_dialogs.GetCombine()->IsFading())
+        m_game.m_dialogs.GetCombine()->Hide();
+    if (m_game.m_dialogs.GetHintBalloon())
+        m_game.m_dialogs.GetHintBalloon()->Hide();
 }
 
-void CPartGame::ReturnCombineItems()
+void CPartDialogSteps::ReturnCombineItems()
 {
-    if (!m_dialogs.GetCombine())
+    if (!m_game.m_dialogs.GetCombine())
         return;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot) {
-        if (CQuestObject* pItem = m_dialogs.GetCombine()->m_pSlotItem[nSlot]) {
-            const Engine::Geometry::CIntRect slot = m_dialogs.GetCombine()->GetSlotRect(nSlot);
+        if (CQuestObject* pItem = m_game.m_dialogs.GetCombine()->m_pSlotItem[nSlot]) {
+            const Engine::Geometry::CIntRect slot = m_game.m_dialogs.GetCombine()->GetSlotRect(nSlot);
             FlyItemBackToInventory(pItem, slot.left, slot.top);
         }
     }
 }
 
-void CPartGame::FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y)
+void CPartDialogSteps::FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y)
 {
     pItem->m_bInCombineSlot = false;
-    if (!m_pInventory || !m_clocks.GetGameTweens())
+    if (!m_game.m_pInventory || !m_game.m_clocks.GetGameTweens())
         return;
-    const int32_t nIndex = m_pInventory->IndexOf(pItem);
-    const int32_t nFirst = m_pInventory->GetFirstVisible();
-    if (nIndex < nFirst || nIndex >= nFirst + m_pInventory->GetVisibleCount())
+    const int32_t nIndex = m_game.m_pInventory->IndexOf(pItem);
+    const int32_t nFirst = m_game.m_pInventory->GetFirstVisible();
+    if (nIndex < nFirst || nIndex >= nFirst + m_game.m_pInventory->GetVisibleCount())
         return;
-    pItem->FlyToInventory(m_clocks.GetGameTweens(), nIndex, 1, {-1.0f, -1.0f}, {static_cast<float>(x), static_cast<float>(y)});
+    pItem->FlyToInventory(m_game.m_clocks.GetGameTweens(), nIndex, 1, {-1.0f, -1.0f},
+                          {static_cast<float>(x), static_cast<float>(y)});
 }
 
-void CPartGame::ActivateCombineWindow(bool bShowButton)
+void CPartDialogSteps::ActivateCombineWindow(bool bShowButton)
 {
-    Engine::Graphics::CGraphics* pGraphics = GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     const Engine::Geometry::CMatrix23 saved =
         pGraphics != nullptr ? pGraphics->GetTransform() : Engine::Geometry::CMatrix23::Identity();
-    ApplyTransform(Engine::Geometry::CMatrix23::Identity());
-    if (IsLive(m_dialogs.GetCombine().Get()))
-        DrawControl(m_dialogs.GetCombine().Get());
-    else if (bShowButton && m_hud.GetHudDialog())
-        DrawControl(m_hud.GetHudDialog()->FindChild(kCombineButton).Get());
-    ApplyTransform(saved);
+    m_game.ApplyTransform(Engine::Geometry::CMatrix23::Identity());
+    if (m_game.IsLive(m_game.m_dialogs.GetCombine().Get()))
+        m_game.DrawControl(m_game.m_dialogs.GetCombine().Get());
+    else if (bShowButton && m_game.m_hud.GetHudDialog())
+        m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(kCombineButton).Get());
+    m_game.ApplyTransform(saved);
 }
 
-void CPartGame::UpdateCombineTip()
+void CPartDialogSteps::UpdateCombineTip()
 {
-    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (pProfile == nullptr || !pProfile->m_bCombineHintPending || (m_pInventory && m_pInventory->HasAnimatingItems()))
+    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    if (pProfile == nullptr || !pProfile->m_bCombineHintPending ||
+        (m_game.m_pInventory && m_game.m_pInventory->HasAnimatingItems()))
         return;
     if (pProfile->m_bCombineHintShown) {
         pProfile->m_bCombineHintPending = false;
         return;
     }
-    m_selection.SetCombineTipWanted(true);
-    if (m_dialogs.GetCombine() && m_dialogs.GetCombine()->m_bShown) {
+    m_game.m_selection.SetCombineTipWanted(true);
+    if (m_game.m_dialogs.GetCombine() && m_game.m_dialogs.GetCombine()->m_bShown) {
         pProfile->m_bCombineHintShown = true;
         pProfile->m_bCombineHintPending = false;
         ShowCombineTutorialText();
-        m_hints.SetCharge(1.0f);
-        m_selection.SetCombineTipWanted(false);
+        m_game.m_hints.SetCharge(1.0f);
+        m_game.m_selection.SetCombineTipWanted(false);
     }
 }

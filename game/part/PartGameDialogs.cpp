@@ -33,15 +33,17 @@ constexpr int32_t kEscapeKey = 1;
 
 }  // namespace
 
-CRefPtr<Controls::CBaseControl> CPartGame::BuildLayerControls(const char* pLayer, Controls::CBaseControl* pParent,
-                                                               PlaceSDK::CPlaceFile* pPlace)
+CRefPtr<Controls::CBaseControl>
+CPartDialogSteps::BuildLayerControls(const char* pLayer, Controls::CBaseControl* pParent, PlaceSDK::CPlaceFile* pPlace)
 {
     if (pPlace == nullptr)
-        pPlace = m_resources.GetGamePlace().Get();
-    auto* pDesktop = m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop())
-                                           : nullptr;
-    auto* pBuilder =
-        m_pGameApp != nullptr ? dynamic_cast<Controls::CControlsBuilder*>(m_pGameApp->GetBuilder()) : nullptr;
+        pPlace = m_game.m_resources.GetGamePlace().Get();
+    auto* pDesktop = m_game.m_pGameApp != nullptr
+                         ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+                         : nullptr;
+    auto* pBuilder = m_game.m_pGameApp != nullptr
+                         ? dynamic_cast<Controls::CControlsBuilder*>(m_game.m_pGameApp->GetBuilder())
+                         : nullptr;
     if (pPlace == nullptr || pDesktop == nullptr || pDesktop->GetRoot() == nullptr || pBuilder == nullptr)
         throw Engine::CException("CPartGame::BuildDialog(...) : FAILED : No controls builder for layer '%s'", pLayer);
     PlaceSDK::CPlaceLayer* pPlaceLayer = pPlace->GetLayer(pLayer)->GetLayer();
@@ -49,7 +51,7 @@ CRefPtr<Controls::CBaseControl> CPartGame::BuildLayerControls(const char* pLayer
     return pBuilder->CreateControls(pParentRef, pPlaceLayer, nullptr);
 }
 
-void CPartGame::RefuseDialog(Controls::CBaseControl& control, const char* pLayer)
+void CPartDialogSteps::RefuseDialog(Controls::CBaseControl& control, const char* pLayer)
 {
     control.Destroy();
     throw Engine::CException("CPartGame::BuildDialog(...) : FAILED : Layer '%s' is no dialog of its kind", pLayer);
@@ -62,68 +64,72 @@ int32_t CPartGame::GetScreenHeight() const
                : 0;
 }
 
-Engine::Geometry::CPoint CPartGame::GetMousePoint() const
+Engine::Geometry::CPoint CPartDialogSteps::GetMousePoint() const
 {
-    if (m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
+    if (m_game.m_pGameApp == nullptr || m_game.m_pGameApp->GetInput() == nullptr)
         return {0, 0};
-    const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
+    const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
     return {mouse.m_x, mouse.m_y};
 }
 
+bool CPartDialogSteps::WasLeftPressed() const { return m_game.IsMouseButtonPressed(0); }
+
+bool CPartDialogSteps::WasLeftReleased() const { return m_game.IsMouseButtonReleased(0); }
+
 // --- Builders ---
 
-CRefPtr<CPuzzleDlg> CPartGame::CreateMessageBox(const CString& text)
+CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateMessageBox(const CString& text)
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("msgbox", m_pTextFont.Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("msgbox", m_game.m_pTextFont.Get());
     pDialog->SetChildText(1002, text);
     return pDialog;
 }
 
-CRefPtr<CPuzzleDlg> CPartGame::ShowExitConfirm(const CString& text)
+CRefPtr<CPuzzleDlg> CPartDialogSteps::ShowExitConfirm(const CString& text)
 {
     CRefPtr<CPuzzleDlg> pDialog =
-        BuildDialog<CPuzzleDlg>("exit-confirm", m_pDialogFont.Get(), m_dialogs.GetPause().Get());
-    pDialog->SetChildText(1001, GetLocaleManager().FindString("BUTTON_YES"));
-    pDialog->SetChildText(1002, GetLocaleManager().FindString("BUTTON_NO"));
+        BuildDialog<CPuzzleDlg>("exit-confirm", m_game.m_pDialogFont.Get(), m_game.m_dialogs.GetPause().Get());
+    pDialog->SetChildText(1001, m_game.GetLocaleManager().FindString("BUTTON_YES"));
+    pDialog->SetChildText(1002, m_game.GetLocaleManager().FindString("BUTTON_NO"));
     pDialog->SetChildText(1003, text);
     return pDialog;
 }
 
-CRefPtr<CPuzzleDlg> CPartGame::ShowSkipTutorialConfirm()
+CRefPtr<CPuzzleDlg> CPartDialogSteps::ShowSkipTutorialConfirm()
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-tutorial", m_pDialogFont.Get());
-    pDialog->SetChildText(1001, GetLocaleManager().FindString("BUTTON_YES"));
-    pDialog->SetChildText(1002, GetLocaleManager().FindString("BUTTON_NO"));
-    pDialog->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-tutorial", m_game.m_pDialogFont.Get());
+    pDialog->SetChildText(1001, m_game.GetLocaleManager().FindString("BUTTON_YES"));
+    pDialog->SetChildText(1002, m_game.GetLocaleManager().FindString("BUTTON_NO"));
+    pDialog->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2);
     return pDialog;
 }
 
-CRefPtr<CPuzzleDlg> CPartGame::CreateSkipConfirmDialog()
+CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateSkipConfirmDialog()
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-confirm", m_pDialogFont.Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-confirm", m_game.m_pDialogFont.Get());
     for (int32_t nId : {1001, 1002})
-        pDialog->GetChildByID(nId)->SetFontRecursive(m_pDialogFont.Get(), true);
+        pDialog->GetChildByID(nId)->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
     return pDialog;
 }
 
-CRefPtr<CPuzzleDlg> CPartGame::CreateLocationCompleteDialog()
+CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateLocationCompleteDialog()
 {
-    return BuildDialog<CPuzzleDlg>("location-complete", m_pDialogFont.Get());
+    return BuildDialog<CPuzzleDlg>("location-complete", m_game.m_pDialogFont.Get());
 }
 
-CRefPtr<CQuestHiddenResultDlg> CPartGame::ShowHiddenResult(CQuestObject* pObject)
+CRefPtr<CQuestHiddenResultDlg> CPartDialogSteps::ShowHiddenResult(CQuestObject* pObject)
 {
-    if (m_pPlaylist && m_pPlaylist->m_pBank)
-        PlayInterfaceSound("ho_item_window");
+    if (m_game.m_pPlaylist && m_game.m_pPlaylist->m_pBank)
+        m_game.PlayInterfaceSound("ho_item_window");
     CRefPtr<CQuestHiddenResultDlg> pDialog = BuildDialog<CQuestHiddenResultDlg>("hidden-result-dlg", nullptr);
     pDialog->m_pObject = pObject;
 
     CString name = pObject->m_name;
     if (!name.IsEmpty())
-        if (const CString* pLocalized = GetLocaleManager().FindStringPtr(name))
+        if (const CString* pLocalized = m_game.GetLocaleManager().FindStringPtr(name))
             name = *pLocalized;
     // The locale's text is data: the name fills its one "%s" and nothing else is read.
-    const CString& format = GetLocaleManager().FindString("CLASSIC_HO_RESULT_MSG");
+    const CString& format = m_game.GetLocaleManager().FindString("CLASSIC_HO_RESULT_MSG");
     pDialog->SetChildText(1003, Engine::FormatChecked(format.CStr(), {name}));
 
     Engine::Graphics::CSpriteInstance* pPicture = pObject->GetPictureInstance();
@@ -132,10 +138,10 @@ CRefPtr<CQuestHiddenResultDlg> CPartGame::ShowHiddenResult(CQuestObject* pObject
     const int32_t nFrame = bPartOutsideFirst || nFrames == 3 || nFrames == 4 ? 1 : 0;
     pDialog->SetPicture(pPicture, nFrame);
 
-    float fScale = static_cast<float>(GetSetting("hidden_result_picture_scale"));
-    float fDelta = static_cast<float>(GetSetting("hidden_result_picture_scale_delta"));
-    const bool bTouch = m_pGameApp->IsTouchInputEnabled();
-    if (bTouch && m_pGameApp->GetDeviceProfile() == 1 && nFrame == 0 && pPicture != nullptr) {
+    float fScale = static_cast<float>(m_game.GetSetting("hidden_result_picture_scale"));
+    float fDelta = static_cast<float>(m_game.GetSetting("hidden_result_picture_scale_delta"));
+    const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
+    if (bTouch && m_game.m_pGameApp->GetDeviceProfile() == 1 && nFrame == 0 && pPicture != nullptr) {
         const int32_t nWidth = nFrames > 0 ? Engine::Graphics::SpriteFrameWidth(0, *pPicture)
                                            : Engine::Graphics::SpriteImageWidth(*pPicture);
         if (nWidth > 100) {
@@ -148,34 +154,35 @@ CRefPtr<CQuestHiddenResultDlg> CPartGame::ShowHiddenResult(CQuestObject* pObject
         pStatic->m_fScalePulse = fDelta;
     }
     if (bTouch)
-        ResetView(true);
+        m_game.ResetView(true);
     return pDialog;
 }
 
 // --- Pause ---
 
-void CPartGame::CheckOpenPause()
+void CPartDialogSteps::CheckOpenPause()
 {
-    CQuestMenuButtonDlg* pMenuButtons = m_hud.GetMenuButtonDialog().Get();
-    if (pMenuButtons == nullptr || m_pGameApp == nullptr)
+    CQuestMenuButtonDlg* pMenuButtons = m_game.m_hud.GetMenuButtonDialog().Get();
+    if (pMenuButtons == nullptr || m_game.m_pGameApp == nullptr)
         return;
-    const bool bKeys = m_pGameApp->IsLastStep();
-    const bool bSuspended = m_pGameApp->IsJustSuspended();
+    const bool bKeys = m_game.m_pGameApp->IsLastStep();
+    const bool bSuspended = m_game.m_pGameApp->IsJustSuspended();
     if (!bKeys && !bSuspended)
         return;
     bool bAutomatic = bSuspended;
-    if (bKeys && m_pGameApp->GetInput() != nullptr) {
-        const Engine::CKeyboardState& keys = m_pGameApp->GetInput()->GetKeyboard();
+    if (bKeys && m_game.m_pGameApp->GetInput() != nullptr) {
+        const Engine::CKeyboardState& keys = m_game.m_pGameApp->GetInput()->GetKeyboard();
         // A held key reads non-zero (the platform's keyboards store 1, others the high bit).
         bAutomatic = bAutomatic || (keys.m_keys[kEscapeKey] != 0 && keys.m_prevKeys[kEscapeKey] == 0);
     }
     if (bAutomatic) {
-        const bool bFlaggedScene = m_chapter.GetCurrentLocation() != nullptr &&
-                                   m_chapter.GetCurrentLocation()->GetScenePlayer().HasFlaggedScene();
+        const bool bFlaggedScene = m_game.m_chapter.GetCurrentLocation() != nullptr &&
+                                   m_game.m_chapter.GetCurrentLocation()->GetScenePlayer().HasFlaggedScene();
         const bool bTrophyShown =
-            m_hud.GetTrophyRoomDialog() && (m_hud.GetTrophyRoomDialog()->m_nStyle & kDialogsVisible) != 0;
-        if (bFlaggedScene || m_pending.IsInventoryHiddenAfterScene() || (m_dialogs.GetPause() && m_dialogs.GetPause()->m_bShown) ||
-            bTrophyShown || m_dialogs.GetNotebook() || m_dialogs.GetGuide())
+            m_game.m_hud.GetTrophyRoomDialog() && (m_game.m_hud.GetTrophyRoomDialog()->m_nStyle & kDialogsVisible) != 0;
+        if (bFlaggedScene || m_game.m_pending.IsInventoryHiddenAfterScene() ||
+            (m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->m_bShown) || bTrophyShown ||
+            m_game.m_dialogs.GetNotebook() || m_game.m_dialogs.GetGuide())
             bAutomatic = false;
     }
 
@@ -183,84 +190,85 @@ void CPartGame::CheckOpenPause()
     if (nButton == 1001 || nButton == 1005 || bAutomatic) {
         CancelCombine();
         pMenuButtons->m_nMenuButtonResult = 0;
-        if (m_pTutorial)
-            m_pTutorial->FlushStep();
-        m_input.ResetIdleTime();
-        CancelInteraction(false, false, false, false);
-        FinishPending(true, m_clocks.GetGameTime(), 0.0);
-        if (m_pInventory)
-            m_pInventory->HideQuestHint();
-        const bool bTouch = m_pGameApp->IsTouchInputEnabled();
-        m_dialogs.SetPause(BuildDialog<CPuzzleDlg>(
-            m_hud.IsGuideButtonShown() && bTouch ? "gamepause_with_guide" : "gamepause",      m_pDialogFont.Get()));
+        if (m_game.m_pTutorial)
+            m_game.m_pTutorial->FlushStep();
+        m_game.m_input.ResetIdleTime();
+        m_game.CancelInteraction(false, false, false, false);
+        m_game.FinishPending(true, m_game.m_clocks.GetGameTime(), 0.0);
+        if (m_game.m_pInventory)
+            m_game.m_pInventory->HideQuestHint();
+        const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
+        m_game.m_dialogs.SetPause(
+            BuildDialog<CPuzzleDlg>(m_game.m_hud.IsGuideButtonShown() && bTouch ? "gamepause_with_guide" : "gamepause",
+                                    m_game.m_pDialogFont.Get()));
         SetStyleBits(pMenuButtons, kDialogsBlocked, true);
-        SetStyleBits(m_hud.GetHudDialog().Get(), kDialogsBlocked, true);
+        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, true);
 
-        const CRefPtr<Controls::CBaseControl> pFrame = m_dialogs.GetPause()->GetChildByID(1000);
+        const CRefPtr<Controls::CBaseControl> pFrame = m_game.m_dialogs.GetPause()->GetChildByID(1000);
         const Engine::Geometry::CIntRect frame =
             pFrame->m_pPlaceObject != nullptr ? Controls::CBaseControl::PlaceObjectRect(*pFrame->m_pPlaceObject)
                                               : pFrame->m_rcWindow;
         const int32_t nWidth = frame.right - frame.left;
         const int32_t nHeight = frame.bottom - frame.top;
-        const int32_t nLeft = GetScreenWidth() / 2 - nWidth / 2;
-        const int32_t nTop = GetScreenHeight() / 2 - nHeight / 2;
-        m_dialogs.GetPause()->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
+        const int32_t nLeft = m_game.GetScreenWidth() / 2 - nWidth / 2;
+        const int32_t nTop = m_game.GetScreenHeight() / 2 - nHeight / 2;
+        m_game.m_dialogs.GetPause()->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
 
-        SetStyleBits(m_dialogs.GetPause().Get(), kDialogsVisible, true);
+        SetStyleBits(m_game.m_dialogs.GetPause().Get(), kDialogsVisible, true);
         if (bSuspended) {
             // Behind another window a fade would go unseen: the dialog stands at once.
-            m_dialogs.GetPause()->m_fAlpha = 1.0f;
-            SetStyleBits(m_dialogs.GetPause().Get(), kDialogsBlocked, false);
-            m_dialogs.GetPause()->m_bShown = true;
-            m_dialogs.GetPause()->ApplyAlphaToChildren();
+            m_game.m_dialogs.GetPause()->m_fAlpha = 1.0f;
+            SetStyleBits(m_game.m_dialogs.GetPause().Get(), kDialogsBlocked, false);
+            m_game.m_dialogs.GetPause()->m_bShown = true;
+            m_game.m_dialogs.GetPause()->ApplyAlphaToChildren();
         } else {
-            m_dialogs.GetPause()->Show();
+            m_game.m_dialogs.GetPause()->Show();
         }
-        m_dialogs.GetPause()->m_nResult = 0;
-        if (auto* pRoot = dynamic_cast<Controls::CBaseControl*>(m_dialogs.GetPause()->m_pParent.Get()))
-            Controls::BringToFrontInList(pRoot, m_dialogs.GetPause().Get());
+        m_game.m_dialogs.GetPause()->m_nResult = 0;
+        if (auto* pRoot = dynamic_cast<Controls::CBaseControl*>(m_game.m_dialogs.GetPause()->m_pParent.Get()))
+            Controls::BringToFrontInList(pRoot, m_game.m_dialogs.GetPause().Get());
         if (CQuestInventoryHint* pCaption =
-                m_hud.GetHudDialog() ? m_hud.GetHudDialog()->m_pHoverCaption.Get() : nullptr) {
+                m_game.m_hud.GetHudDialog() ? m_game.m_hud.GetHudDialog()->m_pHoverCaption.Get() : nullptr) {
             pCaption->m_bShown = false;
             pCaption->m_bHiding = true;
         }
         if (bTouch) {
             SetStyleBits(pMenuButtons, kDialogsBlocked, true);
-            SetStyleBits(m_hud.GetHudDialog().Get(), kDialogsBlocked, true);
+            SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, true);
         }
     }
-    if (nButton == 1003 && m_dialogs.GetPause())
-        m_dialogs.GetPause()->m_nResult = 0;
+    if (nButton == 1003 && m_game.m_dialogs.GetPause())
+        m_game.m_dialogs.GetPause()->m_nResult = 0;
 }
 
-void CPartGame::UpdatePauseDialog()
+void CPartDialogSteps::UpdatePauseDialog()
 {
-    if (m_dialogs.GetExitConfirm()) {
-        CPuzzleDlg& confirm = *m_dialogs.GetExitConfirm();
+    if (m_game.m_dialogs.GetExitConfirm()) {
+        CPuzzleDlg& confirm = *m_game.m_dialogs.GetExitConfirm();
         if (confirm.m_bHidden) {
-            if (confirm.m_nResult == 1001 && m_clocks.GetUiTweens())
-                m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-                    CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
+            if (confirm.m_nResult == 1001 && m_game.m_clocks.GetUiTweens())
+                m_game.m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+                    CRefPtr<Engine::CTweenNode>(m_game.m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
             confirm.Destroy();
-            m_dialogs.SetExitConfirm(nullptr);
+            m_game.m_dialogs.SetExitConfirm(nullptr);
             return;
         }
         if (confirm.m_bHideRequested || confirm.m_bShowRequested || !confirm.m_bShown || confirm.m_nResult == 0)
             return;
         confirm.m_bShown = false;
         confirm.Hide();
-        if (confirm.m_nResult == 1001 && m_dialogs.GetPause())
-            m_dialogs.GetPause()->Hide();
+        if (confirm.m_nResult == 1001 && m_game.m_dialogs.GetPause())
+            m_game.m_dialogs.GetPause()->Hide();
         return;
     }
-    if (!m_dialogs.GetPause() || !m_dialogs.GetPause()->IsShownInChain(true))
+    if (!m_game.m_dialogs.GetPause() || !m_game.m_dialogs.GetPause()->IsShownInChain(true))
         return;
-    CPuzzleDlg& pause = *m_dialogs.GetPause();
+    CPuzzleDlg& pause = *m_game.m_dialogs.GetPause();
     int32_t nAnswer = 0;
     if (pause.m_bShown) {
         nAnswer = pause.m_nResult;
         if (!pause.m_bShowRequested && !pause.m_bHideRequested && !pause.m_bHidden &&
-            (IsAutoPlayActive() || m_hints.IsAutoHintNow()))
+            (m_game.IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow()))
             nAnswer = 1001;
     }
     switch (nAnswer) {
@@ -268,31 +276,35 @@ void CPartGame::UpdatePauseDialog()
         pause.Hide();
         break;
     case 1002: {
-        if (AreAchievementsEnabled()) {
+        if (m_game.AreAchievementsEnabled()) {
             const CSoundManager& sound = CSoundManager::GetInstance();
-            m_dialogs.SaveVolumes(sound.GetGroupVolume(0), sound.GetGroupVolume(1));
+            m_game.m_dialogs.SaveVolumes(sound.GetGroupVolume(0), sound.GetGroupVolume(1));
         }
-        m_dialogs.SetOptions(BuildDialog<CQuestOptionsDlg>(
-            "OptionsDlg", m_pDialogFont.Get(), m_dialogs.GetPause().Get(), m_resources.GetOptionsPlace().Get()));
-        m_dialogs.GetOptions()->m_pApp = m_pGameApp;
-        m_dialogs.GetOptions()->Show(m_clocks.GetUiTweens() ? m_clocks.GetUiTweens()->GetElapsed() : 0.0);
-        m_dialogs.GetOptions()->m_bOpenedInGame = true;
-        m_dialogs.GetOptions()->ReadSettings();
-        const Engine::Geometry::CIntRect screen = m_dialogs.GetOptions()->GetScreenOffset();
-        const int32_t nWidth = m_dialogs.GetOptions()->m_rcWindow.right - m_dialogs.GetOptions()->m_rcWindow.left;
-        const int32_t nHeight = m_dialogs.GetOptions()->m_rcWindow.bottom - m_dialogs.GetOptions()->m_rcWindow.top;
+        m_game.m_dialogs.SetOptions(BuildDialog<CQuestOptionsDlg>("OptionsDlg", m_game.m_pDialogFont.Get(),
+                                                                  m_game.m_dialogs.GetPause().Get(),
+                                                                  m_game.m_resources.GetOptionsPlace().Get()));
+        m_game.m_dialogs.GetOptions()->m_pApp = m_game.m_pGameApp;
+        m_game.m_dialogs.GetOptions()->Show(m_game.m_clocks.GetUiTweens() ? m_game.m_clocks.GetUiTweens()->GetElapsed()
+                                                                          : 0.0);
+        m_game.m_dialogs.GetOptions()->m_bOpenedInGame = true;
+        m_game.m_dialogs.GetOptions()->ReadSettings();
+        const Engine::Geometry::CIntRect screen = m_game.m_dialogs.GetOptions()->GetScreenOffset();
+        const int32_t nWidth =
+            m_game.m_dialogs.GetOptions()->m_rcWindow.right - m_game.m_dialogs.GetOptions()->m_rcWindow.left;
+        const int32_t nHeight =
+            m_game.m_dialogs.GetOptions()->m_rcWindow.bottom - m_game.m_dialogs.GetOptions()->m_rcWindow.top;
         const int32_t nLeft =
-            GetScreenWidth() / 2 - nWidth / 2 - (screen.left - m_dialogs.GetOptions()->m_rcWindow.left);
+            m_game.GetScreenWidth() / 2 - nWidth / 2 - (screen.left - m_game.m_dialogs.GetOptions()->m_rcWindow.left);
         const int32_t nTop =
-            GetScreenHeight() / 2 - nHeight / 2 - (screen.top - m_dialogs.GetOptions()->m_rcWindow.top);
-        m_dialogs.GetOptions()->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
+            m_game.GetScreenHeight() / 2 - nHeight / 2 - (screen.top - m_game.m_dialogs.GetOptions()->m_rcWindow.top);
+        m_game.m_dialogs.GetOptions()->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
         break;
     }
     case 1004:
-        m_dialogs.SetExitConfirm(ShowExitConfirm(GetLocaleManager().FindString("EXIT_GAME_CONFIRM")));
-        m_dialogs.GetExitConfirm()->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
-        SetStyleBits(m_dialogs.GetExitConfirm().Get(), kDialogsVisible, true);
-        m_dialogs.GetExitConfirm()->Show();
+        m_game.m_dialogs.SetExitConfirm(ShowExitConfirm(m_game.GetLocaleManager().FindString("EXIT_GAME_CONFIRM")));
+        m_game.m_dialogs.GetExitConfirm()->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2);
+        SetStyleBits(m_game.m_dialogs.GetExitConfirm().Get(), kDialogsVisible, true);
+        m_game.m_dialogs.GetExitConfirm()->Show();
         break;
     case 1005:
         OpenGuideBook();
@@ -306,127 +318,127 @@ void CPartGame::UpdatePauseDialog()
         SetStyleBits(&pause, kDialogsVisible, false);
         pause.m_nResult = 0;
         pause.Destroy();
-        m_dialogs.SetPause(nullptr);
-        SetStyleBits(m_hud.GetHudDialog().Get(), kDialogsBlocked, false);
-        SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kDialogsBlocked, false);
-        if (m_hud.GetHudDialog())
-            m_hud.GetHudDialog()->m_nMenuResult = 0;
-        if (m_hud.GetMenuButtonDialog())
-            m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
+        m_game.m_dialogs.SetPause(nullptr);
+        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, false);
+        SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kDialogsBlocked, false);
+        if (m_game.m_hud.GetHudDialog())
+            m_game.m_hud.GetHudDialog()->m_nMenuResult = 0;
+        if (m_game.m_hud.GetMenuButtonDialog())
+            m_game.m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
     }
 }
 
-void CPartGame::UpdateSkipConfirm()
+void CPartDialogSteps::UpdateSkipConfirm()
 {
-    if (!m_dialogs.GetSkipConfirm())
+    if (!m_game.m_dialogs.GetSkipConfirm())
         return;
-    CPuzzleDlg& dialog = *m_dialogs.GetSkipConfirm();
+    CPuzzleDlg& dialog = *m_game.m_dialogs.GetSkipConfirm();
     if (!dialog.m_bShowRequested && !dialog.m_bHideRequested && !dialog.m_bHidden && dialog.m_nResult != 0)
         dialog.Hide();
     if (!dialog.m_bHidden)
         return;
-    SetStyleBits(m_hud.GetHudDialog().Get(), kDialogsBlocked, false);
+    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, false);
     if (dialog.m_nResult == 1001) {
-        if (m_chapter.GetCurrentLocation() != nullptr)
-            if (CRefPtr<CQuestLogicObject> pPuzzle = m_chapter.GetCurrentLocation()->GetActiveLogicObject())
+        if (m_game.m_chapter.GetCurrentLocation() != nullptr)
+            if (CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject())
                 pPuzzle->m_bSkipped = true;
-        SkipLogicObject(m_clocks.GetGameTime(), 0.0);
+        m_game.SkipLogicObject(m_game.m_clocks.GetGameTime(), 0.0);
     }
-    if (m_dialogs.GetSkipConfirm()) {
-        m_dialogs.GetSkipConfirm()->Destroy();
-        m_dialogs.SetSkipConfirm(nullptr);
+    if (m_game.m_dialogs.GetSkipConfirm()) {
+        m_game.m_dialogs.GetSkipConfirm()->Destroy();
+        m_game.m_dialogs.SetSkipConfirm(nullptr);
     }
 }
 
-void CPartGame::UpdateSkipTutorialConfirm()
+void CPartDialogSteps::UpdateSkipTutorialConfirm()
 {
-    const bool bAutomatic = IsAutoPlayActive() || m_hints.IsAutoHintNow();
-    if (m_bSkipTutorialRequest && !m_dialogs.GetSkipTutorial()) {
+    const bool bAutomatic = m_game.IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
+    if (m_game.m_bSkipTutorialRequest && !m_game.m_dialogs.GetSkipTutorial()) {
         if (bAutomatic) {
-            m_bSkipTutorialRequest = false;
+            m_game.m_bSkipTutorialRequest = false;
         } else {
-            m_dialogs.SetSkipTutorial(ShowSkipTutorialConfirm());
-            SetStyleBits(m_dialogs.GetSkipTutorial().Get(), Engine::Controls::STYLE_VISIBLE, true);
-            m_dialogs.GetSkipTutorial()->Show();
+            m_game.m_dialogs.SetSkipTutorial(ShowSkipTutorialConfirm());
+            SetStyleBits(m_game.m_dialogs.GetSkipTutorial().Get(), Engine::Controls::STYLE_VISIBLE, true);
+            m_game.m_dialogs.GetSkipTutorial()->Show();
         }
     }
-    if (!m_dialogs.GetSkipTutorial())
+    if (!m_game.m_dialogs.GetSkipTutorial())
         return;
-    CPuzzleDlg& dialog = *m_dialogs.GetSkipTutorial();
+    CPuzzleDlg& dialog = *m_game.m_dialogs.GetSkipTutorial();
     if (dialog.m_bHidden) {
         if (dialog.m_nResult == 1002)
             FinishTutorial();
-        m_bSkipTutorialRequest = false;
-        m_bSaveRequested = true;
-        m_dialogs.GetSkipTutorial()->Destroy();
-        m_dialogs.SetSkipTutorial(nullptr);
+        m_game.m_bSkipTutorialRequest = false;
+        m_game.m_bSaveRequested = true;
+        m_game.m_dialogs.GetSkipTutorial()->Destroy();
+        m_game.m_dialogs.SetSkipTutorial(nullptr);
         return;
     }
     if (dialog.m_bShown && !dialog.IsFading() && (bAutomatic || dialog.m_nResult != 0))
         dialog.Hide();
 }
 
-void CPartGame::FinishTutorial()
+void CPartDialogSteps::FinishTutorial()
 {
     // The profile's mark keeps later chapter loads from making the tutorial.
-    if (CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr)
+    if (CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr)
         pProfile->m_bGameFlag1 = true;
-    if (m_pTutorial)
-        m_pTutorial->m_bFinished = true;
+    if (m_game.m_pTutorial)
+        m_game.m_pTutorial->m_bFinished = true;
 }
 
 // --- Layout ---
 
-int32_t CPartGame::GetDialogRaise(int32_t nMargin, int32_t nHeight) const
+int32_t CPartDialogSteps::GetDialogRaise(int32_t nMargin, int32_t nHeight) const
 {
-    const int32_t nScreen = GetScreenHeight();
-    const int32_t nInventory = m_nInventoryHeight;
+    const int32_t nScreen = m_game.GetScreenHeight();
+    const int32_t nInventory = m_game.m_nInventoryHeight;
     if (nHeight + nInventory > nScreen)
         return 0;
     return nScreen / 2 - (nScreen - nInventory) / 2 - nMargin;
 }
 
-void CPartGame::Relayout()
+void CPartDialogSteps::Relayout()
 {
-    if (m_pInventory) {
-        m_pInventory->Layout();
-        m_pInventory->RelayoutClassicHiddenList();
+    if (m_game.m_pInventory) {
+        m_game.m_pInventory->Layout();
+        m_game.m_pInventory->RelayoutClassicHiddenList();
         // The row starts again at its first cell with no glide or queued steps of the old layout.
-        m_pInventory->ScrollToStart();
-        m_nInventoryHeight = m_pInventory->GetHeight();
+        m_game.m_pInventory->ScrollToStart();
+        m_game.m_nInventoryHeight = m_game.m_pInventory->GetHeight();
     }
-    UpdateHudTransform();
-    m_PlayAreaSize[0] = GetScreenWidth();
-    m_PlayAreaSize[1] = GetScreenHeight() - m_nInventoryHeight;
-    if (m_chapter.GetCurrentLocation() != nullptr)
-        ComputeWindowTransforms(m_chapter.GetCurrentLocation(),
-                                m_chapter.GetCurrentLocation()->GetActiveLogicObject() != nullptr, 1.0f, false, 1.0f);
-    if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_hud.GetTrophyRoomDialog().Get()))
+    m_game.UpdateHudTransform();
+    m_game.m_PlayAreaSize[0] = m_game.GetScreenWidth();
+    m_game.m_PlayAreaSize[1] = m_game.GetScreenHeight() - m_game.m_nInventoryHeight;
+    if (m_game.m_chapter.GetCurrentLocation() != nullptr)
+        m_game.ComputeWindowTransforms(m_game.m_chapter.GetCurrentLocation(),
+                                m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject() != nullptr, 1.0f, false, 1.0f);
+    if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_game.m_hud.GetTrophyRoomDialog().Get()))
         pTrophyRoom->Layout();
-    LayoutHudDialogs();
+    m_game.LayoutHudDialogs();
 
-    const int32_t nWidth = GetScreenWidth();
-    const int32_t nHeight = GetScreenHeight();
-    for (CPuzzleDlg* pDialog : {m_dialogs.GetSkipTutorial().Get(), m_dialogs.GetPause().Get()})
+    const int32_t nWidth = m_game.GetScreenWidth();
+    const int32_t nHeight = m_game.GetScreenHeight();
+    for (CPuzzleDlg* pDialog : {m_game.m_dialogs.GetSkipTutorial().Get(), m_game.m_dialogs.GetPause().Get()})
         if (pDialog != nullptr)
             pDialog->CenterOn(nWidth / 2, nHeight / 2);
     for (CPuzzleDlg* pDialog :
-         {static_cast<CPuzzleDlg*>(m_dialogs.GetHiddenResult().Get()), m_pLocationCompleteDlg.Get()})
+         {static_cast<CPuzzleDlg*>(m_game.m_dialogs.GetHiddenResult().Get()), m_game.m_pLocationCompleteDlg.Get()})
         if (pDialog != nullptr)
-            pDialog->CenterOn(nWidth / 2, nHeight / 2 - m_nInventoryHeight / 2);
-    for (CPuzzleDlg* pDialog : {static_cast<CPuzzleDlg*>(m_dialogs.GetNotebook().Get()),
-                                static_cast<CPuzzleDlg*>(m_dialogs.GetGuide().Get())})
+            pDialog->CenterOn(nWidth / 2, nHeight / 2 - m_game.m_nInventoryHeight / 2);
+    for (CPuzzleDlg* pDialog : {static_cast<CPuzzleDlg*>(m_game.m_dialogs.GetNotebook().Get()),
+                                static_cast<CPuzzleDlg*>(m_game.m_dialogs.GetGuide().Get())})
         if (pDialog != nullptr && pDialog->IsShownInChain(true))
             PlaceRaisedDialog(pDialog);
-    if (m_dialogs.GetCharacter())
+    if (m_game.m_dialogs.GetCharacter())
         LayoutCharacterDialog();
-    if (m_dialogs.GetHintBalloon()) {
-        m_dialogs.GetHintBalloon()->m_nResult = 0;
-        m_dialogs.GetHintBalloon()->Hide();
-        m_dialogs.GetHintBalloon()->m_bFinishTween = true;
+    if (m_game.m_dialogs.GetHintBalloon()) {
+        m_game.m_dialogs.GetHintBalloon()->m_nResult = 0;
+        m_game.m_dialogs.GetHintBalloon()->Hide();
+        m_game.m_dialogs.GetHintBalloon()->m_bFinishTween = true;
     }
     // Hint arrows aim again from the new screen's edges.
-    for (CQuestObject* pObject : m_chapter.GetQuestObjects())
+    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
         pObject->m_bHintPointCached = false;
 }
 
@@ -442,36 +454,37 @@ void CPartGame::LayoutHudDialogs()
     }
 }
 
-void CPartGame::PlaceRaisedDialog(CPuzzleDlg* pDialog)
+void CPartDialogSteps::PlaceRaisedDialog(CPuzzleDlg* pDialog)
 {
-    pDialog->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2 - GetDialogRaise(20, pDialog->GetHeight()));
+    pDialog->CenterOn(m_game.GetScreenWidth() / 2,
+                      m_game.GetScreenHeight() / 2 - GetDialogRaise(20, pDialog->GetHeight()));
 }
 
-float CPartGame::GetDialogUnderlayAlpha() const
+float CPartDialogSteps::GetDialogUnderlayAlpha() const
 {
-    const float fAlpha = static_cast<float>(GetSetting("DIALOG_BELOW_BLACK_ALPHA"));
+    const float fAlpha = static_cast<float>(m_game.GetSetting("DIALOG_BELOW_BLACK_ALPHA"));
     const auto hasPuzzle = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && pLocation->GetActiveLogicObject() != nullptr;
     };
-    const bool bPreviousPuzzle = hasPuzzle(m_transition.GetPrevious());
-    if (!hasPuzzle(m_chapter.GetCurrentLocation()) && !bPreviousPuzzle)
+    const bool bPreviousPuzzle = hasPuzzle(m_game.m_transition.GetPrevious());
+    if (!hasPuzzle(m_game.m_chapter.GetCurrentLocation()) && !bPreviousPuzzle)
         return 0.0f;
-    if (m_transition.GetTweenCount() < 2)
+    if (m_game.m_transition.GetTweenCount() < 2)
         return fAlpha;
-    const float fFade = m_transition.GetTweenValue(1);
+    const float fFade = m_game.m_transition.GetTweenValue(1);
     return bPreviousPuzzle ? fAlpha * fFade : fAlpha * (1.0f - fFade);
 }
 
-bool CPartGame::IsHiddenObjectListShown(const CQuestLocationController* pLocation) const
+bool CPartDialogSteps::IsHiddenObjectListShown(const CQuestLocationController* pLocation) const
 {
-    if (m_transition.IsPreviousOpaque() || pLocation == nullptr)
+    if (m_game.m_transition.IsPreviousOpaque() || pLocation == nullptr)
         return false;
     bool bFadeOutside = false;
-    if (m_transition.GetClock() != nullptr && m_transition.GetTweenCount() >= 2) {
-        const double fProgress = m_transition.GetTweens()[1]->GetProgress();
+    if (m_game.m_transition.GetClock() != nullptr && m_game.m_transition.GetTweenCount() >= 2) {
+        const double fProgress = m_game.m_transition.GetTweens()[1]->GetProgress();
         bFadeOutside = fProgress < 0.0 || fProgress > 1.0;
     }
-    if (pLocation->IsHiddenObjectScene() && m_dialogs.GetHiddenResult())
+    if (pLocation->IsHiddenObjectScene() && m_game.m_dialogs.GetHiddenResult())
         return true;
     // A won scene has no items left to find.
     return !bFadeOutside && pLocation->IsHiddenObjectSceneWithItems();

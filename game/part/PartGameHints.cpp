@@ -236,7 +236,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         m_input.ClearMisclicks();
         CancelInteraction(true, false, false, true);
         FinishPending(true, fGameTime, fGameStep);
-        OpenCombineDialog();
+        m_dialogSteps.OpenCombineDialog();
         if (CBaseControl* pLabel = m_hud.GetHudDialog()->FindChild(1006).Get())
             pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
         break;

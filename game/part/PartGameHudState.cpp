@@ -60,22 +60,22 @@ bool CPartGame::IsOverHudButtons(const CVector2& hud) const
                                  pHover == Child(m_hud.GetHudDialog().Get(), HudIds::kCombineButton));
 }
 
-void CPartGame::HandleTouchMessagePress()
+void CPartDialogSteps::HandleTouchMessagePress()
 {
-    if (!IsHudMessageShown())
+    if (!m_game.IsHudMessageShown())
         return;
-    SStepInput& in = m_input.GetStep();
-    CBaseControl* pBar = Child(m_hud.GetHudDialog().Get(), HudIds::kMessageBar);
+    SStepInput& in = m_game.m_input.GetStep();
+    CBaseControl* pBar = Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kMessageBar);
     if (pBar != nullptr && Inside(pBar->GetScreenOffset(), in.mouse)) {
         in.bOverUi = true;
-        EndFloatingMessage();
+        m_game.EndFloatingMessage();
         return;
     }
-    EndFloatingMessage();
-    const Engine::Geometry::CRect inner = GetInventoryInnerOnScreen();
-    const bool bInInventory = m_pInventory && in.hud.x >= inner.left && in.hud.x < inner.right &&
+    m_game.EndFloatingMessage();
+    const Engine::Geometry::CRect inner = m_game.GetInventoryInnerOnScreen();
+    const bool bInInventory = m_game.m_pInventory && in.hud.x >= inner.left && in.hud.x < inner.right &&
                               in.hud.y >= inner.top && in.hud.y < inner.bottom;
-    if (!m_hints.IsAutoHintNow() && !IsAutoPlayActive() && !bInInventory)
+    if (!m_game.m_hints.IsAutoHintNow() && !m_game.IsAutoPlayActive() && !bInInventory)
         in.bOverUi = true;
 }
 
@@ -117,7 +117,7 @@ void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
 
     if (pBack != nullptr && !IsLive(m_transition.GetClock()) && (pBack->m_nStyle & kHudStateBlocked) == 0 &&
         pBack->IsShownInChain(true) && pBack->m_Color.a > 0.999f)
-        UpdateHintBackText(pBack);
+        m_dialogSteps.UpdateHintBackText(pBack);
     PlaceCoinButton();
 
     bool bArrows = false;

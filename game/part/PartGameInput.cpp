@@ -381,7 +381,7 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
     if (!m_pInventory)
         return;
     const Engine::Geometry::CPoint at = m_pInventory->ScreenToPanel(pointer);
-    const bool bListShown = IsHiddenObjectListShown(m_chapter.GetCurrentLocation());
+    const bool bListShown = m_dialogSteps.IsHiddenObjectListShown(m_chapter.GetCurrentLocation());
     const bool bCombineOpen = IsLive(m_dialogs.GetCombine().Get()) && !m_dialogs.GetCombine()->m_bHideRequested;
     if (!bInputAllowed || (IsInputBlocked() && !bCombineOpen)) {
         m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);

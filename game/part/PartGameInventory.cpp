@@ -3,4 +3,4 @@
 #include "game/part/PartGame.h"
 
 
-void CPartGame::CloseCombineViews() { CloseCombineDialogs(); }
+void CPartGame::CloseCombineViews() { m_dialogSteps.CloseCombineDialogs(); }

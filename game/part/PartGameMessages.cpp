@@ -48,10 +48,10 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
 {
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
     if (m_hud.GetHudDialog() && m_pInventory) {
-        ClearInventorySelection();
-        m_dialogs.SetCharacter(CreateMessageBox(text));
+        m_dialogSteps.ClearInventorySelection();
+        m_dialogs.SetCharacter(m_dialogSteps.CreateMessageBox(text));
         m_dialogs.GetCharacter()->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
-        LayoutCharacterDialog();
+        m_dialogSteps.LayoutCharacterDialog();
 
         if (auto* pPicture = Engine::DynamicCast<CPuzzleStatic>(m_dialogs.GetCharacter()->GetChildByID(1006).Get())) {
             auto* pSprite = pAvatar != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pAvatar->GetObject())
@@ -100,23 +100,24 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
         ResetView(true);
 }
 
-void CPartGame::LayoutCharacterDialog()
+void CPartDialogSteps::LayoutCharacterDialog()
 {
-    if (!m_dialogs.GetCharacter())
+    if (!m_game.m_dialogs.GetCharacter())
         return;
     int32_t anMargins[3] = {20, 20, 40};
-    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
-        if (m_pGameApp->GetDeviceProfile() == 2)
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled()) {
+        if (m_game.m_pGameApp->GetDeviceProfile() == 2)
             anMargins[0] = 0, anMargins[1] = 35, anMargins[2] = 40;
-        else if (m_pGameApp->GetDeviceProfile() == 1)
+        else if (m_game.m_pGameApp->GetDeviceProfile() == 1)
             anMargins[0] = 0, anMargins[1] = 35, anMargins[2] = 20;
     }
     int32_t nAvatarHeight = 0;
-    if (m_resources.GetGameSprites())
-        if (Engine::Graphics::CSpriteInstance* pLeft = m_resources.GetGameSprites()->GetAnimSpriteTexture("dlg_left"))
+    if (m_game.m_resources.GetGameSprites())
+        if (Engine::Graphics::CSpriteInstance* pLeft =
+                m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture("dlg_left"))
             nAvatarHeight = Engine::Graphics::SpriteFrameHeight(0, *pLeft);
-    LayoutMessageBox(*m_dialogs.GetCharacter(), m_nInventoryHeight, nAvatarHeight, anMargins, GetScreenWidth(),
-                     GetScreenHeight());
+    LayoutMessageBox(*m_game.m_dialogs.GetCharacter(), m_game.m_nInventoryHeight, nAvatarHeight, anMargins,
+                     m_game.GetScreenWidth(), m_game.GetScreenHeight());
 }
 
 // --- Voice ---
@@ -138,27 +139,31 @@ void CPartGame::PlayMessageVoice(const CString& id)
     throw Engine::CException("ERROR! Message sample not found. ID: %s. Sample bank part: %s", id.CStr(), part.CStr());
 }
 
-void CPartGame::StartMessageVoice()
+void CPartDialogSteps::StartMessageVoice()
 {
-    if (!m_messages.BeginVoice())
+    if (!m_game.m_messages.BeginVoice())
         return;
-    if (m_messages.GetVoiceId().IsEmpty())
+    if (m_game.m_messages.GetVoiceId().IsEmpty())
         return;
-    if (m_resources.GetChapterBank() && m_resources.GetChapterBank()->HasSample(m_messages.GetVoiceId().CStr()))
-        m_resources.GetChapterBank()->PlayFx(m_messages.GetVoiceId().CStr());
-    else if (m_resources.GetLocationBank() && m_resources.GetLocationBank()->HasSample(m_messages.GetVoiceId().CStr()))
-        m_resources.GetLocationBank()->PlayFx(m_messages.GetVoiceId().CStr());
+    if (m_game.m_resources.GetChapterBank() &&
+        m_game.m_resources.GetChapterBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
+        m_game.m_resources.GetChapterBank()->PlayFx(m_game.m_messages.GetVoiceId().CStr());
+    else if (m_game.m_resources.GetLocationBank() &&
+             m_game.m_resources.GetLocationBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
+        m_game.m_resources.GetLocationBank()->PlayFx(m_game.m_messages.GetVoiceId().CStr());
 }
 
-void CPartGame::StopMessageVoice()
+void CPartDialogSteps::StopMessageVoice()
 {
-    if (m_messages.GetVoiceId().IsEmpty())
+    if (m_game.m_messages.GetVoiceId().IsEmpty())
         return;
-    if (m_resources.GetChapterBank() && m_resources.GetChapterBank()->HasSample(m_messages.GetVoiceId().CStr()))
-        m_resources.GetChapterBank()->StopFx(m_messages.GetVoiceId().CStr());
-    else if (m_resources.GetLocationBank() && m_resources.GetLocationBank()->HasSample(m_messages.GetVoiceId().CStr()))
-        m_resources.GetLocationBank()->StopFx(m_messages.GetVoiceId().CStr());
-    m_messages.ForgetVoice();
+    if (m_game.m_resources.GetChapterBank() &&
+        m_game.m_resources.GetChapterBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
+        m_game.m_resources.GetChapterBank()->StopFx(m_game.m_messages.GetVoiceId().CStr());
+    else if (m_game.m_resources.GetLocationBank() &&
+             m_game.m_resources.GetLocationBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
+        m_game.m_resources.GetLocationBank()->StopFx(m_game.m_messages.GetVoiceId().CStr());
+    m_game.m_messages.ForgetVoice();
 }
 
 // --- Persons ---
@@ -179,35 +184,36 @@ void CPartGame::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properti
     }
 }
 
-bool CPartGame::IsPersonHidingConnector(const CLogicConnector* pConnector)
+bool CPartDialogSteps::IsPersonHidingConnector(const CLogicConnector* pConnector)
 {
     if ((CLogicBlock::GetConnectorFlags(pConnector) & kHidesPerson) == 0)
         return false;
     CLogicBlock* pTarget = MessagesTargetOf(pConnector);
     if (Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) == nullptr)
         return false;
-    const auto* pObject = dynamic_cast<CQuestObject*>(FindControllerByBlock(pTarget));
+    const auto* pObject = dynamic_cast<CQuestObject*>(m_game.FindControllerByBlock(pTarget));
     return pObject != nullptr && pObject->m_bPerson;
 }
 
 // --- Per frame ---
 
-void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, double fStep)
+void CPartDialogSteps::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, double fStep)
 {
-    if (!m_dialogs.GetCharacter()) {
-        m_messages.CloseLips();
+    if (!m_game.m_dialogs.GetCharacter()) {
+        m_game.m_messages.CloseLips();
         return;
     }
-    CPuzzleDlg& dialog = *m_dialogs.GetCharacter();
+    CPuzzleDlg& dialog = *m_game.m_dialogs.GetCharacter();
     bool bVoicePlaying = false;
-    if (!m_messages.GetVoiceId().IsEmpty()) {
-        const CRefPtr<Engine::Sound::CSampleBankFile>& pBank =
-            m_messages.IsVoiceInLocationBank() ? m_resources.GetLocationBank() : m_resources.GetChapterBank();
-        bVoicePlaying = pBank && pBank->IsFxPlaying(m_messages.GetVoiceId().CStr());
+    if (!m_game.m_messages.GetVoiceId().IsEmpty()) {
+        const CRefPtr<Engine::Sound::CSampleBankFile>& pBank = m_game.m_messages.IsVoiceInLocationBank()
+                                                                   ? m_game.m_resources.GetLocationBank()
+                                                                   : m_game.m_resources.GetChapterBank();
+        bVoicePlaying = pBank && pBank->IsFxPlaying(m_game.m_messages.GetVoiceId().CStr());
     }
-    m_messages.MoveLips(bVoicePlaying && !dialog.IsFading(), fStep);
+    m_game.m_messages.MoveLips(bVoicePlaying && !dialog.IsFading(), fStep);
 
-    m_input.ResetIdleTime();
+    m_game.m_input.ResetIdleTime();
     bBusy = true;
     if (dialog.m_bHideRequested || dialog.m_bShowRequested)
         return;
@@ -222,16 +228,17 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
     StartMessageVoice();
     int32_t nAnswer = dialog.m_nResult;
     if (nAnswer == 0) {
-        auto* pDesktop = m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop())
-                                               : nullptr;
+        auto* pDesktop = m_game.m_pGameApp != nullptr
+                             ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+                             : nullptr;
         const Controls::CBaseControl* pTracked = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
         const CRefPtr<Controls::CBaseControl> pPause =
-            m_hud.GetMenuButtonDialog() ? m_hud.GetMenuButtonDialog()->FindChild(HudIds::kPauseButton)
-                                        : CRefPtr<Controls::CBaseControl>();
+            m_game.m_hud.GetMenuButtonDialog() ? m_game.m_hud.GetMenuButtonDialog()->FindChild(HudIds::kPauseButton)
+                                               : CRefPtr<Controls::CBaseControl>();
         const CRefPtr<Controls::CBaseControl> pSkip = dialog.FindChild(kSkip);
         const bool bOnOwnControl = pTracked != nullptr && (pTracked == pPause.Get() || pTracked == pSkip.Get());
-        const bool bPauseShown = m_dialogs.GetPause() && m_dialogs.GetPause()->m_bShown;
-        if ((bPressed || m_hints.IsAutoHintNow()) && !bOnOwnControl && !bPauseShown)
+        const bool bPauseShown = m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->m_bShown;
+        if ((bPressed || m_game.m_hints.IsAutoHintNow()) && !bOnOwnControl && !bPauseShown)
             nAnswer = kDone;
         else
             return;
@@ -239,59 +246,61 @@ void CPartGame::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, 
     dialog.m_nResult = 0;
     if (nAnswer != kDone && nAnswer != kSkip)
         return;
-    dialog.m_fShowDuration = IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
-    PlayInterfaceSound("character_dialog_close");
+    dialog.m_fShowDuration =
+        m_game.IsAutoPlayActive() ? 0.01f : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
+    m_game.PlayInterfaceSound("character_dialog_close");
     dialog.Hide();
-    if (m_messages.GetController() != nullptr)
-        EndCharacterDialog(m_messages.GetController()->m_pBlock, fTime);
-    m_messages.SetSkipped(nAnswer == kSkip);
+    if (m_game.m_messages.GetController() != nullptr)
+        EndCharacterDialog(m_game.m_messages.GetController()->m_pBlock, fTime);
+    m_game.m_messages.SetSkipped(nAnswer == kSkip);
 }
 
 // --- End and continuation ---
 
-void CPartGame::CloseCharacterDialog(double fTime, bool bSurvey)
+void CPartDialogSteps::CloseCharacterDialog(double fTime, bool bSurvey)
 {
-    SetStyleBits(m_hud.GetHudDialog().Get(), kMessagesBlocked, false);
-    m_dialogs.GetCharacter()->Destroy();
-    m_dialogs.SetCharacter(nullptr);
-    m_messages.ClearAvatarName();
+    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kMessagesBlocked, false);
+    m_game.m_dialogs.GetCharacter()->Destroy();
+    m_game.m_dialogs.SetCharacter(nullptr);
+    m_game.m_messages.ClearAvatarName();
     StopMessageVoice();
-    if (m_messages.GetController() == nullptr)
+    if (m_game.m_messages.GetController() == nullptr)
         return;
-    CLogicBlock* pBlock = m_messages.TakeController()->m_pBlock;
-    m_messages.SetContinuing(true);
+    CLogicBlock* pBlock = m_game.m_messages.TakeController()->m_pBlock;
+    m_game.m_messages.SetContinuing(true);
     std::vector<const CLogicBlock*> visited;
-    ContinueAfterMessage(pBlock, m_messages.WasSkipped(), 0, fTime, visited);
-    if (bSurvey && !m_dialogs.GetCharacter()) {
-        const CString name = CString::Format(
-            "CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", GetChapterOrdinal(), m_messages.GetMessageId().CStr(),
-            m_messages.WasSkipped() ? "SKIP" : "DONE", static_cast<int32_t>(m_progress.GetPlayTime() - m_messages.GetStartTime()));
-        Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_messages.GetStartTime()));
+    ContinueAfterMessage(pBlock, m_game.m_messages.WasSkipped(), 0, fTime, visited);
+    if (bSurvey && !m_game.m_dialogs.GetCharacter()) {
+        const CString name =
+            CString::Format("CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", m_game.GetChapterOrdinal(),
+                            m_game.m_messages.GetMessageId().CStr(), m_game.m_messages.WasSkipped() ? "SKIP" : "DONE",
+                            static_cast<int32_t>(m_game.m_progress.GetPlayTime() - m_game.m_messages.GetStartTime()));
+        Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_game.m_messages.GetStartTime()));
     }
-    m_messages.SetContinuing(false);
+    m_game.m_messages.SetContinuing(false);
 }
 
-void CPartGame::CloseMessageNow(double fNow, double /*fStep*/)
+void CPartDialogSteps::CloseMessageNow(double fNow, double /*fStep*/)
 {
-    if (m_dialogs.GetCharacter() && m_dialogs.GetCharacter()->IsFading())
+    if (m_game.m_dialogs.GetCharacter() && m_game.m_dialogs.GetCharacter()->IsFading())
         CloseCharacterDialog(fNow, false);
 }
 
-void CPartGame::EndCharacterDialog(CLogicBlock* pBlock, double fTime)
+void CPartDialogSteps::EndCharacterDialog(CLogicBlock* pBlock, double fTime)
 {
     if (pBlock == nullptr)
         return;
     const PlaceSDK::CPlaceCustomProperties& properties = pBlock->GetMaster()->m_properties;
     if (HasLogicProperty(properties, "PersonPlaceObject"))
-        ShowPersonParts(properties, false);
+        m_game.ShowPersonParts(properties, false);
     ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
         if (IsPersonHidingConnector(pConnector))
-            ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
+            m_game.ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
     });
 }
 
-void CPartGame::ContinueAfterMessage(CLogicBlock* pBlock, bool bSkipped, int32_t nDepth, double fTime,
-                                     std::vector<const CLogicBlock*>& visited)
+void CPartDialogSteps::ContinueAfterMessage(CLogicBlock* pBlock, bool bSkipped, int32_t nDepth, double fTime,
+                                            std::vector<const CLogicBlock*>& visited)
 {
     if (pBlock == nullptr || std::find(visited.begin(), visited.end(), pBlock->GetMaster()) != visited.end())
         return;
@@ -303,55 +312,57 @@ void CPartGame::ContinueAfterMessage(CLogicBlock* pBlock, bool bSkipped, int32_t
             return;
         }
         if (!bSkipped && IsPersonHidingConnector(pConnector)) {
-            m_messages.CountCharacterHidden();
+            m_game.m_messages.CountCharacterHidden();
             return;
         }
-        ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
+        m_game.ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
     });
 }
 
 // --- HUD message ---
 
-float CPartGame::UpdateMessageFade(double fStep)
+float CPartDialogSteps::UpdateMessageFade(double fStep)
 {
-    const float fMax = static_cast<float>(GetSetting("message_max_show_time"));
-    const float fFade = static_cast<float>(GetSetting("message_fade_in_time"));
+    const float fMax = static_cast<float>(m_game.GetSetting("message_max_show_time"));
+    const float fFade = static_cast<float>(m_game.GetSetting("message_fade_in_time"));
     const auto dt = static_cast<float>(fStep);
-    float t = m_messages.GetFloatingTime();
-    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    float t = m_game.m_messages.GetFloatingTime();
+    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
     t -= bTouch && t < 0.0f ? dt / fFade : dt;
     t = std::clamp(t, -1.0f, 100.0f);
-    m_messages.SetFloatingTime(t);
+    m_game.m_messages.SetFloatingTime(t);
 
     float g = 1.0f;
     if (t > fMax - fFade)
         g = (fMax - t) / fFade;
-    else if (m_transition.IsMessageHeld())
+    else if (m_game.m_transition.IsMessageHeld())
         g = 1.0f;
     else if (t == -1.0f)
         g = 0.0f;
     else if (t < 0.0f)
         g = t + 1.0f;
-    if (m_transition.IsMessageHeld() && t == -1.0f)
+    if (m_game.m_transition.IsMessageHeld() && t == -1.0f)
         g = 0.0f;
 
-    if (!m_hud.GetHudDialog())
+    if (!m_game.m_hud.GetHudDialog())
         return 1.0f - g;
     for (int32_t nId : {1006, 1008}) {
-        if (CRefPtr<Controls::CBaseControl> pChild = m_hud.GetHudDialog()->FindChild(nId)) {
+        if (CRefPtr<Controls::CBaseControl> pChild = m_game.m_hud.GetHudDialog()->FindChild(nId)) {
             pChild->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, g);
             SetStyleBits(pChild.Get(), kMessagesVisible, g != 0.0f);
         }
     }
     float o = 1.0f - g;
-    if (m_messages.GetSecondHudFade() != 0.0f)
-        o = std::min(o, 1.0f - m_messages.GetSecondHudFade());
-    if (CRefPtr<Controls::CBaseControl> pGiving = m_hud.GetHudDialog()->FindChild(1007)) {
+    if (m_game.m_messages.GetSecondHudFade() != 0.0f)
+        o = std::min(o, 1.0f - m_game.m_messages.GetSecondHudFade());
+    if (CRefPtr<Controls::CBaseControl> pGiving = m_game.m_hud.GetHudDialog()->FindChild(1007)) {
         pGiving->m_Color.a = o;
         SetStyleBits(pGiving.Get(), kMessagesBlocked, o != 1.0f);
     }
     return o;
 }
 
-void CPartGame::ShowIncorrectClickMessage() { ShowFailFeedback(PickIncorrectClickMessage(), 0, 0); }
-
+void CPartDialogSteps::ShowIncorrectClickMessage()
+{
+    m_game.ShowFailFeedback(m_game.PickIncorrectClickMessage(), 0, 0);
+}

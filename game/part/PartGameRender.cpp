@@ -384,7 +384,7 @@ void CPartRenderer::Render()
             DrawWorkspaceBars(*pCurrent->m_pPlace);
 
         // 14. The combine panel (or the button it slides out of) lies under the HUD bar.
-        m_game.ActivateCombineWindow(bHudShown);
+        m_game.m_dialogSteps.ActivateCombineWindow(bHudShown);
 
         // 15. The HUD bar.
         m_game.ApplyTransform(m_game.m_spaces.GetHud());

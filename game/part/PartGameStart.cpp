@@ -27,7 +27,7 @@ void CPartGame::StartChapter(bool bRestored)
 {
     // The pages of the chapters before this one in the chapter order (-1: a chapter outside the order).
     const int32_t nSlot = GetChapterOrdinal();
-    BuildNotebookPages(nSlot > 0 ? nSlot - 1 : -1);
+    m_dialogSteps.BuildNotebookPages(nSlot > 0 ? nSlot - 1 : -1);
     const CGameClockPause pause(GetAppTimer());
     // The level data's findings go to the log; a touch build does without them.
     if (!IsTouchInput()) {
@@ -77,7 +77,7 @@ void CPartGame::SettleForSave(bool bMiniGameWasRunning)
     if (bMiniGameWasRunning)
         CompleteMiniGameBlock();
     CompleteDonePuzzles(fNow, 0.0);
-    CloseMessageNow(fNow, 0.0);
+    m_dialogSteps.CloseMessageNow(fNow, 0.0);
     CancelInteraction(true, true, false, true);
     FinishFlights(fNow, 0.0);
     UpdateObjectAnimations(true, 0.0);

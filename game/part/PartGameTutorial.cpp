@@ -14,36 +14,37 @@ using Engine::CRefPtr;
 using Engine::CString;
 namespace Controls = Engine::Controls;
 
-void CPartGame::SetupBalloonFrame(CPuzzleDlg& dialog, int32_t nTipKind, Engine::Graphics::CSprFile* pSprites)
+void CPartDialogSteps::SetupBalloonFrame(CPuzzleDlg& dialog, int32_t nTipKind, Engine::Graphics::CSprFile* pSprites)
 {
     // The frame's pieces come from the sprites when the content has them; the frame stands on the dialog's own
     // rectangle.
     auto* pHint = Engine::DynamicCast<CQuestHintDlg>(&dialog);
     if (pHint == nullptr || pSprites == nullptr || pSprites->FindAnimSpriteOrNull("tip_center") == nullptr)
         return;
-    auto* pGraphics =
-        m_pGameApp != nullptr ? dynamic_cast<Engine::Graphics::CGraphics*>(m_pGameApp->GetGraphics()) : nullptr;
-    pHint->m_Balloon.Setup(nTipKind, pGraphics, dialog.m_rcWindow, pSprites, m_pTextFont.Get());
+    auto* pGraphics = m_game.m_pGameApp != nullptr
+                          ? dynamic_cast<Engine::Graphics::CGraphics*>(m_game.m_pGameApp->GetGraphics())
+                          : nullptr;
+    pHint->m_Balloon.Setup(nTipKind, pGraphics, dialog.m_rcWindow, pSprites, m_game.m_pTextFont.Get());
 }
 
-CRefPtr<CPuzzleDlg> CPartGame::CreateTutorialBalloon(bool bWithButtons)
+CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateTutorialBalloon(bool bWithButtons)
 {
-    CRefPtr<CQuestHintDlg> pDialog = BuildDialog<CQuestHintDlg>("QuestHintDlg", m_pTextFont.Get());
-    const bool bSmallTouch = IsSmallLayout();
+    CRefPtr<CQuestHintDlg> pDialog = BuildDialog<CQuestHintDlg>("QuestHintDlg", m_game.m_pTextFont.Get());
+    const bool bSmallTouch = m_game.IsSmallLayout();
     if (!bWithButtons || bSmallTouch) {
         if (CRefPtr<Controls::CBaseControl> pButton = pDialog->FindChild(1002))
             pButton->Destroy();
     }
-    SetupBalloonFrame(*pDialog, 0, m_resources.GetGameSprites().Get());
+    SetupBalloonFrame(*pDialog, 0, m_game.m_resources.GetGameSprites().Get());
     SetStyleBits(pDialog.Get(), Controls::STYLE_VISIBLE, true);
     return CRefPtr<CPuzzleDlg>(pDialog.Get());
 }
 
-void CPartGame::UpdateTutorialBalloon()
+void CPartDialogSteps::UpdateTutorialBalloon()
 {
-    if (!IsLive(m_pTutorial.Get()))
+    if (!m_game.IsLive(m_game.m_pTutorial.Get()))
         return;
-    CQuestTutorial& tutorial = *m_pTutorial;
+    CQuestTutorial& tutorial = *m_game.m_pTutorial;
     PlaceSDK::CPlaceObject* pObject = tutorial.GetStepShowObject();
     const float fValue = tutorial.GetStepValue();
     CString textId;
@@ -51,13 +52,13 @@ void CPartGame::UpdateTutorialBalloon()
     // Where the balloon points: the step's object, placed by the objects' pass. A step that names no object (one
     // that only waits for a click, a HUD button or a logic block) has no such place; its text must still be seen,
     // since the step waits for the player, so its balloon points at the middle of the screen.
-    int32_t anPos[2] = {m_guidance.GetTutorialBalloonPos().x, m_guidance.GetTutorialBalloonPos().y};
+    int32_t anPos[2] = {m_game.m_guidance.GetTutorialBalloonPos().x, m_game.m_guidance.GetTutorialBalloonPos().y};
     CString objectName;
     bool bOnlyInBackground = false;
     bool bOnlyInInventory = false;
     if (anPos[0] == -1 && anPos[1] == -1 && !tutorial.GetStepObject(objectName, bOnlyInBackground, bOnlyInInventory)) {
-        anPos[0] = GetScreenWidth() / 2;
-        anPos[1] = GetScreenHeight() / 2;
+        anPos[0] = m_game.GetScreenWidth() / 2;
+        anPos[1] = m_game.GetScreenHeight() / 2;
     }
     const bool bPlaced = anPos[0] != -1 || anPos[1] != -1;
     const auto showObject = [&](bool bShow) {
@@ -69,36 +70,36 @@ void CPartGame::UpdateTutorialBalloon()
         pObject->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, !bShow);
     };
     if (fValue == 0.0f || !bText || !bPlaced) {
-        if (m_dialogs.GetTutorialBalloon()) {
-            m_dialogs.GetTutorialBalloon()->Destroy();
-            m_dialogs.SetTutorialBalloon(nullptr);
+        if (m_game.m_dialogs.GetTutorialBalloon()) {
+            m_game.m_dialogs.GetTutorialBalloon()->Destroy();
+            m_game.m_dialogs.SetTutorialBalloon(nullptr);
         }
         showObject(false);
         return;
     }
 
-    const CString& text = GetLocaleManager().FindString(textId);
-    const bool bTouch = m_pGameApp->IsTouchInputEnabled();
-    const bool bSmallTouch = IsSmallLayout();
+    const CString& text = m_game.GetLocaleManager().FindString(textId);
+    const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
+    const bool bSmallTouch = m_game.IsSmallLayout();
     if (pObject != nullptr && bSmallTouch && (pObject->GetFlags() & PlaceSDK::CPlaceObject::FLAG_HIDDEN) != 0) {
         const Engine::Geometry::CVector2 centre{static_cast<float>(PlaceSDK::ObjectCenterX(*pObject)),
                                                static_cast<float>(PlaceSDK::ObjectCenterY(*pObject))};
         if (tutorial.GetStepZoomIn())
-            ZoomViewTo(centre);
+            m_game.ZoomViewTo(centre);
         else
-            FocusViewIfOutside(centre);
+            m_game.FocusViewIfOutside(centre);
     }
     showObject(true);
 
     // Fitting and placing move the layer's rectangles from where they stand, so a new text or position takes a
     // balloon fresh from the layer.
-    if (m_dialogs.IsTutorialBalloonLaidOutFor(text, anPos[0], anPos[1]))
+    if (m_game.m_dialogs.IsTutorialBalloonLaidOutFor(text, anPos[0], anPos[1]))
         return;
-    if (m_dialogs.GetTutorialBalloon())
-        m_dialogs.GetTutorialBalloon()->Destroy();
-    m_dialogs.SetTutorialBalloon(CreateTutorialBalloon(tutorial.IsClickToContinue()));
-    m_dialogs.MarkTutorialBalloonLaidOut(text, anPos[0], anPos[1]);
-    auto& balloon = static_cast<CQuestHintDlg&>(*m_dialogs.GetTutorialBalloon());
+    if (m_game.m_dialogs.GetTutorialBalloon())
+        m_game.m_dialogs.GetTutorialBalloon()->Destroy();
+    m_game.m_dialogs.SetTutorialBalloon(CreateTutorialBalloon(tutorial.IsClickToContinue()));
+    m_game.m_dialogs.MarkTutorialBalloonLaidOut(text, anPos[0], anPos[1]);
+    auto& balloon = static_cast<CQuestHintDlg&>(*m_game.m_dialogs.GetTutorialBalloon());
     SetBalloonDialogText(balloon, text);
     FitBalloonDialogToText(balloon);
     PlaceBalloonDialog(balloon, true, bSmallTouch, false, bTouch, anPos[0], anPos[1]);

@@ -190,7 +190,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (IsLive(pTutorial.Get()) && !IsBusy()) {
         const bool bExpert = pProfile == nullptr || pProfile->m_bExpertMode;
         if (!bExpert && !m_bStartFade)
-            UpdateSkipTutorialConfirm();
+            m_dialogSteps.UpdateSkipTutorialConfirm();
         if ((bExpert || !m_bStartFade) && !m_dialogs.GetSkipTutorial()) {
             UpdateTutorialGestures();
             pTutorial->Update(fNow, fStep);
@@ -332,7 +332,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (bToggleF1)
         m_debugAids.ToggleOverlay();
     if (m_hints.IsAutoHintNow())
-        FinishTutorial();
+        m_dialogSteps.FinishTutorial();
     const bool bBusy = IsBusy();
     if (m_input.IsCursorFrozen() && !bBusy) {
         in.bPress = false;
@@ -350,7 +350,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     }
     if (IsAutoPlayActive()) {
         if (IsLive(pTutorial.Get()) && !pTutorial->IsFinished())
-            FinishTutorial();
+            m_dialogSteps.FinishTutorial();
         m_fAutoHintTimer -= static_cast<float>(fStep);
         if (m_fAutoHintTimer < 0.0f && bLastStep) {
             m_hints.RequestAutoHint();
@@ -402,7 +402,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.bOverHud = false;
     }
     if (bTouch && in.bPress)
-        HandleTouchMessagePress();
+        m_dialogSteps.HandleTouchMessagePress();
     if (bBusy) {
         in.bCheatZ = in.bCheatA = false;
         in.bRightPress = false;

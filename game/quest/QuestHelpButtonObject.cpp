@@ -39,16 +39,16 @@ void CQuestHelpButtonObject::OnClick(double /*fTime*/, double /*fStep*/)
     // A place without the layer has no rectangle to point at: the balloon stands where it stands by default.
     PlaceSDK::CPlaceLayerInstance* pLayer = pPlace.IsLive() ? pPlace->FindLayer("bg") : nullptr;
     if (pLayer == nullptr) {
-        m_pPartGame->ShowHintBalloon(m_helpText, false, false, false, 0, false, 0, 0);
+        m_pPartGame->GetDialogSteps().ShowHintBalloon(m_helpText, false, false, false, 0, false, 0, 0);
         return;
     }
     const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(pLayer->GetObject("rect")->GetObject().GetTransform());
     const Engine::Geometry::CVector2 point =
         m_pPartGame->GetSpaces().GetView().TransformPoint({(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f});
     m_pPartGame->PlayButtonSound();
-    m_pPartGame->ShowHintBalloon(m_helpText, true, false, false, 0, false,
-                                 static_cast<int32_t>(std::floor(point.x + 0.5f)),
-                                 static_cast<int32_t>(std::floor(point.y + 0.5f)));
+    m_pPartGame->GetDialogSteps().ShowHintBalloon(m_helpText, true, false, false, 0, false,
+                                                  static_cast<int32_t>(std::floor(point.x + 0.5f)),
+                                                  static_cast<int32_t>(std::floor(point.y + 0.5f)));
 }
 
 void CQuestHelpButtonObject::Render(float fAlpha)

@@ -192,7 +192,7 @@ void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool
     if (!bSkipOwn) {
         if (m_pBackgroundPlace && m_pPartGame->GetTransition().DrawsUnderlay() &&
             m_pPartGame->GetGameApplication() != nullptr)
-            m_pPartGame->GetGameApplication()->DrawBlackOverlay(m_pPartGame->GetDialogUnderlayAlpha());
+            m_pPartGame->GetGameApplication()->DrawBlackOverlay(m_pPartGame->GetDialogSteps().GetDialogUnderlayAlpha());
         if (m_pPlace) {
             CPlaceObjectInstance* pCamera = m_pScenePlayer ? m_pScenePlayer->GetSceneCamera() : nullptr;
             if (pCamera != nullptr) {
@@ -222,7 +222,7 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
         if (bTouch)
             RenderWorkspaceMask(*m_pBackgroundPlace);
         if (m_pPartGame->GetTransition().DrawsUnderlay() && m_pPartGame->GetGameApplication() != nullptr)
-            m_pPartGame->GetGameApplication()->DrawBlackOverlay(m_pPartGame->GetDialogUnderlayAlpha());
+            m_pPartGame->GetGameApplication()->DrawBlackOverlay(m_pPartGame->GetDialogSteps().GetDialogUnderlayAlpha());
     }
     if (!m_pPlace)
         return;

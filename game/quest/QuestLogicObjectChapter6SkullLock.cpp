@@ -281,7 +281,7 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
             continue;
         }
         if (WasButtonPressed())
-            m_pPartGame->ShowIncorrectClickMessage();
+            m_pPartGame->GetDialogSteps().ShowIncorrectClickMessage();
         return true;
     }
     if (!m_bSolved && CheckSolved())

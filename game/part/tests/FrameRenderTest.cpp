@@ -402,7 +402,7 @@ TEST_F(FrameRender, ANewLayoutDropsTheHintPointsAndTheRowsScroll)
     inventory.FindOrAddItem(&Object("last"), bNew);
     ASSERT_GT(inventory.GetPendingScrollSteps(), 0);
     ASSERT_NE(inventory.GetPendingScrollDirection(), 0);
-    part.Relayout();
+    part.GetDialogSteps().Relayout();
     for (CQuestObject* pObject : part.GetChapter().GetQuestObjects())
         EXPECT_FALSE(pObject->m_bHintPointCached);
     EXPECT_EQ(inventory.GetFirstVisible(), 0);

@@ -213,7 +213,7 @@ TEST_F(GameDialogs, EscapeOpensThePauseWithAFadeAndLosingTheFocusShowsItAtOnce)
 {
     CPartGame& part = Load();
     m_app.PressKey(1);
-    part.CheckOpenPause();
+    part.GetDialogSteps().CheckOpenPause();
     ASSERT_TRUE(part.GetDialogs().GetPause());
     EXPECT_EQ(LayerOf(part.GetDialogs().GetPause().Get()), "gamepause_root");
     EXPECT_TRUE(part.GetDialogs().GetPause()->m_bShowRequested);
@@ -228,15 +228,15 @@ TEST_F(GameDialogs, EscapeOpensThePauseWithAFadeAndLosingTheFocusShowsItAtOnce)
     Settle();
     part.GetDialogs().GetPause()->Hide();
     Settle();
-    part.UpdatePauseDialog();
+    part.GetDialogSteps().UpdatePauseDialog();
     ASSERT_FALSE(part.GetDialogs().GetPause());
     m_app.PressKey(1, true);
-    part.CheckOpenPause();
+    part.GetDialogSteps().CheckOpenPause();
     EXPECT_FALSE(part.GetDialogs().GetPause());
 
     m_app.ReleaseKeys();
     m_app.SetJustSuspended(true);
-    part.CheckOpenPause();
+    part.GetDialogSteps().CheckOpenPause();
     ASSERT_TRUE(part.GetDialogs().GetPause());
     EXPECT_TRUE(part.GetDialogs().GetPause()->m_bShown);
     EXPECT_FALSE(part.GetDialogs().GetPause()->m_bShowRequested);
@@ -248,20 +248,20 @@ TEST_F(GameDialogs, EscapeDoesNothingWhileTheNotebookIsOpenOrThePauseIsShown)
     CPartGame& part = Load();
     part.OpenNotebook();
     m_app.PressKey(1);
-    part.CheckOpenPause();
+    part.GetDialogSteps().CheckOpenPause();
     EXPECT_FALSE(part.GetDialogs().GetPause());
 
     Settle();
     part.GetDialogs().GetNotebook()->Hide();
     Settle();
     bool bBusy = false;
-    part.UpdateNotebook(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetNotebook());
-    part.CheckOpenPause();
+    part.GetDialogSteps().CheckOpenPause();
     ASSERT_TRUE(part.GetDialogs().GetPause());
     Settle();
     CPuzzleDlg* pFirst = part.GetDialogs().GetPause().Get();
-    part.CheckOpenPause();
+    part.GetDialogSteps().CheckOpenPause();
     EXPECT_EQ(part.GetDialogs().GetPause().Get(), pFirst);
 }
 
@@ -278,7 +278,7 @@ TEST_F(GameDialogs, ThePauseWithTheGuideOnlyWithTouchAndTheGuideButtonShown)
         CPartGame* pPart = loaded.pPart.Get();
         pPart->GetHud().SetGuideButtonShown(c.bGuideButton);
         pPart->GetHud().GetMenuButtonDialog()->m_nMenuButtonResult = 1005;
-        pPart->CheckOpenPause();
+        pPart->GetDialogSteps().CheckOpenPause();
         ASSERT_TRUE(pPart->GetDialogs().GetPause());
         EXPECT_EQ(LayerOf(pPart->GetDialogs().GetPause().Get()), c.pLayer) << c.nTouch << c.bGuideButton;
     }
@@ -288,32 +288,32 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
 {
     CPartGame& part = Load();
     m_app.PressKey(1);
-    part.CheckOpenPause();
+    part.GetDialogSteps().CheckOpenPause();
     Settle();
     m_app.SetAutoPlayActive(true);
-    part.UpdatePauseDialog();
+    part.GetDialogSteps().UpdatePauseDialog();
     EXPECT_TRUE(part.GetDialogs().GetPause()->m_bHideRequested);
     Settle();
-    part.UpdatePauseDialog();
+    part.GetDialogSteps().UpdatePauseDialog();
     EXPECT_FALSE(part.GetDialogs().GetPause());
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     m_app.SetAutoPlayActive(false);
 
-    part.CheckOpenPause();
+    part.GetDialogSteps().CheckOpenPause();
     Settle();
     part.GetDialogs().GetPause()->m_nResult = 1004;
-    part.UpdatePauseDialog();
+    part.GetDialogSteps().UpdatePauseDialog();
     ASSERT_TRUE(part.GetDialogs().GetExitConfirm());
     EXPECT_EQ(part.GetDialogs().GetExitConfirm()->GetChildByID(1001)->GetText(), CString("Yes"));
     EXPECT_EQ(part.GetDialogs().GetExitConfirm()->GetChildByID(1003)->GetText(), CString("Leave the game?"));
     Settle();
     part.GetDialogs().GetExitConfirm()->m_nResult = 1001;
-    part.UpdatePauseDialog();
+    part.GetDialogSteps().UpdatePauseDialog();
     EXPECT_TRUE(part.GetDialogs().GetExitConfirm()->m_bHideRequested);
     EXPECT_TRUE(part.GetDialogs().GetPause()->m_bHideRequested);
     EXPECT_FALSE(part.m_pExitFade);
     Settle();
-    part.UpdatePauseDialog();
+    part.GetDialogSteps().UpdatePauseDialog();
     EXPECT_FALSE(part.GetDialogs().GetExitConfirm());
     ASSERT_TRUE(part.m_pExitFade);
     EXPECT_DOUBLE_EQ(part.m_pExitFade->m_dDuration, 1.0);
@@ -330,7 +330,7 @@ TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRu
             part.StepUpdate(m_fNow, 0.1);
         }
     };
-    part.ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
+    part.GetDialogSteps().ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
     const CRefPtr<CPuzzleDlg> pBalloon = part.GetDialogs().GetHintBalloon();
     pBalloon->m_nResult = 1002;
     frames(3.0);
@@ -359,7 +359,7 @@ TEST_F(GameDialogs, AMissingMessageBoxLayerNamesTheLayerAndThePlace)
 {
     m_chapter.omit = {"place/game.place:msgbox"};
     CPartGame& part = Load();
-    EXPECT_EQ(TestSupport::ErrorOf([&] { part.CreateMessageBox("hello"); }),
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.GetDialogSteps().CreateMessageBox("hello"); }),
               "Can't find layer 'msgbox' in place file 'place/game.place'");
 }
 
@@ -377,7 +377,7 @@ TEST_F(GameDialogs, TheHiddenResultTextTakesTheNameAsDataWhateverItHolds)
         CPartGame* pPart = loaded.pPart.Get();
         CPictureObject object(pPart, 1, 10);
         object.m_name = "50%s";
-        CRefPtr<CQuestHiddenResultDlg> pDialog = pPart->ShowHiddenResult(&object);
+        CRefPtr<CQuestHiddenResultDlg> pDialog = pPart->GetDialogSteps().ShowHiddenResult(&object);
         EXPECT_EQ(std::string(pDialog->GetChildByID(1003)->GetText().CStr()), c.pExpected);
         pDialog->Destroy();
     }
@@ -397,7 +397,7 @@ TEST_F(GameDialogs, AWideOneFramePictureShowsAtHalfScaleOnlyOnTheSmallestTouchDe
         SLoadedChapter loaded(m_chapter, c.nTouch, false);
         CPartGame* pPart = loaded.pPart.Get();
         CPictureObject object(pPart, c.nFrames, c.nWidth);
-        CRefPtr<CQuestHiddenResultDlg> pDialog = pPart->ShowHiddenResult(&object);
+        CRefPtr<CQuestHiddenResultDlg> pDialog = pPart->GetDialogSteps().ShowHiddenResult(&object);
         auto* pPicture = Engine::DynamicCast<CPuzzleHOResultStatic>(pDialog->GetChildByID(1002).Get());
         ASSERT_NE(pPicture, nullptr);
         const std::string label = std::to_string(c.nTouch) + " " + std::to_string(c.nFrames) + " " +
@@ -415,10 +415,10 @@ TEST_F(GameDialogs, ADialogIsRaisedAboveTheInventoryOnlyWhenBothFit)
 {
     CPartGame& part = Load();
     ASSERT_EQ(part.m_nInventoryHeight, 150);
-    EXPECT_EQ(part.GetDialogRaise(20, 400), 55);
-    EXPECT_EQ(part.GetDialogRaise(20, 618), 55);
-    EXPECT_EQ(part.GetDialogRaise(20, 619), 0);
-    EXPECT_EQ(part.GetDialogRaise(20, 700), 0);
+    EXPECT_EQ(part.GetDialogSteps().GetDialogRaise(20, 400), 55);
+    EXPECT_EQ(part.GetDialogSteps().GetDialogRaise(20, 618), 55);
+    EXPECT_EQ(part.GetDialogSteps().GetDialogRaise(20, 619), 0);
+    EXPECT_EQ(part.GetDialogSteps().GetDialogRaise(20, 700), 0);
 }
 
 TEST_F(GameDialogs, TheUnderlayFadesOutLeavingAPuzzleAndInEnteringOne)
@@ -429,19 +429,19 @@ TEST_F(GameDialogs, TheUnderlayFadesOutLeavingAPuzzleAndInEnteringOne)
     CQuestLocationController& from = Enter(part, 1);
     CQuestLocationController& to = Enter(part, 2);
     ASSERT_EQ(part.GetTransition().GetPrevious(), &from);
-    EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ(part.GetDialogSteps().GetDialogUnderlayAlpha(), 0.0f);
 
     // The fade tween stands at 0.25 of its way from 1 to 0.
     part.GetTransition().StartTweens(nullptr);
     for (int i = 0; i < 2; ++i)
         part.GetTransition().AddTween(0.25f, 0.25f, 0.0, 1.0);
     from.SetActiveLogicObject(pPuzzle.Get());
-    EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.6f * 0.25f);
+    EXPECT_FLOAT_EQ(part.GetDialogSteps().GetDialogUnderlayAlpha(), 0.6f * 0.25f);
     from.SetActiveLogicObject(nullptr);
     to.SetActiveLogicObject(pPuzzle.Get());
-    EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.6f * 0.75f);
+    EXPECT_FLOAT_EQ(part.GetDialogSteps().GetDialogUnderlayAlpha(), 0.6f * 0.75f);
     part.GetTransition().End();
-    EXPECT_FLOAT_EQ(part.GetDialogUnderlayAlpha(), 0.6f);
+    EXPECT_FLOAT_EQ(part.GetDialogSteps().GetDialogUnderlayAlpha(), 0.6f);
     to.SetActiveLogicObject(nullptr);
 }
 
@@ -552,14 +552,14 @@ TEST_F(CharacterDialog, AnOpenCharacterDialogKeepsThePartBusyAndTheShownPersonsC
     EXPECT_EQ(part.GetMessages().GetCharactersShown(), 2);
 
     // Its end hides the person its connector names.
-    part.CloseCharacterDialog(m_fNow, false);
+    part.GetDialogSteps().CloseCharacterDialog(m_fNow, false);
     EXPECT_EQ(part.GetMessages().GetCharactersShown(), 1);
     StepPart(0.3);
     EXPECT_EQ(part.GetMessages().GetCharactersShown(), 1);
     CQuestMessageController next(&part, m_pM2);
     part.ShowPersonMessage("Again", &next, true, false, nullptr);
     StepPart(0.1);
-    part.CloseCharacterDialog(m_fNow, false);
+    part.GetDialogSteps().CloseCharacterDialog(m_fNow, false);
     StepPart(0.3);
     EXPECT_EQ(part.GetMessages().GetCharactersShown(), 1) << "the half second started again with the dialog";
     StepPart(0.5);
@@ -711,7 +711,7 @@ TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessag
 {
     CDialogsPart& part = Open();
     EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "a message is on";
-    part.CloseCharacterDialog(m_fNow, false);
+    part.GetDialogSteps().CloseCharacterDialog(m_fNow, false);
     part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult = 1001;
     EXPECT_TRUE(part.PrepareLocationChange(0.0, 0.0));
     EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult, 0);
@@ -722,29 +722,29 @@ TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessag
     EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "the notebook is open";
     part.GetDialogs().GetNotebook()->Hide();
     Settle();
-    part.UpdateNotebook(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetNotebook());
     EXPECT_TRUE(part.PrepareLocationChange(0.0, 0.0));
 
-    part.OpenGuideBook();
+    part.GetDialogSteps().OpenGuideBook();
     Settle();
     ASSERT_TRUE(part.GetDialogs().GetGuide());
     EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "the guide is open";
-    part.OpenGuidePicture(0);
+    part.GetDialogSteps().OpenGuidePicture(0);
     Settle();
     ASSERT_TRUE(part.GetDialogs().GetGuidePicture());
     EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "the guide's picture is open";
     // A click outside the picture closes it, then the guide goes.
     SetMouse(1000, 700, true, false);
-    part.UpdateGuide(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     SetMouse(1000, 700, false, false);
     Settle();
-    part.UpdateGuide(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetGuidePicture());
     EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "the guide is still open";
     part.GetDialogs().GetGuide()->Hide();
     Settle();
-    part.UpdateGuide(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetGuide());
     EXPECT_TRUE(part.PrepareLocationChange(0.0, 0.0));
 }
@@ -795,7 +795,7 @@ TEST_F(GameDialogs, TheHintBalloonStandsAtItsCornerForEachPlacement)
     for (const SCase& c : {SCase{true, false, false, true, 400, 220}, SCase{true, false, true, false, 400, 300},
                            SCase{true, true, false, false, 500, 400}, SCase{true, false, false, false, 400, 350},
                            SCase{false, false, false, false, 412, 259}}) {
-        part.ShowHintBalloon("Hi", c.bUsePoint, c.bKeep, c.bAbove, 3, c.bHigh, 500, 400);
+        part.GetDialogSteps().ShowHintBalloon("Hi", c.bUsePoint, c.bKeep, c.bAbove, 3, c.bHigh, 500, 400);
         ASSERT_TRUE(part.GetDialogs().GetHintBalloon());
         EXPECT_EQ(part.GetDialogs().GetHintBalloon()->m_rcWindow.left, c.nLeft) << c.nLeft << " " << c.nTop;
         EXPECT_EQ(part.GetDialogs().GetHintBalloon()->m_rcWindow.top, c.nTop) << c.nLeft << " " << c.nTop;
@@ -804,10 +804,10 @@ TEST_F(GameDialogs, TheHintBalloonStandsAtItsCornerForEachPlacement)
     }
     part.GetDialogs().GetHintBalloon()->m_nResult = 1002;
     Settle();
-    part.UpdateHintBalloon();
+    part.GetDialogSteps().UpdateHintBalloon();
     EXPECT_TRUE(part.GetDialogs().GetHintBalloon()->m_bHideRequested);
     Settle();
-    part.UpdateHintBalloon();
+    part.GetDialogSteps().UpdateHintBalloon();
     EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
 }
@@ -827,7 +827,7 @@ TEST_F(GameDialogs, TheCoinsBalloonShowsOncePerProfileAndNeverInAutomaticPlay)
     EXPECT_TRUE(profile.m_bHintCoinsTipShown);
     part.GetDialogs().GetHintBalloon()->Hide();
     Settle();
-    part.UpdateHintBalloon();
+    part.GetDialogSteps().UpdateHintBalloon();
     ASSERT_FALSE(part.GetDialogs().GetHintBalloon());
     part.ShowHintCoinsTip();
     EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
@@ -842,13 +842,13 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
     part.m_bLocationCompletePending = true;
     part.m_fLocationCompleteDelay = 0.5;
     part.m_bBusy = true;
-    part.UpdateLocationComplete(1.0);
+    part.GetDialogSteps().UpdateLocationComplete(1.0);
     EXPECT_DOUBLE_EQ(part.m_fLocationCompleteDelay, 0.5);
     part.m_bBusy = false;
-    part.UpdateLocationComplete(0.3);
+    part.GetDialogSteps().UpdateLocationComplete(0.3);
     EXPECT_FALSE(part.m_pLocationCompleteDlg);
     part.GetProgress().RestorePlayTime(12.5);
-    part.UpdateLocationComplete(0.3);
+    part.GetDialogSteps().UpdateLocationComplete(0.3);
     ASSERT_TRUE(part.m_pLocationCompleteDlg);
     EXPECT_FALSE(part.m_bLocationCompletePending);
     EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bShowRequested);
@@ -866,7 +866,7 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
         m_app.SetAutoPlayActive(bAuto);
         part.m_pLocationCompleteDlg->m_nResult = 1001;
         bool bOverHud = false;
-        part.UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
+        part.GetDialogSteps().UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
         EXPECT_TRUE(bOverHud);
         EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bHideRequested);
         EXPECT_FLOAT_EQ(part.m_pLocationCompleteDlg->m_fShowDuration, bAuto ? 0.01f : 1.0f);
@@ -878,7 +878,7 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
     m_app.SetAutoPlayActive(false);
     Settle();
     bool bOverHud = false;
-    part.UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
+    part.GetDialogSteps().UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
     EXPECT_FALSE(part.m_pLocationCompleteDlg);
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
 }
@@ -903,10 +903,10 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     Settle();
     part.GetDialogs().GetHiddenResult()->m_nResult = 1001;
     bool bOverHud = false;
-    part.UpdateHiddenResultDialog(bOverHud);
+    part.GetDialogSteps().UpdateHiddenResultDialog(bOverHud);
     Settle();
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, 0);
-    part.UpdateHiddenResultDialog(bOverHud);
+    part.GetDialogSteps().UpdateHiddenResultDialog(bOverHud);
     EXPECT_FALSE(part.GetDialogs().GetHiddenResult());
     EXPECT_FALSE(part.m_bHiddenResultOpen);
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, -1);
@@ -923,11 +923,11 @@ TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
         sound.SetGroup0Volume(0.5f);
         sound.SetGroup1Volume(0.25f);
         app.PressKey(1);
-        pPart->CheckOpenPause();
+        pPart->GetDialogSteps().CheckOpenPause();
         pPart->GetDialogs().GetPause()->m_bShown = true;
         pPart->GetDialogs().GetPause()->m_bShowRequested = false;
         pPart->GetDialogs().GetPause()->m_nResult = 1002;
-        pPart->UpdatePauseDialog();
+        pPart->GetDialogSteps().UpdatePauseDialog();
         ASSERT_TRUE(pPart->GetDialogs().GetOptions());
         EXPECT_TRUE(pPart->GetDialogs().GetOptions()->m_bOpenedInGame);
         EXPECT_EQ(Engine::DynamicCast<Controls::CSlider>(pPart->GetDialogs().GetOptions()->GetChildByID(1503).Get())
@@ -936,10 +936,10 @@ TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
         sound.SetGroup0Volume(0.9f);
         sound.SetGroup1Volume(0.9f);
         pPart->GetDialogs().GetOptions()->m_nResult = 1501;
-        pPart->UpdateOptionsDialog();
+        pPart->GetDialogSteps().UpdateOptionsDialog();
         for (int i = 0; i < 20; ++i)
             static_cast<Controls::CDesktopManager*>(app.m_pDesktop)->Tick(1.0 + i * 0.1, 0.1);
-        pPart->UpdateOptionsDialog();
+        pPart->GetDialogSteps().UpdateOptionsDialog();
         EXPECT_FALSE(pPart->GetDialogs().GetOptions());
         EXPECT_FLOAT_EQ(sound.GetGroupVolume(0), bAchievements ? 0.5f : 0.9f);
         EXPECT_FLOAT_EQ(sound.GetGroupVolume(1), bAchievements ? 0.25f : 0.9f);
@@ -966,7 +966,7 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
     const auto answer = [&](int32_t nAnswer) {
         part.m_playedInterfaceSounds.clear();
         part.GetDialogs().GetNotebook()->m_nNotebookResult = nAnswer;
-        part.UpdateNotebook(bBusy, 0.0, 0.1);
+        part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
         return std::make_pair(section.m_nSpread, Sounds());
     };
     using CStep = std::pair<int32_t, CStrings>;
@@ -981,7 +981,7 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
     BookCalls().clear();
     for (const auto& [nAnswer, nTab] : {std::pair{1006, 0}, std::pair{1008, 1}, std::pair{1005, 2}, std::pair{1007, 3}}) {
         part.GetDialogs().GetNotebook()->m_nNotebookResult = nAnswer;
-        part.UpdateNotebook(bBusy, 0.0, 0.1);
+        part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
         EXPECT_EQ(part.m_pNotebook->m_nCurrentSection, nTab) << nAnswer;
     }
     EXPECT_EQ(BookCalls(), (CStrings{"notebook tab 0 page 0", "notebook tab 1 page 0", "notebook tab 2 page 0",
@@ -995,10 +995,10 @@ TEST_F(GameDialogs, ANotebookAskedForWhileBusyOpensOnTheFirstFreeUpdate)
     part.OpenNotebook();
     EXPECT_FALSE(part.GetDialogs().GetNotebook());
     bool bBusy = false;
-    part.UpdateNotebook(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
     EXPECT_FALSE(part.GetDialogs().GetNotebook());
     part.m_bBusy = false;
-    part.UpdateNotebook(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
     EXPECT_TRUE(part.GetDialogs().GetNotebook());
     EXPECT_FALSE(part.GetDialogs().IsNotebookRequested());
 }
@@ -1029,7 +1029,7 @@ TEST_F(GameDialogs, NotebookPagesAreTheGroupsBeforeTheCurrentChaptersMarker)
         part.GetResources().SetNotebookPlace(CRefPtr<PlaceSDK::CPlaceFile>(place.File()));
         CNotebookSection& section = *part.m_pNotebook->FindSectionByName("hystory");
         section.m_Pages.clear();
-        part.BuildNotebookPages(c.nChapter);
+        part.GetDialogSteps().BuildNotebookPages(c.nChapter);
         CStrings pages;
         for (const CRefPtr<CNotebookPage>& pPage : section.m_Pages) {
             pages.push_back(pPage->m_sName.CStr());
@@ -1045,19 +1045,19 @@ TEST_F(GameDialogs, NotebookPagesAreTheGroupsBeforeTheCurrentChaptersMarker)
 TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
 {
     CDialogsPart& part = Load();
-    part.OpenGuideBook();
+    part.GetDialogSteps().OpenGuideBook();
     ASSERT_TRUE(part.GetDialogs().GetGuide());
     EXPECT_EQ(Sounds(), (CStrings{"book_open"}));
     Settle();
-    part.OpenGuidePicture(0);
+    part.GetDialogSteps().OpenGuidePicture(0);
     Settle();
     bool bBusy = false;
     SetMouse(1000, 700, true, false);
-    part.UpdateGuide(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_TRUE(part.GetDialogs().GetGuidePicture()->m_bHideRequested);
     SetMouse(1000, 700, false, false);
     Settle();
-    part.UpdateGuide(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_FALSE(part.GetDialogs().GetGuidePicture());
     ASSERT_TRUE(part.GetDialogs().GetGuide());
     EXPECT_TRUE(part.GetDialogs().GetGuide()->m_bShown);
@@ -1068,17 +1068,17 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     guide.m_nPageCount = 2;
     static_cast<CGuideTocPage&>(*guide.GetPageAt(0)).m_Entries = {{1, "Chapter", {90.0f, 90.0f, 110.0f, 110.0f}}};
     SetMouse(100, 100, false, true);
-    part.UpdateGuide(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.m_nCurrentPage, 1);
     EXPECT_EQ(part.GetPointer().GetKind(), 12);
     SetMouse(100, 100, false, false);
     part.m_playedInterfaceSounds.clear();
     part.GetDialogs().GetGuide()->m_nGuideResult = 1003;
-    part.UpdateGuide(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.m_nCurrentPage, 1);
     EXPECT_EQ(Sounds(), CStrings{});
     part.GetDialogs().GetGuide()->m_nGuideResult = 1102;
-    part.UpdateGuide(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.m_nCurrentPage, 0);
     EXPECT_EQ(Sounds(), (CStrings{"page_turn"}));
 }
@@ -1094,7 +1094,7 @@ protected:
             pItem = std::make_unique<CQuestObject>(&part, nullptr, nullptr);
             part.m_pInventory->AddItem(pItem.get(), false, true);
         }
-        part.OpenCombineDialog();
+        part.GetDialogSteps().OpenCombineDialog();
         Settle();
         return part;
     }
@@ -1104,7 +1104,7 @@ protected:
         m_pPart->m_pInventory->TakeItem(pCursor);
         const Engine::Geometry::CIntRect rect = m_pPart->GetDialogs().GetCombine()->GetSlotRect(nSlot);
         SetMouse(rect.left + 1, rect.top + 1, true, false);
-        m_pPart->UpdateCombineDialog(false, 0.0, 0.1, rect.left + 1, rect.top + 1);
+        m_pPart->GetDialogSteps().UpdateCombineDialog(false, 0.0, 0.1, rect.left + 1, rect.top + 1);
         SetMouse(rect.left + 1, rect.top + 1, true, true);
     }
     CQuestObject* Item(int32_t i) { return m_items[static_cast<size_t>(i)].get(); }
@@ -1150,7 +1150,7 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
     PressSlot(1, Item(1));
     EXPECT_TRUE(dialog.m_bBothFilled);
     // The attempt comes with the next update.
-    part.UpdateCombineDialog(false, 0.0, 0.1, 0, 0);
+    part.GetDialogSteps().UpdateCombineDialog(false, 0.0, 0.1, 0, 0);
     EXPECT_FALSE(dialog.m_bBothFilled);
     EXPECT_TRUE(dialog.m_bCombining);
     EXPECT_EQ(part.GetMessages().GetFloatingText(), CString("These do not go together"));
@@ -1160,7 +1160,7 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
     Settle(1.2);
     EXPECT_TRUE(dialog.m_bCombined);
     SetMouse(0, 0, false, false);
-    part.UpdateCombineDialog(false, 0.0, 0.1, 0, 0);
+    part.GetDialogSteps().UpdateCombineDialog(false, 0.0, 0.1, 0, 0);
     EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
     EXPECT_EQ(dialog.m_pSlotItem[1], nullptr);
     for (int32_t i : {0, 1}) {
@@ -1176,10 +1176,10 @@ TEST_F(CombineDialog, AnItemScrolledOutOfThePageOnlyLosesItsMark)
     CDialogsPart& part = Open();
     CInventoryPanelStates::SetFirstVisible(*part.m_pInventory, 1);
     Item(0)->m_bInCombineSlot = true;
-    part.FlyItemBackToInventory(Item(0), 10, 10);
+    part.GetDialogSteps().FlyItemBackToInventory(Item(0), 10, 10);
     EXPECT_FALSE(Item(0)->m_bInCombineSlot);
     EXPECT_FALSE(Item(0)->m_bFlying);
-    part.FlyItemBackToInventory(Item(1), 10, 10);
+    part.GetDialogSteps().FlyItemBackToInventory(Item(1), 10, 10);
     EXPECT_TRUE(Item(1)->m_bFlying);
 }
 
@@ -1201,7 +1201,7 @@ TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharg
     // Shown once: a later request only clears itself.
     part.GetDialogs().GetHintBalloon()->Hide();
     Settle();
-    part.UpdateHintBalloon();
+    part.GetDialogSteps().UpdateHintBalloon();
     ASSERT_FALSE(part.GetDialogs().GetHintBalloon());
     profile.m_bCombineHintPending = true;
     part.UpdateCombineTip();

@@ -529,7 +529,7 @@ TEST_F(Guidance, TheHintBalloonCentresItsButtons)
     if (HasFatalFailure())
         return;
     CPartGame& part = *Part();
-    part.ShowHintBalloon("A hint", true, false, true, 1, false, 400, 300);
+    part.GetDialogSteps().ShowHintBalloon("A hint", true, false, true, 1, false, 400, 300);
     ASSERT_TRUE(part.GetDialogs().GetHintBalloon());
     const int32_t nWidth = part.GetDialogs().GetHintBalloon()->GetWidth();
     int32_t nButtons = 0;

@@ -252,7 +252,7 @@ TEST_F(HudAndHints, ALayoutForANewScreenPlacesTheHudAgain)
 {
     CTestPart& part = Load();
     SetScreen(1280, 720);
-    part.Relayout();
+    part.GetDialogSteps().Relayout();
     EXPECT_EQ(part.GetSpaces().GetHud().tx, 135.0f);
     EXPECT_EQ(part.GetSpaces().GetHud().ty, 570.0f);
     EXPECT_EQ(part.GetSpaces().GetHudInverse().ty, -570.0f);
@@ -744,7 +744,7 @@ TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
     CFillRecordingGraphics fills;
     m_app.SetGameGraphics(&fills);
     part.m_bStartFade = false;
-    part.GetDialogs().SetPause(part.BuildDialog<CPuzzleDlg>("gamepause", nullptr));
+    part.GetDialogs().SetPause(part.GetDialogSteps().BuildDialog<CPuzzleDlg>("gamepause", nullptr));
     SetStyleBits(part.GetDialogs().GetPause().Get(), Engine::Controls::STYLE_VISIBLE, true);
     part.GetDialogs().GetPause()->m_fAlpha = 0.5f;
     part.m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(
@@ -1042,7 +1042,7 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
         part.GetInput().GetStep() = {};
         part.GetInput().GetStep().mouse = part.GetInput().GetStep().hud = {c.x, c.y};
         part.GetInput().GetStep().bPress = true;
-        part.HandleTouchMessagePress();
+        part.GetDialogSteps().HandleTouchMessagePress();
         EXPECT_EQ(part.GetInput().GetStep().bOverUi, c.bOverUi);
         EXPECT_EQ(part.GetMessages().GetFloatingTime() == 0.0f, c.bEnded);
     }
@@ -1130,7 +1130,7 @@ public:
 TEST_F(HudAndHints, TheFrameDrawsTheSharedHintBalloonWhileItIsShown)
 {
     CTestPart& part = Load();
-    part.ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
+    part.GetDialogSteps().ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
     ASSERT_TRUE(part.GetDialogs().GetHintBalloon());
     CRefPtr<CBalloonPaintCounter> pCounter(new CBalloonPaintCounter);
     auto* pDesktop = static_cast<Engine::Controls::CDesktopManager*>(m_app.m_pDesktop);

@@ -175,7 +175,7 @@ TEST_F(HudLayouts, TheCharacterDialogCentresItsDesignAndLiftsItsTextOnPhones)
     // result maps each id to its rectangle, 0 to the dialog's.
     const auto layout = [this](int32_t nWidth, int32_t nKind) {
         CPartGame& part = Load(nWidth, 768, nKind);
-        CRefPtr<CPuzzleDlg> pBox = part.CreateMessageBox("text");
+        CRefPtr<CPuzzleDlg> pBox = part.GetDialogSteps().CreateMessageBox("text");
         LayoutCharacterDialog(*pBox, 100, 150, 20, 10, 40);
         std::map<int32_t, CIntRect> rects{{0, pBox->m_rcWindow}};
         for (int32_t nId = 1002; nId <= 1006; ++nId)
@@ -224,7 +224,7 @@ TEST_F(HudLayouts, TheChapterStartBindsTheHudToTheInventoryAndLaysItOut)
 
     // A new screen lays the HUD out again.
     Hud(1008).MoveWindow(0, 0, 1, 1);
-    part.Relayout();
+    part.GetDialogSteps().Relayout();
     EXPECT_EQ(Hud(1008).m_rcWindow, (CIntRect{0, 0, 1280, 8}));
 }
 
@@ -244,7 +244,7 @@ TEST_F(HudLayouts, ANewScreenLaysTheTrophyRoomDialogOverIt)
     auto* pRoom = dynamic_cast<CQuestTrophyRoomDlg*>(part.GetHud().GetTrophyRoomDialog().Get());
     ASSERT_NE(pRoom, nullptr);
     pRoom->MoveWindow(0, 0, 1, 1);
-    part.Relayout();
+    part.GetDialogSteps().Relayout();
     EXPECT_EQ(pRoom->m_rcWindow, (CIntRect{0, 0, 1280, 800}));
     // The chapter's panels are 40 x 30: 2006 at the bottom centre, 2007 at the top centre.
     EXPECT_EQ(pRoom->GetChildByID(2006)->m_rcWindow, (CIntRect{620, 770, 660, 800}));

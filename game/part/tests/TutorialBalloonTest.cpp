@@ -50,7 +50,7 @@ protected:
         for (double t = 0.0; t + 1e-9 < fSeconds; t += 0.1) {
             m_fNow += 0.1;
             m_pPart->m_pTutorial->Update(m_fNow, 0.1);
-            m_pPart->UpdateTutorialBalloon();
+            m_pPart->GetDialogSteps().UpdateTutorialBalloon();
         }
     }
 

@@ -218,7 +218,7 @@ TEST_F(InventoryItemHint, EveryDropOfTheSelectionHidesTheCaption)
     // The game part's own drop of the selection (a character speaks, a combine starts).
     CInventoryPanelStates::Caption(Panel())->m_bHiding = false;
     CInventoryPanelStates::Caption(Panel())->m_bShown = true;
-    m_pPart->ClearInventorySelection();
+    m_pPart->GetDialogSteps().ClearInventorySelection();
     EXPECT_FALSE(Caption().m_bShown);
     EXPECT_TRUE(Caption().m_bHiding);
 }

@@ -120,7 +120,7 @@ void CPartGame::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep
         dialog.m_bBothFilled = false;
         CQuestObject* pFirst = dialog.m_pSlotItem[0];
         CQuestObject* pSecond = dialog.m_pSlotItem[1];
-        if (ExecuteSharedAction(pFirst, pSecond, fTime, fStep)) {
+        if (m_connectors.ExecuteSharedAction(pFirst, pSecond, fTime, fStep)) {
             if (m_pInventory) {
                 m_pInventory->RemoveItem(pFirst);
                 m_pInventory->RemoveItem(pSecond);

@@ -186,7 +186,7 @@ void CPartGame::CheckOpenPause()
             m_pTutorial->FlushStep();
         m_input.ResetIdleTime();
         CancelInteraction(false, false, false, false);
-        FinishPending(true, m_clocks.GetGameTime(), 0.0);
+        m_connectors.FinishPending(true, m_clocks.GetGameTime(), 0.0);
         if (m_pInventory)
             m_pInventory->HideQuestHint();
         const bool bTouch = m_pGameApp->IsTouchInputEnabled();

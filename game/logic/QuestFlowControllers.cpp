@@ -89,7 +89,7 @@ CQuestSummatorController::CQuestSummatorController(CPartGame* pPartGame, CLogicB
     Engine::CString logicFile;
     int32_t nIndex = 0;
     if (pPartGame->GetBlockHiddenObjectIndex(pBlock, logicFile, nIndex))
-        m_pHiddenObjectBlock = pPartGame->FindHiddenObjectSceneBlock(logicFile, nIndex);
+        m_pHiddenObjectBlock = pPartGame->GetConnectors().FindHiddenObjectSceneBlock(logicFile, nIndex);
 }
 
 void CQuestSummatorController::Activate(const CLogicActivation& activation)

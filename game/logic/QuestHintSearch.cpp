@@ -551,7 +551,7 @@ void CQuestHintList::Update(const Engine::Geometry::CVector2& /*pointer*/, bool 
         part.OnHintPressed();
         return;
     }
-    part.FinishPending(false, fGameTime, fGameStep);
+    part.GetConnectors().FinishPending(false, fGameTime, fGameStep);
     Engine::Geometry::CVector2 point;
     CQuestObject* pObject = nullptr;
     bool bFound = false;

@@ -38,7 +38,7 @@ void SetHidden(CPlaceObject& object, bool bHidden) { object.SetFlag(CPlaceObject
 // setting named '%s'".
 CString PotionSoundProperty(const CPlaceObject& object, const char* pName)
 {
-    const CString sample = CPartGame::ReadSampleProperty(object.GetCustomProperties(), pName);
+    const CString sample = CPartConnectors::ReadSampleProperty(object.GetCustomProperties(), pName);
     return sample.IsEmpty() ? object.GetStringProperty(pName) : sample;
 }
 

@@ -253,7 +253,7 @@ void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
     m_clocks.Advance(fTime, fStep);
     // Connectors waiting out a delay keep their time while the mini-game runs.
     const double fGameTime = m_clocks.GetGameTime();
-    RunQueuedConnectors(false, false, false, fGameTime, fStep);
+    m_connectors.RunQueuedConnectors(false, false, false, fGameTime, fStep);
     // The widget objects keep their time with no location played.
     for (CQuestObject* pObject : m_chapter.GetQuestObjects())
         pObject->UpdateInactive(fTime, fStep);

@@ -38,6 +38,7 @@
 #include "game/part/ObjectPool.h"
 #include "game/part/PartChapter.h"
 #include "game/part/PartClocks.h"
+#include "game/part/PartConnectors.h"
 #include "game/part/PartDebugAids.h"
 #include "game/part/PartDialogSteps.h"
 #include "game/part/PartDialogHost.h"
@@ -296,6 +297,9 @@ public:
     // The dialogs' building and steps.
     CPartDialogSteps& GetDialogSteps() { return m_dialogSteps; }
     const CPartDialogSteps& GetDialogSteps() const { return m_dialogSteps; }
+    // The firing of connectors and action blocks, their scenes and fades, and the controllers' requests.
+    CPartConnectors& GetConnectors() { return m_connectors; }
+    const CPartConnectors& GetConnectors() const { return m_connectors; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -360,109 +364,39 @@ public:
     virtual void OpenHiddenResultDialog(CQuestLogicController* pController);
 
     // --- Connectors and action blocks ---
-    // Fires one connector (b0, wait key, b2, b3, check target against the expected controller, now, dt): its own
-    // actions, then, at once or through the queue, its target's activation and its scene.
+    // The firing of connectors and action blocks and what the controllers ask of the game part are GetConnectors()'
+    // work; the controllers call these, each handing the call to it, so that a test's double of the game part can
+    // watch them.
+    friend class CPartConnectors;
     virtual void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue,
                                     bool bInteractive, bool bThird, bool bFourth, double fTime1, double fTime2,
                                     CQuestLogicController* pExpected = nullptr);
-    void RunQueuedConnectors(bool bForce, bool bLocationTargetsOnly, bool bHoldWhileDialog, double fNow, double fDt);
-    // The connector's scene; the scene player is not here yet.
-    virtual void PlayConnectorScene(LogicSDK::CLogicConnector* pConnector, double fNow);
-    void TriggerActionBlock(LogicSDK::CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB, bool bPickup,
-                            double fNow, double fDt);
-    bool ExecuteSharedAction(CQuestObject* pA, CQuestObject* pB, double fNow, double fDt);
-    void ApplyActionFlags(LogicSDK::CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB);
-    void UpdateObjectAnimations(bool bForce, double fDt);
-    bool RemoveObjectAnimation(const CQuestObject* pObject);
-    // Whether an emitter of the place object (or of a group's members) still has live particles.
-    static bool HasLiveParticles(const PlaceSDK::CPlaceObject* pPlaceObject);
-    // Whether a blocking scene plays in the current location.
-    virtual bool IsBlockingScenePlaying() const;
-    // Plays the scene of a connector or an action block: on the location whose place holds it, else (connectors
-    // only) on the game part's own player. bBlocks, the camera and the inventory options go to a location's play.
-    void PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProperties& properties,
-                                 const PlaceSDK::CSceneIntervalRef& scene, bool bForward, bool bEndless, bool bOnLocationOnly,
-                                 double fNow);
-    // The music, selection and sound properties of a connector or an action block.
-    void ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperties& properties);
-    // "UpdateSceneToEnd" and "FadeSceneToEnd" on the scene players.
-    void ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& properties);
-    // The sample id of a "sample" property; empty when absent.
-    static Engine::CString ReadSampleProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName);
-    // Over every block of the layer and its output connectors: the last "PlaySoundFX" names the sample, the last
-    // "Delay" of a button connector or of one into a location block sets the delay.
-    static void FindConnectorSoundAndDelay(const LogicSDK::CLogicLayer& layer, Engine::CString& sampleName,
-                                           double& fDelay);
-    // The same over the output connectors of one block.
-    static void FindConnectorSoundAndDelay(LogicSDK::CLogicBlock* pBlock, Engine::CString& sampleName,
-                                           double& fDelay);
-    // "button1" of the application's "common" sound part.
-    virtual void PlayButtonSound();
-    // The same for a button that requires its sound: "Can't find FX by id = '%s'" when the part lacks it.
-    void PlayRequiredButtonSound();
-    // Everything pending ends now, round after round until nothing is pending (at most kMaxPendingRounds): the
-    // scenes run to their end, the queued connectors fire (held ones stay while bHold) and the object animations
-    // finish. Returns the seconds it took, which the game clock does not count.
-    virtual double FinishPending(bool bHold, double fNow, double fStep);
-
-    // A pass over the queue or the animations stops after this many entries; the rest wait for the next.
-    static constexpr int32_t kMaxEntriesPerPass = 10000;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndFade;
     CQuestLogicController* m_pHiddenResultFor = nullptr;
     bool m_bHiddenResultOpen = false;
-    // The scene interval the property names, with "ScenePlayForward" (true when absent) and "SceneEndless" (false
-    // when absent); false, with nothing set, when the property is absent.
     virtual bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
                                       Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
                                       bool& bPlayForward, bool& bEndless);
-    // The puzzle of the block ("Class") opens in the location whose place is the block's "PlaceFile", unless that
-    // location shows one already. An unknown class throws before anything is made.
     virtual void CreateQuestLogicObject(CQuestActionObjectController* pController);
-    // The skip button on the current location's puzzle: with achievements the first press asks for a confirmation;
-    // a skippable puzzle is finished as skipped, another skips one step.
     virtual void SkipLogicObject(double fTime1, double fTime2);
-    // Starts the block's mini-game over the game part through the application; the time it takes is not counted.
     virtual void StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom);
-    // The application's start parameters from the block (the inventory's rectangle included); throws for a block
-    // without "MiniGameClass", "PlaceFile" or "MenuPlaceFile".
-    Engine::SMiniGameParams ReadMiniGameParams(LogicSDK::CLogicBlock* pBlock, bool bDisableZoom);
     // The game part becomes the active state again at the time values (after a mini-game start).
     virtual void ActivateState(double fTime1, double fTime2);
-    // Opens the block's hidden-object scene (StartHiddenObjectScene), kept as the scene asked for.
     virtual void OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1,
                                        double fTime2);
-    // The object goes into the inventory.
-    // Takes the object (nDirect: without the inventory's cell flight; nExtra goes to the inventory).
     virtual void PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra);
-    // True when the block's flow ends a hidden-object scene: one of its list 1 outputs leads to a terminator with
-    // "HiddenObjectIndex"; gives the scene's logic file (as the document was listed) and index.
     virtual bool GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
                                            int32_t& nIndex);
-    // The chapter document's action-object block of equal "LogicFile" and "HiddenObjectIndex", null when none.
-    virtual LogicSDK::CLogicBlock* FindHiddenObjectSceneBlock(const Engine::CString& logicFile, int32_t nIndex);
-    // The hidden-object scene the summator ends is done: no scene is open, and the first time its action object is
-    // completed through CompleteHiddenObjectScene (statistics, the list's win, the outputs behind the result dialog).
     virtual void OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2);
-    // Queues a summator activation for FireDeferredSummators.
     virtual void DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation);
-    // Fires the queued summator activations, first queued first.
-    void FireDeferredSummators();
-    // Shows a short floating text.
     virtual void ShowFailFeedback(const Engine::CString& text, int32_t nFirst, int32_t nSecond);
-    // The speaking person and its parts ("PersonPlaceObject", "PersonPart%i") are highlighted (or no more).
     virtual void ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow);
-    // Opens the character dialog with the text for the message block's controller, its balloon toward the person.
     virtual void ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController, bool bAtLeft,
                                    bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar);
-    // Chooses the dialog's voice: the sample of the id in the chapter's or the location's bank; logs and throws when
-    // neither has it.
     virtual void PlayMessageVoice(const Engine::CString& id);
     // A floating text still on screen ends now.
     virtual void EndFloatingMessage();
-    // The chapter's end block ran: "CHAPTER%i_DONE_TOTAL_PLAY_TIME" is logged once and the chapter is done.
     virtual void OnChapterEnd();
-    // The place object a "place object" property names, through the place files; null when the property is absent,
-    // or its layer or object is not there.
     virtual PlaceSDK::CPlaceObjectInstance* GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
                                                                    const char* pName);
     // The quest object of a place object, null when none.
@@ -1104,6 +1038,7 @@ private:
     CPartChapter m_chapter;
     CPartRenderer m_renderer{*this};
     CPartDialogSteps m_dialogSteps{*this};
+    CPartConnectors m_connectors{*this};
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

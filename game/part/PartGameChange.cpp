@@ -244,7 +244,7 @@ void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocatio
     if (bCutscene) {
         CString name;
         double fDelay = -1.0;
-        FindConnectorSoundAndDelay(pTarget->m_pBlock, name, fDelay);
+        CPartConnectors::FindConnectorSoundAndDelay(pTarget->m_pBlock, name, fDelay);
         if (!m_transition.IsInCutsceneChain()) {
             if (fDelay < 0.0 || name.IsEmpty())
                 throw Engine::CException("Cutscene : PlaySampleFX или Delay не найдены на коннекторах выходящих из "

@@ -123,7 +123,7 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
         dialog.m_bBothFilled = false;
         CQuestObject* pFirst = dialog.m_pSlotItem[0];
         CQuestObject* pSecond = dialog.m_pSlotItem[1];
-        if (m_game.ExecuteSharedAction(pFirst, pSecond, fTime, fStep)) {
+        if (m_game.m_connectors.ExecuteSharedAction(pFirst, pSecond, fTime, fStep)) {
             if (m_game.m_pInventory) {
                 m_game.m_pInventory->RemoveItem(pFirst);
                 m_game.m_pInventory->RemoveItem(pSecond);

@@ -75,7 +75,8 @@ std::vector<CLogicConnector*> OutputsOf(CLogicBlock* pBlock)
 
 }  // namespace
 
-Engine::CString CPartGame::ReadSampleProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName)
+Engine::CString CPartConnectors::ReadSampleProperty(const PlaceSDK::CPlaceCustomProperties& properties,
+                                                    const char* pName)
 {
     const auto* pValue =
         PlaceSDK::ValueAs<PlaceSDK::CPlaceSampleRefValue>(properties.FindValue(Engine::CString(pName)));
@@ -86,14 +87,14 @@ Engine::CString CPartGame::ReadSampleProperty(const PlaceSDK::CPlaceCustomProper
     return sample.m_names[1].IsEmpty() ? sample.m_names[0] : sample.m_names[1];
 }
 
-void CPartGame::FindConnectorSoundAndDelay(const LogicSDK::CLogicLayer& layer, Engine::CString& sampleName,
-                                           double& fDelay)
+void CPartConnectors::FindConnectorSoundAndDelay(const LogicSDK::CLogicLayer& layer, Engine::CString& sampleName,
+                                                 double& fDelay)
 {
     for (CLogicBlock* pBlock : layer.m_blocks)
         FindConnectorSoundAndDelay(pBlock, sampleName, fDelay);
 }
 
-void CPartGame::FindConnectorSoundAndDelay(CLogicBlock* pBlock, Engine::CString& sampleName, double& fDelay)
+void CPartConnectors::FindConnectorSoundAndDelay(CLogicBlock* pBlock, Engine::CString& sampleName, double& fDelay)
 {
     if (pBlock == nullptr)
         return;
@@ -103,49 +104,49 @@ void CPartGame::FindConnectorSoundAndDelay(CLogicBlock* pBlock, Engine::CString&
         if (((CLogicBlock::GetConnectorFlags(pConnector) & kConnectorButton) != 0 ||
              ConnectorsIsA<LogicSDK::CLogicLocationBlock>(ConnectorsTargetOf(pConnector))) &&
             HasLogicProperty(pConnector->m_properties, "Delay"))
-            fDelay = GetConnectorDelay(pConnector);
+            fDelay = CPartGame::GetConnectorDelay(pConnector);
     }
 }
 
-void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, int32_t nWaitKey, bool bInteractive,
-                                   bool bThird, bool bCheckTarget, double fNow, double fDt,
-                                   CQuestLogicController* pExpected)
+void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, int32_t nWaitKey,
+                                         bool bInteractive, bool bThird, bool bCheckTarget, double fNow, double fDt,
+                                         CQuestLogicController* pExpected)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
     if (ReadBoolProperty(properties, "WaitForHiddenResultDlg", false))
         nWaitKey = 0;
-    m_pending.MarkActionExecuted();
+    m_game.m_pending.MarkActionExecuted();
     CLogicBlock* pTargetBlock = ConnectorsTargetOf(pConnector);
-    CQuestLogicController* pTarget = FindControllerByBlock(pTargetBlock);
+    CQuestLogicController* pTarget = m_game.FindControllerByBlock(pTargetBlock);
     const bool bHold = bCheckTarget && pTarget == pExpected;
-    const float fFadeTime = GetConnectorFadeTime(pConnector);
-    double fDelay = GetConnectorDelay(pConnector);
+    const float fFadeTime = m_game.GetConnectorFadeTime(pConnector);
+    double fDelay = m_game.GetConnectorDelay(pConnector);
     // Its presence is what counts, whatever its value.
     if (HasLogicProperty(properties, "HideInventoryAfterScene"))
-        m_pending.HideInventoryAfterScene();
+        m_game.m_pending.HideInventoryAfterScene();
     if (ReadBoolProperty(properties, "AutohintDontApplyConnectorFlags", false))
         return;
-    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
     if (HasLogicProperty(properties, "ShowVxReviewPostDlg") && pProfile != nullptr)
         pProfile->m_bReviewRequested = ReadBoolProperty(properties, "ShowVxReviewPostDlg", false);
     if (HasLogicProperty(properties, "DisableMap"))
-        m_pending.SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
-    if (HasLogicProperty(properties, "ShowCombineHint") && pProfile != nullptr && !IsAutoPlayActive())
+        m_game.m_pending.SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
+    if (HasLogicProperty(properties, "ShowCombineHint") && pProfile != nullptr && !m_game.IsAutoPlayActive())
         pProfile->m_bCombineHintPending = ReadBoolProperty(properties, "ShowCombineHint", false);
     ApplyConnectorMusicAndSound(properties);
 
-    if (IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) &&
-        m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->m_pBlock != nullptr &&
-        ReadBoolProperty(m_chapter.GetCurrentLocation()->m_pBlock->GetMaster()->m_properties, "Cutscene", false) &&
+    if (m_game.IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) &&
+        m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->m_pBlock != nullptr &&
+        ReadBoolProperty(m_game.m_chapter.GetCurrentLocation()->m_pBlock->GetMaster()->m_properties, "Cutscene", false) &&
         fDelay > 1.0)
         fDelay = 1.0;
     if ((fDelay != 0.0 && !bHold) || nWaitKey != -1) {
-        m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, nWaitKey, pTarget, bInteractive);
+        m_game.m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, nWaitKey, pTarget, bInteractive);
         return;
     }
     if (ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTargetBlock) && ReadBoolProperty(properties, "ShowHiddenResultDlg", false)) {
-        OpenHiddenResultDialog(pTarget);
-        m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
+        m_game.OpenHiddenResultDialog(pTarget);
+        m_game.m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
         ApplySceneEndProperties(properties);
         return;
     }
@@ -155,45 +156,45 @@ void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, i
     PlayConnectorScene(pConnector, fNow);
 }
 
-void CPartGame::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperties& properties)
+void CPartConnectors::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperties& properties)
 {
-    if (ReadBoolProperty(properties, "MoveToNextMusicItem", false) && m_pPlaylist)
-        m_pPlaylist->MoveToNextItem();
-    if (ReadBoolProperty(properties, "StopMusic", false) && m_pPlaylist) {
-        if (m_pPlaylist->m_pBank)
-            m_pPlaylist->m_pBank->PlayMusic(nullptr, 0, -1.0);
-        m_pPlaylist->m_bStopped = true;
+    if (ReadBoolProperty(properties, "MoveToNextMusicItem", false) && m_game.m_pPlaylist)
+        m_game.m_pPlaylist->MoveToNextItem();
+    if (ReadBoolProperty(properties, "StopMusic", false) && m_game.m_pPlaylist) {
+        if (m_game.m_pPlaylist->m_pBank)
+            m_game.m_pPlaylist->m_pBank->PlayMusic(nullptr, 0, -1.0);
+        m_game.m_pPlaylist->m_bStopped = true;
     }
     // The item leaves the cursor and flies back into its cell; the drag ends with it.
-    if (ReadBoolProperty(properties, "ClearSelection", false) && m_pInventory)
-        m_pInventory->CancelSelection(true);
-    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    if (ReadBoolProperty(properties, "ClearSelection", false) && m_game.m_pInventory)
+        m_game.m_pInventory->CancelSelection(true);
+    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
     if (HasLogicProperty(properties, "ShowGrave") && pProfile != nullptr)
         pProfile->AddPendingId(LogicSDK::GetIntegerProperty(properties, "ShowGrave"));
     if (HasLogicProperty(properties, "PlaySoundFX"))
-        PlaySoundFX(ReadSampleProperty(properties, "PlaySoundFX").CStr());
+        m_game.PlaySoundFX(ReadSampleProperty(properties, "PlaySoundFX").CStr());
 }
 
-bool CPartGame::IsBlockingScenePlaying() const
+bool CPartConnectors::IsBlockingScenePlaying() const
 {
-    return m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsScenePlaying(true);
+    return m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true);
 }
 
-void CPartGame::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& properties)
+void CPartConnectors::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& properties)
 {
     const auto onPlayers =
         [&](const char* pName,
             const std::function<void(CScenePlayer&, const Engine::CString&, const PlaceSDK::CPlaceFile*)>& operation) {
-            if (!HasLogicProperty(properties, pName) || !m_resources.GetPlaceFiles())
+            if (!HasLogicProperty(properties, pName) || !m_game.m_resources.GetPlaceFiles())
                 return;
             CLogicPropertyHolder holder(properties);
             const PlaceSDK::CSceneIntervalRef scene =
-                PlaceSDK::GetSceneIntervalProperty(holder, *m_resources.GetPlaceFiles(), pName);
+                PlaceSDK::GetSceneIntervalProperty(holder, *m_game.m_resources.GetPlaceFiles(), pName);
             const Engine::CString name = scene.m_pSubScene ? scene.m_pSubScene->GetName() : Engine::CString();
-            if (m_chapter.GetCurrentLocation() != nullptr)
-                operation(m_chapter.GetCurrentLocation()->GetScenePlayer(), name, scene.m_pFile.Get());
-            if (m_pScenePlayer)
-                operation(*m_pScenePlayer, name, scene.m_pFile.Get());
+            if (m_game.m_chapter.GetCurrentLocation() != nullptr)
+                operation(m_game.m_chapter.GetCurrentLocation()->GetScenePlayer(), name, scene.m_pFile.Get());
+            if (m_game.m_pScenePlayer)
+                operation(*m_game.m_pScenePlayer, name, scene.m_pFile.Get());
         };
     onPlayers("UpdateSceneToEnd", [](CScenePlayer& player, const Engine::CString& name,
                                      const PlaceSDK::CPlaceFile* pPlace) { player.UpdateSceneToEnd(name, pPlace); });
@@ -204,30 +205,30 @@ void CPartGame::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& 
     });
 }
 
-void CPartGame::PlayConnectorScene(CLogicConnector* pConnector, double fNow)
+void CPartConnectors::PlayConnectorScene(CLogicConnector* pConnector, double fNow)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
-    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pPanZoomView &&
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pPanZoomView &&
         HasLogicProperty(properties, "ZoomToObject")) {
-        if (PlaceSDK::CPlaceObjectInstance* pObject = GetPlaceObjectProperty(properties, "ZoomToObject")) {
+        if (PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetPlaceObjectProperty(properties, "ZoomToObject")) {
             const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(pObject->GetObject());
-            m_pPanZoomView->FitRect(Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y}, true);
+            m_game.m_pPanZoomView->FitRect(Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y}, true);
         }
     }
-    if (!HasLogicProperty(properties, "Scene") || !m_resources.GetPlaceFiles())
+    if (!HasLogicProperty(properties, "Scene") || !m_game.m_resources.GetPlaceFiles())
         return;
     CLogicPropertyHolder holder(properties);
     const PlaceSDK::CSceneIntervalRef scene =
-        PlaceSDK::GetSceneIntervalProperty(holder, *m_resources.GetPlaceFiles(), "Scene");
-    m_pending.MarkSceneStarted();
+        PlaceSDK::GetSceneIntervalProperty(holder, *m_game.m_resources.GetPlaceFiles(), "Scene");
+    m_game.m_pending.MarkSceneStarted();
     ApplySceneEndProperties(properties);
     PlaySceneFromProperties(properties, scene, ReadBoolProperty(properties, "ScenePlayForward", true),
                             ReadBoolProperty(properties, "SceneEndless", false), false, fNow);
 }
 
-void CPartGame::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProperties& properties,
-                                        const PlaceSDK::CSceneIntervalRef& scene, bool bForward, bool bEndless,
-                                        bool bOnLocationOnly, double fNow)
+void CPartConnectors::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProperties& properties,
+                                              const PlaceSDK::CSceneIntervalRef& scene, bool bForward, bool bEndless,
+                                              bool bOnLocationOnly, double fNow)
 {
     if (!scene.m_pFile)
         return;
@@ -238,7 +239,7 @@ void CPartGame::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProperties& 
     options.bForward = bForward;
     options.fFadeTime = ReadFloatProperty(properties, "SceneFadeTime", 0.0f);
     options.pInterval = scene.m_sName.IsEmpty() ? nullptr : &scene;
-    CQuestLocationController* pLocation = m_chapter.FindLocationByPlace(scene.m_pFile.Get());
+    CQuestLocationController* pLocation = m_game.m_chapter.FindLocationByPlace(scene.m_pFile.Get());
     if (pLocation != nullptr) {
         options.bBlocks = HasLogicProperty(properties, "SceneDontBlockOtherScenes") &&
                           !ReadBoolProperty(properties, "SceneDontBlockOtherScenes", false);
@@ -248,33 +249,34 @@ void CPartGame::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProperties& 
             options.bReturnInventoryObject = ReadBoolProperty(properties, "ReturnInventoryObject", false);
         }
         options.bHideInventory = ReadBoolProperty(properties, "HideInventory", false);
-        options.pCamera = GetPlaceObjectProperty(properties, "SceneCamera");
+        options.pCamera = m_game.GetPlaceObjectProperty(properties, "SceneCamera");
         pLocation->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
-    } else if (!bOnLocationOnly && m_pScenePlayer) {
+    } else if (!bOnLocationOnly && m_game.m_pScenePlayer) {
         options.bBlocks = true;
-        m_pScenePlayer->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
+        m_game.m_pScenePlayer->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
     }
 }
 
-void CPartGame::RunQueuedConnectors(bool bForce, bool bLocationTargetsOnly, bool bHoldWhileDialog, double fNow,
-                                    double fDt)
+void CPartConnectors::RunQueuedConnectors(bool bForce, bool bLocationTargetsOnly, bool bHoldWhileDialog, double fNow,
+                                          double fDt)
 {
     // Firing may add entries (visited in this pass) or remove some (a forced run inside an activation): the walk
     // goes by index against the current length and keeps no reference across a firing.
     size_t i = 0;
-    for (int32_t nVisited = 0; i < m_pending.GetQueuedConnectorCount() && nVisited < kMaxEntriesPerPass; ++nVisited) {
-        const CPartPending::SQueuedConnector& entry = m_pending.GetQueuedConnector(i);
-        if ((bHoldWhileDialog && entry.nWaitKey == 0 && m_bHiddenResultOpen) ||
+    for (int32_t nVisited = 0; i < m_game.m_pending.GetQueuedConnectorCount() && nVisited < kMaxEntriesPerPass;
+         ++nVisited) {
+        const CPartPending::SQueuedConnector& entry = m_game.m_pending.GetQueuedConnector(i);
+        if ((bHoldWhileDialog && entry.nWaitKey == 0 && m_game.m_bHiddenResultOpen) ||
             (bLocationTargetsOnly && Engine::DynamicCast<CQuestLocationController>(entry.pTarget) == nullptr)) {
             ++i;
             continue;
         }
-        if (!m_pending.CountDownQueuedConnector(i, bForce, fDt)) {
+        if (!m_game.m_pending.CountDownQueuedConnector(i, bForce, fDt)) {
             ++i;
             continue;
         }
-        const CPartPending::SQueuedConnector fired = m_pending.TakeQueuedConnector(i);
-        m_pending.MarkActionExecuted();
+        const CPartPending::SQueuedConnector fired = m_game.m_pending.TakeQueuedConnector(i);
+        m_game.m_pending.MarkActionExecuted();
         fired.pConnector->m_nFlags |= kConnectorFired;
         if (fired.pTarget != nullptr)
             fired.pTarget->Activate(MakeActivation(fired.pConnector, static_cast<float>(fired.fFadeTime), fNow, fDt,
@@ -283,8 +285,8 @@ void CPartGame::RunQueuedConnectors(bool bForce, bool bLocationTargetsOnly, bool
     }
 }
 
-void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB, bool bPickup,
-                                   double fNow, double fDt)
+void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB, bool bPickup,
+                                         double fNow, double fDt)
 {
     pActionBlock = pActionBlock->GetMaster();
     pActionBlock->m_nFlags |= CQuestLogicController::kReachedFlag;
@@ -292,9 +294,9 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
         if (pObject != nullptr && pObject->m_pObjectBlock != nullptr)
             pObject->m_pObjectBlock->GetMaster()->m_nFlags |= CQuestLogicController::kReachedFlag;
     }
-    if (m_pTutorial)
-        m_pTutorial->OnLogicBlock(pActionBlock->m_sName);
-    auto* pController = Engine::DynamicCast<CQuestActionController>(FindControllerByBlock(pActionBlock));
+    if (m_game.m_pTutorial)
+        m_game.m_pTutorial->OnLogicBlock(pActionBlock->m_sName);
+    auto* pController = Engine::DynamicCast<CQuestActionController>(m_game.FindControllerByBlock(pActionBlock));
     if (pController != nullptr && pController->m_bHasScene && pController->m_bWaitForOtherScenes &&
         IsBlockingScenePlaying())
         return;
@@ -303,26 +305,26 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
     if (log.GetSurveyLogging() && (pA != nullptr || pB != nullptr)) {
         const Engine::CString key =
             pA != nullptr
-                ? Engine::CString::Format("CHAPTER%i_ACTION_BLOCK_<%s>_<%s>_TO_<%s>", GetChapterOrdinal(),
+                ? Engine::CString::Format("CHAPTER%i_ACTION_BLOCK_<%s>_<%s>_TO_<%s>", m_game.GetChapterOrdinal(),
                                           pActionBlock->m_sName.CStr(), pA->m_pObjectBlock->m_sName.CStr(),
                                           pB != nullptr ? pB->m_pObjectBlock->m_sName.CStr() : "")
-                : Engine::CString::Format("CHAPTER%i_ACTION_BLOCK_<%s>_<%s>", GetChapterOrdinal(),
+                : Engine::CString::Format("CHAPTER%i_ACTION_BLOCK_<%s>_<%s>", m_game.GetChapterOrdinal(),
                                           pActionBlock->m_sName.CStr(), pB->m_pObjectBlock->m_sName.CStr());
-        log.Printf("SURVEY: %s = %f", key.CStr(), m_progress.GetPlayTime());
+        log.Printf("SURVEY: %s = %f", key.CStr(), m_game.m_progress.GetPlayTime());
     }
     ApplyActionFlags(pActionBlock, pA, pB);
     const PlaceSDK::CPlaceCustomProperties& properties = pActionBlock->m_properties;
     if (HasLogicProperty(properties, "DisableMap"))
-        m_pending.SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
+        m_game.m_pending.SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
     ApplyConnectorMusicAndSound(properties);
-    if (pController != nullptr && pController->m_bHasScene && m_resources.GetPlaceFiles()) {
+    if (pController != nullptr && pController->m_bHasScene && m_game.m_resources.GetPlaceFiles()) {
         ApplySceneEndProperties(properties);
         CLogicPropertyHolder holder(properties);
         const PlaceSDK::CSceneIntervalRef scene =
-            PlaceSDK::GetSceneIntervalProperty(holder, *m_resources.GetPlaceFiles(), "Scene");
+            PlaceSDK::GetSceneIntervalProperty(holder, *m_game.m_resources.GetPlaceFiles(), "Scene");
         PlaySceneFromProperties(properties, scene, pController->m_bScenePlayForward, pController->m_bSceneEndless,
                                 true, fNow);
-        m_pending.MarkSceneStarted();
+        m_game.m_pending.MarkSceneStarted();
     }
 
     const std::vector<CLogicConnector*> outputs = OutputsOf(pActionBlock);
@@ -332,18 +334,18 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
         for (CLogicConnector* pConnector : outputs) {
             CLogicBlock* pTarget = ConnectorsTargetOf(pConnector);
             auto* pObject = ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTarget)
-                                ? Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pTarget))
+                                ? Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pTarget))
                                 : nullptr;
             if (pObject == nullptr || (pObject != pB && !pObject->m_bCoin) ||
                 (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorsConnectorPickup) == 0)
                 continue;
             pPickupConnector = pConnector;
-            const float fDelay = GetConnectorDelay(pConnector);
+            const float fDelay = m_game.GetConnectorDelay(pConnector);
             if (fDelay == 0.0f)
-                PickupObject(pObject, bPickup, 1, 0);
+                m_game.PickupObject(pObject, bPickup, 1, 0);
             else
-                m_pending.QueueConnector(pConnector, false, fDelay, 0.0, -1, pObject, true);
-            bPickupDontWait = GetTriggerDontWaitForPickup(pConnector);
+                m_game.m_pending.QueueConnector(pConnector, false, fDelay, 0.0, -1, pObject, true);
+            bPickupDontWait = m_game.GetTriggerDontWaitForPickup(pConnector);
             if (pObject->m_bCoin)
                 pB = pObject;
             break;
@@ -351,46 +353,47 @@ void CPartGame::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject* pA, 
     }
     bool bButtonSound = false;
     for (CLogicConnector* pConnector : outputs) {
-        if (pPickupConnector != nullptr && bPickup && !bPickupDontWait && !GetTriggerDontWaitForPickup(pConnector)) {
-            m_pending.AddPickupWaiter({pConnector, pB, true});
+        if (pPickupConnector != nullptr && bPickup && !bPickupDontWait &&
+            !m_game.GetTriggerDontWaitForPickup(pConnector)) {
+            m_game.m_pending.AddPickupWaiter({pConnector, pB, true});
             continue;
         }
-        if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation() &&
+        if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() &&
             outputs.size() == 1 && pA == nullptr &&
             (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorButton) != 0) {
             PlayButtonSound();
             bButtonSound = true;
         }
-        ExecuteActionBlock(pConnector, false, -1, true, false, false, fNow, fDt);
+        m_game.ExecuteActionBlock(pConnector, false, -1, true, false, false, fNow, fDt);
     }
     if (bButtonSound)
-        FinishPending(true, m_clocks.GetGameTime(), 0.0);
+        FinishPending(true, m_game.m_clocks.GetGameTime(), 0.0);
 }
 
-void CPartGame::PlayButtonSound()
+void CPartConnectors::PlayButtonSound()
 {
-    m_pending.MarkButtonSoundPlayed();
-    if (m_pGameApp == nullptr)
+    m_game.m_pending.MarkButtonSoundPlayed();
+    if (m_game.m_pGameApp == nullptr)
         return;
     auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(
-        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_pGameApp->FindSoundPart("common").Get()));
+        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_game.m_pGameApp->FindSoundPart("common").Get()));
     if (pBank && pBank->HasSample("button1"))
         pBank->PlayFx("button1");
 }
 
-void CPartGame::PlayRequiredButtonSound()
+void CPartConnectors::PlayRequiredButtonSound()
 {
-    m_pending.MarkButtonSoundPlayed();
-    if (m_pGameApp == nullptr)
+    m_game.m_pending.MarkButtonSoundPlayed();
+    if (m_game.m_pGameApp == nullptr)
         return;
     auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(
-        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_pGameApp->FindSoundPart("common").Get()));
+        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_game.m_pGameApp->FindSoundPart("common").Get()));
     if (!pBank || !pBank->HasSample("button1"))
         throw Engine::CException("Can't find FX by id = '%s'", "button1");
     pBank->PlayFx("button1");
 }
 
-bool CPartGame::ExecuteSharedAction(CQuestObject* pA, CQuestObject* pB, double fNow, double fDt)
+bool CPartConnectors::ExecuteSharedAction(CQuestObject* pA, CQuestObject* pB, double fNow, double fDt)
 {
     if (pA == nullptr || pB == nullptr || pA->m_pObjectBlock == nullptr || pB->m_pObjectBlock == nullptr)
         return false;
@@ -406,16 +409,16 @@ bool CPartGame::ExecuteSharedAction(CQuestObject* pA, CQuestObject* pB, double f
     return false;
 }
 
-void CPartGame::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB)
+void CPartConnectors::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB)
 {
-    const int32_t nFlags = GetActionFlags(pActionBlock);
-    const float fFadeTime = GetBlockFadeTime(pActionBlock);
+    const int32_t nFlags = m_game.GetActionFlags(pActionBlock);
+    const float fFadeTime = m_game.GetBlockFadeTime(pActionBlock);
     if ((nFlags & kHideA) != 0) {
         if (pA != nullptr)
             pA->Hide();
-    } else if (m_pInventory && m_pInventory->GetSelected() != nullptr) {
+    } else if (m_game.m_pInventory && m_game.m_pInventory->GetSelected() != nullptr) {
         // The item used stays the player's: it goes back into its cell.
-        m_pInventory->CancelSelection(true);
+        m_game.m_pInventory->CancelSelection(true);
     }
     if (pB != nullptr) {
         if (fFadeTime == 0.0f) {
@@ -432,18 +435,18 @@ void CPartGame::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* pA, CQ
             animation.bFromActionFlags = true;
             animation.nActionFlags = nFlags;
             animation.pObject = pB;
-            m_objectAnimations.Add(animation);
+            m_game.m_objectAnimations.Add(animation);
         }
     }
-    if (auto* pController = Engine::DynamicCast<CQuestActionController>(FindControllerByBlock(pActionBlock)))
+    if (auto* pController = Engine::DynamicCast<CQuestActionController>(m_game.FindControllerByBlock(pActionBlock)))
         pController->m_bDone = true;
 }
 
-void CPartGame::UpdateObjectAnimations(bool bForce, double fDt)
+void CPartConnectors::UpdateObjectAnimations(bool bForce, double fDt)
 {
     size_t i = 0;
-    for (int32_t nVisited = 0; i < m_objectAnimations.GetCount() && nVisited < kMaxEntriesPerPass; ++nVisited) {
-        SObjectAnimation& entry = m_objectAnimations.At(i);
+    for (int32_t nVisited = 0; i < m_game.m_objectAnimations.GetCount() && nVisited < kMaxEntriesPerPass; ++nVisited) {
+        SObjectAnimation& entry = m_game.m_objectAnimations.At(i);
         CQuestObject* pObject = entry.pObject;
         pObject->m_bAnimating = true;
         const double fRemaining = entry.fRemaining - fDt;
@@ -479,7 +482,7 @@ void CPartGame::UpdateObjectAnimations(bool bForce, double fDt)
             continue;
         }
         const SObjectAnimation ended = entry;
-        m_objectAnimations.EraseAt(i);
+        m_game.m_objectAnimations.EraseAt(i);
         pObject->m_bAnimating = false;
         if (ended.bParticleWait || ended.bFromActionFlags) {
             pObject->SetObjectAlpha(1.0f);
@@ -498,7 +501,7 @@ void CPartGame::UpdateObjectAnimations(bool bForce, double fDt)
     }
 }
 
-bool CPartGame::HasLiveParticles(const PlaceSDK::CPlaceObject* pPlaceObject)
+bool CPartConnectors::HasLiveParticles(const PlaceSDK::CPlaceObject* pPlaceObject)
 {
     if (pPlaceObject == nullptr)
         return false;
@@ -510,7 +513,87 @@ bool CPartGame::HasLiveParticles(const PlaceSDK::CPlaceObject* pPlaceObject)
     return false;
 }
 
-bool CPartGame::RemoveObjectAnimation(const CQuestObject* pObject)
+bool CPartConnectors::RemoveObjectAnimation(const CQuestObject* pObject)
 {
-    return m_objectAnimations.Remove(pObject);
+    return m_game.m_objectAnimations.Remove(pObject);
+}
+
+// The controllers' requests the game part hands to its connectors.
+
+void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, int32_t nWaitKey, bool bInteractive,
+                                   bool bThird, bool bCheckTarget, double fNow, double fDt,
+                                   CQuestLogicController* pExpected)
+{
+    m_connectors.ExecuteActionBlock(pConnector, bInitial, nWaitKey, bInteractive, bThird, bCheckTarget, fNow, fDt,
+                                    pExpected);
+}
+
+bool CPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
+                                     Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
+                                     bool& bPlayForward, bool& bEndless)
+{
+    return m_connectors.ResolveSceneProperty(pName, properties, sceneName, pPlace, bPlayForward, bEndless);
+}
+
+void CPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController)
+{
+    m_connectors.CreateQuestLogicObject(pController);
+}
+
+void CPartGame::SkipLogicObject(double fTime1, double fTime2) { m_connectors.SkipLogicObject(fTime1, fTime2); }
+
+void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom)
+{
+    m_connectors.StartMiniGame(pController, bDisableZoom);
+}
+
+void CPartGame::OpenHiddenObjectScene(int32_t nConnectorFlags, CLogicBlock* pBlock, double fTime1, double fTime2)
+{
+    m_connectors.OpenHiddenObjectScene(nConnectorFlags, pBlock, fTime1, fTime2);
+}
+
+void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra)
+{
+    m_connectors.PickupObject(pObject, bFly, nDirect, nExtra);
+}
+
+bool CPartGame::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
+{
+    return m_connectors.GetBlockHiddenObjectIndex(pBlock, logicFile, nIndex);
+}
+
+void CPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2)
+{
+    m_connectors.OnHiddenObjectSceneDone(pController, fTime1, fTime2);
+}
+
+void CPartGame::DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation)
+{
+    m_connectors.DeferSummatorActivation(pController, activation);
+}
+
+void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int32_t nWrongCombine)
+{
+    m_connectors.ShowFailFeedback(text, nHold, nWrongCombine);
+}
+
+void CPartGame::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
+{
+    m_connectors.ShowPersonParts(properties, bShow);
+}
+
+void CPartGame::ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController, bool bAtLeft,
+                                  bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
+{
+    m_connectors.ShowPersonMessage(text, pController, bAtLeft, bQuoteAtCenter, pAvatar);
+}
+
+void CPartGame::PlayMessageVoice(const Engine::CString& id) { m_connectors.PlayMessageVoice(id); }
+
+void CPartGame::OnChapterEnd() { m_connectors.OnChapterEnd(); }
+
+PlaceSDK::CPlaceObjectInstance* CPartGame::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
+                                                                  const char* pName)
+{
+    return m_connectors.GetPlaceObjectProperty(properties, pName);
 }

@@ -194,13 +194,12 @@ void CPartDialogSteps::CheckOpenPause()
             m_game.m_pTutorial->FlushStep();
         m_game.m_input.ResetIdleTime();
         m_game.CancelInteraction(false, false, false, false);
-        m_game.FinishPending(true, m_game.m_clocks.GetGameTime(), 0.0);
+        m_game.m_connectors.FinishPending(true, m_game.m_clocks.GetGameTime(), 0.0);
         if (m_game.m_pInventory)
             m_game.m_pInventory->HideQuestHint();
         const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
-        m_game.m_dialogs.SetPause(
-            BuildDialog<CPuzzleDlg>(m_game.m_hud.IsGuideButtonShown() && bTouch ? "gamepause_with_guide" : "gamepause",
-                                    m_game.m_pDialogFont.Get()));
+        m_game.m_dialogs.SetPause(BuildDialog<CPuzzleDlg>(
+            m_game.m_hud.IsGuideButtonShown() && bTouch ? "gamepause_with_guide" : "gamepause",      m_game.m_pDialogFont.Get()));
         SetStyleBits(pMenuButtons, kDialogsBlocked, true);
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, true);
 

@@ -216,7 +216,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
     case 1005:
         ++m_nBookPresses;
         CancelInteraction(true, true, true, true);
-        FinishPending(true, fGameTime, fGameStep);
+        m_connectors.FinishPending(true, fGameTime, fGameStep);
         OpenNotebook();
         if (CBaseControl* pLabel = m_hud.GetHudDialog()->FindChild(1006).Get())
             pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
@@ -235,7 +235,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
     case 1012:
         m_input.ClearMisclicks();
         CancelInteraction(true, false, false, true);
-        FinishPending(true, fGameTime, fGameStep);
+        m_connectors.FinishPending(true, fGameTime, fGameStep);
         m_dialogSteps.OpenCombineDialog();
         if (CBaseControl* pLabel = m_hud.GetHudDialog()->FindChild(1006).Get())
             pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;

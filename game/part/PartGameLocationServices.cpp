@@ -7,7 +7,7 @@
 
 bool CPartGame::RunPendingActions(double fTime1, double fTime2)
 {
-    FinishPending(false, fTime1, fTime2);
+    m_connectors.FinishPending(false, fTime1, fTime2);
     return !IsLive(m_dialogs.GetCharacter().Get()) && !m_bHiddenResultOpen;
 }
 

@@ -39,18 +39,18 @@ CQuestLogicController* CPartGame::FindControllerByBlock(const CLogicBlock* pBloc
     return m_controllerTable.Find(pBlock);
 }
 
-bool CPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
-                                     Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
-                                     bool& bPlayForward, bool& bEndless)
+bool CPartConnectors::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
+                                           Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
+                                           bool& bPlayForward, bool& bEndless)
 {
     if (!HasLogicProperty(properties, pName))
         return false;
-    if (!m_resources.GetPlaceFiles())
+    if (!m_game.m_resources.GetPlaceFiles())
         throw Engine::CException("CPartGame::ResolveSceneProperty(...) : FAILED : No place files for scene '%s'",
                                  pName);
     CLogicPropertyHolder holder(properties);
     PlaceSDK::CSceneIntervalRef interval =
-        PlaceSDK::GetSceneIntervalProperty(holder, *m_resources.GetPlaceFiles(), pName);
+        PlaceSDK::GetSceneIntervalProperty(holder, *m_game.m_resources.GetPlaceFiles(), pName);
     sceneName = interval.m_sName;
     pPlace = interval.m_pFile;
     bPlayForward = ReadBoolProperty(properties, "ScenePlayForward", true);
@@ -62,13 +62,14 @@ bool CPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCu
 // (UpdateBehindMiniGame) and keeps nothing of the activation.
 void CPartGame::ActivateState(double /*fTime1*/, double /*fTime2*/) {}
 
-void CPartGame::OpenHiddenObjectScene(int32_t /*nConnectorFlags*/, CLogicBlock* pBlock, double fTime1, double fTime2)
+void CPartConnectors::OpenHiddenObjectScene(int32_t /*nConnectorFlags*/, CLogicBlock* pBlock, double fTime1,
+                                            double fTime2)
 {
     // The scene's items become the ones to find, listed under their words, until the scene is won.
-    StartHiddenObjectScene(pBlock, fTime1, fTime2);
+    m_game.StartHiddenObjectScene(pBlock, fTime1, fTime2);
 }
 
-bool CPartGame::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
+bool CPartConnectors::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
 {
     CLogicBlock* pMaster = pBlock->GetMaster();
     if (pMaster->GetListCount() < 2)
@@ -80,46 +81,46 @@ bool CPartGame::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CSt
             !HasLogicProperty(pTarget->m_properties, "HiddenObjectIndex"))
             continue;
         nIndex = LogicSDK::GetIntegerProperty(pTarget->m_properties, "HiddenObjectIndex");
-        logicFile = m_chapter.FindLogicFileName(&pTarget->GetDocument());
+        logicFile = m_game.m_chapter.FindLogicFileName(&pTarget->GetDocument());
         return true;
     }
     return false;
 }
 
-void CPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2)
+void CPartConnectors::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2)
 {
     if (pController->m_pHiddenObjectBlock == nullptr)
         return;
-    auto* pScene =
-        Engine::DynamicCast<CQuestActionObjectController>(FindControllerByBlock(pController->m_pHiddenObjectBlock));
+    auto* pScene = Engine::DynamicCast<CQuestActionObjectController>(
+        m_game.FindControllerByBlock(pController->m_pHiddenObjectBlock));
     if (pScene == nullptr || pScene->m_bCompleted)
         return;
     // The scene is won: its statistics, its list closes, the block's outputs wait for the result dialog.
     pScene->m_bCompleted = true;
-    CompleteHiddenObjectScene(pScene, fTime1, fTime2);
+    m_game.CompleteHiddenObjectScene(pScene, fTime1, fTime2);
 }
 
-void CPartGame::DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation)
+void CPartConnectors::DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation)
 {
-    m_pending.DeferSummator(pController, activation);
+    m_game.m_pending.DeferSummator(pController, activation);
 }
 
-void CPartGame::FireDeferredSummators()
+void CPartConnectors::FireDeferredSummators()
 {
     // Firing may defer further activations; those wait for the next round.
-    for (const auto& [pController, activation] : m_pending.TakeDeferredSummators())
+    for (const auto& [pController, activation] : m_game.m_pending.TakeDeferredSummators())
         CQuestSummatorController::Fire(*pController, activation);
 }
 
 void CPartGame::EndFloatingMessage() { m_messages.EndFloating(); }
 
-PlaceSDK::CPlaceObjectInstance* CPartGame::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
-                                                                  const char* pName)
+PlaceSDK::CPlaceObjectInstance*
+CPartConnectors::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName)
 {
-    if (!m_resources.GetPlaceFiles() || !HasLogicProperty(properties, pName))
+    if (!m_game.m_resources.GetPlaceFiles() || !HasLogicProperty(properties, pName))
         return nullptr;
     CLogicPropertyHolder holder(properties);
-    return PlaceSDK::GetObjectProperty(holder, *m_resources.GetPlaceFiles(), pName, nullptr, true, true);
+    return PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), pName, nullptr, true, true);
 }
 
 CQuestObject* CPartGame::FindQuestObject(const PlaceSDK::CPlaceObject* pObject)

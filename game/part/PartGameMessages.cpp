@@ -43,34 +43,35 @@ CLogicBlock* MessagesTargetOf(const CLogicConnector* pConnector)
 
 // --- Opening ---
 
-void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* pController, bool bAtLeft,
-                                  bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
+void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageController* pController, bool bAtLeft,
+                                        bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
 {
-    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    if (m_hud.GetHudDialog() && m_pInventory) {
-        m_dialogSteps.ClearInventorySelection();
-        m_dialogs.SetCharacter(m_dialogSteps.CreateMessageBox(text));
-        m_dialogs.GetCharacter()->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2);
-        m_dialogSteps.LayoutCharacterDialog();
+    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
+    if (m_game.m_hud.GetHudDialog() && m_game.m_pInventory) {
+        m_game.m_dialogSteps.ClearInventorySelection();
+        m_game.m_dialogs.SetCharacter(m_game.m_dialogSteps.CreateMessageBox(text));
+        m_game.m_dialogs.GetCharacter()->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2);
+        m_game.m_dialogSteps.LayoutCharacterDialog();
 
-        if (auto* pPicture = Engine::DynamicCast<CPuzzleStatic>(m_dialogs.GetCharacter()->GetChildByID(1006).Get())) {
+        if (auto* pPicture = Engine::DynamicCast<CPuzzleStatic>(m_game.m_dialogs.GetCharacter()->GetChildByID(1006).Get())) {
             auto* pSprite = pAvatar != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pAvatar->GetObject())
                                                : nullptr;
             pPicture->m_pSprite = pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
         }
-        CRefPtr<Controls::CBaseControl> pSkip = m_dialogs.GetCharacter()->GetChildByID(1003);
-        pSkip->SetFontRecursive(m_pSkipFont.Get(), true);
-        m_dialogs.GetCharacter()->GetChildByID(1004)->SetFontRecursive(m_pClickFont.Get(), true);
-        const int32_t nDevice = m_pGameApp->GetDeviceProfile();
+        CRefPtr<Controls::CBaseControl> pSkip = m_game.m_dialogs.GetCharacter()->GetChildByID(1003);
+        pSkip->SetFontRecursive(m_game.m_pSkipFont.Get(), true);
+        m_game.m_dialogs.GetCharacter()->GetChildByID(1004)->SetFontRecursive(m_game.m_pClickFont.Get(), true);
+        const int32_t nDevice = m_game.m_pGameApp->GetDeviceProfile();
         if (bTouch && (nDevice == 1 || nDevice == 2))
             SetStyleBits(pSkip.Get(), kMessagesVisible, false);
 
         if (auto* pBalloon =
-                Engine::DynamicCast<CPuzzleBaloonStatic>(m_dialogs.GetCharacter()->GetChildByID(1005).Get())) {
+                Engine::DynamicCast<CPuzzleBaloonStatic>(m_game.m_dialogs.GetCharacter()->GetChildByID(1005).Get())) {
             pBalloon->m_nTailPos = bAtLeft ? 1 : 2;
             const auto piece = [this](const char* pName) {
-                return m_resources.GetGameSprites() ? m_resources.GetGameSprites()->GetAnimSpriteTexture(pName)
-                                                    : nullptr;
+                return m_game.m_resources.GetGameSprites()
+                           ? m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture(pName)
+                           : nullptr;
             };
             pBalloon->m_pLeft = piece("dlg_left");
             pBalloon->m_pRight = piece("dlg_right");
@@ -80,24 +81,24 @@ void CPartGame::ShowPersonMessage(const CString& text, CQuestMessageController* 
             pBalloon->m_bTailCentre = bQuoteAtCenter;
         }
 
-        SetStyleBits(m_hud.GetHudDialog().Get(), kMessagesBlocked, true);
-        SetStyleBits(m_dialogs.GetCharacter().Get(), kMessagesVisible, true);
-        PlayInterfaceSound("character_dialog_open");
-        m_dialogs.GetCharacter()->m_fShowDuration =
-            IsAutoPlayActive() ? 0.01f : static_cast<float>(GetSetting("person_baloon_fade_time"));
-        m_dialogs.GetCharacter()->Show();
+        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kMessagesBlocked, true);
+        SetStyleBits(m_game.m_dialogs.GetCharacter().Get(), kMessagesVisible, true);
+        m_game.PlayInterfaceSound("character_dialog_open");
+        m_game.m_dialogs.GetCharacter()->m_fShowDuration =
+            m_game.IsAutoPlayActive() ? 0.01f : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
+        m_game.m_dialogs.GetCharacter()->Show();
 
-        m_messages.SetController(pController);
-        if (!m_messages.IsContinuing()) {
-            m_messages.MarkStart(
+        m_game.m_messages.SetController(pController);
+        if (!m_game.m_messages.IsContinuing()) {
+            m_game.m_messages.MarkStart(
                 pController != nullptr && pController->m_pBlock != nullptr
                     ? ReadStringProperty(pController->m_pBlock->GetMaster()->m_properties, "MessageTextID")
                     : CString(),
-                m_progress.GetPlayTime());
+                m_game.m_progress.GetPlayTime());
         }
     }
     if (bTouch)
-        ResetView(true);
+        m_game.ResetView(true);
 }
 
 void CPartDialogSteps::LayoutCharacterDialog()
@@ -122,18 +123,20 @@ void CPartDialogSteps::LayoutCharacterDialog()
 
 // --- Voice ---
 
-void CPartGame::PlayMessageVoice(const CString& id)
+void CPartConnectors::PlayMessageVoice(const CString& id)
 {
-    const bool bChapter = m_resources.GetChapterBank() && m_resources.GetChapterBank()->HasSample(id.CStr());
-    const bool bLocation = m_resources.GetLocationBank() && m_resources.GetLocationBank()->HasSample(id.CStr());
+    const bool bChapter =
+        m_game.m_resources.GetChapterBank() && m_game.m_resources.GetChapterBank()->HasSample(id.CStr());
+    const bool bLocation =
+        m_game.m_resources.GetLocationBank() && m_game.m_resources.GetLocationBank()->HasSample(id.CStr());
     if (bChapter || bLocation) {
-        m_messages.ChooseVoice(id, bLocation);
+        m_game.m_messages.ChooseVoice(id, bLocation);
         return;
     }
     // Without a current location its bank's part reads with an empty name.
     const CString part = CString::Format(
-        "chapter%i_%s", m_nChapterId + 1,
-        m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->GetName().CStr() : "");
+        "chapter%i_%s", m_game.m_nChapterId + 1,
+        m_game.m_chapter.GetCurrentLocation() != nullptr ? m_game.m_chapter.GetCurrentLocation()->GetName().CStr() : "");
     Engine::CLogger::GetInstance().Printf("ERROR! Message sample not found. ID: %s. Sample bank part: %s", id.CStr(),
                                           part.CStr());
     throw Engine::CException("ERROR! Message sample not found. ID: %s. Sample bank part: %s", id.CStr(), part.CStr());
@@ -168,11 +171,11 @@ void CPartDialogSteps::StopMessageVoice()
 
 // --- Persons ---
 
-void CPartGame::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
+void CPartConnectors::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
 {
     const auto highlight = [&](const char* pName) {
-        PlaceSDK::CPlaceObjectInstance* pObject = GetPlaceObjectProperty(properties, pName);
-        if (CQuestObject* pPerson = pObject != nullptr ? FindQuestObject(&pObject->GetObject()) : nullptr)
+        PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetPlaceObjectProperty(properties, pName);
+        if (CQuestObject* pPerson = pObject != nullptr ? m_game.FindQuestObject(&pObject->GetObject()) : nullptr)
             pPerson->m_bHighlighted = bShow;
     };
     highlight("PersonPlaceObject");

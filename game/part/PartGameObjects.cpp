@@ -492,11 +492,11 @@ LogicSDK::CLogicBlock* CPartGame::FindHOActionObjectBlock(const CString& fileNam
                              fileName.CStr(), nIndex);
 }
 
-CLogicBlock* CPartGame::FindHiddenObjectSceneBlock(const CString& logicFile, int32_t nIndex)
+CLogicBlock* CPartConnectors::FindHiddenObjectSceneBlock(const CString& logicFile, int32_t nIndex)
 {
-    if (m_chapter.GetChapterDocument() == nullptr)
+    if (m_game.m_chapter.GetChapterDocument() == nullptr)
         return nullptr;
-    return FindHOActionObjectBlock(logicFile, nIndex);
+    return m_game.FindHOActionObjectBlock(logicFile, nIndex);
 }
 
 namespace {

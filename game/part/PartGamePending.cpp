@@ -86,7 +86,7 @@ void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
 {
     m_transition.SetMessageHeld(false);
     CancelInteraction(true, true, true, true);
-    FinishPending(true, fGameTime, fGameStep);
+    m_connectors.FinishPending(true, fGameTime, fGameStep);
     CancelInteraction(true, true, true, true);
     FinishFlights(fGameTime, fGameStep);
     const bool bFree =
@@ -145,9 +145,9 @@ void CPartGame::FinishAllLocationScenes()
     }
 }
 
-double CPartGame::FinishPending(bool bHold, double fNow, double fStep)
+double CPartConnectors::FinishPending(bool bHold, double fNow, double fStep)
 {
-    Engine::CTimer* pTimer = GetAppTimer();
+    Engine::CTimer* pTimer = m_game.GetAppTimer();
     // The loop is invisible to the clocks, also when a step throws.
     const CGameClockPause pause(pTimer);
     const int64_t nStart = pTimer != nullptr ? pTimer->GetTime() : 0;
@@ -156,19 +156,20 @@ double CPartGame::FinishPending(bool bHold, double fNow, double fStep)
     int32_t nRound = 0;
     do {
         // Content that queues its own work again would keep the game here for ever.
-        if (nRound++ == kMaxPendingRounds) {
+        if (nRound++ == CPartGame::kMaxPendingRounds) {
             Engine::CLogger::GetInstance().Printf(
-                "CPartGame::FinishPending(...) : pending work not settled after %i rounds", kMaxPendingRounds);
+                "CPartGame::FinishPending(...) : pending work not settled after %i rounds",
+                CPartGame::kMaxPendingRounds);
             break;
         }
-        FlushQueuedActions(fNow, fStep);
-        m_input.ClearMisclicks();
-        FinishAllLocationScenes();
-        MarkCollectedHoObjects();
-        FinishFlights(fNow, fStep);
+        m_game.FlushQueuedActions(fNow, fStep);
+        m_game.m_input.ClearMisclicks();
+        m_game.FinishAllLocationScenes();
+        m_game.MarkCollectedHoObjects();
+        m_game.FinishFlights(fNow, fStep);
         RunQueuedConnectors(true, false, bHold, 0.0, 0.0);
         UpdateObjectAnimations(true, 0.0);
-    } while (IsAnythingPending(bHold));
+    } while (m_game.IsAnythingPending(bHold));
     return pTimer != nullptr ? static_cast<double>(pTimer->GetTime() - nStart) / 1000000.0 : 0.0;
 }
 
@@ -197,7 +198,7 @@ void CPartGame::GoToChapterMap(double fGameTime, double fGameStep)
 {
     m_transition.SetMessageHeld(false);
     CancelInteraction(true, true, true, true);
-    FinishPending(true, fGameTime, fGameStep);
+    m_connectors.FinishPending(true, fGameTime, fGameStep);
     ResetCreatedEmitters();
     // The location-complete dialog gives the command again when it closes.
     if (m_bLocationCompletePending) {

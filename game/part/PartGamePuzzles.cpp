@@ -39,17 +39,17 @@ Engine::CString RequiredString(const PlaceSDK::CPlaceCustomProperties& propertie
 
 }  // namespace
 
-void CPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController)
+void CPartConnectors::CreateQuestLogicObject(CQuestActionObjectController* pController)
 {
     CLogicBlock* pBlock = pController->m_pBlock->GetMaster();
     const PlaceSDK::CPlaceCustomProperties& properties = pBlock->m_properties;
-    if (!m_resources.GetPlaceFiles())
+    if (!m_game.m_resources.GetPlaceFiles())
         throw Engine::CException("CPartGame::CreateQuestLogicObject(...) : FAILED : No place files for block '%s'",
                                  pBlock->m_sName.CStr());
     CLogicPropertyHolder holder(properties);
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace =
-        PlaceSDK::GetPlaceFileProperty(holder, *m_resources.GetPlaceFiles(), "PlaceFile");
-    CQuestLocationController* pLocation = m_chapter.FindLocationByPlace(pPlace.Get());
+        PlaceSDK::GetPlaceFileProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PlaceFile");
+    CQuestLocationController* pLocation = m_game.m_chapter.FindLocationByPlace(pPlace.Get());
     if (pLocation == nullptr)
         throw Engine::CException("CPartGame::CreateQuestLogicObject(...) : FAILED : No location shows block '%s'",
                                  pBlock->m_sName.CStr());
@@ -61,7 +61,7 @@ void CPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController
         throw Engine::CException("Can't find reflector for class '%s'", className.CStr());
     Engine::Reflection::CValueList args;
     Engine::Reflection::CValue partGame;
-    BoxPartGameArgument(partGame, this);
+    BoxPartGameArgument(partGame, &m_game);
     args.PushBack(partGame);
     Engine::Reflection::CValue block;
     BoxActionObjectBlockArgument(block, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(pBlock));
@@ -71,7 +71,7 @@ void CPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController
     pLocation->SetActiveLogicObject(pObject.Get());
 }
 
-Engine::SMiniGameParams CPartGame::ReadMiniGameParams(CLogicBlock* pBlock, bool bDisableZoom)
+Engine::SMiniGameParams CPartConnectors::ReadMiniGameParams(CLogicBlock* pBlock, bool bDisableZoom)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = pBlock->GetMaster()->m_properties;
     Engine::SMiniGameParams params;
@@ -85,11 +85,11 @@ Engine::SMiniGameParams CPartGame::ReadMiniGameParams(CLogicBlock* pBlock, bool 
                            : -1;
     // The mini-game gets the hint's text, not its id.
     if (HasLogicProperty(properties, "HintTextLocaleID"))
-        params.hintTextId = GetLocaleManager().FindString(ReadStringProperty(properties, "HintTextLocaleID"));
-    params.nSecondInt = m_nChapterId;
+        params.hintTextId = m_game.GetLocaleManager().FindString(ReadStringProperty(properties, "HintTextLocaleID"));
+    params.nSecondInt = m_game.m_nChapterId;
     params.bFlag = bDisableZoom;
-    if (m_pInventory) {
-        const Engine::Geometry::CRect& rc = m_pInventory->GetScreenRect();
+    if (m_game.m_pInventory) {
+        const Engine::Geometry::CRect& rc = m_game.m_pInventory->GetScreenRect();
         const float edges[4] = {rc.left, rc.top, rc.right, rc.bottom};
         for (int i = 0; i < 4; ++i)
             params.anInventoryRect[i] = static_cast<int32_t>(std::lround(edges[i]));
@@ -97,23 +97,23 @@ Engine::SMiniGameParams CPartGame::ReadMiniGameParams(CLogicBlock* pBlock, bool 
     return params;
 }
 
-void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom)
+void CPartConnectors::StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom)
 {
-    if (m_pGameApp == nullptr)
+    if (m_game.m_pGameApp == nullptr)
         return;
-    if (IsAutoPlayActive() && m_pGameApp->IsAutoPlayStopAtMiniGames())
-        SetAutoPlayActive(false);
-    ReleaseObjectEffects(GetCurrentLocation());
-    HideHintOverlay();
-    EndFloatingMessage();
+    if (m_game.IsAutoPlayActive() && m_game.m_pGameApp->IsAutoPlayStopAtMiniGames())
+        m_game.SetAutoPlayActive(false);
+    m_game.ReleaseObjectEffects(m_game.GetCurrentLocation());
+    m_game.HideHintOverlay();
+    m_game.EndFloatingMessage();
     // The start (the mini-game's load included) is not play time.
-    CGameClockPause pause(GetAppTimer());
-    if (Engine::IGameGraphics* pGraphics = m_pGameApp->GetGameGraphics())
+    CGameClockPause pause(m_game.GetAppTimer());
+    if (Engine::IGameGraphics* pGraphics = m_game.m_pGameApp->GetGameGraphics())
         pGraphics->SetCursor(1);
-    SetInputBlocked(m_hud.GetHudDialog().Get(), true);
-    SetInputBlocked(m_hud.GetMenuButtonDialog().Get(), true);
-    m_pMiniGameReturn = pController;
-    FinishFlights(m_clocks.GetGameTime(), 0.0);
+    m_game.SetInputBlocked(m_game.m_hud.GetHudDialog().Get(), true);
+    m_game.SetInputBlocked(m_game.m_hud.GetMenuButtonDialog().Get(), true);
+    m_game.m_pMiniGameReturn = pController;
+    m_game.FinishFlights(m_game.m_clocks.GetGameTime(), 0.0);
     Engine::SMiniGameParams params = ReadMiniGameParams(pController->m_pBlock, bDisableZoom);
     Engine::SMiniGameBlock block;
     block.name = pController->m_pBlock->GetMaster()->m_sName;
@@ -124,7 +124,7 @@ void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bD
     block.bHasDelayBlackBelow = HasLogicProperty(properties, "MiniGameDelayBlackBelow");
     block.bDelayBlackBelow = ReadBoolProperty(properties, "MiniGameDelayBlackBelow", false);
     params.pBlock = &block;
-    m_pGameApp->StartMiniGame(params);
+    m_game.m_pGameApp->StartMiniGame(params);
 }
 
 void CPartGame::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nDoNotCount)
@@ -202,29 +202,29 @@ void CPartGame::OpenSkipConfirmDialog()
     SetInputBlocked(m_hud.GetHudDialog().Get(), true);
 }
 
-void CPartGame::SkipLogicObject(double fTime1, double fTime2)
+void CPartConnectors::SkipLogicObject(double fTime1, double fTime2)
 {
-    if (AreAchievementsEnabled()) {
-        if (!m_dialogs.GetSkipConfirm()) {
-            OpenSkipConfirmDialog();
+    if (m_game.AreAchievementsEnabled()) {
+        if (!m_game.m_dialogs.GetSkipConfirm()) {
+            m_game.OpenSkipConfirmDialog();
             return;
         }
-        m_dialogs.GetSkipConfirm()->Destroy();
-        m_dialogs.SetSkipConfirm(nullptr);
+        m_game.m_dialogs.GetSkipConfirm()->Destroy();
+        m_game.m_dialogs.SetSkipConfirm(nullptr);
     }
-    CQuestLocationController* pLocation = GetCurrentLocation();
+    CQuestLocationController* pLocation = m_game.GetCurrentLocation();
     Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation != nullptr ? pLocation->GetActiveLogicObject() : nullptr;
     if (!pPuzzle)
         return;
     Engine::CLogger& log = Engine::CLogger::GetInstance();
     const char* pLocationName = pLocation->m_pBlock != nullptr ? pLocation->m_pBlock->GetMaster()->m_sName.CStr() : "";
     const Engine::CString name = pPuzzle->GetName();
-    const int32_t nOrdinal = GetChapterOrdinal();
+    const int32_t nOrdinal = m_game.GetChapterOrdinal();
     if (pPuzzle->IsSkippable() || pPuzzle->IsSkippableByButton()) {
         const Engine::CString key = Engine::CString::Format(
             "CHAPTER%i_SKIP_PRESSED_IN_GAME_LOCATION_<%s>_LOGIC_OBJECT_CONTROLLER_SKIPPED_<%s>", nOrdinal,
             pLocationName, name.CStr());
-        log.SurveyFloat(key.CStr(), static_cast<float>(m_progress.GetPlayTime()));
+        log.SurveyFloat(key.CStr(), static_cast<float>(m_game.m_progress.GetPlayTime()));
         log.SurveyFloat((key + "_TIME").CStr(), static_cast<float>(pPuzzle->m_fPlayTime));
         pPuzzle->m_bSkipped = true;
         pPuzzle->m_bCompleted = true;
@@ -234,7 +234,7 @@ void CPartGame::SkipLogicObject(double fTime1, double fTime2)
         Engine::CString::Format("CHAPTER%i_SKIP_PRESSED_IN_GAME_LOCATION_<%s>_LOGIC_OBJECT_CONTROLLER_STEP_<%s>",
                                 nOrdinal, pLocationName, name.CStr())
             .CStr(),
-        static_cast<float>(m_progress.GetPlayTime()));
+        static_cast<float>(m_game.m_progress.GetPlayTime()));
     pPuzzle->SkipStep(fTime1, fTime2);
 }
 
@@ -263,7 +263,7 @@ void CPartGame::StartAtMarkedBlock(double fNow, double fStep)
     if (HasLogicProperty(pMarked->m_properties, "MiniGameClass")) {
         // No return record: this mini-game's end fires nothing.
         if (m_pGameApp != nullptr)
-            m_pGameApp->StartMiniGame(ReadMiniGameParams(pMarked, false));
+            m_pGameApp->StartMiniGame(m_connectors.ReadMiniGameParams(pMarked, false));
         return;
     }
     auto* pController = Engine::DynamicCast<CQuestActionObjectController>(FindControllerByBlock(pMarked));

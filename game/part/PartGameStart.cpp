@@ -80,9 +80,9 @@ void CPartGame::SettleForSave(bool bMiniGameWasRunning)
     m_dialogSteps.CloseMessageNow(fNow, 0.0);
     CancelInteraction(true, true, false, true);
     FinishFlights(fNow, 0.0);
-    UpdateObjectAnimations(true, 0.0);
+    m_connectors.UpdateObjectAnimations(true, 0.0);
     FinishAllLocationScenes();
     FlushQueuedActions(fNow, 0.0);
-    RunQueuedConnectors(true, false, false, fNow, 0.0);
-    FinishPending(false, fNow, 0.0);
+    m_connectors.RunQueuedConnectors(true, false, false, fNow, 0.0);
+    m_connectors.FinishPending(false, fNow, 0.0);
 }

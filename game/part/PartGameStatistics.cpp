@@ -50,13 +50,13 @@ void CPartGame::ReportStatistics()
     time("CHAPTER%i_AVG_WIN_MINIGAME_TIME", average(counts.fWonMiniGameTime, counts.nMiniGamesWon));
 }
 
-void CPartGame::OnChapterEnd()
+void CPartConnectors::OnChapterEnd()
 {
-    if (!m_progress.IsChapterDone())
+    if (!m_game.m_progress.IsChapterDone())
         Engine::CLogger::GetInstance().SurveyFloat(
-            Engine::CString::Format("CHAPTER%i_DONE_TOTAL_PLAY_TIME", GetChapterOrdinal()).CStr(),
-            static_cast<float>(m_progress.GetPlayTime()));
-    SetChapterDone(true);
+            Engine::CString::Format("CHAPTER%i_DONE_TOTAL_PLAY_TIME", m_game.GetChapterOrdinal()).CStr(),
+            static_cast<float>(m_game.m_progress.GetPlayTime()));
+    m_game.SetChapterDone(true);
 }
 
 void CPartGame::SetChapterDone(bool bDone)

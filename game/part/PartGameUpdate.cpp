@@ -224,8 +224,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (AreAchievementsEnabled() && m_hud.GetHudDialog())
         UpdateGuideButton();
     UpdateCombineTip();
-    RunQueuedConnectors(false, false, false, in.fGameTime, in.fGameStep);
-    UpdateObjectAnimations(false, in.fGameStep);
+    m_connectors.RunQueuedConnectors(false, false, false, in.fGameTime, in.fGameStep);
+    m_connectors.UpdateObjectAnimations(false, in.fGameStep);
     const float fMessageFade = UpdateMessageFade(in.fGameStep);
     FinishLocationChange(in.bTransition, in.fGameTime, in.fGameStep);
     pLocation = m_chapter.GetCurrentLocation();

@@ -121,7 +121,7 @@ void CPartGame::ApplySelectedObject(CQuestObject* pTarget, double fNow, double f
                 pTutorial->CheckApplyObject(pTarget, nullptr);
             if (m_chapter.GetCurrentLocation() != nullptr)
                 m_chapter.GetCurrentLocation()->ClearObjectHints(pTarget);
-            TriggerActionBlock(pAction, pItem, pTarget, true, fNow, fDt);
+            m_connectors.TriggerActionBlock(pAction, pItem, pTarget, true, fNow, fDt);
             m_pending.MarkActionExecuted();
             return;
         }
@@ -139,8 +139,8 @@ void CPartGame::ApplySelectedObject(CQuestObject* pTarget, double fNow, double f
 
     if (CLogicConnector* pConnector = FindClickConnector(*pTarget)) {
         pConnector->m_nFlags |= kUseConnectorFired;
-        TriggerActionBlock(pConnector->m_pSource->GetBlock()->GetMaster(), nullptr, pTarget,
-                           pTarget->m_pLocation == m_chapter.GetCurrentLocation(), fNow, fDt);
+        m_connectors.TriggerActionBlock(pConnector->m_pSource->GetBlock()->GetMaster(), nullptr, pTarget,
+                                        pTarget->m_pLocation == m_chapter.GetCurrentLocation(), fNow, fDt);
         if (m_chapter.GetCurrentLocation() != nullptr)
             m_chapter.GetCurrentLocation()->ClearObjectHints(pTarget);
         if (bTutorial)
@@ -206,25 +206,26 @@ Engine::CString CPartGame::PickIncorrectClickMessage()
     return PickFailMessage(*this, m_input, "INCORRECT_CLICK_MESSAGE_%i", CPartInput::EFailMessage::IncorrectClick);
 }
 
-void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int32_t nWrongCombine)
+void CPartConnectors::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int32_t nWrongCombine)
 {
-    if (m_transition.IsMessageHeld() && nHold != 0)
+    if (m_game.m_transition.IsMessageHeld() && nHold != 0)
         return;
-    m_messages.SetFloatingText(text);
-    if (m_hud.GetHudDialog()) {
-        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_hud.GetHudDialog()->FindChild(1006))
+    m_game.m_messages.SetFloatingText(text);
+    if (m_game.m_hud.GetHudDialog()) {
+        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_game.m_hud.GetHudDialog()->FindChild(1006))
             pText->SetText(text);
     }
-    if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank()) {
+    if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank()) {
         const char* pSound = nWrongCombine != 0 ? "wrong_combine" : "quest_fail";
         if (pBank->HasSample(pSound))
             pBank->PlayFx(pSound);
     }
-    if (m_clocks.GetUiTweens() && m_resources.GetCreatedAbsEffects() && m_pGameApp != nullptr && m_hud.GetHudDialog()) {
-        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_hud.GetHudDialog()->FindChild(1006)) {
+    if (m_game.m_clocks.GetUiTweens() && m_game.m_resources.GetCreatedAbsEffects() && m_game.m_pGameApp != nullptr &&
+        m_game.m_hud.GetHudDialog()) {
+        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_game.m_hud.GetHudDialog()->FindChild(1006)) {
             const Engine::Geometry::CIntRect& rect = pText->m_rcWindow;
-            const CGameSettings& settings = m_pGameApp->GetGameSettings();
-            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("quest_fail");
+            const CGameSettings& settings = m_game.m_pGameApp->GetGameSettings();
+            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_game.CreateAbsEmitter("quest_fail");
             if (pEmitter) {
                 pEmitter->m_fX = static_cast<float>((rect.left + rect.right) / 2 + settings.GetInt("quest_fail_glim_delta_x"));
                 pEmitter->m_fY = static_cast<float>((rect.top + rect.bottom) / 2 + settings.GetInt("quest_fail_glim_delta_y"));
@@ -232,74 +233,76 @@ void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int
             }
         }
     }
-    m_messages.SetFloatingTime(m_pGameApp != nullptr ? m_pGameApp->GetGameSettings().GetFloat("message_max_show_time")
-                                                     : m_messages.GetFloatingShowTime());
-    m_transition.SetMessageHeld(nHold != 0);
+    m_game.m_messages.SetFloatingTime(m_game.m_pGameApp != nullptr
+                                          ? m_game.m_pGameApp->GetGameSettings().GetFloat("message_max_show_time")
+                                          : m_game.m_messages.GetFloatingShowTime());
+    m_game.m_transition.SetMessageHeld(nHold != 0);
 }
 
-void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra)
+void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra)
 {
     if (pObject->m_bNotebookPageTaken)
         return;
     CLogicBlock* pBlock = MasterOf(*pObject);
     const bool bWithoutFly = pBlock != nullptr && ReadBoolProperty(pBlock->m_properties, "PickupWithoutFly", false);
     if (bFly && !bWithoutFly) {
-        if (m_chapter.GetCurrentLocation() != nullptr)
-            m_chapter.GetCurrentLocation()->ClearObjectHints(pObject);
-        PlayInterfaceSound(pObject->m_bHOItem ? "hidden_part_found_fly_HO" : "hidden_part_found_fly");
+        if (m_game.m_chapter.GetCurrentLocation() != nullptr)
+            m_game.m_chapter.GetCurrentLocation()->ClearObjectHints(pObject);
+        m_game.PlayInterfaceSound(pObject->m_bHOItem ? "hidden_part_found_fly_HO" : "hidden_part_found_fly");
     } else {
         bFly = false;
     }
     bool bFlight = false;
-    Engine::CTweenNode* pTweens = m_clocks.GetGameTweens();
+    Engine::CTweenNode* pTweens = m_game.m_clocks.GetGameTweens();
     if (pObject->m_bHOItem) {
         // To its word in the list (the centre of the word's box, in the panel's space where the flights run); a
         // location without a word list gives the point (0, 0), and the flight then aims at the item's place in the
         // location's picture list.
-        if (m_pInventory) {
+        if (m_game.m_pInventory) {
             Engine::Geometry::CVector2 target{0.0f, 0.0f};
-            if (m_chapter.GetCurrentLocation() != nullptr && !m_chapter.GetCurrentLocation()->m_hoGroups.empty() &&
-                !m_chapter.GetCurrentLocation()->m_bPictureList) {
+            if (m_game.m_chapter.GetCurrentLocation() != nullptr && !m_game.m_chapter.GetCurrentLocation()->m_hoGroups.empty() &&
+                !m_game.m_chapter.GetCurrentLocation()->m_bPictureList) {
                 const Engine::Geometry::CPoint centre =
-                    m_pInventory->GetClassicListSlotCenter(m_chapter.GetCurrentLocation(), pObject);
+                    m_game.m_pInventory->GetClassicListSlotCenter(m_game.m_chapter.GetCurrentLocation(), pObject);
                 target = {static_cast<float>(centre.x), static_cast<float>(centre.y)};
             }
             pObject->FlyToInventory(pTweens, -1, 0, target, {-1.0f, -1.0f});
-            m_pInventory->AddPartInFlight(pObject);
+            m_game.m_pInventory->AddPartInFlight(pObject);
         }
         bFlight = true;
     } else if (nDirect == 0 && !pObject->m_bCoin) {
         // The panel places the item at once, or starts its own flight to the cell.
-        if (m_pInventory)
-            m_pInventory->AddItem(pObject, bFly, nExtra != 0);
+        if (m_game.m_pInventory)
+            m_game.m_pInventory->AddItem(pObject, bFly, nExtra != 0);
         pObject->m_bInInventory = true;
         bFlight = bFly;
     } else if (pObject->m_bCoin) {
         // To the coin counter; the connectors waiting for the pickup count it when it lands.
-        FlyCoinToCounter(pObject);
+        m_game.FlyCoinToCounter(pObject);
         bFlight = pObject->m_bFlying;
     } else {
         const bool bPage = pBlock != nullptr && HasLogicProperty(pBlock->m_properties, "NotebookPage") &&
                            ReadBoolProperty(pBlock->m_properties, "NotebookPage", false);
         if (bPage) {
             pObject->m_bNotebookPageTaken = true;
-            PlayInterfaceSound("history_pickup");
+            m_game.PlayInterfaceSound("history_pickup");
             bFlight = true;
             // To the notebook button, in the panel's space where the flights run.
             Engine::Geometry::CVector2 target;
-            if (m_hud.GetHudDialog())
-                if (Engine::Controls::CBaseControl* pBook = m_hud.GetHudDialog()->FindChild(1005).Get()) {
+            if (m_game.m_hud.GetHudDialog())
+                if (Engine::Controls::CBaseControl* pBook = m_game.m_hud.GetHudDialog()->FindChild(1005).Get()) {
                     const Engine::Geometry::CIntRect rect = pBook->GetScreenOffset();
-                    target = m_spaces.GetHudInverse().TransformPoint({static_cast<float>(rect.left + rect.right) / 2.0f,
-                                                          static_cast<float>(rect.top + rect.bottom) / 2.0f});
+                    target = m_game.m_spaces.GetHudInverse().TransformPoint(
+                        {static_cast<float>(rect.left + rect.right) / 2.0f,
+                         static_cast<float>(rect.top + rect.bottom) / 2.0f});
                 }
-            if (m_pInventory)
+            if (m_game.m_pInventory)
                 pObject->FlyToInventory(pTweens, -1, 0, target, {-1.0f, -1.0f});
         } else {
             bFlight = !bWithoutFly;
-            if (m_pInventory) {
+            if (m_game.m_pInventory) {
                 bool bIsNew = false;
-                const int32_t nCell = m_pInventory->FindOrAddItem(pObject, bIsNew);
+                const int32_t nCell = m_game.m_pInventory->FindOrAddItem(pObject, bIsNew);
                 if (bFlight)
                     pObject->FlyToInventory(pTweens, nCell, 0, {-1.0f, -1.0f}, {-1.0f, -1.0f});
                 else
@@ -307,8 +310,8 @@ void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, 
                     pObject->AppearInCell(nCell);
             }
         }
-        if (bFlight && m_pInventory)
-            m_pInventory->AddPartInFlight(pObject);
+        if (bFlight && m_game.m_pInventory)
+            m_game.m_pInventory->AddPartInFlight(pObject);
     }
     if (!bFlight) {
         for (PlaceSDK::CPlaceObjectInstance* pPlaceObject : {pObject->m_pPlaceObject, pObject->m_pSecondObject}) {

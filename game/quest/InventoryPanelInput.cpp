@@ -195,7 +195,7 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
 
 bool CInventoryPanel::TryCombine(CQuestObject* pFirst, CQuestObject* pSecond, double fTime, double fStep)
 {
-    if (m_pPartGame == nullptr || !m_pPartGame->ExecuteSharedAction(pFirst, pSecond, fTime, fStep))
+    if (m_pPartGame == nullptr || !m_pPartGame->GetConnectors().ExecuteSharedAction(pFirst, pSecond, fTime, fStep))
         return false;
     CancelSelection(false);
     m_pPartGame->CloseCombineViews();

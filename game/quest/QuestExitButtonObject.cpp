@@ -43,7 +43,7 @@ void CQuestExitButtonObject::OnHover(double /*fTime*/, double fStep)
 void CQuestExitButtonObject::OnClick(double fTime, double fStep)
 {
     CQuestObject::OnClick(fTime, fStep);
-    m_pPartGame->PlayRequiredButtonSound();
+    m_pPartGame->GetConnectors().PlayRequiredButtonSound();
     const double fSpeedUp = m_pPartGame->GetSetting("window_location_close_push_speedup");
     const double fZoomTime = m_pPartGame->GetSetting("window_location_zoom_time");
     m_pPushTween = CQuestLogicObject::StartTween(m_pPartGame->GetClocks().GetGameTweens(), 0.0f,

@@ -45,7 +45,7 @@ void CQuestHelpButtonObject::OnClick(double /*fTime*/, double /*fStep*/)
     const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(pLayer->GetObject("rect")->GetObject().GetTransform());
     const Engine::Geometry::CVector2 point =
         m_pPartGame->GetSpaces().GetView().TransformPoint({(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f});
-    m_pPartGame->PlayButtonSound();
+    m_pPartGame->GetConnectors().PlayButtonSound();
     m_pPartGame->GetDialogSteps().ShowHintBalloon(m_helpText, true, false, false, 0, false,
                                                   static_cast<int32_t>(std::floor(point.x + 0.5f)),
                                                   static_cast<int32_t>(std::floor(point.y + 0.5f)));

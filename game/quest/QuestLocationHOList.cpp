@@ -339,7 +339,7 @@ bool CQuestLocationController::UpdateHOList(double fStep)
                     static_cast<size_t>(m_nListedEntryCount - 1) < m_hoVisible.size() &&
                     m_hoVisible[static_cast<size_t>(m_nListedEntryCount - 1)];
     if (bComplete)
-        part.FireDeferredSummators();
+        part.GetConnectors().FireDeferredSummators();
     return bComplete;
 }
 

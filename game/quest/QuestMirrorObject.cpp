@@ -45,7 +45,7 @@ void CQuestMirrorObject::FadePicture(CQuestObject* pPicture, bool bIn)
 {
     if (pPicture == nullptr)
         return;
-    m_pPartGame->RemoveObjectAnimation(pPicture);
+    m_pPartGame->GetConnectors().RemoveObjectAnimation(pPicture);
     SObjectAnimation job;
     job.fRemaining = job.fTotal = m_fFadeTime;
     job.nKindFlags = bIn ? kFlagShow : kFlagHide;

@@ -58,7 +58,7 @@ void CQuestSkipButtonObject::OnClick(double fTime, double fStep)
     if (m_fCharge != 1.0f)
         return;
     m_pPartGame->ApplySelectedObject(this, fTime, fStep);
-    m_pPartGame->PlayButtonSound();
+    m_pPartGame->GetConnectors().PlayButtonSound();
 }
 
 int32_t CQuestSkipButtonObject::ChargedWidth(int32_t nFrameWidth, int32_t nBorder, float fCharge)

@@ -186,7 +186,7 @@ TEST_F(FlowControllers, SummatorEndingAHiddenObjectSceneWaitsUnlessCheatsAreOn)
     EXPECT_EQ(Calls(*pSummatorController, Activation(pInput)), (CStrings{"DeferSummatorActivation sum init>sum"}));
     EXPECT_TRUE(pSummatorController->m_bFired);
     m_game.m_calls.clear();
-    m_game.FireDeferredSummators();
+    m_game.GetConnectors().FireDeferredSummators();
     EXPECT_EQ(m_game.m_calls,
               (CStrings{"OnHiddenObjectSceneDone sum 1.5 2.5", "Execute sum>out 0 -1 1 0 0 1.5 2.5"}));
     EXPECT_TRUE(ControllerOf<CQuestActionObjectController>(pScene)->m_bCompleted);

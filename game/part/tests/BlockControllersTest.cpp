@@ -39,13 +39,7 @@ using CStrings = std::vector<std::string>;
 
 constexpr const char* kRecordingClass = "TestSupport::CRecordingClassObject";
 
-// The game part whose current location may play a blocking scene.
-class CTestPart : public CPartGame {
-public:
-    using CPartGame::CPartGame;
-    bool IsBlockingScenePlaying() const override { return m_bBlockingScene || CPartGame::IsBlockingScenePlaying(); }
-    bool m_bBlockingScene = false;
-};
+using CTestPart = CPartGame;
 
 // An object block of a place object of the location's "bg" layer, visible and active unless told.
 CLogicBlock* Object(CLogicDocument& document, CLogicLayer* pLayer, const char* pName, const char* pPlaceObject,
@@ -624,9 +618,9 @@ TEST_F(Connectors, ADelayedConnectorTakesEffectWhenTheSummedStepsReachItsDelay)
     });
     Fire(part);
     for (int32_t i = 1; i <= 4; ++i)
-        part.RunQueuedConnectors(false, false, false, i * 0.5, 0.5);
+        part.GetConnectors().RunQueuedConnectors(false, false, false, i * 0.5, 0.5);
     EXPECT_TRUE(CRecordingClassObject::Calls().empty());
-    part.RunQueuedConnectors(false, false, false, 2.5, 0.5);
+    part.GetConnectors().RunQueuedConnectors(false, false, false, 2.5, 0.5);
     EXPECT_EQ(CRecordingClassObject::Calls(), (CStrings{"Activate target 0.75 2.5 0.5 10101"}));
     EXPECT_FALSE(part.GetPending().HasQueuedConnectors());
 }
@@ -639,12 +633,12 @@ TEST_F(Connectors, AConnectorWaitingForTheResultDialogCountsItsDelayOnlyOnceRele
     });
     Fire(part);
     for (int32_t i = 0; i < 10; ++i)
-        part.RunQueuedConnectors(false, false, false, 0.0, 1.0);
+        part.GetConnectors().RunQueuedConnectors(false, false, false, 0.0, 1.0);
     EXPECT_TRUE(CRecordingClassObject::Calls().empty());
     part.GetPending().ReleaseQueuedConnectors(0);
-    part.RunQueuedConnectors(false, false, false, 0.0, 0.5);
+    part.GetConnectors().RunQueuedConnectors(false, false, false, 0.0, 0.5);
     EXPECT_TRUE(CRecordingClassObject::Calls().empty());
-    part.RunQueuedConnectors(false, false, false, 0.0, 0.5);
+    part.GetConnectors().RunQueuedConnectors(false, false, false, 0.0, 0.5);
     EXPECT_EQ(CRecordingClassObject::Calls().size(), 1u);
 }
 
@@ -681,20 +675,20 @@ TEST_F(Connectors, FiringsThatAddOrRemoveQueuedEntriesAreWalkedSafely)
             part.GetPending().QueueConnector(pConnector, false, 0.1, 0.0, -1, pTarget, false);
         } else if (nActivations == 2) {
             // A forced run inside a firing takes the waiting entry away.
-            part.RunQueuedConnectors(true, false, false, 0.0, 0.0);
+            part.GetConnectors().RunQueuedConnectors(true, false, false, 0.0, 0.0);
         }
     };
     part.GetPending().QueueConnector(pConnector, false, 0.1, 0.0, -1, pTarget, false);
     part.GetPending().QueueConnector(pConnector, false, 0.0, 0.0, 7, pTarget, false);
-    part.RunQueuedConnectors(false, false, false, 0.0, 0.5);
+    part.GetConnectors().RunQueuedConnectors(false, false, false, 0.0, 0.5);
     EXPECT_EQ(nActivations, 3);
     EXPECT_FALSE(part.GetPending().HasQueuedConnectors());
 
     // A pass takes at most 10000 entries.
     CRecordingClassObject::OnActivate() = nullptr;
-    for (int32_t i = 0; i < CPartGame::kMaxEntriesPerPass + 3; ++i)
+    for (int32_t i = 0; i < CPartConnectors::kMaxEntriesPerPass + 3; ++i)
         part.GetPending().QueueConnector(pConnector, false, 0.0, 0.0, -1, nullptr, false);
-    part.RunQueuedConnectors(false, false, false, 0.0, 0.5);
+    part.GetConnectors().RunQueuedConnectors(false, false, false, 0.0, 0.5);
     EXPECT_EQ(part.GetPending().GetQueuedConnectorCount(), 3u);
 }
 
@@ -707,10 +701,10 @@ TEST_F(Connectors, AResultDialogConnectorWaitsForTheDialogAndHeldRunsPassItsWait
     ASSERT_EQ(part.GetPending().GetQueuedConnectorCount(), 1u);
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, 0);
     // Held while the dialog is open, and passed over by a run for location targets only.
-    part.RunQueuedConnectors(true, false, true, 0.0, 0.0);
-    part.RunQueuedConnectors(true, true, false, 0.0, 0.0);
+    part.GetConnectors().RunQueuedConnectors(true, false, true, 0.0, 0.0);
+    part.GetConnectors().RunQueuedConnectors(true, true, false, 0.0, 0.0);
     EXPECT_TRUE(CRecordingClassObject::Calls().empty());
-    part.RunQueuedConnectors(true, false, false, 4.0, 0.0);
+    part.GetConnectors().RunQueuedConnectors(true, false, false, 4.0, 0.0);
     EXPECT_EQ(CRecordingClassObject::Calls(), (CStrings{"Activate target 0 4 0 11101"}));
 }
 
@@ -739,7 +733,7 @@ TEST(ConnectorSound, TheLastSoundAndTheLastButtonOrLocationDelayOfALayerWin)
     TestSupport::SetSample(pPlain->m_properties, "PlaySoundFX", "chapter1", "door_open");
     Engine::CString name;
     double fDelay = -1.0;
-    CPartGame::FindConnectorSoundAndDelay(*pLayer, name, fDelay);
+    CPartConnectors::FindConnectorSoundAndDelay(*pLayer, name, fDelay);
     EXPECT_STREQ(name.CStr(), "door_open");
     EXPECT_DOUBLE_EQ(fDelay, 0.5);
 }
@@ -764,7 +758,7 @@ protected:
     }
     void Trigger(CTestPart& part) const
     {
-        part.TriggerActionBlock(Block("use"), ObjectOf("key"), ObjectOf("door"), false, 1.0, 0.5);
+        part.GetConnectors().TriggerActionBlock(Block("use"), ObjectOf("key"), ObjectOf("door"), false, 1.0, 0.5);
     }
 };
 
@@ -784,33 +778,15 @@ TEST_F(ActionBlocks, AUseWritesItsSurveyLineAppliesItsFlagsAndFiresItsOutputs)
     EXPECT_TRUE(ControllerOf<CQuestActionController>(Block("use"))->m_bDone);
 }
 
-TEST_F(ActionBlocks, AUseWaitingBehindABlockingSceneIsDroppedAfterItsVisitedBits)
-{
-    CTestPart& part = LoadWith(2, 0.0f);
-    ControllerOf<CQuestActionController>(Block("use"))->m_bHasScene = true;
-    part.m_bBlockingScene = true;
-    Engine::CLogger::GetInstance().SetSurveyLogging(true);
-    TestSupport::CLogCapture log;
-    Trigger(part);
-    EXPECT_NE(Block("use")->m_nFlags & 0x08, 0);
-    EXPECT_NE(Block("door")->m_nFlags & 0x08, 0);
-    for (const std::string& line : log.Lines())
-        EXPECT_EQ(line.find("SURVEY:"), std::string::npos) << line;
-    EXPECT_FALSE(ObjectOf("door")->IsHidden());
-    EXPECT_EQ(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
-    EXPECT_FALSE(ControllerOf<CQuestActionController>(Block("use"))->m_bDone);
-    EXPECT_FALSE(part.GetPending().WasSceneStarted());
-}
-
 TEST_F(ActionBlocks, AFadeKeepsTheTargetVisibleForItsTimeThenHidesIt)
 {
     CTestPart& part = LoadWith(0, 1.0f);
     Trigger(part);
-    part.UpdateObjectAnimations(false, 0.5);
+    part.GetConnectors().UpdateObjectAnimations(false, 0.5);
     EXPECT_FALSE(ObjectOf("door")->IsHidden());
     EXPECT_TRUE(ObjectOf("door")->m_bAnimating);
     EXPECT_FLOAT_EQ(ObjectOf("door")->m_pPlaceObject->GetObject().GetColor().a, 1.0f);
-    part.UpdateObjectAnimations(false, 0.5);
+    part.GetConnectors().UpdateObjectAnimations(false, 0.5);
     EXPECT_TRUE(ObjectOf("door")->IsHidden());
     EXPECT_FALSE(ObjectOf("door")->m_bAnimating);
     EXPECT_TRUE(part.GetObjectAnimations().IsEmpty());
@@ -830,10 +806,10 @@ TEST_F(ActionBlocks, BitFourDisablesTheTargetAndPutsOutItsHighlight)
 TEST_F(ActionBlocks, ASharedActionRunsOnlyForObjectsThatLeadToOneActionBlock)
 {
     CTestPart& part = LoadWith(2, 0.0f);
-    EXPECT_FALSE(part.ExecuteSharedAction(ObjectOf("key"), ObjectOf("gem"), 0.0, 0.0));
+    EXPECT_FALSE(part.GetConnectors().ExecuteSharedAction(ObjectOf("key"), ObjectOf("gem"), 0.0, 0.0));
     EXPECT_EQ(Block("use")->m_nFlags & 0x08, 0);
     EXPECT_FALSE(ObjectOf("door")->IsHidden());
-    EXPECT_TRUE(part.ExecuteSharedAction(ObjectOf("key"), ObjectOf("door"), 0.0, 0.0));
+    EXPECT_TRUE(part.GetConnectors().ExecuteSharedAction(ObjectOf("key"), ObjectOf("door"), 0.0, 0.0));
     EXPECT_NE(Block("use")->m_nFlags & 0x08, 0);
     // Neither object is passed on: no flag acts on them.
     EXPECT_FALSE(ObjectOf("door")->IsHidden());
@@ -850,10 +826,10 @@ class ConnectorScenes : public BlockControllers {
 protected:
     // location0 holds the sub-scene "door_open"; "go" leads to "door" through a connector with the scene, "end"
     // to "key" through one that ends it before playing it again, and "use" (an action block with the same scene)
-    // to "lamp".
-    CTestPart& LoadScenes(bool bBlocks)
+    // to "lamp" (with the action flags given).
+    CTestPart& LoadScenes(bool bBlocks, int32_t nUseFlags = 0)
     {
-        ChapterLogic([bBlocks](CLogicDocument& d, CLogicLayer* l) {
+        ChapterLogic([bBlocks, nUseFlags](CLogicDocument& d, CLogicLayer* l) {
             CLogicConnector* pPlay = TestSupport::Wire(d, Add(d, l, d.CreateActionBlock(), "go"), 0,
                                                        Object(d, l, "door", "door"), 0);
             TestSupport::SetSceneInterval(pPlay->m_properties, "Scene", "place/chapter1/location0.place", "door_open", "");
@@ -866,6 +842,7 @@ protected:
             TestSupport::SetSceneInterval(pEnd->m_properties, "Scene", "place/chapter1/location0.place", "door_open", "");
             CLogicBlock* pUse = Add(d, l, d.CreateActionBlock(), "use");
             TestSupport::SetSceneInterval(pUse->m_properties, "Scene", "place/chapter1/location0.place", "door_open", "");
+            TestSupport::SetInt(pUse->m_properties, "ActionFlags", nUseFlags);
             TestSupport::Wire(d, pUse, 0, Object(d, l, "lamp", "lamp"), 0);
         });
         CTestPart& part = Make();
@@ -897,7 +874,7 @@ TEST_F(ConnectorScenes, AConnectorsScenePlaysOnTheLocationThatHoldsItsPlaceUntil
         EXPECT_TRUE(part.GetPending().WasSceneStarted());
         EXPECT_TRUE(location.IsScenePlaying(false));
         EXPECT_EQ(location.IsScenePlaying(true), bBlocks);
-        EXPECT_EQ(part.IsBlockingScenePlaying(), bBlocks);
+        EXPECT_EQ(part.GetConnectors().IsBlockingScenePlaying(), bBlocks);
         EXPECT_EQ(part.GetScenePlayer()->GetPlaybackCount(), 0);
         ASSERT_EQ(part.GetChapter().GetPlayedScenes().size(), 1u);
         EXPECT_STREQ(part.GetChapter().GetPlayedScenes()[0].key.CStr(), "place/chapter1/location0.place:door_open");
@@ -915,14 +892,33 @@ TEST_F(ConnectorScenes, AnActionBlockWhoseSceneWaitsIsDroppedWhileABlockingScene
     auto* pUse = ControllerOf<CQuestActionController>(Block("use"));
     ASSERT_TRUE(pUse->m_bHasScene);
     Fire(part, "go");
-    part.TriggerActionBlock(Block("use"), nullptr, ObjectOf("lamp"), false, 5.0, 0.1);
+    part.GetConnectors().TriggerActionBlock(Block("use"), nullptr, ObjectOf("lamp"), false, 5.0, 0.1);
     EXPECT_EQ(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
     EXPECT_EQ(part.GetChapter().GetLocations()[0]->GetScenePlayer().GetPlaybackCount(), 1);
     part.GetChapter().GetLocations()[0]->GetScenePlayer().RemoveRunningScenes();
-    part.TriggerActionBlock(Block("use"), nullptr, ObjectOf("lamp"), false, 5.0, 0.1);
+    part.GetConnectors().TriggerActionBlock(Block("use"), nullptr, ObjectOf("lamp"), false, 5.0, 0.1);
     EXPECT_NE(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
     EXPECT_TRUE(part.GetChapter().GetLocations()[0]->IsScenePlaying(false));
     EXPECT_FALSE(part.GetChapter().GetLocations()[0]->IsScenePlaying(true));
+}
+
+TEST_F(ConnectorScenes, AUseWaitingBehindABlockingSceneIsDroppedAfterItsVisitedBits)
+{
+    CTestPart& part = LoadScenes(true, 2);
+    Fire(part, "go");
+    ASSERT_TRUE(part.GetConnectors().IsBlockingScenePlaying());
+    Engine::CLogger::GetInstance().SetSurveyLogging(true);
+    TestSupport::CLogCapture log;
+    part.GetConnectors().TriggerActionBlock(Block("use"), ObjectOf("key"), ObjectOf("lamp"), false, 5.0, 0.1);
+    EXPECT_NE(Block("use")->m_nFlags & 0x08, 0);
+    EXPECT_NE(Block("key")->m_nFlags & 0x08, 0);
+    EXPECT_NE(Block("lamp")->m_nFlags & 0x08, 0);
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find("SURVEY:"), std::string::npos) << line;
+    EXPECT_FALSE(ObjectOf("lamp")->IsHidden());
+    EXPECT_EQ(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
+    EXPECT_FALSE(ControllerOf<CQuestActionController>(Block("use"))->m_bDone);
+    EXPECT_EQ(part.m_locations[0]->GetScenePlayer().GetPlaybackCount(), 1);
 }
 
 TEST_F(ConnectorScenes, AConnectorStopsTheMusicAndPlaysItsSoundEffect)

@@ -71,7 +71,7 @@ TEST_F(ExitButtonSound, AClickWithoutTheSoundNamesItAndTheOtherButtonsPassOverIt
 {
     CQuestExitButtonObject& button = Load(false);
     EXPECT_EQ(TestSupport::ErrorOf([&] { button.OnClick(1.0, 0.02); }), "Can't find FX by id = 'button1'");
-    EXPECT_NO_THROW(m_pPart->PlayButtonSound());
+    EXPECT_NO_THROW(m_pPart->GetConnectors().PlayButtonSound());
 }
 
 }  // namespace

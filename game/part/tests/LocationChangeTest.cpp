@@ -761,7 +761,7 @@ TEST_F(LocationChange, SettlingPendingWorkFreesTheFrozenCursorAndForgetsTheMiscl
         m_pPart->UpdateMisclicks(false, true, nullptr, 0.02);
     ASSERT_TRUE(m_pPart->GetInput().IsCursorFrozen());
     ASSERT_EQ(m_pPart->GetInput().GetMisclicks(), 4);
-    m_pPart->FinishPending(true, 0.0, 0.0);
+    m_pPart->GetConnectors().FinishPending(true, 0.0, 0.0);
     EXPECT_EQ(m_pPart->GetInput().GetFreezeTime(), 0.0);
     EXPECT_EQ(m_pPart->GetInput().GetMisclicks(), 0);
 }
@@ -913,7 +913,7 @@ TEST_F(LocationChange, PendingWorkThatNeverSettlesStopsAfterTenThousandRoundsOut
     m_app.Clock().SetStepPerRead(1);
     const int64_t nStart = m_app.GetTimer().GetStart();
     const int64_t nTime = m_app.GetTimer().GetTime();
-    m_pPart->FinishPending(true, 0.0, 0.0);
+    m_pPart->GetConnectors().FinishPending(true, 0.0, 0.0);
     m_app.Clock().SetStepPerRead(0);
     EXPECT_TRUE(log.HasLine("CPartGame::FinishPending(...) : pending work not settled after 10000 rounds"));
     EXPECT_GT(m_app.GetTimer().GetStart(), nStart);

@@ -245,7 +245,7 @@ TEST_F(QuestObjectTest, AnEmittersFadeEndsWithItsLastLiveParticle)
     CQuestObject& emitter = MakeObject("fire", "emitter");
     emitter.Activate(Into(emitter, 0x04));
     ASSERT_EQ(m_recording.GetObjectAnimations().GetCount(), 1u);
-    m_recording.UpdateObjectAnimations(false, 0.1);
+    m_recording.GetConnectors().UpdateObjectAnimations(false, 0.1);
     EXPECT_TRUE(m_recording.GetObjectAnimations().IsEmpty());
     EXPECT_TRUE(emitter.IsHidden());
 }

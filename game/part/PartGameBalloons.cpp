@@ -85,7 +85,7 @@ void CPartGame::UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, d
         dialog.Destroy();
         m_pLocationCompleteDlg = nullptr;
         SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, false);
-        GoToChapterMap(fGameTime, fGameStep);
+        m_navigation.GoToChapterMap(fGameTime, fGameStep);
         return;
     }
     CloseResultDialogOnOk(dialog);

@@ -139,7 +139,7 @@ void CPartGame::UpdateNotebook(bool& bBusy, double fTime, double fStep)
     if (m_pNotebook && m_pNotebook->m_bOpen && !m_dialogs.GetNotebook()) {
         m_input.ResetIdleTime();
         CancelInteraction(true, true, false, true);
-        FinishFlights(fTime, fStep);
+        m_navigation.FinishFlights(fTime, fStep);
         OpenNotebook();
     }
     if (!m_dialogs.GetNotebook())
@@ -310,7 +310,7 @@ void CPartGame::UpdateGuide(bool& bBusy, double fTime, double fStep)
     if (guide.m_bOpenRequest && !m_dialogs.GetGuide()) {
         m_input.ResetIdleTime();
         CancelInteraction(true, true, false, true);
-        FinishFlights(fTime, fStep);
+        m_navigation.FinishFlights(fTime, fStep);
         OpenGuide();
     }
     if (!m_dialogs.GetGuide())

@@ -398,8 +398,8 @@ void CPartGame::Relayout()
     m_PlayAreaSize[0] = GetScreenWidth();
     m_PlayAreaSize[1] = GetScreenHeight() - m_nInventoryHeight;
     if (m_pCurrentLocation != nullptr)
-        ComputeWindowTransforms(m_pCurrentLocation, m_pCurrentLocation->GetActiveLogicObject() != nullptr, 1.0f,
-                                false, 1.0f);
+        m_navigation.ComputeWindowTransforms(m_pCurrentLocation, m_pCurrentLocation->GetActiveLogicObject() != nullptr,
+                                             1.0f, false, 1.0f);
     if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_hud.GetTrophyRoomDialog().Get()))
         pTrophyRoom->Layout();
     LayoutHudDialogs();

@@ -113,7 +113,7 @@ void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bD
     SetInputBlocked(m_hud.GetHudDialog().Get(), true);
     SetInputBlocked(m_hud.GetMenuButtonDialog().Get(), true);
     m_pMiniGameReturn = pController;
-    FinishFlights(m_clocks.GetGameTime(), 0.0);
+    m_navigation.FinishFlights(m_clocks.GetGameTime(), 0.0);
     Engine::SMiniGameParams params = ReadMiniGameParams(pController->m_pBlock, bDisableZoom);
     Engine::SMiniGameBlock block;
     block.name = pController->m_pBlock->GetMaster()->m_sName;

@@ -242,8 +242,9 @@ void CPartGame::Render()
     CMatrix23 baseView = m_spaces.GetView();
     const CQuestLocationController* pLeft = m_transition.GetSource();
     if (m_transition.IsRunning() && pLeft != nullptr && pLeft->GetBackgroundPlace())
-        baseView = CMatrix23::Multiply(m_spaces.GetView(),
-                                       GetWindowZoomMatrix(pLeft->m_afZoomPoint[0], pLeft->m_afZoomPoint[1], false));
+        baseView =
+            CMatrix23::Multiply(m_spaces.GetView(), m_navigation.GetWindowZoomMatrix(pLeft->m_afZoomPoint[0],
+                                                                                     pLeft->m_afZoomPoint[1], false));
     ApplyTransform(baseView);
 
     // 4. What the frame is made of.
@@ -315,10 +316,10 @@ void CPartGame::Render()
         // 10. The location being left; before the chapter start there is no change to show either.
         if (pSource != nullptr && pCurrent != nullptr) {
             const float t2 = fWindowFade;
-            if (IsShownLikeMiniGame(*pSource)) {
+            if (m_navigation.IsShownLikeMiniGame(*pSource)) {
                 // A window fitted like a mini-game fades out in its own fit.
                 const SSavedView saved = SaveView();
-                ComputeWindowTransforms(pSource, true, t, false, t2);
+                m_navigation.ComputeWindowTransforms(pSource, true, t, false, t2);
                 ApplyTransform(m_spaces.GetView());
                 FadeBackButton(t);
                 if (m_transition.IsPreviousOpaque()) {

@@ -560,6 +560,6 @@ void CQuestHintList::Update(const Engine::Geometry::CVector2& /*pointer*/, bool 
         part.MoveMouseTo(static_cast<int32_t>(std::lround(point.x)), static_cast<int32_t>(std::lround(point.y)));
         pObject->OnClick(fGameTime, fGameStep);
     } else if (!bFound && bMayOpen) {
-        part.GoToChapterMap(fGameTime, fGameStep);
+        part.GetNavigation().GoToChapterMap(fGameTime, fGameStep);
     }
 }

@@ -723,7 +723,7 @@ void CMiniGame::ReleaseScenes()
         if (pPlace != nullptr)
             if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pPlace->GetSpriteFiles())) {
                 if (pPart != nullptr)
-                    pPart->ReleaseFilesExceptTheChapters(pList->GetHolder());
+                    pPart->GetNavigation().ReleaseFilesExceptTheChapters(pList->GetHolder());
                 else
                     m_pGameApp->ReleaseHolderEntriesExcept(pList->GetHolder(), nullptr, {});
             }

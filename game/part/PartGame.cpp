@@ -778,7 +778,7 @@ void CPartGame::ShowClickEffect()
     if (!m_resources.GetCreatedAbsEffects() || m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
         return;
     const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
-    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("click");
+    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_navigation.CreateAbsEmitter("click");
     pEmitter->m_fX = static_cast<float>(mouse.m_x);
     pEmitter->m_fY = static_cast<float>(mouse.m_y);
     pEmitter->m_fZ = 0.0f;

@@ -48,6 +48,7 @@
 #include "game/part/PartHud.h"
 #include "game/part/PartInput.h"
 #include "game/part/PartMessages.h"
+#include "game/part/PartNavigation.h"
 #include "game/part/PartPending.h"
 #include "game/part/PartPointer.h"
 #include "game/part/PartProgress.h"
@@ -300,6 +301,9 @@ public:
     // The firing of connectors and action blocks, their scenes and fades, and the controllers' requests.
     CPartConnectors& GetConnectors() { return m_connectors; }
     const CPartConnectors& GetConnectors() const { return m_connectors; }
+    // Moving between the locations and entering them.
+    CPartNavigation& GetNavigation() { return m_navigation; }
+    const CPartNavigation& GetNavigation() const { return m_navigation; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -528,64 +532,26 @@ public:
     // --- end of hints ---
 
     // --- Location spaces, location entry and pending work ---
-    // The place-to-screen fits of the location: the view matrix (and its inverse, the window matrix), the view
-    // offset and scale, and in touch input the fit before the pan/zoom view. Throws when the place lacks "bg" or
-    // "workspace" (or "rect" for the window fits) or when "workspace" has no area.
-    // The location's window is fitted like a mini-game ("TransformLikeMiniGame", or "TransformLikeMiniGameUpper"
-    // present).
-    static bool IsShownLikeMiniGame(const CQuestLocationController& location);
-    virtual void ComputeWindowTransforms(CQuestLocationController* pLocation, bool bZoom, float fFactor,
-                                         bool bOvershoot, float fProgress);
-    // Leaves a window location through the back action when the player clicks outside the window; without a click
-    // the back button shows its hover cursor.
-    virtual void HandleEmptySpace(bool bClicked, CQuestLocationController* pLocation, bool bOverUi, bool bOverHud,
-                                  const Engine::Geometry::CVector2& locationPoint,
-                                  const Engine::Geometry::CRect& blockingRect,
-                                  const Engine::Geometry::CVector2& screenPoint, bool& bPress, bool& bAct,
-                                  const Engine::Geometry::CMatrix23& viewMatrix, double fGameTime, double fGameStep);
-    // One is the other's parent, or either lists the other among its related locations.
-    static bool AreLocationsRelated(const CQuestLocationController* pA, const CQuestLocationController* pB);
-    // Appends the location and the cutscene locations its connectors move to, first found first; a location already
-    // in the chain ends it, so that a cycle of cutscenes is collected once.
-    void CollectCutsceneChain(CQuestLocationController* pLocation);
-    // Ambient music of the location's "AmbientSound"; none silences the ambient channel.
-    virtual void PlayAmbient(CQuestLocationController* pLocation);
-    // In touch input: the view shows the rectangle, within the back buffer.
-    void FitViewToRect(const Engine::Geometry::CRect& rect, bool bAnimate = true);
-    // Running emitters of the five effect files, started on the real-time clock; an empty name is none.
-    Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateChapterObjectEmitter(const Engine::CString& name);
-    Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateCommonObjectEmitter(const Engine::CString& name);
-    Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateEmitter(const Engine::CString& name);
-    Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateAbsEmitter(const Engine::CString& name);
-    Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateInventoryEmitter(const Engine::CString& name);
-    // Every emitter of the in-game-created effect file stops emitting.
-    void ResetCreatedEmitters();
-    // Records the exit button of a window location; throws when a window location's logic has none (not looked
-    // for on small touch devices).
-    virtual void FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationController* pLocation);
-    // The back action: the window's exit button is clicked when no result, fading or character dialog is in the
-    // way (in exit mode; only the result dialog otherwise); without one, touch input goes to the window's parent.
-    virtual void GoBack(bool bExitMode, double fGameTime, double fGameStep);
-    // Whether work waits: queued connectors (not while bHold), pickup waiters, object animations.
-    bool IsAnythingPending(bool bHold) const;
-    // Every location's scenes run to their end and leave.
-    void FinishAllLocationScenes();
-    // The map command: settles the pending work and opens nothing; a due location-complete dialog only comes at
-    // once.
-    virtual void GoToChapterMap(double fGameTime, double fGameStep);
-    // Leaves the current hidden-object scene through its exit connectors; the last one wins. An exit whose action
-    // leads to no object with a location is passed over.
-    virtual void LeaveHiddenObjectScene(double fGameTime, double fGameStep);
-    // Ends the location change once its transition ran out (or at once when forced).
-    virtual void FinishLocationChange(bool bTransition, double fGameTime, double fGameStep);
-    // Drops what the player was doing: the message, the location's hints, the selection, the idle time; whether it
-    // could (a location change goes ahead only after a cancel that succeeded).
-    virtual bool CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle);
-    // Whether the map button may act now.
-    bool CanOpenMap() const;
-    // Brings the chapter to rest before its state is stored: the interaction is dropped (the selection kept), the
-    // object animations and scenes run out, the queued connectors fire and the pending work settles.
-    void SettleForSave(bool bMiniGameWasRunning);
+    // Moving between locations and entering them is the navigation's (GetNavigation()); the four below stay
+    // overridable here for the doubles that record them, and come to it.
+    friend class CPartNavigation;
+    using SLocationChange = CPartNavigation::SLocationChange;
+    virtual void GoBack(bool bExitMode, double fGameTime, double fGameStep)
+    {
+        m_navigation.GoBack(bExitMode, fGameTime, fGameStep);
+    }
+    virtual void LeaveHiddenObjectScene(double fGameTime, double fGameStep)
+    {
+        m_navigation.LeaveHiddenObjectScene(fGameTime, fGameStep);
+    }
+    virtual bool CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle)
+    {
+        return m_navigation.CancelInteraction(bClearMessage, bClearHints, bDropSelection, bResetIdle);
+    }
+    virtual void ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options)
+    {
+        m_navigation.ChangeLocation(pTarget, options);
+    }
     static constexpr int32_t kMaxPendingRounds = 10000;
     bool m_bLocationCompletePending = false;
     double m_fLocationCompleteDelay = 0.0;
@@ -602,82 +568,15 @@ public:
     // No HUD or menu-button command stays pending, and the inventory's item label and the HUD's caption are hidden.
     void ClearHudCommandsAndLabels();
 
-    // The options of one location change.
-    struct SLocationChange {
-        // No transition tweens (unless bHudOverlay).
-        bool bInstant = false;
-        // The location being left zooms toward the zoom offset while it fades.
-        bool bZoom = false;
-        // The transition's black overlays draw after the HUD; forces a transition even when instant.
-        bool bHudOverlay = false;
-        bool bBlackOverlay = false;
-        // A black overlay fades out when the transition ends.
-        bool bEndFade = false;
-        double fNow = 0.0;
-        double fStep = 0.0;
-        Engine::Geometry::CVector2 zoomOffset;
-        // --- What a location's move-here activation asks of the change ---
-        int32_t nConnectorFlags = 0;
-        bool bFadeOut = false;
-        bool bFadeIn = false;
-        // --- end of the move-here activation ---
-    };
-    // Makes the location current: schedules the transition, swaps the locations, loads the location's bank and
-    // ambient sound, runs or defers its entry actions, follows cutscene chains and plays the change's sound. A call
-    // during a transition, or for the current location, only sets the location-entered flag. The time it takes is
-    // not counted by the game clock.
-    virtual void ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options);
-    // Fires every output connector of the block, list by list, as an action.
-    void RunLocationEntryActions(LogicSDK::CLogicBlock* pBlock, double fNow, double fStep, int32_t nDirection = -1);
-    // Every object of the location that needs it prepares for it.
-    void PrepareLocationObjects(CQuestLocationController* pLocation);
     // Plays a sound of the state's interface bank ("game"); nothing without it.
     virtual void PlayInterfaceSound(const char* pName);
 
-    // --- Low-memory residency of the locations' sprite files ---
-    // The sprite files the places of the location and of its sub-locations hold (its resource list).
-    std::vector<Engine::Graphics::CSprFile*> GetResourceFiles(const CQuestLocationController* pLocation) const;
-    // The file's images are given up now, unless it is one of the files kept for the whole chapter.
-    void ReleaseResourceFile(Engine::Graphics::CSprFile& file);
-    // Every file of another holder (a mini-game's places) gives up its images, except the chapter's own sprite
-    // files and the files kept for the whole chapter: the part draws them again as soon as the other screen is gone.
-    void ReleaseFilesExceptTheChapters(Engine::Graphics::CSprFileHolder& holder);
-    // --- end of low-memory residency ---
     // The interface sounds played, for the tests' eyes.
     std::vector<Engine::CString> m_playedInterfaceSounds;
-    // Finishes the start of the chapter once it is loaded and (when restored) its state read: a fresh start enters
-    // the second location at once; a restored one keeps its location, refreshes the hidden-object lists and hides
-    // the objects marked "hide_after_load". The music starts off a cutscene item unless the chapter starts in a
-    // cutscene. The time it takes is not counted. A fresh start of fewer than two locations throws.
-    virtual void StartChapter(bool bRestored);
-    void RefreshHiddenObjectLists();
-    // The location's block has "Cutscene" set.
-    static bool IsCutsceneLocation(const CQuestLocationController* pLocation);
     // The application's timer; null without an application.
     Engine::CTimer* GetAppTimer() const;
     // A number of "xml/game.xml", read at the moment of use; throws "Can't find setting named '%s'" without it.
     double GetSetting(const char* pName) const;
-    // The scale about the centre that the background of a window location takes while the window fades: from 1
-    // with the change's progress by up to "window_location_bacground_max_zoom" (easing out with the flag).
-    Engine::Geometry::CMatrix23 GetWindowZoomMatrix(float fCenterX, float fCenterY, bool bEaseOut) const;
-    // Fits the trophy room place to the screen: uniform when the place is at least as wide as the screen's aspect,
-    // stretched otherwise. Throws when the place has no area.
-    void ComputeTrophyRoomMatrix();
-    // Lands every object still flying to the inventory or to its slot.
-    void FinishFlights(double fNow, double fStep);
-    // Some object still flies, or has landed and waits to be reported.
-    bool IsFlightPending() const;
-    // The map command's settle: the interaction ends (the selection stays) and flights land.
-    void EnterMapMode(double fGameTime, double fGameStep);
-    // Before a change the logic asks for: drops the interaction and lands flights; true when no notebook, guide or
-    // message dialog is in the way.
-    bool PrepareLocationChange(double fNow, double fStep);
-    // The location-complete dialog is due after its pause; the location's map entry is complete.
-    void OnLocationComplete(CQuestLocationController* pLocation);
-    // The open puzzle of every location that is done completes its block.
-    void CompleteDonePuzzles(double fNow, double fStep);
-    // The objects of the current hidden-object scene that fly to the inventory or were taken count as collected.
-    void MarkCollectedHoObjects();
     // Picks the object of the current location that shows the periodic hint sparkle: at random, or in touch input
     // each candidate in turn. Nothing in a hidden-object scene or a window.
     void ChooseSparkleObject();
@@ -687,10 +586,6 @@ public:
     // Marks the sprite files of the places in use (the current location's, its background's and its windows') so
     // that the application's resource freeing keeps them.
     void FlagPlacesInUse() override;
-    // Touch input after a change: a window shows its rectangle (or the whole screen when it is shown like a
-    // mini-game); a location goes back to the whole screen.
-    void FitTouchViewAfterChange(CQuestLocationController* pTarget, bool bZoomEffect, bool bTweens,
-                                 bool bViewRestored);
     // The frame update saves the progress when it may.
     bool m_bSaveRequested = false;
     // --- end of location spaces ---
@@ -1039,6 +934,7 @@ private:
     CPartRenderer m_renderer{*this};
     CPartDialogSteps m_dialogSteps{*this};
     CPartConnectors m_connectors{*this};
+    CPartNavigation m_navigation{*this};
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

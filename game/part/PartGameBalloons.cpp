@@ -86,7 +86,7 @@ void CPartDialogSteps::UpdateLocationCompleteDialog(bool& bOverHud, double fGame
         dialog.Destroy();
         m_game.m_pLocationCompleteDlg = nullptr;
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, false);
-        m_game.GoToChapterMap(fGameTime, fGameStep);
+        m_game.m_navigation.GoToChapterMap(fGameTime, fGameStep);
         return;
     }
     CloseResultDialogOnOk(dialog);

@@ -139,7 +139,7 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
     if (m_game.m_pNotebook && m_game.m_pNotebook->m_bOpen && !m_game.m_dialogs.GetNotebook()) {
         m_game.m_input.ResetIdleTime();
         m_game.CancelInteraction(true, true, false, true);
-        m_game.FinishFlights(fTime, fStep);
+        m_game.m_navigation.FinishFlights(fTime, fStep);
         m_game.OpenNotebook();
     }
     if (!m_game.m_dialogs.GetNotebook())
@@ -315,7 +315,7 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
     if (guide.m_bOpenRequest && !m_game.m_dialogs.GetGuide()) {
         m_game.m_input.ResetIdleTime();
         m_game.CancelInteraction(true, true, false, true);
-        m_game.FinishFlights(fTime, fStep);
+        m_game.m_navigation.FinishFlights(fTime, fStep);
         OpenGuide();
     }
     if (!m_game.m_dialogs.GetGuide())

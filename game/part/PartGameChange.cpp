@@ -47,10 +47,11 @@ bool Holds(const std::vector<Engine::Graphics::CSprFile*>& files, const Engine::
 
 }  // namespace
 
-std::vector<Engine::Graphics::CSprFile*> CPartGame::GetResourceFiles(const CQuestLocationController* pLocation) const
+std::vector<Engine::Graphics::CSprFile*>
+CPartNavigation::GetResourceFiles(const CQuestLocationController* pLocation) const
 {
     std::vector<Engine::Graphics::CSprFile*> files;
-    Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
+    Engine::IGameGraphics* pGraphics = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetGameGraphics() : nullptr;
     if (pLocation == nullptr || pGraphics == nullptr)
         return files;
     std::vector<const CQuestLocationController*> locations{pLocation};
@@ -67,38 +68,38 @@ std::vector<Engine::Graphics::CSprFile*> CPartGame::GetResourceFiles(const CQues
     return files;
 }
 
-void CPartGame::ReleaseResourceFile(Engine::Graphics::CSprFile& file)
+void CPartNavigation::ReleaseResourceFile(Engine::Graphics::CSprFile& file)
 {
-    const bool bKept = m_resources.IsKeptInLowMemory(&file);
-    if (!bKept && m_pGameApp != nullptr && m_pGameApp->GetGameGraphics() != nullptr)
-        m_pGameApp->GetGameGraphics()->ReleaseFileEntries(file);
+    const bool bKept = m_game.m_resources.IsKeptInLowMemory(&file);
+    if (!bKept && m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetGameGraphics() != nullptr)
+        m_game.m_pGameApp->GetGameGraphics()->ReleaseFileEntries(file);
 }
 
-void CPartGame::ReleaseFilesExceptTheChapters(Engine::Graphics::CSprFileHolder& holder)
+void CPartNavigation::ReleaseFilesExceptTheChapters(Engine::Graphics::CSprFileHolder& holder)
 {
-    const std::vector<Engine::Graphics::CSprFile*> kept = m_resources.GetLowMemoryKeptFiles();
-    if (m_pGameApp != nullptr)
-        m_pGameApp->ReleaseHolderEntriesExcept(holder, m_resources.GetSprFiles().Get(), kept);
+    const std::vector<Engine::Graphics::CSprFile*> kept = m_game.m_resources.GetLowMemoryKeptFiles();
+    if (m_game.m_pGameApp != nullptr)
+        m_game.m_pGameApp->ReleaseHolderEntriesExcept(holder, m_game.m_resources.GetSprFiles().Get(), kept);
 }
 
-bool CPartGame::IsCutsceneLocation(const CQuestLocationController* pLocation)
+bool CPartNavigation::IsCutsceneLocation(const CQuestLocationController* pLocation)
 {
     return pLocation != nullptr && pLocation->m_bCutscene;
 }
 
-void CPartGame::RunLocationEntryActions(CLogicBlock* pBlock, double fNow, double fStep, int32_t nDirection)
+void CPartNavigation::RunLocationEntryActions(CLogicBlock* pBlock, double fNow, double fStep, int32_t nDirection)
 {
     if (pBlock == nullptr)
         return;
     ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
         if (pConnector != nullptr)
-            ExecuteActionBlock(pConnector, false, nDirection, false, false, false, fNow, fStep);
+            m_game.ExecuteActionBlock(pConnector, false, nDirection, false, false, false, fNow, fStep);
     });
 }
 
-void CPartGame::PrepareLocationObjects(CQuestLocationController* pLocation)
+void CPartNavigation::PrepareLocationObjects(CQuestLocationController* pLocation)
 {
-    for (CQuestObject* pObject : m_chapter.GetQuestObjects())
+    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
         if (pObject->m_pLocation == pLocation && pObject->NeedsPreparation())
             pObject->PrepareForLocation();
 }
@@ -110,284 +111,285 @@ void CPartGame::PlayInterfaceSound(const char* pName)
         m_pPlaylist->m_pBank->PlayFx(pName);
 }
 
-void CPartGame::ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options)
+void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options)
 {
     if (pTarget == nullptr)
         return;
     // The change does not count as play time.
-    const CGameClockPause pause(GetAppTimer());
+    const CGameClockPause pause(m_game.GetAppTimer());
 
     CQuestLocationController* pBankLocation = nullptr;
     if (!pTarget->IsWindowLocation())
         pBankLocation = pTarget;
-    else if (m_chapter.GetCurrentLocation() == nullptr)
+    else if (m_game.m_chapter.GetCurrentLocation() == nullptr)
         pBankLocation = pTarget->m_pParentLocation;
 
-    if ((m_transition.GetClock() != nullptr && m_transition.IsRunning()) || pTarget == m_chapter.GetCurrentLocation()) {
-        m_transition.MarkEntered();
+    if ((m_game.m_transition.GetClock() != nullptr && m_game.m_transition.IsRunning()) || pTarget == m_game.m_chapter.GetCurrentLocation()) {
+        m_game.m_transition.MarkEntered();
         return;
     }
 
     // The first crystal's tip keeps the target's panel up; any other change starts the panels of both closed.
-    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (pProfile != nullptr && pProfile->m_nSharedCounter == 1 && IsLive(m_dialogs.GetHintBalloon().Get())) {
+    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    if (pProfile != nullptr && pProfile->m_nSharedCounter == 1 &&
+        m_game.IsLive(m_game.m_dialogs.GetHintBalloon().Get())) {
         pTarget->m_fPanelVisibility = 1.0f;
     } else {
-        for (CQuestLocationController* pLocation : {pTarget, m_chapter.GetCurrentLocation()}) {
+        for (CQuestLocationController* pLocation : {pTarget, m_game.m_chapter.GetCurrentLocation()}) {
             if (pLocation != nullptr) {
                 pLocation->m_fCoinPanelTimer = 0.0f;
                 pLocation->m_fPanelVisibility = 0.0f;
             }
         }
     }
-    GetHintList().OnLocationEntered(pTarget);
+    m_game.GetHintList().OnLocationEntered(pTarget);
 
-    const auto setting = [this](const char* pName) { return GetSetting(pName); };
-    bool bAutoPlay = IsAutoPlayActive();
-    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    const bool bLowMemory = m_pGameApp != nullptr && m_pGameApp->IsLowMemory();
+    const auto setting = [this](const char* pName) { return m_game.GetSetting(pName); };
+    bool bAutoPlay = m_game.IsAutoPlayActive();
+    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
+    const bool bLowMemory = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsLowMemory();
 
     // Fade time.
     double fFade = pTarget->m_fForceCrossFadeTime > 0.0f ? static_cast<double>(pTarget->m_fForceCrossFadeTime)
                                                           : setting("location_change_time");
-    const bool bWindowChange = pTarget->IsWindowLocation() || (m_chapter.GetCurrentLocation() != nullptr &&
-                                                               m_chapter.GetCurrentLocation()->IsWindowLocation());
+    const bool bWindowChange = pTarget->IsWindowLocation() || (m_game.m_chapter.GetCurrentLocation() != nullptr &&
+                                                               m_game.m_chapter.GetCurrentLocation()->IsWindowLocation());
     if (bWindowChange)
         fFade = setting("window_location_change_time");
-    if (IsClassicHiddenObjectScene(m_chapter.GetCurrentLocation()))
+    if (IsClassicHiddenObjectScene(m_game.m_chapter.GetCurrentLocation()))
         fFade = setting("classic_ho_inventory_fade_time");
-    if (bAutoPlay && pTarget->IsWindowLocation() && m_pGameApp->IsAutoPlayStopAtWindows()) {
-        SetAutoPlayActive(false);
+    if (bAutoPlay && pTarget->IsWindowLocation() && m_game.m_pGameApp->IsAutoPlayStopAtWindows()) {
+        m_game.SetAutoPlayActive(false);
         bAutoPlay = false;
     }
 
     const double fZoomTime = bAutoPlay ? 0.1 : setting("location_change_zoom_time");
-    bool bZoomEffect = !AreLocationsRelated(m_chapter.GetCurrentLocation(), pTarget) || m_transition.IsFirstAfterLoad();
+    bool bZoomEffect = !AreLocationsRelated(m_game.m_chapter.GetCurrentLocation(), pTarget) || m_game.m_transition.IsFirstAfterLoad();
 
-    m_transition.SetHudOverlay(options.bHudOverlay);
+    m_game.m_transition.SetHudOverlay(options.bHudOverlay);
     // A move asked with fades: the location left fades to black, the one entered fades in from it.
     const bool bBlackOverlay = options.bBlackOverlay || options.bFadeOut;
     const bool bEndFade = options.bEndFade || options.bFadeIn;
-    m_transition.SetBlackOverlay(bBlackOverlay);
-    m_transition.SetEndFade(bEndFade);
+    m_game.m_transition.SetBlackOverlay(bBlackOverlay);
+    m_game.m_transition.SetEndFade(bEndFade);
 
     // Transition tweens.
-    const bool bTweens = (!options.bInstant || options.bHudOverlay) && m_chapter.GetCurrentLocation() != nullptr;
+    const bool bTweens = (!options.bInstant || options.bHudOverlay) && m_game.m_chapter.GetCurrentLocation() != nullptr;
     if (bTweens) {
-        m_transition.SetSource(m_chapter.GetCurrentLocation());
-        m_transition.SetLocationMatrix(m_spaces.GetView());
-        m_transition.StartTweens(CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()));
+        m_game.m_transition.SetSource(m_game.m_chapter.GetCurrentLocation());
+        m_game.m_transition.SetLocationMatrix(m_game.m_spaces.GetView());
+        m_game.m_transition.StartTweens(CRefPtr<Engine::CTweenNode>(m_game.m_clocks.GetUiTweens()));
         if (options.bZoom) {
-            m_transition.ZoomToward(options.zoomOffset);
-            m_transition.AddTween(0.0f, 1.0f, 0.0, fZoomTime);
-            m_transition.AddTween(1.0f, 0.0f, fZoomTime - fFade, fFade);
+            m_game.m_transition.ZoomToward(options.zoomOffset);
+            m_game.m_transition.AddTween(0.0f, 1.0f, 0.0, fZoomTime);
+            m_game.m_transition.AddTween(1.0f, 0.0f, fZoomTime - fFade, fFade);
         } else {
-            m_transition.ClearZoom();
+            m_game.m_transition.ClearZoom();
             if (options.bHudOverlay && !bBlackOverlay && !bEndFade)
                 fFade = 0.0;
-            m_transition.AddTween(0.0f, 1.0f, 0.0, fFade);
-            m_transition.AddTween(1.0f, 0.0f, 0.0, fFade);
+            m_game.m_transition.AddTween(0.0f, 1.0f, 0.0, fFade);
+            m_game.m_transition.AddTween(1.0f, 0.0f, 0.0, fFade);
             if (bWindowChange) {
                 const double fWindowZoom = setting("window_location_zoom_time");
-                m_transition.AddTween(0.0f, 1.0f, 0.0, fWindowZoom);
-                m_transition.AddTween(1.0f, 0.0f, 0.0, fWindowZoom);
+                m_game.m_transition.AddTween(0.0f, 1.0f, 0.0, fWindowZoom);
+                m_game.m_transition.AddTween(1.0f, 0.0f, 0.0, fWindowZoom);
             }
         }
-        m_transition.FitClockToTweens();
+        m_game.m_transition.FitClockToTweens();
     }
 
     // Touch input keeps the view of the location a window opens over, to come back to it.
     bool bViewRestored = false;
-    if (bTouch && m_chapter.GetCurrentLocation() != nullptr) {
-        if (m_chapter.GetCurrentLocation()->IsWindowLocation() && pTarget->m_bViewRectSaved) {
+    if (bTouch && m_game.m_chapter.GetCurrentLocation() != nullptr) {
+        if (m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() && pTarget->m_bViewRectSaved) {
             FitViewToRect(pTarget->m_savedViewRect);
             bViewRestored = true;
         } else if (pTarget->IsWindowLocation()) {
-            m_chapter.GetCurrentLocation()->m_savedViewRect = GetViewVisibleRect(m_pPanZoomView.get());
-            m_chapter.GetCurrentLocation()->m_bViewRectSaved = true;
+            m_game.m_chapter.GetCurrentLocation()->m_savedViewRect = GetViewVisibleRect(m_game.m_pPanZoomView.get());
+            m_game.m_chapter.GetCurrentLocation()->m_bViewRectSaved = true;
         }
     }
 
     // A restore into a window: the location it opens over plays its scenes behind it from the start.
-    if (m_transition.GetSource() == nullptr && m_chapter.GetCurrentLocation() == nullptr &&
+    if (m_game.m_transition.GetSource() == nullptr && m_game.m_chapter.GetCurrentLocation() == nullptr &&
         pTarget->IsWindowLocation()) {
-        if (CQuestLocationController* pHost = m_chapter.FindLocationByPlace(pTarget->GetBackgroundPlace().Get()))
+        if (CQuestLocationController* pHost = m_game.m_chapter.FindLocationByPlace(pTarget->GetBackgroundPlace().Get()))
             pHost->PrepareScenes(nullptr, options.fNow, options.fStep);
     }
 
-    m_input.DropTap();
+    m_game.m_input.DropTap();
     // The puzzle left unfinished hears that the player goes.
-    if (m_chapter.GetCurrentLocation() != nullptr) {
-        const CRefPtr<CQuestLogicObject> pPuzzle = m_chapter.GetCurrentLocation()->GetActiveLogicObject();
+    if (m_game.m_chapter.GetCurrentLocation() != nullptr) {
+        const CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject();
         if (pPuzzle && !pPuzzle->m_bCompleted)
             pPuzzle->OnLeaveLocation();
     }
-    m_transition.SetPrevious(m_chapter.GetCurrentLocation());
-    m_chapter.SetCurrentLocation(pTarget);
+    m_game.m_transition.SetPrevious(m_game.m_chapter.GetCurrentLocation());
+    m_game.m_chapter.SetCurrentLocation(pTarget);
     // The target's hidden-object entries wait, or stand struck when nothing of them is left to pick.
     if (!pTarget->m_hoObjects.empty())
         pTarget->ResetHOStates();
 
-    ReleaseObjectEffects(pTarget);
+    m_game.ReleaseObjectEffects(pTarget);
     // The sparkle of the location left stays there.
-    if (m_transition.GetPrevious() != nullptr && m_transition.GetPrevious() != pTarget)
-        m_transition.GetPrevious()->ClearActivePlaces();
+    if (m_game.m_transition.GetPrevious() != nullptr && m_game.m_transition.GetPrevious() != pTarget)
+        m_game.m_transition.GetPrevious()->ClearActivePlaces();
     ComputeWindowTransforms(pTarget, pTarget->m_bZoomInOnCrossFade, 1.0f, true, 1.0f);
     PlayAmbient(pTarget);
-    const int32_t nIndex = m_chapter.GetLocationIndex(pTarget);
-    if (nIndex >= 1 && nIndex <= m_chapter.GetOrdinaryLocationCount())
-        m_transition.SetLastMapLocation(pTarget);
+    const int32_t nIndex = m_game.m_chapter.GetLocationIndex(pTarget);
+    if (nIndex >= 1 && nIndex <= m_game.m_chapter.GetOrdinaryLocationCount())
+        m_game.m_transition.SetLastMapLocation(pTarget);
 
     // Cutscene chains: the chain's sound waits for the delays of its locations.
     const bool bCutscene = IsCutsceneLocation(pTarget);
-    const bool bLaterChainStep = bCutscene && m_transition.IsInCutsceneChain();
+    const bool bLaterChainStep = bCutscene && m_game.m_transition.IsInCutsceneChain();
     if (bCutscene) {
         CString name;
         double fDelay = -1.0;
         CPartConnectors::FindConnectorSoundAndDelay(pTarget->m_pBlock, name, fDelay);
-        if (!m_transition.IsInCutsceneChain()) {
+        if (!m_game.m_transition.IsInCutsceneChain()) {
             if (fDelay < 0.0 || name.IsEmpty())
                 throw Engine::CException("Cutscene : PlaySampleFX или Delay не найдены на коннекторах выходящих из "
                                          "локации катсцены.");
             if (bAutoPlay)
                 fDelay = 1.0;
-            m_transition.StartChainSound(name, fDelay);
+            m_game.m_transition.StartChainSound(name, fDelay);
         } else {
             if (fDelay < 0.0)
                 throw Engine::CException("Cutscene : Delay не найден на коннекторах выходящих из локации катсцены.");
             if (bAutoPlay)
                 fDelay = 1.0;
-            m_transition.AdvanceChainSound(fDelay);
+            m_game.m_transition.AdvanceChainSound(fDelay);
             if (bLowMemory)
                 bZoomEffect = false;
         }
     } else {
         // The chain's files go with the transition, except those the location entered uses.
-        if (bLowMemory && m_transition.IsInCutsceneChain()) {
+        if (bLowMemory && m_game.m_transition.IsInCutsceneChain()) {
             const std::vector<Engine::Graphics::CSprFile*> kept = GetResourceFiles(BaseLocation(pTarget));
-            for (const CQuestLocationController* pChained : m_transition.GetCutsceneChain())
+            for (const CQuestLocationController* pChained : m_game.m_transition.GetCutsceneChain())
                 for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(pChained))
                     if (!Holds(kept, pFile))
-                        m_transition.QueueRelease(pFile);
-            m_transition.ClearCutsceneChain();
+                        m_game.m_transition.QueueRelease(pFile);
+            m_game.m_transition.ClearCutsceneChain();
         }
-        m_transition.StopChainSound();
+        m_game.m_transition.StopChainSound();
     }
 
     // Entry actions.
     if (bLowMemory && bZoomEffect && bCutscene && !bLaterChainStep) {
-        m_transition.ClearCutsceneChain();
+        m_game.m_transition.ClearCutsceneChain();
         CollectCutsceneChain(pTarget);
-        m_transition.DeferEntry();
+        m_game.m_transition.DeferEntry();
     } else {
         RunLocationEntryActions(pTarget->m_pBlock, options.fNow, options.fStep);
     }
-    m_transition.SetInCutsceneChain(bCutscene);
+    m_game.m_transition.SetInCutsceneChain(bCutscene);
 
     // The files of the location left that the one entered does not use go: at once without a transition, else
     // when it ends.
-    if (bLowMemory && bZoomEffect && !bLaterChainStep && m_transition.GetPrevious() != nullptr) {
+    if (bLowMemory && bZoomEffect && !bLaterChainStep && m_game.m_transition.GetPrevious() != nullptr) {
         const std::vector<Engine::Graphics::CSprFile*> kept = GetResourceFiles(BaseLocation(pTarget));
-        for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(m_transition.GetPrevious()))) {
+        for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(m_game.m_transition.GetPrevious()))) {
             if (Holds(kept, pFile))
                 continue;
             if (options.bInstant || fFade == 0.0)
                 ReleaseResourceFile(*pFile);
             else
-                m_transition.QueueRelease(pFile);
+                m_game.m_transition.QueueRelease(pFile);
         }
     }
 
-    if (m_clocks.GetGameTweens())
-        FinishFlights(m_clocks.GetGameTweens()->GetElapsed(), 0.0);
-    m_transition.SetPreviousOpaque(false);
+    if (m_game.m_clocks.GetGameTweens())
+        FinishFlights(m_game.m_clocks.GetGameTweens()->GetElapsed(), 0.0);
+    m_game.m_transition.SetPreviousOpaque(false);
 
     // Without a transition the puzzle left gets its closing update at once.
-    if (!bTweens && m_transition.GetPrevious() != nullptr) {
-        const CRefPtr<CQuestLogicObject> pPuzzle = m_transition.GetPrevious()->GetActiveLogicObject();
+    if (!bTweens && m_game.m_transition.GetPrevious() != nullptr) {
+        const CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_transition.GetPrevious()->GetActiveLogicObject();
         if (pPuzzle && !pPuzzle->m_bCompleted) {
             pPuzzle->UpdateOnExit(options.fNow, options.fStep);
             if (pPuzzle->m_bCompleted)
-                m_transition.GetPrevious()->CompleteLogicObject(options.fNow, options.fStep);
+                m_game.m_transition.GetPrevious()->CompleteLogicObject(options.fNow, options.fStep);
         }
     }
 
-    if (pBankLocation != nullptr && m_pGameApp != nullptr)
-        m_resources.SetLocationBank(
-            FetchSampleBank(CString::Format("chapter%i_%s", m_nChapterId + 1, pBankLocation->GetName().CStr())));
+    if (pBankLocation != nullptr && m_game.m_pGameApp != nullptr)
+        m_game.m_resources.SetLocationBank(m_game.FetchSampleBank(
+            CString::Format("chapter%i_%s", m_game.m_nChapterId + 1, pBankLocation->GetName().CStr())));
 
     if (bLowMemory && bZoomEffect) {
         if (!bLaterChainStep)
-            m_transition.SetPreviousOpaque(true);
+            m_game.m_transition.SetPreviousOpaque(true);
         // A chain that starts with nothing to fade from still gets a transition of no length, whose end runs the
         // chain's deferred entry actions.
-        if (bCutscene && !bLaterChainStep && m_transition.GetSource() == nullptr) {
-            m_transition.StartTweens(CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()));
-            m_transition.AddTween(1.0f, 0.0f, 0.0, 0.0);
-            m_transition.StartChainFade();
+        if (bCutscene && !bLaterChainStep && m_game.m_transition.GetSource() == nullptr) {
+            m_game.m_transition.StartTweens(CRefPtr<Engine::CTweenNode>(m_game.m_clocks.GetUiTweens()));
+            m_game.m_transition.AddTween(1.0f, 0.0f, 0.0, 0.0);
+            m_game.m_transition.StartChainFade();
         }
         for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(pTarget)))
             pFile->SetSpriteFlags(1);
         // The chain's locations are all wanted until the chain ends.
-        for (const CQuestLocationController* pChained : m_transition.GetCutsceneChain()) {
+        for (const CQuestLocationController* pChained : m_game.m_transition.GetCutsceneChain()) {
             for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(pChained)) {
-                if (m_pGameApp->GetGameGraphics() != nullptr)
-                    m_pGameApp->GetGameGraphics()->MarkFileEntries(*pFile);
-                m_transition.UnqueueRelease(pFile);
+                if (m_game.m_pGameApp->GetGameGraphics() != nullptr)
+                    m_game.m_pGameApp->GetGameGraphics()->MarkFileEntries(*pFile);
+                m_game.m_transition.UnqueueRelease(pFile);
             }
         }
     }
     if (!(bLowMemory && bZoomEffect)) {
-        RunLoadingStep(false, false, -1, 0.0);
+        m_game.RunLoadingStep(false, false, -1, 0.0);
     } else if (!bTweens) {
-        m_transition.SetPreviousOpaque(false);
-        if (m_transition.TakeFirstAfterLoad()) {
-            RunLoadingStep(true, false, 100, 2.0);
-            FinishLoadingScreen();
-            ClearLoadingScreen();
+        m_game.m_transition.SetPreviousOpaque(false);
+        if (m_game.m_transition.TakeFirstAfterLoad()) {
+            m_game.RunLoadingStep(true, false, 100, 2.0);
+            m_game.FinishLoadingScreen();
+            m_game.ClearLoadingScreen();
         } else {
-            RunLoadingStep(false, false, -1, 0.0);
+            m_game.RunLoadingStep(false, false, -1, 0.0);
         }
     }
-    if (!m_transition.IsPreviousOpaque())
+    if (!m_game.m_transition.IsPreviousOpaque())
         PrepareLocationObjects(pTarget);
     if (options.bHudOverlay && !(bLowMemory && bLaterChainStep))
-        m_transition.SetPreviousOpaque(true);
+        m_game.m_transition.SetPreviousOpaque(true);
 
     if (bTouch)
         FitTouchViewAfterChange(pTarget, bZoomEffect, bTweens, bViewRestored);
 
-    m_transition.SetMessageHeld(false);
+    m_game.m_transition.SetMessageHeld(false);
     FindBackButton(pTarget->m_pPlace.Get(), pTarget);
-    m_transition.MarkEntered();
+    m_game.m_transition.MarkEntered();
     // Automatic play through puzzles stops at a puzzle it cannot play through (a location without one is no stop).
-    if (bAutoPlay && m_pGameApp->IsAutoPlayThroughPuzzles() && pTarget->GetActiveLogicObject()) {
-        if (PlaysThroughPuzzle(pTarget))
+    if (bAutoPlay && m_game.m_pGameApp->IsAutoPlayThroughPuzzles() && pTarget->GetActiveLogicObject()) {
+        if (m_game.PlaysThroughPuzzle(pTarget))
             return;
-        SetAutoPlayActive(false);
+        m_game.SetAutoPlayActive(false);
     }
 
     // The change's sound.
-    const CQuestLocationController* pPrevious = m_transition.GetPrevious();
+    const CQuestLocationController* pPrevious = m_game.m_transition.GetPrevious();
     const bool bTargetPlain = !pTarget->IsHiddenObjectScene() && !pTarget->IsWindowLocation();
     if (pPrevious != nullptr && bTargetPlain && !pPrevious->IsHiddenObjectScene() && !pPrevious->IsWindowLocation())
-        PlayInterfaceSound("move_to_location");
+        m_game.PlayInterfaceSound("move_to_location");
     if (pTarget->IsHiddenObjectScene() || (pPrevious != nullptr && pPrevious->IsHiddenObjectScene()))
-        PlayInterfaceSound("zoom");
+        m_game.PlayInterfaceSound("zoom");
     if (pTarget->IsWindowLocation() && (pPrevious == nullptr || !pPrevious->IsWindowLocation()))
-        PlayInterfaceSound("window_zoom");
+        m_game.PlayInterfaceSound("window_zoom");
     if (pPrevious != nullptr && pPrevious->IsWindowLocation())
-        PlayInterfaceSound("window_zoom_out");
+        m_game.PlayInterfaceSound("window_zoom_out");
 }
 
-void CPartGame::FitTouchViewAfterChange(CQuestLocationController* pTarget, bool bZoomEffect, bool bTweens,
-                                        bool bViewRestored)
+void CPartNavigation::FitTouchViewAfterChange(CQuestLocationController* pTarget, bool bZoomEffect, bool bTweens,
+                                              bool bViewRestored)
 {
     if (!pTarget->IsWindowLocation()) {
         if (bZoomEffect)
-            ResetView(false);
-        else if (!bViewRestored && !m_transition.IsPreviousOpaque() && bTweens)
-            ResetView(true);
+            m_game.ResetView(false);
+        else if (!bViewRestored && !m_game.m_transition.IsPreviousOpaque() && bTweens)
+            m_game.ResetView(true);
         return;
     }
     if (!pTarget->m_pPlace)
@@ -406,21 +408,22 @@ void CPartGame::FitTouchViewAfterChange(CQuestLocationController* pTarget, bool 
                                flag("TransformLikeMiniGame") ||
                                (pProperties != nullptr && HasLogicProperty(*pProperties, "TransformLikeMiniGameUpper"));
     if (bLikeMiniGame) {
-        ResetView(true);
+        m_game.ResetView(true);
         return;
     }
     if (!flag("ZoomInOnCrossFade") || pProperties == nullptr || !HasLogicProperty(*pProperties, "ZoomToObject"))
         return;
     // The window's rectangle, centred on the object it zooms to, as the screen shows it above the inventory.
-    if (PlaceSDK::CPlaceObjectInstance* pObject = GetPlaceObjectProperty(*pProperties, "ZoomToObject")) {
+    if (PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetPlaceObjectProperty(*pProperties, "ZoomToObject")) {
         const Engine::Geometry::CRect r = PlaceSDK::ObjectScreenRect(pObject->GetObject().GetTransform());
         const float dx = (r.left + r.right) / 2.0f - (rect.left + rect.right) / 2.0f;
         const float dy = (r.top + r.bottom) / 2.0f - (rect.top + rect.bottom) / 2.0f;
         rect = {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
     }
-    const Engine::Geometry::CVector2 a = m_spaces.GetView().TransformPoint({rect.left, rect.top});
-    const Engine::Geometry::CVector2 b = m_spaces.GetView().TransformPoint({rect.right, rect.bottom});
-    const float fDown =
-        m_pInventory ? static_cast<float>(m_pInventory->GetHeight()) * m_spaces.GetViewScale().y / 2.0f : 0.0f;
+    const Engine::Geometry::CVector2 a = m_game.m_spaces.GetView().TransformPoint({rect.left, rect.top});
+    const Engine::Geometry::CVector2 b = m_game.m_spaces.GetView().TransformPoint({rect.right, rect.bottom});
+    const float fDown = m_game.m_pInventory ? static_cast<float>(m_game.m_pInventory->GetHeight()) *
+                                                  m_game.m_spaces.GetViewScale().y / 2.0f
+                                            : 0.0f;
     FitViewToRect({a.x, a.y + fDown, b.x, b.y + fDown});
 }

@@ -410,7 +410,7 @@ void CPartDialogSteps::Relayout()
     m_game.m_PlayAreaSize[0] = m_game.GetScreenWidth();
     m_game.m_PlayAreaSize[1] = m_game.GetScreenHeight() - m_game.m_nInventoryHeight;
     if (m_game.m_chapter.GetCurrentLocation() != nullptr)
-        m_game.ComputeWindowTransforms(m_game.m_chapter.GetCurrentLocation(),
+        m_game.m_navigation.ComputeWindowTransforms(m_game.m_chapter.GetCurrentLocation(),
                                 m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject() != nullptr, 1.0f, false, 1.0f);
     if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_game.m_hud.GetTrophyRoomDialog().Get()))
         pTrophyRoom->Layout();

@@ -124,7 +124,7 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
                 pBank && pBank->HasSample("hidden_hint_charge"))
                 pBank->PlayFx("hidden_hint_charge");
             if (pButton) {
-                Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("hint_ready");
+                Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_navigation.CreateAbsEmitter("hint_ready");
                 if (pEmitter) {
                     CentreOf(*pButton, pEmitter->m_fX, pEmitter->m_fY);
                     pEmitter->m_fZ = 0.0f;
@@ -175,7 +175,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
             "CHAPTER%i_MAP_PRESSED_%i_LOCATION_<%s>", GetChapterOrdinal(), m_nMapPresses,
             m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->GetName().CStr() : "");
         Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(m_progress.GetPlayTime()));
-        GoToChapterMap(fGameTime, fGameStep);
+        m_navigation.GoToChapterMap(fGameTime, fGameStep);
         break;
     }
     case 1004: {
@@ -202,7 +202,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
                 pBank && pBank->HasSample("hidden_hint"))
                 pBank->PlayFx("hidden_hint");
             if (Engine::CRefPtr<CBaseControl> pButton = GetHintButton()) {
-                Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("hint_used");
+                Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_navigation.CreateAbsEmitter("hint_used");
                 if (pEmitter) {
                     CentreOf(*pButton, pEmitter->m_fX, pEmitter->m_fY);
                     pEmitter->m_fZ = 0.0f;

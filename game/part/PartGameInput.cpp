@@ -335,8 +335,9 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
                     pBank->PlayFx("miss_click");
             }
             if ((!bTouch || !m_hints.IsAutoHintNow()) && pLocation != nullptr)
-                HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect, in.mouse,
-                                 in.bPress, in.bAct, m_spaces.GetView(), in.fGameTime, in.fGameStep);
+                m_navigation.HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect,
+                                              in.mouse, in.bPress, in.bAct, m_spaces.GetView(), in.fGameTime,
+                                              in.fGameStep);
             if (bTouch && m_pInventory && m_pInventory->GetSelected() != nullptr) {
                 // An item dropped on nothing goes back to its cell, except an item that locks while the finger
                 // stays down, and except during a location change or the release that started a locking drag.
@@ -350,8 +351,8 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
                 }
             }
         } else if ((!bTouch || !m_hints.IsAutoHintNow()) && pLocation != nullptr) {
-            HandleEmptySpace(false, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect, in.mouse,
-                             in.bPress, in.bAct, m_spaces.GetView(), in.fGameTime, in.fGameStep);
+            m_navigation.HandleEmptySpace(false, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect,
+                                          in.mouse, in.bPress, in.bAct, m_spaces.GetView(), in.fGameTime, in.fGameStep);
         }
     }
 

@@ -101,13 +101,13 @@ void CPartGame::GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const
     nHeight = m_pGameApp->GetGraphics()->m_videoMode.m_nHeight;
 }
 
-void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, bool bZoom, float /*fFactor*/,
-                                        bool bOvershoot, float fProgress)
+void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocation, bool bZoom, float /*fFactor*/,
+                                              bool bOvershoot, float fProgress)
 {
     if (pLocation == nullptr || !pLocation->m_pPlace)
         return;
-    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    const int32_t nDevice = m_pGameApp != nullptr ? m_pGameApp->GetDeviceProfile() : 0;
+    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
+    const int32_t nDevice = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetDeviceProfile() : 0;
     const bool bSmallDevice = bTouch && (nDevice == 1 || nDevice == 2);
 
     bool bLikeMiniGame = BlockBool(*pLocation, "TransformLikeMiniGame");
@@ -120,10 +120,10 @@ void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, boo
 
     int32_t W = 0;
     int32_t H = 0;
-    GetBackBufferSize(W, H);
+    m_game.GetBackBufferSize(W, H);
     const float fW = static_cast<float>(W);
     const float fH = static_cast<float>(H);
-    const int32_t invH = m_nInventoryHeight;
+    const int32_t invH = m_game.m_nInventoryHeight;
 
     PlaceSDK::CPlaceFile& place = *pLocation->m_pPlace;
     PlaceSDK::CPlaceLayerInstance* pBg = place.GetLayer("bg");
@@ -152,9 +152,9 @@ void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, boo
     base.ty = -s * top + oy;
     CVector2 viewOffset{ox, oy};
     CVector2 viewScale{s, s};
-    const CMatrix23 view = GetViewMatrix(*this);
+    const CMatrix23 view = GetViewMatrix(m_game);
     if (bTouch) {
-        m_spaces.SetTouchBase(base);
+        m_game.m_spaces.SetTouchBase(base);
         base = CMatrix23::Multiply(view, base);
     }
 
@@ -211,15 +211,15 @@ void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, boo
         bFitted = false;
     }
     if (bFitted && bTouch) {
-        m_spaces.SetTouchBase(m);
+        m_game.m_spaces.SetTouchBase(m);
         m = CMatrix23::Multiply(view, m);
     }
 
-    m_spaces.SetView(m);
-    m_spaces.SetViewFit(viewOffset, viewScale);
-    m_spaces.SetWindow(CMatrix23::Invert(m));
+    m_game.m_spaces.SetView(m);
+    m_game.m_spaces.SetViewFit(viewOffset, viewScale);
+    m_game.m_spaces.SetWindow(CMatrix23::Invert(m));
     for (int32_t i = 0; i < 6; ++i)
-        m_afView[i] = (&m.a)[i];
+        m_game.m_afView[i] = (&m.a)[i];
 
     if (bZoom) {
         CMatrix23 zoom;
@@ -232,43 +232,44 @@ void CPartGame::ComputeWindowTransforms(CQuestLocationController* pLocation, boo
             lift.ty = -static_cast<float>(invH / 2);
             zoomed = CMatrix23::Multiply(zoomed, lift);
         }
-        m_spaces.SetView(zoomed);
-        m_spaces.SetWindow(CMatrix23::Invert(zoomed));
+        m_game.m_spaces.SetView(zoomed);
+        m_game.m_spaces.SetWindow(CMatrix23::Invert(zoomed));
         for (int32_t i = 0; i < 6; ++i)
-            m_afView[i] = (&zoomed.a)[i];
+            m_game.m_afView[i] = (&zoomed.a)[i];
         pLocation->m_afZoomPoint[0] = p.x;
         pLocation->m_afZoomPoint[1] = p.y;
         const CMatrix23 zoomedBg = CMatrix23::Multiply(base, GetWindowZoomMatrix(p.x, p.y, true));
-        m_spaces.SetZoomedBackground(zoomedBg, CMatrix23::Invert(zoomedBg));
+        m_game.m_spaces.SetZoomedBackground(zoomedBg, CMatrix23::Invert(zoomedBg));
     }
     ComputeTrophyRoomMatrix();
 }
 
-bool CPartGame::IsShownLikeMiniGame(const CQuestLocationController& location)
+bool CPartNavigation::IsShownLikeMiniGame(const CQuestLocationController& location)
 {
     return BlockBool(location, "TransformLikeMiniGame") || BlockHas(location, "TransformLikeMiniGameUpper");
 }
 
-CMatrix23 CPartGame::GetWindowZoomMatrix(float fCenterX, float fCenterY, bool bEaseOut) const
+CMatrix23 CPartNavigation::GetWindowZoomMatrix(float fCenterX, float fCenterY, bool bEaseOut) const
 {
-    const float s = !m_transition.IsRunning() ? 1.0f : m_transition.GetTweens()[0]->GetValue();
+    const float s = !m_game.m_transition.IsRunning() ? 1.0f : m_game.m_transition.GetTweens()[0]->GetValue();
     const float f = bEaseOut ? s * (2.0f - s) : (1.0f - s) * (1.0f - s);
-    const float e = 1.0f + static_cast<float>(GetSetting("window_location_bacground_max_zoom")) * f;
+    const float e = 1.0f + static_cast<float>(m_game.GetSetting("window_location_bacground_max_zoom")) * f;
     return ScaleOnto(e, {fCenterX, fCenterY}, {fCenterX, fCenterY});
 }
 
-void CPartGame::ComputeTrophyRoomMatrix()
+void CPartNavigation::ComputeTrophyRoomMatrix()
 {
-    if (!m_resources.GetTrophyRoomPlace())
+    if (!m_game.m_resources.GetTrophyRoomPlace())
         return;
     int32_t W = 0;
     int32_t H = 0;
-    GetBackBufferSize(W, H);
+    m_game.GetBackBufferSize(W, H);
     // The place starts at its origin and reaches as far as its farthest object.
     int32_t pw = 0;
     int32_t ph = 0;
-    for (int32_t nLayer = 0; nLayer < m_resources.GetTrophyRoomPlace()->GetLayerCount(); ++nLayer)
-        for (const PlaceSDK::CPlaceObject* pObject : m_resources.GetTrophyRoomPlace()->GetLayer(nLayer)->GetObjects()) {
+    for (int32_t nLayer = 0; nLayer < m_game.m_resources.GetTrophyRoomPlace()->GetLayerCount(); ++nLayer)
+        for (const PlaceSDK::CPlaceObject* pObject :
+             m_game.m_resources.GetTrophyRoomPlace()->GetLayer(nLayer)->GetObjects()) {
             const Engine::Geometry::CIntRect r = PlaceSDK::PlaceObjectScreenRect(*pObject);
             pw = std::max(pw, r.right);
             ph = std::max(ph, r.bottom);
@@ -276,7 +277,7 @@ void CPartGame::ComputeTrophyRoomMatrix()
     // A place without area would divide by zero in the fraction and the scale.
     if (pw <= 0 || ph <= 0)
         throw Engine::CException("Zero-size trophy room place '%s'",
-                                 m_resources.GetTrophyRoomPlace()->GetFileName().CStr());
+                                 m_game.m_resources.GetTrophyRoomPlace()->GetFileName().CStr());
     const float fW = static_cast<float>(W);
     const float fH = static_cast<float>(H);
     const float sy = fH / static_cast<float>(ph);
@@ -285,31 +286,32 @@ void CPartGame::ComputeTrophyRoomMatrix()
     m.a = sx;
     m.d = sy;
     m.tx = -(sx * static_cast<float>(pw) - fW) / 2.0f;
-    m_spaces.SetTrophyRoom(m, CMatrix23::Invert(m));
+    m_game.m_spaces.SetTrophyRoom(m, CMatrix23::Invert(m));
 }
 
-void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocation, bool bOverUi, bool bOverHud,
-                                 const CVector2& locationPoint, const CRect& blockingRect,
-                                 const CVector2& screenPoint, bool& bPress, bool& bAct, const CMatrix23& viewMatrix,
-                                 double fGameTime, double fGameStep)
+void CPartNavigation::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocation, bool bOverUi, bool bOverHud,
+                                       const CVector2& locationPoint, const CRect& blockingRect,
+                                       const CVector2& screenPoint, bool& bPress, bool& bAct,
+                                       const CMatrix23& viewMatrix, double fGameTime, double fGameStep)
 {
-    if (pLocation == nullptr || IsAutoPlayActive() || bOverUi || bOverHud || !pLocation->m_pPlace ||
+    if (pLocation == nullptr || m_game.IsAutoPlayActive() || bOverUi || bOverHud || !pLocation->m_pPlace ||
         !pLocation->m_bExitOnEmptyClick)
         return;
     PlaceSDK::CPlaceLayerInstance* pBg = pLocation->m_pPlace->FindLayer("bg");
     PlaceSDK::CPlaceObjectInstance* pRect = pBg != nullptr ? pBg->FindObject("rect") : nullptr;
     PlaceSDK::CPlaceObjectInstance* pCircle = pBg != nullptr ? pBg->FindObject("circle") : nullptr;
-    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    if (bTouch && m_pInventory && m_pInventory->IsItemDragged())
+    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
+    if (bTouch && m_game.m_pInventory && m_game.m_pInventory->IsItemDragged())
         return;
     // While the tutorial points at something in the window, a press beside it does not leave.
-    if (AreAchievementsEnabled() && IsLive(m_pTutorial.Get()) && !m_pTutorial->IsFinished() && !m_pTutorial->IsIdle())
+    if (m_game.AreAchievementsEnabled() && m_game.IsLive(m_game.m_pTutorial.Get()) &&
+        !m_game.m_pTutorial->IsFinished() && !m_game.m_pTutorial->IsIdle())
         return;
     // Under touch the automatic hint's tap is no press beside the window.
-    if (bTouch && m_hints.IsAutoHintNow())
+    if (bTouch && m_game.m_hints.IsAutoHintNow())
         return;
     // No exit while a location change runs.
-    if (m_transition.IsRunning() || Engine::RectContainsPointF(screenPoint, blockingRect))
+    if (m_game.m_transition.IsRunning() || Engine::RectContainsPointF(screenPoint, blockingRect))
         return;
     if (pCircle != nullptr) {
         const PlaceSDK::CPlaceObject& circle = pCircle->GetObject();
@@ -329,15 +331,15 @@ void CPartGame::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocat
             return;
     }
     if (bClicked) {
-        GoBack(true, fGameTime, fGameStep);
+        m_game.GoBack(true, fGameTime, fGameStep);
         bPress = false;
         bAct = false;
-    } else if (m_transition.GetBackButton() != nullptr) {
-        m_transition.GetBackButton()->OnHover(fGameTime, fGameStep);
+    } else if (m_game.m_transition.GetBackButton() != nullptr) {
+        m_game.m_transition.GetBackButton()->OnHover(fGameTime, fGameStep);
     }
 }
 
-bool CPartGame::AreLocationsRelated(const CQuestLocationController* pA, const CQuestLocationController* pB)
+bool CPartNavigation::AreLocationsRelated(const CQuestLocationController* pA, const CQuestLocationController* pB)
 {
     if (pA == nullptr || pB == nullptr)
         return false;
@@ -345,11 +347,11 @@ bool CPartGame::AreLocationsRelated(const CQuestLocationController* pA, const CQ
            pB->IsRelatedLocation(pA);
 }
 
-void CPartGame::CollectCutsceneChain(CQuestLocationController* pLocation)
+void CPartNavigation::CollectCutsceneChain(CQuestLocationController* pLocation)
 {
     while (pLocation != nullptr) {
         // A cycle of cutscene locations ends where it closes.
-        if (!m_transition.AddToCutsceneChain(pLocation))
+        if (!m_game.m_transition.AddToCutsceneChain(pLocation))
             return;
         CQuestLocationController* pNext = nullptr;
         if (pLocation->m_pBlock != nullptr) {
@@ -363,7 +365,7 @@ void CPartGame::CollectCutsceneChain(CQuestLocationController* pLocation)
                         pConnector->m_pTarget == nullptr)
                         continue;
                     CQuestLocationController* pTarget =
-                        m_chapter.FindLocationByBlock(pConnector->m_pTarget->GetBlock()->GetMaster());
+                        m_game.m_chapter.FindLocationByBlock(pConnector->m_pTarget->GetBlock()->GetMaster());
                     if (pTarget != nullptr && IsCutsceneLocation(pTarget))
                         pNext = pTarget;
                 }
@@ -373,25 +375,25 @@ void CPartGame::CollectCutsceneChain(CQuestLocationController* pLocation)
     }
 }
 
-void CPartGame::PlayAmbient(CQuestLocationController* pLocation)
+void CPartNavigation::PlayAmbient(CQuestLocationController* pLocation)
 {
-    if (!m_resources.GetChapterBank())
+    if (!m_game.m_resources.GetChapterBank())
         return;
     CString name;
     if (pLocation != nullptr && BlockHas(*pLocation, "AmbientSound"))
         name = ReadStringProperty(*BlockProperties(*pLocation), "AmbientSound");
-    m_resources.GetChapterBank()->PlayMusic(name.IsEmpty() ? nullptr : name.CStr(), 1, -1.0);
+    m_game.m_resources.GetChapterBank()->PlayMusic(name.IsEmpty() ? nullptr : name.CStr(), 1, -1.0);
 }
 
-void CPartGame::FitViewToRect(const CRect& rect, bool bAnimate)
+void CPartNavigation::FitViewToRect(const CRect& rect, bool bAnimate)
 {
-    if (m_pGameApp == nullptr || !m_pGameApp->IsTouchInputEnabled() || !m_pPanZoomView)
+    if (m_game.m_pGameApp == nullptr || !m_game.m_pGameApp->IsTouchInputEnabled() || !m_game.m_pPanZoomView)
         return;
     int32_t W = 0;
     int32_t H = 0;
-    GetBackBufferSize(W, H);
-    m_pPanZoomView->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
-    m_pPanZoomView->FitRect(rect, bAnimate);
+    m_game.GetBackBufferSize(W, H);
+    m_game.m_pPanZoomView->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
+    m_game.m_pPanZoomView->FitRect(rect, bAnimate);
 }
 
 namespace {
@@ -407,92 +409,92 @@ CRefPtr<Engine::CGlimEmitterInstance> CreateIn(const CRefPtr<Engine::CGlimPartic
 
 }  // namespace
 
-CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateChapterObjectEmitter(const CString& name)
+CRefPtr<Engine::CGlimEmitterInstance> CPartNavigation::CreateChapterObjectEmitter(const CString& name)
 {
-    return CreateIn(m_resources.GetChapterObjectsEffects(), m_clocks.GetUiTweens(), name);
+    return CreateIn(m_game.m_resources.GetChapterObjectsEffects(), m_game.m_clocks.GetUiTweens(), name);
 }
 
-CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateCommonObjectEmitter(const CString& name)
+CRefPtr<Engine::CGlimEmitterInstance> CPartNavigation::CreateCommonObjectEmitter(const CString& name)
 {
-    return CreateIn(m_resources.GetObjectsEffects(), m_clocks.GetUiTweens(), name);
+    return CreateIn(m_game.m_resources.GetObjectsEffects(), m_game.m_clocks.GetUiTweens(), name);
 }
 
-CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateEmitter(const CString& name)
+CRefPtr<Engine::CGlimEmitterInstance> CPartNavigation::CreateEmitter(const CString& name)
 {
-    return CreateIn(m_resources.GetCreatedEffects(), m_clocks.GetUiTweens(), name);
+    return CreateIn(m_game.m_resources.GetCreatedEffects(), m_game.m_clocks.GetUiTweens(), name);
 }
 
-CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateAbsEmitter(const CString& name)
+CRefPtr<Engine::CGlimEmitterInstance> CPartNavigation::CreateAbsEmitter(const CString& name)
 {
-    return CreateIn(m_resources.GetCreatedAbsEffects(), m_clocks.GetUiTweens(), name);
+    return CreateIn(m_game.m_resources.GetCreatedAbsEffects(), m_game.m_clocks.GetUiTweens(), name);
 }
 
-CRefPtr<Engine::CGlimEmitterInstance> CPartGame::CreateInventoryEmitter(const CString& name)
+CRefPtr<Engine::CGlimEmitterInstance> CPartNavigation::CreateInventoryEmitter(const CString& name)
 {
-    return CreateIn(m_resources.GetCreatedInventoryEffects(), m_clocks.GetUiTweens(), name);
+    return CreateIn(m_game.m_resources.GetCreatedInventoryEffects(), m_game.m_clocks.GetUiTweens(), name);
 }
 
-void CPartGame::ResetCreatedEmitters()
+void CPartNavigation::ResetCreatedEmitters()
 {
-    if (!m_resources.GetCreatedEffects())
+    if (!m_game.m_resources.GetCreatedEffects())
         return;
-    for (int32_t i = 0; i < m_resources.GetCreatedEffects()->GetEmitterCount(); ++i)
-        m_resources.GetCreatedEffects()->GetEmitterAt(i)->m_nEmitting = 0;
+    for (int32_t i = 0; i < m_game.m_resources.GetCreatedEffects()->GetEmitterCount(); ++i)
+        m_game.m_resources.GetCreatedEffects()->GetEmitterAt(i)->m_nEmitting = 0;
 }
 
-
-bool CPartGame::IsFlightPending() const
+bool CPartNavigation::IsFlightPending() const
 {
-    return std::any_of(m_chapter.GetQuestObjects().begin(), m_chapter.GetQuestObjects().end(),
+    return std::any_of(m_game.m_chapter.GetQuestObjects().begin(), m_game.m_chapter.GetQuestObjects().end(),
                        [](const CQuestObject* pObject) { return pObject->m_bFlying || pObject->m_bArrivalPending; });
 }
 
-void CPartGame::FinishFlights(double fNow, double fStep)
+void CPartNavigation::FinishFlights(double fNow, double fStep)
 {
     // The panel's own flights first, then every object still on its way; a landing fires the connectors that
     // waited for it, and those may start new flights, which the callers' rounds land in turn.
-    if (m_pInventory)
-        m_pInventory->LandPendingParts(fNow, fStep);
-    const std::vector<CQuestObject*> objects = m_chapter.GetQuestObjects();
+    if (m_game.m_pInventory)
+        m_game.m_pInventory->LandPendingParts(fNow, fStep);
+    const std::vector<CQuestObject*> objects = m_game.m_chapter.GetQuestObjects();
     for (CQuestObject* pObject : objects) {
         if (pObject->m_bFlying || pObject->m_bArrivalPending)
             pObject->FinishFlight(false, fNow, fStep);
     }
 }
 
-bool CPartGame::PrepareLocationChange(double fNow, double fStep)
+bool CPartNavigation::PrepareLocationChange(double fNow, double fStep)
 {
     // The selection stays: the location controller has already dropped it unless its connector keeps it.
-    m_transition.SetMessageHeld(false);
-    CancelInteraction(true, true, false, true);
-    ReleaseObjectEffects(m_chapter.GetCurrentLocation());
-    CancelInteraction(true, true, false, true);
+    m_game.m_transition.SetMessageHeld(false);
+    m_game.CancelInteraction(true, true, false, true);
+    m_game.ReleaseObjectEffects(m_game.m_chapter.GetCurrentLocation());
+    m_game.CancelInteraction(true, true, false, true);
     FinishFlights(fNow, fStep);
-    if (m_hud.GetHudDialog())
-        m_hud.GetHudDialog()->m_nMenuResult = 0;
-    if (m_hud.GetMenuButtonDialog())
-        m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
+    if (m_game.m_hud.GetHudDialog())
+        m_game.m_hud.GetHudDialog()->m_nMenuResult = 0;
+    if (m_game.m_hud.GetMenuButtonDialog())
+        m_game.m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
     // The books and a message stay on screen over the change, so it waits for them.
-    return !(m_pNotebook && m_pNotebook->m_bOpen) && !m_dialogs.GetNotebook() && !m_dialogs.GetGuide() &&
-           !m_dialogs.GetGuidePicture() && !IsLive(m_dialogs.GetCharacter().Get());
+    return !(m_game.m_pNotebook && m_game.m_pNotebook->m_bOpen) && !m_game.m_dialogs.GetNotebook() &&
+           !m_game.m_dialogs.GetGuide() && !m_game.m_dialogs.GetGuidePicture() &&
+           !m_game.IsLive(m_game.m_dialogs.GetCharacter().Get());
 }
 
-void CPartGame::OnLocationComplete(CQuestLocationController* pLocation)
+void CPartNavigation::OnLocationComplete(CQuestLocationController* pLocation)
 {
-    m_bLocationCompletePending = true;
-    m_fLocationCompleteDelay = GetSetting("location_complete_pause_before_go_to_map");
-    PlayInterfaceSound("location_complete");
+    m_game.m_bLocationCompletePending = true;
+    m_game.m_fLocationCompleteDelay = m_game.GetSetting("location_complete_pause_before_go_to_map");
+    m_game.PlayInterfaceSound("location_complete");
     // Location 0 only holds the starting items; it has no place on the map.
-    if (pLocation == nullptr || m_chapter.GetLocationIndex(pLocation) < 1 || pLocation->m_pMapMarker == nullptr ||
-        !m_pChapterMap)
+    if (pLocation == nullptr || m_game.m_chapter.GetLocationIndex(pLocation) < 1 || pLocation->m_pMapMarker == nullptr ||
+        !m_game.m_pChapterMap)
         return;
-    if (CChapterMapLocation* pEntry = m_pChapterMap->FindLocation(&pLocation->m_pMapMarker->GetObject()))
+    if (CChapterMapLocation* pEntry = m_game.m_pChapterMap->FindLocation(&pLocation->m_pMapMarker->GetObject()))
         pEntry->m_bComplete = true;
 }
 
-void CPartGame::CompleteDonePuzzles(double fNow, double fStep)
+void CPartNavigation::CompleteDonePuzzles(double fNow, double fStep)
 {
-    for (CQuestLocationController* pLocation : m_chapter.GetLocations()) {
+    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
         const CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject();
         if (pPuzzle && pPuzzle->m_bCompleted)
             pLocation->CompleteLogicObject(fNow, fStep);
@@ -515,12 +517,12 @@ void CPartGame::FlagPlacesInUse()
         mark(pWindow->m_pPlace.Get());
 }
 
-void CPartGame::MarkCollectedHoObjects()
+void CPartNavigation::MarkCollectedHoObjects()
 {
-    CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
+    CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
     if (pLocation == nullptr || !pLocation->IsHiddenObjectSceneWithItems() || !pLocation->m_bItemListFlag)
         return;
-    for (CQuestObject* pObject : m_chapter.GetQuestObjects())
+    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
         if (pObject->m_bClassicHiddenObject && (pObject->m_bFlying || (pObject->m_bActive && pObject->IsHidden())))
             pObject->m_bCollected = true;
 }

@@ -41,7 +41,7 @@ void CPartGame::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed,
                 pBank->PlayFx("ho_wrong_click");
             m_progress.CountCursorFreezeInHO();
             ++m_chapter.GetCurrentLocation()->m_nFreezes;
-            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = CreateAbsEmitter("cursor_crush");
+            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_navigation.CreateAbsEmitter("cursor_crush");
             const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
             m_input.FreezeCursor(settings.GetFloat("cursor_freez_time"), mouse.m_x, mouse.m_y);
             if (pEmitter) {

@@ -40,18 +40,18 @@ CLogicBlock* SingleOutputTarget(CLogicBlock* pBlock, int32_t nList, bool bFirst 
 
 }  // namespace
 
-void CPartGame::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationController* pLocation)
+void CPartNavigation::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationController* pLocation)
 {
-    m_transition.PassBackButton();
+    m_game.m_transition.PassBackButton();
     if (pLocation == nullptr || !pLocation->IsWindowLocation())
         return;
     // Small touch screens close windows without a button.
-    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall())
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall())
         return;
     const CQuestLocationController* pParent = pLocation->m_pParentLocation;
     CQuestObject* pBackButton = nullptr;
-    if (m_chapter.GetChapterDocument() != nullptr && pParent != nullptr) {
-        LogicSDK::CLogicIterator it(*m_chapter.GetChapterDocument(), false, false);
+    if (m_game.m_chapter.GetChapterDocument() != nullptr && pParent != nullptr) {
+        LogicSDK::CLogicIterator it(*m_game.m_chapter.GetChapterDocument(), false, false);
         while (pBackButton == nullptr && it.Next()) {
             CLogicBlock* pBlock = it.GetCurrent();
             if (Engine::DynamicCast<LogicSDK::CLogicActionBlock>(pBlock) == nullptr || pBlock->GetListCount() < 2)
@@ -62,7 +62,7 @@ void CPartGame::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationContr
                 Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pObjectBlock) == nullptr ||
                 pParent->m_pBlock == nullptr || pLocationBlock != pParent->m_pBlock->GetMaster())
                 continue;
-            auto* pButton = Engine::DynamicCast<CQuestExitButtonObject>(FindControllerByBlock(pObjectBlock));
+            auto* pButton = Engine::DynamicCast<CQuestExitButtonObject>(m_game.FindControllerByBlock(pObjectBlock));
             if (pButton != nullptr && pButton->m_pPlaceObject != nullptr &&
                 pButton->m_pPlaceObject->GetPlaceFile() == pPlace)
                 pBackButton = pButton;
@@ -72,39 +72,39 @@ void CPartGame::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationContr
         throw Engine::CException("Не найдена кнопка 'back' или 'exit' в схеме. Возможно не указан class "
                                  "'CQuestExitButtonObject' в сехеме на объекте кнопки 'back'. Файл локации %s",
                                  pPlace != nullptr ? pPlace->GetFileName().CStr() : "");
-    m_transition.ShowBackButton(pBackButton);
+    m_game.m_transition.ShowBackButton(pBackButton);
     // The window's way out, for the hint search's walk.
     pLocation->m_exits = {{pBackButton, 0}};
-    if (m_hud.GetHudDialog()) {
-        CRefPtr<Engine::Controls::CBaseControl> pBack = m_hud.GetHudDialog()->GetChildByID(kBackButtonControl);
+    if (m_game.m_hud.GetHudDialog()) {
+        CRefPtr<Engine::Controls::CBaseControl> pBack = m_game.m_hud.GetHudDialog()->GetChildByID(kBackButtonControl);
         if (pBack)
             pBack->m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);
     }
 }
 
-void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
+void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
 {
-    m_transition.SetMessageHeld(false);
-    CancelInteraction(true, true, true, true);
-    m_connectors.FinishPending(true, fGameTime, fGameStep);
-    CancelInteraction(true, true, true, true);
+    m_game.m_transition.SetMessageHeld(false);
+    m_game.CancelInteraction(true, true, true, true);
+    m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
+    m_game.CancelInteraction(true, true, true, true);
     FinishFlights(fGameTime, fGameStep);
-    const bool bFree =
-        !m_bHiddenResultOpen && (!bExitMode || (!m_dialogs.GetCharacter() && !m_dialogs.HasFadingDialog()));
-    CQuestObject* pBackButton = m_transition.GetBackButton();
+    const bool bFree = !m_game.m_bHiddenResultOpen &&
+                       (!bExitMode || (!m_game.m_dialogs.GetCharacter() && !m_game.m_dialogs.HasFadingDialog()));
+    CQuestObject* pBackButton = m_game.m_transition.GetBackButton();
     if (pBackButton != nullptr && bFree) {
         pBackButton->OnClick(fGameTime, fGameStep);
-    } else if (pBackButton == nullptr && m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() &&
-               m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation() &&
-               m_chapter.GetCurrentLocation()->m_pParentLocation != nullptr) {
+    } else if (pBackButton == nullptr && m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
+               m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() &&
+               m_game.m_chapter.GetCurrentLocation()->m_pParentLocation != nullptr) {
         SLocationChange options;
         options.fNow = fGameTime;
         options.fStep = fGameStep;
-        ChangeLocation(m_chapter.GetCurrentLocation()->m_pParentLocation, options);
+        m_game.ChangeLocation(m_game.m_chapter.GetCurrentLocation()->m_pParentLocation, options);
     }
-    if (m_pChapterMap)
-        m_pChapterMap->ResetHighlights();
-    ClearHudCommandsAndLabels();
+    if (m_game.m_pChapterMap)
+        m_game.m_pChapterMap->ResetHighlights();
+    m_game.ClearHudCommandsAndLabels();
 }
 
 void CPartGame::ClearHudCommandsAndLabels()
@@ -121,10 +121,10 @@ void CPartGame::ClearHudCommandsAndLabels()
     }
 }
 
-bool CPartGame::IsAnythingPending(bool bHold) const
+bool CPartNavigation::IsAnythingPending(bool bHold) const
 {
-    return m_pending.HasObjectActions() || (!bHold && m_pending.HasQueuedConnectors()) ||
-           m_pending.HasPickupWaiters() || IsFlightPending() || !m_objectAnimations.IsEmpty();
+    return m_game.m_pending.HasObjectActions() || (!bHold && m_game.m_pending.HasQueuedConnectors()) ||
+           m_game.m_pending.HasPickupWaiters() || IsFlightPending() || !m_game.m_objectAnimations.IsEmpty();
 }
 
 void CPartGame::FlushQueuedActions(double fNow, double fStep)
@@ -135,9 +135,9 @@ void CPartGame::FlushQueuedActions(double fNow, double fStep)
             entry.action(*entry.pObject, fNow, fStep);
 }
 
-void CPartGame::FinishAllLocationScenes()
+void CPartNavigation::FinishAllLocationScenes()
 {
-    for (CQuestLocationController* pLocation : m_chapter.GetLocations()) {
+    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
         if (!pLocation->m_pScenePlayer)
             continue;
         pLocation->m_pScenePlayer->FinishRunningScenes();
@@ -164,68 +164,68 @@ double CPartConnectors::FinishPending(bool bHold, double fNow, double fStep)
         }
         m_game.FlushQueuedActions(fNow, fStep);
         m_game.m_input.ClearMisclicks();
-        m_game.FinishAllLocationScenes();
-        m_game.MarkCollectedHoObjects();
-        m_game.FinishFlights(fNow, fStep);
+        m_game.m_navigation.FinishAllLocationScenes();
+        m_game.m_navigation.MarkCollectedHoObjects();
+        m_game.m_navigation.FinishFlights(fNow, fStep);
         RunQueuedConnectors(true, false, bHold, 0.0, 0.0);
         UpdateObjectAnimations(true, 0.0);
-    } while (m_game.IsAnythingPending(bHold));
+    } while (m_game.m_navigation.IsAnythingPending(bHold));
     return pTimer != nullptr ? static_cast<double>(pTimer->GetTime() - nStart) / 1000000.0 : 0.0;
 }
 
-bool CPartGame::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle)
+bool CPartNavigation::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle)
 {
     // A drag that already ended waits only for this to let its item go back into its cell.
-    if (m_selection.TakePendingDeselection()) {
-        if (m_pInventory)
-            m_pInventory->CancelSelection(false);
+    if (m_game.m_selection.TakePendingDeselection()) {
+        if (m_game.m_pInventory)
+            m_game.m_pInventory->CancelSelection(false);
     }
     if (bClearMessage) {
-        m_messages.ClearFloating();
+        m_game.m_messages.ClearFloating();
     }
     if (bClearHints)
-        ReleaseObjectEffects(m_chapter.GetCurrentLocation());
-    if (bDropSelection && m_pInventory) {
-        m_pInventory->CancelSelection(false);
-        m_pInventory->ClearCombination();
+        m_game.ReleaseObjectEffects(m_game.m_chapter.GetCurrentLocation());
+    if (bDropSelection && m_game.m_pInventory) {
+        m_game.m_pInventory->CancelSelection(false);
+        m_game.m_pInventory->ClearCombination();
     }
     if (bResetIdle)
-        m_input.ResetIdleTime();
+        m_game.m_input.ResetIdleTime();
     return true;
 }
 
-void CPartGame::GoToChapterMap(double fGameTime, double fGameStep)
+void CPartNavigation::GoToChapterMap(double fGameTime, double fGameStep)
 {
-    m_transition.SetMessageHeld(false);
-    CancelInteraction(true, true, true, true);
-    m_connectors.FinishPending(true, fGameTime, fGameStep);
+    m_game.m_transition.SetMessageHeld(false);
+    m_game.CancelInteraction(true, true, true, true);
+    m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
     ResetCreatedEmitters();
     // The location-complete dialog gives the command again when it closes.
-    if (m_bLocationCompletePending) {
-        m_fLocationCompleteDelay = 0.0;
+    if (m_game.m_bLocationCompletePending) {
+        m_game.m_fLocationCompleteDelay = 0.0;
         return;
     }
     EnterMapMode(fGameTime, fGameStep);
-    ClearHudCommandsAndLabels();
-    m_fLocationCompleteDelay = 0.0;
-    m_bLocationCompletePending = false;
-    if (m_pLocationCompleteDlg) {
-        m_pLocationCompleteDlg->Destroy();
-        m_pLocationCompleteDlg = nullptr;
+    m_game.ClearHudCommandsAndLabels();
+    m_game.m_fLocationCompleteDelay = 0.0;
+    m_game.m_bLocationCompletePending = false;
+    if (m_game.m_pLocationCompleteDlg) {
+        m_game.m_pLocationCompleteDlg->Destroy();
+        m_game.m_pLocationCompleteDlg = nullptr;
     }
 }
 
-void CPartGame::EnterMapMode(double fGameTime, double fGameStep)
+void CPartNavigation::EnterMapMode(double fGameTime, double fGameStep)
 {
-    CancelInteraction(true, true, false, true);
+    m_game.CancelInteraction(true, true, false, true);
     FinishFlights(fGameTime, fGameStep);
 }
 
-void CPartGame::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
+void CPartNavigation::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
 {
-    if (m_chapter.GetCurrentLocation() == nullptr || m_chapter.GetCurrentLocation()->m_pBlock == nullptr)
+    if (m_game.m_chapter.GetCurrentLocation() == nullptr || m_game.m_chapter.GetCurrentLocation()->m_pBlock == nullptr)
         return;
-    const LogicSDK::CLogicLayer* pLayer = m_chapter.GetCurrentLocation()->m_pBlock->GetMasterLayer();
+    const LogicSDK::CLogicLayer* pLayer = m_game.m_chapter.GetCurrentLocation()->m_pBlock->GetMasterLayer();
     if (pLayer == nullptr)
         return;
     std::vector<CQuestLocationController*> targets;
@@ -243,7 +243,7 @@ void CPartGame::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
                     continue;
                 CLogicBlock* pObjectBlock = SingleOutputTarget(pAction, 0, true);
                 auto* pObject = Engine::DynamicCast<CQuestObject>(
-                    pObjectBlock != nullptr ? FindControllerByBlock(pObjectBlock) : nullptr);
+                    pObjectBlock != nullptr ? m_game.FindControllerByBlock(pObjectBlock) : nullptr);
                 // An exit that leads nowhere is passed over.
                 if (pObject != nullptr && pObject->m_pLocation != nullptr)
                     targets.push_back(pObject->m_pLocation);
@@ -257,27 +257,27 @@ void CPartGame::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
     SLocationChange options;
     options.fNow = fGameTime;
     options.fStep = fGameStep;
-    ChangeLocation(targets.back(), options);
+    m_game.ChangeLocation(targets.back(), options);
 }
 
-void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double fGameStep)
+void CPartNavigation::FinishLocationChange(bool bTransition, double fGameTime, double fGameStep)
 {
-    const bool bRunOut = bTransition && m_transition.HasRunOut();
+    const bool bRunOut = bTransition && m_game.m_transition.HasRunOut();
     // The chain fade has no length: it ends on the first update after it began.
-    if (!m_transition.IsFinishForced() && !bRunOut && !m_transition.IsChainFade())
+    if (!m_game.m_transition.IsFinishForced() && !bRunOut && !m_game.m_transition.IsChainFade())
         return;
-    m_transition.ClearFinishRequests();
-    if (m_hud.GetHudDialog()) {
-        CRefPtr<Engine::Controls::CBaseControl> pBack = m_hud.GetHudDialog()->GetChildByID(kBackButtonControl);
+    m_game.m_transition.ClearFinishRequests();
+    if (m_game.m_hud.GetHudDialog()) {
+        CRefPtr<Engine::Controls::CBaseControl> pBack = m_game.m_hud.GetHudDialog()->GetChildByID(kBackButtonControl);
         if (pBack) {
-            if (m_transition.IsBackButtonShown())
+            if (m_game.m_transition.IsBackButtonShown())
                 pBack->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
             else
                 pBack->m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);
         }
     }
     // The puzzle of the location left gets its closing update and may finish there.
-    if (CQuestLocationController* pSource = m_transition.GetSource()) {
+    if (CQuestLocationController* pSource = m_game.m_transition.GetSource()) {
         const CRefPtr<CQuestLogicObject> pPuzzle = pSource->GetActiveLogicObject();
         if (pPuzzle && !pPuzzle->m_bCompleted) {
             pPuzzle->UpdateOnExit(fGameTime, fGameStep);
@@ -285,59 +285,60 @@ void CPartGame::FinishLocationChange(bool bTransition, double fGameTime, double 
                 pSource->CompleteLogicObject(fGameTime, fGameStep);
         }
     }
-    m_transition.End();
-    if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation())
-        ComputeWindowTransforms(m_chapter.GetCurrentLocation(), true, 1.0f, true, 1.0f);
-    const bool bHudOverlay = m_transition.IsHudOverlay();
-    m_transition.SetHudOverlay(false);
-    m_transition.SetBlackOverlay(false);
-    const bool bLowMemory = m_pGameApp != nullptr && m_pGameApp->IsLowMemory();
-    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    m_game.m_transition.End();
+    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation())
+        ComputeWindowTransforms(m_game.m_chapter.GetCurrentLocation(), true, 1.0f, true, 1.0f);
+    const bool bHudOverlay = m_game.m_transition.IsHudOverlay();
+    m_game.m_transition.SetHudOverlay(false);
+    m_game.m_transition.SetBlackOverlay(false);
+    const bool bLowMemory = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsLowMemory();
+    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
     if (bLowMemory) {
-        const bool bPreviousOpaque = m_transition.IsPreviousOpaque();
-        if (m_transition.HasQueuedReleases() || bPreviousOpaque) {
+        const bool bPreviousOpaque = m_game.m_transition.IsPreviousOpaque();
+        if (m_game.m_transition.HasQueuedReleases() || bPreviousOpaque) {
             if (bTouch)
-                SaveProgress();
+                m_game.SaveProgress();
             else
-                m_bSaveRequested = true;
-            m_transition.SetPreviousOpaque(false);
-            for (const Engine::CWeakPtr<Engine::Graphics::CSprFile>& pWeak : m_transition.TakeQueuedReleases())
+                m_game.m_bSaveRequested = true;
+            m_game.m_transition.SetPreviousOpaque(false);
+            for (const Engine::CWeakPtr<Engine::Graphics::CSprFile>& pWeak : m_game.m_transition.TakeQueuedReleases())
                 if (Engine::Graphics::CSprFile* pFile = pWeak.Get())
                     ReleaseResourceFile(*pFile);
-            RunLoadingStep(false, false, -1, 0.0);
+            m_game.RunLoadingStep(false, false, -1, 0.0);
         }
-        if (m_chapter.GetCurrentLocation() != nullptr && m_transition.TakeDeferredEntry()) {
+        if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_transition.TakeDeferredEntry()) {
             // The transition is over: nothing is left for them to wait for.
-            RunLocationEntryActions(m_chapter.GetCurrentLocation()->m_pBlock, fGameTime, fGameStep, -1);
+            RunLocationEntryActions(m_game.m_chapter.GetCurrentLocation()->m_pBlock, fGameTime, fGameStep, -1);
         }
         if (bPreviousOpaque)
-            PrepareLocationObjects(m_chapter.GetCurrentLocation());
-        if (!bHudOverlay || m_transition.HasEndFade()) {
-            StartEndFade();
-            m_transition.SetHudOverlay(bHudOverlay);
+            PrepareLocationObjects(m_game.m_chapter.GetCurrentLocation());
+        if (!bHudOverlay || m_game.m_transition.HasEndFade()) {
+            m_game.StartEndFade();
+            m_game.m_transition.SetHudOverlay(bHudOverlay);
         }
         if (bTouch && bPreviousOpaque)
-            ResetView(false);
+            m_game.ResetView(false);
     } else {
-        if (bTouch && m_chapter.GetCurrentLocation() != nullptr && !m_chapter.GetCurrentLocation()->IsWindowLocation())
-            ResetView(true);
-        if (m_transition.HasEndFade()) {
-            StartEndFade();
-            m_transition.SetHudOverlay(bHudOverlay);
+        if (bTouch && m_game.m_chapter.GetCurrentLocation() != nullptr && !m_game.m_chapter.GetCurrentLocation()->IsWindowLocation())
+            m_game.ResetView(true);
+        if (m_game.m_transition.HasEndFade()) {
+            m_game.StartEndFade();
+            m_game.m_transition.SetHudOverlay(bHudOverlay);
         }
     }
-    m_transition.SetPreviousOpaque(false);
-    m_transition.SetEndFade(false);
+    m_game.m_transition.SetPreviousOpaque(false);
+    m_game.m_transition.SetEndFade(false);
     // The end fade of an earlier change that has run out goes, and with it its drawing after the HUD.
-    if (m_pEndFade && m_pEndFade->m_dStartTime + m_pEndFade->m_dDuration < m_pEndFade->m_dCurrentTime) {
-        m_pEndFade = nullptr;
-        m_transition.SetHudOverlay(false);
+    if (m_game.m_pEndFade &&
+        m_game.m_pEndFade->m_dStartTime + m_game.m_pEndFade->m_dDuration < m_game.m_pEndFade->m_dCurrentTime) {
+        m_game.m_pEndFade = nullptr;
+        m_game.m_transition.SetHudOverlay(false);
     }
 }
 
-bool CPartGame::CanOpenMap() const
+bool CPartNavigation::CanOpenMap() const
 {
-    if (m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true))
+    if (m_game.m_pScenePlayer && m_game.m_pScenePlayer->IsScenePlaying(true))
         return false;
-    return !m_pending.IsMapDisabled();
+    return !m_game.m_pending.IsMapDisabled();
 }

@@ -113,7 +113,7 @@ void CPartConnectors::StartMiniGame(CQuestActionObjectController* pController, b
     m_game.SetInputBlocked(m_game.m_hud.GetHudDialog().Get(), true);
     m_game.SetInputBlocked(m_game.m_hud.GetMenuButtonDialog().Get(), true);
     m_game.m_pMiniGameReturn = pController;
-    m_game.FinishFlights(m_game.m_clocks.GetGameTime(), 0.0);
+    m_game.m_navigation.FinishFlights(m_game.m_clocks.GetGameTime(), 0.0);
     Engine::SMiniGameParams params = ReadMiniGameParams(pController->m_pBlock, bDisableZoom);
     Engine::SMiniGameBlock block;
     block.name = pController->m_pBlock->GetMaster()->m_sName;

@@ -246,8 +246,8 @@ void CPartRenderer::Render()
     const CQuestLocationController* pLeft = m_game.m_transition.GetSource();
     if (m_game.m_transition.IsRunning() && pLeft != nullptr && pLeft->GetBackgroundPlace())
         baseView =
-            CMatrix23::Multiply(m_game.m_spaces.GetView(),
-                                m_game.GetWindowZoomMatrix(pLeft->m_afZoomPoint[0], pLeft->m_afZoomPoint[1], false));
+            CMatrix23::Multiply(m_game.m_spaces.GetView(), m_game.m_navigation.GetWindowZoomMatrix(pLeft->m_afZoomPoint[0],
+                                                                                     pLeft->m_afZoomPoint[1], false));
     m_game.ApplyTransform(baseView);
 
     // 4. What the frame is made of.
@@ -320,10 +320,10 @@ void CPartRenderer::Render()
         // 10. The location being left; before the chapter start there is no change to show either.
         if (pSource != nullptr && pCurrent != nullptr) {
             const float t2 = fWindowFade;
-            if (CPartGame::IsShownLikeMiniGame(*pSource)) {
+            if (CPartNavigation::IsShownLikeMiniGame(*pSource)) {
                 // A window fitted like a mini-game fades out in its own fit.
                 const SSavedView saved = SaveView();
-                m_game.ComputeWindowTransforms(pSource, true, t, false, t2);
+                m_game.m_navigation.ComputeWindowTransforms(pSource, true, t, false, t2);
                 m_game.ApplyTransform(m_game.m_spaces.GetView());
                 FadeBackButton(t);
                 if (m_game.m_transition.IsPreviousOpaque()) {

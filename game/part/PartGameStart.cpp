@@ -20,69 +20,69 @@ double CPartGame::GetSetting(const char* pName) const
 void CPartGame::AfterStateLoad(bool bLoaded)
 {
     m_progress.SetStateLoaded(bLoaded);
-    StartChapter(bLoaded);
+    m_navigation.StartChapter(bLoaded);
 }
 
-void CPartGame::StartChapter(bool bRestored)
+void CPartNavigation::StartChapter(bool bRestored)
 {
     // The pages of the chapters before this one in the chapter order (-1: a chapter outside the order).
-    const int32_t nSlot = GetChapterOrdinal();
-    m_dialogSteps.BuildNotebookPages(nSlot > 0 ? nSlot - 1 : -1);
-    const CGameClockPause pause(GetAppTimer());
+    const int32_t nSlot = m_game.GetChapterOrdinal();
+    m_game.m_dialogSteps.BuildNotebookPages(nSlot > 0 ? nSlot - 1 : -1);
+    const CGameClockPause pause(m_game.GetAppTimer());
     // The level data's findings go to the log; a touch build does without them.
-    if (!IsTouchInput()) {
-        CheckSpriteFrames();
-        CheckInvisibleZones();
-        CheckObjectPlacement();
+    if (!m_game.IsTouchInput()) {
+        m_game.CheckSpriteFrames();
+        m_game.CheckInvisibleZones();
+        m_game.CheckObjectPlacement();
     }
     if (!bRestored) {
         // Location 0 only holds the items that start in the inventory; play starts in the next one.
-        if (m_chapter.GetLocations().size() < 2)
+        if (m_game.m_chapter.GetLocations().size() < 2)
             throw Engine::CException("CPartGame::StartChapter(...) : FAILED : chapter has fewer than two locations");
         SLocationChange options;
         options.bInstant = true;
-        ChangeLocation(m_chapter.GetLocations()[1], options);
+        m_game.ChangeLocation(m_game.m_chapter.GetLocations()[1], options);
     }
-    for (CQuestLocationController* pLocation : m_chapter.GetLocations())
+    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
         if (const Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject())
             pPuzzle->CheckData();
-    LayoutHudDialogs();
-    if (m_pInventory)
-        m_pInventory->CreateQuestHint();
+    m_game.LayoutHudDialogs();
+    if (m_game.m_pInventory)
+        m_game.m_pInventory->CreateQuestHint();
     if (bRestored)
         RefreshHiddenObjectLists();
-    if (m_chapter.GetCurrentLocation() != nullptr && m_pPlaylist && !IsCutsceneLocation(m_chapter.GetCurrentLocation()))
-        m_pPlaylist->SkipCutsceneItem();
+    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_pPlaylist && !IsCutsceneLocation(m_game.m_chapter.GetCurrentLocation()))
+        m_game.m_pPlaylist->SkipCutsceneItem();
     // The group members and the inventory entry go with the object.
     if (bRestored)
-        for (CQuestObject* pObject : m_chapter.GetQuestObjects())
+        for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
             if (pObject->m_bHideAfterLoad)
                 pObject->Hide();
-    if (m_pPlaylist)
-        m_pPlaylist->PlayCurrentTrack();
+    if (m_game.m_pPlaylist)
+        m_game.m_pPlaylist->PlayCurrentTrack();
 }
 
-void CPartGame::RefreshHiddenObjectLists()
+void CPartNavigation::RefreshHiddenObjectLists()
 {
-    for (CQuestLocationController* pLocation : m_chapter.GetLocations())
+    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
         if (pLocation->HasItemsToFind())
             pLocation->RefreshHiddenObjectList();
 }
 
-void CPartGame::PrepareForSaving(bool bMiniGame) { SettleForSave(bMiniGame); }
+void CPartGame::PrepareForSaving(bool bMiniGame) { m_navigation.SettleForSave(bMiniGame); }
 
-void CPartGame::SettleForSave(bool bMiniGameWasRunning)
+void CPartNavigation::SettleForSave(bool bMiniGameWasRunning)
 {
-    const double fNow = m_clocks.GetGameTime();
+    const double fNow = m_game.m_clocks.GetGameTime();
     if (bMiniGameWasRunning)
-        CompleteMiniGameBlock();
+        m_game.CompleteMiniGameBlock();
     CompleteDonePuzzles(fNow, 0.0);
-    m_dialogSteps.CloseMessageNow(fNow, 0.0);
-    CancelInteraction(true, true, false, true);
+    m_game.m_dialogSteps.CloseMessageNow(fNow, 0.0);
+    m_game.CancelInteraction(true, true, false, true);
     FinishFlights(fNow, 0.0);
-    m_connectors.UpdateObjectAnimations(true, 0.0);
+    m_game.m_connectors.UpdateObjectAnimations(true, 0.0);
     FinishAllLocationScenes();
-    FlushQueuedActions(fNow, 0.0);
-    m_connectors.RunQueuedConnectors(true, false, false, fNow, 0.0);
-    m_connectors.FinishPending(false, fNow, 0.0);
+    m_game.FlushQueuedActions(fNow, 0.0);
+    m_game.m_connectors.RunQueuedConnectors(true, false, false, fNow, 0.0);
+    m_game.m_connectors.FinishPending(false, fNow, 0.0);
 }

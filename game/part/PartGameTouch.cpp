@@ -204,7 +204,7 @@ void CPartGame::FocusViewOnObject(const CVector2& point)
     if (!GetFocusRect(visible, inner) || Contains(inner, point))
         return;
     const CVector2 centre = m_transition.GetLocationMatrix().TransformPoint(point);
-    FitViewToRect(CentredRect(centre, visible.right - visible.left, visible.bottom - visible.top), true);
+    m_navigation.FitViewToRect(CentredRect(centre, visible.right - visible.left, visible.bottom - visible.top), true);
 }
 
 void CPartGame::ZoomViewTo(const CVector2& point)

@@ -111,9 +111,9 @@ void CPartGame::UpdateWindowTransform()
     if (m_transition.IsRunning() && pLocation->IsWindowLocation()) {
         const float a = m_transition.GetTweenCount() > 1 ? 1.0f - m_transition.GetTweenValue(1) : 1.0f;
         const float b = m_transition.GetTweenCount() > 3 ? 1.0f - m_transition.GetTweenValue(3) : a;
-        ComputeWindowTransforms(pLocation, true, a, true, b);
+        m_navigation.ComputeWindowTransforms(pLocation, true, a, true, b);
     } else if (IsTouchInput()) {
-        ComputeWindowTransforms(pLocation, pLocation->IsWindowLocation(), 1.0f, false, 1.0f);
+        m_navigation.ComputeWindowTransforms(pLocation, pLocation->IsWindowLocation(), 1.0f, false, 1.0f);
     }
 }
 
@@ -131,7 +131,7 @@ void CPartGame::CheckAutoSave()
         return;
     if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsScenePlaying(false))
         return;
-    if (IsAnythingPending(false) || IsLive(m_dialogs.GetCharacter().Get()))
+    if (m_navigation.IsAnythingPending(false) || IsLive(m_dialogs.GetCharacter().Get()))
         return;
     const auto allows = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->m_bLocationFlag;
@@ -227,7 +227,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     m_connectors.RunQueuedConnectors(false, false, false, in.fGameTime, in.fGameStep);
     m_connectors.UpdateObjectAnimations(false, in.fGameStep);
     const float fMessageFade = UpdateMessageFade(in.fGameStep);
-    FinishLocationChange(in.bTransition, in.fGameTime, in.fGameStep);
+    m_navigation.FinishLocationChange(in.bTransition, in.fGameTime, in.fGameStep);
     pLocation = m_chapter.GetCurrentLocation();
     // The achievement notices take a press that falls on them.
     bool bNoticeTookPress = false;
@@ -366,7 +366,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     }
 
     // Phase E, hints and HUD state.
-    const bool bMayOpen = CanOpenMap();
+    const bool bMayOpen = m_navigation.CanOpenMap();
     GetHintList().Update(in.design, in.bPress, bMayOpen, in.fGameTime, in.fGameStep);
     m_bCustomRender = false;
     bool bOverUiEnded = false;

@@ -225,7 +225,7 @@ void CPartConnectors::ShowFailFeedback(const Engine::CString& text, int32_t nHol
         if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_game.m_hud.GetHudDialog()->FindChild(1006)) {
             const Engine::Geometry::CIntRect& rect = pText->m_rcWindow;
             const CGameSettings& settings = m_game.m_pGameApp->GetGameSettings();
-            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_game.CreateAbsEmitter("quest_fail");
+            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_game.m_navigation.CreateAbsEmitter("quest_fail");
             if (pEmitter) {
                 pEmitter->m_fX = static_cast<float>((rect.left + rect.right) / 2 + settings.GetInt("quest_fail_glim_delta_x"));
                 pEmitter->m_fY = static_cast<float>((rect.top + rect.bottom) / 2 + settings.GetInt("quest_fail_glim_delta_y"));

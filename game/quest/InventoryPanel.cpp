@@ -168,7 +168,8 @@ void CInventoryPanel::CreateItemEffect(int32_t nIndex)
 {
     if (nIndex < 0 || nIndex >= static_cast<int32_t>(m_items.size()) || m_pPartGame == nullptr)
         return;
-    const Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_pPartGame->CreateInventoryEmitter("item_inv_quest");
+    const Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
+        m_pPartGame->GetNavigation().CreateInventoryEmitter("item_inv_quest");
     if (pEmitter)
         AttachEffect(pEmitter.Get(), false, nIndex);
 }

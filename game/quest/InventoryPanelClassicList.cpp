@@ -392,10 +392,10 @@ void CInventoryPanel::StartStrokeEffect(const Engine::CString& effectName, int32
     Engine::Geometry::CSpline spline = PlaceSDK::GetWorldRegion(*splines[nPick]);
     spline.RebuildLengthTable();
 
-    Engine::CRefPtr<Engine::CGlimEmitterInstance> pForward = part.CreateInventoryEmitter(effectName);
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> pForward = part.GetNavigation().CreateInventoryEmitter(effectName);
     Engine::CRefPtr<Engine::CGlimEmitterInstance> pBackward;
     if (bTwo)
-        pBackward = part.CreateInventoryEmitter(effectName);
+        pBackward = part.GetNavigation().CreateInventoryEmitter(effectName);
     for (Engine::CGlimEmitterInstance* pEmitter : {pForward.Get(), pBackward.Get()}) {
         if (pEmitter == nullptr)
             continue;

@@ -233,7 +233,7 @@ void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
 
 void CQuestLocationController::StartHintTail(CQuestHintMarker& marker) const
 {
-    marker.m_pTailEmitter = m_pPartGame->CreateAbsEmitter("hint_tail");
+    marker.m_pTailEmitter = m_pPartGame->GetNavigation().CreateAbsEmitter("hint_tail");
     if (marker.m_pTailEmitter) {
         marker.m_pTailEmitter->m_fX = marker.m_FlightStart.x;
         marker.m_pTailEmitter->m_fY = marker.m_FlightStart.y;
@@ -378,7 +378,7 @@ void CQuestLocationController::ClearHintVisuals()
 
 CRefPtr<Engine::CGlimEmitterInstance> CQuestLocationController::CreateInventoryHintEmitter(float x, float y)
 {
-    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_pPartGame->CreateAbsEmitter("hint_inv");
+    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_pPartGame->GetNavigation().CreateAbsEmitter("hint_inv");
     if (pEmitter) {
         pEmitter->m_fX = x;
         pEmitter->m_fY = y;
@@ -390,7 +390,7 @@ void CQuestLocationController::ShowActivePlace(CQuestObject* pObject, bool bSeco
 {
     const bool bTouch = m_pPartGame->IsTouchInput();
     CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
-        m_pPartGame->CreateEmitter(bTouch || bSecondStyle ? "active_place_2" : "active_place");
+        m_pPartGame->GetNavigation().CreateEmitter(bTouch || bSecondStyle ? "active_place_2" : "active_place");
     if (!pEmitter)
         return;
     if (bTouch) {

@@ -117,7 +117,7 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
     }
     if ((nFlags & kComplete) != 0) {
         m_bOpen = false;
-        part.OnLocationComplete(this);
+        part.GetNavigation().OnLocationComplete(this);
         m_bWon = true;
     }
     if ((nFlags & kMoveHere) == 0)
@@ -149,7 +149,7 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
             return;
     }
     // Flights land first; the books and a message dialog keep the player where he is.
-    if (bCancelled && part.PrepareLocationChange(activation.m_fTime1, activation.m_fTime2))
+    if (bCancelled && part.GetNavigation().PrepareLocationChange(activation.m_fTime1, activation.m_fTime2))
         part.ChangeLocation(this, change);
 }
 

@@ -214,7 +214,8 @@ void CQuestLocationController::OnHOItemFound(int32_t nEntry)
     *pState = 0.0f;
     if (*pCount == 0) {
         if (m_pPartGame != nullptr && pInventory)
-            pInventory->AttachEffect(m_pPartGame->CreateInventoryEmitter("item_inv_ho").Get(), true, nEntry);
+            pInventory->AttachEffect(m_pPartGame->GetNavigation().CreateInventoryEmitter("item_inv_ho").Get(), true,
+                                     nEntry);
     }
 }
 

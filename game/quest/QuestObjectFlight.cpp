@@ -150,8 +150,8 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
     if (m_bCoin && pCurrent != nullptr)
         ++pCurrent->m_nCoinCount;
     if (!bReturn)
-        m_pTailEmitter = m_pPartGame->CreateCommonObjectEmitter(m_bExplicitTarget ? "item_inv_tail_ho"
-                                                                                  : "item_inv_tail_quest");
+        m_pTailEmitter = m_pPartGame->GetNavigation().CreateCommonObjectEmitter(
+            m_bExplicitTarget ? "item_inv_tail_ho" : "item_inv_tail_quest");
 
     // The picture's own placement on screen: its frame's pixels about its centre. An object without a picture
     // starts where it is sent from.
@@ -498,7 +498,8 @@ void CQuestObject::EnsureInventoryEmitter()
     const PlaceSDK::CPlaceCustomProperties& properties = m_pObjectBlock->GetMaster()->m_properties;
     if (!HasLogicProperty(properties, "InventoryEmitter"))
         return;
-    m_pInventoryEmitter = m_pPartGame->CreateChapterObjectEmitter(ReadStringProperty(properties, "InventoryEmitter"));
+    m_pInventoryEmitter =
+        m_pPartGame->GetNavigation().CreateChapterObjectEmitter(ReadStringProperty(properties, "InventoryEmitter"));
     if (m_pInventoryEmitter) {
         m_pInventoryEmitter->m_fX = m_CurrentPosition.x;
         m_pInventoryEmitter->m_fY = m_CurrentPosition.y;

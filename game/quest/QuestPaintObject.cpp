@@ -87,8 +87,8 @@ void CQuestPaintObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         // Another location's canvas maps the pointer with the transform that location is drawn with.
         if (m_pLocation != nullptr && m_pLocation->GetPlace()) {
             m_pPartGame->SaveTransforms();
-            m_pPartGame->ComputeWindowTransforms(m_pLocation, true, m_pCanvas->m_fLastAlpha, false,
-                                                 m_pCanvas->m_fLastAlpha);
+            m_pPartGame->GetNavigation().ComputeWindowTransforms(m_pLocation, true, m_pCanvas->m_fLastAlpha, false,
+                                                                 m_pCanvas->m_fLastAlpha);
             m_pCanvas->m_viewTransform = m_pPartGame->GetSpaces().GetView();
             m_pPartGame->RestoreTransforms();
         }

@@ -79,7 +79,7 @@ protected:
         m_app.SetGameGraphics(&m_cursors);
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->LoadChapter();
-        m_pPart->StartChapter(false);
+        m_pPart->GetNavigation().StartChapter(false);
         m_pPart->m_playedInterfaceSounds.clear();
     }
     ~ChapterMapTest() override

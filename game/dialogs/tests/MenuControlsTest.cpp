@@ -440,7 +440,7 @@ TEST(Achievements, PlatformIndexGroupsAndTheChapterSave)
     const auto startChapter = [&app] {
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
         pPart->LoadChapter();
-        pPart->StartChapter(false);
+        pPart->GetNavigation().StartChapter(false);
         return pPart;
     };
     CRefPtr<CPartGame> pPart = startChapter();

@@ -205,16 +205,16 @@ TEST_F(ChapterLoad, EmittersStartAtTheRealTimeClocksElapsedTimeInTheirOwnFiles)
     part.StepUpdate(101.5, 0.25);
     const float fElapsed = static_cast<float>(part.GetClocks().GetUiTweens()->GetElapsed());
     ASSERT_GT(fElapsed, 0.0f);
-    using Creator = CRefPtr<Engine::CGlimEmitterInstance> (CPartGame::*)(const Engine::CString&);
+    using Creator = CRefPtr<Engine::CGlimEmitterInstance> (CPartNavigation::*)(const Engine::CString&);
     const std::pair<Creator, const CRefPtr<Engine::CGlimParticleFile>*> creators[] = {
-        {&CPartGame::CreateChapterObjectEmitter, &part.GetResources().GetChapterObjectsEffects()},
-        {&CPartGame::CreateCommonObjectEmitter, &part.GetResources().GetObjectsEffects()},
-        {&CPartGame::CreateEmitter, &part.GetResources().GetCreatedEffects()},
-        {&CPartGame::CreateAbsEmitter, &part.GetResources().GetCreatedAbsEffects()},
-        {&CPartGame::CreateInventoryEmitter, &part.GetResources().GetCreatedInventoryEffects()}};
+        {&CPartNavigation::CreateChapterObjectEmitter, &part.GetResources().GetChapterObjectsEffects()},
+        {&CPartNavigation::CreateCommonObjectEmitter, &part.GetResources().GetObjectsEffects()},
+        {&CPartNavigation::CreateEmitter, &part.GetResources().GetCreatedEffects()},
+        {&CPartNavigation::CreateAbsEmitter, &part.GetResources().GetCreatedAbsEffects()},
+        {&CPartNavigation::CreateInventoryEmitter, &part.GetResources().GetCreatedInventoryEffects()}};
     for (const auto& [create, pFile] : creators) {
         const int32_t nBefore = (*pFile)->GetEmitterCount();
-        CRefPtr<Engine::CGlimEmitterInstance> pEmitter = (part.*create)("hint_used");
+        CRefPtr<Engine::CGlimEmitterInstance> pEmitter = (part.GetNavigation().*create)("hint_used");
         ASSERT_TRUE(pEmitter);
         EXPECT_FLOAT_EQ(pEmitter->m_fStartTime, fElapsed);
         EXPECT_EQ((*pFile)->GetEmitterCount(), nBefore + 1);

@@ -445,7 +445,7 @@ TEST_F(ChapterRoad, ASaveDuringThePickupsFlightLandsItFirst)
     m_app.SaveChapterState();
     EXPECT_FALSE(pKey->m_bFlying);
     EXPECT_FALSE(Part()->GetPending().HasPickupWaiters());
-    EXPECT_FALSE(Part()->IsAnythingPending(false));
+    EXPECT_FALSE(Part()->GetNavigation().IsAnythingPending(false));
     EXPECT_GE(Part()->GetInventory()->IndexOf(pKey), 0);
     for (const std::string& line : m_log.Lines())
         EXPECT_EQ(line.find("not settled"), std::string::npos) << line;

@@ -119,7 +119,7 @@ protected:
         m_pPart = CRefPtr<CPartGame>(new CLinesPart(&m_app, 0));
         m_app.SetCurrentState(CRefPtr<Engine::CGameState>(m_pPart.Get()));
         if (bStart)
-            m_pPart->StartChapter(false);
+            m_pPart->GetNavigation().StartChapter(false);
         return *m_pPart;
     }
     TestSupport::CPlaceBuilder& Place(const char* pPath)
@@ -361,7 +361,7 @@ TEST_F(FrameRender, AWindowFittedLikeAMiniGameFadesOutInItsOwnFitAndTheViewComes
     CRecordedLocation here(&part, Place("place/chapter1/here.place").File(), draws);
     here.SetName("here");
     part.GetChapter().SetCurrentLocation(&here);
-    part.ComputeWindowTransforms(&here, false, 1.0f, true, 1.0f);
+    part.GetNavigation().ComputeWindowTransforms(&here, false, 1.0f, true, 1.0f);
     const Engine::Geometry::CMatrix23 view = part.GetSpaces().GetView();
 
     part.GetTransition().SetSource(&window);
@@ -539,7 +539,7 @@ TEST_F(FrameRender, TheSkipQuestionShowsOverAStillPuzzleAndItsNoClosesIt)
                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"1\"/>\n");
     m_app.ReadSettings(m_dir.Path());
     ASSERT_TRUE(part.AreAchievementsEnabled());
-    part.StartChapter(false);
+    part.GetNavigation().StartChapter(false);
     ASSERT_NE(part.GetChapter().GetCurrentLocation(), nullptr);
     CRefPtr<CStillPuzzle> pPuzzle(new CStillPuzzle(&part, true));
     part.GetChapter().GetCurrentLocation()->SetActiveLogicObject(pPuzzle.Get());

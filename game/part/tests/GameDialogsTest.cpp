@@ -689,7 +689,7 @@ TEST_F(CharacterDialog, SkippingWalksTheChainOnceRunningWhatLiesBehindAndThePers
 TEST_F(CharacterDialog, ASaveClosesAFadingDialogAtOnceAndItsMessageContinuesButLeavesAShownOne)
 {
     CDialogsPart& part = Open();
-    part.SettleForSave(false);
+    part.GetNavigation().SettleForSave(false);
     ASSERT_TRUE(part.GetDialogs().GetCharacter()) << "a shown dialog waits in the record";
     EXPECT_TRUE(part.m_executed.empty());
 
@@ -699,7 +699,7 @@ TEST_F(CharacterDialog, ASaveClosesAFadingDialogAtOnceAndItsMessageContinuesButL
     part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     ASSERT_TRUE(part.GetDialogs().GetCharacter()->IsFading());
     part.m_executed.clear();
-    part.SettleForSave(false);
+    part.GetNavigation().SettleForSave(false);
     EXPECT_FALSE(part.GetDialogs().GetCharacter());
     EXPECT_TRUE(part.GetMessages().GetAvatarName().IsEmpty());
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
@@ -710,30 +710,30 @@ TEST_F(CharacterDialog, ASaveClosesAFadingDialogAtOnceAndItsMessageContinuesButL
 TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessage)
 {
     CDialogsPart& part = Open();
-    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "a message is on";
+    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(0.0, 0.0)) << "a message is on";
     part.GetDialogSteps().CloseCharacterDialog(m_fNow, false);
     part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult = 1001;
-    EXPECT_TRUE(part.PrepareLocationChange(0.0, 0.0));
+    EXPECT_TRUE(part.GetNavigation().PrepareLocationChange(0.0, 0.0));
     EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult, 0);
 
     bool bBusy = false;
     part.OpenNotebook();
     ASSERT_TRUE(part.GetDialogs().GetNotebook());
-    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "the notebook is open";
+    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(0.0, 0.0)) << "the notebook is open";
     part.GetDialogs().GetNotebook()->Hide();
     Settle();
     part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetNotebook());
-    EXPECT_TRUE(part.PrepareLocationChange(0.0, 0.0));
+    EXPECT_TRUE(part.GetNavigation().PrepareLocationChange(0.0, 0.0));
 
     part.GetDialogSteps().OpenGuideBook();
     Settle();
     ASSERT_TRUE(part.GetDialogs().GetGuide());
-    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "the guide is open";
+    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(0.0, 0.0)) << "the guide is open";
     part.GetDialogSteps().OpenGuidePicture(0);
     Settle();
     ASSERT_TRUE(part.GetDialogs().GetGuidePicture());
-    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "the guide's picture is open";
+    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(0.0, 0.0)) << "the guide's picture is open";
     // A click outside the picture closes it, then the guide goes.
     SetMouse(1000, 700, true, false);
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
@@ -741,12 +741,12 @@ TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessag
     Settle();
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetGuidePicture());
-    EXPECT_FALSE(part.PrepareLocationChange(0.0, 0.0)) << "the guide is still open";
+    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(0.0, 0.0)) << "the guide is still open";
     part.GetDialogs().GetGuide()->Hide();
     Settle();
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetGuide());
-    EXPECT_TRUE(part.PrepareLocationChange(0.0, 0.0));
+    EXPECT_TRUE(part.GetNavigation().PrepareLocationChange(0.0, 0.0));
 }
 
 // --- HUD message ---

@@ -477,7 +477,7 @@ TEST_F(Guidance, GoingBackClearsPendingCommandsAndHidesTheLabels)
         CInventoryPanelStates::ShowLabel(*part.GetInventory());
         part.GetHud().GetHudDialog()->m_pHoverCaption->m_bShown = true;
         if (bMap)
-            part.GoToChapterMap(part.GetInput().GetStep().fGameTime, kGuideStep);
+            part.GetNavigation().GoToChapterMap(part.GetInput().GetStep().fGameTime, kGuideStep);
         else
             part.GoBack(true, part.GetInput().GetStep().fGameTime, kGuideStep);
         EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult, 0);

@@ -211,7 +211,7 @@ TEST_F(HudLayouts, TheCharacterDialogCentresItsDesignAndLiftsItsTextOnPhones)
 TEST_F(HudLayouts, TheChapterStartBindsTheHudToTheInventoryAndLaysItOut)
 {
     CPartGame& part = Load(1280, 800);
-    part.StartChapter(false);
+    part.GetNavigation().StartChapter(false);
     EXPECT_EQ(part.GetHud().GetHudDialog()->GetInventory(), part.m_pInventory.Get());
     EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->GetInventory(), part.m_pInventory.Get());
     // The hint height is that of "hint_dlg_left", 8.
@@ -240,7 +240,7 @@ TEST_F(HudLayouts, TheChapterLoadLaysTheTrophyRoomDialogOverTheScreen)
 TEST_F(HudLayouts, ANewScreenLaysTheTrophyRoomDialogOverIt)
 {
     CPartGame& part = Load(1280, 800);
-    part.StartChapter(false);
+    part.GetNavigation().StartChapter(false);
     auto* pRoom = dynamic_cast<CQuestTrophyRoomDlg*>(part.GetHud().GetTrophyRoomDialog().Get());
     ASSERT_NE(pRoom, nullptr);
     pRoom->MoveWindow(0, 0, 1, 1);

@@ -627,7 +627,7 @@ TEST_F(LowMemoryChange, TheFilesOfALocationLeftGoWhenItsTransitionEndsOrAtOnceWi
     EXPECT_TRUE(m_graphics.m_released.empty()) << "they wait for the transition";
     EXPECT_EQ(m_pPart->GetTransition().GetQueuedReleaseCount(), 2u);
     m_pPart->GetTransition().ForceFinish();
-    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    m_pPart->GetNavigation().FinishLocationChange(false, 0.0, 0.0);
     EXPECT_EQ(m_graphics.m_released, std::vector<const Engine::Graphics::CSprFile*>{File(1)})
         << "the hall's own file goes; the shared one and the one kept for the chapter stay";
     EXPECT_TRUE(!m_pPart->GetTransition().HasQueuedReleases());
@@ -650,7 +650,7 @@ TEST_F(LowMemoryChange, ACutsceneChainKeepsItsFilesWantedAndTheyGoWhenTheChainEn
     Enter(scene, Opt(false));
     EXPECT_EQ(m_graphics.m_marked, std::vector<const Engine::Graphics::CSprFile*>{File(1)});
     m_pPart->GetTransition().ForceFinish();
-    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    m_pPart->GetNavigation().FinishLocationChange(false, 0.0, 0.0);
     m_graphics.m_released.clear();
     Enter(after, Opt(true));
     EXPECT_NE(std::find(m_graphics.m_released.begin(), m_graphics.m_released.end(), File(1)),
@@ -798,7 +798,7 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
 {
     CQuestLocationController& location0 = Location("location0");
     CQuestLocationController& location1 = Location("location1");
-    m_pPart->StartChapter(false);
+    m_pPart->GetNavigation().StartChapter(false);
     EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &location1);
     EXPECT_TRUE(!m_pPart->IsTransitionRunning());
 
@@ -815,7 +815,7 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     CQuestObject vase(pRestored.Get(), nullptr, place.File()->FindObject(*place.Layer(), "vase"));
     vase.m_bHideAfterLoad = true;
     pRestored->GetChapter().AddQuestObject(&vase);
-    pRestored->StartChapter(true);
+    pRestored->GetNavigation().StartChapter(true);
     EXPECT_EQ(pRestored->GetChapter().GetCurrentLocation(), &location0);
     EXPECT_EQ(pRestored->GetTransition().GetPrevious(), nullptr);
     EXPECT_EQ(location1.m_itemsToFind, (std::vector<CQuestObject*>{&open}));
@@ -826,7 +826,7 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
 TEST_F(LocationChange, AFreshStartOfFewerThanTwoLocationsIsRefused)
 {
     Location("location0");
-    EXPECT_EQ(TestSupport::ErrorOf([&] { m_pPart->StartChapter(false); }),
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_pPart->GetNavigation().StartChapter(false); }),
               "CPartGame::StartChapter(...) : FAILED : chapter has fewer than two locations");
 }
 
@@ -842,7 +842,7 @@ TEST_F(LocationChange, ThePlaylistLeavesACutsceneItemUnlessTheChapterStartsInACu
         pPart->GetChapter().SetCurrentLocation(&location);
         CRefPtr<CMusicPlaylist> pPlaylist = CutscenePlaylist();
         pPart->SetMusicPlaylist(pPlaylist);
-        pPart->StartChapter(true);
+        pPart->GetNavigation().StartChapter(true);
         EXPECT_EQ(pPlaylist->m_nList, bCutsceneStart ? 0 : 1);
         EXPECT_EQ(std::string(pPlaylist->m_currentTrack.CStr()), bCutsceneStart ? "cut" : "calm");
         pPart->GetChapter().ClearLocationsAndObjects();
@@ -860,7 +860,7 @@ TEST_F(LocationChange, TheStartChecksTheLevelDataOnlyWithoutTouchInput)
         for (CQuestLocationController* pLocation : m_pPart->GetChapter().GetLocations())
             pPart->GetChapter().AddLocation(pLocation);
         TestSupport::CLogCapture log;
-        pPart->StartChapter(false);
+        pPart->GetNavigation().StartChapter(false);
         for (const char* pBlock : {"[Check sprite frames errors begin]", "[Check objects in invisible zones begin]",
                                    "[Check object place etc errors begin]"})
             EXPECT_EQ(log.HasLine(pBlock), nTouch == 0) << pBlock;
@@ -875,7 +875,7 @@ TEST_F(LocationChange, TheStartIsNotCountedAndAStoppedTimerStaysAsItIs)
     Location("location1");
     m_app.Clock().SetStepPerRead(10);
     const int64_t nStart = m_app.GetTimer().GetStart();
-    m_pPart->StartChapter(false);
+    m_pPart->GetNavigation().StartChapter(false);
     EXPECT_GE(m_app.GetTimer().GetStart(), nStart + 10000);
 
     CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
@@ -883,7 +883,7 @@ TEST_F(LocationChange, TheStartIsNotCountedAndAStoppedTimerStaysAsItIs)
         pPart->GetChapter().AddLocation(pLocation);
     m_app.GetTimer().Stop();
     const int64_t nStopped = m_app.GetTimer().GetStart();
-    pPart->StartChapter(false);
+    pPart->GetNavigation().StartChapter(false);
     m_app.Clock().SetStepPerRead(0);
     EXPECT_EQ(m_app.GetTimer().GetStart(), nStopped);
     pPart->GetChapter().ClearLocationsAndObjects();
@@ -941,14 +941,14 @@ TEST_F(LocationChange, TheMapCommandOnlyZeroesADueLocationCompleteCountdownAndOp
 {
     m_pPart->m_bLocationCompletePending = true;
     m_pPart->m_fLocationCompleteDelay = 3.0;
-    m_pPart->GoToChapterMap(0.0, 0.0);
+    m_pPart->GetNavigation().GoToChapterMap(0.0, 0.0);
     EXPECT_TRUE(m_pPart->m_bLocationCompletePending);
     EXPECT_EQ(m_pPart->m_fLocationCompleteDelay, 0.0);
-    EXPECT_FALSE(m_pPart->CanOpenMap());
+    EXPECT_FALSE(m_pPart->GetNavigation().CanOpenMap());
 
     m_pPart->m_bLocationCompletePending = false;
     m_pPart->m_fLocationCompleteDelay = 3.0;
-    m_pPart->GoToChapterMap(0.0, 0.0);
+    m_pPart->GetNavigation().GoToChapterMap(0.0, 0.0);
     EXPECT_EQ(m_pPart->m_fLocationCompleteDelay, 0.0);
     EXPECT_FALSE(m_pPart->m_pLocationCompleteDlg);
 }
@@ -979,7 +979,7 @@ TEST_F(LocationChange, TheMapCommandRunsQueuedWorkToItsEndOutsideTheGameTime)
             });
         m_app.Clock().SetStepPerRead(1);
         const int64_t nStart = m_app.GetTimer().GetStart();
-        m_pPart->GoToChapterMap(fGameTime, 0.5);
+        m_pPart->GetNavigation().GoToChapterMap(fGameTime, 0.5);
         m_app.Clock().SetStepPerRead(0);
         EXPECT_EQ(nActions, bCompleteDue ? 0 : 1);
         EXPECT_FALSE(m_pPart->GetPending().HasQueuedConnectors());
@@ -1132,7 +1132,7 @@ TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)
     // The leave's transition ends when it is made to finish.
     ASSERT_TRUE(m_pPart->IsTransitionRunning());
     m_pPart->GetTransition().ForceFinish();
-    m_pPart->FinishLocationChange(false, 0.0, 0.0);
+    m_pPart->GetNavigation().FinishLocationChange(false, 0.0, 0.0);
     EXPECT_EQ(m_pPart->GetTransition().GetClock(), nullptr);
     EXPECT_EQ(m_pPart->GetTransition().GetSource(), nullptr);
     EXPECT_FALSE(m_pPart->IsTransitionRunning());
@@ -1147,7 +1147,7 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
 {
     CQuestLocationController& location1 = Location("location0");
     Location("location1");
-    m_pPart->StartChapter(false);
+    m_pPart->GetNavigation().StartChapter(false);
     CRefPtr<CInventoryPanel> pInventory(new CInventoryPanel());
     m_pPart->m_pInventory = pInventory;
     CQuestObject selected(m_pPart.Get(), nullptr, nullptr);

@@ -100,7 +100,7 @@ TEST_F(LocationSpaces, TheWorkspaceFitsTheScreenByTheExactAspectRatios)
         // The workspace's top-left moves onto the fitted offset.
         place.Last()->GetTransform().position = {10.0f, 20.0f};
         CQuestLocationController& location = Location(place);
-        Part().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
+        Part().GetNavigation().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
         const CMatrix23& m = Part().GetSpaces().GetView();
         EXPECT_FLOAT_EQ(m.a, c.s);
         EXPECT_FLOAT_EQ(m.d, c.s);
@@ -127,7 +127,7 @@ TEST_F(LocationSpaces, AboveInventoryWindowsShrinkOnlyToTheSpaceAboveTheInventor
         place.Object("rect").Sprite(1).At(100, 10).Size(400, c.fRectHeight);
         CQuestLocationController& location = Location(place);
         TestSupport::SetBool(Properties(location), "TransformWindowAboveInventory", true);
-        Part().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
+        Part().GetNavigation().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
         EXPECT_FLOAT_EQ(Part().GetSpaces().GetViewScale().x, c.k);
         // The rectangle's centre lands in the middle of the space above the inventory.
         const CVector2 centre = Part().GetSpaces().GetView().TransformPoint({300.0f, 10.0f + c.fRectHeight / 2.0f});
@@ -157,7 +157,7 @@ TEST_F(LocationSpaces, LikeMiniGameCentresTheRectangleUnscaledOutsideTouchAndUpp
         CQuestLocationController& location = Location(place);
         if (c.bUpperPresent)
             TestSupport::SetBool(Properties(location), "TransformLikeMiniGameUpper", c.bUpper);
-        Part().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
+        Part().GetNavigation().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
         const CMatrix23& m = Part().GetSpaces().GetView();
         EXPECT_FLOAT_EQ(m.a, 1.0f);
         const CVector2 centre = m.TransformPoint({200.0f, 150.0f});
@@ -171,14 +171,16 @@ TEST_F(LocationSpaces, MissingOrEmptyWorkspacesAndRectanglesAreNamed)
     {
         TestSupport::CPlaceBuilder& place = Place(0, 768);
         CQuestLocationController& location = Location(place);
-        const std::string error = TestSupport::ErrorOf([&] { Part().ComputeWindowTransforms(&location, false, 1, true, 1); });
+        const std::string error =
+            TestSupport::ErrorOf([&] { Part().GetNavigation().ComputeWindowTransforms(&location, false, 1, true, 1); });
         EXPECT_NE(error.find("Zero-size 'workspace' in place file"), std::string::npos) << error;
     }
     {
         TestSupport::CPlaceBuilder& place = Place(1024, 768);
         CQuestLocationController& location = Location(place);
         TestSupport::SetBool(Properties(location), "TransformLikeMiniGame", true);
-        const std::string error = TestSupport::ErrorOf([&] { Part().ComputeWindowTransforms(&location, false, 1, true, 1); });
+        const std::string error =
+            TestSupport::ErrorOf([&] { Part().GetNavigation().ComputeWindowTransforms(&location, false, 1, true, 1); });
         EXPECT_NE(error.find("Can't find object 'rect'"), std::string::npos) << error;
     }
 }
@@ -216,7 +218,7 @@ TEST_F(FadeZoom, TheWindowZoomGrowsTheBackgroundWithTheProgressAboutTheCentre)
         SCOPED_TRACE(testing::Message() << c.bTransition << c.bEaseOut);
         if (c.bTransition)
             StartTransition();
-        const CMatrix23 m = Part().GetWindowZoomMatrix(200.0f, 100.0f, c.bEaseOut);
+        const CMatrix23 m = Part().GetNavigation().GetWindowZoomMatrix(200.0f, 100.0f, c.bEaseOut);
         EXPECT_FLOAT_EQ(m.a, c.e);
         EXPECT_FLOAT_EQ(m.d, c.e);
         const CVector2 centre = m.TransformPoint({200.0f, 100.0f});
@@ -230,12 +232,12 @@ TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOrItsZoomPoint)
     TestSupport::CPlaceBuilder& place = Place(1024, 768);
     place.Object("rect").Sprite(1).At(100, 100).Size(200, 100);
     CQuestLocationController& location = Location(place);
-    Part().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
+    Part().GetNavigation().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
     const CMatrix23 fit = Part().GetSpaces().GetView();
     const CVector2 c{200.0f, 150.0f};
 
     // At the start of the fade the window is at the minimum zoom about its rectangle's centre.
-    Part().ComputeWindowTransforms(&location, true, 1.0f, false, 0.0f);
+    Part().GetNavigation().ComputeWindowTransforms(&location, true, 1.0f, false, 0.0f);
     const CVector2 a = Part().GetSpaces().GetView().TransformPoint(c);
     const CVector2 b = Part().GetSpaces().GetView().TransformPoint({c.x + 10.0f, c.y});
     EXPECT_FLOAT_EQ(a.x, fit.TransformPoint(c).x);
@@ -252,19 +254,19 @@ TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOrItsZoomPoint)
     location.m_bHasZoomPoint = true;
     location.m_afZoomPoint[0] = 600.0f;
     location.m_afZoomPoint[1] = 300.0f;
-    Part().ComputeWindowTransforms(&location, true, 1.0f, false, 0.0f);
+    Part().GetNavigation().ComputeWindowTransforms(&location, true, 1.0f, false, 0.0f);
     const CVector2 z = Part().GetSpaces().GetView().TransformPoint({600.0f, 300.0f});
     const CVector2 q = fit.TransformPoint({600.0f, 300.0f});
     EXPECT_NEAR(z.x, q.x, 1e-3f);
     EXPECT_NEAR(z.y, q.y, 1e-3f);
     EXPECT_FLOAT_EQ(Part().GetSpaces().GetView().a, 0.8f * fit.a);
-    Part().ComputeWindowTransforms(&location, true, 1.0f, true, 1.0f);
+    Part().GetNavigation().ComputeWindowTransforms(&location, true, 1.0f, true, 1.0f);
     const CVector2 p = Part().GetSpaces().GetView().TransformPoint(c);
     EXPECT_NEAR(p.x, fit.TransformPoint(c).x, 1e-3f);
     EXPECT_NEAR(p.y, fit.TransformPoint(c).y, 1e-3f);
     EXPECT_FLOAT_EQ(Part().GetSpaces().GetView().a, fit.a);
     // Halfway the overshoot passes the full size.
-    Part().ComputeWindowTransforms(&location, true, 1.0f, true, 0.8f);
+    Part().GetNavigation().ComputeWindowTransforms(&location, true, 1.0f, true, 0.8f);
     EXPECT_GT(Part().GetSpaces().GetView().a, fit.a);
 }
 
@@ -287,7 +289,7 @@ TEST_F(LocationSpaces, TheTrophyRoomIsUniformAtTheScreensAspectStretchedWhenNarr
         SCOPED_TRACE(c.pName);
         TestSupport::CPlaceBuilder& room = Place(c.pw, c.ph);
         Part().GetResources().SetTrophyRoomPlace(CRefPtr<PlaceSDK::CPlaceFile>(room.File()));
-        Part().ComputeWindowTransforms(&current, false, 1.0f, true, 1.0f);
+        Part().GetNavigation().ComputeWindowTransforms(&current, false, 1.0f, true, 1.0f);
         const CMatrix23& m = Part().GetSpaces().GetTrophyRoom();
         EXPECT_FLOAT_EQ(m.a, c.sx);
         EXPECT_FLOAT_EQ(m.d, c.sy);
@@ -298,8 +300,8 @@ TEST_F(LocationSpaces, TheTrophyRoomIsUniformAtTheScreensAspectStretchedWhenNarr
     }
     TestSupport::CPlaceBuilder& empty = Place(0, 768);
     Part().GetResources().SetTrophyRoomPlace(CRefPtr<PlaceSDK::CPlaceFile>(empty.File()));
-    const std::string error =
-        TestSupport::ErrorOf([&] { Part().ComputeWindowTransforms(&current, false, 1.0f, true, 1.0f); });
+    const std::string error = TestSupport::ErrorOf(
+        [&] { Part().GetNavigation().ComputeWindowTransforms(&current, false, 1.0f, true, 1.0f); });
     EXPECT_NE(error.find("Zero-size trophy room place '"), std::string::npos) << error;
     Part().GetResources().SetTrophyRoomPlace(nullptr);
 }
@@ -339,8 +341,8 @@ protected:
     void Run(bool bClicked, const CVector2& point, bool bOverHud = false, const CRect& blocking = {})
     {
         m_bPress = m_bAct = true;
-        Part().HandleEmptySpace(bClicked, m_pWindow, false, bOverHud, point, blocking, point, m_bPress, m_bAct,
-                                CMatrix23{}, 1.0, 0.25);
+        Part().GetNavigation().HandleEmptySpace(bClicked, m_pWindow, false, bOverHud, point, blocking, point, m_bPress,
+                                                m_bAct, CMatrix23{}, 1.0, 0.25);
     }
     void TearDown() override
     {
@@ -434,11 +436,11 @@ TEST_F(LocationSpaces, CutsceneChainsFollowMoveConnectorsToCutscenesAndStopWhere
     move(a, c, 0x01);  // not a move
     move(a, b, 0x80);
     move(b, a, 0x80);  // the cycle back
-    Part().CollectCutsceneChain(&a);
+    Part().GetNavigation().CollectCutsceneChain(&a);
     EXPECT_EQ(Part().GetTransition().GetCutsceneChain(), (std::vector<CQuestLocationController*>{&a, &b}));
 
     Part().GetTransition().ClearCutsceneChain();
-    Part().CollectCutsceneChain(&c);
+    Part().GetNavigation().CollectCutsceneChain(&c);
     EXPECT_EQ(Part().GetTransition().GetCutsceneChain(), (std::vector<CQuestLocationController*>{&c}));
 }
 
@@ -447,13 +449,13 @@ TEST_F(LocationSpaces, LocationsAreRelatedThroughTheirParentOrTheirListsAndFound
     CQuestLocationController& a = Location(Place(1024, 768));
     CQuestLocationController& b = Location(Place(1024, 768));
     CQuestLocationController& c = Location(Place(1024, 768));
-    EXPECT_FALSE(CPartGame::AreLocationsRelated(&a, &b));
+    EXPECT_FALSE(CPartNavigation::AreLocationsRelated(&a, &b));
     b.m_pParentLocation = &a;
-    EXPECT_TRUE(CPartGame::AreLocationsRelated(&a, &b));
-    EXPECT_TRUE(CPartGame::AreLocationsRelated(&b, &a));
+    EXPECT_TRUE(CPartNavigation::AreLocationsRelated(&a, &b));
+    EXPECT_TRUE(CPartNavigation::AreLocationsRelated(&b, &a));
     c.m_relatedLocations.push_back(&a);
-    EXPECT_TRUE(CPartGame::AreLocationsRelated(&a, &c));
-    EXPECT_FALSE(CPartGame::AreLocationsRelated(&b, &c));
+    EXPECT_TRUE(CPartNavigation::AreLocationsRelated(&a, &c));
+    EXPECT_FALSE(CPartNavigation::AreLocationsRelated(&b, &c));
     EXPECT_EQ(Part().GetChapter().FindLocationByBlock(c.m_pBlock), &c);
     EXPECT_EQ(Part().GetChapter().FindLocationByBlock(nullptr), nullptr);
     EXPECT_EQ(Part().GetChapter().GetLocationIndex(&b), 1);
@@ -474,7 +476,8 @@ TEST_F(LocationSpaces, AWindowFindsItsExitButtonThroughTheLogicOrNamesItsPlace)
     for (int32_t nDevice : {0, 1, 2, 3}) {
         SCOPED_TRACE(nDevice);
         m_app.SetTouch(nDevice);
-        const std::string error = TestSupport::ErrorOf([&] { Part().FindBackButton(windowPlace.File(), &window); });
+        const std::string error =
+            TestSupport::ErrorOf([&] { Part().GetNavigation().FindBackButton(windowPlace.File(), &window); });
         if (nDevice == 1 || nDevice == 2)
             EXPECT_EQ(error, "");
         else
@@ -492,10 +495,10 @@ TEST_F(LocationSpaces, AWindowFindsItsExitButtonThroughTheLogicOrNamesItsPlace)
     pButton->m_pObjectBlock = pObjectBlock;
     pButton->m_pPlaceObject = windowPlace.File()->FindObject(*windowPlace.Layer(), "back");
     Part().GetControllerTable().Register(pObjectBlock, pButton);
-    Part().FindBackButton(windowPlace.File(), &window);
+    Part().GetNavigation().FindBackButton(windowPlace.File(), &window);
     EXPECT_EQ(Part().GetTransition().GetBackButton(), pButton);
     // Not a window: no button.
-    Part().FindBackButton(parentPlace.File(), &parent);
+    Part().GetNavigation().FindBackButton(parentPlace.File(), &parent);
     EXPECT_EQ(Part().GetTransition().GetBackButton(), nullptr);
 }
 

@@ -33,13 +33,13 @@ TEST(MapMarks, ACompletedLocationMarksItsMapEntryButLocationZeroNever)
     CChapterMap& map = *pPart->m_pChapterMap;
     EXPECT_EQ(map.m_locations[1]->m_nGameLocation, 1);
 
-    pPart->OnLocationComplete(pPart->GetChapter().GetLocations()[0]);
+    pPart->GetNavigation().OnLocationComplete(pPart->GetChapter().GetLocations()[0]);
     EXPECT_FALSE(map.m_locations[0]->m_bComplete);
-    pPart->OnLocationComplete(pPart->GetChapter().GetLocations()[1]);
+    pPart->GetNavigation().OnLocationComplete(pPart->GetChapter().GetLocations()[1]);
     EXPECT_TRUE(map.m_locations[1]->m_bComplete);
     EXPECT_TRUE(pPart->m_bLocationCompletePending);
     // A location without a marker leaves the map alone.
-    pPart->OnLocationComplete(pPart->GetChapter().GetLocations()[2]);
+    pPart->GetNavigation().OnLocationComplete(pPart->GetChapter().GetLocations()[2]);
     EXPECT_FALSE(map.m_locations[0]->m_bComplete);
     pPart->m_pChapterMap = nullptr;
 }

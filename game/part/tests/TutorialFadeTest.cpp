@@ -115,7 +115,7 @@ TEST_F(TutorialClick, OnePressInASlowFrameContinuesTheShownStepOnly)
     m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
     m_app.SetCurrentState(CRefPtr<Engine::CGameState>(m_pPart.Get()));
     try {
-        m_pPart->StartChapter(false);
+        m_pPart->GetNavigation().StartChapter(false);
     } catch (const Engine::CException& e) {
         FAIL() << e.GetMessage().CStr();
     }

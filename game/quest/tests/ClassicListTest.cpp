@@ -59,7 +59,7 @@ public:
         m_app.OpenContent(m_dir.File("data"));
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->LoadChapter();
-        m_pPart->StartChapter(false);
+        m_pPart->GetNavigation().StartChapter(false);
         m_pPart->GetSpaces().SetHud({}, {});
         if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
             m_app.Graphics().CreateQuadBatch();

@@ -100,7 +100,7 @@ TEST_F(HintMarkers, WithoutDisplayTimeAMarkerFadesInOverASecondAndOutOverAThird)
     // A display time holds the marker up that long; a tail still flying holds every fade.
     CQuestHintMarker shown(2.0f);
     shown.m_bFadingIn = true;
-    shown.m_pTailEmitter = m_part.CreateAbsEmitter("hint_tail");
+    shown.m_pTailEmitter = m_part.GetNavigation().CreateAbsEmitter("hint_tail");
     shown.Update(bPosition, bInventory, 1.0, CMatrix23::Identity());
     EXPECT_EQ(shown.m_fVisibility, 0.0f);
     shown.m_pTailEmitter = nullptr;

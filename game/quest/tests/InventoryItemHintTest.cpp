@@ -55,7 +55,7 @@ protected:
         OpenWithoutAchievements(m_app, m_dir);
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->LoadChapter();
-        m_pPart->StartChapter(false);
+        m_pPart->GetNavigation().StartChapter(false);
         CInventoryPanel& panel = *m_pPart->m_pInventory;
         m_first.m_name = "BUTTON_YES";
         m_second.m_name = "NO_SUCH_TEXT";
@@ -253,7 +253,7 @@ TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderThe
     OpenWithoutAchievements(app, dir);
     CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
     pPart->LoadChapter();
-    pPart->StartChapter(false);
+    pPart->GetNavigation().StartChapter(false);
     CInventoryPanel& panel = *pPart->m_pInventory;
     std::vector<std::unique_ptr<CQuestObject>> objects;
     for (int32_t i = 0; i < 12; ++i) {

@@ -379,7 +379,7 @@ TEST_F(LocationRun, AMessageDialogOnScreenKeepsThePlayerWhereHeIs)
     m_app.UseMainLoopFrames();
     CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
     m_app.SetCurrentState(CRefPtr<Engine::CGameState>(pPart.Get()));
-    pPart->StartChapter(false);
+    pPart->GetNavigation().StartChapter(false);
     CQuestLocationController* pFrom = pPart->GetCurrentLocation();
     ASSERT_NE(pFrom, nullptr);
     CQuestLocationController* pTo = nullptr;

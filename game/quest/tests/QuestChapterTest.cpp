@@ -150,7 +150,7 @@ protected:
         const std::string error = TestSupport::ErrorOf([&] {
             part.LoadChapter();
             m_app.m_pCurrentState = CRefPtr<Engine::CGameState>(&part);
-            part.StartChapter(false);
+            part.GetNavigation().StartChapter(false);
         });
         EXPECT_EQ(error, "");
         Step(50);

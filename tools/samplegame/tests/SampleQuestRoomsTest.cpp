@@ -163,7 +163,7 @@ protected:
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->LoadChapter();
         m_app.m_pCurrentState = CRefPtr<Engine::CGameState>(m_pPart.Get());
-        m_pPart->StartChapter(false);
+        m_pPart->GetNavigation().StartChapter(false);
         Step(50);
     }
     void TearDown() override

@@ -56,7 +56,7 @@ public:
         m_app.SetLast(true);
         m_pPart->LoadChapter();
         m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
-        m_pPart->StartChapter(false);
+        m_pPart->GetNavigation().StartChapter(false);
         Frame();
     }
     // The frame's update: the desktop's tick, the step and the update.

@@ -918,7 +918,7 @@ TEST_F(ConnectorScenes, AUseWaitingBehindABlockingSceneIsDroppedAfterItsVisitedB
     EXPECT_FALSE(ObjectOf("lamp")->IsHidden());
     EXPECT_EQ(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
     EXPECT_FALSE(ControllerOf<CQuestActionController>(Block("use"))->m_bDone);
-    EXPECT_EQ(part.m_locations[0]->GetScenePlayer().GetPlaybackCount(), 1);
+    EXPECT_EQ(part.GetChapter().GetLocations()[0]->GetScenePlayer().GetPlaybackCount(), 1);
 }
 
 TEST_F(ConnectorScenes, AConnectorStopsTheMusicAndPlaysItsSoundEffect)

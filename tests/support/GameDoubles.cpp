@@ -262,6 +262,13 @@ void CRecordingPartGame::SetLocaleStrings(const std::vector<std::pair<std::strin
     m_locale.SetActiveLocale("EN");
 }
 
+void EnterAtOnce(CPartGame& part, CQuestLocationController* pLocation)
+{
+    CPartGame::SLocationChange instant;
+    instant.bInstant = true;
+    part.ChangeLocation(pLocation, instant);
+}
+
 CQuestObject* CRecordingPartGame::CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool /*bChapterLogic*/)
 {
     Record("CreateQuestObject " + NameOf(pBlock));

@@ -185,6 +185,9 @@ public:
 // The tutorial reads the text as its file ("<tutorial><part id=..."><step .../></part></tutorial>").
 void LoadTutorialXml(CQuestTutorial& tutorial, const std::string& xml);
 
+// The player enters the location at once, as the game changes locations.
+void EnterAtOnce(CPartGame& part, CQuestLocationController* pLocation);
+
 class CRecordingPartGame : public CPartGame {
 public:
     // The application may be null: cheats, achievements, the locale, the screen width, the chapter ordinal and the

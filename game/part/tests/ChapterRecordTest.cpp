@@ -8,6 +8,7 @@
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
+#include "tests/support/GameDoubles.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
@@ -356,7 +357,7 @@ TEST_F(ChapterRecord, ARestoredLocationIsEnteredAtOnceAndACompleteOneMakesItsDia
         std::string written;
         CPartGame& part = MakePart();
         AddMarkedState(part, written);
-        part.GetChapter().SetCurrentLocation(part.GetChapter().GetLocations()[1]);
+        TestSupport::EnterAtOnce(part, part.GetChapter().GetLocations()[1]);
         const std::vector<uint8_t> bytes = Save(part);
 
         std::string read;
@@ -565,7 +566,7 @@ TEST_F(ChapterRecord, TheLocationsOwnStateRoundTripsThroughTheRecordAndCutDataIs
     saved.m_fHOPlayTime = 7.5;
     saved.m_nEmptyClicks = 3;
     part.GetChapter().GetLocations()[0]->m_bWon = true;
-    part.GetChapter().SetCurrentLocation(&saved);
+    TestSupport::EnterAtOnce(part, &saved);
     const std::vector<uint8_t> bytes = Save(part);
 
     CPartGame& restored = MakePart();

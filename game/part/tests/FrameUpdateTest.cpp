@@ -204,7 +204,7 @@ TEST_F(FrameUpdate, TheFirstUpdateMakesBothClocksTheGameClockFromZeroTheRealOneF
 TEST_F(FrameUpdate, TheStartFadeFallsByStepAndEndsAtZeroUnlessAchievementsKeepIt)
 {
     Location("location1");
-    m_pPart->GetChapter().SetCurrentLocation(m_pPart->GetChapter().GetLocations()[0]);
+    TestSupport::EnterAtOnce(*m_pPart, m_pPart->GetChapter().GetLocations()[0]);
     m_pPart->m_fStartFadeAlpha = 0.05f;
     Step();
     EXPECT_NEAR(m_pPart->m_fStartFadeAlpha, 0.03f, 1e-6);
@@ -225,7 +225,7 @@ TEST_F(FrameUpdate, TheStartFadeFallsByStepAndEndsAtZeroUnlessAchievementsKeepIt
 TEST_F(FrameUpdate, AFlaggedSceneBlocksPressesAndRecordsTheBlockedLocationUntilInputReturns)
 {
     CFlaggedLocation& location = Location("location1");
-    m_pPart->GetChapter().SetCurrentLocation(&location);
+    TestSupport::EnterAtOnce(*m_pPart, &location);
     CScriptedQuestObject& object = Object("lamp", location, {100, 100, 200, 200});
     location.m_bFlagged = true;
     Press(150, 150);
@@ -249,7 +249,7 @@ TEST_F(FrameUpdate, AnUpdateBeforeAnyLocationIsCurrentSkipsTheLocationSteps)
 TEST_F(FrameUpdate, TheStepsOfLaterWorkRunInTheirOrderAndInputBlockedClearsTheHudCommand)
 {
     CFlaggedLocation& scene = Location("ho1", true);
-    m_pPart->GetChapter().SetCurrentLocation(&scene);
+    TestSupport::EnterAtOnce(*m_pPart, &scene);
     Step();
     EXPECT_EQ(m_pPart->m_order,
               (std::vector<std::string>{"TrophyRoom", "CombineTip", "MessageFade", "HintGlow", "HintCharge",
@@ -369,7 +369,7 @@ TEST_F(FrameUpdate, ExpiredEndFadesSetTheLeaveResultTheExitFadeWinning)
 TEST_F(FrameUpdate, APressOnStackedObjectsUsesTheLaterInObjectOrder)
 {
     CFlaggedLocation& location = Location("location1");
-    m_pPart->GetChapter().SetCurrentLocation(&location);
+    TestSupport::EnterAtOnce(*m_pPart, &location);
     CScriptedQuestObject& below = Object("table", location, {100, 100, 300, 300});
     CScriptedQuestObject& above = Object("cup", location, {150, 150, 250, 250});
     Press(200, 200);
@@ -381,7 +381,7 @@ TEST_F(FrameUpdate, APressOnStackedObjectsUsesTheLaterInObjectOrder)
 TEST_F(FrameUpdate, AHiddenObjectItemTheInventoryDoesNotOfferIsPassedOverForTheOneBelow)
 {
     CFlaggedLocation& scene = Location("ho1", true);
-    m_pPart->GetChapter().SetCurrentLocation(&scene);
+    TestSupport::EnterAtOnce(*m_pPart, &scene);
     CScriptedQuestObject& below = Object("feather", scene, {100, 100, 300, 300});
     CScriptedQuestObject& above = Object("cup", scene, {150, 150, 250, 250});
     below.m_bHOItem = above.m_bHOItem = true;
@@ -396,7 +396,7 @@ TEST_F(FrameUpdate, InAHiddenObjectSceneTheInventoryAreaShowsTheBackCursorAndACl
     m_app.m_bHardwareCursors = true;
     CFlaggedLocation& scene = Location("ho1", true);
     scene.m_itemsToFind.push_back(nullptr);
-    m_pPart->GetChapter().SetCurrentLocation(&scene);
+    TestSupport::EnterAtOnce(*m_pPart, &scene);
     m_app.SetMouse(50, 700);
     Step();
     EXPECT_EQ(m_cursors.m_cursors.back(), 13);
@@ -409,7 +409,7 @@ TEST_F(FrameUpdate, InAHiddenObjectSceneTheInventoryAreaShowsTheBackCursorAndACl
 TEST_F(FrameUpdate, MissClickPlaysOnlyWhileTheDesktopAsksForTheArrow)
 {
     CFlaggedLocation& location = Location("location1");
-    m_pPart->GetChapter().SetCurrentLocation(&location);
+    TestSupport::EnterAtOnce(*m_pPart, &location);
     m_cursors.m_nDesktopCursor = 12;
     Press(500, 300);
     EXPECT_FALSE(Played("miss_click"));
@@ -426,7 +426,7 @@ TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
     m_app.m_bAchievements = true;
     CFlaggedLocation& scene = Location("ho1", true);
     scene.m_itemsToFind.push_back(nullptr);
-    m_pPart->GetChapter().SetCurrentLocation(&scene);
+    TestSupport::EnterAtOnce(*m_pPart, &scene);
     std::vector<CScriptedQuestObject*> items;
     for (int32_t i = 0; i < 5; ++i) {
         CScriptedQuestObject& item =
@@ -451,7 +451,7 @@ TEST_F(FrameUpdate, AnAchievementNoticeTakesAPressThatFallsOnItAndLetsOthersThro
 {
     m_app.m_bAchievements = true;
     CFlaggedLocation& location = Location("location1");
-    m_pPart->GetChapter().SetCurrentLocation(&location);
+    TestSupport::EnterAtOnce(*m_pPart, &location);
     CScriptedQuestObject& object = Object("table", location, {0, 0, 1024, 600});
     CRefPtr<CAchievements> pAchievements(new CAchievements(m_pPart.Get(), m_pPart->GetGameApplication(), nullptr, nullptr, nullptr, nullptr, nullptr));
     CRefPtr<CAchievementNotice> pNotice(new CAchievementNotice());
@@ -477,7 +477,7 @@ protected:
     UseAndPickup()
     {
         m_pLocation = &Location("location1");
-        m_pPart->GetChapter().SetCurrentLocation(m_pLocation);
+        TestSupport::EnterAtOnce(*m_pPart, m_pLocation);
         m_pItem = &Object("key", *m_pLocation, {});
         m_pTarget = &Object("door", *m_pLocation, {});
     }
@@ -685,7 +685,7 @@ protected:
     {
         m_pScene = &Location("ho1", true);
         m_pScene->m_itemsToFind.push_back(nullptr);
-        m_pPart->GetChapter().SetCurrentLocation(m_pScene);
+        TestSupport::EnterAtOnce(*m_pPart, m_pScene);
         TestSupport::CPlaceBuilder common;
         common.Layer("default_cutsor_crash").Object("crash").Sprite(1).At(0, 0).Size(8, 8);
         common.SubScene("default_cursor_crash", 0.8);
@@ -802,7 +802,7 @@ private:
 TEST_F(FrameUpdate, AutomaticPlayThroughPuzzlesGoesOnOnlyAtAPuzzleThatKeepsTheItemPanel)
 {
     CFlaggedLocation& location = Location("location1");
-    m_pPart->GetChapter().SetCurrentLocation(&location);
+    TestSupport::EnterAtOnce(*m_pPart, &location);
     LogicSDK::CLogicBlock* pBlock =
         TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "puzzle");
     std::vector<std::string> calls;
@@ -826,7 +826,7 @@ TEST_F(FrameUpdate, AutomaticPlayThroughPuzzlesGoesOnOnlyAtAPuzzleThatKeepsTheIt
 
 TEST_F(FrameUpdate, TheDropRectangleIsAQuarterOfTheItemsPictureFrameAboutThePointerAndItsOffset)
 {
-    m_pPart->GetChapter().SetCurrentLocation(&Location("location1"));
+    TestSupport::EnterAtOnce(*m_pPart, &Location("location1"));
     CFramedItem item(m_pPart.Get(), 80, 40);
     m_pPart->m_pInventory->SelectItem(&item, false);
     CInventoryPanelStates::SetDragOffset(*m_pPart->m_pInventory, CVector2{10, -4});
@@ -850,7 +850,7 @@ protected:
     {
         m_app.SetTouch(1);
         m_pLocation = &Location("location1");
-        m_pPart->GetChapter().SetCurrentLocation(m_pLocation);
+        TestSupport::EnterAtOnce(*m_pPart, m_pLocation);
         m_pPart->m_pPanZoomView = std::make_unique<Engine::CPanZoomView>(CRect{0, 0, 2048, 1536}, 1024.0f, 768.0f, &m_app);
     }
     CFlaggedLocation* m_pLocation = nullptr;
@@ -1037,7 +1037,7 @@ TEST_F(Touch, TutorialGesturesSetTheViewsPermissions)
 TEST_F(Touch, TheClassicHintWaitsForTheScenesFirstThreeSecondsOnItsOwnClock)
 {
     CFlaggedLocation& scene = Location("ho1", true);
-    m_pPart->GetChapter().SetCurrentLocation(&scene);
+    TestSupport::EnterAtOnce(*m_pPart, &scene);
     const auto hints = [this] {
         return std::count(m_pPart->m_order.begin(), m_pPart->m_order.end(), "ClassicHoHint");
     };
@@ -1111,7 +1111,7 @@ TEST_F(LocationFrames, FramesRunTheCurrentLocationsClockMainSceneAndOpenPuzzle)
 {
     CFlaggedLocation& location = Location("location1");
     CFlaggedLocation& other = Location("location0");
-    m_pPart->GetChapter().SetCurrentLocation(&location);
+    TestSupport::EnterAtOnce(*m_pPart, &location);
     CQuestActionObjectController* pController = nullptr;
     CFramePuzzle& puzzle = OpenPuzzle(location, pController);
     Frame(3);
@@ -1133,7 +1133,7 @@ TEST_F(LocationFrames, FramesRunTheCurrentLocationsClockMainSceneAndOpenPuzzle)
 TEST_F(LocationFrames, APressThePuzzleTakesReachesNoObjectAndOneItLeavesDoes)
 {
     CFlaggedLocation& location = Location("location1");
-    m_pPart->GetChapter().SetCurrentLocation(&location);
+    TestSupport::EnterAtOnce(*m_pPart, &location);
     CScriptedQuestObject& object = Object("lamp", location, {100, 100, 200, 200});
     CQuestActionObjectController* pController = nullptr;
     CFramePuzzle& puzzle = OpenPuzzle(location, pController);
@@ -1152,7 +1152,7 @@ TEST_F(LocationFrames, AWindowsHostAndDuringAChangeTheLocationLeftPlayTheirScene
     CFlaggedLocation& window = Location("location1");
     CFlaggedLocation& left = Location("ho1");
     window.SetBackgroundPlace(host.m_pPlace.Get());
-    m_pPart->GetChapter().SetCurrentLocation(&window);
+    TestSupport::EnterAtOnce(*m_pPart, &window);
     m_pPart->GetTransition().SetPrevious(&left);
     Frame(2);
     EXPECT_GT(window.GetClockTime(), 0.0);
@@ -1172,7 +1172,7 @@ TEST_F(LocationFrames, AWindowsHostAndDuringAChangeTheLocationLeftPlayTheirScene
 TEST_F(LocationFrames, ShownMarkersLightTheHintOverlayWithTheirIndices)
 {
     CFlaggedLocation& location = Location("location1");
-    m_pPart->GetChapter().SetCurrentLocation(&location);
+    TestSupport::EnterAtOnce(*m_pPart, &location);
     Frame();
     ASSERT_FALSE(m_pPart->m_overlays.empty());
     EXPECT_FALSE(m_pPart->m_overlays.back().first);
@@ -1186,7 +1186,7 @@ TEST_F(LocationFrames, ShownMarkersLightTheHintOverlayWithTheirIndices)
 TEST_F(LocationFrames, ClearingTheShownHintsDropsTheLocationsMarkersAndFadingEffects)
 {
     CFlaggedLocation& location = Location("location1");
-    m_pPart->GetChapter().SetCurrentLocation(&location);
+    TestSupport::EnterAtOnce(*m_pPart, &location);
     for (const bool bClearHints : {false, true}) {
         SCOPED_TRACE(bClearHints);
         location.m_hintMarkers.clear();

@@ -352,7 +352,7 @@ protected:
     {
         CQuestLocationController& location = Location("location1");
         location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "hall");
-        m_part.GetChapter().SetCurrentLocation(&location);
+        TestSupport::EnterAtOnce(m_part, &location);
         LogicSDK::CLogicBlock* pBlock =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "clock");
         m_pPuzzle = CRefPtr<TestSupport::CRecordingLogicObject>(

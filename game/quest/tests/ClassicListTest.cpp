@@ -14,6 +14,7 @@
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
+#include "tests/support/GameDoubles.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/InventoryPanelStates.h"
@@ -71,7 +72,7 @@ public:
         Panel().LayoutClassicHiddenList();
         m_pLocation = std::make_unique<CQuestLocationController>(m_pPart.Get(), nullptr, true);
         m_pLocation->SetName("ho1");
-        m_pPart->GetChapter().SetCurrentLocation(m_pLocation.get());
+        TestSupport::EnterAtOnce(*m_pPart, m_pLocation.get());
         Engine::GetGlobalRandom().Seed(7);
     }
     virtual ~CClassicListGame()

@@ -90,7 +90,7 @@ void CPartGame::GoBack(bool bExitMode, double fGameTime, double fGameStep)
     CancelInteraction(true, true, true, true);
     FinishFlights(fGameTime, fGameStep);
     const bool bFree =
-        !m_bHiddenResultOpen && (!bExitMode || (!m_dialogs.GetCharacter() && !m_dialogs.HasFadingDialog()));
+        !m_bHiddenResultOpen && (!bExitMode || (!m_dialogs.GetCharacter() && !m_dialogs.IsGuideOpen()));
     CQuestObject* pBackButton = m_transition.GetBackButton();
     if (pBackButton != nullptr && bFree) {
         pBackButton->OnClick(fGameTime, fGameStep);

@@ -96,8 +96,6 @@ public:
         m_floatingText = Engine::CString();
         m_fFloatingTime = 0.0f;
     }
-    // The alpha of the second HUD element that gives way to the HUD message.
-    float GetSecondHudFade() const { return m_fSecondHudFade; }
 
     // --- The record: the talking persons after a restore ---
     int32_t GetMessagePersons() const { return m_nMessagePersons; }
@@ -119,6 +117,5 @@ private:
     Engine::CString m_floatingText;
     float m_fFloatingTime = 0.0f;
     float m_fFloatingShowTime = 3.0f;
-    float m_fSecondHudFade = 0.0f;
     int32_t m_nMessagePersons = 0;
 };

@@ -23,18 +23,18 @@ using Engine::Geometry::CVector2;
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicDocument;
 
-constexpr uint32_t kActivate = 0x01;
-constexpr uint32_t kHide = 0x04;
-constexpr double kStep = 0.02;
+constexpr uint32_t kOpenMessageActivate = 0x01;
+constexpr uint32_t kOpenMessageHide = 0x04;
+constexpr double kOpenMessageStep = 0.02;
 
-CLogicBlock* AddTo(CLogicDocument& document, CLogicBlock* pBlock, const char* pName)
+CLogicBlock* AddOpenMessageBlock(CLogicDocument& document, CLogicBlock* pBlock, const char* pName)
 {
     return TestSupport::AddBlock(document, document.m_layers[0], pBlock, pName);
 }
 
-CLogicBlock* LocationObject(CLogicDocument& document, const char* pName)
+CLogicBlock* OpenMessageObject(CLogicDocument& document, const char* pName)
 {
-    CLogicBlock* pBlock = AddTo(document, document.CreateObjectBlock(), pName);
+    CLogicBlock* pBlock = AddOpenMessageBlock(document, document.CreateObjectBlock(), pName);
     TestSupport::SetObject(pBlock->m_properties, "PlaceObject",
                            TestSupport::PlacePath("place/chapter1/location1.place", "bg", {pName}));
     TestSupport::SetInt(pBlock->m_properties, "InitFlags", 3);
@@ -43,20 +43,20 @@ CLogicBlock* LocationObject(CLogicDocument& document, const char* pName)
 
 // The start opens location1. A click on the bell hides it and opens the message "HELLO" in a character dialog;
 // the message, once closed, opens the door (hides it).
-void MessageLogic(CLogicDocument& document)
+void OpenMessageLogic(CLogicDocument& document)
 {
     using TestSupport::Wire;
-    Wire(document, AddTo(document, document.CreateInitBlock(), "start"), 0,
-         TestSupport::FindBlock(document, "location1"), 0, kActivate);
-    CLogicBlock* pBell = LocationObject(document, "bell");
-    CLogicBlock* pDoor = LocationObject(document, "door");
-    CLogicBlock* pRing = AddTo(document, document.CreateActionBlock(), "ring");
-    CLogicBlock* pMessage = AddTo(document, document.CreateMessageBlock(), "hello");
+    Wire(document, AddOpenMessageBlock(document, document.CreateInitBlock(), "start"), 0,
+         TestSupport::FindBlock(document, "location1"), 0, kOpenMessageActivate);
+    CLogicBlock* pBell = OpenMessageObject(document, "bell");
+    CLogicBlock* pDoor = OpenMessageObject(document, "door");
+    CLogicBlock* pRing = AddOpenMessageBlock(document, document.CreateActionBlock(), "ring");
+    CLogicBlock* pMessage = AddOpenMessageBlock(document, document.CreateMessageBlock(), "hello");
     TestSupport::SetString(pMessage->m_properties, "MessageTextID", "HELLO");
     TestSupport::SetBool(pMessage->m_properties, "MessageBox", true);
-    Wire(document, pRing, 1, pBell, 0, kHide);
+    Wire(document, pRing, 1, pBell, 0, kOpenMessageHide);
     Wire(document, pRing, 2, pMessage, 0);
-    Wire(document, pMessage, 1, pDoor, 0, kHide);
+    Wire(document, pMessage, 1, pDoor, 0, kOpenMessageHide);
 }
 
 class OpenMessageSave : public ::testing::Test {
@@ -74,7 +74,7 @@ protected:
             for (const char* pName : {"bell", "door"})
                 chapter.itemSprites.push_back({pName, {Content::SImage(48, 48, 0xFF8060A0u)}});
             chapter.strings.emplace_back("HELLO", "Hello there");
-            chapter.chapterLogic = MessageLogic;
+            chapter.chapterLogic = OpenMessageLogic;
             Content::WriteChapterData(m_dir.Path(), chapter);
             // The message's voice in the chapter's bank.
             Content::InsertBefore(m_dir.File("data/xml/sound.xml"), "<sample id=\"cursor_over_book\"",
@@ -103,12 +103,12 @@ protected:
     {
         auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*m_app.GetDesktop());
         for (int32_t i = 0; i < nCount; ++i) {
-            m_fTime += kStep;
+            m_fTime += kOpenMessageStep;
             desktop.RouteInput(desktop.GetInputTransform());
             desktop.ProcessPostedMessages();
-            m_app.Update(m_fTime, kStep);
-            desktop.Tick(m_fTime, kStep);
-            m_app.StepUpdate(m_fTime, kStep);
+            m_app.Update(m_fTime, kOpenMessageStep);
+            desktop.Tick(m_fTime, kOpenMessageStep);
+            m_app.StepUpdate(m_fTime, kOpenMessageStep);
             m_app.ReleaseButtons();
         }
     }

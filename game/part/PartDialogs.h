@@ -73,20 +73,8 @@ public:
         Destroy(m_pCombine);
     }
 
-    // --- The fading dialogs of a change, which keep the exit button from acting ---
-    void AddFadingDialog(Ref<CPuzzleDlg> pDialog) { m_fadingDialogs.push_back(std::move(pDialog)); }
-    void ClearFadingDialogs() { m_fadingDialogs.clear(); }
-    // One of them is there / is there and still counted.
-    bool HasFadingDialog() const
-    {
-        return std::any_of(m_fadingDialogs.begin(), m_fadingDialogs.end(),
-                           [](const Ref<CPuzzleDlg>& p) { return bool(p); });
-    }
-    bool HasLiveFadingDialog() const
-    {
-        return std::any_of(m_fadingDialogs.begin(), m_fadingDialogs.end(),
-                           [](const Ref<CPuzzleDlg>& p) { return p && p->GetRefCount() > 0; });
-    }
+    // --- The guide or its picture is open over the play: the exit button and the exit area do not act ---
+    bool IsGuideOpen() const { return IsOpen(m_pGuide) || IsOpen(m_pGuidePicture); }
 
     // --- The options' Cancel puts back the two group volumes found when they opened ---
     void SaveVolumes(float fGroup0, float fGroup1) { m_afSavedVolumes[0] = fGroup0, m_afSavedVolumes[1] = fGroup1; }
@@ -124,6 +112,11 @@ public:
 
 private:
     template <class T>
+    static bool IsOpen(const Ref<T>& pDialog)
+    {
+        return pDialog && pDialog->GetRefCount() > 0;
+    }
+    template <class T>
     static void Destroy(Ref<T>& pDialog)
     {
         if (pDialog)
@@ -144,7 +137,6 @@ private:
     Ref<CQuestGuideDlg> m_pGuide;
     Ref<CQuestGuidePictureDlg> m_pGuidePicture;
     Ref<CQuestCombineDlg> m_pCombine;
-    std::vector<Ref<CPuzzleDlg>> m_fadingDialogs;
     float m_afSavedVolumes[2] = {0.0f, 0.0f};
     Engine::CString m_tutorialBalloonText;
     int32_t m_anTutorialBalloonPlaced[2] = {-1, -1};

@@ -46,7 +46,7 @@ bool CPartGame::IsPointInExitArea(const CRect& rect, float x, float y) const
 {
     return !IsLive(m_pLocationCompleteDlg.Get()) && m_chapter.GetCurrentLocation() != nullptr &&
            m_chapter.GetCurrentLocation()->IsHiddenObjectScene() && !IsTransitionRunning() && Contains(rect, x, y) &&
-           !(m_dialogs.GetPause() && m_dialogs.GetPause()->IsShownInChain(true)) && !m_dialogs.HasLiveFadingDialog();
+           !(m_dialogs.GetPause() && m_dialogs.GetPause()->IsShownInChain(true)) && !m_dialogs.IsGuideOpen();
 }
 
 void CPartGame::HandleExitArea(const CRect& rect, float x, float y, bool& bClick, double fGameTime, double fGameStep)

@@ -355,9 +355,7 @@ float CPartDialogSteps::UpdateMessageFade(double fStep)
             SetStyleBits(pChild.Get(), kMessagesVisible, g != 0.0f);
         }
     }
-    float o = 1.0f - g;
-    if (m_game.m_messages.GetSecondHudFade() != 0.0f)
-        o = std::min(o, 1.0f - m_game.m_messages.GetSecondHudFade());
+    const float o = 1.0f - g;
     if (CRefPtr<Controls::CBaseControl> pGiving = m_game.m_hud.GetHudDialog()->FindChild(1007)) {
         pGiving->m_Color.a = o;
         SetStyleBits(pGiving.Get(), kMessagesBlocked, o != 1.0f);

@@ -90,7 +90,7 @@ void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
     m_game.CancelInteraction(true, true, true, true);
     FinishFlights(fGameTime, fGameStep);
     const bool bFree = !m_game.m_bHiddenResultOpen &&
-                       (!bExitMode || (!m_game.m_dialogs.GetCharacter() && !m_game.m_dialogs.HasFadingDialog()));
+                       (!bExitMode || (!m_game.m_dialogs.GetCharacter() && !m_game.m_dialogs.IsGuideOpen()));
     CQuestObject* pBackButton = m_game.m_transition.GetBackButton();
     if (pBackButton != nullptr && bFree) {
         pBackButton->OnClick(fGameTime, fGameStep);

@@ -183,9 +183,10 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
     LogicSDK::CLogicDocument& chapter =
         m_chapter.GetChapterDocument() != nullptr ? *m_chapter.GetChapterDocument() : m_chapter.GetChapterLogic();
     int32_t nMessage = -1;
-    // A message of a hidden-object document would be read back as a block of the chapter document: it is left
-    // out, and the message simply does not wait after a restore.
-    const CQuestMessageController* pWaiting = m_messages.GetWaitingMessage();
+    // The message whose character dialog is open waits for its click. A message of a hidden-object document would be
+    // read back as a block of the chapter document: it is left out, and the message simply does not wait after a
+    // restore.
+    const CQuestMessageController* pWaiting = m_messages.GetController();
     if (bWriting && pWaiting != nullptr && &pWaiting->m_pBlock->GetDocument() == &chapter)
         nMessage = IndexInTopLayer(chapter, pWaiting->m_pBlock);
     const int32_t nTopBlocks = chapter.GetLayerCount() > 0 ? chapter.GetLayer(0)->GetBlockCount() : 0;

@@ -196,12 +196,6 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             pTutorial->Update(fNow, fStep);
         }
     }
-    if (m_input.TakeDragCancelRequest()) {
-        if (m_pInventory && m_pInventory->GetSelected() != nullptr) {
-            m_pInventory->AbandonDrag();
-            m_input.ClearDragFade();
-        }
-    }
     if (IsLive(m_hud.GetHudDialog().Get()) && m_pGameApp != nullptr) {
         auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop());
         CRefPtr<Engine::Controls::CBaseControl> pBook = m_hud.GetHudDialog()->FindChild(kUpdateBookButton);

@@ -113,10 +113,6 @@ public:
     void AdvanceDragFade(double fStep, bool bLastStep);
     float GetDragFade() const { return m_fDragFade; }
     bool IsDragFadingIn() const { return m_bDragFadeUp; }
-    void ClearDragFade() { m_fDragFade = 0.0f; }
-    // A drag waits to be abandoned at the next step.
-    void RequestDragCancel() { m_bDragCancelRequest = true; }
-    bool TakeDragCancelRequest() { return std::exchange(m_bDragCancelRequest, false); }
 
     // --- Misclicks and the cursor freeze ---
     // One more press on nothing; the forgiving time starts again. The count so far.
@@ -208,7 +204,6 @@ private:
 
     float m_fDragFade = 0.0f;
     bool m_bDragFadeUp = false;
-    bool m_bDragCancelRequest = false;
 
     int32_t m_nMisclicks = 0;
     double m_fMisclickResetTime = 0.0;

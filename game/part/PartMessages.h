@@ -2,7 +2,7 @@
 // The message the character dialog shows and what goes with it: the message block's controller, the text id and
 // start time its survey line reports, whether it was skipped and whether its continuation runs, the voice (its
 // sample id, whether it started, which bank has it), the avatar and its lips, the characters on screen and how long
-// they stay without a dialog; the floating text of the HUD and its show time; the message a record restores.
+// they stay without a dialog; the floating text of the HUD and its show time; the talking persons a record restores.
 
 #include "engine/core/String.h"
 
@@ -96,12 +96,8 @@ public:
         m_floatingText = Engine::CString();
         m_fFloatingTime = 0.0f;
     }
-    // The alpha of the second HUD element that gives way to the HUD message.
-    float GetSecondHudFade() const { return m_fSecondHudFade; }
 
-    // --- The record: the message whose dialog waited, and the talking persons after a restore ---
-    CQuestMessageController* GetWaitingMessage() const { return m_pWaitingMessage; }
-    void SetWaitingMessage(CQuestMessageController* pMessage) { m_pWaitingMessage = pMessage; }
+    // --- The record: the talking persons after a restore ---
     int32_t GetMessagePersons() const { return m_nMessagePersons; }
     void SetMessagePersons(int32_t nPersons) { m_nMessagePersons = nPersons; }
 
@@ -121,7 +117,5 @@ private:
     Engine::CString m_floatingText;
     float m_fFloatingTime = 0.0f;
     float m_fFloatingShowTime = 3.0f;
-    float m_fSecondHudFade = 0.0f;
-    CQuestMessageController* m_pWaitingMessage = nullptr;
     int32_t m_nMessagePersons = 0;
 };

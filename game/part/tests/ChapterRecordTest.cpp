@@ -380,16 +380,16 @@ TEST_F(ChapterRecord, AWaitingMessageOfTheChapterIsShownAgainAndOneOfAHiddenObje
     auto* pMessage = part.GetControllerTable().Create<CQuestMessageController>(&part, m_pMessageBlock);
     part.GetControllerTable().Register(m_pMessageBlock, pMessage);
     auto* pHOMessage = part.GetControllerTable().Create<CQuestMessageController>(&part, m_pHOMessageBlock);
-    part.GetMessages().SetWaitingMessage(pHOMessage);
+    part.GetMessages().SetController(pHOMessage);
     std::vector<uint8_t> bytes = Save(part);
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), CByteWriter().I32(-1).Data());
 
-    part.GetMessages().SetWaitingMessage(pMessage);
+    part.GetMessages().SetController(pMessage);
     bytes = Save(part);
     // "message" is the sixth block of the top layer.
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), CByteWriter().I32(5).Data());
-    part.GetMessages().SetWaitingMessage(nullptr);
+    part.GetMessages().SetController(nullptr);
     Load(part, bytes);
     EXPECT_EQ(part.GetMessages().GetMessagePersons(), 1);
     EXPECT_TRUE((m_pMessageBlock->m_nFlags & CQuestLogicController::kReachedFlag) != 0);

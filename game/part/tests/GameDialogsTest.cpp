@@ -1083,6 +1083,44 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     EXPECT_EQ(Sounds(), (CStrings{"page_turn"}));
 }
 
+// The guide and its picture lie over the play: a click into a hidden-object scene's exit area does not leave the
+// scene while either is open.
+TEST_F(GameDialogs, TheExitAreaOfAHiddenObjectSceneWaitsForTheGuideAndItsPicture)
+{
+    CDialogsPart& part = Load();
+    CQuestLocationController* pScene = nullptr;
+    for (CQuestLocationController* pLocation : part.m_locations)
+        if (pLocation->GetName() == CString("ho1"))
+            pScene = pLocation;
+    ASSERT_NE(pScene, nullptr);
+    CPartGame::SLocationChange options;
+    options.bInstant = true;
+    part.ChangeLocation(pScene, options);
+    const Engine::Geometry::CRect area{0.0f, 600.0f, 1024.0f, 768.0f};
+    ASSERT_TRUE(part.IsPointInExitArea(area, 500.0f, 700.0f));
+
+    part.OpenGuideBook();
+    EXPECT_FALSE(part.IsPointInExitArea(area, 500.0f, 700.0f)) << "the guide is fading in";
+    Settle();
+    part.OpenGuidePicture(0);
+    Settle();
+    EXPECT_FALSE(part.IsPointInExitArea(area, 500.0f, 700.0f)) << "the guide and its picture are open";
+    bool bBusy = false;
+    // A click outside the picture closes it; the guide stays.
+    SetMouse(1000, 700, true, false);
+    part.UpdateGuide(bBusy, 0.0, 0.1);
+    SetMouse(1000, 700, false, false);
+    Settle();
+    part.UpdateGuide(bBusy, 0.0, 0.1);
+    ASSERT_FALSE(part.GetDialogs().GetGuidePicture());
+    EXPECT_FALSE(part.IsPointInExitArea(area, 500.0f, 700.0f)) << "the guide is still open";
+    part.GetDialogs().GetGuide()->Hide();
+    Settle();
+    part.UpdateGuide(bBusy, 0.0, 0.1);
+    ASSERT_FALSE(part.GetDialogs().GetGuide());
+    EXPECT_TRUE(part.IsPointInExitArea(area, 500.0f, 700.0f));
+}
+
 // --- Combine ---
 
 class CombineDialog : public GameDialogs {

@@ -1034,28 +1034,31 @@ TEST_F(LocationChange, FinishedPuzzlesCompleteTheirBlocksBeforeSavingAndWhenThei
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheFadingAndCharacterDialogs)
+TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheGuideAndCharacterDialogs)
 {
     CQuestExitButtonObject* pButton = EnterWindowWithBackButton();
     ASSERT_NE(pButton, nullptr);
     CRefPtr<CPuzzleDlg> pDialog(new CPuzzleDlg());
     for (int32_t nCase = 0; nCase < 2; ++nCase) {
         SCOPED_TRACE(nCase);
-        if (nCase == 0) {
-            m_pPart->GetDialogs().AddFadingDialog(nullptr);
-            m_pPart->GetDialogs().AddFadingDialog(pDialog);
-        } else {
+        // The guide's window needs the chapter's guide place: its dialog stands in for it here (the exit area's
+        // wait for the guide opened for real is in GameDialogsTest).
+        if (nCase == 0)
+            m_pPart->GetDialogs().SetGuide(CRefPtr<CQuestGuideDlg>(new CQuestGuideDlg()));
+        else
             m_pPart->GetDialogs().SetCharacter(pDialog);
-        }
         pButton->m_bClickPending = false;
         m_pPart->GoBack(true, 1.0, 0.1);
         EXPECT_FALSE(pButton->m_bClickPending);
         // Normal mode only waits for the result dialog.
         m_pPart->GoBack(false, 1.0, 0.1);
         EXPECT_TRUE(pButton->m_bClickPending);
-        m_pPart->GetDialogs().ClearFadingDialogs();
+        m_pPart->GetDialogs().SetGuide(nullptr);
         m_pPart->GetDialogs().SetCharacter(nullptr);
     }
+    pButton->m_bClickPending = false;
+    m_pPart->GoBack(true, 1.0, 0.1);
+    EXPECT_TRUE(pButton->m_bClickPending) << "with the guide closed the button acts";
 }
 
 TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMarkedCursorsCoinsOrScenes)

@@ -1,0 +1,183 @@
+// A character dialog that is open when the chapter is saved: "Continue" shows its message again, a click closes it
+// and the connectors behind the message fire as they would have without the save.
+
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/Exception.h"
+#include "game/dialogs/PuzzleDlg.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicDocument.h"
+#include "sdk/logic/LogicObjects.h"
+#include "tests/support/GameTestApp.h"
+#include "tests/support/LogicBuilder.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using Engine::Geometry::CVector2;
+using LogicSDK::CLogicBlock;
+using LogicSDK::CLogicDocument;
+
+constexpr uint32_t kOpenMessageActivate = 0x01;
+constexpr uint32_t kOpenMessageHide = 0x04;
+constexpr double kOpenMessageStep = 0.02;
+
+CLogicBlock* AddOpenMessageBlock(CLogicDocument& document, CLogicBlock* pBlock, const char* pName)
+{
+    return TestSupport::AddBlock(document, document.m_layers[0], pBlock, pName);
+}
+
+CLogicBlock* OpenMessageObject(CLogicDocument& document, const char* pName)
+{
+    CLogicBlock* pBlock = AddOpenMessageBlock(document, document.CreateObjectBlock(), pName);
+    TestSupport::SetObject(pBlock->m_properties, "PlaceObject",
+                           TestSupport::PlacePath("place/chapter1/location1.place", "bg", {pName}));
+    TestSupport::SetInt(pBlock->m_properties, "InitFlags", 3);
+    return pBlock;
+}
+
+// The start opens location1. A click on the bell hides it and opens the message "HELLO" in a character dialog;
+// the message, once closed, opens the door (hides it).
+void OpenMessageLogic(CLogicDocument& document)
+{
+    using TestSupport::Wire;
+    Wire(document, AddOpenMessageBlock(document, document.CreateInitBlock(), "start"), 0,
+         TestSupport::FindBlock(document, "location1"), 0, kOpenMessageActivate);
+    CLogicBlock* pBell = OpenMessageObject(document, "bell");
+    CLogicBlock* pDoor = OpenMessageObject(document, "door");
+    CLogicBlock* pRing = AddOpenMessageBlock(document, document.CreateActionBlock(), "ring");
+    CLogicBlock* pMessage = AddOpenMessageBlock(document, document.CreateMessageBlock(), "hello");
+    TestSupport::SetString(pMessage->m_properties, "MessageTextID", "HELLO");
+    TestSupport::SetBool(pMessage->m_properties, "MessageBox", true);
+    Wire(document, pRing, 1, pBell, 0, kOpenMessageHide);
+    Wire(document, pRing, 2, pMessage, 0);
+    Wire(document, pMessage, 1, pDoor, 0, kOpenMessageHide);
+}
+
+class OpenMessageSave : public ::testing::Test {
+protected:
+    OpenMessageSave()
+    {
+        try {
+            Content::SChapterData chapter;
+            chapter.locations = {"location0", "location1"};
+            chapter.hiddenObjectScenes = {"ho1"};
+            const std::string items = "spr/chapter1/items.spr";
+            chapter.locationObjects["location1"] = {{"bell", 100.0f, 200.0f, 48.0f, 48.0f, items, "bell"},
+                                                    {"door", 300.0f, 150.0f, 96.0f, 160.0f, items, "door"}};
+            chapter.locationSubScenes["location1"] = {{"main", 1.0}};
+            for (const char* pName : {"bell", "door"})
+                chapter.itemSprites.push_back({pName, {Content::SImage(48, 48, 0xFF8060A0u)}});
+            chapter.strings.emplace_back("HELLO", "Hello there");
+            chapter.chapterLogic = OpenMessageLogic;
+            Content::WriteChapterData(m_dir.Path(), chapter);
+            // The message's voice in the chapter's bank.
+            Content::InsertBefore(m_dir.File("data/xml/sound.xml"), "<sample id=\"cursor_over_book\"",
+                                  "<sample id=\"HELLO\" file=\"chapter1/HELLO.wav\"/>");
+            m_app.OpenContent(m_dir.File("data"));
+        } catch (const Engine::CException& e) {
+            ADD_FAILURE() << e.GetMessage().CStr();
+        }
+        m_app.m_bAchievements = false;
+        m_app.AddActiveProfile();
+        m_app.SetLast(true);
+    }
+    ~OpenMessageSave() override { m_app.SetCurrentState(nullptr); }
+
+    CPartGame* Part() const { return m_app.Current<CPartGame>(); }
+    CQuestObject* Object(const char* pBlockName) const
+    {
+        for (CQuestObject* pObject : Part()->m_questObjects)
+            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pBlockName))
+                return pObject;
+        return nullptr;
+    }
+    // Frames as the main loop runs them: the desktop routes the input and ticks (its dialogs fade), the application
+    // updates and steps.
+    void Frames(int32_t nCount)
+    {
+        auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*m_app.GetDesktop());
+        for (int32_t i = 0; i < nCount; ++i) {
+            m_fTime += kOpenMessageStep;
+            desktop.RouteInput(desktop.GetInputTransform());
+            desktop.ProcessPostedMessages();
+            m_app.Update(m_fTime, kOpenMessageStep);
+            desktop.Tick(m_fTime, kOpenMessageStep);
+            m_app.StepUpdate(m_fTime, kOpenMessageStep);
+            m_app.ReleaseButtons();
+        }
+    }
+    void PressAt(const CVector2& point, int32_t nFramesAfter)
+    {
+        m_app.PressLeft(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+        Frames(1 + nFramesAfter);
+    }
+    CVector2 Centre(const char* pBlockName) const
+    {
+        const CQuestObject* pObject = Object(pBlockName);
+        EXPECT_NE(pObject, nullptr) << pBlockName;
+        if (pObject == nullptr)
+            return {};
+        return Part()->GetSpaces().GetView().TransformPoint(
+            {(pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f,
+             (pObject->m_bounds.top + pObject->m_bounds.bottom) / 2.0f});
+    }
+    bool IsDialogShown() const
+    {
+        const auto& pDialog = Part()->GetDialogs().GetCharacter();
+        return pDialog && pDialog->m_bShown;
+    }
+    // Saved as the application saves, and resumed as its "Continue" does.
+    void SaveAndContinue()
+    {
+        m_app.SaveChapterState();
+        m_app.StartGamePart(true);
+        ASSERT_NE(Part(), nullptr);
+        Frames(50);
+    }
+
+    TestSupport::CTempDir m_dir;
+    TestSupport::CGameTestApp m_app;
+    double m_fTime = 0.0;
+};
+
+TEST_F(OpenMessageSave, ContinueShowsTheOpenMessageAgainAndItsClickRunsWhatFollows)
+{
+    try {
+        m_app.StartGamePart(false);
+        ASSERT_NE(Part(), nullptr);
+        Frames(20);
+        PressAt(Centre("bell"), 100);
+        ASSERT_TRUE(Object("bell")->IsHidden()) << "the bell was clicked";
+        ASSERT_TRUE(IsDialogShown()) << "its message is open";
+        ASSERT_FALSE(Object("door")->IsHidden());
+
+        SaveAndContinue();
+        if (HasFatalFailure())
+            return;
+        EXPECT_TRUE(Object("bell")->IsHidden());
+        ASSERT_TRUE(IsDialogShown()) << "the message open at the save is shown again";
+        EXPECT_FALSE(Object("door")->IsHidden()) << "nothing behind the message ran yet";
+
+        // A click anywhere closes it; the door opens behind it.
+        PressAt({700.0f, 100.0f}, 100);
+        EXPECT_FALSE(Part()->GetDialogs().GetCharacter()) << "the click closed the message";
+        EXPECT_TRUE(Object("door")->IsHidden()) << "the connector after the message fired";
+
+        // Saved again with nothing open: nothing is shown after "Continue" and the door stays open.
+        SaveAndContinue();
+        if (HasFatalFailure())
+            return;
+        EXPECT_FALSE(Part()->GetDialogs().GetCharacter());
+        EXPECT_TRUE(Object("door")->IsHidden());
+    } catch (const Engine::CException& e) {
+        FAIL() << e.GetMessage().CStr();
+    }
+}
+
+}  // namespace

@@ -1,3 +1,4 @@
+#include "engine/app/KeyCodes.h"
 #include "engine/controls/ControlPointers.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
@@ -26,6 +27,7 @@
 #include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
+#include "tools/content/MenuContent.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +145,11 @@ protected:
                                    {"place/strategy_guide.place:dlg", "Test::CScriptedGuideDlg"}};
         BookCalls().clear();
     }
-    void TearDown() override { m_pPart = nullptr; }
+    void TearDown() override
+    {
+        m_app.SetCurrentState(nullptr);
+        m_pPart = nullptr;
+    }
 
     CDialogsPart& Load()
     {
@@ -154,6 +160,45 @@ protected:
         // The clocks start with the first step.
         m_pPart->StepUpdate(m_fNow, 0.0);
         return *m_pPart;
+    }
+    // The chapter started as the application's current state, its frames run by the main loop: the answers to its
+    // dialogs are clicks through the window. With the main menu's content the application can leave the chapter for
+    // its menu.
+    CDialogsPart& Run(bool bWithMenu = false)
+    {
+        // A running location plays its scene "main".
+        for (const auto* pNames : {&m_chapter.locations, &m_chapter.hiddenObjectScenes})
+            for (const std::string& location : *pNames)
+                m_chapter.locationSubScenes[location] = {{"main", 1.0}};
+        Content::WriteChapterData(m_dir.Path(), m_chapter);
+        if (bWithMenu)
+            Content::WriteMenuData(m_dir.Path());
+        m_app.OpenContent(m_dir.File("data"));
+        m_app.UseMainLoopFrames();
+        m_pPart = CRefPtr<CDialogsPart>(new CDialogsPart(&m_app, 0));
+        m_app.SetCurrentState(CRefPtr<Engine::CGameState>(m_pPart.Get()));
+        m_pPart->StartChapter(false);
+        return *m_pPart;
+    }
+    // Frames of the main loop, 20 ms each, for the seconds given.
+    void Frames(double fSeconds)
+    {
+        for (double t = 0.0; t < fSeconds - 1e-9; t += 0.02)
+            m_app.RunFrame(20);
+    }
+    // A click at the centre of the control (a dialog's button or text).
+    void Click(const CRefPtr<Controls::CBaseControl>& pControl)
+    {
+        ASSERT_NE(pControl, nullptr);
+        m_app.Click(TestSupport::CentreOf(*pControl));
+    }
+    // Escape pressed for a frame.
+    void Escape()
+    {
+        m_app.GetInput()->OnKeyDown(Engine::KEY_ESCAPE);
+        m_app.RunFrame(20);
+        m_app.GetInput()->OnKeyUp(Engine::KEY_ESCAPE);
+        m_app.RunFrame(20);
     }
     // The desktop's step (every dialog fades) and the game part's clocks; the dialog steps run only where a test
     // calls them.
@@ -276,34 +321,36 @@ TEST_F(GameDialogs, ThePauseWithTheGuideOnlyWithTouchAndTheGuideButtonShown)
 
 TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheOneSecondFade)
 {
-    CPartGame& part = Load();
-    m_app.PressKey(1);
-    part.CheckOpenPause();
-    Settle();
+    CPartGame& part = Run();
+    Frames(1.0);
+    Escape();
+    ASSERT_TRUE(part.GetDialogs().GetPause());
+    Frames(1.2);
     m_app.SetAutoPlayActive(true);
-    part.UpdatePauseDialog();
+    Frames(0.02);
     EXPECT_TRUE(part.GetDialogs().GetPause()->m_bHideRequested);
-    Settle();
-    part.UpdatePauseDialog();
+    Frames(1.5);
     EXPECT_FALSE(part.GetDialogs().GetPause());
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     m_app.SetAutoPlayActive(false);
 
-    part.CheckOpenPause();
-    Settle();
-    part.GetDialogs().GetPause()->m_nResult = 1004;
-    part.UpdatePauseDialog();
+    Escape();
+    ASSERT_TRUE(part.GetDialogs().GetPause());
+    Frames(1.2);
+    // "Exit".
+    Click(part.GetDialogs().GetPause()->GetChildByID(1004));
     ASSERT_TRUE(part.GetDialogs().GetExitConfirm());
     EXPECT_EQ(part.GetDialogs().GetExitConfirm()->GetChildByID(1001)->GetText(), CString("Yes"));
     EXPECT_EQ(part.GetDialogs().GetExitConfirm()->GetChildByID(1003)->GetText(), CString("Leave the game?"));
-    Settle();
-    part.GetDialogs().GetExitConfirm()->m_nResult = 1001;
-    part.UpdatePauseDialog();
+    Frames(1.2);
+    // "Yes".
+    Click(part.GetDialogs().GetExitConfirm()->GetChildByID(1001));
+    ASSERT_TRUE(part.GetDialogs().GetExitConfirm());
     EXPECT_TRUE(part.GetDialogs().GetExitConfirm()->m_bHideRequested);
     EXPECT_TRUE(part.GetDialogs().GetPause()->m_bHideRequested);
     EXPECT_FALSE(part.m_pExitFade);
-    Settle();
-    part.UpdatePauseDialog();
+    for (int i = 0; i < 100 && part.GetDialogs().GetExitConfirm(); ++i)
+        Frames(0.02);
     EXPECT_FALSE(part.GetDialogs().GetExitConfirm());
     ASSERT_TRUE(part.m_pExitFade);
     EXPECT_DOUBLE_EQ(part.m_pExitFade->m_dDuration, 1.0);
@@ -312,35 +359,34 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
 
 TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRun)
 {
-    CPartGame& part = Load();
-    const auto frames = [&](double fSeconds) {
-        for (double t = 0.0; t < fSeconds; t += 0.1) {
-            m_fNow += 0.1;
-            Desktop()->Tick(m_fNow, 0.1);
-            part.StepUpdate(m_fNow, 0.1);
-        }
-    };
+    CPartGame& part = Run(true);
+    Frames(1.0);
     part.ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
     const CRefPtr<CPuzzleDlg> pBalloon = part.GetDialogs().GetHintBalloon();
-    pBalloon->m_nResult = 1002;
-    frames(3.0);
+    Frames(1.2);
+    ASSERT_TRUE(part.GetDialogs().GetHintBalloon()) << "the balloon waits for its answer";
+    Click(pBalloon->FindChild(1002));
+    Frames(1.5);
     EXPECT_TRUE(pBalloon->m_bHidden);
     EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
 
-    m_app.PressKey(1);
-    frames(0.1);
-    m_app.ReleaseKeys();
+    Escape();
     ASSERT_TRUE(part.GetDialogs().GetPause());
-    frames(1.2);
-    part.GetDialogs().GetPause()->m_nResult = 1004;
-    frames(1.2);
+    Frames(1.2);
+    // "Exit".
+    Click(part.GetDialogs().GetPause()->GetChildByID(1004));
+    Frames(1.2);
     ASSERT_TRUE(part.GetDialogs().GetExitConfirm());
-    part.GetDialogs().GetExitConfirm()->m_nResult = 1001;
-    frames(1.7);
+    // "Yes".
+    Click(part.GetDialogs().GetExitConfirm()->GetChildByID(1001));
+    Frames(1.7);
     ASSERT_TRUE(part.m_pExitFade);
     EXPECT_EQ(part.GetResult(), 0);
-    frames(1.2);
+    EXPECT_EQ(m_app.GetCurrentState().Get(), &part);
+    Frames(1.2);
+    // Left for the main menu.
     EXPECT_EQ(part.GetResult(), 2);
+    EXPECT_NE(m_app.GetCurrentState().Get(), &part);
 }
 
 // --- Builders and layout ---

@@ -274,7 +274,7 @@ void CPartGame::UpdatePauseDialog()
         m_dialogs.SetOptions(BuildDialog<CQuestOptionsDlg>(
             "OptionsDlg", m_pDialogFont.Get(), m_dialogs.GetPause().Get(), m_resources.GetOptionsPlace().Get()));
         m_dialogs.GetOptions()->m_pApp = m_pGameApp;
-        m_dialogs.GetOptions()->Show(m_clocks.GetUiTweens() ? m_clocks.GetUiTweens()->GetElapsed() : 0.0);
+        m_dialogs.GetOptions()->Show(0.0);
         m_dialogs.GetOptions()->m_bOpenedInGame = true;
         m_dialogs.GetOptions()->ReadSettings();
         const Engine::Geometry::CIntRect screen = m_dialogs.GetOptions()->GetScreenOffset();

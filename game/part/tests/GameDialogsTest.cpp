@@ -101,18 +101,62 @@ private:
     Engine::Graphics::CSpriteInstance m_instance;
 };
 
-// A chapter of the content loaded on an application of its own, for tests that compare applications.
+// A running location plays its scene "main".
+void AddMainScenes(Content::SChapterData& chapter)
+{
+    for (const auto* pNames : {&chapter.locations, &chapter.hiddenObjectScenes})
+        for (const std::string& location : *pNames)
+            chapter.locationSubScenes[location] = {{"main", 1.0}};
+}
+
+// Frames of the application's main loop, 20 ms each, for the seconds given.
+void RunFrames(TestSupport::CGameTestApp& app, double fSeconds)
+{
+    for (double t = 0.0; t < fSeconds - 1e-9; t += 0.02)
+        app.RunFrame(20);
+}
+
+// A click at the centre of the control (a dialog's button or text), through the window.
+void ClickOn(TestSupport::CGameTestApp& app, const CRefPtr<Controls::CBaseControl>& pControl)
+{
+    ASSERT_NE(pControl, nullptr);
+    app.Click(TestSupport::CentreOf(*pControl));
+}
+
+// Escape pressed for a frame, through the window.
+void PressEscape(TestSupport::CGameTestApp& app)
+{
+    app.GetInput()->OnKeyDown(Engine::KEY_ESCAPE);
+    app.RunFrame(20);
+    app.GetInput()->OnKeyUp(Engine::KEY_ESCAPE);
+    app.RunFrame(20);
+}
+
+// A chapter of the content loaded on an application of its own, for tests that compare applications; with bFrames
+// started as the application's current state, its frames run by the main loop.
 struct SLoadedChapter {
-    SLoadedChapter(const Content::SChapterData& chapter, int32_t nTouch, bool bAchievements)
+    SLoadedChapter(Content::SChapterData chapter, int32_t nTouch, bool bAchievements, bool bFrames = false)
     {
         app.m_bAchievements = bAchievements;
         app.SetTouch(nTouch);
+        if (bFrames)
+            AddMainScenes(chapter);
         Content::WriteChapterData(dir.Path(), chapter);
         app.OpenContent(dir.File("data"));
         pPart = CRefPtr<CPartGame>(new CPartGame(&app, 0));
-        pPart->LoadChapter();
+        if (bFrames) {
+            app.UseMainLoopFrames();
+            app.SetCurrentState(CRefPtr<Engine::CGameState>(pPart.Get()));
+            pPart->StartChapter(false);
+        } else {
+            pPart->LoadChapter();
+        }
     }
-    ~SLoadedChapter() { pPart = nullptr; }
+    ~SLoadedChapter()
+    {
+        app.SetCurrentState(nullptr);
+        pPart = nullptr;
+    }
 
     TestSupport::CTempDir dir;
     TestSupport::CGameTestApp app;
@@ -166,10 +210,7 @@ protected:
     // its menu.
     CDialogsPart& Run(bool bWithMenu = false)
     {
-        // A running location plays its scene "main".
-        for (const auto* pNames : {&m_chapter.locations, &m_chapter.hiddenObjectScenes})
-            for (const std::string& location : *pNames)
-                m_chapter.locationSubScenes[location] = {{"main", 1.0}};
+        AddMainScenes(m_chapter);
         Content::WriteChapterData(m_dir.Path(), m_chapter);
         if (bWithMenu)
             Content::WriteMenuData(m_dir.Path());
@@ -181,25 +222,9 @@ protected:
         return *m_pPart;
     }
     // Frames of the main loop, 20 ms each, for the seconds given.
-    void Frames(double fSeconds)
-    {
-        for (double t = 0.0; t < fSeconds - 1e-9; t += 0.02)
-            m_app.RunFrame(20);
-    }
-    // A click at the centre of the control (a dialog's button or text).
-    void Click(const CRefPtr<Controls::CBaseControl>& pControl)
-    {
-        ASSERT_NE(pControl, nullptr);
-        m_app.Click(TestSupport::CentreOf(*pControl));
-    }
-    // Escape pressed for a frame.
-    void Escape()
-    {
-        m_app.GetInput()->OnKeyDown(Engine::KEY_ESCAPE);
-        m_app.RunFrame(20);
-        m_app.GetInput()->OnKeyUp(Engine::KEY_ESCAPE);
-        m_app.RunFrame(20);
-    }
+    void Frames(double fSeconds) { RunFrames(m_app, fSeconds); }
+    void Click(const CRefPtr<Controls::CBaseControl>& pControl) { ClickOn(m_app, pControl); }
+    void Escape() { PressEscape(m_app); }
     // The desktop's step (every dialog fades) and the game part's clocks; the dialog steps run only where a test
     // calls them.
     void Step(double fStep)
@@ -501,9 +526,12 @@ protected:
         TestSupport::Wire(m_document, m_pM2, 1, m_pAct, 0);
         TestSupport::Wire(m_document, m_pM2, 1, m_pM1, 0);
     }
-    CDialogsPart& Open()
+    // The dialog of the message "Hello" of m1 with the voice "M1", on a loaded chapter stepped by hand or, with
+    // bFrames, on a started one that the application's main loop runs.
+    CDialogsPart& Open(bool bFrames = false)
     {
-        CDialogsPart& part = Load();
+        CDialogsPart& part = bFrames ? Run() : Load();
+        part.m_executed.clear();
         m_pBank = std::make_unique<TestSupport::CScriptedMusicBank>(
             std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"M1", "cursor_over_book"}, {}}});
         part.GetResources().SetChapterBank(m_pBank->Open("chapter1"));
@@ -513,7 +541,10 @@ protected:
         m_pController = std::make_unique<CQuestMessageController>(&part, m_pM1);
         part.ShowPersonMessage("Hello", m_pController.get(), true, false, nullptr);
         part.PlayMessageVoice("M1");
-        Settle();
+        if (bFrames)
+            Frames(2.0);
+        else
+            Settle();
         return part;
     }
     // A connector of the chapter's logic shows the person "hero" (flag bit 3).
@@ -545,6 +576,7 @@ protected:
     }
     void TearDown() override
     {
+        m_app.SetCurrentState(nullptr);
         m_pPart = nullptr;
         m_pBank.reset();
     }
@@ -706,34 +738,33 @@ TEST_F(CharacterDialog, SkippingWalksTheChainOnceRunningWhatLiesBehindAndThePers
 {
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
-    CDialogsPart& part = Open();
-    part.GetDialogs().GetCharacter()->m_nResult = 1003;
-    bool bBusy = false;
-    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
-    EXPECT_TRUE(part.GetMessages().WasSkipped());
-    Settle();
+    CDialogsPart& part = Open(true);
     part.GetProgress().RestorePlayTime(3.5);
-    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    // "Skip".
+    Click(part.GetDialogs().GetCharacter()->GetChildByID(1003));
+    EXPECT_TRUE(part.GetMessages().WasSkipped());
+    for (int i = 0; i < 200 && part.GetDialogs().GetCharacter(); ++i)
+        Frames(0.02);
     // m2 leads back to m1: the walk ends there instead of going round.
     EXPECT_EQ(part.m_executed, (CStrings{"m1>hero", "m2>act", "m1>hero"}));
     EXPECT_FALSE(part.GetDialogs().GetCharacter());
     const std::vector<std::string> lines = log.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "SURVEY: CHAPTER1_DIALOG_<M1>_SKIP_TIME_3 = 0.000000"),
+    // The play time at the close, its fade of a second after the click.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "SURVEY: CHAPTER1_DIALOG_<M1>_SKIP_TIME_4 = 0.000000"),
               lines.end());
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
 }
 
 TEST_F(CharacterDialog, ASaveClosesAFadingDialogAtOnceAndItsMessageContinuesButLeavesAShownOne)
 {
-    CDialogsPart& part = Open();
+    CDialogsPart& part = Open(true);
+    part.m_executed.clear();
     part.SettleForSave(false);
     ASSERT_TRUE(part.GetDialogs().GetCharacter()) << "a shown dialog waits in the record";
     EXPECT_TRUE(part.m_executed.empty());
 
     // Skipped, the chain runs through to what lies behind the messages.
-    part.GetDialogs().GetCharacter()->m_nResult = 1003;
-    bool bBusy = false;
-    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    Click(part.GetDialogs().GetCharacter()->GetChildByID(1003));
     ASSERT_TRUE(part.GetDialogs().GetCharacter()->IsFading());
     part.m_executed.clear();
     part.SettleForSave(false);
@@ -823,7 +854,8 @@ TEST_F(GameDialogs, TheHudMessageFadesInHoldsAndFadesOut)
 
 TEST_F(GameDialogs, TheHintBalloonStandsAtItsCornerForEachPlacement)
 {
-    CDialogsPart& part = Load();
+    CDialogsPart& part = Run();
+    Frames(1.0);
     struct SCase {
         bool bUsePoint, bKeep, bAbove, bHigh;
         int32_t nLeft, nTop;
@@ -839,12 +871,11 @@ TEST_F(GameDialogs, TheHintBalloonStandsAtItsCornerForEachPlacement)
         EXPECT_EQ(part.GetDialogs().GetHintBalloon()->GetChildByID(1002)->GetText(), CString("Hi"));
         EXPECT_TRUE(part.GetDialogs().GetHintBalloon()->m_bShowRequested);
     }
-    part.GetDialogs().GetHintBalloon()->m_nResult = 1002;
-    Settle();
-    part.UpdateHintBalloon();
+    Frames(1.2);
+    Click(part.GetDialogs().GetHintBalloon()->GetChildByID(1002));
+    ASSERT_TRUE(part.GetDialogs().GetHintBalloon());
     EXPECT_TRUE(part.GetDialogs().GetHintBalloon()->m_bHideRequested);
-    Settle();
-    part.UpdateHintBalloon();
+    Frames(1.5);
     EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
 }
@@ -922,7 +953,8 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
 
 TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
 {
-    CDialogsPart& part = Load();
+    CDialogsPart& part = Run();
+    Frames(1.0);
     LogicSDK::CLogicDocument document;
     LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
     LogicSDK::CLogicBlock* pA = TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "a");
@@ -937,34 +969,38 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     ASSERT_TRUE(part.GetDialogs().GetHiddenResult());
     EXPECT_TRUE(part.m_bHiddenResultOpen);
     EXPECT_EQ(part.GetDialogs().GetHiddenResult()->m_pObject, &object);
-    Settle();
-    part.GetDialogs().GetHiddenResult()->m_nResult = 1001;
-    bool bOverHud = false;
-    part.UpdateHiddenResultDialog(bOverHud);
-    Settle();
+    Frames(1.2);
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, 0);
-    part.UpdateHiddenResultDialog(bOverHud);
+    // The item's picture, laid out by a plain object, has faded in.
+    EXPECT_FLOAT_EQ(part.GetDialogs().GetHiddenResult()->GetChildByID(1002)->m_Color.a, 1.0f);
+    // "OK".
+    Click(part.GetDialogs().GetHiddenResult()->GetChildByID(1001));
+    ASSERT_TRUE(part.GetDialogs().GetHiddenResult());
+    EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, 0) << "waits for the fade";
+    for (int i = 0; i < 200 && part.GetDialogs().GetHiddenResult(); ++i)
+        Frames(0.02);
     EXPECT_FALSE(part.GetDialogs().GetHiddenResult());
     EXPECT_FALSE(part.m_bHiddenResultOpen);
+    ASSERT_EQ(part.GetPending().GetQueuedConnectorCount(), 1u);
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, -1);
 }
 
 TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
 {
     for (bool bAchievements : {true, false}) {
-        SLoadedChapter loaded(m_chapter, 0, bAchievements);
+        SCOPED_TRACE(bAchievements);
+        SLoadedChapter loaded(m_chapter, 0, bAchievements, true);
         CPartGame* pPart = loaded.pPart.Get();
         TestSupport::CGameTestApp& app = loaded.app;
-        pPart->StepUpdate(1.0, 0.0);
+        RunFrames(app, 1.0);
         CSoundManager& sound = CSoundManager::GetInstance();
         sound.SetGroup0Volume(0.5f);
         sound.SetGroup1Volume(0.25f);
-        app.PressKey(1);
-        pPart->CheckOpenPause();
-        pPart->GetDialogs().GetPause()->m_bShown = true;
-        pPart->GetDialogs().GetPause()->m_bShowRequested = false;
-        pPart->GetDialogs().GetPause()->m_nResult = 1002;
-        pPart->UpdatePauseDialog();
+        PressEscape(app);
+        ASSERT_TRUE(pPart->GetDialogs().GetPause());
+        RunFrames(app, 1.2);
+        // "Options".
+        ClickOn(app, pPart->GetDialogs().GetPause()->GetChildByID(1002));
         ASSERT_TRUE(pPart->GetDialogs().GetOptions());
         EXPECT_TRUE(pPart->GetDialogs().GetOptions()->m_bOpenedInGame);
         EXPECT_EQ(Engine::DynamicCast<Controls::CSlider>(pPart->GetDialogs().GetOptions()->GetChildByID(1503).Get())
@@ -972,11 +1008,11 @@ TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
                   50);
         sound.SetGroup0Volume(0.9f);
         sound.SetGroup1Volume(0.9f);
-        pPart->GetDialogs().GetOptions()->m_nResult = 1501;
-        pPart->UpdateOptionsDialog();
-        for (int i = 0; i < 20; ++i)
-            static_cast<Controls::CDesktopManager*>(app.m_pDesktop)->Tick(1.0 + i * 0.1, 0.1);
-        pPart->UpdateOptionsDialog();
+        RunFrames(app, 1.2);
+        // "Cancel".
+        ClickOn(app, pPart->GetDialogs().GetOptions()->GetChildByID(1501));
+        for (int i = 0; i < 200 && pPart->GetDialogs().GetOptions(); ++i)
+            RunFrames(app, 0.02);
         EXPECT_FALSE(pPart->GetDialogs().GetOptions());
         EXPECT_FLOAT_EQ(sound.GetGroupVolume(0), bAchievements ? 0.5f : 0.9f);
         EXPECT_FLOAT_EQ(sound.GetGroupVolume(1), bAchievements ? 0.25f : 0.9f);
@@ -1124,9 +1160,12 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
 
 class CombineDialog : public GameDialogs {
 protected:
-    CDialogsPart& Open()
+    // The dialog of the message "Hello" of m1 with the voice "M1", on a loaded chapter stepped by hand or, with
+    // bFrames, on a started one that the application's main loop runs.
+    CDialogsPart& Open(bool bFrames = false)
     {
-        CDialogsPart& part = Load();
+        CDialogsPart& part = bFrames ? Run() : Load();
+        part.m_executed.clear();
         for (auto& pItem : m_items) {
             pItem = std::make_unique<CQuestObject>(&part, nullptr, nullptr);
             part.m_pInventory->AddItem(pItem.get(), false, true);

@@ -927,28 +927,35 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
                         "SURVEY: CHAPTER1_LOCATION_COMPLETE_DLG_LOCATION_<location1> = 12.500000"),
               lines.end());
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
-
-    // OK closes at the speed of automatic play, or in a second.
-    for (bool bAuto : {true, false}) {
-        Settle();
-        m_app.SetAutoPlayActive(bAuto);
-        part.m_pLocationCompleteDlg->m_nResult = 1001;
-        bool bOverHud = false;
-        part.UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
-        EXPECT_TRUE(bOverHud);
-        EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bHideRequested);
-        EXPECT_FLOAT_EQ(part.m_pLocationCompleteDlg->m_fShowDuration, bAuto ? 0.01f : 1.0f);
-        if (bAuto) {
-            part.m_pLocationCompleteDlg->m_bHideRequested = false;
-            part.m_pLocationCompleteDlg->m_bShown = true;
-        }
-    }
-    m_app.SetAutoPlayActive(false);
-    Settle();
     bool bOverHud = false;
     part.UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
-    EXPECT_FALSE(part.m_pLocationCompleteDlg);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_TRUE(bOverHud);
+}
+
+TEST_F(GameDialogs, TheLocationCompleteOkClosesAtTheSpeedOfAutomaticPlayOrInASecond)
+{
+    CDialogsPart& part = Run();
+    Frames(1.0);
+    for (bool bAuto : {true, false}) {
+        SCOPED_TRACE(bAuto);
+        part.m_bLocationCompletePending = true;
+        part.m_fLocationCompleteDelay = 0.0;
+        Frames(0.1);
+        ASSERT_TRUE(part.m_pLocationCompleteDlg);
+        const CRefPtr<CPuzzleDlg> pDialog = part.m_pLocationCompleteDlg;
+        Frames(1.2);
+        ASSERT_FALSE(pDialog->m_bHideRequested) << "the dialog waits for its OK";
+        m_app.SetAutoPlayActive(bAuto);
+        // "OK".
+        Click(pDialog->GetChildByID(1001));
+        m_app.SetAutoPlayActive(false);
+        ASSERT_TRUE(pDialog->m_bHideRequested || pDialog->m_bHidden);
+        EXPECT_FLOAT_EQ(pDialog->m_fShowDuration, bAuto ? 0.01f : 1.0f);
+        for (int i = 0; i < 200 && part.m_pLocationCompleteDlg; ++i)
+            Frames(0.02);
+        EXPECT_FALSE(part.m_pLocationCompleteDlg);
+        EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    }
 }
 
 TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
@@ -1301,15 +1308,10 @@ public:
 TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesTheTutorial)
 {
     m_app.AddActiveProfile();
-    CDialogsPart& part = Load();
+    CDialogsPart& part = Run();
     CQuestProfile& profile = *m_app.GetProfileObject();
-    const auto frames = [&](double fSeconds) {
-        for (double t = 0.0; t < fSeconds; t += 0.1) {
-            m_fNow += 0.1;
-            Desktop()->Tick(m_fNow, 0.1);
-            part.StepUpdate(m_fNow, 0.1);
-        }
-    };
+    const auto frames = [&](double fSeconds) { Frames(fSeconds); };
+    frames(1.0);
     for (const int32_t nAnswer : {1001, 1002}) {
         SCOPED_TRACE(nAnswer);
         CRefPtr<CCountingTutorial> pTutorial(new CCountingTutorial());
@@ -1323,7 +1325,7 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
         EXPECT_TRUE(pDialog->IsShownInChain(false));
         frames(1.5);
         EXPECT_EQ(pTutorial->m_nUpdates, 0) << "no tutorial step while it asks";
-        pDialog->m_nResult = nAnswer;
+        Click(pDialog->GetChildByID(nAnswer));
         frames(1.5);
         EXPECT_FALSE(part.GetDialogs().GetSkipTutorial());
         EXPECT_TRUE(pDialog->m_bHidden);

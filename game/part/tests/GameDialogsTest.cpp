@@ -946,8 +946,10 @@ TEST_F(GameDialogs, TheLocationCompleteOkClosesAtTheSpeedOfAutomaticPlayOrInASec
         Frames(1.2);
         ASSERT_FALSE(pDialog->m_bHideRequested) << "the dialog waits for its OK";
         m_app.SetAutoPlayActive(bAuto);
-        // "OK".
-        Click(pDialog->GetChildByID(1001));
+        if (bAuto)
+            Frames(0.02);  // automatic play answers by itself
+        else
+            Click(pDialog->GetChildByID(1001));  // "OK"
         m_app.SetAutoPlayActive(false);
         ASSERT_TRUE(pDialog->m_bHideRequested || pDialog->m_bHidden);
         EXPECT_FLOAT_EQ(pDialog->m_fShowDuration, bAuto ? 0.01f : 1.0f);

@@ -54,7 +54,11 @@ void CQuestHiddenResultDlg::Update(double fNow, double fElapsed)
     if (!pPicture)
         return;
     const auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pPicture->m_pPlaceObject);
-    if (pSprite == nullptr || !pSprite->HasSprite()) {
+    // A picture laid out by a plain object is the static's own (SetPicture).
+    const auto* pStatic = Engine::DynamicCast<CPuzzleStatic>(pPicture.Get());
+    const bool bPicture =
+        pSprite != nullptr ? pSprite->HasSprite() : pStatic != nullptr && pStatic->m_pSprite != nullptr;
+    if (!bPicture) {
         pPicture->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, 0.0f);
         return;
     }

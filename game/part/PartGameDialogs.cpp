@@ -279,19 +279,15 @@ void CPartDialogSteps::UpdatePauseDialog()
             const CSoundManager& sound = CSoundManager::GetInstance();
             m_game.m_dialogs.SaveVolumes(sound.GetGroupVolume(0), sound.GetGroupVolume(1));
         }
-        m_game.m_dialogs.SetOptions(BuildDialog<CQuestOptionsDlg>("OptionsDlg", m_game.m_pDialogFont.Get(),
-                                                                  m_game.m_dialogs.GetPause().Get(),
-                                                                  m_game.m_resources.GetOptionsPlace().Get()));
+        m_game.m_dialogs.SetOptions(BuildDialog<CQuestOptionsDlg>(
+            "OptionsDlg", m_game.m_pDialogFont.Get(), m_game.m_dialogs.GetPause().Get(), m_game.m_resources.GetOptionsPlace().Get()));
         m_game.m_dialogs.GetOptions()->m_pApp = m_game.m_pGameApp;
-        m_game.m_dialogs.GetOptions()->Show(m_game.m_clocks.GetUiTweens() ? m_game.m_clocks.GetUiTweens()->GetElapsed()
-                                                                          : 0.0);
+        m_game.m_dialogs.GetOptions()->Show(0.0);
         m_game.m_dialogs.GetOptions()->m_bOpenedInGame = true;
         m_game.m_dialogs.GetOptions()->ReadSettings();
         const Engine::Geometry::CIntRect screen = m_game.m_dialogs.GetOptions()->GetScreenOffset();
-        const int32_t nWidth =
-            m_game.m_dialogs.GetOptions()->m_rcWindow.right - m_game.m_dialogs.GetOptions()->m_rcWindow.left;
-        const int32_t nHeight =
-            m_game.m_dialogs.GetOptions()->m_rcWindow.bottom - m_game.m_dialogs.GetOptions()->m_rcWindow.top;
+        const int32_t nWidth = m_game.m_dialogs.GetOptions()->m_rcWindow.right - m_game.m_dialogs.GetOptions()->m_rcWindow.left;
+        const int32_t nHeight = m_game.m_dialogs.GetOptions()->m_rcWindow.bottom - m_game.m_dialogs.GetOptions()->m_rcWindow.top;
         const int32_t nLeft =
             m_game.GetScreenWidth() / 2 - nWidth / 2 - (screen.left - m_game.m_dialogs.GetOptions()->m_rcWindow.left);
         const int32_t nTop =

@@ -1,6 +1,7 @@
 #include "tests/support/GameTestApp.h"
 
 #include "engine/app/Input.h"
+#include "engine/controls/BaseControl.h"
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/FileManager.h"
@@ -130,6 +131,24 @@ void CGameTestApp::LeftButton(bool bDown)
         m_pInput->OnMouseDown(0);
     else
         m_pInput->OnMouseUp(0);
+}
+
+void CGameTestApp::Click(const Engine::Geometry::CVector2& at, int32_t nButton, uint32_t nFrameMilliseconds)
+{
+    m_pInput->OnMouseMove(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+    RunFrame(nFrameMilliseconds);
+    m_pInput->OnMouseDown(nButton);
+    RunFrame(nFrameMilliseconds);
+    m_pInput->OnMouseUp(nButton);
+    RunFrame(nFrameMilliseconds);
+}
+
+Engine::Geometry::CVector2 CentreOf(const Engine::Controls::CBaseControl& control)
+{
+    const Engine::Geometry::CIntRect r = control.GetScreenOffset();
+    const float fWidth = static_cast<float>(control.m_rcWindow.right - control.m_rcWindow.left);
+    const float fHeight = static_cast<float>(control.m_rcWindow.bottom - control.m_rcWindow.top);
+    return {static_cast<float>(r.left) + fWidth / 2.0f, static_cast<float>(r.top) + fHeight / 2.0f};
 }
 
 }  // namespace TestSupport

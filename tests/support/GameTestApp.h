@@ -11,10 +11,15 @@
 //   CRefPtr<CPartGame> part(new CPartGame(&app, 0));
 //   part->LoadChapter();
 
+#include "engine/core/Vector.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScreenTestApp.h"
 
 #include <string>
+
+namespace Engine::Controls {
+class CBaseControl;
+}
 
 namespace TestSupport {
 
@@ -46,6 +51,9 @@ public:
     // The pointer on the screen and the left button, through the window's route.
     void MovePointer(int32_t x, int32_t y);
     void LeftButton(bool bDown);
+    // A click of the main loop: the pointer moved there, the button down for a frame and up in the next, each frame
+    // of the given length.
+    void Click(const Engine::Geometry::CVector2& at, int32_t nButton = 0, uint32_t nFrameMilliseconds = 20);
 
     using CGameApplication::m_pContent;
     using CGameApplication::m_pDesktop;
@@ -57,5 +65,8 @@ private:
 
     CFakeClock m_clock;
 };
+
+// The centre of a control on the screen, where a click answers it.
+Engine::Geometry::CVector2 CentreOf(const Engine::Controls::CBaseControl& control);
 
 }  // namespace TestSupport

@@ -36,6 +36,7 @@
 namespace {
 
 using Engine::CRefPtr;
+using TestSupport::CentreOf;
 
 // A puzzle that shows a still picture or a moving one.
 class CStillPuzzle : public TestSupport::CQuietTestPuzzle {
@@ -158,14 +159,6 @@ protected:
         return m_pPart->GetSpaces().GetHud().TransformPoint(
             inventory.GetCellCenter(nIndex - inventory.GetFirstVisible()));
     }
-    // The centre of a control on the screen.
-    static Engine::Geometry::CVector2 CentreOf(const Engine::Controls::CBaseControl& control)
-    {
-        const Engine::Geometry::CIntRect r = control.GetScreenOffset();
-        const float fWidth = static_cast<float>(control.m_rcWindow.right - control.m_rcWindow.left);
-        const float fHeight = static_cast<float>(control.m_rcWindow.bottom - control.m_rcWindow.top);
-        return {static_cast<float>(r.left) + fWidth / 2.0f, static_cast<float>(r.top) + fHeight / 2.0f};
-    }
 
     // Frames of the main loop, 20 ms each.
     void Frames(int32_t nCount)
@@ -173,16 +166,7 @@ protected:
         for (int32_t i = 0; i < nCount; ++i)
             m_app.RunFrame(20);
     }
-    // The pointer moved there, the button down for a frame and up in the next.
-    void Click(const Engine::Geometry::CVector2& at, int32_t nButton = 0)
-    {
-        m_app.MovePointer(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
-        Frames(1);
-        m_app.GetInput()->OnMouseDown(nButton);
-        Frames(1);
-        m_app.GetInput()->OnMouseUp(nButton);
-        Frames(1);
-    }
+    void Click(const Engine::Geometry::CVector2& at, int32_t nButton = 0) { m_app.Click(at, nButton); }
     // The keys go down together in a frame and come up in the next.
     void Keys(std::initializer_list<int32_t> scanCodes)
     {

@@ -1,3 +1,4 @@
+#include "engine/app/KeyCodes.h"
 #include "engine/controls/ControlPointers.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
@@ -26,6 +27,7 @@
 #include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
+#include "tools/content/MenuContent.h"
 
 #include <gtest/gtest.h>
 
@@ -99,18 +101,62 @@ private:
     Engine::Graphics::CSpriteInstance m_instance;
 };
 
-// A chapter of the content loaded on an application of its own, for tests that compare applications.
+// A running location plays its scene "main".
+void AddMainScenes(Content::SChapterData& chapter)
+{
+    for (const auto* pNames : {&chapter.locations, &chapter.hiddenObjectScenes})
+        for (const std::string& location : *pNames)
+            chapter.locationSubScenes[location] = {{"main", 1.0}};
+}
+
+// Frames of the application's main loop, 20 ms each, for the seconds given.
+void RunFrames(TestSupport::CGameTestApp& app, double fSeconds)
+{
+    for (double t = 0.0; t < fSeconds - 1e-9; t += 0.02)
+        app.RunFrame(20);
+}
+
+// A click at the centre of the control (a dialog's button or text), through the window.
+void ClickOn(TestSupport::CGameTestApp& app, const CRefPtr<Controls::CBaseControl>& pControl)
+{
+    ASSERT_NE(pControl, nullptr);
+    app.Click(TestSupport::CentreOf(*pControl));
+}
+
+// Escape pressed for a frame, through the window.
+void PressEscape(TestSupport::CGameTestApp& app)
+{
+    app.GetInput()->OnKeyDown(Engine::KEY_ESCAPE);
+    app.RunFrame(20);
+    app.GetInput()->OnKeyUp(Engine::KEY_ESCAPE);
+    app.RunFrame(20);
+}
+
+// A chapter of the content loaded on an application of its own, for tests that compare applications; with bFrames
+// started as the application's current state, its frames run by the main loop.
 struct SLoadedChapter {
-    SLoadedChapter(const Content::SChapterData& chapter, int32_t nTouch, bool bAchievements)
+    SLoadedChapter(Content::SChapterData chapter, int32_t nTouch, bool bAchievements, bool bFrames = false)
     {
         app.m_bAchievements = bAchievements;
         app.SetTouch(nTouch);
+        if (bFrames)
+            AddMainScenes(chapter);
         Content::WriteChapterData(dir.Path(), chapter);
         app.OpenContent(dir.File("data"));
         pPart = CRefPtr<CPartGame>(new CPartGame(&app, 0));
-        pPart->LoadChapter();
+        if (bFrames) {
+            app.UseMainLoopFrames();
+            app.SetCurrentState(CRefPtr<Engine::CGameState>(pPart.Get()));
+            pPart->StartChapter(false);
+        } else {
+            pPart->LoadChapter();
+        }
     }
-    ~SLoadedChapter() { pPart = nullptr; }
+    ~SLoadedChapter()
+    {
+        app.SetCurrentState(nullptr);
+        pPart = nullptr;
+    }
 
     TestSupport::CTempDir dir;
     TestSupport::CGameTestApp app;
@@ -153,7 +199,11 @@ protected:
                                    {"place/strategy_guide.place:dlg", "Test::CScriptedGuideDlg"}};
         BookCalls().clear();
     }
-    void TearDown() override { m_pPart = nullptr; }
+    void TearDown() override
+    {
+        m_app.SetCurrentState(nullptr);
+        m_pPart = nullptr;
+    }
 
     CDialogsPart& Load()
     {
@@ -165,6 +215,26 @@ protected:
         m_pPart->StepUpdate(m_fNow, 0.0);
         return *m_pPart;
     }
+    // The chapter started as the application's current state, its frames run by the main loop: the answers to its
+    // dialogs are clicks through the window. With the main menu's content the application can leave the chapter for
+    // its menu.
+    CDialogsPart& Run(bool bWithMenu = false)
+    {
+        AddMainScenes(m_chapter);
+        Content::WriteChapterData(m_dir.Path(), m_chapter);
+        if (bWithMenu)
+            Content::WriteMenuData(m_dir.Path());
+        m_app.OpenContent(m_dir.File("data"));
+        m_app.UseMainLoopFrames();
+        m_pPart = CRefPtr<CDialogsPart>(new CDialogsPart(&m_app, 0));
+        m_app.SetCurrentState(CRefPtr<Engine::CGameState>(m_pPart.Get()));
+        m_pPart->StartChapter(false);
+        return *m_pPart;
+    }
+    // Frames of the main loop, 20 ms each, for the seconds given.
+    void Frames(double fSeconds) { RunFrames(m_app, fSeconds); }
+    void Click(const CRefPtr<Controls::CBaseControl>& pControl) { ClickOn(m_app, pControl); }
+    void Escape() { PressEscape(m_app); }
     // The desktop's step (every dialog fades) and the game part's clocks; the dialog steps run only where a test
     // calls them.
     void Step(double fStep)
@@ -286,34 +356,36 @@ TEST_F(GameDialogs, ThePauseWithTheGuideOnlyWithTouchAndTheGuideButtonShown)
 
 TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheOneSecondFade)
 {
-    CPartGame& part = Load();
-    m_app.PressKey(1);
-    part.GetDialogSteps().CheckOpenPause();
-    Settle();
+    CPartGame& part = Run();
+    Frames(1.0);
+    Escape();
+    ASSERT_TRUE(part.GetDialogs().GetPause());
+    Frames(1.2);
     m_app.SetAutoPlayActive(true);
-    part.GetDialogSteps().UpdatePauseDialog();
+    Frames(0.02);
     EXPECT_TRUE(part.GetDialogs().GetPause()->m_bHideRequested);
-    Settle();
-    part.GetDialogSteps().UpdatePauseDialog();
+    Frames(1.5);
     EXPECT_FALSE(part.GetDialogs().GetPause());
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     m_app.SetAutoPlayActive(false);
 
-    part.GetDialogSteps().CheckOpenPause();
-    Settle();
-    part.GetDialogs().GetPause()->m_nResult = 1004;
-    part.GetDialogSteps().UpdatePauseDialog();
+    Escape();
+    ASSERT_TRUE(part.GetDialogs().GetPause());
+    Frames(1.2);
+    // "Exit".
+    Click(part.GetDialogs().GetPause()->GetChildByID(1004));
     ASSERT_TRUE(part.GetDialogs().GetExitConfirm());
     EXPECT_EQ(part.GetDialogs().GetExitConfirm()->GetChildByID(1001)->GetText(), CString("Yes"));
     EXPECT_EQ(part.GetDialogs().GetExitConfirm()->GetChildByID(1003)->GetText(), CString("Leave the game?"));
-    Settle();
-    part.GetDialogs().GetExitConfirm()->m_nResult = 1001;
-    part.GetDialogSteps().UpdatePauseDialog();
+    Frames(1.2);
+    // "Yes".
+    Click(part.GetDialogs().GetExitConfirm()->GetChildByID(1001));
+    ASSERT_TRUE(part.GetDialogs().GetExitConfirm());
     EXPECT_TRUE(part.GetDialogs().GetExitConfirm()->m_bHideRequested);
     EXPECT_TRUE(part.GetDialogs().GetPause()->m_bHideRequested);
     EXPECT_FALSE(part.m_pExitFade);
-    Settle();
-    part.GetDialogSteps().UpdatePauseDialog();
+    for (int i = 0; i < 100 && part.GetDialogs().GetExitConfirm(); ++i)
+        Frames(0.02);
     EXPECT_FALSE(part.GetDialogs().GetExitConfirm());
     ASSERT_TRUE(part.m_pExitFade);
     EXPECT_DOUBLE_EQ(part.m_pExitFade->m_dDuration, 1.0);
@@ -322,35 +394,34 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
 
 TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRun)
 {
-    CPartGame& part = Load();
-    const auto frames = [&](double fSeconds) {
-        for (double t = 0.0; t < fSeconds; t += 0.1) {
-            m_fNow += 0.1;
-            Desktop()->Tick(m_fNow, 0.1);
-            part.StepUpdate(m_fNow, 0.1);
-        }
-    };
+    CPartGame& part = Run(true);
+    Frames(1.0);
     part.GetDialogSteps().ShowHintBalloon("Hi", false, false, false, 3, false, 0, 0);
     const CRefPtr<CPuzzleDlg> pBalloon = part.GetDialogs().GetHintBalloon();
-    pBalloon->m_nResult = 1002;
-    frames(3.0);
+    Frames(1.2);
+    ASSERT_TRUE(part.GetDialogs().GetHintBalloon()) << "the balloon waits for its answer";
+    Click(pBalloon->FindChild(1002));
+    Frames(1.5);
     EXPECT_TRUE(pBalloon->m_bHidden);
     EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
 
-    m_app.PressKey(1);
-    frames(0.1);
-    m_app.ReleaseKeys();
+    Escape();
     ASSERT_TRUE(part.GetDialogs().GetPause());
-    frames(1.2);
-    part.GetDialogs().GetPause()->m_nResult = 1004;
-    frames(1.2);
+    Frames(1.2);
+    // "Exit".
+    Click(part.GetDialogs().GetPause()->GetChildByID(1004));
+    Frames(1.2);
     ASSERT_TRUE(part.GetDialogs().GetExitConfirm());
-    part.GetDialogs().GetExitConfirm()->m_nResult = 1001;
-    frames(1.7);
+    // "Yes".
+    Click(part.GetDialogs().GetExitConfirm()->GetChildByID(1001));
+    Frames(1.7);
     ASSERT_TRUE(part.m_pExitFade);
     EXPECT_EQ(part.GetResult(), 0);
-    frames(1.2);
+    EXPECT_EQ(m_app.GetCurrentState().Get(), &part);
+    Frames(1.2);
+    // Left for the main menu.
     EXPECT_EQ(part.GetResult(), 2);
+    EXPECT_NE(m_app.GetCurrentState().Get(), &part);
 }
 
 // --- Builders and layout ---
@@ -464,9 +535,12 @@ protected:
         TestSupport::Wire(m_document, m_pM2, 1, m_pAct, 0);
         TestSupport::Wire(m_document, m_pM2, 1, m_pM1, 0);
     }
-    CDialogsPart& Open()
+    // The dialog of the message "Hello" of m1 with the voice "M1", on a loaded chapter stepped by hand or, with
+    // bFrames, on a started one that the application's main loop runs.
+    CDialogsPart& Open(bool bFrames = false)
     {
-        CDialogsPart& part = Load();
+        CDialogsPart& part = bFrames ? Run() : Load();
+        part.m_executed.clear();
         m_pBank = std::make_unique<TestSupport::CScriptedMusicBank>(
             std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"M1", "cursor_over_book"}, {}}});
         part.GetResources().SetChapterBank(m_pBank->Open("chapter1"));
@@ -476,7 +550,10 @@ protected:
         m_pController = std::make_unique<CQuestMessageController>(&part, m_pM1);
         part.ShowPersonMessage("Hello", m_pController.get(), true, false, nullptr);
         part.PlayMessageVoice("M1");
-        Settle();
+        if (bFrames)
+            Frames(2.0);
+        else
+            Settle();
         return part;
     }
     // A connector of the chapter's logic shows the person "hero" (flag bit 3).
@@ -508,6 +585,7 @@ protected:
     }
     void TearDown() override
     {
+        m_app.SetCurrentState(nullptr);
         m_pPart = nullptr;
         m_pBank.reset();
     }
@@ -669,34 +747,33 @@ TEST_F(CharacterDialog, SkippingWalksTheChainOnceRunningWhatLiesBehindAndThePers
 {
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
-    CDialogsPart& part = Open();
-    part.GetDialogs().GetCharacter()->m_nResult = 1003;
-    bool bBusy = false;
-    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
-    EXPECT_TRUE(part.GetMessages().WasSkipped());
-    Settle();
+    CDialogsPart& part = Open(true);
     part.GetProgress().RestorePlayTime(3.5);
-    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    // "Skip".
+    Click(part.GetDialogs().GetCharacter()->GetChildByID(1003));
+    EXPECT_TRUE(part.GetMessages().WasSkipped());
+    for (int i = 0; i < 200 && part.GetDialogs().GetCharacter(); ++i)
+        Frames(0.02);
     // m2 leads back to m1: the walk ends there instead of going round.
     EXPECT_EQ(part.m_executed, (CStrings{"m1>hero", "m2>act", "m1>hero"}));
     EXPECT_FALSE(part.GetDialogs().GetCharacter());
     const std::vector<std::string> lines = log.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "SURVEY: CHAPTER1_DIALOG_<M1>_SKIP_TIME_3 = 0.000000"),
+    // The play time at the close, its fade of a second after the click.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "SURVEY: CHAPTER1_DIALOG_<M1>_SKIP_TIME_4 = 0.000000"),
               lines.end());
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
 }
 
 TEST_F(CharacterDialog, ASaveClosesAFadingDialogAtOnceAndItsMessageContinuesButLeavesAShownOne)
 {
-    CDialogsPart& part = Open();
+    CDialogsPart& part = Open(true);
+    part.m_executed.clear();
     part.GetNavigation().SettleForSave(false);
     ASSERT_TRUE(part.GetDialogs().GetCharacter()) << "a shown dialog waits in the record";
     EXPECT_TRUE(part.m_executed.empty());
 
     // Skipped, the chain runs through to what lies behind the messages.
-    part.GetDialogs().GetCharacter()->m_nResult = 1003;
-    bool bBusy = false;
-    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    Click(part.GetDialogs().GetCharacter()->GetChildByID(1003));
     ASSERT_TRUE(part.GetDialogs().GetCharacter()->IsFading());
     part.m_executed.clear();
     part.GetNavigation().SettleForSave(false);
@@ -786,7 +863,8 @@ TEST_F(GameDialogs, TheHudMessageFadesInHoldsAndFadesOut)
 
 TEST_F(GameDialogs, TheHintBalloonStandsAtItsCornerForEachPlacement)
 {
-    CDialogsPart& part = Load();
+    CDialogsPart& part = Run();
+    Frames(1.0);
     struct SCase {
         bool bUsePoint, bKeep, bAbove, bHigh;
         int32_t nLeft, nTop;
@@ -802,12 +880,11 @@ TEST_F(GameDialogs, TheHintBalloonStandsAtItsCornerForEachPlacement)
         EXPECT_EQ(part.GetDialogs().GetHintBalloon()->GetChildByID(1002)->GetText(), CString("Hi"));
         EXPECT_TRUE(part.GetDialogs().GetHintBalloon()->m_bShowRequested);
     }
-    part.GetDialogs().GetHintBalloon()->m_nResult = 1002;
-    Settle();
-    part.GetDialogSteps().UpdateHintBalloon();
+    Frames(1.2);
+    Click(part.GetDialogs().GetHintBalloon()->GetChildByID(1002));
+    ASSERT_TRUE(part.GetDialogs().GetHintBalloon());
     EXPECT_TRUE(part.GetDialogs().GetHintBalloon()->m_bHideRequested);
-    Settle();
-    part.GetDialogSteps().UpdateHintBalloon();
+    Frames(1.5);
     EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
 }
@@ -859,33 +936,43 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
                         "SURVEY: CHAPTER1_LOCATION_COMPLETE_DLG_LOCATION_<location1> = 12.500000"),
               lines.end());
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
-
-    // OK closes at the speed of automatic play, or in a second.
-    for (bool bAuto : {true, false}) {
-        Settle();
-        m_app.SetAutoPlayActive(bAuto);
-        part.m_pLocationCompleteDlg->m_nResult = 1001;
-        bool bOverHud = false;
-        part.GetDialogSteps().UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
-        EXPECT_TRUE(bOverHud);
-        EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bHideRequested);
-        EXPECT_FLOAT_EQ(part.m_pLocationCompleteDlg->m_fShowDuration, bAuto ? 0.01f : 1.0f);
-        if (bAuto) {
-            part.m_pLocationCompleteDlg->m_bHideRequested = false;
-            part.m_pLocationCompleteDlg->m_bShown = true;
-        }
-    }
-    m_app.SetAutoPlayActive(false);
-    Settle();
     bool bOverHud = false;
-    part.GetDialogSteps().UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
-    EXPECT_FALSE(part.m_pLocationCompleteDlg);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    part.UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
+    EXPECT_TRUE(bOverHud);
+}
+
+TEST_F(GameDialogs, TheLocationCompleteOkClosesAtTheSpeedOfAutomaticPlayOrInASecond)
+{
+    CDialogsPart& part = Run();
+    Frames(1.0);
+    for (bool bAuto : {true, false}) {
+        SCOPED_TRACE(bAuto);
+        part.m_bLocationCompletePending = true;
+        part.m_fLocationCompleteDelay = 0.0;
+        Frames(0.1);
+        ASSERT_TRUE(part.m_pLocationCompleteDlg);
+        const CRefPtr<CPuzzleDlg> pDialog = part.m_pLocationCompleteDlg;
+        Frames(1.2);
+        ASSERT_FALSE(pDialog->m_bHideRequested) << "the dialog waits for its OK";
+        m_app.SetAutoPlayActive(bAuto);
+        if (bAuto)
+            Frames(0.02);  // automatic play answers by itself
+        else
+            Click(pDialog->GetChildByID(1001));  // "OK"
+        m_app.SetAutoPlayActive(false);
+        ASSERT_TRUE(pDialog->m_bHideRequested || pDialog->m_bHidden);
+        EXPECT_FLOAT_EQ(pDialog->m_fShowDuration, bAuto ? 0.01f : 1.0f);
+        for (int i = 0; i < 200 && part.m_pLocationCompleteDlg; ++i)
+            Frames(0.02);
+        EXPECT_FALSE(part.m_pLocationCompleteDlg);
+        EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
+    }
 }
 
 TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
 {
-    CDialogsPart& part = Load();
+    CDialogsPart& part = Run();
+    Frames(1.0);
     LogicSDK::CLogicDocument document;
     LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
     LogicSDK::CLogicBlock* pA = TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "a");
@@ -900,34 +987,38 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     ASSERT_TRUE(part.GetDialogs().GetHiddenResult());
     EXPECT_TRUE(part.m_bHiddenResultOpen);
     EXPECT_EQ(part.GetDialogs().GetHiddenResult()->m_pObject, &object);
-    Settle();
-    part.GetDialogs().GetHiddenResult()->m_nResult = 1001;
-    bool bOverHud = false;
-    part.GetDialogSteps().UpdateHiddenResultDialog(bOverHud);
-    Settle();
+    Frames(1.2);
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, 0);
-    part.GetDialogSteps().UpdateHiddenResultDialog(bOverHud);
+    // The item's picture, laid out by a plain object, has faded in.
+    EXPECT_FLOAT_EQ(part.GetDialogs().GetHiddenResult()->GetChildByID(1002)->m_Color.a, 1.0f);
+    // "OK".
+    Click(part.GetDialogs().GetHiddenResult()->GetChildByID(1001));
+    ASSERT_TRUE(part.GetDialogs().GetHiddenResult());
+    EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, 0) << "waits for the fade";
+    for (int i = 0; i < 200 && part.GetDialogs().GetHiddenResult(); ++i)
+        Frames(0.02);
     EXPECT_FALSE(part.GetDialogs().GetHiddenResult());
     EXPECT_FALSE(part.m_bHiddenResultOpen);
+    ASSERT_EQ(part.GetPending().GetQueuedConnectorCount(), 1u);
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, -1);
 }
 
 TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
 {
     for (bool bAchievements : {true, false}) {
-        SLoadedChapter loaded(m_chapter, 0, bAchievements);
+        SCOPED_TRACE(bAchievements);
+        SLoadedChapter loaded(m_chapter, 0, bAchievements, true);
         CPartGame* pPart = loaded.pPart.Get();
         TestSupport::CGameTestApp& app = loaded.app;
-        pPart->StepUpdate(1.0, 0.0);
+        RunFrames(app, 1.0);
         CSoundManager& sound = CSoundManager::GetInstance();
         sound.SetGroup0Volume(0.5f);
         sound.SetGroup1Volume(0.25f);
-        app.PressKey(1);
-        pPart->GetDialogSteps().CheckOpenPause();
-        pPart->GetDialogs().GetPause()->m_bShown = true;
-        pPart->GetDialogs().GetPause()->m_bShowRequested = false;
-        pPart->GetDialogs().GetPause()->m_nResult = 1002;
-        pPart->GetDialogSteps().UpdatePauseDialog();
+        PressEscape(app);
+        ASSERT_TRUE(pPart->GetDialogs().GetPause());
+        RunFrames(app, 1.2);
+        // "Options".
+        ClickOn(app, pPart->GetDialogs().GetPause()->GetChildByID(1002));
         ASSERT_TRUE(pPart->GetDialogs().GetOptions());
         EXPECT_TRUE(pPart->GetDialogs().GetOptions()->m_bOpenedInGame);
         EXPECT_EQ(Engine::DynamicCast<Controls::CSlider>(pPart->GetDialogs().GetOptions()->GetChildByID(1503).Get())
@@ -935,11 +1026,11 @@ TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
                   50);
         sound.SetGroup0Volume(0.9f);
         sound.SetGroup1Volume(0.9f);
-        pPart->GetDialogs().GetOptions()->m_nResult = 1501;
-        pPart->GetDialogSteps().UpdateOptionsDialog();
-        for (int i = 0; i < 20; ++i)
-            static_cast<Controls::CDesktopManager*>(app.m_pDesktop)->Tick(1.0 + i * 0.1, 0.1);
-        pPart->GetDialogSteps().UpdateOptionsDialog();
+        RunFrames(app, 1.2);
+        // "Cancel".
+        ClickOn(app, pPart->GetDialogs().GetOptions()->GetChildByID(1501));
+        for (int i = 0; i < 200 && pPart->GetDialogs().GetOptions(); ++i)
+            RunFrames(app, 0.02);
         EXPECT_FALSE(pPart->GetDialogs().GetOptions());
         EXPECT_FLOAT_EQ(sound.GetGroupVolume(0), bAchievements ? 0.5f : 0.9f);
         EXPECT_FLOAT_EQ(sound.GetGroupVolume(1), bAchievements ? 0.25f : 0.9f);
@@ -1125,9 +1216,12 @@ TEST_F(GameDialogs, TheExitAreaOfAHiddenObjectSceneWaitsForTheGuideAndItsPicture
 
 class CombineDialog : public GameDialogs {
 protected:
-    CDialogsPart& Open()
+    // The dialog of the message "Hello" of m1 with the voice "M1", on a loaded chapter stepped by hand or, with
+    // bFrames, on a started one that the application's main loop runs.
+    CDialogsPart& Open(bool bFrames = false)
     {
-        CDialogsPart& part = Load();
+        CDialogsPart& part = bFrames ? Run() : Load();
+        part.m_executed.clear();
         for (auto& pItem : m_items) {
             pItem = std::make_unique<CQuestObject>(&part, nullptr, nullptr);
             part.m_pInventory->AddItem(pItem.get(), false, true);
@@ -1263,15 +1357,10 @@ public:
 TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesTheTutorial)
 {
     m_app.AddActiveProfile();
-    CDialogsPart& part = Load();
+    CDialogsPart& part = Run();
     CQuestProfile& profile = *m_app.GetProfileObject();
-    const auto frames = [&](double fSeconds) {
-        for (double t = 0.0; t < fSeconds; t += 0.1) {
-            m_fNow += 0.1;
-            Desktop()->Tick(m_fNow, 0.1);
-            part.StepUpdate(m_fNow, 0.1);
-        }
-    };
+    const auto frames = [&](double fSeconds) { Frames(fSeconds); };
+    frames(1.0);
     for (const int32_t nAnswer : {1001, 1002}) {
         SCOPED_TRACE(nAnswer);
         CRefPtr<CCountingTutorial> pTutorial(new CCountingTutorial());
@@ -1285,7 +1374,7 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
         EXPECT_TRUE(pDialog->IsShownInChain(false));
         frames(1.5);
         EXPECT_EQ(pTutorial->m_nUpdates, 0) << "no tutorial step while it asks";
-        pDialog->m_nResult = nAnswer;
+        Click(pDialog->GetChildByID(nAnswer));
         frames(1.5);
         EXPECT_FALSE(part.GetDialogs().GetSkipTutorial());
         EXPECT_TRUE(pDialog->m_bHidden);

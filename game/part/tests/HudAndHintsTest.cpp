@@ -128,7 +128,38 @@ protected:
         if (m_pPart) {
             m_pPart->GetChapter().ClearLocationsAndObjects();
         }
+        m_app.SetCurrentState(nullptr);
         m_pPart = nullptr;
+    }
+
+    // The chapter started as the application's current state (every location plays its scene "main"), its frames
+    // run by the main loop; the HUD shows from the start, as the road's dialogs have it, and its buttons are
+    // clicked through the window.
+    CTestPart& Run()
+    {
+        m_chapter.bRoadDialogs = true;
+        for (const auto* pNames : {&m_chapter.locations, &m_chapter.hiddenObjectScenes})
+            for (const std::string& location : *pNames)
+                m_chapter.locationSubScenes[location] = {{"main", 1.0}};
+        Content::WriteChapterData(m_dir.Path(), m_chapter);
+        m_app.OpenContent(m_dir.File("data"));
+        m_app.UseMainLoopFrames();
+        m_pPart = CRefPtr<CTestPart>(new CTestPart(&m_app, 0));
+        m_app.SetCurrentState(CRefPtr<Engine::CGameState>(m_pPart.Get()));
+        m_pPart->StartChapter(false);
+        return *m_pPart;
+    }
+    // Frames of the main loop, 20 ms each, for the seconds given.
+    void Frames(double fSeconds)
+    {
+        for (double t = 0.0; t < fSeconds - 1e-9; t += 0.02)
+            m_app.RunFrame(20);
+    }
+    // A click at the centre of the HUD's control.
+    void ClickHud(int32_t nId)
+    {
+        const CRefPtr<Engine::Controls::CBaseControl> pControl = m_pPart->GetHud().GetHudDialog()->GetChildByID(nId);
+        m_app.Click(TestSupport::CentreOf(*pControl));
     }
 
     CTestPart& Load()
@@ -545,31 +576,30 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
 
 TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutorialRefuses)
 {
-    CTestPart& part = Load();
+    CTestPart& part = Run();
+    Frames(1.0);
     CInventoryPanelStates::FillItems(*part.m_pInventory, 20);
     CInventoryPanelStates::SetVisibleCount(*part.m_pInventory, 7);
-    part.GetHud().GetHudDialog()->m_nMenuResult = 1010;
-    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    ClickHud(1010);
     EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
 
-    // A pending location completion blocks the input.
+    // A pending location completion blocks the input: the command waits.
     part.m_bLocationCompletePending = true;
-    part.GetHud().GetHudDialog()->m_nMenuResult = 1010;
-    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    part.m_fLocationCompleteDelay = 100.0;
+    ClickHud(1010);
     EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 1010);
-    part.m_bLocationCompletePending = false;
 
     // A tutorial step that asks for button 1009 lets only that button through, and hears of its press.
     CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial());
     TestSupport::LoadTutorialXml(*pTutorial, "<tutorial><part id=\"1\"><step button_to_click=\"1009\"/></part></tutorial>");
     part.m_pTestTutorial = pTutorial;
-    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    part.m_bLocationCompletePending = false;
+    Frames(0.1);
     EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
     EXPECT_FALSE(pTutorial->GetStep()->m_bButtonClicked);
-    part.GetHud().GetHudDialog()->m_nMenuResult = 1009;
-    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    ClickHud(1009);
     EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 0);
     EXPECT_TRUE(pTutorial->GetStep()->m_bButtonClicked);
     part.m_pTestTutorial = nullptr;

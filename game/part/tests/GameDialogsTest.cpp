@@ -147,7 +147,7 @@ struct SLoadedChapter {
         if (bFrames) {
             app.UseMainLoopFrames();
             app.SetCurrentState(CRefPtr<Engine::CGameState>(pPart.Get()));
-            pPart->StartChapter(false);
+            pPart->GetNavigation().StartChapter(false);
         } else {
             pPart->LoadChapter();
         }
@@ -228,7 +228,7 @@ protected:
         m_app.UseMainLoopFrames();
         m_pPart = CRefPtr<CDialogsPart>(new CDialogsPart(&m_app, 0));
         m_app.SetCurrentState(CRefPtr<Engine::CGameState>(m_pPart.Get()));
-        m_pPart->StartChapter(false);
+        m_pPart->GetNavigation().StartChapter(false);
         return *m_pPart;
     }
     // Frames of the main loop, 20 ms each, for the seconds given.
@@ -937,7 +937,7 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
               lines.end());
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
     bool bOverHud = false;
-    part.UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
+    part.GetDialogSteps().UpdateLocationCompleteDialog(bOverHud, 0.0, 0.0);
     EXPECT_TRUE(bOverHud);
 }
 
@@ -1180,7 +1180,7 @@ TEST_F(GameDialogs, TheExitAreaOfAHiddenObjectSceneWaitsForTheGuideAndItsPicture
 {
     CDialogsPart& part = Load();
     CQuestLocationController* pScene = nullptr;
-    for (CQuestLocationController* pLocation : part.m_locations)
+    for (CQuestLocationController* pLocation : part.GetChapter().GetLocations())
         if (pLocation->GetName() == CString("ho1"))
             pScene = pLocation;
     ASSERT_NE(pScene, nullptr);
@@ -1190,24 +1190,24 @@ TEST_F(GameDialogs, TheExitAreaOfAHiddenObjectSceneWaitsForTheGuideAndItsPicture
     const Engine::Geometry::CRect area{0.0f, 600.0f, 1024.0f, 768.0f};
     ASSERT_TRUE(part.IsPointInExitArea(area, 500.0f, 700.0f));
 
-    part.OpenGuideBook();
+    part.GetDialogSteps().OpenGuideBook();
     EXPECT_FALSE(part.IsPointInExitArea(area, 500.0f, 700.0f)) << "the guide is fading in";
     Settle();
-    part.OpenGuidePicture(0);
+    part.GetDialogSteps().OpenGuidePicture(0);
     Settle();
     EXPECT_FALSE(part.IsPointInExitArea(area, 500.0f, 700.0f)) << "the guide and its picture are open";
     bool bBusy = false;
     // A click outside the picture closes it; the guide stays.
     SetMouse(1000, 700, true, false);
-    part.UpdateGuide(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     SetMouse(1000, 700, false, false);
     Settle();
-    part.UpdateGuide(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetGuidePicture());
     EXPECT_FALSE(part.IsPointInExitArea(area, 500.0f, 700.0f)) << "the guide is still open";
     part.GetDialogs().GetGuide()->Hide();
     Settle();
-    part.UpdateGuide(bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetGuide());
     EXPECT_TRUE(part.IsPointInExitArea(area, 500.0f, 700.0f));
 }

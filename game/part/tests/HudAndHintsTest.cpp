@@ -146,7 +146,7 @@ protected:
         m_app.UseMainLoopFrames();
         m_pPart = CRefPtr<CTestPart>(new CTestPart(&m_app, 0));
         m_app.SetCurrentState(CRefPtr<Engine::CGameState>(m_pPart.Get()));
-        m_pPart->StartChapter(false);
+        m_pPart->GetNavigation().StartChapter(false);
         return *m_pPart;
     }
     // Frames of the main loop, 20 ms each, for the seconds given.

@@ -92,7 +92,7 @@ protected:
     CPartGame* Part() const { return m_app.Current<CPartGame>(); }
     CQuestObject* Object(const char* pBlockName) const
     {
-        for (CQuestObject* pObject : Part()->m_questObjects)
+        for (CQuestObject* pObject : Part()->GetChapter().GetQuestObjects())
             if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pBlockName))
                 return pObject;
         return nullptr;

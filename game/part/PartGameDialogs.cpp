@@ -232,14 +232,20 @@ void CPartGame::CheckOpenPause()
         m_dialogs.GetPause()->m_nResult = 0;
 }
 
+void CPartGame::StartExitFade()
+{
+    if (m_clocks.GetUiTweens())
+        m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+            CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
+}
+
 void CPartGame::UpdatePauseDialog()
 {
     if (m_dialogs.GetExitConfirm()) {
         CPuzzleDlg& confirm = *m_dialogs.GetExitConfirm();
         if (confirm.m_bHidden) {
-            if (confirm.m_nResult == 1001 && m_clocks.GetUiTweens())
-                m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-                    CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
+            if (confirm.m_nResult == 1001)
+                StartExitFade();
             confirm.Destroy();
             m_dialogs.SetExitConfirm(nullptr);
             return;

@@ -304,6 +304,63 @@ public:
     // Moving between the locations and entering them.
     CPartNavigation& GetNavigation() { return m_navigation; }
     const CPartNavigation& GetNavigation() const { return m_navigation; }
+    // The chapter's windows and services. The Set operations put a window of the caller's making in the chapter's
+    // place (a chapter that is not loaded has none).
+    void SetInventory(Engine::CRefPtr<CInventoryPanel> pInventory) { m_pInventory = std::move(pInventory); }
+    void SetNotebook(Engine::CRefPtr<CNotebook> pNotebook) { m_pNotebook = std::move(pNotebook); }
+    void SetTutorial(Engine::CRefPtr<CQuestTutorial> pTutorial);
+    const Engine::CRefPtr<CChapterMap>& GetChapterMap() const { return m_pChapterMap; }
+    void SetChapterMap(Engine::CRefPtr<CChapterMap> pMap) { m_pChapterMap = std::move(pMap); }
+    const Engine::CPanZoomView* GetPanZoomView() const { return m_pPanZoomView.get(); }
+    void SetPanZoomView(std::unique_ptr<Engine::CPanZoomView> pView) { m_pPanZoomView = std::move(pView); }
+    // The hint list was made (the load makes it).
+    bool HasHintList() const { return m_pHintList.Get() != nullptr; }
+    Engine::CRefPtr<Engine::Graphics::CFont> GetBookFont() const { return m_pBookFont; }
+    Engine::CRefPtr<Engine::Graphics::CFont> GetBookEvidenceFont() const { return m_pBookEvidenceFont; }
+    void SetTextFont(Engine::CRefPtr<Engine::Graphics::CFont> pFont) { m_pTextFont = std::move(pFont); }
+    // The screen less the inventory's height (0 for the width, 1 for the height), and the inventory's height.
+    int32_t GetPlayAreaSize(int32_t nAxis) const { return m_PlayAreaSize[nAxis]; }
+    int32_t GetInventoryHeight() const { return m_nInventoryHeight; }
+    void SetInventoryHeight(int32_t nHeight) { m_nInventoryHeight = nHeight; }
+    // The view transform: x' = a x + b y + c, y' = d x + e y + f (six values).
+    const float* GetViewTransform() const { return m_afView; }
+    void SetViewTransform(const float (&afView)[6]);
+    // The load skipped the loading screen.
+    bool IsLoadingScreenSkipped() const { return m_bSkipLoadingScreen; }
+    // The chapter's coin blocks and crystal objects, counted as its objects are made.
+    int32_t GetCoinBlockCount() const { return m_nCoinBlocks; }
+    int32_t GetCrystalObjectCount() const { return m_nCrystalObjects; }
+    // The darkening behind a character: 0 without, 1 full.
+    float GetCharacterDim() const { return m_fCharacterDim; }
+    // The location-complete countdown: whether it runs, the seconds left, and the dialog it opened.
+    bool IsLocationCompletePending() const { return m_bLocationCompletePending; }
+    double GetLocationCompleteDelay() const { return m_fLocationCompleteDelay; }
+    const Engine::CRefPtr<CPuzzleDlg>& GetLocationCompleteDialog() const { return m_pLocationCompleteDlg; }
+    // The controller the hidden-result dialog is open for.
+    CQuestLogicController* GetHiddenResultFor() const { return m_pHiddenResultFor; }
+    // The fades: the start fade (whether it runs, its alpha), the end fade, the chapter end's and the exit's.
+    bool IsStartFadeOn() const { return m_bStartFade; }
+    float GetStartFadeAlpha() const { return m_fStartFadeAlpha; }
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetEndFade() const { return m_pEndFade; }
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetChapterEndFade() const { return m_pChapterEndFade; }
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetExitFade() const { return m_pExitFade; }
+    // The player confirmed leaving: the one-second exit fade starts on the interface clock (none before the clocks
+    // run).
+    void StartExitFade();
+    // The interface sounds played so far, first played first.
+    const std::vector<Engine::CString>& GetPlayedInterfaceSounds() const { return m_playedInterfaceSounds; }
+    // The first update step ran; the location whose input the frame holds back.
+    bool IsFirstUpdateDone() const { return m_bFirstUpdateDone; }
+    CQuestLocationController* GetInputBlockedLocation() const { return m_pInputBlockedLocation; }
+    // How often the book and the map buttons were pressed in the chapter.
+    int32_t GetBookPresses() const { return m_nBookPresses; }
+    int32_t GetMapPresses() const { return m_nMapPresses; }
+    // The two counts as a stored chapter carries them.
+    void SetBookAndMapPresses(int32_t nBook, int32_t nMap);
+    // The objects the last sparkle choice chose from.
+    const std::vector<CQuestObject*>& GetSparkleCandidates() const { return m_sparkleCandidates; }
+    // The action-object controller whose mini-game runs; null when none.
+    CQuestActionObjectController* GetMiniGameReturn() const { return m_pMiniGameReturn; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -375,9 +432,11 @@ public:
     virtual void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue,
                                     bool bInteractive, bool bThird, bool bFourth, double fTime1, double fTime2,
                                     CQuestLogicController* pExpected = nullptr);
+private:
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndFade;
     CQuestLogicController* m_pHiddenResultFor = nullptr;
     bool m_bHiddenResultOpen = false;
+public:
     virtual bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
                                       Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
                                       bool& bPlayForward, bool& bEndless);
@@ -441,22 +500,21 @@ private:
 
 public:
     // --- Chapter files and objects ---
+private:
     // Set by the load when touch input and low-memory mode are both on.
     bool m_bSkipLoadingScreen = false;
+public:
     // The real-time clock and the game clock of the tweens; made by the first update step.
 private:
     CPartClocks m_clocks;
 
-public:
     int32_t m_nCrystalObjects = 0;
     int32_t m_nCoinBlocks = 0;
     // The character dim level; the weak places animate while it is 0.
     float m_fCharacterDim = 0.0f;
 
-private:
     CPartResources m_resources;
 
-public:
     Engine::CRefPtr<Engine::Graphics::CFont> m_pDebugFont, m_pFractionFont, m_pHOWhiteFont, m_pHOYellowFont,
         m_pDialogFont, m_pTextFont, m_pBookFont, m_pNumbersFont, m_pSkipFont, m_pClickFont, m_pItemFont,
         m_pBookEvidenceFont, m_pGuideTextFont;
@@ -475,6 +533,7 @@ public:
     float m_afView[6] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
 
     std::unique_ptr<Engine::CPanZoomView> m_pPanZoomView;
+public:
 
     // --- Hints: the list the hint search fills, the hint button's step and charge, the debug auto-play, and what
     // the search reads of the game part ---
@@ -518,13 +577,17 @@ public:
     virtual bool IsActionObjectAvailable(const CQuestActionObjectController& actionObject,
                                          const CQuestLocationController& location);
 
+private:
     Engine::CRefPtr<CQuestHintList> m_pHintList;
     Engine::CRefPtr<CInventoryPanel> m_pInventory;
+public:
     // --- What the inventory panel's selection asks of the game part ---
     // A combine from the panel closes the combine views.
     void CloseCombineViews();
     // --- end of what the inventory panel's selection asks ---
+private:
     Engine::CRefPtr<CNotebook> m_pNotebook;
+public:
     // How often the hint button was pressed in the chapter (the statistics' two counters, saved with the chapter).
     int32_t GetHintsPressed() const { return m_hints.GetPresses(); }
     // Hints taken in the current hidden-object scene.
@@ -553,9 +616,11 @@ public:
         m_navigation.ChangeLocation(pTarget, options);
     }
     static constexpr int32_t kMaxPendingRounds = 10000;
+private:
     bool m_bLocationCompletePending = false;
     double m_fLocationCompleteDelay = 0.0;
     Engine::CRefPtr<CPuzzleDlg> m_pLocationCompleteDlg;
+public:
     // The back buffer's size; 0 x 0 without graphics.
     void GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const;
 
@@ -571,8 +636,10 @@ public:
     // Plays a sound of the state's interface bank ("game"); nothing without it.
     virtual void PlayInterfaceSound(const char* pName);
 
+private:
     // The interface sounds played, for the tests' eyes.
     std::vector<Engine::CString> m_playedInterfaceSounds;
+public:
     // The application's timer; null without an application.
     Engine::CTimer* GetAppTimer() const;
     // A number of "xml/game.xml", read at the moment of use; throws "Can't find setting named '%s'" without it.
@@ -580,14 +647,18 @@ public:
     // Picks the object of the current location that shows the periodic hint sparkle: at random, or in touch input
     // each candidate in turn. Nothing in a hidden-object scene or a window.
     void ChooseSparkleObject();
+private:
     std::vector<CQuestObject*> m_sparkleCandidates;
+public:
     // Every queued object action runs once, first queued first; the queue empties.
     void FlushQueuedActions(double fNow, double fStep);
     // Marks the sprite files of the places in use (the current location's, its background's and its windows') so
     // that the application's resource freeing keeps them.
     void FlagPlacesInUse() override;
+private:
     // The frame update saves the progress when it may.
     bool m_bSaveRequested = false;
+public:
     // --- end of location spaces ---
 
 
@@ -630,9 +701,11 @@ public:
     CQuestProfile* GetProfile() const;
 
     // Mini-game return: the action-object controller whose mini-game runs; null when none (or it started at the
+private:
     // chapter's marked block, whose end fires nothing).
     CQuestActionObjectController* m_pMiniGameReturn = nullptr;
     bool m_bStartAtMarkedBlock = true;
+public:
     // Loading steps of the chapter record.
     void RestorePlayedScenes();
     void RestoreCurrentLocation(int32_t nIndex);
@@ -665,9 +738,11 @@ public:
     int32_t GetHudSpriteHeight(const char* pName) const;
     // Touch input on a device of profile 1 or 2.
     bool IsSmallLayout() const;
+private:
     // The memory of PrepareLocationScenes' lists, kept from frame to frame.
     std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> m_sceneRefreshPlaces;
     std::vector<PlaceSDK::CPlaceFile*> m_sceneTouchedPlaces;
+public:
     // --- end of frame rendering ---
 
     // --- The HUD menu's button caption ---
@@ -729,8 +804,10 @@ public:
     bool IsTransitionLive() const;
     // A game setting by name; throws "Can't find setting named '%s'" when missing.
     int32_t GetSettingInt(const char* pName) const;
+private:
     int32_t m_nBookPresses = 0;
     int32_t m_nMapPresses = 0;
+public:
     // --- end of hints ---
 
     // --- Debug aids ---
@@ -828,6 +905,7 @@ public:
     // The location's puzzle or the inventory's selection claims presses for itself.
     bool IsClickEffectAllowed() const;
 
+private:
     bool m_bFirstUpdateDone = false;
     bool m_bStartFade = true;
     float m_fStartFadeAlpha = 1.0f;
@@ -843,6 +921,7 @@ public:
     // one-second fade after the player confirmed leaving).
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pChapterEndFade;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pExitFade;
+public:
 
     // Blocks (or unblocks) the control's input; nothing without a control.
     static void SetInputBlocked(Engine::Controls::CBaseControl* pControl, bool bBlocked = true)
@@ -882,8 +961,10 @@ public:
     void SaveTransforms();
     void RestoreTransforms();
     struct SCanvasTextures;
+private:
     std::shared_ptr<SCanvasTextures> m_pCanvasTextures;
     std::vector<Engine::Geometry::CMatrix23> m_savedTransforms;
+public:
     // --- end of quest widget objects ---
 
 private:

@@ -240,14 +240,20 @@ void CPartDialogSteps::CheckOpenPause()
         m_game.m_dialogs.GetPause()->m_nResult = 0;
 }
 
+void CPartGame::StartExitFade()
+{
+    if (m_clocks.GetUiTweens())
+        m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+            CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
+}
+
 void CPartDialogSteps::UpdatePauseDialog()
 {
     if (m_game.m_dialogs.GetExitConfirm()) {
         CPuzzleDlg& confirm = *m_game.m_dialogs.GetExitConfirm();
         if (confirm.m_bHidden) {
-            if (confirm.m_nResult == 1001 && m_game.m_clocks.GetUiTweens())
-                m_game.m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-                    CRefPtr<Engine::CTweenNode>(m_game.m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
+            if (confirm.m_nResult == 1001)
+                m_game.StartExitFade();
             confirm.Destroy();
             m_game.m_dialogs.SetExitConfirm(nullptr);
             return;

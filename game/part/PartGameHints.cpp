@@ -346,3 +346,9 @@ void CPartGame::HideHintOverlay()
 {
     UpdateHintOverlay(false, {}, 0.0, 0.0);
 }
+
+void CPartGame::SetBookAndMapPresses(int32_t nBook, int32_t nMap)
+{
+    m_nBookPresses = nBook;
+    m_nMapPresses = nMap;
+}

@@ -72,9 +72,9 @@ bool IsRelativelyTaller(int32_t nWidth, int32_t nHeight, int32_t nScreenWidth, i
 CMatrix23 GetViewMatrix(const CPartGame& partGame)
 {
     CMatrix23 m;
-    if (!partGame.m_pPanZoomView)
+    if (partGame.GetPanZoomView() == nullptr)
         return m;
-    const Engine::CPanZoomView& view = *partGame.m_pPanZoomView;
+    const Engine::CPanZoomView& view = *partGame.GetPanZoomView();
     const CVector2 offset = view.GetEffectiveOffset();
     m.a = view.m_scale;
     m.d = view.m_scale;
@@ -555,4 +555,10 @@ void CPartGame::ChooseSparkleObject()
     }
     CQuestObject* pObject = m_sparkleCandidates[static_cast<size_t>(nIndex)];
     pLocation->ShowSparkle(pObject, pObject->m_bForceSparkle);
+}
+
+void CPartGame::SetViewTransform(const float (&afView)[6])
+{
+    for (int32_t i = 0; i < 6; ++i)
+        m_afView[i] = afView[i];
 }

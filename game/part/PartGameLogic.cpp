@@ -141,6 +141,7 @@ Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetChapterSampleBank(
 Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> CPartGame::GetPlaceFileManager() { return m_resources.GetPlaceFiles(); }
 
 Engine::CRefPtr<CQuestTutorial> CPartGame::GetTutorial() { return m_pTutorial; }
+void CPartGame::SetTutorial(Engine::CRefPtr<CQuestTutorial> pTutorial) { m_pTutorial = std::move(pTutorial); }
 
 bool CPartGame::AreCheatsActive() const { return m_pGameApp != nullptr && m_pGameApp->AreCheatsActive(); }
 

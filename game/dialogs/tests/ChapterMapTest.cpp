@@ -80,7 +80,7 @@ protected:
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->LoadChapter();
         m_pPart->GetNavigation().StartChapter(false);
-        m_pPart->m_playedInterfaceSounds.clear();
+        m_nSoundsBefore = m_pPart->GetPlayedInterfaceSounds().size();
     }
     ~ChapterMapTest() override
     {
@@ -137,8 +137,9 @@ protected:
     }
     int32_t Played(const char* pName) const
     {
-        return static_cast<int32_t>(std::count(m_pPart->m_playedInterfaceSounds.begin(),
-                                               m_pPart->m_playedInterfaceSounds.end(), Engine::CString(pName)));
+        const std::vector<Engine::CString>& sounds = m_pPart->GetPlayedInterfaceSounds();
+        return static_cast<int32_t>(std::count(sounds.begin() + static_cast<std::ptrdiff_t>(m_nSoundsBefore),
+                                               sounds.end(), Engine::CString(pName)));
     }
     std::vector<std::string> Drawn(const char* pPrefix) const
     {
@@ -153,6 +154,7 @@ protected:
     TestSupport::CGameTestApp m_app;
     TestSupport::CRecordingGameGraphics m_cursors;
     CRefPtr<CPartGame> m_pPart;
+    size_t m_nSoundsBefore = 0;
     std::unique_ptr<TestSupport::CPlaceBuilder> m_pPlace;
     CRefPtr<CRecordedMap> m_pMap;
     double m_dNow = 0.0;
@@ -208,7 +210,7 @@ TEST_F(ChapterMapTest, WhileTheTutorialNamesLocationTwoNoOtherLightsOrTakesAClic
 {
     CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial(&m_pPart->GetDialogHost()));
     TestSupport::LoadTutorialXml(*pTutorial, "<tutorial><part id=\"1\"><step map_location_to_click=\"2\"/></part></tutorial>");
-    m_pPart->m_pTutorial = pTutorial;
+    m_pPart->SetTutorial(pTutorial);
     Engine::Geometry::CMatrix23 view = m_pPart->GetSpaces().GetView();
     view.tx = 10.0f;
     m_pPart->GetSpaces().SetView(view);

@@ -194,14 +194,14 @@ TEST_F(FlowControllers, SummatorEndingAHiddenObjectSceneWaitsUnlessCheatsAreOn)
 
     // With cheats on, and the tutorial told of the block when achievements are on.
     std::vector<std::string> tutorialCalls;
-    m_game.m_pTutorial = Engine::CRefPtr<CQuestTutorial>(new TestSupport::CRecordingTutorial(m_game.m_calls));
-    TestSupport::LoadTutorialXml(*m_game.m_pTutorial,
+    m_game.SetTutorial(Engine::CRefPtr<CQuestTutorial>(new TestSupport::CRecordingTutorial(m_game.m_calls)));
+    TestSupport::LoadTutorialXml(*m_game.GetTutorial(),
                                  "<tutorial><part id=\"1\"><step wait_for_logic_block=\"sum\"/></part></tutorial>");
     m_game.m_bCheats = true;
     m_game.m_bAchievements = true;
     EXPECT_EQ(Calls(*pSummatorController, Activation(pInput, true, false, 3.0, 4.0)),
               (CStrings{"OnLogicBlock sum", "OnHiddenObjectSceneDone sum 3 4", "Execute sum>out 1 -1 0 0 0 3 4"}));
-    EXPECT_TRUE(m_game.m_pTutorial->GetStep()->m_bBlockReached);
+    EXPECT_TRUE(m_game.GetTutorial()->GetStep()->m_bBlockReached);
     m_game.m_bAchievements = false;
     EXPECT_EQ(Calls(*pSummatorController, Activation(pInput, true, false, 3.0, 4.0)),
               (CStrings{"OnHiddenObjectSceneDone sum 3 4", "Execute sum>out 1 -1 0 0 0 3 4"}));
@@ -350,9 +350,8 @@ TEST_F(FlowControllers, LeftHalfIsDecidedByTheRectanglesCentreThroughTheView)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.rect.right);
-        m_game.m_afView[0] = c.view[0];
-        m_game.m_afView[1] = c.view[1];
-        m_game.m_afView[2] = c.view[2];
+        const float afView[6] = {c.view[0], c.view[1], c.view[2], 0.0f, 1.0f, 0.0f};
+        m_game.SetViewTransform(afView);
         m_game.m_nScreenWidth = c.nWidth;
         EXPECT_EQ(CQuestMessageController::IsOnLeftHalf(message, c.rect), c.bLeft);
     }

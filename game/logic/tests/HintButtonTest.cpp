@@ -123,16 +123,16 @@ TEST_F(HintButton, APuzzlesTextHintOpensTheNotebookOnItsPage)
 {
     Build();
     Enter(m_pHall);
-    m_game.m_pNotebook->AddSection("notes");
-    const Engine::CRefPtr<CNotebookSection> pSection = m_game.m_pNotebook->AddSection("spells");
+    m_game.GetNotebook()->AddSection("notes");
+    const Engine::CRefPtr<CNotebookSection> pSection = m_game.GetNotebook()->AddSection("spells");
     for (const char* pName : {"FIRST", "SECOND", "THIRD"})
         pSection->AddPage(pName);
     Puzzle([](CQuestHintList& list) { list.AddTextHint(2, "THIRD"); });
 
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "OpenNotebook"}));
-    EXPECT_EQ(m_game.m_pNotebook->m_nCurrentSection, 1);
+    EXPECT_EQ(m_game.GetNotebook()->m_nCurrentSection, 1);
     EXPECT_EQ(pSection->m_nSpread, 2);
-    EXPECT_TRUE(m_game.m_pNotebook->m_bOpen);
+    EXPECT_TRUE(m_game.GetNotebook()->m_bOpen);
 }
 
 TEST_F(HintButton, APuzzlesTargetHintPutsTheWaitingCoinForThePlayer)
@@ -146,19 +146,19 @@ TEST_F(HintButton, APuzzlesTargetHintPutsTheWaitingCoinForThePlayer)
     pObject->m_nPendingVisual = 3;
     Carry(pCoin);
     Puzzle([pObject](CQuestHintList& list) { CQuestLogicObject::SetHintTarget(list, 2, 5, 6, pObject); });
-    m_game.m_pInventory->AddPartInFlight(pObject);
+    m_game.GetInventory()->AddPartInFlight(pObject);
 
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "OnCoinPut Coin", "ShowHintCoinsTip", "OnHiddenPartPut Coin"}));
     EXPECT_FALSE(pObject->m_bPutReady);
     EXPECT_EQ(pObject->m_nPendingVisual, 0);
     // Put in place, it no longer counts as flying in.
-    EXPECT_TRUE(m_game.m_pInventory->GetPartsInFlight().empty());
+    EXPECT_TRUE(m_game.GetInventory()->GetPartsInFlight().empty());
 
     // A tutorial step that waits for the action takes the notice instead of the tip.
     auto* pTutorial = new TestSupport::CRecordingTutorial(m_game.m_calls);
     TestSupport::LoadTutorialXml(
         *pTutorial, "<tutorial><part id=\"1\"><step wait_for_coins_window=\"true\"/></part></tutorial>");
-    m_game.m_pTutorial = Engine::CRefPtr<CQuestTutorial>(pTutorial);
+    m_game.SetTutorial(Engine::CRefPtr<CQuestTutorial>(pTutorial));
     pObject->m_bPutReady = true;
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "OnCoinPut Coin", "OnGameAction", "OnHiddenPartPut Coin"}));
     EXPECT_FALSE(pTutorial->IsStepWaiting());

@@ -18,8 +18,8 @@ protected:
     HintSearchFixture()
     {
         Engine::GetGlobalRandom().Seed(5);
-        m_game.m_pInventory = Engine::CRefPtr<CInventoryPanel>(new CInventoryPanel);
-        m_game.m_pNotebook = Engine::CRefPtr<CNotebook>(new CNotebook);
+        m_game.SetInventory(Engine::CRefPtr<CInventoryPanel>(new CInventoryPanel));
+        m_game.SetNotebook(Engine::CRefPtr<CNotebook>(new CNotebook));
     }
 
     LogicSDK::CLogicBlock* LocationBlock(const char* pName) { return Block(m_document.CreateLocationBlock(), pName); }
@@ -78,7 +78,7 @@ protected:
         return pQuest;
     }
     void Enter(const LogicSDK::CLogicBlock* pLocation) { m_game.GetChapter().SetCurrentLocation(Location(pLocation)); }
-    void Carry(const LogicSDK::CLogicBlock* pItem) { m_game.m_pInventory->AddItem(Quest(pItem), false, true); }
+    void Carry(const LogicSDK::CLogicBlock* pItem) { m_game.GetInventory()->AddItem(Quest(pItem), false, true); }
     // An open puzzle of the location on an action-object block of that name.
     TestSupport::CRecordingLogicObject* OpenPuzzle(const LogicSDK::CLogicBlock* pLocation,
                                                    LogicSDK::CLogicBlock* pPuzzleBlock)

@@ -130,14 +130,14 @@ TEST_F(HintSearch, AHiddenObjectSceneHintsVisibleItemsThatPassTheInventoryTestAn
     CQuestLocationController* pLocation = Location(pScene);
     pLocation->m_bHiddenObjectScene = true;
     pLocation->m_itemsToFind = {Quest(blocks[0]), Quest(blocks[1]), Quest(blocks[2])};
-    m_game.m_pInventory->MarkGroupItem(Quest(blocks[0]));
-    m_game.m_pInventory->MarkGroupItem(Quest(blocks[3]));
+    m_game.GetInventory()->MarkGroupItem(Quest(blocks[0]));
+    m_game.GetInventory()->MarkGroupItem(Quest(blocks[3]));
     Enter(pScene);
 
     EXPECT_EQ(HintedObjects(), (CStrings{"Gem", "Shell"}));
     // With the location's own list the animating entries count instead.
     pLocation->m_bItemListFlag = true;
-    m_game.m_pInventory->AddAnimatingItem(Quest(blocks[1]));
+    m_game.GetInventory()->AddAnimatingItem(Quest(blocks[1]));
     EXPECT_EQ(HintedObjects(), (CStrings{"Ring", "Shell"}));
     // Cheats skip the inventory test.
     m_game.m_bCheats = true;

@@ -392,12 +392,12 @@ TEST_F(BlockControllers, TheEndFadeRunsFromBlackToClearOverTheMapFadeTimeOnTheRe
     CTestPart& part = Load();
     part.StepUpdate(10.0, 0.01);
     part.StartEndFade();
-    ASSERT_TRUE(part.m_pEndFade);
-    EXPECT_FLOAT_EQ(part.m_pEndFade->GetValue(), 1.0f);
+    ASSERT_TRUE(part.GetEndFade());
+    EXPECT_FLOAT_EQ(part.GetEndFade()->GetValue(), 1.0f);
     part.StepUpdate(10.5, 0.5);
-    EXPECT_FLOAT_EQ(part.m_pEndFade->GetValue(), 0.5f);
+    EXPECT_FLOAT_EQ(part.GetEndFade()->GetValue(), 0.5f);
     part.StepUpdate(11.0, 0.5);
-    EXPECT_FLOAT_EQ(part.m_pEndFade->GetValue(), 0.0f);
+    EXPECT_FLOAT_EQ(part.GetEndFade()->GetValue(), 0.0f);
 }
 
 // --- Objects ---
@@ -423,8 +423,8 @@ TEST_F(BlockControllers, ObjectBlocksMakeCoinsPickupsAndNoObjectForAPortal)
     EXPECT_TRUE(ObjectOf("coin")->m_bCoin);
     EXPECT_TRUE(CRecordingClassObject::Calls().empty());
     // Two coin blocks, one crystal object: the portal makes none.
-    EXPECT_EQ(part.m_nCoinBlocks, 2);
-    EXPECT_EQ(part.m_nCrystalObjects, 1);
+    EXPECT_EQ(part.GetCoinBlockCount(), 2);
+    EXPECT_EQ(part.GetCrystalObjectCount(), 1);
     EXPECT_EQ(part.FindControllerByBlock(Block("portal")), nullptr);
     EXPECT_TRUE(log.HasLine("Свойство PortalLocation найдено в блоке portal"));
     EXPECT_EQ(ObjectOf("item")->m_nCursorType, 7);
@@ -574,7 +574,35 @@ TEST_F(HiddenObjectScenes, CompletionsWithoutHintsUnlockTheirAchievementsOnce)
     EXPECT_EQ(profile.m_nAchievementCounterC, 7);
     EXPECT_EQ(part.GetProgress().GetCounts().nHOScenes, 7);
     // The scene rewards no item: no result dialog holds its outputs back.
-    EXPECT_FALSE(part.m_bHiddenResultOpen);
+    EXPECT_FALSE(part.IsHiddenResultDialogAlive());
+}
+
+TEST_F(BlockControllers, CollectingTheChaptersLastCrystalUnlocksTheSetsAchievementBelowSixSets)
+{
+    ChapterLogic([](CLogicDocument& d, CLogicLayer* l) {
+        TestSupport::SetBool(Object(d, l, "coin1", "coin")->m_properties, "Coin", true);
+        TestSupport::SetBool(Object(d, l, "coin2", "lamp")->m_properties, "Coin", true);
+    });
+    m_app.m_bAchievements = true;
+    CQuestProfile& profile = m_app.AddActiveProfile();
+    CTestPart& part = Load();
+    ASSERT_EQ(part.GetCrystalObjectCount(), 2);
+    // The set's achievement is 501 plus the sets done before; six sets are all there are.
+    for (const int32_t nSets : {0, 5, 6}) {
+        SCOPED_TRACE(nSets);
+        profile.m_nAchievementCounterA = nSets;
+        SChapterCounts counts = part.GetProgress().GetCounts();
+        counts.nCrystalsFound = 0;
+        part.GetProgress().RestoreCounts(counts);
+        const std::vector<int32_t> before = profile.m_pendingIds;
+        part.OnCrystalCollected();
+        EXPECT_EQ(profile.m_pendingIds, before) << "one crystal of two";
+        part.OnCrystalCollected();
+        EXPECT_EQ(profile.m_pendingIds.size(), before.size() + (nSets < 6 ? 1u : 0u));
+        if (nSets < 6)
+            EXPECT_EQ(profile.m_pendingIds.back(), 501 + nSets);
+        EXPECT_EQ(profile.m_nAchievementCounterA, nSets < 6 ? nSets + 1 : 6);
+    }
 }
 
 // --- Connectors ---
@@ -696,8 +724,8 @@ TEST_F(Connectors, AResultDialogConnectorWaitsForTheDialogAndHeldRunsPassItsWait
 {
     CTestPart& part = LoadWith([](CLogicConnector* c) { TestSupport::SetBool(c->m_properties, "ShowHiddenResultDlg", true); });
     Fire(part);
-    EXPECT_TRUE(part.m_bHiddenResultOpen);
-    EXPECT_EQ(part.m_pHiddenResultFor, ObjectOf("target"));
+    EXPECT_TRUE(part.IsHiddenResultDialogAlive());
+    EXPECT_EQ(part.GetHiddenResultFor(), ObjectOf("target"));
     ASSERT_EQ(part.GetPending().GetQueuedConnectorCount(), 1u);
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, 0);
     // Held while the dialog is open, and passed over by a run for location targets only.

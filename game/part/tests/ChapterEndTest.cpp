@@ -1,7 +1,9 @@
+#include "engine/controls/DesktopManager.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
 #include "tests/support/FakeSystemServices.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
@@ -95,8 +97,7 @@ TEST_F(ChapterEnd, TheReportIsSeventeenLinesInOrderWithZeroAveragesWithoutMiniGa
 {
     TestSupport::CRecordingPartGame& part = Part(3);
     part.GetHints().SetPresses(1, 2);
-    part.m_nBookPresses = 3;
-    part.m_nMapPresses = 4;
+    part.SetBookAndMapPresses(3, 4);
     SChapterCounts counts;
     counts.nIncorrectClicks = 5;
     counts.nIncorrectUses = 6;
@@ -211,22 +212,31 @@ TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTwee
     CPartGame& part = Loaded(2);
     ASSERT_TRUE(part.GetHud().GetAchievementsView());
     part.StepUpdate(1.0, 0.01);
-    part.m_bHiddenResultOpen = true;
+    CQuestObject reward(&part);
+    part.OpenHiddenResultDialog(&reward);
+    ASSERT_TRUE(part.GetDialogs().GetHiddenResult());
     part.SetChapterDone(true);
     EXPECT_EQ(part.GetHud().GetAchievementsView()->m_pending, std::vector<int32_t>{603}) << "the third chapter's";
     part.UpdateChapterEnd();
     EXPECT_FALSE(part.GetProgress().IsChapterRecorded());
-    EXPECT_FALSE(part.m_pChapterEndFade);
-    part.m_bHiddenResultOpen = false;
+    EXPECT_FALSE(part.GetChapterEndFade());
+    // The result dialog fades out and its step lets it go.
+    part.GetDialogs().GetHiddenResult()->Hide();
+    auto* pDesktop = static_cast<Engine::Controls::CDesktopManager*>(m_app.m_pDesktop);
+    for (int32_t i = 1; i <= 30 && !part.GetDialogs().GetHiddenResult()->m_bHidden; ++i)
+        pDesktop->Tick(1.0 + 0.1 * i, 0.1);
+    bool bOverHud = false;
+    part.GetDialogSteps().UpdateHiddenResultDialog(bOverHud);
+    ASSERT_FALSE(part.IsHiddenResultDialogAlive());
     part.UpdateChapterEnd();
     EXPECT_FALSE(part.GetProgress().IsChapterRecorded()) << "the achievements waiting to be posted go first";
     EXPECT_TRUE(part.GetHud().GetAchievementsView()->m_pending.empty());
     part.UpdateChapterEnd();
     EXPECT_TRUE(part.GetProgress().IsChapterRecorded());
-    ASSERT_TRUE(part.m_pChapterEndFade);
-    EXPECT_EQ(part.m_pChapterEndFade->m_dDuration, 2.0);
-    EXPECT_EQ(part.m_pChapterEndFade->m_fFrom, 0.0f);
-    EXPECT_EQ(part.m_pChapterEndFade->m_fTo, 1.0f);
+    ASSERT_TRUE(part.GetChapterEndFade());
+    EXPECT_EQ(part.GetChapterEndFade()->m_dDuration, 2.0);
+    EXPECT_EQ(part.GetChapterEndFade()->m_fFrom, 0.0f);
+    EXPECT_EQ(part.GetChapterEndFade()->m_fTo, 1.0f);
 }
 
 TEST_F(ChapterEnd, TheUpdateLeavesWithResultOneOnceTheEndTweenHasRunOut)
@@ -235,7 +245,7 @@ TEST_F(ChapterEnd, TheUpdateLeavesWithResultOneOnceTheEndTweenHasRunOut)
     part.SetChapterDone(true);
     part.StepUpdate(1.0, 0.01);
     EXPECT_TRUE(part.GetProgress().IsChapterRecorded());
-    ASSERT_TRUE(part.m_pChapterEndFade);
+    ASSERT_TRUE(part.GetChapterEndFade());
     part.StepUpdate(2.9, 0.5);
     EXPECT_EQ(part.GetResult(), 0);
     part.StepUpdate(3.2, 0.3);

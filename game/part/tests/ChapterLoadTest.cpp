@@ -137,9 +137,9 @@ TEST_F(ChapterLoad, LocationsOfTheListLogicFilesLoadingStepsAndNoCurrentLocation
     EXPECT_EQ(part.GetChapter().GetChapterDocument(), &part.GetChapter().GetChapterLogic());
     EXPECT_EQ(part.GetCurrentLocation(), nullptr);
     EXPECT_EQ(part.m_steps, (std::vector<std::string>{"(0, 0, -1, 0)", "(1, 0, 100, 2)", "(0, 0, -1, 0)"}));
-    EXPECT_FALSE(part.m_bSkipLoadingScreen);
+    EXPECT_FALSE(part.IsLoadingScreenSkipped());
     EXPECT_FLOAT_EQ(part.GetSelection().GetItemScale(), 0.8f);
-    EXPECT_TRUE(part.m_pHintList);
+    EXPECT_TRUE(part.HasHintList());
 }
 
 TEST_F(ChapterLoad, TheInventorySizesThePlayAreaAndTheNotebooksLayersBecomeItsPages)
@@ -148,8 +148,8 @@ TEST_F(ChapterLoad, TheInventorySizesThePlayAreaAndTheNotebooksLayersBecomeItsPa
     ASSERT_TRUE(part.GetInventory());
     // The game place's inventory is 150 high at the bottom of the 1024 x 768 screen.
     EXPECT_EQ(part.GetInventory()->GetHeight(), 150);
-    EXPECT_EQ(part.m_PlayAreaSize[0], 1024);
-    EXPECT_EQ(part.m_PlayAreaSize[1], 618);
+    EXPECT_EQ(part.GetPlayAreaSize(0), 1024);
+    EXPECT_EQ(part.GetPlayAreaSize(1), 618);
     EXPECT_EQ(part.GetInventory()->GetTextFont(), part.GetTextFont().Get());
     CRefPtr<CNotebook> pNotebook = part.GetNotebook();
     ASSERT_TRUE(pNotebook);
@@ -157,8 +157,8 @@ TEST_F(ChapterLoad, TheInventorySizesThePlayAreaAndTheNotebooksLayersBecomeItsPa
     for (const CRefPtr<CNotebookSection>& pSection : pNotebook->m_Sections)
         sections.push_back(pSection->m_sName);
     EXPECT_EQ(sections, (std::vector<Engine::CString>{"hystory", "spells", "appear"}));
-    EXPECT_EQ(pNotebook->GetSectionAt(0)->m_pFont.Get(), part.m_pBookFont.Get());
-    EXPECT_EQ(pNotebook->GetSectionAt(1)->m_pFont.Get(), part.m_pBookEvidenceFont.Get());
+    EXPECT_EQ(pNotebook->GetSectionAt(0)->m_pFont.Get(), part.GetBookFont().Get());
+    EXPECT_EQ(pNotebook->GetSectionAt(1)->m_pFont.Get(), part.GetBookEvidenceFont().Get());
 }
 
 TEST_F(ChapterLoad, TouchAndLowMemorySkipTheLoadingScreensLaterSteps)
@@ -166,7 +166,7 @@ TEST_F(ChapterLoad, TouchAndLowMemorySkipTheLoadingScreensLaterSteps)
     m_app.SetTouch(3);
     m_app.m_bLowMemory = true;
     CChapterPart& part = Load();
-    EXPECT_TRUE(part.m_bSkipLoadingScreen);
+    EXPECT_TRUE(part.IsLoadingScreenSkipped());
     EXPECT_EQ(part.m_steps, (std::vector<std::string>{"(0, 0, -1, 0)"}));
 }
 
@@ -445,15 +445,15 @@ TEST_F(ChapterLoad, ThePanZoomViewsBottomRisesWithZoomByHalfTheInventory)
         SCOPED_TRACE(c.fZoom);
         m_app.SetTouch(c.nDevice);
         CRefPtr<CChapterPart> pPart(new CChapterPart(&m_app, 0));
-        pPart->m_nInventoryHeight = 150;
-        pPart->m_pPanZoomView = std::make_unique<Engine::CPanZoomView>(Engine::Geometry::CRect{0, 0, 1024, 768}, 1024.0f,
-                                                                      768.0f, &m_app);
-        pPart->m_pPanZoomView->m_scale = c.fZoom;
+        pPart->SetInventoryHeight(150);
+        pPart->SetPanZoomView(std::make_unique<Engine::CPanZoomView>(Engine::Geometry::CRect{0, 0, 1024, 768}, 1024.0f,
+                                                                      768.0f, &m_app));
+        pPart->GetPanZoomView()->m_scale = c.fZoom;
         pPart->OnClick(Engine::Geometry::CVector2{1.0f, 2.0f});
         ASSERT_TRUE(pPart->GetInput().HasPendingTap());
         pPart->UpdateAnimations(1.0, 0.1);
-        EXPECT_FLOAT_EQ(pPart->m_pPanZoomView->m_content.bottom, c.fBottom);
-        EXPECT_FLOAT_EQ(pPart->m_pPanZoomView->m_content.right, 1024.0f);
+        EXPECT_FLOAT_EQ(pPart->GetPanZoomView()->m_content.bottom, c.fBottom);
+        EXPECT_FLOAT_EQ(pPart->GetPanZoomView()->m_content.right, 1024.0f);
         EXPECT_FALSE(pPart->GetInput().HasPendingTap());
         // A tap of the view waits for the next pass.
         pPart->OnClick(Engine::Geometry::CVector2{3.0f, 4.0f});

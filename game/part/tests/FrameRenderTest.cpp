@@ -145,7 +145,7 @@ protected:
     {
         CQuestObject& item = Object(pName);
         bool bNew = false;
-        m_pPart->m_pInventory->FindOrAddItem(&item, bNew);
+        m_pPart->GetInventory()->FindOrAddItem(&item, bNew);
         Frames(100);
         EXPECT_FALSE(item.m_bFlying) << pName;
         return item;
@@ -153,7 +153,7 @@ protected:
     // The centre of the item's cell on the screen.
     Engine::Geometry::CVector2 CellOf(const CQuestObject& item) const
     {
-        CInventoryPanel& inventory = *m_pPart->m_pInventory;
+        CInventoryPanel& inventory = *m_pPart->GetInventory();
         const int32_t nIndex = inventory.IndexOf(&item);
         EXPECT_GE(nIndex, 0);
         return m_pPart->GetSpaces().GetHud().TransformPoint(
@@ -198,7 +198,7 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
     // The chapter's start fades in from black, then the frame stands.
     EXPECT_FALSE(part.GetRenderer().IsFrameStatic()) << "the start fade";
     Frames(60);
-    ASSERT_FALSE(part.m_bStartFade);
+    ASSERT_FALSE(part.IsStartFadeOn());
     EXPECT_TRUE(part.GetRenderer().IsFrameStatic()) << "the start fade is over";
     location.SetActiveLogicObject(nullptr);
     EXPECT_FALSE(part.GetRenderer().IsFrameStatic()) << "no puzzle is open";
@@ -239,7 +239,7 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
              // Taken up by a click on its cell; the pointer then rests away from the row until the cell and its
              // caption are still again: only the item on the cursor is left to move.
              Click(CellOf(*pBottle));
-             ASSERT_EQ(part.m_pInventory->GetSelected(), pBottle);
+             ASSERT_EQ(part.GetInventory()->GetSelected(), pBottle);
              m_app.MovePointer(512, 300);
              Frames(100);
          },
@@ -247,16 +247,16 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
              // A right click puts it back; it flies home, and the pointer leaves the row (the caption of the
              // item under it moves the frame).
              Click(CellOf(*pBottle), 1);
-             EXPECT_EQ(part.m_pInventory->GetSelected(), nullptr);
+             EXPECT_EQ(part.GetInventory()->GetSelected(), nullptr);
              m_app.MovePointer(512, 300);
              untilStatic();
          }},
-        {"an item flying in", [&] { part.m_pInventory->AddAnimatingItem(pBottle); },
-         [&] { part.m_pInventory->RemoveAnimatingItem(pBottle); }},
+        {"an item flying in", [&] { part.GetInventory()->AddAnimatingItem(pBottle); },
+         [&] { part.GetInventory()->RemoveAnimatingItem(pBottle); }},
         {"an item gliding in its row",
          [&] {
              // The first item used up: those after it glide a cell left.
-             part.m_pInventory->RemoveItem(pKey);
+             part.GetInventory()->RemoveItem(pKey);
              Frames(1);
          },
          [&] { untilStatic(); }},
@@ -296,7 +296,7 @@ TEST_F(FrameRender, UnderAFingerTheDraggedItemShowsWhileDraggedOrTappedWithItsGl
 {
     CPartGame& part = Load(3);
     CRefPtr<CDraggedRecord> pInventory(new CDraggedRecord());
-    part.m_pInventory = pInventory;
+    part.SetInventory(pInventory);
     pInventory->TakeItem(&Object("key"));
     part.Render();
     EXPECT_TRUE(pInventory->m_passes.empty()) << "selected, not yet moved by the finger";
@@ -373,7 +373,7 @@ TEST_F(FrameRender, ANewLayoutDropsTheHintPointsAndTheRowsScroll)
     for (CQuestObject* pObject : part.GetChapter().GetQuestObjects())
         pObject->m_bHintPointCached = true;
     // More items than the row shows: the row scrolls to its end by itself.
-    CInventoryPanel& inventory = *part.m_pInventory;
+    CInventoryPanel& inventory = *part.GetInventory();
     std::vector<std::string> names;
     for (int32_t i = 0; i < inventory.GetVisibleCount() + 2; ++i)
         names.push_back("item" + std::to_string(i));
@@ -401,7 +401,7 @@ TEST_F(FrameRender, TheDebugOverlayShowsThePointerAndTheCellAsTheInventorySawThe
     CPartGame& part = Load();
     auto& lines = static_cast<CLinesPart&>(part).m_lines;
     const Engine::Geometry::CRect inner = part.GetInventoryInnerOnScreen();
-    const int32_t nVisible = part.m_pInventory->GetVisibleCount();
+    const int32_t nVisible = part.GetInventory()->GetVisibleCount();
     ASSERT_GT(nVisible, 1);
     const float fCell = (inner.right - inner.left) / static_cast<float>(nVisible);
     const auto x = static_cast<int32_t>(inner.left + 1.5f * fCell);
@@ -493,7 +493,7 @@ TEST_F(FrameRender, ARestoredObjectHiddenAfterLoadTakesItsMembersAndLeavesTheInv
     CQuestObject* pLamp = lampOf();
     ASSERT_NE(pLamp, nullptr);
     ASSERT_TRUE(pLamp->m_bHideAfterLoad) << "the connector's mark";
-    ASSERT_GE(m_pPart->m_pInventory->IndexOf(pLamp), 0) << "picked up";
+    ASSERT_GE(m_pPart->GetInventory()->IndexOf(pLamp), 0) << "picked up";
     m_app.SaveChapterState();
     m_app.StartGamePart(true);
     auto* pPart = m_app.Current<CPartGame>();
@@ -504,7 +504,7 @@ TEST_F(FrameRender, ARestoredObjectHiddenAfterLoadTakesItsMembersAndLeavesTheInv
     CQuestObject* pRestored = lampOf();
     ASSERT_NE(pRestored, nullptr);
     EXPECT_TRUE(pRestored->IsHidden());
-    EXPECT_EQ(pPart->m_pInventory->IndexOf(pRestored), -1);
+    EXPECT_EQ(pPart->GetInventory()->IndexOf(pRestored), -1);
     PlaceSDK::CPlaceObjectInstance* pInstance = pRestored->m_pPlaceObject;
     ASSERT_NE(pInstance, nullptr);
     auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&pInstance->GetObject());

@@ -107,9 +107,9 @@ protected:
         m_pPart->GetResources().SetCreatedAbsEffects(
             m_pPart->GetResources().GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
         m_pPart->GetResources().SetChapterBank(m_bank.Open("chapter1"));
-        m_pPart->m_pInventory = CRefPtr<CInventoryPanel>(
-            new CInventoryPanel(m_pPart.Get(), nullptr, nullptr, nullptr, nullptr, nullptr));
-        CInventoryPanelStates::PlaceOnScreen(*m_pPart->m_pInventory, CRect{0.0f, 668.0f, 1024.0f, 768.0f},
+        m_pPart->SetInventory(CRefPtr<CInventoryPanel>(
+            new CInventoryPanel(m_pPart.Get(), nullptr, nullptr, nullptr, nullptr, nullptr)));
+        CInventoryPanelStates::PlaceOnScreen(*m_pPart->GetInventory(), CRect{0.0f, 668.0f, 1024.0f, 768.0f},
                                              CRect{100.0f, 680.0f, 900.0f, 760.0f});
         m_pPart->GetInput().SeedMessageRandom(7);
         m_pLayer = TestSupport::AddLayer(m_document);
@@ -196,7 +196,7 @@ TEST_F(FrameUpdate, TheFirstUpdateMakesBothClocksTheGameClockFromZeroTheRealOneF
     ASSERT_TRUE(m_pPart->GetClocks().GetUiTweens());
     EXPECT_EQ(m_pPart->GetClocks().GetGameTweens()->GetElapsed(), 0.0);
     EXPECT_EQ(m_pPart->GetClocks().GetUiTweens()->m_dStartTime, 100.0);
-    EXPECT_TRUE(m_pPart->m_bFirstUpdateDone);
+    EXPECT_TRUE(m_pPart->IsFirstUpdateDone());
     m_pPart->StepUpdate(100.0 + kStep, kStep);
     EXPECT_DOUBLE_EQ(m_pPart->GetClocks().GetGameTweens()->GetElapsed(), kStep);
 }
@@ -205,21 +205,29 @@ TEST_F(FrameUpdate, TheStartFadeFallsByStepAndEndsAtZeroUnlessAchievementsKeepIt
 {
     Location("location1");
     TestSupport::EnterAtOnce(*m_pPart, m_pPart->GetChapter().GetLocations()[0]);
-    m_pPart->m_fStartFadeAlpha = 0.05f;
-    Step();
-    EXPECT_NEAR(m_pPart->m_fStartFadeAlpha, 0.03f, 1e-6);
-    EXPECT_TRUE(m_pPart->m_bStartFade);
-    Step(2);
-    EXPECT_EQ(m_pPart->m_fStartFadeAlpha, 0.0f);
-    EXPECT_FALSE(m_pPart->m_bStartFade);
+    EXPECT_TRUE(m_pPart->IsStartFadeOn());
+    EXPECT_EQ(m_pPart->GetStartFadeAlpha(), 1.0f);
+    int32_t nSteps = 0;
+    for (; nSteps < 100 && m_pPart->IsStartFadeOn(); ++nSteps) {
+        const float fBefore = m_pPart->GetStartFadeAlpha();
+        Step();
+        EXPECT_NEAR(m_pPart->GetStartFadeAlpha(), std::max(fBefore - static_cast<float>(kStep), 0.0f), 1e-5);
+    }
+    EXPECT_EQ(m_pPart->GetStartFadeAlpha(), 0.0f);
+    EXPECT_FALSE(m_pPart->IsStartFadeOn());
+    EXPECT_NEAR(nSteps, 1.0 / kStep, 1.0) << "the fade takes a second";
+}
 
+TEST_F(FrameUpdate, AchievementsKeepTheStartFadeOnAtZeroForAChapterThePlayerEnteredBefore)
+{
+    Location("location1");
+    TestSupport::EnterAtOnce(*m_pPart, m_pPart->GetChapter().GetLocations()[0]);
     CQuestProfile& profile = m_app.AddActiveProfile();
     profile.m_chapters[2] = 1;
     m_app.m_bAchievements = true;
-    m_pPart->m_bStartFade = true;
-    Step(3);
-    EXPECT_EQ(m_pPart->m_fStartFadeAlpha, 0.0f);
-    EXPECT_TRUE(m_pPart->m_bStartFade);
+    Step(static_cast<int32_t>(1.5 / kStep));
+    EXPECT_EQ(m_pPart->GetStartFadeAlpha(), 0.0f);
+    EXPECT_TRUE(m_pPart->IsStartFadeOn());
 }
 
 TEST_F(FrameUpdate, AFlaggedSceneBlocksPressesAndRecordsTheBlockedLocationUntilInputReturns)
@@ -231,10 +239,10 @@ TEST_F(FrameUpdate, AFlaggedSceneBlocksPressesAndRecordsTheBlockedLocationUntilI
     Press(150, 150);
     Press(150, 150);
     EXPECT_EQ(object.m_nClicks, 0);
-    EXPECT_EQ(m_pPart->m_pInputBlockedLocation, &location);
+    EXPECT_EQ(m_pPart->GetInputBlockedLocation(), &location);
     location.m_bFlagged = false;
     Step();
-    EXPECT_EQ(m_pPart->m_pInputBlockedLocation, nullptr);
+    EXPECT_EQ(m_pPart->GetInputBlockedLocation(), nullptr);
     Press(150, 150);
     EXPECT_EQ(object.m_nClicks, 1);
 }
@@ -290,11 +298,11 @@ TEST_F(FrameUpdate, AStepSetsTheCursorOfItsKindOrTheDesktopsFingerAndNoneWhileAn
     EXPECT_EQ(m_cursors.m_cursors.back(), 12);
 
     CQuestObject item(m_pPart.Get(), nullptr, nullptr);
-    m_pPart->m_pInventory->SelectItem(&item, false);
+    m_pPart->GetInventory()->SelectItem(&item, false);
     m_cursors.m_cursors.clear();
     Step(3);
     EXPECT_TRUE(m_cursors.m_cursors.empty());
-    m_pPart->m_pInventory->CancelSelection(false);
+    m_pPart->GetInventory()->CancelSelection(false);
 }
 
 // --- Keys and end fades ---
@@ -338,30 +346,20 @@ TEST_F(FrameUpdate, F5WithTheTrophyRoomShownGivesOneCoin)
 
 TEST_F(FrameUpdate, ExpiredEndFadesSetTheLeaveResultTheExitFadeWinning)
 {
-    const auto expired = [] {
-        CRefPtr<Engine::CTweenFloatAccelDecel> pFade(
-            new Engine::CTweenFloatAccelDecel(CRefPtr<Engine::CTweenNode>(), 0.0f, 1.0f, 0.0, 1.0, 0.0, 0.0));
-        pFade->m_dStartTime = 0.0;
-        pFade->m_dCurrentTime = 1.5;
-        return pFade;
-    };
-    m_pPart->m_pChapterEndFade = expired();
-    m_pPart->CheckEndTweens();
-    EXPECT_EQ(m_pPart->GetResult(), 1);
+    Step();
+    // The recorded chapter's end fade takes two seconds; the exit fade, started later, one.
+    m_pPart->CPartGame::SetChapterDone(true);
+    Step();
+    ASSERT_TRUE(m_pPart->GetChapterEndFade());
+    Step(static_cast<int32_t>(1.5 / kStep));
+    EXPECT_EQ(m_pPart->GetResult(), 0) << "neither fade has run out";
+    m_pPart->StartExitFade();
+    ASSERT_TRUE(m_pPart->GetExitFade());
+    Step(static_cast<int32_t>(0.7 / kStep));
+    EXPECT_EQ(m_pPart->GetResult(), 1) << "the chapter end's alone";
     m_pPart->GetProgress().SetResult(0);
-    m_pPart->m_pChapterEndFade = nullptr;
-    m_pPart->m_pExitFade = expired();
-    m_pPart->CheckEndTweens();
-    EXPECT_EQ(m_pPart->GetResult(), 2);
-    m_pPart->GetProgress().SetResult(0);
-    m_pPart->m_pChapterEndFade = expired();
-    m_pPart->CheckEndTweens();
-    EXPECT_EQ(m_pPart->GetResult(), 2);
-    m_pPart->m_pExitFade->m_dCurrentTime = 0.5;
-    m_pPart->m_pChapterEndFade->m_dCurrentTime = 0.5;
-    m_pPart->GetProgress().SetResult(0);
-    m_pPart->CheckEndTweens();
-    EXPECT_EQ(m_pPart->GetResult(), 0);
+    Step(static_cast<int32_t>(0.5 / kStep));
+    EXPECT_EQ(m_pPart->GetResult(), 2) << "both have run out: the exit's";
 }
 
 // --- Click routing ---
@@ -385,7 +383,7 @@ TEST_F(FrameUpdate, AHiddenObjectItemTheInventoryDoesNotOfferIsPassedOverForTheO
     CScriptedQuestObject& below = Object("feather", scene, {100, 100, 300, 300});
     CScriptedQuestObject& above = Object("cup", scene, {150, 150, 250, 250});
     below.m_bHOItem = above.m_bHOItem = true;
-    m_pPart->m_pInventory->MarkGroupItem(&below);
+    m_pPart->GetInventory()->MarkGroupItem(&below);
     Press(200, 200);
     EXPECT_EQ(above.m_nClicks, 0);
     EXPECT_EQ(below.m_nClicks, 1);
@@ -432,7 +430,7 @@ TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
         CScriptedQuestObject& item =
             Object(("item" + std::to_string(i)).c_str(), scene, CRect{100.0f * i, 0.0f, 100.0f * i + 50.0f, 50.0f});
         item.m_bHOItem = true;
-        m_pPart->m_pInventory->MarkGroupItem(&item);
+        m_pPart->GetInventory()->MarkGroupItem(&item);
         items.push_back(&item);
     }
     for (int32_t i = 0; i < 3; ++i)
@@ -492,13 +490,13 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
     m_app.m_chapterOrder = {0};
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     m_pPart->GetProgress().RestorePlayTime(12.5);
-    m_pPart->m_pInventory->SelectItem(m_pItem, false);
+    m_pPart->GetInventory()->SelectItem(m_pItem, false);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectUses, 1u);
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectClicks, 0u);
     EXPECT_TRUE(log.HasLine("SURVEY: CHAPTER1_INCORRECT_USE_<key>_TO_<door> = 12.500000"));
-    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
+    EXPECT_EQ(m_pPart->GetInventory()->GetSelected(), nullptr);
     EXPECT_TRUE(m_pItem->m_bReturnFlight);
     EXPECT_FALSE(m_pPart->GetMessages().GetFloatingText().IsEmpty());
     EXPECT_TRUE(Played("quest_fail"));
@@ -520,13 +518,13 @@ TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSou
     };
     m_pPart->GetPending().AddPickupWaiter({pOther, m_pTarget, true});
     m_pPart->GetPending().AddPickupWaiter({pWaiting, m_pItem, true});
-    m_pPart->m_pInventory->AddPartInFlight(m_pItem);
-    m_pPart->m_pInventory->AddPartInFlight(m_pItem);
-    m_pPart->m_pInventory->AddPartInFlight(m_pTarget);
+    m_pPart->GetInventory()->AddPartInFlight(m_pItem);
+    m_pPart->GetInventory()->AddPartInFlight(m_pItem);
+    m_pPart->GetInventory()->AddPartInFlight(m_pTarget);
     ASSERT_FALSE(m_pPart->GetPending().IsInventoryHiddenAfterScene());
     ASSERT_FALSE(m_pPart->GetPending().WasActionExecuted());
     const auto puts = [&] {
-        const auto& sounds = m_pPart->m_playedInterfaceSounds;
+        const auto& sounds = m_pPart->GetPlayedInterfaceSounds();
         return std::count(sounds.begin(), sounds.end(), Engine::CString("hidden_part_put"));
     };
 
@@ -535,7 +533,7 @@ TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSou
     EXPECT_TRUE(m_pPart->GetPending().WasActionExecuted());
     ASSERT_EQ(m_pPart->GetPending().GetPickupWaiters().size(), 1u);
     EXPECT_EQ(m_pPart->GetPending().GetPickupWaiters()[0].pObject, m_pTarget);
-    EXPECT_EQ(m_pPart->m_pInventory->GetPartsInFlight(), (std::vector<CQuestObject*>{m_pTarget}));
+    EXPECT_EQ(m_pPart->GetInventory()->GetPartsInFlight(), (std::vector<CQuestObject*>{m_pTarget}));
     EXPECT_EQ(puts(), 1);
     // The item stays where it is: landing takes nothing out of the inventory.
     EXPECT_FALSE(m_pItem->m_bDone);
@@ -551,7 +549,7 @@ TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSou
     m_pPart->OnHiddenPartPut(m_pTarget, true, 1.0, 0.1);
     EXPECT_EQ(puts(), 2);
     EXPECT_FALSE(m_pPart->GetPending().HasPickupWaiters());
-    EXPECT_TRUE(m_pPart->m_pInventory->GetPartsInFlight().empty());
+    EXPECT_TRUE(m_pPart->GetInventory()->GetPartsInFlight().empty());
 }
 
 TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMakesAPlainClick)
@@ -559,36 +557,36 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
     LogicSDK::CLogicBlock* pUse = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "use");
     TestSupport::Connect(m_document, m_pItem->m_pObjectBlock, 1, 0, pUse, 0, 0);
     TestSupport::Connect(m_document, pUse, 1, 0, m_pTarget->m_pObjectBlock, 0, 0);
-    m_pPart->m_pInventory->SelectItem(m_pItem, false);
+    m_pPart->GetInventory()->SelectItem(m_pItem, false);
     EXPECT_TRUE(m_pPart->CanInteractWith(m_pTarget));
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectUses, 0u);
     EXPECT_TRUE(m_pPart->GetPending().WasActionExecuted());
     // The action's "ActionFlags" lack 1: the item used is not taken, it leaves the cursor for its cell.
-    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
+    EXPECT_EQ(m_pPart->GetInventory()->GetSelected(), nullptr);
 
     LogicSDK::CLogicBlock* pOpen = ClickAction(*m_pTarget, "open");
     TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "CanApplySelectedObject", true);
     pUse->m_nFlags = 0;
-    m_pPart->m_pInventory->SelectItem(m_pItem, false);
+    m_pPart->GetInventory()->SelectItem(m_pItem, false);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pOpen->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_EQ(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
-    m_pPart->m_pInventory->CancelSelection(false);
+    m_pPart->GetInventory()->CancelSelection(false);
 }
 
 TEST_F(UseAndPickup, TheNoFeedbackByteCountsNothing)
 {
     m_pTarget->m_bDisableMessages = true;
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
-    m_pPart->m_pInventory->SelectItem(m_pItem, false);
+    m_pPart->GetInventory()->SelectItem(m_pItem, false);
     m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectUses, 0u);
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectClicks, 0u);
     EXPECT_TRUE(m_pPart->GetMessages().GetFloatingText().IsEmpty());
-    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), m_pItem);
-    m_pPart->m_pInventory->CancelSelection(false);
+    EXPECT_EQ(m_pPart->GetInventory()->GetSelected(), m_pItem);
+    m_pPart->GetInventory()->CancelSelection(false);
 }
 
 TEST_F(UseAndPickup, RandomTextsNeverRepeatTwiceInARowAndASingleTextIsAlwaysShown)
@@ -620,34 +618,14 @@ TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
     m_pPart->PickupObject(m_pTarget, true, 1, 0);
     EXPECT_TRUE(m_pTarget->m_bNotebookPageTaken);
     EXPECT_TRUE(m_pTarget->m_bFlying);
-    EXPECT_EQ(m_pPart->m_pInventory->GetPartsInFlight(), (std::vector<CQuestObject*>{m_pTarget}));
+    EXPECT_EQ(m_pPart->GetInventory()->GetPartsInFlight(), (std::vector<CQuestObject*>{m_pTarget}));
     m_pPart->PickupObject(m_pTarget, true, 1, 0);
-    EXPECT_EQ(m_pPart->m_pInventory->GetPartsInFlight().size(), 1u);
-    EXPECT_EQ(m_pPart->m_pInventory->GetItems().size(), 0u);
+    EXPECT_EQ(m_pPart->GetInventory()->GetPartsInFlight().size(), 1u);
+    EXPECT_EQ(m_pPart->GetInventory()->GetItems().size(), 0u);
 
     m_pPart->PickupObject(m_pItem, false, 0, 0);
     EXPECT_TRUE(m_pItem->m_bInInventory);
-    EXPECT_EQ(m_pPart->m_pInventory->IndexOf(m_pItem), 0);
-}
-
-TEST_F(UseAndPickup, CollectingTheChaptersLastCrystalUnlocksTheSetsAchievementBelowSixSets)
-{
-    CQuestProfile& profile = m_app.AddActiveProfile();
-    m_app.m_bAchievements = true;
-    const std::vector<std::pair<int32_t, std::vector<int32_t>>> cases = {{0, {501}}, {5, {506}}, {6, {}}};
-    for (const auto& [nSets, unlocked] : cases) {
-        m_pPart->m_unlocked.clear();
-        profile.m_nAchievementCounterA = nSets;
-        m_pPart->m_nCrystalObjects = 2;
-        SChapterCounts counts = m_pPart->GetProgress().GetCounts();
-        counts.nCrystalsFound = 0;
-        m_pPart->GetProgress().RestoreCounts(counts);
-        m_pPart->OnCrystalCollected();
-        EXPECT_TRUE(m_pPart->m_unlocked.empty());
-        m_pPart->OnCrystalCollected();
-        EXPECT_EQ(m_pPart->m_unlocked, unlocked) << nSets << " sets";
-        EXPECT_EQ(profile.m_nAchievementCounterA, nSets < 6 ? nSets + 1 : 6);
-    }
+    EXPECT_EQ(m_pPart->GetInventory()->IndexOf(m_pItem), 0);
 }
 
 TEST_F(UseAndPickup, WithoutTheFileNameLookupPlaceFilesAreFoundByTheirNumber)
@@ -667,12 +645,12 @@ TEST_F(UseAndPickup, WithoutTheFileNameLookupPlaceFilesAreFoundByTheirNumber)
 
 TEST_F(UseAndPickup, CancellingAnInteractionPutsAPendingDeselectionBackWithoutFlight)
 {
-    m_pPart->m_pInventory->SelectItem(m_pItem, false);
+    m_pPart->GetInventory()->SelectItem(m_pItem, false);
     m_pPart->CancelInteraction(false, false, false, false);
-    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), m_pItem);
+    EXPECT_EQ(m_pPart->GetInventory()->GetSelected(), m_pItem);
     m_pPart->GetSelection().DeferDeselection();
     m_pPart->CancelInteraction(false, false, false, false);
-    EXPECT_EQ(m_pPart->m_pInventory->GetSelected(), nullptr);
+    EXPECT_EQ(m_pPart->GetInventory()->GetSelected(), nullptr);
     EXPECT_FALSE(m_pItem->m_bReturnFlight);
     EXPECT_FALSE(m_pPart->GetSelection().IsDeselectionPending());
 }
@@ -807,6 +785,10 @@ TEST_F(FrameUpdate, AutomaticPlayThroughPuzzlesGoesOnOnlyAtAPuzzleThatKeepsTheIt
         TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "puzzle");
     std::vector<std::string> calls;
     CRefPtr<TestSupport::CRecordingLogicObject> pPuzzle(new TestSupport::CRecordingLogicObject(pBlock, calls));
+    // The first step of automatic play asks for its hint; the next waits "full_auto_hint_time" (2 s), longer than
+    // the cases below take.
+    m_app.SetAutoPlay(true, true);
+    Step();
     location.SetActiveLogicObject(pPuzzle.Get());
     struct SCase {
         bool bUses, bShows, bGoesOn;
@@ -816,7 +798,6 @@ TEST_F(FrameUpdate, AutomaticPlayThroughPuzzlesGoesOnOnlyAtAPuzzleThatKeepsTheIt
         pPuzzle->m_bUsesHoPanel = c.bUses;
         pPuzzle->m_bShowsHoPanel = c.bShows;
         m_app.SetAutoPlay(true, true);
-        m_pPart->m_fAutoHintTimer = 10.0f;
         Step();
         EXPECT_EQ(m_app.IsAutoPlayActive(), c.bGoesOn);
     }
@@ -828,8 +809,8 @@ TEST_F(FrameUpdate, TheDropRectangleIsAQuarterOfTheItemsPictureFrameAboutThePoin
 {
     TestSupport::EnterAtOnce(*m_pPart, &Location("location1"));
     CFramedItem item(m_pPart.Get(), 80, 40);
-    m_pPart->m_pInventory->SelectItem(&item, false);
-    CInventoryPanelStates::SetDragOffset(*m_pPart->m_pInventory, CVector2{10, -4});
+    m_pPart->GetInventory()->SelectItem(&item, false);
+    CInventoryPanelStates::SetDragOffset(*m_pPart->GetInventory(), CVector2{10, -4});
     m_app.SetMouse(300, 200);
     Step();
     const SStepInput& in = m_pPart->GetInput().GetStep();
@@ -839,7 +820,7 @@ TEST_F(FrameUpdate, TheDropRectangleIsAQuarterOfTheItemsPictureFrameAboutThePoin
     EXPECT_FLOAT_EQ(in.dropRect.right, 320.0f);
     EXPECT_FLOAT_EQ(in.dropRect.top, 191.0f);
     EXPECT_FLOAT_EQ(in.dropRect.bottom, 201.0f);
-    m_pPart->m_pInventory->CancelSelection(false);
+    m_pPart->GetInventory()->CancelSelection(false);
 }
 
 // --- Touch ---
@@ -851,7 +832,7 @@ protected:
         m_app.SetTouch(1);
         m_pLocation = &Location("location1");
         TestSupport::EnterAtOnce(*m_pPart, m_pLocation);
-        m_pPart->m_pPanZoomView = std::make_unique<Engine::CPanZoomView>(CRect{0, 0, 2048, 1536}, 1024.0f, 768.0f, &m_app);
+        m_pPart->SetPanZoomView(std::make_unique<Engine::CPanZoomView>(CRect{0, 0, 2048, 1536}, 1024.0f, 768.0f, &m_app));
     }
     CFlaggedLocation* m_pLocation = nullptr;
 };
@@ -911,10 +892,10 @@ TEST_F(Touch, AFingerHeldOnATouchableObjectPressesItOnceMoreAndAReleaseEndsTheRe
 TEST_F(Touch, EdgeScrollAtZoomTwoMovesTwiceAsFarAsAtZoomOne)
 {
     CQuestObject item(m_pPart.Get(), nullptr, nullptr);
-    m_pPart->m_pInventory->TakeItem(&item);
-    m_pPart->m_pInventory->StartItemDrag();
+    m_pPart->GetInventory()->TakeItem(&item);
+    m_pPart->GetInventory()->StartItemDrag();
     const auto scrolled = [&](float fZoom) {
-        Engine::CPanZoomView& view = *m_pPart->m_pPanZoomView;
+        Engine::CPanZoomView& view = *m_pPart->GetPanZoomView();
         view.m_scale = fZoom;
         view.m_maxScale = 4.0f;
         view.m_offsetX = -500.0f;
@@ -925,12 +906,12 @@ TEST_F(Touch, EdgeScrollAtZoomTwoMovesTwiceAsFarAsAtZoomOne)
     const float fOne = scrolled(1.0f);
     EXPECT_FLOAT_EQ(fOne, 30.0f);
     EXPECT_FLOAT_EQ(scrolled(2.0f), 2.0f * fOne);
-    m_pPart->m_pInventory->Deselect();
+    m_pPart->GetInventory()->Deselect();
 }
 
 TEST_F(Touch, AHintedPointInsideTheInsetLeavesTheViewAndOneOutsideResetsIt)
 {
-    Engine::CPanZoomView& view = *m_pPart->m_pPanZoomView;
+    Engine::CPanZoomView& view = *m_pPart->GetPanZoomView();
     view.m_scale = 2.0f;
     view.m_offsetX = -512.0f;
     view.m_offsetY = -384.0f;
@@ -944,7 +925,7 @@ TEST_F(Touch, AHintedPointInsideTheInsetLeavesTheViewAndOneOutsideResetsIt)
 TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
 {
     CQuestObject item(m_pPart.Get(), nullptr, nullptr);
-    CInventoryPanel& inventory = *m_pPart->m_pInventory;
+    CInventoryPanel& inventory = *m_pPart->GetInventory();
     struct SCase {
         const char* pName;
         bool bOverHud, bOverUi, bPress, bRelease, bDragStarted, bDragged, bDropWait;
@@ -1010,8 +991,8 @@ TEST_F(Touch, TheDragFadeClimbsAtThreePerSecondWhileItsDirectionIsSetAndFallsAft
 TEST_F(Touch, TutorialGesturesSetTheViewsPermissions)
 {
     CRefPtr<TestSupport::CScriptedTutorial> pTutorial(new TestSupport::CScriptedTutorial());
-    m_pPart->m_pTutorial = pTutorial;
-    Engine::CPanZoomView& view = *m_pPart->m_pPanZoomView;
+    m_pPart->SetTutorial(pTutorial);
+    Engine::CPanZoomView& view = *m_pPart->GetPanZoomView();
     // A step that waits for a gesture allows only that gesture; (the view's scale keeps the steps waiting).
     view.m_maxScale = 4.0f;
     view.m_scale = 2.0f;
@@ -1031,7 +1012,7 @@ TEST_F(Touch, TutorialGesturesSetTheViewsPermissions)
     view.m_scale = 1.0f;
     m_pPart->UpdateTutorialGestures();
     EXPECT_EQ(pTutorial->m_calls, (std::vector<std::string>{"ZoomedIn", "ZoomedOut"}));
-    m_pPart->m_pTutorial = nullptr;
+    m_pPart->SetTutorial(nullptr);
 }
 
 TEST_F(Touch, TheClassicHintWaitsForTheScenesFirstThreeSecondsOnItsOwnClock)
@@ -1211,7 +1192,7 @@ TEST_F(Touch, ALockingItemDraggedOntoAnObjectItCanBeUsedOnActsWithoutASecondTap)
     LogicSDK::CLogicBlock* pUse = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "use");
     TestSupport::Connect(m_document, key.m_pObjectBlock, 1, 0, pUse, 0, 0);
     TestSupport::Connect(m_document, pUse, 1, 0, door.m_pObjectBlock, 0, 0);
-    CInventoryPanel& inventory = *m_pPart->m_pInventory;
+    CInventoryPanel& inventory = *m_pPart->GetInventory();
     struct SCase {
         const char* pName;
         bool bLocks;

@@ -265,15 +265,19 @@ protected:
     CStrings Sounds() const
     {
         CStrings sounds;
-        for (const CString& sound : m_pPart->m_playedInterfaceSounds)
-            sounds.emplace_back(sound.CStr());
+        const std::vector<CString>& played = m_pPart->GetPlayedInterfaceSounds();
+        for (size_t i = m_nSoundsBefore; i < played.size(); ++i)
+            sounds.emplace_back(played[i].CStr());
         return sounds;
     }
+    // Sounds() lists what plays from here on.
+    void ListSoundsFromNow() { m_nSoundsBefore = m_pPart->GetPlayedInterfaceSounds().size(); }
 
     TestSupport::CTempDir m_dir;
     Content::SChapterData m_chapter;
     TestSupport::CGameTestApp m_app;
     CRefPtr<CDialogsPart> m_pPart;
+    size_t m_nSoundsBefore = 0;
     double m_fNow = 10.0;
 };
 
@@ -383,13 +387,13 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
     ASSERT_TRUE(part.GetDialogs().GetExitConfirm());
     EXPECT_TRUE(part.GetDialogs().GetExitConfirm()->m_bHideRequested);
     EXPECT_TRUE(part.GetDialogs().GetPause()->m_bHideRequested);
-    EXPECT_FALSE(part.m_pExitFade);
+    EXPECT_FALSE(part.GetExitFade());
     for (int i = 0; i < 100 && part.GetDialogs().GetExitConfirm(); ++i)
         Frames(0.02);
     EXPECT_FALSE(part.GetDialogs().GetExitConfirm());
-    ASSERT_TRUE(part.m_pExitFade);
-    EXPECT_DOUBLE_EQ(part.m_pExitFade->m_dDuration, 1.0);
-    EXPECT_EQ(part.m_pExitFade->GetParent(), part.GetClocks().GetUiTweens());
+    ASSERT_TRUE(part.GetExitFade());
+    EXPECT_DOUBLE_EQ(part.GetExitFade()->m_dDuration, 1.0);
+    EXPECT_EQ(part.GetExitFade()->GetParent(), part.GetClocks().GetUiTweens());
 }
 
 TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRun)
@@ -415,7 +419,7 @@ TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRu
     // "Yes".
     Click(part.GetDialogs().GetExitConfirm()->GetChildByID(1001));
     Frames(1.7);
-    ASSERT_TRUE(part.m_pExitFade);
+    ASSERT_TRUE(part.GetExitFade());
     EXPECT_EQ(part.GetResult(), 0);
     EXPECT_EQ(m_app.GetCurrentState().Get(), &part);
     Frames(1.2);
@@ -485,7 +489,7 @@ TEST_F(GameDialogs, AWideOneFramePictureShowsAtHalfScaleOnlyOnTheSmallestTouchDe
 TEST_F(GameDialogs, ADialogIsRaisedAboveTheInventoryOnlyWhenBothFit)
 {
     CPartGame& part = Load();
-    ASSERT_EQ(part.m_nInventoryHeight, 150);
+    ASSERT_EQ(part.GetInventoryHeight(), 150);
     EXPECT_EQ(part.GetDialogSteps().GetDialogRaise(20, 400), 55);
     EXPECT_EQ(part.GetDialogSteps().GetDialogRaise(20, 618), 55);
     EXPECT_EQ(part.GetDialogSteps().GetDialogRaise(20, 619), 0);
@@ -914,23 +918,25 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
 {
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
+    m_chapter.omit.insert("location_complete_pause_before_go_to_map");
+    m_chapter.settings.emplace_back("location_complete_pause_before_go_to_map", "0.5");
     CDialogsPart& part = Load();
     Enter(part, 1);
-    part.m_bLocationCompletePending = true;
-    part.m_fLocationCompleteDelay = 0.5;
+    part.GetNavigation().OnLocationComplete(part.GetChapter().GetLocations()[1]);
+    ASSERT_TRUE(part.IsLocationCompletePending());
     part.m_bBusy = true;
     part.GetDialogSteps().UpdateLocationComplete(1.0);
-    EXPECT_DOUBLE_EQ(part.m_fLocationCompleteDelay, 0.5);
+    EXPECT_DOUBLE_EQ(part.GetLocationCompleteDelay(), 0.5);
     part.m_bBusy = false;
     part.GetDialogSteps().UpdateLocationComplete(0.3);
-    EXPECT_FALSE(part.m_pLocationCompleteDlg);
+    EXPECT_FALSE(part.GetLocationCompleteDialog());
     part.GetProgress().RestorePlayTime(12.5);
     part.GetDialogSteps().UpdateLocationComplete(0.3);
-    ASSERT_TRUE(part.m_pLocationCompleteDlg);
-    EXPECT_FALSE(part.m_bLocationCompletePending);
-    EXPECT_TRUE(part.m_pLocationCompleteDlg->m_bShowRequested);
-    EXPECT_EQ(part.m_pLocationCompleteDlg->m_rcWindow.left, 512 - 200);
-    EXPECT_EQ(part.m_pLocationCompleteDlg->m_rcWindow.top, 384 - 75 - 100);
+    ASSERT_TRUE(part.GetLocationCompleteDialog());
+    EXPECT_FALSE(part.IsLocationCompletePending());
+    EXPECT_TRUE(part.GetLocationCompleteDialog()->m_bShowRequested);
+    EXPECT_EQ(part.GetLocationCompleteDialog()->m_rcWindow.left, 512 - 200);
+    EXPECT_EQ(part.GetLocationCompleteDialog()->m_rcWindow.top, 384 - 75 - 100);
     const std::vector<std::string> lines = log.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "SURVEY: CHAPTER1_LOCATION_COMPLETE_DLG_LOCATION_<location1> = 12.500000"),
@@ -947,11 +953,11 @@ TEST_F(GameDialogs, TheLocationCompleteOkClosesAtTheSpeedOfAutomaticPlayOrInASec
     Frames(1.0);
     for (bool bAuto : {true, false}) {
         SCOPED_TRACE(bAuto);
-        part.m_bLocationCompletePending = true;
-        part.m_fLocationCompleteDelay = 0.0;
-        Frames(0.1);
-        ASSERT_TRUE(part.m_pLocationCompleteDlg);
-        const CRefPtr<CPuzzleDlg> pDialog = part.m_pLocationCompleteDlg;
+        part.GetNavigation().OnLocationComplete(nullptr);
+        for (int i = 0; i < 200 && !part.GetLocationCompleteDialog(); ++i)
+            Frames(0.02);
+        ASSERT_TRUE(part.GetLocationCompleteDialog());
+        const CRefPtr<CPuzzleDlg> pDialog = part.GetLocationCompleteDialog();
         Frames(1.2);
         ASSERT_FALSE(pDialog->m_bHideRequested) << "the dialog waits for its OK";
         m_app.SetAutoPlayActive(bAuto);
@@ -962,9 +968,9 @@ TEST_F(GameDialogs, TheLocationCompleteOkClosesAtTheSpeedOfAutomaticPlayOrInASec
         m_app.SetAutoPlayActive(false);
         ASSERT_TRUE(pDialog->m_bHideRequested || pDialog->m_bHidden);
         EXPECT_FLOAT_EQ(pDialog->m_fShowDuration, bAuto ? 0.01f : 1.0f);
-        for (int i = 0; i < 200 && part.m_pLocationCompleteDlg; ++i)
+        for (int i = 0; i < 200 && part.GetLocationCompleteDialog(); ++i)
             Frames(0.02);
-        EXPECT_FALSE(part.m_pLocationCompleteDlg);
+        EXPECT_FALSE(part.GetLocationCompleteDialog());
         EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     }
 }
@@ -985,7 +991,7 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     CPictureObject object(&part, 1, 10);
     part.OpenHiddenResultDialog(&object);
     ASSERT_TRUE(part.GetDialogs().GetHiddenResult());
-    EXPECT_TRUE(part.m_bHiddenResultOpen);
+    EXPECT_TRUE(part.IsHiddenResultDialogAlive());
     EXPECT_EQ(part.GetDialogs().GetHiddenResult()->m_pObject, &object);
     Frames(1.2);
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, 0);
@@ -998,7 +1004,7 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     for (int i = 0; i < 200 && part.GetDialogs().GetHiddenResult(); ++i)
         Frames(0.02);
     EXPECT_FALSE(part.GetDialogs().GetHiddenResult());
-    EXPECT_FALSE(part.m_bHiddenResultOpen);
+    EXPECT_FALSE(part.IsHiddenResultDialogAlive());
     ASSERT_EQ(part.GetPending().GetQueuedConnectorCount(), 1u);
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, -1);
 }
@@ -1044,7 +1050,7 @@ TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
 TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWhenTheyMove)
 {
     CDialogsPart& part = Load();
-    CNotebookSection& section = *part.m_pNotebook->GetSectionAt(0);
+    CNotebookSection& section = *part.GetNotebook()->GetSectionAt(0);
     for (const char* pName : {"p1", "p2", "p3", "p4", "p5"})
         section.AddPage(pName);
     part.OpenNotebook();
@@ -1055,7 +1061,7 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
     Settle();
     bool bBusy = false;
     const auto answer = [&](int32_t nAnswer) {
-        part.m_playedInterfaceSounds.clear();
+        ListSoundsFromNow();
         part.GetDialogs().GetNotebook()->m_nNotebookResult = nAnswer;
         part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
         return std::make_pair(section.m_nSpread, Sounds());
@@ -1073,7 +1079,7 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
     for (const auto& [nAnswer, nTab] : {std::pair{1006, 0}, std::pair{1008, 1}, std::pair{1005, 2}, std::pair{1007, 3}}) {
         part.GetDialogs().GetNotebook()->m_nNotebookResult = nAnswer;
         part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
-        EXPECT_EQ(part.m_pNotebook->m_nCurrentSection, nTab) << nAnswer;
+        EXPECT_EQ(part.GetNotebook()->m_nCurrentSection, nTab) << nAnswer;
     }
     EXPECT_EQ(BookCalls(), (CStrings{"notebook tab 0 page 0", "notebook tab 1 page 0", "notebook tab 2 page 0",
                                      "notebook tab 3 page -1"}));
@@ -1118,7 +1124,7 @@ TEST_F(GameDialogs, NotebookPagesAreTheGroupsBeforeTheCurrentChaptersMarker)
             place.Object("picture").InGroup(nGroup);
         }
         part.GetResources().SetNotebookPlace(CRefPtr<PlaceSDK::CPlaceFile>(place.File()));
-        CNotebookSection& section = *part.m_pNotebook->FindSectionByName("hystory");
+        CNotebookSection& section = *part.GetNotebook()->FindSectionByName("hystory");
         section.m_Pages.clear();
         part.GetDialogSteps().BuildNotebookPages(c.nChapter);
         CStrings pages;
@@ -1154,7 +1160,7 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     EXPECT_TRUE(part.GetDialogs().GetGuide()->m_bShown);
 
     // A table entry jumps to its chapter's page; the last page does not turn further.
-    CStrategyGuide& guide = *part.m_pStrategyGuide;
+    CStrategyGuide& guide = *part.GetStrategyGuide();
     guide.m_Pages.emplace_back(new CGuideBulletElement(&guide));
     guide.m_nPageCount = 2;
     static_cast<CGuideTocPage&>(*guide.GetPageAt(0)).m_Entries = {{1, "Chapter", {90.0f, 90.0f, 110.0f, 110.0f}}};
@@ -1163,7 +1169,7 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     EXPECT_EQ(guide.m_nCurrentPage, 1);
     EXPECT_EQ(part.GetPointer().GetKind(), 12);
     SetMouse(100, 100, false, false);
-    part.m_playedInterfaceSounds.clear();
+    ListSoundsFromNow();
     part.GetDialogs().GetGuide()->m_nGuideResult = 1003;
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.m_nCurrentPage, 1);
@@ -1224,7 +1230,7 @@ protected:
         part.m_executed.clear();
         for (auto& pItem : m_items) {
             pItem = std::make_unique<CQuestObject>(&part, nullptr, nullptr);
-            part.m_pInventory->AddItem(pItem.get(), false, true);
+            part.GetInventory()->AddItem(pItem.get(), false, true);
         }
         part.GetDialogSteps().OpenCombineDialog();
         Settle();
@@ -1233,7 +1239,7 @@ protected:
     // A press in the slot with the item (or none) on the cursor.
     void PressSlot(int32_t nSlot, CQuestObject* pCursor)
     {
-        m_pPart->m_pInventory->TakeItem(pCursor);
+        m_pPart->GetInventory()->TakeItem(pCursor);
         const Engine::Geometry::CIntRect rect = m_pPart->GetDialogs().GetCombine()->GetSlotRect(nSlot);
         SetMouse(rect.left + 1, rect.top + 1, true, false);
         m_pPart->GetDialogSteps().UpdateCombineDialog(false, 0.0, 0.1, rect.left + 1, rect.top + 1);
@@ -1253,25 +1259,25 @@ TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
     PressSlot(0, Item(0));
     EXPECT_EQ(dialog.m_pSlotItem[0], Item(0));
     EXPECT_TRUE(Item(0)->m_bInCombineSlot);
-    EXPECT_EQ(part.m_pInventory->GetSelected(), nullptr);
+    EXPECT_EQ(part.GetInventory()->GetSelected(), nullptr);
     EXPECT_FLOAT_EQ(dialog.GetSlot(0)->m_fBaseScale, 0.7f);
 
     // The item already in slot 0 stays on the cursor.
     PressSlot(1, Item(0));
     EXPECT_EQ(dialog.m_pSlotItem[1], nullptr);
-    EXPECT_EQ(part.m_pInventory->GetSelected(), Item(0));
+    EXPECT_EQ(part.GetInventory()->GetSelected(), Item(0));
 
     // An empty cursor takes the slot's item back.
     PressSlot(0, nullptr);
     EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
-    EXPECT_EQ(part.m_pInventory->GetSelected(), Item(0));
+    EXPECT_EQ(part.GetInventory()->GetSelected(), Item(0));
     EXPECT_FALSE(Item(0)->m_bInCombineSlot);
 
     // While the wrong picture shows nothing is taken.
     dialog.StartCombine();
     PressSlot(0, Item(1));
     EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
-    EXPECT_EQ(part.m_pInventory->GetSelected(), Item(1));
+    EXPECT_EQ(part.GetInventory()->GetSelected(), Item(1));
 }
 
 TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
@@ -1287,7 +1293,7 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
     EXPECT_TRUE(dialog.m_bCombining);
     EXPECT_EQ(part.GetMessages().GetFloatingText(), CString("These do not go together"));
     EXPECT_FLOAT_EQ(dialog.GetSlot(1)->m_fFlash, 1.0f);
-    EXPECT_EQ(part.m_pInventory->GetItems().size(), 3u);
+    EXPECT_EQ(part.GetInventory()->GetItems().size(), 3u);
 
     Settle(1.2);
     EXPECT_TRUE(dialog.m_bCombined);
@@ -1299,14 +1305,14 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
         EXPECT_FALSE(Item(i)->m_bInCombineSlot);
         EXPECT_TRUE(Item(i)->m_bFlying);
         EXPECT_EQ(Item(i)->m_nFlightCell, i);
-        EXPECT_TRUE(part.m_pInventory->IsItemAnimating(Item(i)));
+        EXPECT_TRUE(part.GetInventory()->IsItemAnimating(Item(i)));
     }
 }
 
 TEST_F(CombineDialog, AnItemScrolledOutOfThePageOnlyLosesItsMark)
 {
     CDialogsPart& part = Open();
-    CInventoryPanelStates::SetFirstVisible(*part.m_pInventory, 1);
+    CInventoryPanelStates::SetFirstVisible(*part.GetInventory(), 1);
     Item(0)->m_bInCombineSlot = true;
     part.GetDialogSteps().FlyItemBackToInventory(Item(0), 10, 10);
     EXPECT_FALSE(Item(0)->m_bInCombineSlot);
@@ -1364,9 +1370,8 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
     for (const int32_t nAnswer : {1001, 1002}) {
         SCOPED_TRACE(nAnswer);
         CRefPtr<CCountingTutorial> pTutorial(new CCountingTutorial());
-        part.m_pTutorial = pTutorial;
+        part.SetTutorial(pTutorial);
         profile.m_bGameFlag1 = false;
-        part.m_bStartFade = false;
         part.m_bSkipTutorialRequest = true;
         frames(0.1);
         ASSERT_TRUE(part.GetDialogs().GetSkipTutorial());
@@ -1385,12 +1390,12 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
     }
 
     // Automatic play drops the request without asking.
-    part.m_pTutorial = CRefPtr<CQuestTutorial>(new CCountingTutorial());
+    part.SetTutorial(CRefPtr<CQuestTutorial>(new CCountingTutorial()));
     part.m_bSkipTutorialRequest = true;
     m_app.SetAutoPlayActive(true);
     frames(0.1);
     m_app.SetAutoPlayActive(false);
     EXPECT_FALSE(part.GetDialogs().GetSkipTutorial());
     EXPECT_FALSE(part.m_bSkipTutorialRequest);
-    part.m_pTutorial = nullptr;
+    part.SetTutorial(nullptr);
 }

@@ -413,13 +413,13 @@ TEST_F(Guidance, TakingUpTheItemAStepNamesCompletesTheStep)
     ClickObject("key", 150);
     ASSERT_TRUE(Object("key")->m_bInInventory);
     Frames(100);
-    ASSERT_NE(part.m_pTutorial->GetStep(), nullptr);
-    ASSERT_EQ(std::string(part.m_pTutorial->GetStep()->m_sTextId.CStr()), "HINT_BACK");
+    ASSERT_NE(part.GetTutorial()->GetStep(), nullptr);
+    ASSERT_EQ(std::string(part.GetTutorial()->GetStep()->m_sTextId.CStr()), "HINT_BACK");
     TakeFromInventory("key");
     ASSERT_EQ(part.GetInventory()->GetSelected(), Object("key"));
     Frames(100);
-    ASSERT_NE(part.m_pTutorial->GetStep(), nullptr);
-    EXPECT_EQ(std::string(part.m_pTutorial->GetStep()->m_sTextId.CStr()), "HINT_COINS") << "the next step";
+    ASSERT_NE(part.GetTutorial()->GetStep(), nullptr);
+    EXPECT_EQ(std::string(part.GetTutorial()->GetStep()->m_sTextId.CStr()), "HINT_COINS") << "the next step";
 }
 
 // With achievements on, an earned achievement's notice fades in on the game clock, stands, and goes; the press it
@@ -497,12 +497,12 @@ TEST_F(Guidance, AnEndFadeThatHasRunOutGoesAtTheEndOfTheNextChange)
     m_app.m_bLowMemory = true;
     ClickObject("arch", 150);
     ASSERT_EQ(Location(), "location2");
-    ASSERT_TRUE(part.m_pEndFade) << "the change ends with the end fade";
+    ASSERT_TRUE(part.GetEndFade()) << "the change ends with the end fade";
     Frames(150);
     m_app.m_bLowMemory = false;
     ClickObject("back", 150);
     ASSERT_EQ(Location(), "location1");
-    EXPECT_FALSE(part.m_pEndFade) << "the run-out fade is let go";
+    EXPECT_FALSE(part.GetEndFade()) << "the run-out fade is let go";
 }
 
 // While the social layer's overlay shows, the pointer is the plain arrow, whatever the game asks for.
@@ -553,12 +553,12 @@ TEST_F(Guidance, TheHintGlowWaitsForTheTutorialToFinish)
     CPartGame& part = *Part();
     CQuestLocationController& location = *part.GetCurrentLocation();
     Frames(100);
-    ASSERT_TRUE(part.m_pTutorial);
-    ASSERT_FALSE(part.m_pTutorial->IsFinished());
+    ASSERT_TRUE(part.GetTutorial());
+    ASSERT_FALSE(part.GetTutorial()->IsFinished());
     EXPECT_EQ(location.m_pSparkleObject, nullptr) << "no glow while the tutorial leads";
-    for (int32_t i = 0; i < 5 && !part.m_pTutorial->IsFinished(); ++i)
+    for (int32_t i = 0; i < 5 && !part.GetTutorial()->IsFinished(); ++i)
         Click({700.0f, 150.0f}, 50);
-    ASSERT_TRUE(part.m_pTutorial->IsFinished());
+    ASSERT_TRUE(part.GetTutorial()->IsFinished());
     Frames(5);
     EXPECT_NE(location.m_pSparkleObject, nullptr) << "the glow comes once the tutorial has finished";
 }

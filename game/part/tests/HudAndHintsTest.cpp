@@ -170,6 +170,21 @@ protected:
         m_pPart->LoadChapter();
         return *m_pPart;
     }
+    // A person shows or hides (a person object's activation counts it) and the frame steps for the seconds: the
+    // darkening behind the character grows or falls by the step over "person_fade_time" (0.25 s). The step runs
+    // without a test's own location, which has no logic behind it.
+    void ShowCharacterFor(double fSeconds, bool bShown = true)
+    {
+        if (bShown)
+            m_pPart->GetMessages().CountCharacterShown();
+        else
+            m_pPart->GetMessages().CountCharacterHidden();
+        CQuestLocationController* pCurrent = m_pPart->GetChapter().GetCurrentLocation();
+        m_pPart->GetChapter().SetCurrentLocation(nullptr);
+        m_fStepTime += fSeconds;
+        m_pPart->StepUpdate(m_fStepTime, fSeconds);
+        m_pPart->GetChapter().SetCurrentLocation(pCurrent);
+    }
     void SetScreen(int32_t nWidth, int32_t nHeight)
     {
         m_app.Graphics().m_videoMode.m_nWidth = nWidth;
@@ -230,6 +245,7 @@ protected:
     TestSupport::CGameTestApp m_app;
     LogicSDK::CLogicDocument m_document;
     CRefPtr<CTestPart> m_pPart;
+    double m_fStepTime = 100.0;
     std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
     std::vector<std::unique_ptr<CQuestLocationController>> m_locations;
     std::vector<std::unique_ptr<CQuestObject>> m_objects;
@@ -253,8 +269,8 @@ TEST_F(HudAndHints, TheHudMatrixCentresThePanelWithSevenPixelsRightAndFlushLeftO
         app.Graphics().m_videoMode.m_nWidth = c.nWidth;
         app.Graphics().m_videoMode.m_nHeight = c.nHeight;
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
-        pPart->m_pInventory = CRefPtr<CInventoryPanel>(new CInventoryPanel());
-        CInventoryPanelStates::SetScreenRect(*pPart->m_pInventory, {0.0f, 0.0f, 1024.0f, 150.0f});
+        pPart->SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
+        CInventoryPanelStates::SetScreenRect(*pPart->GetInventory(), {0.0f, 0.0f, 1024.0f, 150.0f});
         pPart->UpdateHudTransform();
         EXPECT_EQ(pPart->GetSpaces().GetHud().tx, c.tx);
         EXPECT_EQ(pPart->GetSpaces().GetHud().ty, c.ty);
@@ -375,10 +391,16 @@ TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
     m_app.GetInput()->GetMouse().m_y = 0;
     EXPECT_TRUE(part.IsCoinPanelHovered(0.1f));
     EXPECT_FALSE(part.IsCoinPanelHovered(0.09f));
-    // The darkening behind a talking character keeps the player busy.
-    part.m_fCharacterDim = 1.0f;
-    EXPECT_FALSE(part.IsCoinPanelHovered(0.5f));
-    part.m_fCharacterDim = 0.0f;
+    // The darkening behind a talking character keeps the player busy; it goes with the character.
+    for (const bool bShown : {true, false}) {
+        SCOPED_TRACE(bShown);
+        ShowCharacterFor(0.25, bShown);
+        ASSERT_EQ(part.GetCharacterDim(), bShown ? 1.0f : 0.0f);
+        part.GetHud().GetHudDialog()->FindChild(1006)->m_Color.a = 0.0f;
+        m_app.GetInput()->GetMouse().m_x = 415;
+        m_app.GetInput()->GetMouse().m_y = 0;
+        EXPECT_EQ(part.IsCoinPanelHovered(0.5f), !bShown);
+    }
 }
 
 TEST_F(HudAndHints, TheInvisibleZoneCheckReportsTheShareOfEachObjectInTheSideStrips)
@@ -485,7 +507,8 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
         EXPECT_TRUE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
     }
     // Busy (the darkening behind a talking character): the button is disabled and nothing charges.
-    part.m_fCharacterDim = 1.0f;
+    ShowCharacterFor(0.25);
+    ASSERT_EQ(part.GetCharacterDim(), 1.0f);
     const float fCharge = part.GetHints().GetCharge();
     part.GetHintButton()->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
     part.UpdateHintCharge(1.0, 0.25);
@@ -558,7 +581,7 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
     part.GetHud().GetHudDialog()->m_nMenuResult = 1003;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
-    EXPECT_EQ(part.m_nMapPresses, 1);
+    EXPECT_EQ(part.GetMapPresses(), 1);
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
     bool bSurvey = false;
     for (const std::string& line : log.Lines())
@@ -571,45 +594,44 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
         part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
         EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
     }
-    EXPECT_EQ(part.m_nMapPresses, 1);
+    EXPECT_EQ(part.GetMapPresses(), 1);
 }
 
 TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutorialRefuses)
 {
     CTestPart& part = Run();
     Frames(1.0);
-    CInventoryPanelStates::FillItems(*part.m_pInventory, 20);
-    CInventoryPanelStates::SetVisibleCount(*part.m_pInventory, 7);
+    CInventoryPanelStates::FillItems(*part.GetInventory(), 20);
+    CInventoryPanelStates::SetVisibleCount(*part.GetInventory(), 7);
     ClickHud(1010);
-    EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
-
-    // A pending location completion blocks the input: the command waits.
-    part.m_bLocationCompletePending = true;
-    part.m_fLocationCompleteDelay = 100.0;
-    ClickHud(1010);
-    EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 1010);
+    EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 7);
 
     // A tutorial step that asks for button 1009 lets only that button through, and hears of its press.
     CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial());
     TestSupport::LoadTutorialXml(*pTutorial, "<tutorial><part id=\"1\"><step button_to_click=\"1009\"/></part></tutorial>");
     part.m_pTestTutorial = pTutorial;
-    part.m_bLocationCompletePending = false;
-    Frames(0.1);
-    EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
+    ClickHud(1010);
+    EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 7);
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
     EXPECT_FALSE(pTutorial->GetStep()->m_bButtonClicked);
     ClickHud(1009);
-    EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 0);
+    EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 0);
     EXPECT_TRUE(pTutorial->GetStep()->m_bButtonClicked);
     part.m_pTestTutorial = nullptr;
+
+    // A completed location's countdown blocks the input.
+    part.GetNavigation().OnLocationComplete(nullptr);
+    part.GetHud().GetHudDialog()->m_nMenuResult = 1010;
+    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 0);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 1010);
 }
 
 TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageArrowsWork)
 {
     CTestPart& part = Load();
-    CInventoryPanelStates::FillItems(*part.m_pInventory, 20);
-    CInventoryPanelStates::SetVisibleCount(*part.m_pInventory, 7);
+    CInventoryPanelStates::FillItems(*part.GetInventory(), 20);
+    CInventoryPanelStates::SetVisibleCount(*part.GetInventory(), 7);
     // Presses on nothing in a hidden-object scene, one more than the content allows, freeze the cursor.
     const auto scene = std::find_if(part.GetChapter().GetLocations().begin(), part.GetChapter().GetLocations().end(),
                                     [](const CQuestLocationController* p) { return p->IsHiddenObjectScene(); });
@@ -629,7 +651,7 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
 
     part.GetHud().GetHudDialog()->m_nMenuResult = 1010;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-    EXPECT_EQ(part.m_pInventory->GetFirstVisible(), 7);
+    EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 7);
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
     part.GetHud().GetHudDialog()->m_nMenuResult = 1013;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
@@ -686,7 +708,7 @@ TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventory
     part.GetChapter().SetCurrentLocation(&location);
     CRefPtr<CDrawnInventory> pInventory(new CDrawnInventory(draws));
     pInventory->SelectItem(&Object(Location(), "key", 0, 0, 10, 10), false);
-    part.m_pInventory = pInventory;
+    part.SetInventory(pInventory);
     part.Render();
     EXPECT_EQ(draws, (std::vector<std::string>{"here 1.000/1.000/0/0", "inventory", "top", "dragged"}));
 
@@ -737,7 +759,8 @@ TEST_F(HudAndHints, ThePointerShowsWithTheHudOrWhileSomethingWaitsForThePlayer)
     FireHideInventoryConnector();
     part.Render();
     EXPECT_EQ(m_app.GetCursorShown(), 0);
-    part.m_fCharacterDim = 0.5f;
+    ShowCharacterFor(0.125);
+    ASSERT_EQ(part.GetCharacterDim(), 0.5f);
     part.Render();
     EXPECT_EQ(m_app.GetCursorShown(), 1);
 }
@@ -750,7 +773,7 @@ TEST_F(HudAndHints, BeforeTheChapterStartTheFrameDrawsNoLocationButEverythingEls
     source.SetName("source");
     part.GetTransition().SetSource(&source);
     part.GetTransition().StartTweens(nullptr);
-    part.m_pInventory = CRefPtr<CDrawnInventory>(new CDrawnInventory(draws));
+    part.SetInventory(CRefPtr<CDrawnInventory>(new CDrawnInventory(draws)));
     ASSERT_EQ(part.GetChapter().GetCurrentLocation(), nullptr);
     EXPECT_NO_THROW(part.Render());
     EXPECT_EQ(draws, (std::vector<std::string>{"inventory", "top"}));
@@ -771,14 +794,17 @@ public:
 TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
 {
     CTestPart& part = Load();
+    // The player confirmed leaving; the start fade and the exit fade have run their course.
+    part.StepUpdate(100.0, 0.0);
+    part.StartExitFade();
+    part.StepUpdate(101.5, 1.5);
+    ASSERT_FALSE(part.IsStartFadeOn());
+    ASSERT_FLOAT_EQ(part.GetExitFade()->GetValue(), 1.0f);
     CFillRecordingGraphics fills;
     m_app.SetGameGraphics(&fills);
-    part.m_bStartFade = false;
     part.GetDialogs().SetPause(part.GetDialogSteps().BuildDialog<CPuzzleDlg>("gamepause", nullptr));
     SetStyleBits(part.GetDialogs().GetPause().Get(), Engine::Controls::STYLE_VISIBLE, true);
     part.GetDialogs().GetPause()->m_fAlpha = 0.5f;
-    part.m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(
-        new Engine::CTweenFloatAccelDecel(nullptr, 1.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
     part.Render();
     // "render_black_max_alpha" 0.6 at half the pause's alpha, then the whole exit fade.
     EXPECT_EQ(fills.m_fills, (std::vector<uint32_t>{0x4C000000u, 0xFF000000u}));
@@ -898,7 +924,7 @@ TEST_F(HudAndHints, TheFaceIsClearedToOpaqueBlackAndDrawnAsOneClampedQuadOfTheSh
 TEST_F(HudAndHints, ACoinFliesToTheCounterCentreMovedByTheSettingsInTheHudsSpace)
 {
     CTestPart& part = Load();
-    const Engine::Geometry::CIntRect& coins = part.m_pInventory->GetCoinRect();
+    const Engine::Geometry::CIntRect& coins = part.GetInventory()->GetCoinRect();
     EXPECT_EQ(std::vector<int32_t>({coins.left, coins.top, coins.right, coins.bottom}),
               std::vector<int32_t>({462, 52, 562, 76}));
     CQuestLocationController& location = Location();
@@ -911,7 +937,7 @@ TEST_F(HudAndHints, ACoinFliesToTheCounterCentreMovedByTheSettingsInTheHudsSpace
     EXPECT_EQ(coin.m_nFlightCell, -1);
     EXPECT_EQ(coin.m_FlightTarget, (Engine::Geometry::CVector2{492.0f, 64.0f}));
     EXPECT_EQ(coin.m_FlightStart, part.GetSpaces().GetView().TransformPoint({5.0f, 5.0f}));
-    EXPECT_EQ(part.m_pInventory->GetPartsInFlight(), (std::vector<CQuestObject*>{&coin}));
+    EXPECT_EQ(part.GetInventory()->GetPartsInFlight(), (std::vector<CQuestObject*>{&coin}));
 }
 
 namespace {
@@ -1035,15 +1061,15 @@ TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyT
         SCOPED_TRACE(testing::Message() << c.nTouch << " " << c.nItems << " " << c.nFirst << " " << c.bOwnList);
         m_app.SetTouch(c.nTouch);
         location.m_bItemListFlag = c.bOwnList;
-        CInventoryPanelStates::FillItems(*part.m_pInventory, static_cast<size_t>(c.nItems));
-        CInventoryPanelStates::SetVisibleCount(*part.m_pInventory, 7);
-        CInventoryPanelStates::SetFirstVisible(*part.m_pInventory, c.nFirst);
+        CInventoryPanelStates::FillItems(*part.GetInventory(), static_cast<size_t>(c.nItems));
+        CInventoryPanelStates::SetVisibleCount(*part.GetInventory(), 7);
+        CInventoryPanelStates::SetFirstVisible(*part.GetInventory(), c.nFirst);
         part.UpdateHudButtons(true, 1.0f);
         EXPECT_EQ(HasStyle(part.GetHud().GetHudDialog()->FindChild(1009).Get(), kVisible), c.bBack);
         EXPECT_EQ(HasStyle(part.GetHud().GetHudDialog()->FindChild(1010).Get(), kVisible), c.bOn);
     }
     m_app.SetTouch(0);
-    CInventoryPanelStates::ClearItems(*part.m_pInventory);
+    CInventoryPanelStates::ClearItems(*part.GetInventory());
 }
 
 TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessInTheInventoryOrAutomatic)
@@ -1053,7 +1079,7 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
     // The cells in the panel's space, on screen at (100, 680) to (900, 760) through the HUD matrix.
     const float tx = part.GetSpaces().GetHud().tx;
     const float ty = part.GetSpaces().GetHud().ty;
-    CInventoryPanelStates::SetInnerRect(*part.m_pInventory, {100.0f - tx, 680.0f - ty, 900.0f - tx, 760.0f - ty});
+    CInventoryPanelStates::SetInnerRect(*part.GetInventory(), {100.0f - tx, 680.0f - ty, 900.0f - tx, 760.0f - ty});
     SetStyleBits(part.GetHud().GetHudDialog().Get(), kVisible, true);
     struct SCase {
         bool bShown;
@@ -1092,8 +1118,8 @@ TEST_F(HudAndHints, TheHudControlPositionIsTheHintButtonsCentreAndTheReferencesC
     CQuestLocationController& location = Location();
     CQuestObject& key = Object(location, "key", 0, 0, 10, 10);
     CQuestObject& stray = Object(location, "stray", 0, 0, 10, 10);
-    part.m_pInventory->AddItem(&key, false, true);
-    const Engine::Geometry::CPoint cell = part.m_pInventory->GetItemScreenPosition(&key);
+    part.GetInventory()->AddItem(&key, false, true);
+    const Engine::Geometry::CPoint cell = part.GetInventory()->GetItemScreenPosition(&key);
     ASSERT_NE(cell.x, 0);
     const CVector2 cellPoint{static_cast<float>(cell.x), static_cast<float>(cell.y)};
 
@@ -1108,7 +1134,7 @@ TEST_F(HudAndHints, TheHudControlPositionIsTheHintButtonsCentreAndTheReferencesC
     EXPECT_EQ(out2, cellPoint) << "the second point stays on the screen";
     part.GetHudControlPosition(out, &stray, &out1, &out2, true);
     EXPECT_EQ(out2, (CVector2{0.0f, 0.0f})) << "an object outside the inventory has no cell";
-    part.m_pInventory->RemoveItem(&key);
+    part.GetInventory()->RemoveItem(&key);
 }
 
 TEST_F(HudAndHints, ObjectLabelsGoLastToFirstOverTheCurrentLocationAndTheFilterDropsInactiveAndFoundItems)

@@ -41,9 +41,9 @@ protected:
         m_pPart = CRefPtr<CPartGame>(new CPartGame(m_pApp.get(), 0));
         m_pPart->LoadChapter();
         // C, the cells, inside P, the panel.
-        CInventoryPanelStates::PlaceOnScreen(*m_pPart->m_pInventory, {100.0f, 0.0f, 1101.0f, 150.0f},
+        CInventoryPanelStates::PlaceOnScreen(*m_pPart->GetInventory(), {100.0f, 0.0f, 1101.0f, 150.0f},
                                              {200.0f, 30.0f, 1000.0f, 130.0f});
-        CInventoryPanelStates::SetPanelRect(*m_pPart->m_pInventory, {100, 0, 1101, 150});
+        CInventoryPanelStates::SetPanelRect(*m_pPart->GetInventory(), {100, 0, 1101, 150});
         return *m_pPart;
     }
     CBaseControl& Hud(int32_t nId) const { return *m_pPart->GetHud().GetHudDialog()->GetChildByID(nId); }
@@ -212,15 +212,15 @@ TEST_F(HudLayouts, TheChapterStartBindsTheHudToTheInventoryAndLaysItOut)
 {
     CPartGame& part = Load(1280, 800);
     part.GetNavigation().StartChapter(false);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->GetInventory(), part.m_pInventory.Get());
-    EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->GetInventory(), part.m_pInventory.Get());
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetInventory(), part.GetInventory().Get());
+    EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->GetInventory(), part.GetInventory().Get());
     // The hint height is that of "hint_dlg_left", 8.
     EXPECT_EQ(Hud(1008).m_rcWindow, (CIntRect{0, 0, 1280, 8}));
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_rcHudAnchor, Hud(1005).m_rcWindow);
     EXPECT_TRUE(Shown(*part.GetHud().GetMenuButtonDialog()->GetChildByID(1001)));
-    ASSERT_TRUE(part.m_pInventory->GetQuestHint());
-    EXPECT_FALSE(part.m_pInventory->GetQuestHint()->m_bActive);
-    EXPECT_FLOAT_EQ(part.m_pInventory->GetHintDelay(), 0.8f);
+    ASSERT_TRUE(part.GetInventory()->GetQuestHint());
+    EXPECT_FALSE(part.GetInventory()->GetQuestHint()->m_bActive);
+    EXPECT_FLOAT_EQ(part.GetInventory()->GetHintDelay(), 0.8f);
 
     // A new screen lays the HUD out again.
     Hud(1008).MoveWindow(0, 0, 1, 1);

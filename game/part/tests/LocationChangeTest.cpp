@@ -698,11 +698,12 @@ TEST_F(LocationChange, TheChangeSoundsFollowTheKindsOfBothLocations)
     };
     for (const SStep& step : steps) {
         SCOPED_TRACE(step.pTarget->GetName().CStr());
-        m_pPart->m_playedInterfaceSounds.clear();
+        const size_t nBefore = m_pPart->GetPlayedInterfaceSounds().size();
         Enter(*step.pTarget, Opt(true));
         std::vector<std::string> sounds;
-        for (const Engine::CString& sound : m_pPart->m_playedInterfaceSounds)
-            sounds.push_back(sound.CStr());
+        const std::vector<Engine::CString>& played = m_pPart->GetPlayedInterfaceSounds();
+        for (size_t i = nBefore; i < played.size(); ++i)
+            sounds.push_back(played[i].CStr());
         EXPECT_EQ(sounds, step.sounds);
     }
 }
@@ -739,10 +740,10 @@ TEST_F(LocationChange, AutomaticPlayStopsAtWindowsWhenAskedAndAtPuzzlesItCannotP
         pPuzzle->m_bUsesHoPanel = c.bUsesPanel;
         pPuzzle->m_bShowsHoPanel = c.bShowsPanel;
         m_app.SetAutoPlay(true, c.bThroughPuzzles, c.bStopAtWindows);
-        m_pPart->m_playedInterfaceSounds.clear();
+        const size_t nSoundsBefore = m_pPart->GetPlayedInterfaceSounds().size();
         Enter(target, Opt(true));
         EXPECT_EQ(m_app.IsAutoPlayActive(), c.bAutoPlayAfter);
-        EXPECT_EQ(!m_pPart->m_playedInterfaceSounds.empty(), c.bSound);
+        EXPECT_EQ(m_pPart->GetPlayedInterfaceSounds().size() > nSoundsBefore, c.bSound);
         EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &target);
         EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
         target.SetActiveLogicObject(nullptr);
@@ -928,10 +929,14 @@ TEST_F(LocationChange, GoingBackClicksTheExitButtonOnlyWithoutTheResultDialog)
     for (bool bExitMode : {false, true}) {
         SCOPED_TRACE(bExitMode);
         pButton->m_bClickPending = false;
-        m_pPart->m_bHiddenResultOpen = true;
+        CQuestObject reward(m_pPart.Get());
+        m_pPart->OpenHiddenResultDialog(&reward);
+        ASSERT_TRUE(m_pPart->IsHiddenResultDialogAlive());
         m_pPart->GoBack(bExitMode, 1.0, 0.1);
         EXPECT_FALSE(pButton->m_bClickPending);
-        m_pPart->m_bHiddenResultOpen = false;
+        // A scene that rewards no item leaves nothing waiting for the dialog.
+        m_pPart->OpenHiddenResultDialog(nullptr);
+        ASSERT_FALSE(m_pPart->IsHiddenResultDialogAlive());
         m_pPart->GoBack(bExitMode, 1.0, 0.1);
         EXPECT_TRUE(pButton->m_bClickPending);
     }
@@ -939,18 +944,18 @@ TEST_F(LocationChange, GoingBackClicksTheExitButtonOnlyWithoutTheResultDialog)
 
 TEST_F(LocationChange, TheMapCommandOnlyZeroesADueLocationCompleteCountdownAndOpensNothing)
 {
-    m_pPart->m_bLocationCompletePending = true;
-    m_pPart->m_fLocationCompleteDelay = 3.0;
     m_pPart->GetNavigation().GoToChapterMap(0.0, 0.0);
-    EXPECT_TRUE(m_pPart->m_bLocationCompletePending);
-    EXPECT_EQ(m_pPart->m_fLocationCompleteDelay, 0.0);
-    EXPECT_FALSE(m_pPart->GetNavigation().CanOpenMap());
+    EXPECT_FALSE(m_pPart->IsLocationCompletePending());
+    EXPECT_EQ(m_pPart->GetLocationCompleteDelay(), 0.0);
+    EXPECT_FALSE(m_pPart->GetLocationCompleteDialog());
 
-    m_pPart->m_bLocationCompletePending = false;
-    m_pPart->m_fLocationCompleteDelay = 3.0;
+    m_pPart->GetNavigation().OnLocationComplete(nullptr);
+    ASSERT_GT(m_pPart->GetLocationCompleteDelay(), 0.0) << "\"location_complete_pause_before_go_to_map\"";
     m_pPart->GetNavigation().GoToChapterMap(0.0, 0.0);
-    EXPECT_EQ(m_pPart->m_fLocationCompleteDelay, 0.0);
-    EXPECT_FALSE(m_pPart->m_pLocationCompleteDlg);
+    EXPECT_TRUE(m_pPart->IsLocationCompletePending());
+    EXPECT_EQ(m_pPart->GetLocationCompleteDelay(), 0.0);
+    EXPECT_FALSE(m_pPart->GetNavigation().CanOpenMap());
+    EXPECT_FALSE(m_pPart->GetLocationCompleteDialog());
 }
 
 TEST_F(LocationChange, TheMapCommandRunsQueuedWorkToItsEndOutsideTheGameTime)
@@ -962,11 +967,12 @@ TEST_F(LocationChange, TheMapCommandRunsQueuedWorkToItsEndOutsideTheGameTime)
     CQuestObject target(m_pPart.Get(), pObjectBlock, nullptr);
     m_pPart->StepUpdate(10.0, 0.5);
     const double fGameTime = m_pPart->GetClocks().GetGameTweens()->GetElapsed();
-    for (bool bCompleteDue : {true, false}) {
+    // Without a completed location first, then with one whose countdown runs.
+    for (bool bCompleteDue : {false, true}) {
         SCOPED_TRACE(bCompleteDue);
         pObjectBlock->m_nFlags = 0;
-        m_pPart->m_bLocationCompletePending = bCompleteDue;
-        m_pPart->m_fLocationCompleteDelay = 3.0;
+        if (bCompleteDue)
+            m_pPart->GetNavigation().OnLocationComplete(nullptr);
         // A connector waiting for its delay (alone: the held settle does not count it as pending), then with an
         // object action that queues another one when it runs.
         int32_t nActions = 0;
@@ -988,8 +994,8 @@ TEST_F(LocationChange, TheMapCommandRunsQueuedWorkToItsEndOutsideTheGameTime)
         EXPECT_EQ(m_pPart->GetClocks().GetGameTweens()->GetElapsed(), fGameTime);
         EXPECT_GT(m_app.GetTimer().GetStart(), nStart);
         // A due location-complete dialog only comes at once; it gives the command again when it closes.
-        EXPECT_EQ(m_pPart->m_bLocationCompletePending, bCompleteDue);
-        EXPECT_EQ(m_pPart->m_fLocationCompleteDelay, 0.0);
+        EXPECT_EQ(m_pPart->IsLocationCompletePending(), bCompleteDue);
+        EXPECT_EQ(m_pPart->GetLocationCompleteDelay(), 0.0);
     }
 }
 
@@ -1106,7 +1112,7 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
     window.m_pSparkleObject = nullptr;
     m_pPart->ChooseSparkleObject();
     EXPECT_EQ(window.m_pSparkleObject, nullptr);
-    EXPECT_EQ(m_pPart->m_sparkleCandidates.size(), 2u);
+    EXPECT_EQ(m_pPart->GetSparkleCandidates().size(), 2u);
     m_pPart->GetChapter().ClearLocationsAndObjects();
 }
 
@@ -1152,7 +1158,7 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
     Location("location1");
     m_pPart->GetNavigation().StartChapter(false);
     CRefPtr<CInventoryPanel> pInventory(new CInventoryPanel());
-    m_pPart->m_pInventory = pInventory;
+    m_pPart->SetInventory(pInventory);
     CQuestObject selected(m_pPart.Get(), nullptr, nullptr);
     pInventory->SelectItem(&selected, false);
     m_pPart->ShowFailFeedback("hello", 0, 0);
@@ -1165,7 +1171,7 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
     EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), pCurrent);
     EXPECT_NE(pCurrent, &location1);
     EXPECT_FALSE(m_pPart->GetPending().HasQueuedConnectors());
-    m_pPart->m_pInventory = nullptr;
+    m_pPart->SetInventory(nullptr);
 }
 
 }  // namespace

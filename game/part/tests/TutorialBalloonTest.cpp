@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         if (m_pPart)
-            m_pPart->m_pTutorial = nullptr;
+            m_pPart->SetTutorial(nullptr);
         m_pPart = nullptr;
     }
     CPartGame& LoadWithTutorial(const std::string& steps)
@@ -41,15 +41,15 @@ protected:
     }
     void SetTutorial(const std::string& steps)
     {
-        m_pPart->m_pTutorial = CRefPtr<CQuestTutorial>(new CQuestTutorial(&m_pPart->GetDialogHost()));
-        TestSupport::LoadTutorialXml(*m_pPart->m_pTutorial, "<tutorial><part id=\"1\">" + steps + "</part></tutorial>");
+        m_pPart->SetTutorial(CRefPtr<CQuestTutorial>(new CQuestTutorial(&m_pPart->GetDialogHost())));
+        TestSupport::LoadTutorialXml(*m_pPart->GetTutorial(), "<tutorial><part id=\"1\">" + steps + "</part></tutorial>");
     }
     // The tutorial's clock and the balloon's step together.
     void Frames(double fSeconds)
     {
         for (double t = 0.0; t + 1e-9 < fSeconds; t += 0.1) {
             m_fNow += 0.1;
-            m_pPart->m_pTutorial->Update(m_fNow, 0.1);
+            m_pPart->GetTutorial()->Update(m_fNow, 0.1);
             m_pPart->GetDialogSteps().UpdateTutorialBalloon();
         }
     }
@@ -92,7 +92,7 @@ TEST_F(TutorialBalloon, ShowsTheStepsTextWhileItIsVisibleAtAKnownPositionWithABu
     EXPECT_EQ(part.GetDialogs().GetTutorialBalloon()->m_rcWindow.top - before.top, 50);
 
     // The click fades the text out; the balloon goes with it, and the next step's balloon has no button.
-    part.m_pTutorial->OnContinueClick();
+    part.GetTutorial()->OnContinueClick();
     bool bGone = false;
     for (int32_t i = 0; i < 20 && !bGone; ++i) {
         Frames(0.1);
@@ -167,7 +167,7 @@ TEST_F(TutorialBalloon, IsDrawnAboveTheHudForAnInventoryTargetAndNotAtAllForAMap
         EXPECT_EQ(part.GetRenderer().GetTutorialOverlay(bAbove), c.bDrawn) << c.pStep;
         EXPECT_EQ(bAbove, c.bAbove) << c.pStep;
     }
-    part.m_pTutorial = nullptr;
+    part.SetTutorial(nullptr);
     bool bAbove = true;
     EXPECT_FALSE(part.GetRenderer().GetTutorialOverlay(bAbove));
 }

@@ -32,9 +32,9 @@ protected:
         m_app.OpenContent(m_dir.File("data"));
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->LoadChapter();
-        if (!m_pPart->m_pTutorial)
+        if (!m_pPart->GetTutorial())
             throw std::runtime_error("the chapter made no tutorial");
-        return *m_pPart->m_pTutorial;
+        return *m_pPart->GetTutorial();
     }
     // The game part's updates of the tutorial, a tenth of a second each.
     void Frames(CQuestTutorial& tutorial, int32_t nFrames)
@@ -119,8 +119,8 @@ TEST_F(TutorialClick, OnePressInASlowFrameContinuesTheShownStepOnly)
     } catch (const Engine::CException& e) {
         FAIL() << e.GetMessage().CStr();
     }
-    ASSERT_TRUE(m_pPart->m_pTutorial);
-    CQuestTutorial& tutorial = *m_pPart->m_pTutorial;
+    ASSERT_TRUE(m_pPart->GetTutorial());
+    CQuestTutorial& tutorial = *m_pPart->GetTutorial();
     CQuestTutorialStep* pFirst = tutorial.GetStep();
     ASSERT_NE(pFirst, nullptr);
     for (int32_t i = 0; i < 200 && !(pFirst->m_bShown && !m_pPart->IsBusy()); ++i)

@@ -68,7 +68,7 @@ public:
         Panel().SetHOWhiteFont(m_pFont.Get());
         Panel().SetHOYellowFont(m_pFont.Get());
         Panel().SetItemFont(m_pFont.Get());
-        m_pPart->m_pTextFont = m_pFont;
+        m_pPart->SetTextFont(m_pFont);
         Panel().LayoutClassicHiddenList();
         m_pLocation = std::make_unique<CQuestLocationController>(m_pPart.Get(), nullptr, true);
         m_pLocation->SetName("ho1");
@@ -87,7 +87,7 @@ public:
         m_pPart = nullptr;
     }
 
-    CInventoryPanel& Panel() const { return *m_pPart->m_pInventory; }
+    CInventoryPanel& Panel() const { return *m_pPart->GetInventory(); }
     CQuestLocationController& Location() const { return *m_pLocation; }
     // A new quest object of the game part, listed under the word.
     CQuestObject& Add(const std::string& word)

@@ -241,7 +241,7 @@ TEST_F(ClockTest, TheOverridePositionAndButtonServeTouchWhileEdgesComeFromTheMou
     clock.m_bOverrideButton = false;
     EXPECT_FALSE(clock.IsButtonDown());
     EXPECT_TRUE(clock.WasButtonPressed());
-    m_part.m_bLocationCompletePending = true;
+    m_part.GetNavigation().OnLocationComplete(nullptr);
     clock.m_bOverrideButton = true;
     EXPECT_FALSE(clock.IsButtonDown());
     EXPECT_FALSE(clock.WasButtonPressed());

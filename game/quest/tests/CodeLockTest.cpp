@@ -163,13 +163,13 @@ TEST_F(CodeLockTest, ABoxPartFitsTheFirstInactiveWheelUnderThePointer)
     key.m_pPlaceObject = items[1];
     TestSupport::CRecordingQuestObject part(&m_part, nullptr, calls);
     part.m_pPlaceObject = items[0];
-    m_part.m_pInventory->TakeItem(&key);
+    m_part.GetInventory()->TakeItem(&key);
     Click(120, 120);
     EXPECT_FALSE(lock.m_wheels[0]->m_bActive);
-    m_part.m_pInventory->TakeItem(&part);
+    m_part.GetInventory()->TakeItem(&part);
     Click(120, 120);
     EXPECT_TRUE(lock.m_wheels[0]->m_bActive);
-    m_part.m_pInventory = nullptr;
+    m_part.SetInventory(nullptr);
 }
 
 TEST_F(CodeLockTest, TheThirdWrongValidationOpensTheNotebookAtItsPageAndCountsAgain)
@@ -180,20 +180,20 @@ TEST_F(CodeLockTest, TheThirdWrongValidationOpensTheNotebookAtItsPageAndCountsAg
     TestSupport::SetObject(Properties(), "SetNotebookPageForHint",
                            TestSupport::PlacePath(m_loadedPlaces.back()->GetPath().CStr(), "bg", {"tavern_book"}));
     auto& lock = Open<CQuestLogicObjectChapter3CodeLock>();
-    m_part.m_pNotebook = CRefPtr<CNotebook>(new CNotebook);
-    m_part.m_pNotebook->AddSection("notes");
-    const CRefPtr<CNotebookSection> pSection = m_part.m_pNotebook->AddSection("spells");
+    m_part.SetNotebook(CRefPtr<CNotebook>(new CNotebook));
+    m_part.GetNotebook()->AddSection("notes");
+    const CRefPtr<CNotebookSection> pSection = m_part.GetNotebook()->AddSection("spells");
     for (const char* pName : {"cover", "x", "tavern_book"})
         pSection->AddPage(pName);
     for (int i = 1; i <= 3; ++i) {
         Mouse(510, 310, true, false);
         Step();
         EXPECT_EQ(lock.m_nFailures, i % 3) << i;
-        EXPECT_EQ(m_part.m_pNotebook->m_bOpen, i == 3) << i;
+        EXPECT_EQ(m_part.GetNotebook()->m_bOpen, i == 3) << i;
         Mouse(510, 310, false, true);
         Wait(2.2);
     }
-    EXPECT_EQ(m_part.m_pNotebook->m_nCurrentSection, 1);
+    EXPECT_EQ(m_part.GetNotebook()->m_nCurrentSection, 1);
     EXPECT_EQ(pSection->m_nSpread, 2);
     EXPECT_EQ(Sounds().back(), "fx location:chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate");
     EXPECT_FALSE(lock.m_bCompleted);

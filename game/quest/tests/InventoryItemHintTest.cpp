@@ -56,7 +56,7 @@ protected:
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->LoadChapter();
         m_pPart->GetNavigation().StartChapter(false);
-        CInventoryPanel& panel = *m_pPart->m_pInventory;
+        CInventoryPanel& panel = *m_pPart->GetInventory();
         m_first.m_name = "BUTTON_YES";
         m_second.m_name = "NO_SUCH_TEXT";
         panel.AddItem(&m_first, false, true);
@@ -64,7 +64,7 @@ protected:
     }
     ~InventoryItemHint() override { m_pPart = nullptr; }
 
-    CInventoryPanel& Panel() const { return *m_pPart->m_pInventory; }
+    CInventoryPanel& Panel() const { return *m_pPart->GetInventory(); }
     const CQuestInventoryHint& Caption() const { return *Panel().GetQuestHint(); }
     // Steps of 0.01 s of the game part with the pointer at (x, y) on the screen until the time; the time the caption
     // first started to appear (-1 for never).
@@ -234,7 +234,7 @@ TEST_F(InventoryItemHint, APanelPlaceWithoutTheCaptionLayerIsRefusedByName)
     CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
     const std::string error = TestSupport::ErrorOf([&] {
         pPart->LoadChapter();
-        pPart->m_pInventory->CreateQuestHint();
+        pPart->GetInventory()->CreateQuestHint();
     });
     EXPECT_EQ(error, "Can't find layer 'QuestInventoryHint' in place file 'place/game.place'");
 }
@@ -254,7 +254,7 @@ TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderThe
     CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
     pPart->LoadChapter();
     pPart->GetNavigation().StartChapter(false);
-    CInventoryPanel& panel = *pPart->m_pInventory;
+    CInventoryPanel& panel = *pPart->GetInventory();
     std::vector<std::unique_ptr<CQuestObject>> objects;
     for (int32_t i = 0; i < 12; ++i) {
         objects.push_back(std::make_unique<CQuestObject>(nullptr, nullptr, nullptr));

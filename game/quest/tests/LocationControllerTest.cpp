@@ -182,8 +182,8 @@ protected:
     {
         Engine::CLogger::GetInstance().SetSurveyLogging(false);
         m_part.GetChapter().ClearLocationsAndObjects();
-        m_part.m_pTutorial = nullptr;
-        m_part.m_pInventory = nullptr;
+        m_part.SetTutorial(nullptr);
+        m_part.SetInventory(nullptr);
     }
     CRefPtr<PlaceSDK::CPlaceFile> Load(const std::string& stem, const TestSupport::CPlaceBuilder& place)
     {
@@ -293,8 +293,8 @@ TEST_F(LocationRun, CompleteClosesTheLocationRunsTheCompleteSequenceAndMarksItCo
     m_pLocation->Activate(Activation(2));
     EXPECT_FALSE(m_pLocation->m_bOpen);
     EXPECT_TRUE(m_pLocation->m_bWon);
-    EXPECT_TRUE(m_part.m_bLocationCompletePending);
-    EXPECT_DOUBLE_EQ(m_part.m_fLocationCompleteDelay, 1.5);
+    EXPECT_TRUE(m_part.IsLocationCompletePending());
+    EXPECT_DOUBLE_EQ(m_part.GetLocationCompleteDelay(), 1.5);
     EXPECT_TRUE(m_part.m_changes.empty());
 }
 
@@ -337,7 +337,7 @@ TEST_F(LocationRun, MoveHereFadesOnlyUnderFadeOnLocationChangeAndPassesTheFlagsA
 TEST_F(LocationRun, MoveHereTellsTheTutorialZoomsOnTheObjectKeepsTheSelectionAndWaitsForAnOpenDialog)
 {
     CRefPtr<CLocationRunTutorial> pTutorial(new CLocationRunTutorial(&m_part.GetDialogHost()));
-    m_part.m_pTutorial = CRefPtr<CQuestTutorial>(pTutorial.Get());
+    m_part.SetTutorial(CRefPtr<CQuestTutorial>(pTutorial.Get()));
     m_part.m_placeObjects["door"] = m_pPlace->FindObject("door");
     CLogicActivation zoom = Activation(0x80, {{"ZoomOnMoveToLocation", true}, {"DontClearInventorySelection", true}});
     TestSupport::SetObject(zoom.m_pConnector->m_properties, "ZoomToObject",
@@ -660,10 +660,10 @@ protected:
         // The game's panel over the content's game place: its word pages come from the settings.
         const CRefPtr<PlaceSDK::CPlaceFile> pGamePlace =
             m_part.GetResources().GetPlaceFiles()->LoadPlaceFile("place/game.place", false);
-        m_part.m_pInventory = CRefPtr<CInventoryPanel>(
-            new CInventoryPanel(&m_part, pGamePlace.Get(), nullptr, nullptr, nullptr, nullptr));
-        m_part.m_pInventory->Layout();
-        EXPECT_EQ(m_part.m_pInventory->GetVisibleInList(), 1);
+        m_part.SetInventory(CRefPtr<CInventoryPanel>(
+            new CInventoryPanel(&m_part, pGamePlace.Get(), nullptr, nullptr, nullptr, nullptr)));
+        m_part.GetInventory()->Layout();
+        EXPECT_EQ(m_part.GetInventory()->GetVisibleInList(), 1);
     }
     // Two entries: "KEY" of a and c, "CUP" of b.
     void FillList(CQuestLocationController& location)
@@ -721,13 +721,13 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
     m_pLocation->m_bHOWon = true;
     m_pLocation->m_pHOController = &scene;
     FillList(*m_pLocation);
-    m_part.m_pInventory->SetListAlpha(0.25f);
+    m_part.GetInventory()->SetListAlpha(0.25f);
     CLocationRunPuzzle& puzzle = OpenPuzzle(PuzzleBlock("lock"));
     puzzle.m_fPlayTime = 7.5;
     puzzle.m_nState = 9;
     const std::vector<uint8_t> bytes = Save(*m_pLocation);
 
-    m_part.m_pInventory->SetListAlpha(0.0f);
+    m_part.GetInventory()->SetListAlpha(0.0f);
     m_part.m_nPuzzlesMade = 0;
     CCountingLocation& loaded = *NewLocation(m_pPlace.Get());
     CCountingLocation* pSaved = m_pLocation;
@@ -763,7 +763,7 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
     EXPECT_EQ(loaded.m_nHOHintsUsed, 0);
     EXPECT_EQ(loaded.m_hoVisible, (std::vector<bool>{true, false}));
     EXPECT_EQ(loaded.m_hoEntryCounts, (std::vector<int32_t>{2, 1}));
-    EXPECT_FLOAT_EQ(m_part.m_pInventory->GetListAlpha(), 0.25f);
+    EXPECT_FLOAT_EQ(m_part.GetInventory()->GetListAlpha(), 0.25f);
     // The open puzzle is made again by its block's class and reads its own data.
     EXPECT_EQ(m_part.m_nPuzzlesMade, 1);
     auto* pLoaded = dynamic_cast<CLocationRunPuzzle*>(loaded.GetActiveLogicObject().Get());
@@ -785,12 +785,12 @@ TEST_F(LocationSave, TouchInputAloneAddsTheKeepAboveByteAndAnEmptyListKeepsTheLi
     ASSERT_EQ(touch.size(), plain.size() + 1);
     EXPECT_EQ(touch.back(), 1);
 
-    m_part.m_pInventory->SetListAlpha(0.75f);
+    m_part.GetInventory()->SetListAlpha(0.75f);
     CCountingLocation& loaded = *NewLocation(m_pPlace.Get());
     EXPECT_EQ(Load(loaded, touch), 0);
     EXPECT_TRUE(loaded.m_bKeepAboveInventory);
     EXPECT_EQ(loaded.m_nStarts, 0);
-    EXPECT_FLOAT_EQ(m_part.m_pInventory->GetListAlpha(), 0.75f);
+    EXPECT_FLOAT_EQ(m_part.GetInventory()->GetListAlpha(), 0.75f);
     m_app.SetTouch(0);
     CCountingLocation& plainLoaded = *NewLocation(m_pPlace.Get());
     EXPECT_EQ(Load(plainLoaded, plain), 0);

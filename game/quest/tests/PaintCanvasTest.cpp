@@ -329,7 +329,7 @@ class PaintObjectTest : public CanvasTest {
 protected:
     PaintObjectTest()
     {
-        m_part.m_pInventory = Engine::CRefPtr<CInventoryPanel>(new CInventoryPanel());
+        m_part.SetInventory(Engine::CRefPtr<CInventoryPanel>(new CInventoryPanel()));
     }
 
     // The object of the class over the layer, with the tool and the wrong-item text, in the current location.
@@ -378,7 +378,7 @@ protected:
         m_app.GetInput()->GetMouse().m_dy = static_cast<int32_t>(dy);
         object.OnHover(0.0, 0.05);
     }
-    void Select(CQuestObject* pItem) { m_part.m_pInventory->TakeItem(pItem); }
+    void Select(CQuestObject* pItem) { m_part.GetInventory()->TakeItem(pItem); }
     // How many wrong-item texts the steps showed.
     int32_t Messages()
     {
@@ -494,7 +494,7 @@ TEST_F(PaintObjectTest, TheBoardHintPointsAtTheTargetWhileTheToolIsInTheInventor
     CQuestHintList list(&m_part);
     m_pController->m_bObjectFlag1 = false;
     EXPECT_FALSE(board.AddHints(7, list, true));
-    m_part.m_pInventory->AddItem(m_pTool, false, true);
+    m_part.GetInventory()->AddItem(m_pTool, false, true);
     board.m_bCompleted = true;
     EXPECT_TRUE(board.AddHints(7, list, true));
     ASSERT_EQ(list.GetEntries().size(), 1u);
@@ -582,10 +582,10 @@ TEST_F(PaintObjectTest, TheErasingBoardPointsAtItselfWhileTheToolIsHeldEvenWithA
     TestSupport::SetObject(Properties(), "CustomParamMain1", {Engine::CString(m_placePath.c_str()), "canvas", {"Background"}});
     TestSupport::SetObject(Properties(), "SetNotebookPageForHint", {Engine::CString(m_placePath.c_str()), "items", {"other"}});
     auto& board = Open<CQuestLogicObjectErasingBoard>();
-    m_part.m_pNotebook = CRefPtr<CNotebook>(new CNotebook);
-    m_part.m_pNotebook->AddSection("notes");
-    m_part.m_pNotebook->AddSection("clues")->AddPage("other");
-    m_part.m_pInventory->AddItem(m_pTool, false, true);
+    m_part.SetNotebook(CRefPtr<CNotebook>(new CNotebook));
+    m_part.GetNotebook()->AddSection("notes");
+    m_part.GetNotebook()->AddSection("clues")->AddPage("other");
+    m_part.GetInventory()->AddItem(m_pTool, false, true);
     CQuestHintList list(&m_part);
     EXPECT_TRUE(board.AddHints(3, list, true));
     ASSERT_EQ(list.GetEntries().size(), 1u);
@@ -595,7 +595,7 @@ TEST_F(PaintObjectTest, TheErasingBoardPointsAtItselfWhileTheToolIsHeldEvenWithA
     EXPECT_EQ(list.GetEntries()[0].m_nValue1, static_cast<int32_t>(centre.x));
     EXPECT_EQ(list.GetEntries()[0].m_nValue2, static_cast<int32_t>(centre.y));
     // Without the tool the notebook page answers while the board is open; done, nothing does.
-    m_part.m_pInventory->RemoveItem(m_pTool);
+    m_part.GetInventory()->RemoveItem(m_pTool);
     EXPECT_TRUE(board.AddHints(3, list, true));
     EXPECT_EQ(list.GetEntries().back().m_nKind, CQuestHintEntry::kKindText);
     board.m_bCompleted = true;
@@ -645,7 +645,7 @@ protected:
         WritePlace("brushes", items);
         CQuestObject* pItem = m_part.GetControllerTable().Create<CQuestObject>(&m_part);
         pItem->m_pPlaceObject = m_loadedPlaces.back()->GetLayer("brushes")->GetObject(pName);
-        m_part.m_pInventory->AddItem(pItem, false, true);
+        m_part.GetInventory()->AddItem(pItem, false, true);
         Select(pItem);
         return pItem;
     }
@@ -729,7 +729,7 @@ TEST_F(TelescopeTest, BeforeTheLensIsWipedDragsDoNothingAndABrushIsSpentWithFlas
     EXPECT_TRUE(telescope.OnObjectEvent(CQuestErasingObjectEvent(m_pErase).AsValue()));
     EXPECT_TRUE(telescope.m_bActivated);
     EXPECT_FALSE(m_pErase->m_bEnabled);
-    EXPECT_EQ(m_part.m_pInventory->IndexOf(pBrush), -1);
+    EXPECT_EQ(m_part.GetInventory()->IndexOf(pBrush), -1);
     EXPECT_TRUE(pBrush->m_bDone);
     EXPECT_TRUE(telescope.m_rings[0]->m_bFlash);
     EXPECT_TRUE(telescope.m_rings[1]->m_bFlash);
@@ -750,7 +750,7 @@ TEST_F(TelescopeTest, BeforeTheLensIsWipedDragsDoNothingAndABrushIsSpentWithFlas
     CQuestObject* pOther = SelectItem("rag");
     EXPECT_TRUE(plain.OnObjectEvent(CQuestErasingObjectEvent(m_pErase).AsValue()));
     EXPECT_TRUE(plain.m_bActivated);
-    EXPECT_GE(m_part.m_pInventory->IndexOf(pOther), 0);
+    EXPECT_GE(m_part.GetInventory()->IndexOf(pOther), 0);
     EXPECT_FALSE(pOther->m_bDone);
     EXPECT_FALSE(plain.m_rings[0]->m_bFlash);
 }
@@ -816,12 +816,12 @@ TEST_F(TelescopeTest, TheSaveIsThePlayTimeAndTheActivatedFlagAndTheHintPointsAtT
     EXPECT_EQ(loaded.m_pGrabbed, loaded.m_rings[0]);
 
     CQuestHintList list(&m_part);
-    m_part.m_pInventory->AddItem(m_pTool, false, true);
+    m_part.GetInventory()->AddItem(m_pTool, false, true);
     EXPECT_TRUE(loaded.AddHints(1, list, true));
     ASSERT_EQ(list.GetEntries().size(), 1u);
     EXPECT_EQ(list.GetEntries()[0].m_nKind, CQuestHintEntry::kKindTarget);
     EXPECT_EQ(list.GetEntries()[0].m_pData, m_pTool);
-    m_part.m_pInventory->RemoveItem(m_pTool);
+    m_part.GetInventory()->RemoveItem(m_pTool);
     EXPECT_TRUE(loaded.AddHints(1, list, true));
     EXPECT_EQ(list.GetEntries().back().m_nKind, CQuestHintEntry::kKindPage);
     loaded.m_bCompleted = true;

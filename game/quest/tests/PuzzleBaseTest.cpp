@@ -132,15 +132,15 @@ TEST_F(PuzzleBase, ButtonQueriesAreFalseWhileInputIsBlockedEvenUnderTouchAndTouc
 
     puzzle.m_bOverrideButton = true;
     Mouse(100, 200, false, true);
-    m_part.m_bLocationCompletePending = true;
+    EXPECT_TRUE(puzzle.IsButtonDown());
+    // A completed location's countdown takes the puzzle's input, the override's too.
+    m_part.GetNavigation().OnLocationComplete(nullptr);
     for (const bool bOverride : {false, true}) {
         puzzle.m_bInputOverride = bOverride;
         EXPECT_FALSE(puzzle.IsButtonDown()) << bOverride;
         EXPECT_FALSE(puzzle.WasButtonPressed()) << bOverride;
         EXPECT_FALSE(puzzle.WasButtonReleased()) << bOverride;
     }
-    m_part.m_bLocationCompletePending = false;
-    EXPECT_TRUE(puzzle.IsButtonDown());
 }
 
 TEST_F(PuzzleBase, TheHintWithoutANotebookPageIsAPlainPuzzleEntryAndAQueryAddsNothing)

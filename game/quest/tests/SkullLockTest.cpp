@@ -167,18 +167,18 @@ TEST_F(SkullLockTest, OnlySkullItemsFillASlotAndAnEmptyPressWithoutOneTakesTheCl
     bone.m_pPlaceObject = items[1];
     TestSupport::CRecordingQuestObject skull(&m_part, nullptr, calls);
     skull.m_pPlaceObject = items[0];
-    m_part.m_pInventory->AddItem(&skull, false, true);
-    m_part.m_pInventory->TakeItem(&bone);
+    m_part.GetInventory()->AddItem(&skull, false, true);
+    m_part.GetInventory()->TakeItem(&bone);
 
     Mouse(200, 100, true, false);
     EXPECT_FALSE(Step());
     EXPECT_FALSE(lock.m_slots[1]->m_bPlaced);
 
-    m_part.m_pInventory->TakeItem(&skull);
+    m_part.GetInventory()->TakeItem(&skull);
     EXPECT_TRUE(Step());
     EXPECT_TRUE(lock.m_slots[1]->m_bPlaced);
-    EXPECT_TRUE(m_part.m_pInventory->GetItems().empty());
-    EXPECT_EQ(m_part.m_pInventory->GetSelected(), nullptr);
+    EXPECT_TRUE(m_part.GetInventory()->GetItems().empty());
+    EXPECT_EQ(m_part.GetInventory()->GetSelected(), nullptr);
     EXPECT_EQ(m_pBank->Calls(), std::vector<std::string>{"fx chapter1:cemetry_skull"});
     Wait(1.1);
     EXPECT_EQ(lock.m_slots[1]->m_fAlpha, 1.0f);
@@ -187,7 +187,7 @@ TEST_F(SkullLockTest, OnlySkullItemsFillASlotAndAnEmptyPressWithoutOneTakesTheCl
     Mouse(300, 100, true, false);
     EXPECT_TRUE(Step());
     EXPECT_GT(m_part.GetMessages().GetFloatingTime(), 0.0f);
-    m_part.m_pInventory = nullptr;
+    m_part.SetInventory(nullptr);
 }
 
 TEST_F(SkullLockTest, OnceSolvedTheDelayRunsOnlyWhileNoSkullTurns)

@@ -56,7 +56,7 @@ protected:
         CFileManager::GetInstance().Reset();
     }
 
-    CInventoryPanel& Panel() const { return *m_pPart->m_pInventory; }
+    CInventoryPanel& Panel() const { return *m_pPart->GetInventory(); }
     void Step(int nSteps = 1)
     {
         for (int i = 0; i < nSteps; ++i) {

@@ -138,7 +138,7 @@ CQuestObject* ObjectOf(const CResumeApp& app, const char* pName)
 bool IsTutorialWaiting(const CResumeApp& app)
 {
     CPartGame* pPart = PartOf(app);
-    return pPart != nullptr && pPart->m_pTutorial && pPart->m_pTutorial->IsClickToContinue();
+    return pPart != nullptr && pPart->GetTutorial() && pPart->GetTutorial()->IsClickToContinue();
 }
 
 bool OnScreen(const Engine::Controls::CBaseControl& control)
@@ -455,7 +455,7 @@ TEST_F(SampleRoadResume, TheTutorialsWelcomeBalloonStandsOnScreenUntilItIsClicke
     app.AddActiveProfile("player").m_bGameModeChosen = true;
     app.StartGamePart(false);
     CPartGame& part = *PartOf(app);
-    ASSERT_TRUE(road.FrameUntil([&] { return IsTutorialWaiting(app) && part.m_pTutorial->GetStepValue() >= 1.0f; }));
+    ASSERT_TRUE(road.FrameUntil([&] { return IsTutorialWaiting(app) && part.GetTutorial()->GetStepValue() >= 1.0f; }));
     ASSERT_TRUE(part.GetDialogs().GetTutorialBalloon());
     EXPECT_TRUE(OnScreen(*part.GetDialogs().GetTutorialBalloon()))
         << part.GetDialogs().GetTutorialBalloon()->GetScreenOffset().left << ", "

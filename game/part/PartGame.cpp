@@ -264,11 +264,11 @@ void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
 
 // --- Pan and zoom ---
 
-void CPartGame::OnTap(const Engine::Geometry::CVector2& point)
+void CPartInteraction::OnTap(const Engine::Geometry::CVector2& point)
 {
-    if (m_pGameApp == nullptr || !m_pGameApp->IsTouchInputEnabled())
+    if (m_game.m_pGameApp == nullptr || !m_game.m_pGameApp->IsTouchInputEnabled())
         return;
-    m_input.QueueTap(point);
+    m_game.m_input.QueueTap(point);
 }
 
 // --- Chapter load ---

@@ -47,6 +47,7 @@
 #include "game/part/PartHints.h"
 #include "game/part/PartHud.h"
 #include "game/part/PartInput.h"
+#include "game/part/PartInteraction.h"
 #include "game/part/PartMessages.h"
 #include "game/part/PartNavigation.h"
 #include "game/part/PartPending.h"
@@ -178,18 +179,14 @@ public:
     const Engine::Geometry::CRect* FindTouchHitArea(const PlaceSDK::CPlaceObject* pObject) const;
 
     // --- Pan and zoom listener ---
-    void OnClick(const Engine::Geometry::CVector2& point) override { OnTap(point); }
-    bool CanStartDrag(const Engine::Geometry::CVector2& point) override { return OnTouchDown(point); }
+    // A tap, a touch down and a drag are the interaction's (GetInteraction()).
+    void OnClick(const Engine::Geometry::CVector2& point) override { m_interaction.OnTap(point); }
+    bool CanStartDrag(const Engine::Geometry::CVector2& point) override { return m_interaction.OnTouchDown(point); }
     void OnDragStart(const Engine::Geometry::CVector2& /*pressPoint*/,
                      const Engine::Geometry::CVector2& currentPoint) override
     {
-        OnTouchUp(currentPoint);
+        m_interaction.OnTouchUp(currentPoint);
     }
-    // With touch input: a tap waits for the next animation pass at the point.
-    void OnTap(const Engine::Geometry::CVector2& point);
-    // The finger went down (true: the press may pan) and left the threshold.
-    bool OnTouchDown(const Engine::Geometry::CVector2& point);
-    void OnTouchUp(const Engine::Geometry::CVector2& point);
 
     // --- Small objects ---
     // The "click" effect at the mouse, in the absolute effect file.
@@ -304,6 +301,9 @@ public:
     // Moving between the locations and entering them.
     CPartNavigation& GetNavigation() { return m_navigation; }
     const CPartNavigation& GetNavigation() const { return m_navigation; }
+    // What a press, a tap or a drag does.
+    CPartInteraction& GetInteraction() { return m_interaction; }
+    const CPartInteraction& GetInteraction() const { return m_interaction; }
     // The chapter's windows and services. The Set operations put a window of the caller's making in the chapter's
     // place (a chapter that is not loaded has none).
     void SetInventory(Engine::CRefPtr<CInventoryPanel> pInventory) { m_pInventory = std::move(pInventory); }
@@ -559,7 +559,7 @@ public:
     // The reaction when there is nothing left to do.
     virtual void ShowNothingToDo();
     // Something of the game part plays that the player waits for, or work is pending.
-    virtual bool IsBusy() const { return IsBusyWith(false); }
+    virtual bool IsBusy() const { return m_interaction.IsBusyWith(false); }
     virtual bool HasPendingWork() const { return m_pending.HasPendingWork(); }
     // --- What the location controller asks of the game part: held actions, the panel's request ---
     // Actions held while the pending-actions mark is set; running them settles the pending work and answers false
@@ -822,88 +822,19 @@ public:
     // --- end of debug aids ---
 
     // --- Frame update, click routing, use and pickup, misclicks and touch input ---
+    // What a press, a tap or a drag does is the interaction's (GetInteraction()); the small queries below are asked
+    // by many layers and stay here.
+    friend class CPartInteraction;
     // The cursor id of the pointer kind of this step.
     virtual int32_t GetCursorKind() const;
-    // The current location's step: its open puzzle takes the pointer (location space) and the press, and a puzzle
-    // that used the press clears it; whether a hint marker shows, with the "hint_%i" entries its markers play.
-    bool UpdateHoPanel(const Engine::Geometry::CVector2& pointer, bool& bPress, double fGameTime, double fGameStep,
-                       std::vector<int32_t>& entries);
-    // The location's window transform follows a running transition (or, in touch input, the current location).
-    void UpdateWindowTransform();
-    // The leave result follows an expired chapter-end fade (1) or exit fade (2, tested second).
-    void CheckEndTweens();
-    // Saves unless something plays or waits, or the locations do not allow it.
-    void CheckAutoSave();
-    // Play mode's interaction of the step: which object a press uses, empty space, the exit area, the inventory.
-    void RouteClicks(double fNow, double fStep);
-    // The hit tests and updates of the quest objects; the object whose block bears the name (when given) points the
-    // tutorial's balloon.
-    void UpdateQuestObjects(const Engine::CString* pBalloonTarget = nullptr);
-    void UpdateQuestObjectsPassive();
-    // The tutorial balloon points at the object's centre (or first setting point) on the screen.
-    void PointTutorialBalloonAt(const CQuestObject& object);
-    void UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bRightPress, bool bCheatA, bool bCheatZ,
-                              bool bRelease, bool bInputAllowed, double fGameTime, double fGameStep,
-                              const Engine::Geometry::CVector2& pointer);
-    // In a hidden-object scene the rectangle is the way out: the back cursor, and a click there leaves the scene.
-    void HandleExitArea(const Engine::Geometry::CRect& rect, float x, float y, bool& bClick, double fGameTime,
-                        double fGameStep);
-    bool IsPointInExitArea(const Engine::Geometry::CRect& rect, float x, float y) const;
-    bool IsObjectClickable(const CQuestObject* pObject, const CQuestLocationController* pLocation) const;
-    // The click on a quest object: a use of the selected item on it, a plain click, or an incorrect use or click.
-    virtual void ApplySelectedObject(CQuestObject* pTarget, double fNow, double fDt);
-    // Whether a click on the object would do something.
-    bool CanInteractWith(const CQuestObject* pObject) const;
-    // The action block through which the item's block reaches the target's block; null when none.
-    static LogicSDK::CLogicBlock* FindUseActionBlock(const CQuestObject& item, const CQuestObject& target,
-                                                     bool bMarkFired);
-    // The input connector of the target's block whose source block has no inputs; null when none.
-    static LogicSDK::CLogicConnector* FindClickConnector(const CQuestObject& target);
-    // A random numbered locale text of the format ("%i" from 1 up), never the previous number twice in a row when
-    // there is a choice; empty when the locale has none.
-    Engine::CString PickRandomMessage(const char* pFormat, int32_t& nPrevious);
-    // The same for the incorrect-use and the incorrect-click texts, whose previous numbers the input keeps.
-    Engine::CString PickIncorrectUseMessage();
-    Engine::CString PickIncorrectClickMessage();
-    // Something waits for the player (a dialog, a balloon, the darkening behind a character); the flag changes
-    // nothing.
-    bool IsBusyWith(bool bFlag) const;
     // The player's input goes nowhere now.
     bool IsInputBlocked() const;
-    // The value goes to the puzzle open in the current location; its answer, or false without one.
-    bool NotifyActiveLogicObject(intptr_t nValue);
-    void NotifyTutorialApply(CQuestObject* pItem, CQuestObject* pTarget);
-    // A coin was collected: the totals grow, and the chapter's last one completes a set.
-    void OnCrystalCollected();
-    bool IsHudMessageShown() const;
-    // Saves the player's progress outside the game clock; the microseconds the save took.
-    virtual int64_t SaveProgress();
-    // Misclicks: counting, the cursor freeze and its crash animation.
-    void UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed, double fStep);
-    void AnimateCursorCrash(double fStep);
-    // Touch input.
-    bool IsPointInInventoryArea(const Engine::Geometry::CVector2& point) const;
-    bool HasTouchableObjectAt(const Engine::Geometry::CVector2& point) const;
-    Engine::Geometry::CRect GetTouchSquare(const Engine::Geometry::CVector2& point) const;
-    void ClearTouchHover();
-    void UpdateEdgeScroll(const Engine::Geometry::CVector2& point, double fGameStep);
-    void UpdateTutorialGestures();
-    // The view goes back to the whole screen.
-    virtual void ResetView(bool bAnimated);
-    // Touch input outside a window location: the visible view rectangle and, in screen space, its inset by 5 %;
-    // false when the view does not follow the player.
-    bool GetFocusRect(Engine::Geometry::CRect& visible, Engine::Geometry::CRect& inner) const;
-    void FocusViewIfOutside(const Engine::Geometry::CVector2& point);
-    void FocusViewOnObject(const Engine::Geometry::CVector2& point);
-    void ZoomViewTo(const Engine::Geometry::CVector2& point);
     // Puts the system mouse at the screen point.
     virtual void MoveMouseTo(int32_t x, int32_t y);
     // The application's input: a key or button went down this step, is down, and the last step of a frame.
     bool KeyWentDown(int32_t nScanCode) const;
     bool IsLastStep() const;
     bool IsTouchInput() const;
-    // The location's puzzle or the inventory's selection claims presses for itself.
-    bool IsClickEffectAllowed() const;
 
 private:
     bool m_bFirstUpdateDone = false;
@@ -939,16 +870,6 @@ public:
     {
         m_dialogSteps.UpdateTailDialogs(bInputAllowed, fGameStep);
     }
-    // The pointer (HUD space) over the hint button, the menu button, the shown guide button, or the back or combine
-    // button under the desktop's hover.
-    bool IsOverHudButtons(const Engine::Geometry::CVector2& hud) const;
-    // The step's blocking and visibility of the HUD buttons, the hint back text, the coin button and the page arrows;
-    // the back button waits for the message fade to be whole.
-    void UpdateHudButtons(bool bMayOpen, float fMessageFade);
-    // Touch input: the dragged item drops on release, is cancelled over the HUD or UI, and acts while dragged.
-    void UpdateTouchDrag(bool bLastStep);
-    // Automatic play through puzzles goes on into a location whose open puzzle keeps the item panel for its parts.
-    static bool PlaysThroughPuzzle(const CQuestLocationController* pLocation);
     // Someone asked to skip the tutorial; the stored profile holds no such request, so it lasts the chapter's run.
     bool m_bSkipTutorialRequest = false;
     // --- end of frame update ---
@@ -1016,6 +937,7 @@ private:
     CPartDialogSteps m_dialogSteps{*this};
     CPartConnectors m_connectors{*this};
     CPartNavigation m_navigation{*this};
+    CPartInteraction m_interaction{*this};
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

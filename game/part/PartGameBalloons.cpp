@@ -72,7 +72,7 @@ void CPartDialogSteps::UpdateLocationComplete(double fGameStep)
         m_game.m_chapter.GetCurrentLocation() != nullptr ? m_game.m_chapter.GetCurrentLocation()->GetName().CStr() : "");
     Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_game.m_progress.GetPlayTime()));
     if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled())
-        m_game.ResetView(true);
+        m_game.m_interaction.ResetView(true);
 }
 
 void CPartDialogSteps::UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, double fGameStep)

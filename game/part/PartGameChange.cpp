@@ -364,7 +364,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     m_game.m_transition.MarkEntered();
     // Automatic play through puzzles stops at a puzzle it cannot play through (a location without one is no stop).
     if (bAutoPlay && m_game.m_pGameApp->IsAutoPlayThroughPuzzles() && pTarget->GetActiveLogicObject()) {
-        if (m_game.PlaysThroughPuzzle(pTarget))
+        if (m_game.m_interaction.PlaysThroughPuzzle(pTarget))
             return;
         m_game.SetAutoPlayActive(false);
     }
@@ -387,9 +387,9 @@ void CPartNavigation::FitTouchViewAfterChange(CQuestLocationController* pTarget,
 {
     if (!pTarget->IsWindowLocation()) {
         if (bZoomEffect)
-            m_game.ResetView(false);
+            m_game.m_interaction.ResetView(false);
         else if (!bViewRestored && !m_game.m_transition.IsPreviousOpaque() && bTweens)
-            m_game.ResetView(true);
+            m_game.m_interaction.ResetView(true);
         return;
     }
     if (!pTarget->m_pPlace)
@@ -408,7 +408,7 @@ void CPartNavigation::FitTouchViewAfterChange(CQuestLocationController* pTarget,
                                flag("TransformLikeMiniGame") ||
                                (pProperties != nullptr && HasLogicProperty(*pProperties, "TransformLikeMiniGameUpper"));
     if (bLikeMiniGame) {
-        m_game.ResetView(true);
+        m_game.m_interaction.ResetView(true);
         return;
     }
     if (!flag("ZoomInOnCrossFade") || pProperties == nullptr || !HasLogicProperty(*pProperties, "ZoomToObject"))

@@ -102,7 +102,7 @@ void CPartGame::UpdateReviewPrompt()
                                                   locale.FindString("REVIEW_POST_YES")};
     if (m_pGameApp->ShowMessageBox(title, text, buttons) == 1) {
         pProfile->m_nReviewState = 0;
-        SaveProgress();
+        m_interaction.SaveProgress();
         m_pGameApp->OpenLink(kStorePageAddress);
     } else {
         pProfile->m_nReviewState = 1;

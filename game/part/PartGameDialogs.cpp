@@ -154,7 +154,7 @@ CRefPtr<CQuestHiddenResultDlg> CPartDialogSteps::ShowHiddenResult(CQuestObject* 
         pStatic->m_fScalePulse = fDelta;
     }
     if (bTouch)
-        m_game.ResetView(true);
+        m_game.m_interaction.ResetView(true);
     return pDialog;
 }
 

@@ -33,10 +33,10 @@ CBaseControl* Child(Engine::Controls::CBaseControl* pDialog, int32_t nId)
 
 }  // namespace
 
-bool CPartGame::IsOverHudButtons(const CVector2& hud) const
+bool CPartInteraction::IsOverHudButtons(const CVector2& hud) const
 {
-    CBaseControl* pHint = Child(m_hud.GetHudDialog().Get(), HudIds::kHintButton);
-    CBaseControl* pMenu = Child(m_hud.GetMenuButtonDialog().Get(), HudIds::kPauseButton);
+    CBaseControl* pHint = Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kHintButton);
+    CBaseControl* pMenu = Child(m_game.m_hud.GetMenuButtonDialog().Get(), HudIds::kPauseButton);
     if (pHint != nullptr) {
         CIntRect rect = pHint->GetScreenOffset();
         // The hint button's picture stands above its control; only its lower part lines up with the menu button.
@@ -49,20 +49,20 @@ bool CPartGame::IsOverHudButtons(const CVector2& hud) const
     }
     if (pMenu != nullptr && Inside(pMenu->GetScreenOffset(), hud))
         return true;
-    CBaseControl* pGuide = Child(m_hud.GetHudDialog().Get(), HudIds::kGuideButton);
+    CBaseControl* pGuide = Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kGuideButton);
     if (pGuide != nullptr && pGuide->IsShownInChain(true) && Inside(pGuide->GetScreenOffset(), hud))
         return true;
-    auto* pDesktop = m_pGameApp != nullptr
-                         ? dynamic_cast<Engine::Controls::CDesktopManager*>(m_pGameApp->GetDesktop())
+    auto* pDesktop = m_game.m_pGameApp != nullptr
+                         ? dynamic_cast<Engine::Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
                          : nullptr;
     CBaseControl* pHover = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
-    return pHover != nullptr && (pHover == Child(m_hud.GetHudDialog().Get(), HudIds::kBackButton) ||
-                                 pHover == Child(m_hud.GetHudDialog().Get(), HudIds::kCombineButton));
+    return pHover != nullptr && (pHover == Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kBackButton) ||
+                                 pHover == Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kCombineButton));
 }
 
 void CPartDialogSteps::HandleTouchMessagePress()
 {
-    if (!m_game.IsHudMessageShown())
+    if (!m_game.m_interaction.IsHudMessageShown())
         return;
     SStepInput& in = m_game.m_input.GetStep();
     CBaseControl* pBar = Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kMessageBar);
@@ -79,14 +79,14 @@ void CPartDialogSteps::HandleTouchMessagePress()
         in.bOverUi = true;
 }
 
-void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
+void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
 {
-    CBaseControl* pHud = m_hud.GetHudDialog().Get();
+    CBaseControl* pHud = m_game.m_hud.GetHudDialog().Get();
     if (pHud == nullptr)
         return;
-    const bool bPanelOpen = m_input.GetStep().bPanelOpen;
-    if (m_pNotebook)
-        SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, m_pNotebook->IsEmpty());
+    const bool bPanelOpen = m_game.m_input.GetStep().bPanelOpen;
+    if (m_game.m_pNotebook)
+        SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, m_game.m_pNotebook->IsEmpty());
     CBaseControl* pMap = Child(pHud, HudIds::kMapButton);
     CBaseControl* pBack = Child(pHud, HudIds::kBackButton);
     if (bMayOpen && !bPanelOpen) {
@@ -97,41 +97,41 @@ void CPartGame::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     } else {
         SetStyleBits(pMap, kHudStateBlocked, true);
         SetStyleBits(pBack, kHudStateBlocked, true);
-        if (m_pending.IsMapDisabled())
+        if (m_game.m_pending.IsMapDisabled())
             SetStyleBits(pBack, kHudStateVisible, false);
     }
-    const bool bSliding = m_pInventory && m_pInventory->IsSliding();
-    if (IsTouchInput() && m_pGameApp->IsDeviceSmall()) {
+    const bool bSliding = m_game.m_pInventory && m_game.m_pInventory->IsSliding();
+    if (m_game.IsTouchInput() && m_game.m_pGameApp->IsDeviceSmall()) {
         SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, bSliding);
-        SetStyleBits(Child(m_hud.GetMenuButtonDialog().Get(), HudIds::kPauseButton), kHudStateBlocked, bSliding);
+        SetStyleBits(Child(m_game.m_hud.GetMenuButtonDialog().Get(), HudIds::kPauseButton), kHudStateBlocked, bSliding);
     }
     if (bPanelOpen) {
-        m_bPanelWasOpen = true;
-        SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kHudStateBlocked, true);
+        m_game.m_bPanelWasOpen = true;
+        SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kHudStateBlocked, true);
         SetStyleBits(Child(pHud, HudIds::kHintButton), kHudStateBlocked, true);
-    } else if (m_bPanelWasOpen) {
-        m_bPanelWasOpen = false;
-        SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kHudStateBlocked, false);
+    } else if (m_game.m_bPanelWasOpen) {
+        m_game.m_bPanelWasOpen = false;
+        SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kHudStateBlocked, false);
         SetStyleBits(Child(pHud, HudIds::kHintButton), kHudStateBlocked, false);
     }
 
-    if (pBack != nullptr && !IsLive(m_transition.GetClock()) && (pBack->m_nStyle & kHudStateBlocked) == 0 &&
-        pBack->IsShownInChain(true) && pBack->m_Color.a > 0.999f)
-        m_dialogSteps.UpdateHintBackText(pBack);
-    PlaceCoinButton();
+    if (pBack != nullptr && !m_game.IsLive(m_game.m_transition.GetClock()) &&
+        (pBack->m_nStyle & kHudStateBlocked) == 0 && pBack->IsShownInChain(true) && pBack->m_Color.a > 0.999f)
+        m_game.m_dialogSteps.UpdateHintBackText(pBack);
+    m_game.PlaceCoinButton();
 
     bool bArrows = false;
-    if (m_pInventory) {
-        const CInventoryPanel& inventory = *m_pInventory;
-        const CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
+    if (m_game.m_pInventory) {
+        const CInventoryPanel& inventory = *m_game.m_pInventory;
+        const CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
         const bool bOwnList = pLocation != nullptr && pLocation->m_bItemListFlag && pLocation->HasItemsToFind();
         bArrows = static_cast<int32_t>(inventory.GetItems().size()) > inventory.GetVisibleCount() && !bOwnList;
     }
     bool bBackArrow = bArrows;
     bool bOnArrow = bArrows;
-    if (bArrows && IsTouchInput()) {
-        bBackArrow = m_pInventory->GetFirstVisible() > 0;
-        bOnArrow = m_pInventory->HasItemsAfterPage();
+    if (bArrows && m_game.IsTouchInput()) {
+        bBackArrow = m_game.m_pInventory->GetFirstVisible() > 0;
+        bOnArrow = m_game.m_pInventory->HasItemsAfterPage();
     }
     SetStyleBits(Child(pHud, HudIds::kPageBack), kHudStateVisible, bBackArrow);
     SetStyleBits(Child(pHud, HudIds::kPageOn), kHudStateVisible, bOnArrow);

@@ -36,54 +36,57 @@ const Engine::CString& BlockName(const CQuestObject* pObject)
 
 }  // namespace
 
-bool CPartGame::IsObjectClickable(const CQuestObject* pObject, const CQuestLocationController* pLocation) const
+bool CPartInteraction::IsObjectClickable(const CQuestObject* pObject, const CQuestLocationController* pLocation) const
 {
     return pObject->m_pLocation == pLocation && pObject->m_bActive && !pObject->IsHidden() &&
            pObject->m_nCursorType != 4;
 }
 
-bool CPartGame::IsPointInExitArea(const CRect& rect, float x, float y) const
+bool CPartInteraction::IsPointInExitArea(const CRect& rect, float x, float y) const
 {
-    return !IsLive(m_pLocationCompleteDlg.Get()) && m_chapter.GetCurrentLocation() != nullptr &&
-           m_chapter.GetCurrentLocation()->IsHiddenObjectScene() && !IsTransitionRunning() && Contains(rect, x, y) &&
-           !(m_dialogs.GetPause() && m_dialogs.GetPause()->IsShownInChain(true)) && !m_dialogs.IsGuideOpen();
+    return !m_game.IsLive(m_game.m_pLocationCompleteDlg.Get()) && m_game.m_chapter.GetCurrentLocation() != nullptr &&
+           m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectScene() && !m_game.IsTransitionRunning() &&
+           Contains(rect, x, y) &&
+           !(m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->IsShownInChain(true)) &&
+           !m_game.m_dialogs.IsGuideOpen();
 }
 
-void CPartGame::HandleExitArea(const CRect& rect, float x, float y, bool& bClick, double fGameTime, double fGameStep)
+void CPartInteraction::HandleExitArea(const CRect& rect, float x, float y, bool& bClick, double fGameTime,
+                                      double fGameStep)
 {
-    if (IsTouchInput() || !IsPointInExitArea(rect, x, y))
+    if (m_game.IsTouchInput() || !IsPointInExitArea(rect, x, y))
         return;
-    m_pointer.Request(10);
+    m_game.m_pointer.Request(10);
     if (!bClick)
         return;
-    GoBack(true, fGameTime, fGameStep);
-    LeaveHiddenObjectScene(fGameTime, fGameStep);
+    m_game.GoBack(true, fGameTime, fGameStep);
+    m_game.LeaveHiddenObjectScene(fGameTime, fGameStep);
     bClick = false;
 }
 
-bool CPartGame::IsClickEffectAllowed() const
+bool CPartInteraction::IsClickEffectAllowed() const
 {
-    if (m_input.GetStep().bScenePlaying || m_pending.IsInventoryHiddenAfterScene())
+    if (m_game.m_input.GetStep().bScenePlaying || m_game.m_pending.IsInventoryHiddenAfterScene())
         return false;
-    if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->HasFlaggedScene())
+    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->HasFlaggedScene())
         return false;
-    if (IsTouchInput() && m_pInventory && m_pInventory->SelectedItemLocks())
+    if (m_game.IsTouchInput() && m_game.m_pInventory && m_game.m_pInventory->SelectedItemLocks())
         return false;
     return true;
 }
 
-void CPartGame::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
+void CPartInteraction::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
 {
-    SStepInput& in = m_input.GetStep();
-    const bool bTouch = IsTouchInput();
-    const bool bAutomatic = IsAutoPlayActive() || m_hints.IsAutoHintNow();
+    SStepInput& in = m_game.m_input.GetStep();
+    const bool bTouch = m_game.IsTouchInput();
+    const bool bAutomatic = m_game.IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
     const bool bHitTests = !bTouch || in.bPress || in.bDragAct;
-    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
-        const bool bCurrent =
-            pObject->m_pLocation == m_chapter.GetCurrentLocation() && m_chapter.GetCurrentLocation() != nullptr;
+    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
+        const bool bCurrent = pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation() &&
+                              m_game.m_chapter.GetCurrentLocation() != nullptr;
         if (bCurrent && bHitTests) {
             if (pObject->m_bActive && !pObject->IsHidden() && !pObject->m_bDone)
-                m_activeObjects.push_back(pObject);
+                m_game.m_activeObjects.push_back(pObject);
             bool bHit = false;
             if (!bTouch || bAutomatic) {
                 bHit = pObject->HitTest(in.location) || (in.bHasDropRect && pObject->Overlaps(in.dropRect));
@@ -91,20 +94,21 @@ void CPartGame::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
                 bHit = in.bHasDropRect ? pObject->Overlaps(in.dropRect) : pObject->HitTest(in.location);
             }
             if (bHit)
-                m_pointerList.push_back(pObject);
+                m_game.m_pointerList.push_back(pObject);
         }
         pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
         if (in.bRelease)
             pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
-        if ((bCurrent || (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_transition.GetSource())) &&
+        if ((bCurrent ||
+             (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_game.m_transition.GetSource())) &&
             pObject->HasCustomRender())
-            m_bCustomRender = true;
+            m_game.m_bCustomRender = true;
         if (pBalloonTarget != nullptr && !pBalloonTarget->IsEmpty() && BlockName(pObject).Equals(*pBalloonTarget))
             PointTutorialBalloonAt(*pObject);
     }
 }
 
-void CPartGame::PointTutorialBalloonAt(const CQuestObject& object)
+void CPartInteraction::PointTutorialBalloonAt(const CQuestObject& object)
 {
     // The object's centre, or its first setting point, on the screen.
     CVector2 point{(object.m_bounds.left + object.m_bounds.right) / 2.0f,
@@ -116,52 +120,54 @@ void CPartGame::PointTutorialBalloonAt(const CQuestObject& object)
             point = {static_cast<float>(first.x), static_cast<float>(first.y)};
         }
     }
-    const CVector2 screen = m_spaces.GetView().TransformPoint(point);
+    const CVector2 screen = m_game.m_spaces.GetView().TransformPoint(point);
     int32_t x = static_cast<int32_t>(std::floor(screen.x + 0.5f));
     int32_t y = static_cast<int32_t>(std::floor(screen.y + 0.5f));
-    const int32_t nDevice = m_pGameApp != nullptr ? m_pGameApp->GetDeviceProfile() : 0;
-    if (IsTouchInput() && nDevice >= 2 && nDevice <= 4) {
+    const int32_t nDevice = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetDeviceProfile() : 0;
+    if (m_game.IsTouchInput() && nDevice >= 2 && nDevice <= 4) {
         x += 25;
         y -= 85;
     }
-    m_guidance.SetTutorialBalloonPos(x, y);
+    m_game.m_guidance.SetTutorialBalloonPos(x, y);
 }
 
-void CPartGame::UpdateQuestObjectsPassive()
+void CPartInteraction::UpdateQuestObjectsPassive()
 {
-    SStepInput& in = m_input.GetStep();
-    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
-        const bool bCurrent =
-            pObject->m_pLocation == m_chapter.GetCurrentLocation() && m_chapter.GetCurrentLocation() != nullptr;
+    SStepInput& in = m_game.m_input.GetStep();
+    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
+        const bool bCurrent = pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation() &&
+                              m_game.m_chapter.GetCurrentLocation() != nullptr;
         pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
         if (in.bRelease)
             pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
-        if ((bCurrent || (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_transition.GetSource())) &&
+        if ((bCurrent ||
+             (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_game.m_transition.GetSource())) &&
             pObject->HasCustomRender())
-            m_bCustomRender = true;
+            m_game.m_bCustomRender = true;
     }
 }
 
-void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
+void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
 {
-    SStepInput& in = m_input.GetStep();
-    CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
-    const bool bTouch = IsTouchInput();
-    const bool bAutomatic = IsAutoPlayActive() || m_hints.IsAutoHintNow();
+    SStepInput& in = m_game.m_input.GetStep();
+    CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
+    const bool bTouch = m_game.IsTouchInput();
+    const bool bAutomatic = m_game.IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
     const bool bHOScene = pLocation != nullptr && pLocation->IsHiddenObjectScene();
-    Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
-    const bool bTutorial = IsLive(pTutorial.Get());
+    Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
+    const bool bTutorial = m_game.IsLive(pTutorial.Get());
 
     // 1. Flags.
     if (in.bPanelOpen)
         in.bOverUi = in.bOverHud = false;
     if ((pLocation != nullptr && pLocation->IsFlaggedScenePlaying()) || in.bOverUi)
         in.bPress = in.bRightPress = false;
-    m_pointerList.clear();
-    m_activeObjects.clear();
-    in.bAct = !in.bTransition && !IsBusy() && !in.bOverUi && !in.bOverHud && !IsLive(m_pChapterEndFade.Get()) &&
-              !IsLive(m_pExitFade.Get()) && in.bInputAllowed && !in.bScenePlaying;
-    if (IsLive(m_pLocationCompleteDlg.Get())) {
+    m_game.m_pointerList.clear();
+    m_game.m_activeObjects.clear();
+    in.bAct = !in.bTransition && !m_game.IsBusy() && !in.bOverUi && !in.bOverHud &&
+              !m_game.IsLive(m_game.m_pChapterEndFade.Get()) && !m_game.IsLive(m_game.m_pExitFade.Get()) &&
+              in.bInputAllowed && !in.bScenePlaying;
+    if (m_game.IsLive(m_game.m_pLocationCompleteDlg.Get())) {
         in.bAct = false;
         in.bPress = false;
         in.bOverUi = true;
@@ -179,11 +185,11 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     // Under touch input a balloon keeps pointing while its step shows or hides.
     const CQuestTutorialStep* pStep = bTutorial ? pTutorial->GetStep() : nullptr;
     const bool bKeepBalloon = bTouch && pStep != nullptr && (pStep->m_bShown || pStep->m_bHidden);
-    if ((in.bAct || m_dialogs.GetPause()) && !bKeepBalloon) {
-        m_guidance.ClearTutorialBalloonPos();
+    if ((in.bAct || m_game.m_dialogs.GetPause()) && !bKeepBalloon) {
+        m_game.m_guidance.ClearTutorialBalloonPos();
         bBalloonReset = true;
     }
-    if (m_dialogs.IsClassicBalloonOpen() && IsLive(m_dialogs.GetHintBalloon().Get())) {
+    if (m_game.m_dialogs.IsClassicBalloonOpen() && m_game.IsLive(m_game.m_dialogs.GetHintBalloon().Get())) {
         target = "pot_quest";
         in.bAct = true;
         bShowing = true;
@@ -196,14 +202,14 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     else
         UpdateQuestObjectsPassive();
     if (bTouch && in.bDragAct) {
-        for (const CQuestObject* pObject : m_pointerList) {
+        for (const CQuestObject* pObject : m_game.m_pointerList) {
             if (!pObject->m_bInInventory)
-                m_input.FadeDragIn();
+                m_game.m_input.FadeDragIn();
         }
         // A locking item dropped on an object it can be used on acts at once, without a second tap.
-        const CQuestObject* pItem = m_pInventory ? m_pInventory->GetSelected() : nullptr;
-        if (pItem != nullptr && m_pInventory->SelectedItemLocks()) {
-            for (const CQuestObject* pObject : m_pointerList) {
+        const CQuestObject* pItem = m_game.m_pInventory ? m_game.m_pInventory->GetSelected() : nullptr;
+        if (pItem != nullptr && m_game.m_pInventory->SelectedItemLocks()) {
+            for (const CQuestObject* pObject : m_game.m_pointerList) {
                 if (FindUseActionBlock(*pItem, *pObject, false) != nullptr) {
                     in.bPress = true;
                     break;
@@ -212,58 +218,58 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
         }
     }
     // 4. A step's item in the inventory: the balloon points just above its cell.
-    if (bBalloonReset && bShowing && !bTargetFlag2 && m_pInventory) {
+    if (bBalloonReset && bShowing && !bTargetFlag2 && m_game.m_pInventory) {
         // (0, 0): no item's object has the step's block.
-        const Engine::Geometry::CPoint cell = m_pInventory->GetItemScreenPositionByName(target);
+        const Engine::Geometry::CPoint cell = m_game.m_pInventory->GetItemScreenPositionByName(target);
         if (cell.x != 0 || cell.y != 0) {
-            m_guidance.SetTutorialBalloonPos(cell.x,
-                                             cell.y - (bTouch ? m_pInventory->GetHeight() : kBalloonAboveCell));
+            m_game.m_guidance.SetTutorialBalloonPos(
+                cell.x, cell.y - (bTouch ? m_game.m_pInventory->GetHeight() : kBalloonAboveCell));
         }
     }
 
     // 5. Under the classic hint's restriction only its object reacts.
-    if (!m_pointerList.empty() && bPotQuest) {
+    if (!m_game.m_pointerList.empty() && bPotQuest) {
         CQuestObject* pPot = nullptr;
-        for (CQuestObject* pObject : m_pointerList) {
+        for (CQuestObject* pObject : m_game.m_pointerList) {
             if (BlockName(pObject).Equals("pot_quest"))
                 pPot = pObject;
         }
-        m_pointerList.clear();
+        m_game.m_pointerList.clear();
         if (pPot != nullptr)
-            m_pointerList.push_back(pPot);
-        if (m_pGameApp != nullptr && m_pGameApp->GetInput() != nullptr) {
-            const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
+            m_game.m_pointerList.push_back(pPot);
+        if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetInput() != nullptr) {
+            const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
             in.bPress = mouse.m_buttons[0] && !mouse.m_prevButtons[0];
         }
     }
 
     // 6. Hover.
-    for (CQuestObject* pObject : m_pointerList) {
+    for (CQuestObject* pObject : m_game.m_pointerList) {
         if (bTutorial && !pTutorial->FilterClick(BlockName(pObject), -1, false))
             continue;
         if (!bTouch)
             pObject->OnHover(in.fGameTime, in.fGameStep);
-        else if (!(m_pInventory && m_pInventory->IsItemDragged())) {
+        else if (!(m_game.m_pInventory && m_game.m_pInventory->IsItemDragged())) {
             pObject->m_bTouchHover = true;
-            m_input.MarkTouchHover();
+            m_game.m_input.MarkTouchHover();
         }
     }
 
     // 7. A press on the last step uses an object of the pointer list, the last in object order first.
     CQuestObject* pEnded = nullptr;
-    if (in.bPress && IsLastStep() && !m_pointerList.empty()) {
-        if (bPotQuest && m_dialogs.GetHintBalloon())
-            m_dialogs.GetHintBalloon()->m_nResult = 1002;
+    if (in.bPress && m_game.IsLastStep() && !m_game.m_pointerList.empty()) {
+        if (bPotQuest && m_game.m_dialogs.GetHintBalloon())
+            m_game.m_dialogs.GetHintBalloon()->m_nResult = 1002;
         if (!bHOScene)
-            m_input.BreakFindStreak();
-        const bool bDragged = m_pInventory && m_pInventory->GetSelected() != nullptr;
-        const int32_t nCount = static_cast<int32_t>(m_pointerList.size());
+            m_game.m_input.BreakFindStreak();
+        const bool bDragged = m_game.m_pInventory && m_game.m_pInventory->GetSelected() != nullptr;
+        const int32_t nCount = static_cast<int32_t>(m_game.m_pointerList.size());
         for (int32_t i = nCount - 1; i >= 0; --i) {
-            CQuestObject* pObject = m_pointerList[static_cast<size_t>(i)];
+            CQuestObject* pObject = m_game.m_pointerList[static_cast<size_t>(i)];
             if (pObject->m_bHOItem && !bAutomatic) {
-                const bool bOffered =
-                    m_pInventory && (bHOScene && pLocation->m_bItemListFlag ? m_pInventory->IsItemAnimating(pObject)
-                                                                            : m_pInventory->IsItemGroupMarked(pObject));
+                const bool bOffered = m_game.m_pInventory && (bHOScene && pLocation->m_bItemListFlag
+                                                                  ? m_game.m_pInventory->IsItemAnimating(pObject)
+                                                                  : m_game.m_pInventory->IsItemGroupMarked(pObject));
                 if (!bOffered)
                     continue;
             }
@@ -272,7 +278,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
                 break;
             }
             if (bDragged && pObject->m_bLetsItemsPass && nCount > 1 && i == nCount - 1)
-                pObject = m_pointerList[static_cast<size_t>(nCount - 2)];
+                pObject = m_game.m_pointerList[static_cast<size_t>(nCount - 2)];
             const bool bTouchPass = bTouch && pObject->m_bPassThrough && nCount == 2 && i == 1;
             const bool bUse = bHOScene || (CanInteractWith(pObject) && !bTouchPass) || i == 0 || nCount == 1 ||
                               (!(bDragged && pObject->m_bLetsItemsPass) && !bTouchPass);
@@ -281,16 +287,16 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             pObject->OnClick(in.fGameTime, in.fGameStep);
             in.pUsed = pObject;
             pEnded = pObject;
-            m_input.ClearMisclicks();
+            m_game.m_input.ClearMisclicks();
             break;
         }
 
         // 8. The find streak.
         if (pEnded != nullptr && pEnded->m_bHOItem) {
-            const int32_t nStreak = m_input.CountFind(in.fGameTime);
-            CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-            if (bHOScene && AreAchievementsEnabled() && pProfile != nullptr) {
-                const bool bQuick = in.fGameTime - m_input.GetFindStreakStart() < kStreakSeconds;
+            const int32_t nStreak = m_game.m_input.CountFind(in.fGameTime);
+            CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+            if (bHOScene && m_game.AreAchievementsEnabled() && pProfile != nullptr) {
+                const bool bQuick = in.fGameTime - m_game.m_input.GetFindStreakStart() < kStreakSeconds;
                 const struct {
                     bool bHolds;
                     int32_t nId;
@@ -299,60 +305,62 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
                              {nStreak >= 7, 207},           {nStreak >= 10, 210}};
                 for (const auto& rule : rules) {
                     if (rule.bHolds && !pProfile->HasId(rule.nId)) {
-                        UnlockAchievement(rule.nId);
+                        m_game.UnlockAchievement(rule.nId);
                         break;
                     }
                 }
             }
         }
-        if (bTouch && m_pInventory && m_pInventory->GetSelected() != nullptr && m_pInventory->IsItemDragged() &&
-            !m_pInventory->SelectedItemLocks())
-            m_pInventory->CancelSelection(true);
+        if (bTouch && m_game.m_pInventory && m_game.m_pInventory->GetSelected() != nullptr &&
+            m_game.m_pInventory->IsItemDragged() && !m_game.m_pInventory->SelectedItemLocks())
+            m_game.m_pInventory->CancelSelection(true);
     }
 
     // 9. Empty space.
     float afInventory[4];
-    GetInventoryRect(afInventory);
+    m_game.GetInventoryRect(afInventory);
     const CRect inventoryRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]};
-    if (m_pointerList.empty()) {
+    if (m_game.m_pointerList.empty()) {
         if (in.bPress && !in.bOverUi && !in.bOverHud) {
-            m_input.BreakFindStreak();
+            m_game.m_input.BreakFindStreak();
             if (bHOScene)
-                m_progress.CountEmptyClick(true);
+                m_game.m_progress.CountEmptyClick(true);
             else
-                m_progress.CountEmptyClick(false);
+                m_game.m_progress.CountEmptyClick(false);
             if (pLocation != nullptr)
                 ++pLocation->m_nEmptyClicks;
-            EndFloatingMessage();
-            const CRect inner = GetInventoryInnerOnScreen();
-            Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
+            m_game.EndFloatingMessage();
+            const CRect inner = m_game.GetInventoryInnerOnScreen();
+            Engine::IGameGraphics* pGraphics =
+                m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetGameGraphics() : nullptr;
             if (!Contains(inner, in.mouse.x, in.mouse.y) && pGraphics != nullptr && pGraphics->GetDesktopCursor() == 1) {
-                const bool bClaimed =
-                    bTouch && ((pLocation != nullptr && pLocation->GetActiveLogicObject()) ||
-                               (m_pInventory && m_pInventory->SelectedItemLocks()));
-                Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
+                const bool bClaimed = bTouch && ((pLocation != nullptr && pLocation->GetActiveLogicObject()) ||
+                                                 (m_game.m_pInventory && m_game.m_pInventory->SelectedItemLocks()));
+                Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
                 if (!bClaimed && pBank)
                     pBank->PlayFx("miss_click");
             }
-            if ((!bTouch || !m_hints.IsAutoHintNow()) && pLocation != nullptr)
-                m_navigation.HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect,
-                                              in.mouse, in.bPress, in.bAct, m_spaces.GetView(), in.fGameTime,
-                                              in.fGameStep);
-            if (bTouch && m_pInventory && m_pInventory->GetSelected() != nullptr) {
+            if ((!bTouch || !m_game.m_hints.IsAutoHintNow()) && pLocation != nullptr)
+                m_game.m_navigation.HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location,
+                                                     inventoryRect, in.mouse, in.bPress, in.bAct,
+                                                     m_game.m_spaces.GetView(), in.fGameTime, in.fGameStep);
+            if (bTouch && m_game.m_pInventory && m_game.m_pInventory->GetSelected() != nullptr) {
                 // An item dropped on nothing goes back to its cell, except an item that locks while the finger
                 // stays down, and except during a location change or the release that started a locking drag.
-                const bool bLocks = m_pInventory->SelectedItemLocks();
-                if (m_pInventory->IsItemDragged()) {
+                const bool bLocks = m_game.m_pInventory->SelectedItemLocks();
+                if (m_game.m_pInventory->IsItemDragged()) {
                     in.bPress = false;
                     if (!bLocks || in.bRelease)
-                        m_pInventory->CancelSelection(true);
-                } else if (!IsTransitionRunning() && !(in.bRelease && m_pInventory->IsDragStarted() && bLocks)) {
-                    m_pInventory->CancelSelection(true);
+                        m_game.m_pInventory->CancelSelection(true);
+                } else if (!m_game.IsTransitionRunning() &&
+                           !(in.bRelease && m_game.m_pInventory->IsDragStarted() && bLocks)) {
+                    m_game.m_pInventory->CancelSelection(true);
                 }
             }
-        } else if ((!bTouch || !m_hints.IsAutoHintNow()) && pLocation != nullptr) {
-            m_navigation.HandleEmptySpace(false, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect,
-                                          in.mouse, in.bPress, in.bAct, m_spaces.GetView(), in.fGameTime, in.fGameStep);
+        } else if ((!bTouch || !m_game.m_hints.IsAutoHintNow()) && pLocation != nullptr) {
+            m_game.m_navigation.HandleEmptySpace(false, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect,
+                                                 in.mouse, in.bPress, in.bAct, m_game.m_spaces.GetView(), in.fGameTime,
+                                                 in.fGameStep);
         }
     }
 
@@ -361,7 +369,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
 
     // 11. The click effect.
     if (!in.bOverHud && !in.bOverUi && in.bPress && IsClickEffectAllowed())
-        ShowClickEffect();
+        m_game.ShowClickEffect();
     in.bOverHud = in.bOverHud || in.bOverUi;
 
     // 12. The inventory.
@@ -370,31 +378,33 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
         UpdateInventoryInput(bOwnList, in.bPress, in.bRightPress, in.bCheatA, in.bCheatZ, in.bRelease,
                              in.bInputAllowed, in.fGameTime, in.fGameStep, in.hud);
     }
-    if (m_pInventory && m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr &&
-        in.mouse.y > static_cast<float>(m_pGameApp->GetGraphics()->m_videoMode.m_nHeight - m_pInventory->GetHeight()))
+    if (m_game.m_pInventory && m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetGraphics() != nullptr &&
+        in.mouse.y > static_cast<float>(m_game.m_pGameApp->GetGraphics()->m_videoMode.m_nHeight -
+                                        m_game.m_pInventory->GetHeight()))
         in.bOverHud = true;
 }
 
-void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bRightPress, bool bCheatA, bool bCheatZ,
-                                     bool bRelease, bool bInputAllowed, double fGameTime, double fGameStep,
-                                     const CVector2& pointer)
+void CPartInteraction::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bRightPress, bool bCheatA,
+                                            bool bCheatZ, bool bRelease, bool bInputAllowed, double fGameTime,
+                                            double fGameStep, const CVector2& pointer)
 {
-    if (!m_pInventory)
+    if (!m_game.m_pInventory)
         return;
-    const Engine::Geometry::CPoint at = m_pInventory->ScreenToPanel(pointer);
-    const bool bListShown = m_dialogSteps.IsHiddenObjectListShown(m_chapter.GetCurrentLocation());
-    const bool bCombineOpen = IsLive(m_dialogs.GetCombine().Get()) && !m_dialogs.GetCombine()->m_bHideRequested;
-    if (!bInputAllowed || (IsInputBlocked() && !bCombineOpen)) {
-        m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
+    const Engine::Geometry::CPoint at = m_game.m_pInventory->ScreenToPanel(pointer);
+    const bool bListShown = m_game.m_dialogSteps.IsHiddenObjectListShown(m_game.m_chapter.GetCurrentLocation());
+    const bool bCombineOpen =
+        m_game.IsLive(m_game.m_dialogs.GetCombine().Get()) && !m_game.m_dialogs.GetCombine()->m_bHideRequested;
+    if (!bInputAllowed || (m_game.IsInputBlocked() && !bCombineOpen)) {
+        m_game.m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
         return;
     }
     if (bHOWithOwnList) {
-        m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
+        m_game.m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
         if (!bCheatA && !bCheatZ)
             return;
-        for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
-            if (pObject->m_pLocation != m_chapter.GetCurrentLocation() || !pObject->m_bHOItem || !pObject->m_bActive ||
-                pObject->m_bDone)
+        for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
+            if (pObject->m_pLocation != m_game.m_chapter.GetCurrentLocation() || !pObject->m_bHOItem ||
+                !pObject->m_bActive || pObject->m_bDone)
                 continue;
             pObject->OnClick(fGameTime, fGameStep);
             if (bCheatA)
@@ -402,19 +412,19 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
         }
         return;
     }
-    if (bCombineOpen && m_pGameApp != nullptr && m_pGameApp->GetInput() != nullptr) {
-        const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
+    if (bCombineOpen && m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetInput() != nullptr) {
+        const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
         bPress = mouse.m_buttons[0] && !mouse.m_prevButtons[0];
         bRightPress = mouse.m_buttons[1] && !mouse.m_prevButtons[1];
     }
-    m_pInventory->Update(bRelease, bListShown, true, at.x, at.y, fGameTime, fGameStep);
+    m_game.m_pInventory->Update(bRelease, bListShown, true, at.x, at.y, fGameTime, fGameStep);
     // The panel tests the pointer in its own space.
-    m_pInventory->OnHover(static_cast<float>(at.x), static_cast<float>(at.y), fGameStep);
-    if (IsLastStep() && (bPress || bRightPress))
-        m_pInventory->UpdateSelection(bRightPress && !bPress ? 1 : 0, at.x, at.y, nullptr, fGameTime, fGameStep);
+    m_game.m_pInventory->OnHover(static_cast<float>(at.x), static_cast<float>(at.y), fGameStep);
+    if (m_game.IsLastStep() && (bPress || bRightPress))
+        m_game.m_pInventory->UpdateSelection(bRightPress && !bPress ? 1 : 0, at.x, at.y, nullptr, fGameTime, fGameStep);
     if (bCheatA) {
-        for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
-            if (pObject->m_pLocation == m_chapter.GetCurrentLocation() && pObject->m_bInInventory &&
+        for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
+            if (pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation() && pObject->m_bInInventory &&
                 pObject->m_bActive && !pObject->m_bDone) {
                 pObject->OnClick(fGameTime, fGameStep);
                 break;

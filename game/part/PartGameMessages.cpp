@@ -98,7 +98,7 @@ void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageContro
         }
     }
     if (bTouch)
-        m_game.ResetView(true);
+        m_game.m_interaction.ResetView(true);
 }
 
 void CPartDialogSteps::LayoutCharacterDialog()
@@ -365,5 +365,5 @@ float CPartDialogSteps::UpdateMessageFade(double fStep)
 
 void CPartDialogSteps::ShowIncorrectClickMessage()
 {
-    m_game.ShowFailFeedback(m_game.PickIncorrectClickMessage(), 0, 0);
+    m_game.ShowFailFeedback(m_game.m_interaction.PickIncorrectClickMessage(), 0, 0);
 }

@@ -21,68 +21,70 @@ constexpr const char* kCrashLayer = "default_cutsor_crash";
 
 }  // namespace
 
-void CPartGame::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed, double fStep)
+void CPartInteraction::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed, double fStep)
 {
-    if (IsAutoPlayActive() || IsTouchInput() || bOverHud || m_pGameApp == nullptr)
+    if (m_game.IsAutoPlayActive() || m_game.IsTouchInput() || bOverHud || m_game.m_pGameApp == nullptr)
         return;
-    const CGameSettings& settings = m_pGameApp->GetGameSettings();
-    const bool bHOScene =
-        m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsHiddenObjectScene();
-    if (!m_input.IsCursorFrozen() && bHOScene) {
+    const CGameSettings& settings = m_game.m_pGameApp->GetGameSettings();
+    const bool bHOScene = m_game.m_chapter.GetCurrentLocation() != nullptr &&
+                          m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectScene();
+    if (!m_game.m_input.IsCursorFrozen() && bHOScene) {
         if (bPress) {
-            if (!IsLastStep() || pUsed != nullptr)
+            if (!m_game.IsLastStep() || pUsed != nullptr)
                 return;
-            Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
+            Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
             if (pTutorial && pTutorial->GetRefCount() > 0 && pTutorial->IsClickToContinue())
                 return;
-            if (m_input.CountMisclick() <= settings.GetInt("max_empty_clicks"))
+            if (m_game.m_input.CountMisclick() <= settings.GetInt("max_empty_clicks"))
                 return;
-            if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank())
+            if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank())
                 pBank->PlayFx("ho_wrong_click");
-            m_progress.CountCursorFreezeInHO();
-            ++m_chapter.GetCurrentLocation()->m_nFreezes;
-            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_navigation.CreateAbsEmitter("cursor_crush");
-            const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
-            m_input.FreezeCursor(settings.GetFloat("cursor_freez_time"), mouse.m_x, mouse.m_y);
+            m_game.m_progress.CountCursorFreezeInHO();
+            ++m_game.m_chapter.GetCurrentLocation()->m_nFreezes;
+            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
+                m_game.m_navigation.CreateAbsEmitter("cursor_crush");
+            const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
+            m_game.m_input.FreezeCursor(settings.GetFloat("cursor_freez_time"), mouse.m_x, mouse.m_y);
             if (pEmitter) {
                 pEmitter->m_fX = static_cast<float>(mouse.m_x);
                 pEmitter->m_fY = static_cast<float>(mouse.m_y);
                 pEmitter->m_fZ = 0.0f;
             }
-            ShowFailFeedback(GetLocaleManager().FindString("HINT_MESSAGES_HO"), 0, 0);
+            m_game.ShowFailFeedback(m_game.GetLocaleManager().FindString("HINT_MESSAGES_HO"), 0, 0);
             return;
         }
-        m_input.ForgiveMisclicks(fStep, settings.GetFloat("empty_click_reset_time"));
+        m_game.m_input.ForgiveMisclicks(fStep, settings.GetFloat("empty_click_reset_time"));
         return;
     }
-    if (m_input.AdvanceFreeze(fStep) > 0.0)
+    if (m_game.m_input.AdvanceFreeze(fStep) > 0.0)
         AnimateCursorCrash(fStep);
 }
 
-void CPartGame::AnimateCursorCrash(double /*fStep*/)
+void CPartInteraction::AnimateCursorCrash(double /*fStep*/)
 {
-    if (m_pGameApp == nullptr || !m_resources.GetCommonPlace() || m_resources.GetCommonPlace()->GetScene() == nullptr)
+    if (m_game.m_pGameApp == nullptr || !m_game.m_resources.GetCommonPlace() ||
+        m_game.m_resources.GetCommonPlace()->GetScene() == nullptr)
         return;
-    const double fFreeze = m_pGameApp->GetGameSettings().GetFloat("cursor_freez_time");
+    const double fFreeze = m_game.m_pGameApp->GetGameSettings().GetFloat("cursor_freez_time");
     Engine::CRefPtr<Engine::Scene::CSubScene> pSubScene =
-        PlaceSDK::FindSubScene(*m_resources.GetCommonPlace()->GetScene(), kCrashScene);
+        PlaceSDK::FindSubScene(*m_game.m_resources.GetCommonPlace()->GetScene(), kCrashScene);
     if (!pSubScene)
         throw Engine::CException("CPartGame::AnimateCursorCrash(...) : FAILED : No sub-scene '%s' in the common place",
                                  kCrashScene);
     const double fLength = pSubScene->GetLength();
     double fTime = 0.0;
-    const double fLeft = m_input.GetFreezeTime();
+    const double fLeft = m_game.m_input.GetFreezeTime();
     if (fFreeze * 0.5 < fLeft) {
         fTime = std::clamp(fFreeze - fLeft, 0.0, fLength);
     } else {
-        if (!m_input.IsCrashPositionCaptured()) {
-            const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
-            m_input.CaptureCrashPosition(mouse.m_x, mouse.m_y);
+        if (!m_game.m_input.IsCrashPositionCaptured()) {
+            const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
+            m_game.m_input.CaptureCrashPosition(mouse.m_x, mouse.m_y);
         }
         fTime = std::clamp(fLeft, 0.0, fLength);
     }
-    m_input.SetCrashTime(fTime);
-    m_resources.GetCommonPlace()->SetSubSceneTimeByName(kCrashScene, fTime);
+    m_game.m_input.SetCrashTime(fTime);
+    m_game.m_resources.GetCommonPlace()->SetSubSceneTimeByName(kCrashScene, fTime);
 }
 
 void CPartRenderer::DrawCursorCrash()

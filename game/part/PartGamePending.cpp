@@ -297,7 +297,7 @@ void CPartNavigation::FinishLocationChange(bool bTransition, double fGameTime, d
         const bool bPreviousOpaque = m_game.m_transition.IsPreviousOpaque();
         if (m_game.m_transition.HasQueuedReleases() || bPreviousOpaque) {
             if (bTouch)
-                m_game.SaveProgress();
+                m_game.m_interaction.SaveProgress();
             else
                 m_game.m_bSaveRequested = true;
             m_game.m_transition.SetPreviousOpaque(false);
@@ -317,10 +317,10 @@ void CPartNavigation::FinishLocationChange(bool bTransition, double fGameTime, d
             m_game.m_transition.SetHudOverlay(bHudOverlay);
         }
         if (bTouch && bPreviousOpaque)
-            m_game.ResetView(false);
+            m_game.m_interaction.ResetView(false);
     } else {
         if (bTouch && m_game.m_chapter.GetCurrentLocation() != nullptr && !m_game.m_chapter.GetCurrentLocation()->IsWindowLocation())
-            m_game.ResetView(true);
+            m_game.m_interaction.ResetView(true);
         if (m_game.m_transition.HasEndFade()) {
             m_game.StartEndFade();
             m_game.m_transition.SetHudOverlay(bHudOverlay);

@@ -38,82 +38,83 @@ CRect CentredRect(const CVector2& centre, float fWidth, float fHeight)
 
 }  // namespace
 
-bool CPartGame::OnTouchDown(const CVector2& point)
+bool CPartInteraction::OnTouchDown(const CVector2& point)
 {
-    m_input.MarkTouchDown();
-    if (!IsTouchInput())
+    m_game.m_input.MarkTouchDown();
+    if (!m_game.IsTouchInput())
         return false;
-    if (m_pInventory && m_pInventory->SelectedItemLocks())
+    if (m_game.m_pInventory && m_game.m_pInventory->SelectedItemLocks())
         return true;
     if (IsPointInInventoryArea(point))
         return false;
     if (HasTouchableObjectAt(point)) {
-        m_input.DeferTouch(point);
+        m_game.m_input.DeferTouch(point);
         return false;
     }
     return true;
 }
 
-void CPartGame::OnTouchUp(const CVector2& /*point*/)
+void CPartInteraction::OnTouchUp(const CVector2& /*point*/)
 {
-    if (m_pInventory && m_pInventory->SelectedItemLocks() && m_pInventory->IsDragStarted()) {
-        m_pInventory->StartItemDrag();
+    if (m_game.m_pInventory && m_game.m_pInventory->SelectedItemLocks() && m_game.m_pInventory->IsDragStarted()) {
+        m_game.m_pInventory->StartItemDrag();
     }
 }
 
-bool CPartGame::IsPointInInventoryArea(const CVector2& point) const
+bool CPartInteraction::IsPointInInventoryArea(const CVector2& point) const
 {
-    if (!m_pInventory)
+    if (!m_game.m_pInventory)
         return false;
-    return m_pInventory->GetSelected() != nullptr || Contains(GetInventoryInnerOnScreen(), point);
+    return m_game.m_pInventory->GetSelected() != nullptr || Contains(m_game.GetInventoryInnerOnScreen(), point);
 }
 
-bool CPartGame::HasTouchableObjectAt(const CVector2& point) const
+bool CPartInteraction::HasTouchableObjectAt(const CVector2& point) const
 {
-    const CVector2 location = m_spaces.GetWindow().TransformPoint(point);
-    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
-        if (pObject->m_pLocation == m_chapter.GetCurrentLocation() && m_chapter.GetCurrentLocation() != nullptr &&
-            pObject->m_bActive && !pObject->IsHidden() && !pObject->m_bDone && pObject->m_bTouchable &&
-            pObject->HitTest(location))
+    const CVector2 location = m_game.m_spaces.GetWindow().TransformPoint(point);
+    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
+        if (pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation() &&
+            m_game.m_chapter.GetCurrentLocation() != nullptr && pObject->m_bActive && !pObject->IsHidden() &&
+            !pObject->m_bDone && pObject->m_bTouchable && pObject->HitTest(location))
             return true;
     }
     return false;
 }
 
-CRect CPartGame::GetTouchSquare(const CVector2& point) const
+CRect CPartInteraction::GetTouchSquare(const CVector2& point) const
 {
-    const int32_t h = m_input.GetTouchSize() / 2;
-    const CVector2 a = m_spaces.GetWindow().TransformPoint(CVector2{point.x - h, point.y - h});
-    const CVector2 b = m_spaces.GetWindow().TransformPoint(CVector2{point.x + h, point.y + h});
+    const int32_t h = m_game.m_input.GetTouchSize() / 2;
+    const CVector2 a = m_game.m_spaces.GetWindow().TransformPoint(CVector2{point.x - h, point.y - h});
+    const CVector2 b = m_game.m_spaces.GetWindow().TransformPoint(CVector2{point.x + h, point.y + h});
     return {a.x, a.y, b.x, b.y};
 }
 
-void CPartGame::ClearTouchHover()
+void CPartInteraction::ClearTouchHover()
 {
-    if (!m_input.TakeTouchHover())
+    if (!m_game.m_input.TakeTouchHover())
         return;
-    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
+    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
         pObject->m_fTouchHover = 0.0f;
         pObject->m_bTouchHover = false;
     }
 }
 
-void CPartGame::UpdateEdgeScroll(const CVector2& point, double fGameStep)
+void CPartInteraction::UpdateEdgeScroll(const CVector2& point, double fGameStep)
 {
-    if (!IsTouchInput() || !m_pGameApp->IsDeviceSmall() || !m_pPanZoomView || !m_pInventory ||
-        m_pInventory->GetSelected() == nullptr || !m_pInventory->IsItemDragged())
+    if (!m_game.IsTouchInput() || !m_game.m_pGameApp->IsDeviceSmall() || !m_game.m_pPanZoomView ||
+        !m_game.m_pInventory || m_game.m_pInventory->GetSelected() == nullptr || !m_game.m_pInventory->IsItemDragged())
         return;
     int32_t W = 0;
     int32_t H = 0;
-    GetBackBufferSize(W, H);
-    const float fSpeed = m_pGameApp->GetGameSettings().GetFloat("iphone_bounds_scroll_speed") * m_pPanZoomView->m_scale;
+    m_game.GetBackBufferSize(W, H);
+    const float fSpeed =
+        m_game.m_pGameApp->GetGameSettings().GetFloat("iphone_bounds_scroll_speed") * m_game.m_pPanZoomView->m_scale;
     const float fBandX = static_cast<float>(W) * 0.1f;
     const float fBandY = static_cast<float>(H) * 0.1f;
     // The dragged item's design rectangle on screen.
-    const SStepInput& in = m_input.GetStep();
+    const SStepInput& in = m_game.m_input.GetStep();
     const bool bItem = in.bHasDropRect;
-    const CVector2 a = m_spaces.GetView().TransformPoint(CVector2{in.dropRect.left, in.dropRect.top});
-    const CVector2 b = m_spaces.GetView().TransformPoint(CVector2{in.dropRect.right, in.dropRect.bottom});
+    const CVector2 a = m_game.m_spaces.GetView().TransformPoint(CVector2{in.dropRect.left, in.dropRect.top});
+    const CVector2 b = m_game.m_spaces.GetView().TransformPoint(CVector2{in.dropRect.right, in.dropRect.bottom});
     const CRect item{a.x, a.y, b.x, b.y};
     const float fMove = fSpeed * static_cast<float>(fGameStep);
     const struct {
@@ -127,69 +128,69 @@ void CPartGame::UpdateEdgeScroll(const CVector2& point, double fGameStep)
     bool bMoved = false;
     for (const auto& band : bands) {
         if (Contains(band.band, point) || (bItem && Intersects(band.band, item))) {
-            m_pPanZoomView->m_offsetX += band.dx;
-            m_pPanZoomView->m_offsetY += band.dy;
+            m_game.m_pPanZoomView->m_offsetX += band.dx;
+            m_game.m_pPanZoomView->m_offsetY += band.dy;
             bMoved = true;
         }
     }
     if (bMoved)
-        m_pPanZoomView->Clamp();
+        m_game.m_pPanZoomView->Clamp();
 }
 
-void CPartGame::UpdateTutorialGestures()
+void CPartInteraction::UpdateTutorialGestures()
 {
-    if (!IsTouchInput() || !m_pGameApp->IsDeviceSmall() || !m_pPanZoomView)
+    if (!m_game.IsTouchInput() || !m_game.m_pGameApp->IsDeviceSmall() || !m_game.m_pPanZoomView)
         return;
-    Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
+    Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
     const bool bTutorial = pTutorial && pTutorial->GetRefCount() > 0 && !pTutorial->IsFinished();
     // A step that teaches a gesture allows only that gesture.
     const CQuestTutorialStep* pStep = bTutorial && pTutorial->IsViewStep() ? pTutorial->GetStep() : nullptr;
     const bool bAll = pStep == nullptr;
-    m_pPanZoomView->m_bDragPanAllowed = bAll || pStep->m_bWaitForMove;
-    m_pPanZoomView->m_bWheelZoomInAllowed = m_pPanZoomView->m_bWheelZoomOutAllowed =
+    m_game.m_pPanZoomView->m_bDragPanAllowed = bAll || pStep->m_bWaitForMove;
+    m_game.m_pPanZoomView->m_bWheelZoomInAllowed = m_game.m_pPanZoomView->m_bWheelZoomOutAllowed =
         bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
-    m_pPanZoomView->m_bDoubleTapAllowed = bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
+    m_game.m_pPanZoomView->m_bDoubleTapAllowed = bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
     if (!bTutorial)
         return;
-    if (m_pPanZoomView->m_scale >= m_pPanZoomView->m_maxScale - 0.2f)
+    if (m_game.m_pPanZoomView->m_scale >= m_game.m_pPanZoomView->m_maxScale - 0.2f)
         pTutorial->OnZoomedIn();
-    Engine::CInput* pInput = m_pGameApp->GetInput();
+    Engine::CInput* pInput = m_game.m_pGameApp->GetInput();
     const bool bReleased =
         pInput != nullptr && !pInput->GetMouse().m_buttons[0] && pInput->GetMouse().m_prevButtons[0];
-    if (bReleased && m_input.TakeTouchDown()) {
+    if (bReleased && m_game.m_input.TakeTouchDown()) {
         if (pTutorial->GetStepValue() == 1.0f)
             pTutorial->OnMoved();
     }
-    if (m_pPanZoomView->m_scale <= 1.2f)
+    if (m_game.m_pPanZoomView->m_scale <= 1.2f)
         pTutorial->OnZoomedOut();
 }
 
-void CPartGame::ResetView(bool bAnimated)
+void CPartInteraction::ResetView(bool bAnimated)
 {
-    if (!IsTouchInput() || !m_pPanZoomView ||
-        (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation()))
+    if (!m_game.IsTouchInput() || !m_game.m_pPanZoomView ||
+        (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation()))
         return;
     int32_t W = 0;
     int32_t H = 0;
-    GetBackBufferSize(W, H);
+    m_game.GetBackBufferSize(W, H);
     const CRect screen{0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
-    m_pPanZoomView->m_content = screen;
-    m_pPanZoomView->FitRect(screen, bAnimated);
+    m_game.m_pPanZoomView->m_content = screen;
+    m_game.m_pPanZoomView->FitRect(screen, bAnimated);
 }
 
-bool CPartGame::GetFocusRect(CRect& visible, CRect& inner) const
+bool CPartInteraction::GetFocusRect(CRect& visible, CRect& inner) const
 {
-    if (!IsTouchInput() || !m_pPanZoomView ||
-        (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation()))
+    if (!m_game.IsTouchInput() || !m_game.m_pPanZoomView ||
+        (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation()))
         return false;
-    visible = GetViewVisibleRect(m_pPanZoomView.get());
-    const CVector2 a = m_spaces.GetWindow().TransformPoint(CVector2{visible.left, visible.top});
-    const CVector2 b = m_spaces.GetWindow().TransformPoint(CVector2{visible.right, visible.bottom});
+    visible = GetViewVisibleRect(m_game.m_pPanZoomView.get());
+    const CVector2 a = m_game.m_spaces.GetWindow().TransformPoint(CVector2{visible.left, visible.top});
+    const CVector2 b = m_game.m_spaces.GetWindow().TransformPoint(CVector2{visible.right, visible.bottom});
     inner = InsetByWidth(CRect{a.x, a.y, b.x, b.y});
     return true;
 }
 
-void CPartGame::FocusViewIfOutside(const CVector2& point)
+void CPartInteraction::FocusViewIfOutside(const CVector2& point)
 {
     CRect visible;
     CRect inner;
@@ -197,43 +198,44 @@ void CPartGame::FocusViewIfOutside(const CVector2& point)
         ResetView(true);
 }
 
-void CPartGame::FocusViewOnObject(const CVector2& point)
+void CPartInteraction::FocusViewOnObject(const CVector2& point)
 {
     CRect visible;
     CRect inner;
     if (!GetFocusRect(visible, inner) || Contains(inner, point))
         return;
-    const CVector2 centre = m_transition.GetLocationMatrix().TransformPoint(point);
-    m_navigation.FitViewToRect(CentredRect(centre, visible.right - visible.left, visible.bottom - visible.top), true);
+    const CVector2 centre = m_game.m_transition.GetLocationMatrix().TransformPoint(point);
+    m_game.m_navigation.FitViewToRect(CentredRect(centre, visible.right - visible.left, visible.bottom - visible.top),
+                                      true);
 }
 
-void CPartGame::ZoomViewTo(const CVector2& point)
+void CPartInteraction::ZoomViewTo(const CVector2& point)
 {
-    if (!IsTouchInput() || !m_pPanZoomView ||
-        (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation()))
+    if (!m_game.IsTouchInput() || !m_game.m_pPanZoomView ||
+        (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation()))
         return;
     int32_t W = 0;
     int32_t H = 0;
-    GetBackBufferSize(W, H);
-    m_pPanZoomView->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
-    const CVector2 centre = m_transition.GetLocationMatrix().TransformPoint(point);
-    m_pPanZoomView->FitRect(CentredRect(centre, W / 2.0f, H / 2.0f), true);
+    m_game.GetBackBufferSize(W, H);
+    m_game.m_pPanZoomView->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
+    const CVector2 centre = m_game.m_transition.GetLocationMatrix().TransformPoint(point);
+    m_game.m_pPanZoomView->FitRect(CentredRect(centre, W / 2.0f, H / 2.0f), true);
 }
 
-void CPartGame::UpdateTouchDrag(bool bLastStep)
+void CPartInteraction::UpdateTouchDrag(bool bLastStep)
 {
-    SStepInput& in = m_input.GetStep();
+    SStepInput& in = m_game.m_input.GetStep();
     // The dragged item's second pass fades in over what it can be used on (the routing's pass sets the direction).
-    m_input.AdvanceDragFade(in.fGameStep, bLastStep);
-    if (!m_pInventory || m_pInventory->GetSelected() == nullptr)
+    m_game.m_input.AdvanceDragFade(in.fGameStep, bLastStep);
+    if (!m_game.m_pInventory || m_game.m_pInventory->GetSelected() == nullptr)
         return;
-    CInventoryPanel& inventory = *m_pInventory;
+    CInventoryPanel& inventory = *m_game.m_pInventory;
     if (!in.bOverHud && !in.bOverUi) {
         if (in.bRelease && !inventory.IsDropWaiting()) {
             in.bRelease = false;
             in.bPress = true;
         }
-        const bool bAutomatic = IsAutoPlayActive() || m_hints.IsAutoHintNow();
+        const bool bAutomatic = m_game.IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
         in.bDragAct = bLastStep && in.bSelectedAtStart && inventory.IsItemDragged() && !bAutomatic;
         return;
     }

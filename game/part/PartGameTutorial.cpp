@@ -85,9 +85,9 @@ void CPartDialogSteps::UpdateTutorialBalloon()
         const Engine::Geometry::CVector2 centre{static_cast<float>(PlaceSDK::ObjectCenterX(*pObject)),
                                                static_cast<float>(PlaceSDK::ObjectCenterY(*pObject))};
         if (tutorial.GetStepZoomIn())
-            m_game.ZoomViewTo(centre);
+            m_game.m_interaction.ZoomViewTo(centre);
         else
-            m_game.FocusViewIfOutside(centre);
+            m_game.m_interaction.FocusViewIfOutside(centre);
     }
     showObject(true);
 

@@ -45,7 +45,7 @@ bool CPartGame::KeyWentDown(int32_t nScanCode) const
     return Engine::KeyWentDown(m_pGameApp->GetInput()->GetKeyboard(), nScanCode);
 }
 
-bool CPartGame::PlaysThroughPuzzle(const CQuestLocationController* pLocation)
+bool CPartInteraction::PlaysThroughPuzzle(const CQuestLocationController* pLocation)
 {
     const CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject();
     return pPuzzle && pPuzzle->UsesHoPanel() && !pPuzzle->ShowsHoPanel();
@@ -94,49 +94,51 @@ int32_t CPartGame::GetCursorKind() const
     }
 }
 
-bool CPartGame::UpdateHoPanel(const CVector2& pointer, bool& bPress, double fGameTime, double fGameStep,
-                              std::vector<int32_t>& entries)
+bool CPartInteraction::UpdateHoPanel(const CVector2& pointer, bool& bPress, double fGameTime, double fGameStep,
+                                     std::vector<int32_t>& entries)
 {
-    CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
+    CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
     if (pLocation == nullptr)
         return false;
     return pLocation->Update(fGameTime, fGameStep, false, bPress, pointer.x, pointer.y, &entries);
 }
 
-void CPartGame::UpdateWindowTransform()
+void CPartInteraction::UpdateWindowTransform()
 {
-    CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
+    CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
     if (pLocation == nullptr)
         return;
-    if (m_transition.IsRunning() && pLocation->IsWindowLocation()) {
-        const float a = m_transition.GetTweenCount() > 1 ? 1.0f - m_transition.GetTweenValue(1) : 1.0f;
-        const float b = m_transition.GetTweenCount() > 3 ? 1.0f - m_transition.GetTweenValue(3) : a;
-        m_navigation.ComputeWindowTransforms(pLocation, true, a, true, b);
-    } else if (IsTouchInput()) {
-        m_navigation.ComputeWindowTransforms(pLocation, pLocation->IsWindowLocation(), 1.0f, false, 1.0f);
+    if (m_game.m_transition.IsRunning() && pLocation->IsWindowLocation()) {
+        const float a = m_game.m_transition.GetTweenCount() > 1 ? 1.0f - m_game.m_transition.GetTweenValue(1) : 1.0f;
+        const float b = m_game.m_transition.GetTweenCount() > 3 ? 1.0f - m_game.m_transition.GetTweenValue(3) : a;
+        m_game.m_navigation.ComputeWindowTransforms(pLocation, true, a, true, b);
+    } else if (m_game.IsTouchInput()) {
+        m_game.m_navigation.ComputeWindowTransforms(pLocation, pLocation->IsWindowLocation(), 1.0f, false, 1.0f);
     }
 }
 
-void CPartGame::CheckEndTweens()
+void CPartInteraction::CheckEndTweens()
 {
-    if (HasExpired(m_pChapterEndFade))
-        m_progress.SetResult(1);
-    if (HasExpired(m_pExitFade))
-        m_progress.SetResult(2);
+    if (HasExpired(m_game.m_pChapterEndFade))
+        m_game.m_progress.SetResult(1);
+    if (HasExpired(m_game.m_pExitFade))
+        m_game.m_progress.SetResult(2);
 }
 
-void CPartGame::CheckAutoSave()
+void CPartInteraction::CheckAutoSave()
 {
-    if (IsAutoPlayActive() || m_hints.IsAutoHintNow())
+    if (m_game.IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow())
         return;
-    if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsScenePlaying(false))
+    if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
+        m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(false))
         return;
-    if (m_navigation.IsAnythingPending(false) || IsLive(m_dialogs.GetCharacter().Get()))
+    if (m_game.m_navigation.IsAnythingPending(false) || m_game.IsLive(m_game.m_dialogs.GetCharacter().Get()))
         return;
     const auto allows = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->m_bLocationFlag;
     };
-    if (m_bForcedSave || (allows(m_chapter.GetCurrentLocation()) && allows(m_transition.GetPrevious())))
+    if (m_game.m_bForcedSave ||
+        (allows(m_game.m_chapter.GetCurrentLocation()) && allows(m_game.m_transition.GetPrevious())))
         SaveProgress();
 }
 
@@ -192,7 +194,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         if (!bExpert && !m_bStartFade)
             m_dialogSteps.UpdateSkipTutorialConfirm();
         if ((bExpert || !m_bStartFade) && !m_dialogs.GetSkipTutorial()) {
-            UpdateTutorialGestures();
+            m_interaction.UpdateTutorialGestures();
             pTutorial->Update(fNow, fStep);
         }
     }
@@ -247,10 +249,10 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.mouse = CVector2{static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)};
     }
     if (bTouch) {
-        if (!m_input.ApplyTap() && in.bPress && !IsPointInInventoryArea(in.mouse))
+        if (!m_input.ApplyTap() && in.bPress && !m_interaction.IsPointInInventoryArea(in.mouse))
             in.bPress = false;
     }
-    ClearTouchHover();
+    m_interaction.ClearTouchHover();
     if (bTouch)
         m_input.ApplyPendingTouch(pLocation == nullptr || !pLocation->IsScenePlaying(false));
     in.location = m_spaces.GetWindow().TransformPoint(in.mouse);
@@ -277,9 +279,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
                             centre.y + fHalfHeight};
         in.bHasDropRect = true;
         if (bTouch && !bAutomatic && !m_pInventory->IsItemDragged())
-            in.dropRect = GetTouchSquare(in.mouse);
+            in.dropRect = m_interaction.GetTouchSquare(in.mouse);
     } else if (bTouch && !bAutomatic) {
-        in.dropRect = GetTouchSquare(in.mouse);
+        in.dropRect = m_interaction.GetTouchSquare(in.mouse);
         in.bHasDropRect = true;
     }
     if (IsLive(m_hud.GetHudDialog().Get())) {
@@ -288,7 +290,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         UpdateHudCaption(fNow, fStep, in.mouse);
     }
     if (bTouch && m_pGameApp->IsDeviceSmall())
-        UpdateEdgeScroll(in.mouse, in.fGameStep);
+        m_interaction.UpdateEdgeScroll(in.mouse, in.fGameStep);
 
     // Phase D, keys and automatic play.
     bool bToggleF1 = false, bToggleD = false, bToggleO = false, bToggleC = false, bDumpLogic = false;
@@ -339,7 +341,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     }
     if (IsAutoPlayActive()) {
         if (m_pGameApp->IsAutoPlayThroughPuzzles() && pLocation != nullptr && pLocation->GetActiveLogicObject() &&
-            !PlaysThroughPuzzle(pLocation))
+            !m_interaction.PlaysThroughPuzzle(pLocation))
             SetAutoPlayActive(false);
     }
     if (IsAutoPlayActive()) {
@@ -382,13 +384,13 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         HitTestCoinPanel(false, static_cast<int32_t>(std::lround(in.hud.x)),
                          static_cast<int32_t>(std::lround(in.hud.y))))
         in.bOverUi = true;
-    if (!bOverUiEnded && !in.bOverUi && IsOverHudButtons(in.hud))
+    if (!bOverUiEnded && !in.bOverUi && m_interaction.IsOverHudButtons(in.hud))
         in.bOverUi = true;
     if (in.bOverUi) {
         float afInventory[4];
         GetInventoryRect(afInventory);
-        if (IsPointInExitArea(CRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]}, in.mouse.x,
-                              in.mouse.y))
+        if (m_interaction.IsPointInExitArea(CRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]},
+                                            in.mouse.x, in.mouse.y))
             in.bOverUi = false;
     }
     if (bTouch && in.bHasDropRect && pSelected != nullptr && m_pInventory->IsItemDragged()) {
@@ -412,13 +414,14 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         DumpLogic();
     if (bToggleC)
         m_debugAids.ToggleLabelFilter();
-    UpdateHudButtons(bMayOpen, fMessageFade);
+    m_interaction.UpdateHudButtons(bMayOpen, fMessageFade);
     if (in.bPress && IsLive(pTutorial.Get()))
         pTutorial->OnContinueClick();
     if (bTouch)
-        UpdateTouchDrag(bLastStep);
+        m_interaction.UpdateTouchDrag(bLastStep);
     std::vector<int32_t> hintEntries;
-    const bool bHintOverlay = UpdateHoPanel(in.location, in.bPress, in.fGameTime, in.fGameStep, hintEntries);
+    const bool bHintOverlay =
+        m_interaction.UpdateHoPanel(in.location, in.bPress, in.fGameTime, in.fGameStep, hintEntries);
     UpdateHintCharge(in.fGameTime, in.fGameStep);
     UpdateHintOverlay(bHintOverlay, hintEntries, in.fGameTime, in.fGameStep);
     if (IsTransitionRunning() || bNoticeTookPress) {
@@ -435,7 +438,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     // Phase F, the interaction.
     in.pUsed = nullptr;
     if (!bTrophyRoomShown)
-        RouteClicks(fNow, fStep);
+        m_interaction.RouteClicks(fNow, fStep);
     if (in.bInputAllowed)
         HandleHudCommand(in.fGameTime, in.fGameStep, fNow, fStep);
     else if (m_hud.GetHudDialog())
@@ -447,7 +450,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         bClick = false;
     UpdateCharacterDialog(bClick, in.bOverHud, in.fGameTime, in.fGameStep);
     UpdateDialogSteps(in.bOverHud, in.bOverUi, in.fGameTime, in.fGameStep);
-    UpdateMisclicks(in.bOverHud, in.bPress, in.pUsed, fStep);
+    m_interaction.UpdateMisclicks(in.bOverHud, in.bPress, in.pUsed, fStep);
     StartAtMarkedBlock(in.fGameTime, in.fGameStep);
 
     // Phase G, the tail.
@@ -456,7 +459,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     UpdateTailDialogs(in.bInputAllowed, in.fGameStep);
     UpdateReviewPrompt();
     UpdateChapterEnd();
-    CheckEndTweens();
+    m_interaction.CheckEndTweens();
     pLocation = m_chapter.GetCurrentLocation();
     // Under touch input the scene shows itself for its first three seconds before the hint comes.
     if (pLocation != nullptr && pLocation->IsHiddenObjectScene() && !IsTransitionRunning() &&
@@ -474,7 +477,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         m_pGameApp != nullptr ? m_pGameApp->GetSocialListener() : nullptr;
     if (pGraphics != nullptr && pSocial != nullptr && pSocial->IsOverlayShown())
         pGraphics->SetCursor(1);
-    UpdateWindowTransform();
+    m_interaction.UpdateWindowTransform();
     m_hints.EndAutoHintStep();
     if (!in.bInputAllowed) {
         if (m_pInputBlockedLocation == nullptr)
@@ -486,7 +489,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         m_bSaveRequested = true;
     if (m_bSaveRequested) {
         m_bSaveRequested = false;
-        CheckAutoSave();
+        m_interaction.CheckAutoSave();
     }
     m_bForcedSave = false;
     m_input.EndStep();

@@ -66,7 +66,7 @@ void WriteSurvey(const Engine::CString& key, double fValue)
 
 }  // namespace
 
-CLogicBlock* CPartGame::FindUseActionBlock(const CQuestObject& item, const CQuestObject& target, bool bMarkFired)
+CLogicBlock* CPartInteraction::FindUseActionBlock(const CQuestObject& item, const CQuestObject& target, bool bMarkFired)
 {
     CLogicBlock* pItemBlock = MasterOf(item);
     CLogicBlock* pTargetBlock = MasterOf(target);
@@ -88,7 +88,7 @@ CLogicBlock* CPartGame::FindUseActionBlock(const CQuestObject& item, const CQues
     return pAction;
 }
 
-CLogicConnector* CPartGame::FindClickConnector(const CQuestObject& target)
+CLogicConnector* CPartInteraction::FindClickConnector(const CQuestObject& target)
 {
     CLogicBlock* pBlock = MasterOf(target);
     if (pBlock == nullptr)
@@ -104,89 +104,91 @@ CLogicConnector* CPartGame::FindClickConnector(const CQuestObject& target)
     return pFound;
 }
 
-void CPartGame::ApplySelectedObject(CQuestObject* pTarget, double fNow, double fDt)
+void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, double fDt)
 {
     CLogicBlock* pTargetBlock = MasterOf(*pTarget);
     if (pTargetBlock == nullptr)
         return;
-    CQuestObject* pItem = m_pInventory ? m_pInventory->GetSelected() : nullptr;
-    Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
-    const bool bTutorial = IsLive(pTutorial.Get()) && !pTutorial->IsFinished();
-    const int32_t nChapter = GetChapterOrdinal();
+    CQuestObject* pItem = m_game.m_pInventory ? m_game.m_pInventory->GetSelected() : nullptr;
+    Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
+    const bool bTutorial = m_game.IsLive(pTutorial.Get()) && !pTutorial->IsFinished();
+    const int32_t nChapter = m_game.GetChapterOrdinal();
 
     if (pItem != nullptr && MasterOf(*pItem) != nullptr &&
         !ReadBoolProperty(pTargetBlock->m_properties, "CanApplySelectedObject", false)) {
         if (CLogicBlock* pAction = FindUseActionBlock(*pItem, *pTarget, true)) {
             if (bTutorial)
                 pTutorial->CheckApplyObject(pTarget, nullptr);
-            if (m_chapter.GetCurrentLocation() != nullptr)
-                m_chapter.GetCurrentLocation()->ClearObjectHints(pTarget);
-            m_connectors.TriggerActionBlock(pAction, pItem, pTarget, true, fNow, fDt);
-            m_pending.MarkActionExecuted();
+            if (m_game.m_chapter.GetCurrentLocation() != nullptr)
+                m_game.m_chapter.GetCurrentLocation()->ClearObjectHints(pTarget);
+            m_game.m_connectors.TriggerActionBlock(pAction, pItem, pTarget, true, fNow, fDt);
+            m_game.m_pending.MarkActionExecuted();
             return;
         }
         if (pTarget->m_bDisableMessages)
             return;
-        m_progress.CountIncorrectUse();
+        m_game.m_progress.CountIncorrectUse();
         WriteSurvey(Engine::CString::Format("CHAPTER%i_INCORRECT_USE_<%s>_TO_<%s>", nChapter,
                                             MasterOf(*pItem)->m_sName.CStr(), pTargetBlock->m_sName.CStr()),
-                    m_progress.GetPlayTime());
+                    m_game.m_progress.GetPlayTime());
         const Engine::CString text = PickIncorrectUseMessage();
-        m_pInventory->CancelSelection(true);
-        ShowFailFeedback(text, 0, 0);
+        m_game.m_pInventory->CancelSelection(true);
+        m_game.ShowFailFeedback(text, 0, 0);
         return;
     }
 
     if (CLogicConnector* pConnector = FindClickConnector(*pTarget)) {
         pConnector->m_nFlags |= kUseConnectorFired;
-        m_connectors.TriggerActionBlock(pConnector->m_pSource->GetBlock()->GetMaster(), nullptr, pTarget,
-                                        pTarget->m_pLocation == m_chapter.GetCurrentLocation(), fNow, fDt);
-        if (m_chapter.GetCurrentLocation() != nullptr)
-            m_chapter.GetCurrentLocation()->ClearObjectHints(pTarget);
+        m_game.m_connectors.TriggerActionBlock(pConnector->m_pSource->GetBlock()->GetMaster(), nullptr, pTarget,
+                                               pTarget->m_pLocation == m_game.m_chapter.GetCurrentLocation(), fNow,
+                                               fDt);
+        if (m_game.m_chapter.GetCurrentLocation() != nullptr)
+            m_game.m_chapter.GetCurrentLocation()->ClearObjectHints(pTarget);
         if (bTutorial)
             pTutorial->CheckApplyObject(pTarget, nullptr);
-        m_pending.MarkActionExecuted();
+        m_game.m_pending.MarkActionExecuted();
         if (!pTarget->m_bDisableMessages && !pTarget->GetClickMessage().IsEmpty())
-            ShowFailFeedback(pTarget->GetClickMessage(), 0, 0);
+            m_game.ShowFailFeedback(pTarget->GetClickMessage(), 0, 0);
         return;
     }
     if (pTarget->m_bDisableMessages)
         return;
-    m_progress.CountIncorrectClick();
+    m_game.m_progress.CountIncorrectClick();
     WriteSurvey(Engine::CString::Format("CHAPTER%i_INCORRECT_CLICK_<%s>", nChapter, pTargetBlock->m_sName.CStr()),
-                m_progress.GetPlayTime());
+                m_game.m_progress.GetPlayTime());
     // The click message is kept in the active locale's text already.
-    ShowFailFeedback(!pTarget->GetClickMessage().IsEmpty() ? pTarget->GetClickMessage() : PickIncorrectClickMessage(),
-                     0, 0);
+    m_game.ShowFailFeedback(
+        !pTarget->GetClickMessage().IsEmpty() ? pTarget->GetClickMessage() : PickIncorrectClickMessage(), 0, 0);
 }
 
-bool CPartGame::CanInteractWith(const CQuestObject* pObject) const
+bool CPartInteraction::CanInteractWith(const CQuestObject* pObject) const
 {
     CLogicBlock* pBlock = MasterOf(*pObject);
     if (pBlock == nullptr)
         return false;
-    const CQuestObject* pItem = m_pInventory ? m_pInventory->GetSelected() : nullptr;
+    const CQuestObject* pItem = m_game.m_pInventory ? m_game.m_pInventory->GetSelected() : nullptr;
     if (pItem != nullptr && !ReadBoolProperty(pBlock->m_properties, "CanApplySelectedObject", false))
         return FindUseActionBlock(*pItem, *pObject, false) != nullptr;
     return FindClickConnector(*pObject) != nullptr;
 }
 
-Engine::CString CPartGame::PickRandomMessage(const char* pFormat, int32_t& nPrevious)
+Engine::CString CPartInteraction::PickRandomMessage(const char* pFormat, int32_t& nPrevious)
 {
-    Engine::CLocaleManager& locale = GetLocaleManager();
+    Engine::CLocaleManager& locale = m_game.GetLocaleManager();
     int32_t nCount = 0;
     while (locale.FindStringPtr(Engine::CString::Format(pFormat, nCount + 1)) != nullptr)
         ++nCount;
     // A locale without any of the texts shows none.
     if (nCount == 0)
         return Engine::CString();
-    nPrevious = m_input.PickMessageNumber(nCount, nPrevious);
+    nPrevious = m_game.m_input.PickMessageNumber(nCount, nPrevious);
     return locale.FindString(Engine::CString::Format(pFormat, nPrevious));
 }
 
 namespace {
 
-Engine::CString PickFailMessage(CPartGame& part, CPartInput& input, const char* pFormat, CPartInput::EFailMessage kind)
+Engine::CString PickFailMessage(CPartInteraction& part, CPartInput& input, const char* pFormat,
+                                CPartInput::EFailMessage kind)
 {
     int32_t nPrevious = input.GetPreviousMessage(kind);
     Engine::CString text = part.PickRandomMessage(pFormat, nPrevious);
@@ -196,14 +198,15 @@ Engine::CString PickFailMessage(CPartGame& part, CPartInput& input, const char* 
 
 }  // namespace
 
-Engine::CString CPartGame::PickIncorrectUseMessage()
+Engine::CString CPartInteraction::PickIncorrectUseMessage()
 {
-    return PickFailMessage(*this, m_input, "INCORRECT_USE_MESSAGE_%i", CPartInput::EFailMessage::IncorrectUse);
+    return PickFailMessage(*this, m_game.m_input, "INCORRECT_USE_MESSAGE_%i", CPartInput::EFailMessage::IncorrectUse);
 }
 
-Engine::CString CPartGame::PickIncorrectClickMessage()
+Engine::CString CPartInteraction::PickIncorrectClickMessage()
 {
-    return PickFailMessage(*this, m_input, "INCORRECT_CLICK_MESSAGE_%i", CPartInput::EFailMessage::IncorrectClick);
+    return PickFailMessage(*this, m_game.m_input, "INCORRECT_CLICK_MESSAGE_%i",
+                           CPartInput::EFailMessage::IncorrectClick);
 }
 
 void CPartConnectors::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int32_t nWrongCombine)
@@ -327,16 +330,16 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
     pObject->m_bExcluded = true;
 }
 
-bool CPartGame::IsBusyWith(bool /*bFlag*/) const
+bool CPartInteraction::IsBusyWith(bool /*bFlag*/) const
 {
     const auto shown = [](const Engine::CRefPtr<CPuzzleDlg>& pDialog) {
         return pDialog && pDialog->IsShownInChain(true);
     };
-    return m_dialogs.GetHiddenResult() || m_dialogs.GetNotebook() || m_dialogs.GetGuide() || m_dialogs.GetCharacter() ||
-           shown(m_dialogs.GetPause()) ||
-           (m_hud.GetTrophyRoomDialog() && m_hud.GetTrophyRoomDialog()->IsShownInChain(true)) ||
-           m_dialogs.GetHintBalloon() || m_dialogs.GetSkipConfirm() || m_dialogs.GetCombine() ||
-           m_fCharacterDim != 0.0f;
+    return m_game.m_dialogs.GetHiddenResult() || m_game.m_dialogs.GetNotebook() || m_game.m_dialogs.GetGuide() ||
+           m_game.m_dialogs.GetCharacter() || shown(m_game.m_dialogs.GetPause()) ||
+           (m_game.m_hud.GetTrophyRoomDialog() && m_game.m_hud.GetTrophyRoomDialog()->IsShownInChain(true)) ||
+           m_game.m_dialogs.GetHintBalloon() || m_game.m_dialogs.GetSkipConfirm() || m_game.m_dialogs.GetCombine() ||
+           m_game.m_fCharacterDim != 0.0f;
 }
 
 bool CPartGame::IsInputBlocked() const
@@ -349,53 +352,53 @@ bool CPartGame::IsInputBlocked() const
            m_dialogs.GetCombine();
 }
 
-bool CPartGame::NotifyActiveLogicObject(intptr_t nValue)
+bool CPartInteraction::NotifyActiveLogicObject(intptr_t nValue)
 {
-    if (m_chapter.GetCurrentLocation() == nullptr)
+    if (m_game.m_chapter.GetCurrentLocation() == nullptr)
         return false;
-    Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_chapter.GetCurrentLocation()->GetActiveLogicObject();
+    Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject();
     return pPuzzle && pPuzzle->OnObjectEvent(nValue);
 }
 
-void CPartGame::NotifyTutorialApply(CQuestObject* pItem, CQuestObject* pTarget)
+void CPartInteraction::NotifyTutorialApply(CQuestObject* pItem, CQuestObject* pTarget)
 {
-    Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
+    Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
     // The item taken up stands where the tutorial expects the object clicked.
-    if (IsLive(pTutorial.Get()) && !pTutorial->IsFinished())
+    if (m_game.IsLive(pTutorial.Get()) && !pTutorial->IsFinished())
         pTutorial->CheckApplyObject(pItem, pTarget);
 }
 
-void CPartGame::OnCrystalCollected()
+void CPartInteraction::OnCrystalCollected()
 {
-    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
+    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
     if (pProfile != nullptr)
         ++pProfile->m_nSharedCounter;
-    const int32_t nFound = m_progress.CountCrystalFound();
-    if (pProfile == nullptr || !AreAchievementsEnabled() || nFound != m_nCrystalObjects)
+    const int32_t nFound = m_game.m_progress.CountCrystalFound();
+    if (pProfile == nullptr || !m_game.AreAchievementsEnabled() || nFound != m_game.m_nCrystalObjects)
         return;
     const int32_t nSets = pProfile->m_nAchievementCounterA;
     if (nSets >= kCrystalSets)
         return;
     if (!pProfile->HasId(kCrystalSetAchievement + nSets))
-        UnlockAchievement(kCrystalSetAchievement + nSets);
+        m_game.UnlockAchievement(kCrystalSetAchievement + nSets);
     pProfile->m_nAchievementCounterA = nSets + 1;
 }
 
-bool CPartGame::IsHudMessageShown() const
+bool CPartInteraction::IsHudMessageShown() const
 {
-    if (!m_hud.GetHudDialog())
+    if (!m_game.m_hud.GetHudDialog())
         return false;
-    Engine::CRefPtr<Engine::Controls::CBaseControl> pBackground = m_hud.GetHudDialog()->FindChild(1008);
+    Engine::CRefPtr<Engine::Controls::CBaseControl> pBackground = m_game.m_hud.GetHudDialog()->FindChild(1008);
     // The message background fades with the heads-up display.
-    return pBackground && pBackground->IsShownInChain(true) && m_hud.GetHudDialog()->m_fAlpha != 0.0f;
+    return pBackground && pBackground->IsShownInChain(true) && m_game.m_hud.GetHudDialog()->m_fAlpha != 0.0f;
 }
 
-int64_t CPartGame::SaveProgress()
+int64_t CPartInteraction::SaveProgress()
 {
-    Engine::CTimer* pTimer = GetAppTimer();
+    Engine::CTimer* pTimer = m_game.GetAppTimer();
     const Engine::CTimer::CPauseMark mark = Engine::CTimer::MarkPause(pTimer);
-    if (m_pGameApp != nullptr)
-        m_pGameApp->SaveChapterState();
+    if (m_game.m_pGameApp != nullptr)
+        m_game.m_pGameApp->SaveChapterState();
     return Engine::CTimer::ResumeFromMark(mark);
 }
 

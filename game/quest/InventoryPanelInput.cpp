@@ -44,7 +44,7 @@ void CInventoryPanel::SelectItem(CQuestObject* pObject, bool bInstantShadow)
     if (m_pPartGame != nullptr) {
         m_pPartGame->PlayInterfaceSound("hidden_item_select");
         // A tutorial step may wait for this item to be taken up.
-        m_pPartGame->NotifyTutorialApply(pObject, nullptr);
+        m_pPartGame->GetInteraction().NotifyTutorialApply(pObject, nullptr);
     }
     if (IsEmitting(pObject->m_pAttachedEffect))
         pObject->m_pAttachedEffect->m_nEmitting = 0;

@@ -112,7 +112,7 @@ void CQuestCircleObject::StartTurnTween(float fFrom, float fTo, bool bSound)
 void CQuestCircleObject::SendEvent()
 {
     CQuestCircleObjectEvent event(this, m_bMatched);
-    m_pPartGame->NotifyActiveLogicObject(event.AsValue());
+    m_pPartGame->GetInteraction().NotifyActiveLogicObject(event.AsValue());
     m_bMatched = false;
 }
 

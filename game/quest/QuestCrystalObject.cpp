@@ -45,7 +45,7 @@ void CQuestCrystalObject::Activate(const CLogicActivation& activation)
     if (activation.m_bReserved2)
         m_pPartGame->PickupObject(this, !activation.m_bInitial, 1, activation.m_bThird ? 1 : 0);
     else
-        m_pPartGame->OnCrystalCollected();
+        m_pPartGame->GetInteraction().OnCrystalCollected();
 }
 
 bool CQuestCrystalObject::ShowsHoverCursor() const

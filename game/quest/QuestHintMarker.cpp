@@ -256,7 +256,7 @@ void CQuestLocationController::AddHintMarkerAt(CQuestObject* pSource, Engine::CT
     else
         pMarker->FlyBySpline(*m_pPartGame, bNoTail, pSource == nullptr);
     m_hintMarkers.push_back(pMarker);
-    m_pPartGame->FocusViewOnObject({x, y});
+    m_pPartGame->GetInteraction().FocusViewOnObject({x, y});
 }
 
 void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQuestObject* pSource,
@@ -267,9 +267,8 @@ void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQu
     pMarker->m_pTarget = pTarget;
     pMarker->m_pSource = pSource;
     if (pTarget != nullptr && !m_pBackgroundPlace)
-        m_pPartGame->FocusViewOnObject(
-            {(pTarget->m_bounds.left + pTarget->m_bounds.right) / 2.0f,
-             (pTarget->m_bounds.top + pTarget->m_bounds.bottom) / 2.0f});
+        m_pPartGame->GetInteraction().FocusViewOnObject({(pTarget->m_bounds.left + pTarget->m_bounds.right) / 2.0f,
+                                                         (pTarget->m_bounds.top + pTarget->m_bounds.bottom) / 2.0f});
     if (pSource != nullptr) {
         if (pTarget != nullptr)
             pMarker->m_Position = pTarget->GetHintPoint();

@@ -106,7 +106,7 @@ void CQuestLeverObject::SendEvent(bool bFinished)
     if (!m_bEnabled)
         return;
     CQuestLeverObjectEvent event(this, m_nPosition, bFinished);
-    m_pPartGame->NotifyActiveLogicObject(event.AsValue());
+    m_pPartGame->GetInteraction().NotifyActiveLogicObject(event.AsValue());
 }
 
 Engine::Geometry::CVector2 CQuestLeverObject::TrackPointAt(float y) const

@@ -215,7 +215,7 @@ void CQuestLogicObjectChapter3CodeLock::FitPart()
             : nullptr;
     if (pMouse == nullptr)
         return;
-    const Engine::Geometry::CRect square = m_pPartGame->GetTouchSquare(
+    const Engine::Geometry::CRect square = m_pPartGame->GetInteraction().GetTouchSquare(
         {static_cast<float>(pMouse->m_x), static_cast<float>(pMouse->m_y)});
     for (const Engine::CRefPtr<CCodeLockWheel>& pWheel : m_wheels) {
         if (!pWheel->m_bActive && Engine::Geometry::CRect::Intersects(pWheel->m_view, square)) {

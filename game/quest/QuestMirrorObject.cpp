@@ -74,7 +74,7 @@ void CQuestMirrorObject::CheckAnswer()
         return;
     FadePicture(CurrentPicture(), true);
     CQuestMirrorAnswerEvent event(this, m_nIndex == m_nAnswer);
-    m_pPartGame->NotifyActiveLogicObject(event.AsValue());
+    m_pPartGame->GetInteraction().NotifyActiveLogicObject(event.AsValue());
 }
 
 void CQuestMirrorObject::UpdateStep(double fTime, double fStep, bool bCurrent)

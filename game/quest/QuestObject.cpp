@@ -162,7 +162,7 @@ void CQuestObject::OnClick(double fTime, double fStep)
 {
     m_bClickPending = true;
     if (m_pPartGame != nullptr && m_pObjectBlock != nullptr)
-        m_pPartGame->ApplySelectedObject(this, fTime, fStep);
+        m_pPartGame->GetInteraction().ApplySelectedObject(this, fTime, fStep);
 }
 
 void CQuestObject::OnRelease(double /*fTime*/, double /*fStep*/, bool /*bCurrent*/) { m_bClickPending = false; }

@@ -114,7 +114,7 @@ void CQuestPaintObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     m_pCanvas->Update(fStep);
     if (m_pCanvas->IsComplete() && m_pCanvas->GetFade() == 0.0f && m_pTool != nullptr) {
         CQuestPaintObjectEvent event(this);
-        m_pPartGame->NotifyActiveLogicObject(event.AsValue());
+        m_pPartGame->GetInteraction().NotifyActiveLogicObject(event.AsValue());
     }
     m_bPressed = p.bDown;
     (void)fTime;
@@ -165,7 +165,7 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         bOver = scene.x >= bounds.left && scene.x <= bounds.right && scene.y >= bounds.top &&
                 scene.y <= bounds.bottom;
         const bool bReleased = !p.bDown && p.bWasDown;
-        if (bOver && bReleased && pSelected != m_pTool && !m_pPartGame->IsHudMessageShown())
+        if (bOver && bReleased && pSelected != m_pTool && !m_pPartGame->GetInteraction().IsHudMessageShown())
             ShowWrongItemMessage();
         if (bReleased && pSelected == nullptr) {
             p.bDown = false;
@@ -186,7 +186,7 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     if (m_pCanvas->IsComplete() && m_pCanvas->GetFade() == 0.0f) {
         m_bEnabled = false;
         CQuestErasingObjectEvent event(this);
-        m_pPartGame->NotifyActiveLogicObject(event.AsValue());
+        m_pPartGame->GetInteraction().NotifyActiveLogicObject(event.AsValue());
         GetEraseCanvas()->ReleaseTextures(true);
     }
     m_bPressed = p.bDown;

@@ -57,7 +57,7 @@ void CQuestSkipButtonObject::OnClick(double fTime, double fStep)
 {
     if (m_fCharge != 1.0f)
         return;
-    m_pPartGame->ApplySelectedObject(this, fTime, fStep);
+    m_pPartGame->GetInteraction().ApplySelectedObject(this, fTime, fStep);
     m_pPartGame->GetConnectors().PlayButtonSound();
 }
 

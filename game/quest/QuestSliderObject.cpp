@@ -66,7 +66,7 @@ void CQuestSliderObject::Report()
         return;
     const bool bCorrect = m_nStop == m_nAnswer;
     CQuestSliderEvent event(this, bCorrect);
-    m_pPartGame->NotifyActiveLogicObject(event.AsValue());
+    m_pPartGame->GetInteraction().NotifyActiveLogicObject(event.AsValue());
     m_bLocked = bCorrect;
 }
 

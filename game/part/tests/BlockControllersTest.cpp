@@ -595,9 +595,9 @@ TEST_F(BlockControllers, CollectingTheChaptersLastCrystalUnlocksTheSetsAchieveme
         counts.nCrystalsFound = 0;
         part.GetProgress().RestoreCounts(counts);
         const std::vector<int32_t> before = profile.m_pendingIds;
-        part.OnCrystalCollected();
+        part.GetInteraction().OnCrystalCollected();
         EXPECT_EQ(profile.m_pendingIds, before) << "one crystal of two";
-        part.OnCrystalCollected();
+        part.GetInteraction().OnCrystalCollected();
         EXPECT_EQ(profile.m_pendingIds.size(), before.size() + (nSets < 6 ? 1u : 0u));
         if (nSets < 6)
             EXPECT_EQ(profile.m_pendingIds.back(), 501 + nSets);

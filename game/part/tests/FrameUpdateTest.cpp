@@ -491,7 +491,7 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     m_pPart->GetProgress().RestorePlayTime(12.5);
     m_pPart->GetInventory()->SelectItem(m_pItem, false);
-    m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
+    m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectUses, 1u);
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectClicks, 0u);
@@ -558,8 +558,8 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
     TestSupport::Connect(m_document, m_pItem->m_pObjectBlock, 1, 0, pUse, 0, 0);
     TestSupport::Connect(m_document, pUse, 1, 0, m_pTarget->m_pObjectBlock, 0, 0);
     m_pPart->GetInventory()->SelectItem(m_pItem, false);
-    EXPECT_TRUE(m_pPart->CanInteractWith(m_pTarget));
-    m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
+    EXPECT_TRUE(m_pPart->GetInteraction().CanInteractWith(m_pTarget));
+    m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectUses, 0u);
     EXPECT_TRUE(m_pPart->GetPending().WasActionExecuted());
@@ -570,7 +570,7 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
     TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "CanApplySelectedObject", true);
     pUse->m_nFlags = 0;
     m_pPart->GetInventory()->SelectItem(m_pItem, false);
-    m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
+    m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_NE(pOpen->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_EQ(pUse->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     m_pPart->GetInventory()->CancelSelection(false);
@@ -579,9 +579,9 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
 TEST_F(UseAndPickup, TheNoFeedbackByteCountsNothing)
 {
     m_pTarget->m_bDisableMessages = true;
-    m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
+    m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
     m_pPart->GetInventory()->SelectItem(m_pItem, false);
-    m_pPart->ApplySelectedObject(m_pTarget, 0.0, 0.0);
+    m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectUses, 0u);
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectClicks, 0u);
     EXPECT_TRUE(m_pPart->GetMessages().GetFloatingText().IsEmpty());
@@ -593,14 +593,14 @@ TEST_F(UseAndPickup, RandomTextsNeverRepeatTwiceInARowAndASingleTextIsAlwaysShow
 {
     std::string previous;
     for (int32_t i = 0; i < 40; ++i) {
-        const std::string text = m_pPart->PickIncorrectClickMessage().CStr();
+        const std::string text = m_pPart->GetInteraction().PickIncorrectClickMessage().CStr();
         EXPECT_FALSE(text.empty());
         EXPECT_NE(text, previous);
         previous = text;
     }
     int32_t nPrevious = 0;
     for (int32_t i = 0; i < 5; ++i)
-        EXPECT_EQ(std::string(m_pPart->PickRandomMessage("HINT_MESSAGES_%i", nPrevious).CStr()), "");
+        EXPECT_EQ(std::string(m_pPart->GetInteraction().PickRandomMessage("HINT_MESSAGES_%i", nPrevious).CStr()), "");
 }
 
 TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
@@ -724,13 +724,13 @@ TEST_F(Misclicks, PressesOverTheHudUnderTouchOrInAutomaticPlayNeverCount)
     Press(500, 700);
     EXPECT_EQ(m_pPart->GetInput().GetMisclicks(), 0);
     m_app.SetAutoPlay(true);
-    m_pPart->UpdateMisclicks(false, true, nullptr, kStep);
+    m_pPart->GetInteraction().UpdateMisclicks(false, true, nullptr, kStep);
     m_app.SetAutoPlay(false);
     m_app.SetTouch(3);
-    m_pPart->UpdateMisclicks(false, true, nullptr, kStep);
+    m_pPart->GetInteraction().UpdateMisclicks(false, true, nullptr, kStep);
     EXPECT_EQ(m_pPart->GetInput().GetMisclicks(), 0);
     m_app.SetTouch(0);
-    m_pPart->UpdateMisclicks(false, true, nullptr, kStep);
+    m_pPart->GetInteraction().UpdateMisclicks(false, true, nullptr, kStep);
     EXPECT_EQ(m_pPart->GetInput().GetMisclicks(), 1);
 }
 
@@ -741,20 +741,20 @@ TEST_F(Misclicks, TheCrashRunsForwardThenBackwardFromAPositionTakenAgainAtHalfTi
         Press(500, 300);
     ASSERT_EQ(m_pPart->GetInput().GetFreezeTime(), 2.0);
     m_app.SetMouse(40, 50);
-    m_pPart->UpdateMisclicks(false, false, nullptr, 0.5);
+    m_pPart->GetInteraction().UpdateMisclicks(false, false, nullptr, 0.5);
     EXPECT_DOUBLE_EQ(m_pPart->GetInput().GetCrashTime(), 0.5);
-    m_pPart->UpdateMisclicks(false, false, nullptr, 0.25);
+    m_pPart->GetInteraction().UpdateMisclicks(false, false, nullptr, 0.25);
     EXPECT_DOUBLE_EQ(m_pPart->GetInput().GetCrashTime(), 0.75);
     EXPECT_FALSE(m_pPart->GetInput().IsCrashPositionCaptured());
-    m_pPart->UpdateMisclicks(false, false, nullptr, 0.5);
+    m_pPart->GetInteraction().UpdateMisclicks(false, false, nullptr, 0.5);
     EXPECT_DOUBLE_EQ(m_pPart->GetInput().GetCrashTime(), 0.75);
     EXPECT_TRUE(m_pPart->GetInput().IsCrashPositionCaptured());
     EXPECT_EQ(m_pPart->GetInput().GetFreezePos()[0], 40);
     m_app.SetMouse(90, 90);
-    m_pPart->UpdateMisclicks(false, false, nullptr, 0.5);
+    m_pPart->GetInteraction().UpdateMisclicks(false, false, nullptr, 0.5);
     EXPECT_DOUBLE_EQ(m_pPart->GetInput().GetCrashTime(), 0.25);
     EXPECT_EQ(m_pPart->GetInput().GetFreezePos()[0], 40);
-    m_pPart->UpdateMisclicks(false, false, nullptr, 0.5);
+    m_pPart->GetInteraction().UpdateMisclicks(false, false, nullptr, 0.5);
     EXPECT_FALSE(m_pPart->GetInput().IsCrashPositionCaptured());
     EXPECT_EQ(m_pPart->GetInput().GetFreezeTime(), 0.0);
 }
@@ -900,7 +900,7 @@ TEST_F(Touch, EdgeScrollAtZoomTwoMovesTwiceAsFarAsAtZoomOne)
         view.m_maxScale = 4.0f;
         view.m_offsetX = -500.0f;
         view.m_offsetY = -500.0f;
-        m_pPart->UpdateEdgeScroll(CVector2{10, 300}, 0.1);
+        m_pPart->GetInteraction().UpdateEdgeScroll(CVector2{10, 300}, 0.1);
         return view.m_offsetX + 500.0f;
     };
     const float fOne = scrolled(1.0f);
@@ -915,10 +915,10 @@ TEST_F(Touch, AHintedPointInsideTheInsetLeavesTheViewAndOneOutsideResetsIt)
     view.m_scale = 2.0f;
     view.m_offsetX = -512.0f;
     view.m_offsetY = -384.0f;
-    m_pPart->FocusViewIfOutside(CVector2{512, 384});
+    m_pPart->GetInteraction().FocusViewIfOutside(CVector2{512, 384});
     EXPECT_EQ(view.m_scale, 2.0f);
     EXPECT_EQ(view.m_offsetX, -512.0f);
-    m_pPart->FocusViewIfOutside(CVector2{260, 384});
+    m_pPart->GetInteraction().FocusViewIfOutside(CVector2{260, 384});
     EXPECT_TRUE(view.IsAnimating() || view.m_scale != 2.0f);
 }
 
@@ -960,7 +960,7 @@ TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
         in.bRelease = c.bRelease;
         in.bSelectedAtStart = true;
         in.fGameStep = kStep;
-        m_pPart->UpdateTouchDrag(true);
+        m_pPart->GetInteraction().UpdateTouchDrag(true);
         EXPECT_EQ(in.bPress, c.bPressAfter);
         EXPECT_EQ(in.bRelease, c.bReleaseAfter);
         EXPECT_EQ(inventory.GetSelected() == &item, c.bSelected);
@@ -975,16 +975,16 @@ TEST_F(Touch, TheDragFadeClimbsAtThreePerSecondWhileItsDirectionIsSetAndFallsAft
 {
     m_pPart->GetInput().GetStep().fGameStep = 0.1;
     m_pPart->GetInput().FadeDragIn();
-    m_pPart->UpdateTouchDrag(false);
+    m_pPart->GetInteraction().UpdateTouchDrag(false);
     EXPECT_FLOAT_EQ(m_pPart->GetInput().GetDragFade(), 0.3f);
     EXPECT_TRUE(m_pPart->GetInput().IsDragFadingIn()) << "only the last step clears the direction";
     for (int i = 0; i < 3; ++i) {
         m_pPart->GetInput().FadeDragIn();
-        m_pPart->UpdateTouchDrag(true);
+        m_pPart->GetInteraction().UpdateTouchDrag(true);
     }
     EXPECT_FLOAT_EQ(m_pPart->GetInput().GetDragFade(), 1.0f);
     EXPECT_FALSE(m_pPart->GetInput().IsDragFadingIn());
-    m_pPart->UpdateTouchDrag(true);
+    m_pPart->GetInteraction().UpdateTouchDrag(true);
     EXPECT_FLOAT_EQ(m_pPart->GetInput().GetDragFade(), 0.7f);
 }
 
@@ -1001,16 +1001,16 @@ TEST_F(Touch, TutorialGesturesSetTheViewsPermissions)
     for (const auto& [attributes, allowed] : cases) {
         TestSupport::LoadTutorialXml(*pTutorial, "<tutorial><part id=\"1\"><step " + attributes +
                                                      " text_id=\"T\"/></part></tutorial>");
-        m_pPart->UpdateTutorialGestures();
+        m_pPart->GetInteraction().UpdateTutorialGestures();
         EXPECT_EQ((std::vector<int>{view.m_bDragPanAllowed, view.m_bWheelZoomInAllowed, view.m_bDoubleTapAllowed}),
                   allowed)
             << attributes;
     }
     // Zooming in far enough, and back out, lets the step go on.
     view.m_scale = 3.9f;
-    m_pPart->UpdateTutorialGestures();
+    m_pPart->GetInteraction().UpdateTutorialGestures();
     view.m_scale = 1.0f;
-    m_pPart->UpdateTutorialGestures();
+    m_pPart->GetInteraction().UpdateTutorialGestures();
     EXPECT_EQ(pTutorial->m_calls, (std::vector<std::string>{"ZoomedIn", "ZoomedOut"}));
     m_pPart->SetTutorial(nullptr);
 }
@@ -1214,7 +1214,7 @@ TEST_F(Touch, ALockingItemDraggedOntoAnObjectItCanBeUsedOnActsWithoutASecondTap)
         in.bSelectedAtStart = true;
         in.location = c.at;
         in.fGameStep = kStep;
-        m_pPart->RouteClicks(m_fNow, kStep);
+        m_pPart->GetInteraction().RouteClicks(m_fNow, kStep);
         EXPECT_EQ(in.bPress, c.nDoorClicks > 0);
         EXPECT_EQ(door.m_nClicks, c.nDoorClicks);
         EXPECT_EQ(wall.m_nClicks, c.nWallClicks);

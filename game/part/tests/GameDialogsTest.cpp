@@ -1194,14 +1194,14 @@ TEST_F(GameDialogs, TheExitAreaOfAHiddenObjectSceneWaitsForTheGuideAndItsPicture
     options.bInstant = true;
     part.ChangeLocation(pScene, options);
     const Engine::Geometry::CRect area{0.0f, 600.0f, 1024.0f, 768.0f};
-    ASSERT_TRUE(part.IsPointInExitArea(area, 500.0f, 700.0f));
+    ASSERT_TRUE(part.GetInteraction().IsPointInExitArea(area, 500.0f, 700.0f));
 
     part.GetDialogSteps().OpenGuideBook();
-    EXPECT_FALSE(part.IsPointInExitArea(area, 500.0f, 700.0f)) << "the guide is fading in";
+    EXPECT_FALSE(part.GetInteraction().IsPointInExitArea(area, 500.0f, 700.0f)) << "the guide is fading in";
     Settle();
     part.GetDialogSteps().OpenGuidePicture(0);
     Settle();
-    EXPECT_FALSE(part.IsPointInExitArea(area, 500.0f, 700.0f)) << "the guide and its picture are open";
+    EXPECT_FALSE(part.GetInteraction().IsPointInExitArea(area, 500.0f, 700.0f)) << "the guide and its picture are open";
     bool bBusy = false;
     // A click outside the picture closes it; the guide stays.
     SetMouse(1000, 700, true, false);
@@ -1210,12 +1210,12 @@ TEST_F(GameDialogs, TheExitAreaOfAHiddenObjectSceneWaitsForTheGuideAndItsPicture
     Settle();
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetGuidePicture());
-    EXPECT_FALSE(part.IsPointInExitArea(area, 500.0f, 700.0f)) << "the guide is still open";
+    EXPECT_FALSE(part.GetInteraction().IsPointInExitArea(area, 500.0f, 700.0f)) << "the guide is still open";
     part.GetDialogs().GetGuide()->Hide();
     Settle();
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetGuide());
-    EXPECT_TRUE(part.IsPointInExitArea(area, 500.0f, 700.0f));
+    EXPECT_TRUE(part.GetInteraction().IsPointInExitArea(area, 500.0f, 700.0f));
 }
 
 // --- Combine ---

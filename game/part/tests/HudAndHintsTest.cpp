@@ -639,7 +639,7 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
     Enter(**scene);
     m_app.SetLast(true);
     for (int32_t i = 0; i < 4; ++i)
-        part.UpdateMisclicks(false, true, nullptr, 0.02);
+        part.GetInteraction().UpdateMisclicks(false, true, nullptr, 0.02);
     Enter(1);
     ASSERT_TRUE(part.GetInput().IsCursorFrozen());
     part.GetHud().GetHudDialog()->m_nMenuResult = 1012;
@@ -983,15 +983,15 @@ TEST_F(HudAndHints, TheHintMenuAndShownGuideButtonsAndTheHoveredBackAndCombineBu
                            SCase{339, 319, true}, SCase{340, 300, false}, SCase{500, 100, true},
                            SCase{700, 700, false}}) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
-        EXPECT_EQ(part.IsOverHudButtons({c.x, c.y}), c.bOver);
+        EXPECT_EQ(part.GetInteraction().IsOverHudButtons({c.x, c.y}), c.bOver);
     }
     SetStyleBits(&guide, kVisible, false);
-    EXPECT_FALSE(part.IsOverHudButtons({500.0f, 100.0f})) << "a hidden guide button is not there";
+    EXPECT_FALSE(part.GetInteraction().IsOverHudButtons({500.0f, 100.0f})) << "a hidden guide button is not there";
 
     auto* pDesktop = static_cast<Engine::Controls::CDesktopManager*>(m_app.m_pDesktop);
     for (const int32_t nId : {1007, 1012, 1013}) {
         pDesktop->SetHover(hud.FindChild(nId).Get());
-        EXPECT_EQ(part.IsOverHudButtons({700.0f, 700.0f}), nId != 1013) << nId;
+        EXPECT_EQ(part.GetInteraction().IsOverHudButtons({700.0f, 700.0f}), nId != 1013) << nId;
     }
     pDesktop->SetHover(nullptr);
 }
@@ -1015,7 +1015,7 @@ TEST_F(HudAndHints, TheBackButtonWaitsForAWholeMessageFadeAndHidesWhileTheMapIsD
         SetStyleBits(&map, kBlocked, !c.bMapBlocked);
         FireConnector("DisableMap", c.bMapDisabled);
         ASSERT_EQ(part.GetPending().IsMapDisabled(), c.bMapDisabled);
-        part.UpdateHudButtons(c.bMayOpen, c.fFade);
+        part.GetInteraction().UpdateHudButtons(c.bMayOpen, c.fFade);
         EXPECT_EQ(HasStyle(&back, kBlocked), c.bBackBlocked);
         EXPECT_EQ(HasStyle(&back, kVisible), c.bBackVisible);
         EXPECT_EQ(HasStyle(&map, kBlocked), c.bMapBlocked);
@@ -1028,18 +1028,18 @@ TEST_F(HudAndHints, TheOpenSmallPanelBlocksTheMenuAndHintButtonsUntilItsFirstClo
     Engine::Controls::CBaseControl& hint = *part.GetHud().GetHudDialog()->FindChild(1004);
     Engine::Controls::CBaseControl& menu = *part.GetHud().GetMenuButtonDialog();
     part.GetInput().GetStep().bPanelOpen = true;
-    part.UpdateHudButtons(true, 1.0f);
+    part.GetInteraction().UpdateHudButtons(true, 1.0f);
     EXPECT_TRUE(HasStyle(&hint, kBlocked));
     EXPECT_TRUE(HasStyle(&menu, kBlocked));
     EXPECT_TRUE(HasStyle(part.GetHud().GetHudDialog()->FindChild(1003).Get(), kBlocked))
         << "no map while the panel is open";
     part.GetInput().GetStep().bPanelOpen = false;
-    part.UpdateHudButtons(true, 1.0f);
+    part.GetInteraction().UpdateHudButtons(true, 1.0f);
     EXPECT_FALSE(HasStyle(&hint, kBlocked));
     EXPECT_FALSE(HasStyle(&menu, kBlocked));
     // Later steps leave what others set.
     SetStyleBits(&hint, kBlocked, true);
-    part.UpdateHudButtons(true, 1.0f);
+    part.GetInteraction().UpdateHudButtons(true, 1.0f);
     EXPECT_TRUE(HasStyle(&hint, kBlocked));
 }
 
@@ -1064,7 +1064,7 @@ TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyT
         CInventoryPanelStates::FillItems(*part.GetInventory(), static_cast<size_t>(c.nItems));
         CInventoryPanelStates::SetVisibleCount(*part.GetInventory(), 7);
         CInventoryPanelStates::SetFirstVisible(*part.GetInventory(), c.nFirst);
-        part.UpdateHudButtons(true, 1.0f);
+        part.GetInteraction().UpdateHudButtons(true, 1.0f);
         EXPECT_EQ(HasStyle(part.GetHud().GetHudDialog()->FindChild(1009).Get(), kVisible), c.bBack);
         EXPECT_EQ(HasStyle(part.GetHud().GetHudDialog()->FindChild(1010).Get(), kVisible), c.bOn);
     }

@@ -759,7 +759,7 @@ TEST_F(LocationChange, SettlingPendingWorkFreesTheFrozenCursorAndForgetsTheMiscl
     Enter(Location("ho1", true), Opt(true));
     m_app.SetLast(true);
     for (int32_t i = 0; i < 4; ++i)
-        m_pPart->UpdateMisclicks(false, true, nullptr, 0.02);
+        m_pPart->GetInteraction().UpdateMisclicks(false, true, nullptr, 0.02);
     ASSERT_TRUE(m_pPart->GetInput().IsCursorFrozen());
     ASSERT_EQ(m_pPart->GetInput().GetMisclicks(), 4);
     m_pPart->GetConnectors().FinishPending(true, 0.0, 0.0);

@@ -279,21 +279,21 @@ void CPartGame::RunLoadingStep(bool bProgress, bool bTickControls, int32_t nFram
         m_pGameApp->RunLoadingJob(bProgress, bTickControls, nFrames, fMinTime);
 }
 
-CRefPtr<Graphics::CSprFile> CPartGame::FetchSprFile(const char* pPath)
+CRefPtr<Graphics::CSprFile> CPartLoader::FetchSprFile(const char* pPath)
 {
-    if (!m_resources.GetSprFiles())
+    if (!m_game.m_resources.GetSprFiles())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No sprite files for '%s'", pPath);
-    return Graphics::FindSprFile(*m_resources.GetSprFiles(), pPath);
+    return Graphics::FindSprFile(*m_game.m_resources.GetSprFiles(), pPath);
 }
 
-CRefPtr<PlaceSDK::CPlaceFile> CPartGame::FetchPlaceFile(const char* pPath)
+CRefPtr<PlaceSDK::CPlaceFile> CPartLoader::FetchPlaceFile(const char* pPath)
 {
-    if (!m_resources.GetPlaceFiles())
+    if (!m_game.m_resources.GetPlaceFiles())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No place files for '%s'", pPath);
-    return PlaceSDK::FindPlaceFile(*m_resources.GetPlaceFiles(), pPath);
+    return PlaceSDK::FindPlaceFile(*m_game.m_resources.GetPlaceFiles(), pPath);
 }
 
-CRefPtr<PlaceSDK::CPlaceFile> CPartGame::FetchOptionalPlaceFile(const CString& path)
+CRefPtr<PlaceSDK::CPlaceFile> CPartLoader::FetchOptionalPlaceFile(const CString& path)
 {
     {
         CFileManager::CFile file;
@@ -303,32 +303,35 @@ CRefPtr<PlaceSDK::CPlaceFile> CPartGame::FetchOptionalPlaceFile(const CString& p
     return FetchPlaceFile(path.CStr());
 }
 
-CRefPtr<Graphics::CFont> CPartGame::MakeFont(const char* pId)
+CRefPtr<Graphics::CFont> CPartLoader::MakeFont(const char* pId)
 {
-    auto* pGraphics = m_pGameApp != nullptr ? dynamic_cast<Graphics::CGraphics*>(m_pGameApp->GetGraphics()) : nullptr;
+    auto* pGraphics =
+        m_game.m_pGameApp != nullptr ? dynamic_cast<Graphics::CGraphics*>(m_game.m_pGameApp->GetGraphics()) : nullptr;
     if (pGraphics == nullptr)
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No renderer for font '%s'", pId);
-    return pGraphics->CreateFont(GetLocaleManager().FindFont(pId), m_resources.GetFontsSprites());
+    return pGraphics->CreateFont(m_game.GetLocaleManager().FindFont(pId), m_game.m_resources.GetFontsSprites());
 }
 
-CRefPtr<Controls::CBaseControl> CPartGame::CreateDialog(PlaceSDK::CPlaceFile& place, const char* pLayer)
+CRefPtr<Controls::CBaseControl> CPartLoader::CreateDialog(PlaceSDK::CPlaceFile& place, const char* pLayer)
 {
-    auto* pDesktop = m_pGameApp != nullptr ? dynamic_cast<Controls::CDesktopManager*>(m_pGameApp->GetDesktop())
-                                           : nullptr;
-    auto* pBuilder =
-        m_pGameApp != nullptr ? dynamic_cast<Controls::CControlsBuilder*>(m_pGameApp->GetBuilder()) : nullptr;
+    auto* pDesktop = m_game.m_pGameApp != nullptr
+                         ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+                         : nullptr;
+    auto* pBuilder = m_game.m_pGameApp != nullptr
+                         ? dynamic_cast<Controls::CControlsBuilder*>(m_game.m_pGameApp->GetBuilder())
+                         : nullptr;
     if (pDesktop == nullptr || pDesktop->GetRoot() == nullptr || pBuilder == nullptr)
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No controls builder for layer '%s'", pLayer);
     PlaceSDK::CPlaceLayer* pPlaceLayer = place.GetLayer(pLayer)->GetLayer();
     return pBuilder->CreateControls(CRefPtr<Controls::CBaseControl>(pDesktop->GetRoot()), pPlaceLayer, nullptr);
 }
 
-CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::FetchSampleBank(const CString& name)
+CRefPtr<Engine::Sound::CSampleBankFile> CPartLoader::FetchSampleBank(const CString& name)
 {
-    if (m_pGameApp == nullptr)
+    if (m_game.m_pGameApp == nullptr)
         throw Engine::CException("Can't find sound part '%s'", name.CStr());
     CRefPtr<Engine::Sound::CSampleBankFile> pBank(
-        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_pGameApp->FindSoundPart(name).Get()));
+        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_game.m_pGameApp->FindSoundPart(name).Get()));
     // Taking the part gave it resources, but a part whose samples were never made lists no file in them yet.
     Engine::Sound::CSampleBankPart* pPart = pBank ? pBank->GetPart() : nullptr;
     Engine::Sound::CSampleBankPartResources* pResources = pPart != nullptr ? pPart->m_pResources.Get() : nullptr;
@@ -337,9 +340,9 @@ CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::FetchSampleBank(const CString
     return pBank;
 }
 
-void CPartGame::LoadChapter()
+void CPartLoader::LoadChapter()
 {
-    Engine::CTimer* pTimer = m_pGameApp != nullptr ? &m_pGameApp->GetTimer() : nullptr;
+    Engine::CTimer* pTimer = m_game.m_pGameApp != nullptr ? &m_game.m_pGameApp->GetTimer() : nullptr;
     OutOfGameTime(pTimer, [&] {
         OutOfGameTime(pTimer, [&] { LoadLoadingScreen(); });
         LoadLogic();
@@ -350,31 +353,32 @@ void CPartGame::LoadChapter()
         LoadChapterLocations(names, nHiddenObjectScenes, "hos");
         LoadFiles();
         CreateDialogs();
-        m_chapter.SetOrdinaryLocationCount(nLocations);
+        m_game.m_chapter.SetOrdinaryLocationCount(nLocations);
         for (int32_t i = 0; i < nLocations; ++i)
-            CreateLocationFromFile(m_nChapterId + 1, i, false, names);
+            CreateLocationFromFile(m_game.m_nChapterId + 1, i, false, names);
         for (int32_t i = 0; i < nHiddenObjectScenes; ++i)
-            CreateLocationFromFile(m_nChapterId + 1, m_chapter.GetOrdinaryLocationCount() + i, true, names);
+            CreateLocationFromFile(m_game.m_nChapterId + 1, m_game.m_chapter.GetOrdinaryLocationCount() + i, true,
+                                   names);
         EnlargeTouchHitAreas();
         BuildChapterControllers();
         LoadSoundsAndMusic();
         FinishLoad();
     });
-    m_progress.SetChapterRunning(true);
+    m_game.m_progress.SetChapterRunning(true);
 }
 
-void CPartGame::LoadLoadingScreen()
+void CPartLoader::LoadLoadingScreen()
 {
-    m_resources.SetLoadingPlace(
-        FetchOptionalPlaceFile(CString::Format("place/chapter%i/loading.place", m_nChapterId + 1)));
-    if (m_resources.GetLoadingPlace()) {
-        PlaceSDK::MarkListEntriesDirty(m_resources.GetLoadingPlace()->GetSpriteFiles());
-        PlaceSDK::MarkAllListsDirty(m_resources.GetLoadingPlace()->GetGlimFiles());
+    m_game.m_resources.SetLoadingPlace(
+        FetchOptionalPlaceFile(CString::Format("place/chapter%i/loading.place", m_game.m_nChapterId + 1)));
+    if (m_game.m_resources.GetLoadingPlace()) {
+        PlaceSDK::MarkListEntriesDirty(m_game.m_resources.GetLoadingPlace()->GetSpriteFiles());
+        PlaceSDK::MarkAllListsDirty(m_game.m_resources.GetLoadingPlace()->GetGlimFiles());
     }
-    RunLoadingStep(false, false, -1, 0.0);
+    m_game.RunLoadingStep(false, false, -1, 0.0);
 }
 
-void CPartGame::LoadLogic()
+void CPartLoader::LoadLogic()
 {
     const auto read = [](LogicSDK::CLogicDocument& document, CFileManager::CFile& file) {
         Engine::ReadNamingFile(file.GetPath(), [&] {
@@ -386,28 +390,28 @@ void CPartGame::LoadLogic()
     };
     {
         CFileManager::CFile file;
-        file.OpenSafe(CString::Format("logic/chapter%i.logic", m_nChapterId + 1).CStr());
-        read(m_chapter.GetChapterLogic(), file);
+        file.OpenSafe(CString::Format("logic/chapter%i.logic", m_game.m_nChapterId + 1).CStr());
+        read(m_game.m_chapter.GetChapterLogic(), file);
     }
-    m_chapter.SetChapterDocument(m_chapter.GetChapterLogic(),
-                                 CString::Format("logic/chapter%i.logic", m_nChapterId + 1));
+    m_game.m_chapter.SetChapterDocument(m_game.m_chapter.GetChapterLogic(),
+                                        CString::Format("logic/chapter%i.logic", m_game.m_nChapterId + 1));
     for (int32_t i = 1;; ++i) {
-        const CString name = CString::Format("logic/chapter%i_ho%i.logic", m_nChapterId + 1, i);
+        const CString name = CString::Format("logic/chapter%i_ho%i.logic", m_game.m_nChapterId + 1, i);
         CFileManager::CFile file;
         if (!file.Open(name.CStr()))
             break;
         auto pDocument = std::make_unique<LogicSDK::CLogicDocument>();
         read(*pDocument, file);
-        m_chapter.AddHOLogic(std::move(pDocument), name);
+        m_game.m_chapter.AddHOLogic(std::move(pDocument), name);
     }
 }
 
-void CPartGame::LoadChapterLocations(std::vector<CString>& names, int32_t& nCount, const char* pSection)
+void CPartLoader::LoadChapterLocations(std::vector<CString>& names, int32_t& nCount, const char* pSection)
 {
     CXMLFile document;
     {
         CFileManager::CFile file;
-        file.OpenSafe(CString::Format("xml/chapter%i.xml", m_nChapterId + 1).CStr());
+        file.OpenSafe(CString::Format("xml/chapter%i.xml", m_game.m_nChapterId + 1).CStr());
         document.Parse(file);
     }
     const CXMLElement* pSection_ = document.GetRoot()->FindChild(pSection);
@@ -423,23 +427,24 @@ void CPartGame::LoadChapterLocations(std::vector<CString>& names, int32_t& nCoun
     }
 }
 
-CQuestLocationController* CPartGame::CreateLocationFromFile(int32_t nChapter, int32_t nIndex, bool bHiddenObjectScene,
-                                                            const std::vector<CString>& names)
+CQuestLocationController* CPartLoader::CreateLocationFromFile(int32_t nChapter, int32_t nIndex, bool bHiddenObjectScene,
+                                                              const std::vector<CString>& names)
 {
     const CString& name = names[static_cast<size_t>(nIndex)];
     CRefPtr<PlaceSDK::CPlaceFile> pPlace =
         FetchPlaceFile(CString::Format("place/chapter%i/%s.place", nChapter, name.CStr()).CStr());
     pPlace->GetDocument().MarkGraphicsDirty();
     pPlace->SetSubSceneTime(-1, -1.0);
-    if (m_pGameApp != nullptr && m_pGameApp->IsLowMemory()) {
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsLowMemory()) {
         auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pPlace->GetSpriteFiles());
-        const std::vector<Graphics::CSprFile*> kept = m_resources.GetLowMemoryKeptFiles();
+        const std::vector<Graphics::CSprFile*> kept = m_game.m_resources.GetLowMemoryKeptFiles();
         if (pList != nullptr)
-            m_pGameApp->ReleaseHolderEntriesExcept(pList->GetHolder(), nullptr, kept);
+            m_game.m_pGameApp->ReleaseHolderEntriesExcept(pList->GetHolder(), nullptr, kept);
     }
-    auto* pLocation = m_controllerTable.Create<CQuestLocationController>(this, pPlace.Get(), bHiddenObjectScene);
+    auto* pLocation =
+        m_game.m_controllerTable.Create<CQuestLocationController>(&m_game, pPlace.Get(), bHiddenObjectScene);
     pLocation->SetName(name);
-    m_chapter.AddLocation(pLocation);
+    m_game.m_chapter.AddLocation(pLocation);
     return pLocation;
 }
 
@@ -450,106 +455,110 @@ void CPartGame::ReleaseExtraImages(Graphics::CSprFile& file)
                   [&] { RunLoadingStep(false, false, -1, 0.0); });
 }
 
-void CPartGame::LoadFiles()
+void CPartLoader::LoadFiles()
 {
-    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    const bool bAchievements = AreAchievementsEnabled();
-    m_resources.SetGameSprites(FetchSprFile("spr/game.spr"));
-    m_resources.SetTrophyRoomSprites(FetchSprFile("spr/trophyroom.spr"));
+    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
+    const bool bAchievements = m_game.AreAchievementsEnabled();
+    m_game.m_resources.SetGameSprites(FetchSprFile("spr/game.spr"));
+    m_game.m_resources.SetTrophyRoomSprites(FetchSprFile("spr/trophyroom.spr"));
     if (bAchievements) {
         CRefPtr<Graphics::CSprFile> pAnnouncements = FetchSprFile(kAnnouncementSprites);
-        ReleaseExtraImages(*pAnnouncements);
-        m_resources.GetSprFiles()->Remove(pAnnouncements.Get());
+        m_game.ReleaseExtraImages(*pAnnouncements);
+        m_game.m_resources.GetSprFiles()->Remove(pAnnouncements.Get());
     }
-    m_resources.SetCommonSprites(FetchSprFile("spr/common.spr"));
+    m_game.m_resources.SetCommonSprites(FetchSprFile("spr/common.spr"));
     if (bTouch)
-        m_resources.SetGeneratedImagesSprites(FetchSprFile("spr/generated_images_common.spr"));
-    m_resources.SetFontsSprites(FetchSprFile("spr/fonts.spr"));
-    m_resources.SetNotebookSprites(FetchSprFile("spr/notebook_common.spr"));
-    m_resources.SetGuideCommonSprites(FetchSprFile("spr/strategy_guide_common.spr"));
-    m_resources.SetGuideSprites(FetchSprFile("spr/strategy_guide.spr"));
-    m_resources.GetGuideCommonSprites()->SetSpriteFlags(1);
-    m_resources.GetGuideSprites()->SetSpriteFlags(1);
-    m_pGuideTextFont = MakeFont("sg_text");
+        m_game.m_resources.SetGeneratedImagesSprites(FetchSprFile("spr/generated_images_common.spr"));
+    m_game.m_resources.SetFontsSprites(FetchSprFile("spr/fonts.spr"));
+    m_game.m_resources.SetNotebookSprites(FetchSprFile("spr/notebook_common.spr"));
+    m_game.m_resources.SetGuideCommonSprites(FetchSprFile("spr/strategy_guide_common.spr"));
+    m_game.m_resources.SetGuideSprites(FetchSprFile("spr/strategy_guide.spr"));
+    m_game.m_resources.GetGuideCommonSprites()->SetSpriteFlags(1);
+    m_game.m_resources.GetGuideSprites()->SetSpriteFlags(1);
+    m_game.m_pGuideTextFont = MakeFont("sg_text");
     if (bAchievements) {
-        m_resources.SetAchievementsSprites(FetchSprFile("spr/achievments.spr"));
-        m_resources.SetAchievementsPlace(FetchPlaceFile("place/achievments.place"));
+        m_game.m_resources.SetAchievementsSprites(FetchSprFile("spr/achievments.spr"));
+        m_game.m_resources.SetAchievementsPlace(FetchPlaceFile("place/achievments.place"));
     }
 
-    m_resources.SetGamePlace(FetchPlaceFile("place/game.place"));
-    m_resources.SetTrophyMenuPlace(FetchPlaceFile("place/trophymenu.place"));
-    m_resources.SetTrophyRoomPlace(FetchPlaceFile("place/trophyroom.place"));
-    m_resources.SetCommonPlace(FetchPlaceFile("place/common.place"));
-    m_resources.SetOptionsPlace(FetchPlaceFile("place/options.place"));
-    m_resources.SetItemsSprites(FetchSprFile(CString::Format("spr/chapter%i/items.spr", m_nChapterId + 1).CStr()));
-    m_resources.SetLowMemoryKept(
-        {m_resources.GetGameSprites(), m_resources.GetItemsSprites(), m_resources.GetCommonSprites()});
-    m_resources.SetAnimationsPlace(
-        FetchOptionalPlaceFile(CString::Format("place/chapter%i/animations.place", m_nChapterId + 1)));
+    m_game.m_resources.SetGamePlace(FetchPlaceFile("place/game.place"));
+    m_game.m_resources.SetTrophyMenuPlace(FetchPlaceFile("place/trophymenu.place"));
+    m_game.m_resources.SetTrophyRoomPlace(FetchPlaceFile("place/trophyroom.place"));
+    m_game.m_resources.SetCommonPlace(FetchPlaceFile("place/common.place"));
+    m_game.m_resources.SetOptionsPlace(FetchPlaceFile("place/options.place"));
+    m_game.m_resources.SetItemsSprites(
+        FetchSprFile(CString::Format("spr/chapter%i/items.spr", m_game.m_nChapterId + 1).CStr()));
+    m_game.m_resources.SetLowMemoryKept({m_game.m_resources.GetGameSprites(), m_game.m_resources.GetItemsSprites(),
+                                         m_game.m_resources.GetCommonSprites()});
+    m_game.m_resources.SetAnimationsPlace(
+        FetchOptionalPlaceFile(CString::Format("place/chapter%i/animations.place", m_game.m_nChapterId + 1)));
 
-    if (!m_resources.GetEffectFiles())
+    if (!m_game.m_resources.GetEffectFiles())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No particle files");
-    m_resources.SetChapterObjectsEffects(
-        m_resources.GetEffectFiles()->LoadFileRef(CString::Format("glim/chapter%i/objects.glim", m_nChapterId + 1)));
-    m_resources.SetObjectsEffects(m_resources.GetEffectFiles()->LoadFileRef("glim/objects.glim"));
-    m_resources.SetCreatedEffects(m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created.glim"));
-    m_resources.SetCreatedAbsEffects(m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
-    m_resources.SetCreatedInventoryEffects(
-        m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created-inventory.glim"));
-    m_resources.SetMapEffects(m_resources.GetEffectFiles()->LoadFileRef("glim/map.glim"));
-    m_resources.SetNotebookPlace(FetchPlaceFile("place/notebook.place"));
-    m_resources.SetGuidePlace(FetchPlaceFile("place/strategy_guide.place"));
-    m_resources.SetCharacterFrontPlace(FetchPlaceFile("place/character_front.place"));
-    m_resources.AddWeakPlace(m_resources.GetCharacterFrontPlace().Get());
+    m_game.m_resources.SetChapterObjectsEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef(
+        CString::Format("glim/chapter%i/objects.glim", m_game.m_nChapterId + 1)));
+    m_game.m_resources.SetObjectsEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/objects.glim"));
+    m_game.m_resources.SetCreatedEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created.glim"));
+    m_game.m_resources.SetCreatedAbsEffects(
+        m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
+    m_game.m_resources.SetCreatedInventoryEffects(
+        m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created-inventory.glim"));
+    m_game.m_resources.SetMapEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/map.glim"));
+    m_game.m_resources.SetNotebookPlace(FetchPlaceFile("place/notebook.place"));
+    m_game.m_resources.SetGuidePlace(FetchPlaceFile("place/strategy_guide.place"));
+    m_game.m_resources.SetCharacterFrontPlace(FetchPlaceFile("place/character_front.place"));
+    m_game.m_resources.AddWeakPlace(m_game.m_resources.GetCharacterFrontPlace().Get());
 
-    m_pDebugFont = MakeFont("debug");
-    m_pFractionFont = MakeFont("fraction");
-    m_pHOWhiteFont = MakeFont("HO_white");
-    m_pHOYellowFont = MakeFont("HO_yellow");
-    m_pDialogFont = MakeFont("main_menu");
-    m_pTextFont = MakeFont("dialog");
-    m_pBookFont = MakeFont("book");
-    m_pNumbersFont = MakeFont("numbers");
-    m_pBookEvidenceFont = MakeFont("book_evidence");
-    m_pSkipFont = MakeFont("skip");
-    m_pClickFont = MakeFont("click");
-    m_pItemFont = MakeFont("13_item");
+    m_game.m_pDebugFont = MakeFont("debug");
+    m_game.m_pFractionFont = MakeFont("fraction");
+    m_game.m_pHOWhiteFont = MakeFont("HO_white");
+    m_game.m_pHOYellowFont = MakeFont("HO_yellow");
+    m_game.m_pDialogFont = MakeFont("main_menu");
+    m_game.m_pTextFont = MakeFont("dialog");
+    m_game.m_pBookFont = MakeFont("book");
+    m_game.m_pNumbersFont = MakeFont("numbers");
+    m_game.m_pBookEvidenceFont = MakeFont("book_evidence");
+    m_game.m_pSkipFont = MakeFont("skip");
+    m_game.m_pClickFont = MakeFont("click");
+    m_game.m_pItemFont = MakeFont("13_item");
 
-    m_pInventory = CRefPtr<CInventoryPanel>(
-        new CInventoryPanel(this, m_resources.GetGamePlace().Get(), m_resources.GetGameSprites().Get(),
-                            m_pHOWhiteFont.Get(), m_pHOYellowFont.Get(), m_pItemFont.Get()));
-    m_pInventory->Layout();
-    m_pInventory->SetTextFont(m_pTextFont.Get());
-    m_pInventory->SetNumbersFont(m_pNumbersFont.Get());
-    m_nInventoryHeight = m_pInventory->GetHeight();
-    UpdateHudTransform();
-    if (m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr) {
-        const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
-        m_PlayAreaSize[0] = mode.m_nWidth;
-        m_PlayAreaSize[1] = mode.m_nHeight - m_nInventoryHeight;
+    m_game.m_pInventory = CRefPtr<CInventoryPanel>(
+        new CInventoryPanel(&m_game, m_game.m_resources.GetGamePlace().Get(), m_game.m_resources.GetGameSprites().Get(),
+                            m_game.m_pHOWhiteFont.Get(), m_game.m_pHOYellowFont.Get(), m_game.m_pItemFont.Get()));
+    m_game.m_pInventory->Layout();
+    m_game.m_pInventory->SetTextFont(m_game.m_pTextFont.Get());
+    m_game.m_pInventory->SetNumbersFont(m_game.m_pNumbersFont.Get());
+    m_game.m_nInventoryHeight = m_game.m_pInventory->GetHeight();
+    m_game.UpdateHudTransform();
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetGraphics() != nullptr) {
+        const Engine::Graphics::CVideoMode& mode = m_game.m_pGameApp->GetGraphics()->m_videoMode;
+        m_game.m_PlayAreaSize[0] = mode.m_nWidth;
+        m_game.m_PlayAreaSize[1] = mode.m_nHeight - m_game.m_nInventoryHeight;
     }
 
-    m_hud.SetFader(CRefPtr<CSceneFader>(new CSceneFader(m_resources.GetCommonPlace().Get())));
-    m_hud.GetFader()->SetEntry(0, "pumpkin_growing", true, nullptr, 0.0f, false, false);
-    m_hud.GetFader()->SetEntry(1, "pumpkin", false, nullptr, 0.0f, false, false);
-    m_hud.GetFader()->SetEntry(2, "pumpkin_induced", false, nullptr, 0.0f, false, false);
-    m_hud.GetFader()->SetTarget(0, 0.0);
-    m_hud.GetFader()->Reset();
+    m_game.m_hud.SetFader(CRefPtr<CSceneFader>(new CSceneFader(m_game.m_resources.GetCommonPlace().Get())));
+    m_game.m_hud.GetFader()->SetEntry(0, "pumpkin_growing", true, nullptr, 0.0f, false, false);
+    m_game.m_hud.GetFader()->SetEntry(1, "pumpkin", false, nullptr, 0.0f, false, false);
+    m_game.m_hud.GetFader()->SetEntry(2, "pumpkin_induced", false, nullptr, 0.0f, false, false);
+    m_game.m_hud.GetFader()->SetTarget(0, 0.0);
+    m_game.m_hud.GetFader()->Reset();
 
-    m_pNotebook =
-        CRefPtr<CNotebook>(new CNotebook(m_resources.GetNotebookPlace().Get(), m_resources.GetNotebookSprites().Get(),
-                                         &GetLocaleManager(), m_pBookFont.Get(), m_pBookEvidenceFont.Get()));
+    m_game.m_pNotebook = CRefPtr<CNotebook>(
+        new CNotebook(m_game.m_resources.GetNotebookPlace().Get(), m_game.m_resources.GetNotebookSprites().Get(),
+                      &m_game.GetLocaleManager(), m_game.m_pBookFont.Get(), m_game.m_pBookEvidenceFont.Get()));
 
-    m_pStrategyGuide = CRefPtr<CStrategyGuide>(new CStrategyGuide(
-        m_pGameApp, m_pDialogFont.Get(), m_pDialogFont.Get(), m_pGuideTextFont.Get(), m_resources.GetGuidePlace().Get(),
-        m_resources.GetGuideCommonSprites().Get(), m_resources.GetGuideSprites().Get(), &GetLocaleManager()));
+    m_game.m_pStrategyGuide = CRefPtr<CStrategyGuide>(new CStrategyGuide(
+        m_game.m_pGameApp, m_game.m_pDialogFont.Get(), m_game.m_pDialogFont.Get(), m_game.m_pGuideTextFont.Get(),
+        m_game.m_resources.GetGuidePlace().Get(), m_game.m_resources.GetGuideCommonSprites().Get(),
+        m_game.m_resources.GetGuideSprites().Get(), &m_game.GetLocaleManager()));
 }
 
-void CPartGame::EnlargeTouchHitAreas()
+void CPartLoader::EnlargeTouchHitAreas()
 {
-    if (m_pGameApp == nullptr || !m_pGameApp->IsTouchInputEnabled() || !m_pGameApp->IsDeviceSmall())
+    if (m_game.m_pGameApp == nullptr || !m_game.m_pGameApp->IsTouchInputEnabled() ||
+        !m_game.m_pGameApp->IsDeviceSmall())
         return;
-    for (CQuestLocationController* pLocation : m_chapter.GetLocations()) {
+    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
         PlaceSDK::CPlaceLayerInstance* pLayer = pLocation->m_pPlace ? pLocation->m_pPlace->FindLayer("bg") : nullptr;
         if (pLayer == nullptr)
             continue;
@@ -568,94 +577,97 @@ void CPartGame::EnlargeTouchHitAreas()
             const float fTop = t.position.y - t.pivot.y * fHeight;
             const float fCentreX = fLeft + fWidth / 2.0f;
             const float fCentreY = fTop + fHeight / 2.0f;
-            m_touchHitAreas[pObject] = Engine::Geometry::CRect{fCentreX - fWidth * 0.75f, fCentreY - fHeight * 0.75f,
-                                                               fCentreX + fWidth * 0.75f, fCentreY + fHeight * 0.75f};
+            m_game.m_touchHitAreas[pObject] =
+                Engine::Geometry::CRect{fCentreX - fWidth * 0.75f, fCentreY - fHeight * 0.75f,
+                                        fCentreX + fWidth * 0.75f, fCentreY + fHeight * 0.75f};
         }
     }
 }
 
-const Engine::Geometry::CRect* CPartGame::FindTouchHitArea(const PlaceSDK::CPlaceObject* pObject) const
+const Engine::Geometry::CRect* CPartLoader::FindTouchHitArea(const PlaceSDK::CPlaceObject* pObject) const
 {
-    const auto it = m_touchHitAreas.find(pObject);
-    return it != m_touchHitAreas.end() ? &it->second : nullptr;
+    const auto it = m_game.m_touchHitAreas.find(pObject);
+    return it != m_game.m_touchHitAreas.end() ? &it->second : nullptr;
 }
 
-void CPartGame::CreateDialogs()
+void CPartLoader::CreateDialogs()
 {
     const auto menuDialog = [&](PlaceSDK::CPlaceFile& place, const char* pLayer, bool bDarken) {
         CRefPtr<CMenuDialog> pDialog(Engine::DynamicCast<CMenuDialog>(CreateDialog(place, pLayer).Get()));
         if (!pDialog)
             throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no menu dialog", pLayer);
-        pDialog->SetFontRecursive(m_pDialogFont.Get(), true);
+        pDialog->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
         pDialog->m_bDarken = bDarken;
         return pDialog;
     };
-    CRefPtr<CMenuDialog> pRoom = menuDialog(*m_resources.GetTrophyMenuPlace(), "TrophyRoomDlg", false);
-    CRefPtr<CMenuDialog> pBuy = menuDialog(*m_resources.GetTrophyMenuPlace(), "TrophyBuyDlg", true);
-    CRefPtr<CMenuDialog> pError = menuDialog(*m_resources.GetTrophyMenuPlace(), "TrophyErrorDlg", true);
-    m_hud.SetTrophyRoomDialogs(pRoom, pBuy, pError);
-    if (AreAchievementsEnabled()) {
-        CRefPtr<CMenuDialog> pList = menuDialog(*m_resources.GetAchievementsPlace(), "AchievDlg", true);
-        CRefPtr<CMenuDialog> pView = menuDialog(*m_resources.GetAchievementsPlace(), "MainMenuAchievViewDlg", true);
-        m_hud.SetAchievementsDialogs(pList, pView);
+    CRefPtr<CMenuDialog> pRoom = menuDialog(*m_game.m_resources.GetTrophyMenuPlace(), "TrophyRoomDlg", false);
+    CRefPtr<CMenuDialog> pBuy = menuDialog(*m_game.m_resources.GetTrophyMenuPlace(), "TrophyBuyDlg", true);
+    CRefPtr<CMenuDialog> pError = menuDialog(*m_game.m_resources.GetTrophyMenuPlace(), "TrophyErrorDlg", true);
+    m_game.m_hud.SetTrophyRoomDialogs(pRoom, pBuy, pError);
+    if (m_game.AreAchievementsEnabled()) {
+        CRefPtr<CMenuDialog> pList = menuDialog(*m_game.m_resources.GetAchievementsPlace(), "AchievDlg", true);
+        CRefPtr<CMenuDialog> pView =
+            menuDialog(*m_game.m_resources.GetAchievementsPlace(), "MainMenuAchievViewDlg", true);
+        m_game.m_hud.SetAchievementsDialogs(pList, pView);
     }
 
-    m_hud.SetHudDialog(CRefPtr<CQuestMenuDlg>(
-        Engine::DynamicCast<CQuestMenuDlg>(CreateDialog(*m_resources.GetGamePlace(), "menu").Get())));
-    if (!m_hud.GetHudDialog())
+    m_game.m_hud.SetHudDialog(CRefPtr<CQuestMenuDlg>(
+        Engine::DynamicCast<CQuestMenuDlg>(CreateDialog(*m_game.m_resources.GetGamePlace(), "menu").Get())));
+    if (!m_game.m_hud.GetHudDialog())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menu");
-    m_hud.GetHudDialog()->GetChildByID(HudIds::kBackButton)->SetFontRecursive(m_pDialogFont.Get(), true);
-    PlaceSDK::CPlaceLayer* pTrophyLayer = m_resources.GetCommonPlace()->GetLayer("trophy_button")->GetLayer();
+    m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kBackButton)->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
+    PlaceSDK::CPlaceLayer* pTrophyLayer = m_game.m_resources.GetCommonPlace()->GetLayer("trophy_button")->GetLayer();
     if (pTrophyLayer->GetObjectCount() > 0) {
         PlaceSDK::CPlaceObject* pPicture = pTrophyLayer->GetObject(0);
         const PlaceSDK::CPlaceTransform& t = pPicture->GetTransform();
-        CRefPtr<Controls::CBaseControl> pTrophy = m_hud.GetHudDialog()->GetChildByID(HudIds::kTrophyButton);
+        CRefPtr<Controls::CBaseControl> pTrophy = m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kTrophyButton);
         if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(pTrophy.Get()))
             pButton->m_pPicture = pPicture;
         const Engine::Geometry::CIntRect& rc = pTrophy->m_rcWindow;
         pTrophy->MoveWindow(rc.left, rc.top, rc.left + static_cast<int32_t>(t.size.x * t.scale.x),
                             rc.top + static_cast<int32_t>(t.size.y * t.scale.y));
     }
-    m_hud.GetHudDialog()->GetChildByID(HudIds::kHintButton)->SetFontRecursive(m_pDialogFont.Get(), true);
+    m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kHintButton)->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
 
-    const int32_t nDevice = m_pGameApp != nullptr ? m_pGameApp->GetDeviceProfile() : 0;
-    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    const int32_t nDevice = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetDeviceProfile() : 0;
+    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
     // The bar and the buttons take their pictures and rates when they are the game's own buttons.
-    CRefPtr<Controls::CBaseControl> pHintBar = m_hud.GetHudDialog()->GetChildByID(HudIds::kMessageBar);
+    CRefPtr<Controls::CBaseControl> pHintBar = m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kMessageBar);
     if (auto* pBar = Engine::DynamicCast<CPuzzleButton>(pHintBar.Get())) {
         if (bTouch && nDevice >= 1 && nDevice <= 4) {
             const char* pKey = kHintTextMargins[nDevice - 1];
-            if (GetLocaleManager().FindStringPtr(pKey) != nullptr)
-                pBar->m_nTextTopMargin = m_pGameApp->GetLocaleInt(pKey);
+            if (m_game.GetLocaleManager().FindStringPtr(pKey) != nullptr)
+                pBar->m_nTextTopMargin = m_game.m_pGameApp->GetLocaleInt(pKey);
         }
         pBar->m_sprites.clear();
         for (const char* pSprite : {"hint_dlg_left", "hint_dlg_middle", "hint_dlg_right"})
-            pBar->m_sprites.push_back(m_resources.GetGameSprites()->GetAnimSpriteTexture(pSprite));
+            pBar->m_sprites.push_back(m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture(pSprite));
     }
-    const float fFps = m_pGameApp->GetGameSettings().GetFloat("quest_menu_button_animation_fps");
+    const float fFps = m_game.m_pGameApp->GetGameSettings().GetFloat("quest_menu_button_animation_fps");
     for (int32_t nId : {HudIds::kMapButton, HudIds::kBookButton})
-        if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(m_hud.GetHudDialog()->GetChildByID(nId).Get()))
+        if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(m_game.m_hud.GetHudDialog()->GetChildByID(nId).Get()))
             pButton->m_fAnimationFps = fFps;
-    SetVisible(m_hud.GetHudDialog()->GetChildByID(HudIds::kMapButton).Get(), false);
-    UpdateGuideButton();
+    SetVisible(m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kMapButton).Get(), false);
+    m_game.UpdateGuideButton();
     // The HUD buttons' hover caption.
-    CreateHudCaption();
+    m_game.CreateHudCaption();
 
-    m_hud.SetTrophyRoom(
-        CRefPtr<CTrophyRoom>(new CTrophyRoom(m_pGameApp, "xml/trophy.xml", m_resources.GetTrophyRoomSprites().Get(),
-                                             m_resources.GetTrophyRoomPlace().Get())));
-    m_hud.GetTrophyRoom()->SetDialogFont(m_pDialogFont.Get());
-    m_hud.GetTrophyRoom()->SetTextFont(m_pTextFont.Get());
-    m_hud.GetTrophyRoom()->SetGameSprites(m_resources.GetGameSprites().Get());
-    m_hud.GetTrophyRoomDialog()->m_pOwner = this;
+    m_game.m_hud.SetTrophyRoom(CRefPtr<CTrophyRoom>(new CTrophyRoom(m_game.m_pGameApp, "xml/trophy.xml",
+                                                                    m_game.m_resources.GetTrophyRoomSprites().Get(),
+                                                                    m_game.m_resources.GetTrophyRoomPlace().Get())));
+    m_game.m_hud.GetTrophyRoom()->SetDialogFont(m_game.m_pDialogFont.Get());
+    m_game.m_hud.GetTrophyRoom()->SetTextFont(m_game.m_pTextFont.Get());
+    m_game.m_hud.GetTrophyRoom()->SetGameSprites(m_game.m_resources.GetGameSprites().Get());
+    m_game.m_hud.GetTrophyRoomDialog()->m_pOwner = &m_game;
 
-    m_hud.SetMenuButtonDialog(CRefPtr<CQuestMenuButtonDlg>(
-        Engine::DynamicCast<CQuestMenuButtonDlg>(CreateDialog(*m_resources.GetGamePlace(), "menubutton").Get())));
-    if (!m_hud.GetMenuButtonDialog())
+    m_game.m_hud.SetMenuButtonDialog(CRefPtr<CQuestMenuButtonDlg>(Engine::DynamicCast<CQuestMenuButtonDlg>(
+        CreateDialog(*m_game.m_resources.GetGamePlace(), "menubutton").Get())));
+    if (!m_game.m_hud.GetMenuButtonDialog())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menubutton");
-    m_hud.GetMenuButtonDialog()->SetFontRecursive(m_pDialogFont.Get(), true);
+    m_game.m_hud.GetMenuButtonDialog()->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
     if (bTouch && (nDevice == 1 || nDevice == 2)) {
-        CRefPtr<Controls::CBaseControl> pButton = m_hud.GetMenuButtonDialog()->GetChildByID(HudIds::kBarPauseButton);
+        CRefPtr<Controls::CBaseControl> pButton =
+            m_game.m_hud.GetMenuButtonDialog()->GetChildByID(HudIds::kBarPauseButton);
         SetVisible(pButton.Get(), false);
         pButton->m_nStyle |= Controls::STYLE_INPUT_BLOCKED;
     }
@@ -672,23 +684,23 @@ void CPartGame::UpdateGuideButton()
     pButton->SetFontRecursive(m_pTextFont.Get(), true);
 }
 
-void CPartGame::LoadSoundsAndMusic()
+void CPartLoader::LoadSoundsAndMusic()
 {
-    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (m_nChapterId == 0 && pProfile != nullptr && !pProfile->m_bGameFlag1) {
-        m_pTutorial = CRefPtr<CQuestTutorial>(new CQuestTutorial(&m_dialogHost));
-        m_pTutorial->LoadFile();
+    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    if (m_game.m_nChapterId == 0 && pProfile != nullptr && !pProfile->m_bGameFlag1) {
+        m_game.m_pTutorial = CRefPtr<CQuestTutorial>(new CQuestTutorial(&m_game.m_dialogHost));
+        m_game.m_pTutorial->LoadFile();
     }
-    m_pChapterMap = CRefPtr<CChapterMap>(new CChapterMap(&m_dialogHost, nullptr));
-    m_hud.GetHudDialog()->GetChildByID(HudIds::kMessageText)->SetFontRecursive(m_pTextFont.Get(), true);
+    m_game.m_pChapterMap = CRefPtr<CChapterMap>(new CChapterMap(&m_game.m_dialogHost, nullptr));
+    m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kMessageText)->SetFontRecursive(m_game.m_pTextFont.Get(), true);
 
-    m_resources.SetChapterBank(FetchSampleBank(CString::Format("chapter%i", m_nChapterId + 1)));
+    m_game.m_resources.SetChapterBank(FetchSampleBank(CString::Format("chapter%i", m_game.m_nChapterId + 1)));
     CRefPtr<Engine::Sound::CSampleBankFile> pGameBank = FetchSampleBank("game");
-    SetMusicChannel(CRefPtr<Engine::CReferenced>(pGameBank.Get()));
-    m_selection.SetItemScale(m_pGameApp->GetGameSettings().GetFloat("inventory_item_scale"));
+    m_game.SetMusicChannel(CRefPtr<Engine::CReferenced>(pGameBank.Get()));
+    m_game.m_selection.SetItemScale(m_game.m_pGameApp->GetGameSettings().GetFloat("inventory_item_scale"));
 
-    m_pPlaylist = CRefPtr<CMusicPlaylist>(new CMusicPlaylist(this, pGameBank, GetPlaylistSection()));
-    m_pHintList = CRefPtr<CQuestHintList>(new CQuestHintList(this));
+    m_game.m_pPlaylist = CRefPtr<CMusicPlaylist>(new CMusicPlaylist(&m_game, pGameBank, m_game.GetPlaylistSection()));
+    m_game.m_pHintList = CRefPtr<CQuestHintList>(new CQuestHintList(&m_game));
 }
 
 CString CPartGame::GetPlaylistSection() const
@@ -698,54 +710,58 @@ CString CPartGame::GetPlaylistSection() const
     return CString::Format("chapter%d", nPosition < 0 ? 0 : nPosition + 1);
 }
 
-void CPartGame::FinishLoad()
+void CPartLoader::FinishLoad()
 {
-    const CString title = GetLocaleManager().FindString(CString::Format("CHAPTER%i_MAP_TITLE", m_nChapterId + 1));
+    const CString title =
+        m_game.GetLocaleManager().FindString(CString::Format("CHAPTER%i_MAP_TITLE", m_game.m_nChapterId + 1));
     (void)title;
-    if (m_resources.GetLoadingPlace() && m_pGameApp != nullptr)
-        m_pGameApp->SetLoadingPlace(m_resources.GetLoadingPlace().Get());
-    m_bSkipLoadingScreen =
-        m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsLowMemory();
-    if (!m_bSkipLoadingScreen) {
-        RunLoadingStep(true, false, 100, 2.0);
-        FinishLoadingScreen();
+    if (m_game.m_resources.GetLoadingPlace() && m_game.m_pGameApp != nullptr)
+        m_game.m_pGameApp->SetLoadingPlace(m_game.m_resources.GetLoadingPlace().Get());
+    m_game.m_bSkipLoadingScreen =
+        m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsLowMemory();
+    if (!m_game.m_bSkipLoadingScreen) {
+        m_game.RunLoadingStep(true, false, 100, 2.0);
+        m_game.FinishLoadingScreen();
     }
     // The room's dialog fills the screen the chapter starts on.
-    if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_hud.GetTrophyRoomDialog().Get()))
+    if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_game.m_hud.GetTrophyRoomDialog().Get()))
         pTrophyRoom->Layout();
-    if (!m_bSkipLoadingScreen) {
-        if (m_pGameApp != nullptr)
-            m_pGameApp->ReportResources();
-        ClearLoadingScreen();
+    if (!m_game.m_bSkipLoadingScreen) {
+        if (m_game.m_pGameApp != nullptr)
+            m_game.m_pGameApp->ReportResources();
+        m_game.ClearLoadingScreen();
     }
     // The HUD's and the inventory's placing on the screen the chapter starts on; the small touch devices lay the
     // classic word list out for their own panel.
-    UpdateHudTransform();
-    if (m_pInventory && IsSmallLayout())
-        m_pInventory->LayoutClassicHiddenList();
-    if (AreAchievementsEnabled()) {
-        m_hud.SetAchievementsView(CRefPtr<CAchievements>(new CAchievements(
-            this, m_pGameApp, m_resources.GetAchievementsSprites().Get(), m_resources.GetAchievementsPlace().Get(),
-            m_resources.GetGameSprites().Get(), m_pDialogFont.Get(), m_pTextFont.Get())));
+    m_game.UpdateHudTransform();
+    if (m_game.m_pInventory && m_game.IsSmallLayout())
+        m_game.m_pInventory->LayoutClassicHiddenList();
+    if (m_game.AreAchievementsEnabled()) {
+        m_game.m_hud.SetAchievementsView(CRefPtr<CAchievements>(new CAchievements(
+            &m_game, m_game.m_pGameApp, m_game.m_resources.GetAchievementsSprites().Get(),
+            m_game.m_resources.GetAchievementsPlace().Get(), m_game.m_resources.GetGameSprites().Get(),
+            m_game.m_pDialogFont.Get(), m_game.m_pTextFont.Get())));
         // Its clock is the game clock, which the first update makes.
-        if (m_clocks.GetGameTweens())
-            m_hud.GetAchievementsView()->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
-        m_hud.GetAchievementsView()->Setup();
+        if (m_game.m_clocks.GetGameTweens())
+            m_game.m_hud.GetAchievementsView()->m_pTweens =
+                CRefPtr<Engine::CTweenNode>(m_game.m_clocks.GetGameTweens());
+        m_game.m_hud.GetAchievementsView()->Setup();
     }
-    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->GetGraphics() != nullptr) {
-        const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
+        m_game.m_pGameApp->GetGraphics() != nullptr) {
+        const Engine::Graphics::CVideoMode& mode = m_game.m_pGameApp->GetGraphics()->m_videoMode;
         const auto fWidth = static_cast<float>(mode.m_nWidth);
         const auto fHeight = static_cast<float>(mode.m_nHeight);
-        m_pPanZoomView =
-            std::make_unique<Engine::CPanZoomView>(Engine::Geometry::CRect{0.0f, 0.0f, fWidth, fHeight}, fWidth, fHeight,
-                                                   m_pGameApp);
-        m_pPanZoomView->m_dragThreshold = 30.0f;
-        m_pPanZoomView->m_bRestartDragAtThreshold = 0;
-        const int32_t nDevice = m_pGameApp->GetDeviceProfile();
-        m_pPanZoomView->m_maxScale = nDevice == 3 || nDevice == 4 ? 1.0f : 2.0f;
-        m_pPanZoomView->m_pListener = this;
+        m_game.m_pPanZoomView = std::make_unique<Engine::CPanZoomView>(
+            Engine::Geometry::CRect{0.0f, 0.0f, fWidth, fHeight}, fWidth, fHeight, m_game.m_pGameApp);
+        m_game.m_pPanZoomView->m_dragThreshold = 30.0f;
+        m_game.m_pPanZoomView->m_bRestartDragAtThreshold = 0;
+        const int32_t nDevice = m_game.m_pGameApp->GetDeviceProfile();
+        m_game.m_pPanZoomView->m_maxScale = nDevice == 3 || nDevice == 4 ? 1.0f : 2.0f;
+        m_game.m_pPanZoomView->m_pListener = &m_game;
     }
-    if (auto* pBook = Engine::DynamicCast<CPuzzleButton>(m_hud.GetHudDialog()->GetChildByID(HudIds::kBookButton).Get()))
+    if (auto* pBook =
+            Engine::DynamicCast<CPuzzleButton>(m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kBookButton).Get()))
         pBook->SetHoverCursorName("cursor_over_book");
 }
 

@@ -48,6 +48,7 @@
 #include "game/part/PartHud.h"
 #include "game/part/PartInput.h"
 #include "game/part/PartInteraction.h"
+#include "game/part/PartLoader.h"
 #include "game/part/PartMessages.h"
 #include "game/part/PartNavigation.h"
 #include "game/part/PartPending.h"
@@ -132,6 +133,8 @@ class CPartGame : public Engine::CGameState, public Engine::IPartGame, public En
     QV_CLASS_TYPE_NODE(CPartGame, Engine::CGameState, Engine::IPartGame)
     // The dialogs' building and steps are the game part's own code, on its state.
     friend class CPartDialogSteps;
+    // The load works on the game part's state.
+    friend class CPartLoader;
 
 public:
     // Every member starts as listed below; the file lists are made over the application's file managers (none
@@ -149,6 +152,8 @@ public:
     // The per-step game update, once per fixed step (phases A to G).
     void StepUpdate(double fTime, double fStep) override;
     void Load() override { LoadChapter(); }
+    // Reads every file of the chapter and builds its objects (GetLoader()).
+    void LoadChapter() { m_loader.LoadChapter(); }
 
     // --- Lifecycle ---
     // Steps 1 to 8 of the animation pass; steps 1 to 5 only once the first update made the game clock.
@@ -156,14 +161,6 @@ public:
     // The current location's scenes advance on its own clock (with the host of a window, or during a change the
     // location being left); the places they set are then refreshed at those clocks.
     void PrepareLocationScenes(double fStep);
-    // Reads every file of the chapter and builds its objects; throws on a missing mandatory file or a malformed
-    // chapter list, leaving what was loaded to the destructor. The time it takes stays out of the game clock.
-    virtual void LoadChapter();
-    // Appends the "filename" of every "location" of the root's first child named section in "xml/chapter%i.xml".
-    void LoadChapterLocations(std::vector<Engine::CString>& names, int32_t& nCount, const char* pSection);
-    // The location controller of "place/chapter%i/<names[nIndex]>.place", appended to the locations.
-    CQuestLocationController* CreateLocationFromFile(int32_t nChapter, int32_t nIndex, bool bHiddenObjectScene,
-                                                     const std::vector<Engine::CString>& names);
     // Shows control 1011 of the heads-up display unless the guide holds at most one entry or touch input is on.
     void UpdateGuideButton();
     // Lets the chapter's images of the loading place go and runs a loading step.
@@ -172,11 +169,6 @@ public:
     void ClearLoadingScreen();
     // Lets the images of the announcement sprite file go and runs a loading step.
     void ReleaseExtraImages(Engine::Graphics::CSprFile& file);
-    // On small touch devices: every sprite of a location's "bg" layer not named for skipping gets a click rectangle
-    // 1.5 times its screen rectangle about its centre.
-    void EnlargeTouchHitAreas();
-    // The click rectangle an object got for touch input; null when it keeps its own.
-    const Engine::Geometry::CRect* FindTouchHitArea(const PlaceSDK::CPlaceObject* pObject) const;
 
     // --- Pan and zoom listener ---
     // A tap, a touch down and a drag are the interaction's (GetInteraction()).
@@ -304,6 +296,9 @@ public:
     // What a press, a tap or a drag does.
     CPartInteraction& GetInteraction() { return m_interaction; }
     const CPartInteraction& GetInteraction() const { return m_interaction; }
+    // Reading the chapter's files and building its objects.
+    CPartLoader& GetLoader() { return m_loader; }
+    const CPartLoader& GetLoader() const { return m_loader; }
     // The chapter's windows and services. The Set operations put a window of the caller's making in the chapter's
     // place (a chapter that is not loaded has none).
     void SetInventory(Engine::CRefPtr<CInventoryPanel> pInventory) { m_pInventory = std::move(pInventory); }
@@ -366,42 +361,20 @@ public:
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
     // The controller registered for the block; null when it has none.
     CQuestLogicController* FindControllerByBlock(const LogicSDK::CLogicBlock* pBlock);
-    // The interactive object of an object block, made in the arena, configured from the block and registered under
-    // its block and its place object; null for a "PortalLocation" block. Objects of a hidden-object logic start
-    // inactive.
-    virtual CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool bChapterLogic = true);
-    // The object of the class the block's "Class" names, in the arena; null without "Class".
-    CQuestObject* CreateQuestObjectByClass(LogicSDK::CLogicBlock* pBlock);
-    // The object's active flag and its place object's visibility from "KeepFlags" and "InitFlags".
-    void ApplyObjectInitFlags(CQuestObject* pObject, LogicSDK::CLogicBlock* pBlock);
-    // The location block goes to the location of its "PlaceFile" (BindLocationBlock).
-    virtual CQuestLocationController* CreateLocationController(LogicSDK::CLogicBlock* pBlock);
-    CQuestLocationController* BindLocationBlock(LogicSDK::CLogicBlock* pBlock);
-    // Every input connector of the block carries ACTIVATE, DEACTIVATE or MOVE_TO_LOCATION.
-    void CheckLocationBlockConnectors(LogicSDK::CLogicBlock* pBlock);
+    // Building the chapter's objects from its logic is the loader's (GetLoader()); the logic's controller creation
+    // calls these two, each handing the call to it, so that a test's double of the game part can record them.
+    virtual CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool bChapterLogic = true)
+    {
+        return m_loader.CreateQuestObject(pBlock, bChapterLogic);
+    }
+    virtual CQuestLocationController* CreateLocationController(LogicSDK::CLogicBlock* pBlock)
+    {
+        return m_loader.CreateLocationController(pBlock);
+    }
     // The black end fade over "map_fade_time" on the real-time clock.
     void StartEndFade();
     // The location whose place file has the name, null when none.
     CQuestLocationController* FindLocationByPlaceFileName(const Engine::CString& name) const;
-    // The counter links, the pickup marks and the init run of the chapter logic.
-    void LinkCounterParts(LogicSDK::CLogicDocument& document);
-    void MarkPickupObjects();
-    void RunInitBlocks(LogicSDK::CLogicDocument& document);
-    // Each location learns the locations that open as windows over it.
-    void LinkWindowLocations();
-    // The chapter's controllers and objects from its logic documents, their links and the init run.
-    void BuildChapterControllers();
-
-    // Readers of block and connector properties.
-    static int32_t GetObjectInitFlags(const LogicSDK::CLogicBlock* pBlock);
-    static int32_t ResolveObjectInitFlags(const LogicSDK::CLogicBlock* pBlock, int32_t nCurrent);
-    static int32_t GetLocationInitFlags(const LogicSDK::CLogicBlock* pBlock);
-    static int32_t GetSummatorType(const LogicSDK::CLogicBlock* pBlock);
-    static float GetBlockFadeTime(const LogicSDK::CLogicBlock* pBlock);
-    static int32_t GetActionFlags(const LogicSDK::CLogicBlock* pBlock);
-    static float GetConnectorFadeTime(const LogicSDK::CLogicConnector* pConnector);
-    static bool GetTriggerDontWaitForPickup(const LogicSDK::CLogicConnector* pConnector);
-    static float GetConnectorDelay(const LogicSDK::CLogicConnector* pConnector);
 
     // --- Hidden-object scenes ---
     // The chapter logic's action-object block of that "LogicFile" and "HiddenObjectIndex"; throws when none.
@@ -889,25 +862,6 @@ public:
     // --- end of quest widget objects ---
 
 private:
-    // A dialog of the controls builder from the place's layer, under the desktop's root.
-    Engine::CRefPtr<Engine::Controls::CBaseControl> CreateDialog(PlaceSDK::CPlaceFile& place, const char* pLayer);
-    Engine::CRefPtr<Engine::Graphics::CSprFile> FetchSprFile(const char* pPath);
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> FetchPlaceFile(const char* pPath);
-    // The place when the file opens, else null.
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> FetchOptionalPlaceFile(const Engine::CString& path);
-    Engine::CRefPtr<Engine::Graphics::CFont> MakeFont(const char* pId);
-public:
-    // The application's bank of the name, its samples made once.
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> FetchSampleBank(const Engine::CString& name);
-
-private:
-    // Steps of the load.
-    void LoadLoadingScreen();
-    void LoadLogic();
-    void LoadFiles();
-    void CreateDialogs();
-    void LoadSoundsAndMusic();
-    void FinishLoad();
     // Destroys a dialog (taken off the desktop) and releases it.
     template <class T>
     static void DestroyDialog(Engine::CRefPtr<T>& pDialog);
@@ -938,6 +892,7 @@ private:
     CPartConnectors m_connectors{*this};
     CPartNavigation m_navigation{*this};
     CPartInteraction m_interaction{*this};
+    CPartLoader m_loader{*this};
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

@@ -315,7 +315,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     }
 
     if (pBankLocation != nullptr && m_game.m_pGameApp != nullptr)
-        m_game.m_resources.SetLocationBank(m_game.FetchSampleBank(
+        m_game.m_resources.SetLocationBank(m_game.m_loader.FetchSampleBank(
             CString::Format("chapter%i_%s", m_game.m_nChapterId + 1, pBankLocation->GetName().CStr())));
 
     if (bLowMemory && bZoomEffect) {

@@ -104,7 +104,7 @@ void CPartConnectors::FindConnectorSoundAndDelay(CLogicBlock* pBlock, Engine::CS
         if (((CLogicBlock::GetConnectorFlags(pConnector) & kConnectorButton) != 0 ||
              ConnectorsIsA<LogicSDK::CLogicLocationBlock>(ConnectorsTargetOf(pConnector))) &&
             HasLogicProperty(pConnector->m_properties, "Delay"))
-            fDelay = CPartGame::GetConnectorDelay(pConnector);
+            fDelay = CPartLoader::GetConnectorDelay(pConnector);
     }
 }
 
@@ -119,8 +119,8 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
     CLogicBlock* pTargetBlock = ConnectorsTargetOf(pConnector);
     CQuestLogicController* pTarget = m_game.FindControllerByBlock(pTargetBlock);
     const bool bHold = bCheckTarget && pTarget == pExpected;
-    const float fFadeTime = m_game.GetConnectorFadeTime(pConnector);
-    double fDelay = m_game.GetConnectorDelay(pConnector);
+    const float fFadeTime = CPartLoader::GetConnectorFadeTime(pConnector);
+    double fDelay = CPartLoader::GetConnectorDelay(pConnector);
     // Its presence is what counts, whatever its value.
     if (HasLogicProperty(properties, "HideInventoryAfterScene"))
         m_game.m_pending.HideInventoryAfterScene();
@@ -340,12 +340,12 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
                 (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorsConnectorPickup) == 0)
                 continue;
             pPickupConnector = pConnector;
-            const float fDelay = m_game.GetConnectorDelay(pConnector);
+            const float fDelay = CPartLoader::GetConnectorDelay(pConnector);
             if (fDelay == 0.0f)
                 m_game.PickupObject(pObject, bPickup, 1, 0);
             else
                 m_game.m_pending.QueueConnector(pConnector, false, fDelay, 0.0, -1, pObject, true);
-            bPickupDontWait = m_game.GetTriggerDontWaitForPickup(pConnector);
+            bPickupDontWait = CPartLoader::GetTriggerDontWaitForPickup(pConnector);
             if (pObject->m_bCoin)
                 pB = pObject;
             break;
@@ -354,7 +354,7 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
     bool bButtonSound = false;
     for (CLogicConnector* pConnector : outputs) {
         if (pPickupConnector != nullptr && bPickup && !bPickupDontWait &&
-            !m_game.GetTriggerDontWaitForPickup(pConnector)) {
+            !CPartLoader::GetTriggerDontWaitForPickup(pConnector)) {
             m_game.m_pending.AddPickupWaiter({pConnector, pB, true});
             continue;
         }
@@ -411,8 +411,8 @@ bool CPartConnectors::ExecuteSharedAction(CQuestObject* pA, CQuestObject* pB, do
 
 void CPartConnectors::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* pA, CQuestObject* pB)
 {
-    const int32_t nFlags = m_game.GetActionFlags(pActionBlock);
-    const float fFadeTime = m_game.GetBlockFadeTime(pActionBlock);
+    const int32_t nFlags = CPartLoader::GetActionFlags(pActionBlock);
+    const float fFadeTime = CPartLoader::GetBlockFadeTime(pActionBlock);
     if ((nFlags & kHideA) != 0) {
         if (pA != nullptr)
             pA->Hide();

@@ -88,60 +88,60 @@ int32_t InputCount(CLogicBlock* pBlock)
 
 // --- Property readers ---
 
-int32_t CPartGame::GetObjectInitFlags(const CLogicBlock* pBlock)
+int32_t CPartLoader::GetObjectInitFlags(const CLogicBlock* pBlock)
 {
     if (!HasLogicProperty(PropertiesOf(pBlock), "InitFlags"))
         throw Engine::CException("'InitFlags' not specified for object block '%s'", pBlock->m_sName.CStr());
     return LogicSDK::GetIntegerProperty(PropertiesOf(pBlock), "InitFlags");
 }
 
-int32_t CPartGame::ResolveObjectInitFlags(const CLogicBlock* pBlock, int32_t nCurrent)
+int32_t CPartLoader::ResolveObjectInitFlags(const CLogicBlock* pBlock, int32_t nCurrent)
 {
     if (ReadBoolProperty(PropertiesOf(pBlock), "KeepFlags", false))
         return nCurrent;
     return GetObjectInitFlags(pBlock);
 }
 
-int32_t CPartGame::GetLocationInitFlags(const CLogicBlock* pBlock)
+int32_t CPartLoader::GetLocationInitFlags(const CLogicBlock* pBlock)
 {
     if (!HasLogicProperty(PropertiesOf(pBlock), "LocationInitFlags"))
         throw Engine::CException("'LocationInitFlags' not specified for object block '%s'", pBlock->m_sName.CStr());
     return LogicSDK::GetIntegerProperty(PropertiesOf(pBlock), "LocationInitFlags");
 }
 
-int32_t CPartGame::GetSummatorType(const CLogicBlock* pBlock)
+int32_t CPartLoader::GetSummatorType(const CLogicBlock* pBlock)
 {
     return LogicSDK::GetIntegerProperty(PropertiesOf(pBlock), "SummatorType", 0);
 }
 
-float CPartGame::GetBlockFadeTime(const CLogicBlock* pBlock)
+float CPartLoader::GetBlockFadeTime(const CLogicBlock* pBlock)
 {
     return ReadFloatProperty(PropertiesOf(pBlock), "FadeTime", 0.0f);
 }
 
-int32_t CPartGame::GetActionFlags(const CLogicBlock* pBlock)
+int32_t CPartLoader::GetActionFlags(const CLogicBlock* pBlock)
 {
     return LogicSDK::GetIntegerProperty(PropertiesOf(pBlock), "ActionFlags", 0);
 }
 
-float CPartGame::GetConnectorFadeTime(const CLogicConnector* pConnector)
+float CPartLoader::GetConnectorFadeTime(const CLogicConnector* pConnector)
 {
     return ReadFloatProperty(pConnector->m_properties, "FadeTime", 0.0f);
 }
 
-bool CPartGame::GetTriggerDontWaitForPickup(const CLogicConnector* pConnector)
+bool CPartLoader::GetTriggerDontWaitForPickup(const CLogicConnector* pConnector)
 {
     return ReadBoolProperty(pConnector->m_properties, "TriggerDontWaitForPickup", false);
 }
 
-float CPartGame::GetConnectorDelay(const CLogicConnector* pConnector)
+float CPartLoader::GetConnectorDelay(const CLogicConnector* pConnector)
 {
     return ReadFloatProperty(pConnector->m_properties, "Delay", 0.0f);
 }
 
 // --- Objects ---
 
-CQuestObject* CPartGame::CreateQuestObjectByClass(CLogicBlock* pBlock)
+CQuestObject* CPartLoader::CreateQuestObjectByClass(CLogicBlock* pBlock)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
     if (!HasLogicProperty(properties, "Class"))
@@ -153,14 +153,14 @@ CQuestObject* CPartGame::CreateQuestObjectByClass(CLogicBlock* pBlock)
                                  pBlock->m_sName.CStr());
     Engine::Reflection::CValueList args;
     Engine::Reflection::CValue partGame;
-    BoxPartGameArgument(partGame, this);
+    BoxPartGameArgument(partGame, &m_game);
     args.PushBack(partGame);
-    CQuestObject* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(pType, args, &m_ObjectPool);
-    m_controllerTable.Adopt(pObject);
+    CQuestObject* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(pType, args, &m_game.m_ObjectPool);
+    m_game.m_controllerTable.Adopt(pObject);
     return pObject;
 }
 
-void CPartGame::ApplyObjectInitFlags(CQuestObject* pObject, CLogicBlock* pBlock)
+void CPartLoader::ApplyObjectInitFlags(CQuestObject* pObject, CLogicBlock* pBlock)
 {
     const int32_t nCurrent = (pObject->IsHidden() ? 0 : kInitVisible) + (pObject->m_bActive ? kInitActive : 0);
     const int32_t nFlags = ResolveObjectInitFlags(pBlock, nCurrent);
@@ -171,25 +171,25 @@ void CPartGame::ApplyObjectInitFlags(CQuestObject* pObject, CLogicBlock* pBlock)
     pObject->m_bActive = (nFlags & kInitActive) != 0;
 }
 
-CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLogic)
+CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLogic)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
     const char* pName = pBlock->m_sName.CStr();
     const bool bCoin = ReadBoolProperty(properties, "Coin", false);
     if (bCoin)
-        ++m_nCoinBlocks;
+        ++m_game.m_nCoinBlocks;
     if (!HasLogicProperty(properties, "PlaceObject"))
         throw Engine::CException("'PlaceObject' not specified for object block '%s'", pName);
-    if (!m_resources.GetPlaceFiles())
+    if (!m_game.m_resources.GetPlaceFiles())
         throw Engine::CException("CPartGame::CreateQuestObject(...) : FAILED : No place files for object block '%s'",
                                  pName);
     CLogicPropertyHolder holder(properties);
     PlaceSDK::CPlaceObjectInstance* pPlaceObject =
-        PlaceSDK::GetObjectProperty(holder, *m_resources.GetPlaceFiles(), "PlaceObject", nullptr, false, false);
+        PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PlaceObject", nullptr, false, false);
     PlaceSDK::CPlaceObjectInstance* pPickup =
-        PlaceSDK::GetObjectProperty(holder, *m_resources.GetPlaceFiles(), "PlaceObject", "pickup", true, true);
+        PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PlaceObject", "pickup", true, true);
     PlaceSDK::CPlaceObjectInstance* pStroke =
-        PlaceSDK::GetObjectProperty(holder, *m_resources.GetPlaceFiles(), "PlaceObject", "stroke", true, true);
+        PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PlaceObject", "stroke", true, true);
     if (HasLogicProperty(properties, "PortalLocation")) {
         Engine::CLogger::GetInstance().Printf("Свойство PortalLocation найдено в блоке %s", pName);
         return nullptr;
@@ -197,22 +197,23 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
 
     CQuestObject* pObject = nullptr;
     if (bCoin) {
-        pObject = m_controllerTable.Create<CQuestCrystalObject>(this);
+        pObject = m_game.m_controllerTable.Create<CQuestCrystalObject>(&m_game);
         // Counted with the object: a coin block that makes none is no crystal object.
-        ++m_nCrystalObjects;
+        ++m_game.m_nCrystalObjects;
     } else {
         pObject = CreateQuestObjectByClass(pBlock);
         if (pObject == nullptr)
-            pObject = m_controllerTable.Create<CQuestObject>(this);
+            pObject = m_game.m_controllerTable.Create<CQuestObject>(&m_game);
     }
     pObject->m_pObjectBlock = pBlock;
     pObject->BindPlaceObject(pPlaceObject);
-    if (m_pGameApp != nullptr)
-        pObject->m_fStrokeFadeSpeed = 1.0f / m_pGameApp->GetGameSettings().GetFloat("stroke_fade_time");
-    m_controllerTable.Register(pBlock, pObject);
+    if (m_game.m_pGameApp != nullptr)
+        pObject->m_fStrokeFadeSpeed = 1.0f / m_game.m_pGameApp->GetGameSettings().GetFloat("stroke_fade_time");
+    m_game.m_controllerTable.Register(pBlock, pObject);
 
     if (HasLogicProperty(properties, "PersonPlaceLayer")) {
-        pObject->m_pPersonLayer = PlaceSDK::GetLayerProperty(holder, *m_resources.GetPlaceFiles(), "PersonPlaceLayer");
+        pObject->m_pPersonLayer =
+            PlaceSDK::GetLayerProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PersonPlaceLayer");
         pObject->m_bPersonFlip = ReadBoolProperty(properties, "PersonFlip", false);
     }
     pObject->m_pPickupPicture = pPickup;
@@ -229,7 +230,7 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
             pOutline->SetColor(color);
         }
     }
-    m_chapter.AddQuestObject(pObject);
+    m_game.m_chapter.AddQuestObject(pObject);
 
     if (HasLogicProperty(properties, "InventoryPosition")) {
         pObject->m_bInventoryItem = true;
@@ -243,7 +244,7 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
     pObject->m_bAlwaysShowCounter = ReadBoolProperty(properties, "AlwaysShowCounter", false);
     pObject->m_bDontShowHover = ReadBoolProperty(properties, "DontShowHover", false);
     if (HasLogicProperty(properties, "ClickMessage"))
-        pObject->SetClickMessage(GetLocaleManager().FindString(ReadStringProperty(properties, "ClickMessage")));
+        pObject->SetClickMessage(m_game.GetLocaleManager().FindString(ReadStringProperty(properties, "ClickMessage")));
     pObject->m_bPickupHintAlways = ReadBoolProperty(properties, "PickupHintAlways", false);
     if (HasLogicProperty(properties, "CursorType"))
         pObject->m_nCursorType = LogicSDK::GetIntegerProperty(properties, "CursorType");
@@ -258,15 +259,15 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
         pObject->m_bActive = false;
 
     const bool bNoteBook = ReadBoolProperty(properties, "NoteBook", false);
-    const bool bLocationsFromXml = m_progress.AreLocationsFromXml();
+    const bool bLocationsFromXml = m_game.m_progress.AreLocationsFromXml();
     if (bNoteBook)
-        m_progress.SetLocationsFromXml(false);
-    pObject->m_pLocation = FindLocationByPlaceFileName(placePath);
-    m_progress.SetLocationsFromXml(bLocationsFromXml);
+        m_game.m_progress.SetLocationsFromXml(false);
+    pObject->m_pLocation = m_game.FindLocationByPlaceFileName(placePath);
+    m_game.m_progress.SetLocationsFromXml(bLocationsFromXml);
 
     CString name = pBlock->m_sName;
     if (HasLogicProperty(properties, "NameID"))
-        name = GetLocaleManager().FindString(ReadStringProperty(properties, "NameID"));
+        name = m_game.GetLocaleManager().FindString(ReadStringProperty(properties, "NameID"));
     pObject->m_bNoteBook = bNoteBook;
     pObject->m_bDontShowNotebook = ReadBoolProperty(properties, "DontShowNotebook", false);
     pObject->m_bShowNotebookGlim = ReadBoolProperty(properties, "ShowNotebookGlim", false);
@@ -274,35 +275,38 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
     pObject->m_bHeroPerson = ReadBoolProperty(properties, "HeroPerson", false);
     pObject->m_bCrossFadeOnPickup = ReadBoolProperty(properties, "CrossFadeOnPickup", false);
     pObject->m_name = name;
-    if (m_pGameApp != nullptr)
-        pObject->m_fPersonFadeTime = m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
+    if (m_game.m_pGameApp != nullptr)
+        pObject->m_fPersonFadeTime = m_game.m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
     pObject->m_bClassicHiddenObject = ReadBoolProperty(properties, "ClassicHiddenObject", false);
 
     const PlaceSDK::CPlaceObject* pKey = &pPlaceObject->GetObject();
-    m_chapter.RegisterPlaceObject(pKey, pObject, pBlock);
+    m_game.m_chapter.RegisterPlaceObject(pKey, pObject, pBlock);
     return pObject;
 }
 
 // --- Location blocks ---
 
-CQuestLocationController* CPartGame::CreateLocationController(CLogicBlock* pBlock) { return BindLocationBlock(pBlock); }
+CQuestLocationController* CPartLoader::CreateLocationController(CLogicBlock* pBlock)
+{
+    return BindLocationBlock(pBlock);
+}
 
-CQuestLocationController* CPartGame::BindLocationBlock(CLogicBlock* pBlock)
+CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
-    if (!m_resources.GetPlaceFiles())
+    if (!m_game.m_resources.GetPlaceFiles())
         throw Engine::CException("CPartGame::BindLocationBlock(...) : FAILED : No place files for location block '%s'",
                                  pBlock->m_sName.CStr());
     CLogicPropertyHolder holder(properties);
     PlaceSDK::CPlaceObjectInstance* pMarker = nullptr;
     if (HasLogicProperty(properties, "MapPlaceObject"))
-        pMarker = PlaceSDK::GetObjectProperty(holder, *m_resources.GetPlaceFiles(), "MapPlaceObject");
+        pMarker = PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), "MapPlaceObject");
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pBackground;
     if (HasLogicProperty(properties, "BgPlaceFile"))
-        pBackground = PlaceSDK::GetPlaceFileProperty(holder, *m_resources.GetPlaceFiles(), "BgPlaceFile");
+        pBackground = PlaceSDK::GetPlaceFileProperty(holder, *m_game.m_resources.GetPlaceFiles(), "BgPlaceFile");
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace =
-        PlaceSDK::GetPlaceFileProperty(holder, *m_resources.GetPlaceFiles(), "PlaceFile");
-    CQuestLocationController* pLocation = m_chapter.FindLocationByPlace(pPlace.Get());
+        PlaceSDK::GetPlaceFileProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PlaceFile");
+    CQuestLocationController* pLocation = m_game.m_chapter.FindLocationByPlace(pPlace.Get());
     // A block bound to nothing would leave its connectors firing into no location.
     if (pLocation == nullptr)
         throw Engine::CException("No location for place file '%s' of location block '%s'",
@@ -327,7 +331,8 @@ CQuestLocationController* CPartGame::BindLocationBlock(CLogicBlock* pBlock)
             pLocation->m_pPlace->GetDocument().MarkGraphicsDirty();
             if (HasLogicProperty(properties, "ZoomToObject")) {
                 PlaceSDK::CPlaceObject& object =
-                    PlaceSDK::GetObjectProperty(holder, *m_resources.GetPlaceFiles(), "ZoomToObject")->GetObject();
+                    PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), "ZoomToObject")
+                        ->GetObject();
                 const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(object.GetTransform());
                 pLocation->m_bHasZoomPoint = true;
                 pLocation->m_afZoomPoint[0] = (rect.left + rect.right) / 2.0f;
@@ -338,11 +343,11 @@ CQuestLocationController* CPartGame::BindLocationBlock(CLogicBlock* pBlock)
     pLocation->m_bEnabledAtStart = (GetLocationInitFlags(pBlock) & 1) != 0;
     if (pBackground)
         pLocation->SetBackgroundPlace(pBackground.Get());
-    m_controllerTable.Register(pBlock, pLocation);
+    m_game.m_controllerTable.Register(pBlock, pLocation);
     return pLocation;
 }
 
-void CPartGame::CheckLocationBlockConnectors(CLogicBlock* pBlock)
+void CPartLoader::CheckLocationBlockConnectors(CLogicBlock* pBlock)
 {
     ForEachInput(pBlock, [&](CLogicConnector* pConnector) {
         if ((CLogicBlock::GetConnectorFlags(pConnector) & (kLocationActivate | kLocationDeactivate | kObjectsMoveToLocation)) ==
@@ -364,7 +369,7 @@ void CPartGame::StartEndFade()
 
 // --- Links once every object exists ---
 
-void CPartGame::LinkCounterParts(LogicSDK::CLogicDocument& document)
+void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
 {
     LogicSDK::CLogicIterator it(document, false, false);
     while (it.Next()) {
@@ -374,7 +379,7 @@ void CPartGame::LinkCounterParts(LogicSDK::CLogicDocument& document)
         CLogicConnector* pOutput = CLogicBlock::GetOutputConnector(pCounter->GetList(0), 0);
         if (pOutput == nullptr || !ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pOutput)))
             continue;
-        auto* pOwner = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(ObjectsTargetOf(pOutput)));
+        auto* pOwner = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(ObjectsTargetOf(pOutput)));
         if (pOwner == nullptr)
             continue;
         const auto link = [pOwner](CQuestObject* pPart) {
@@ -389,7 +394,8 @@ void CPartGame::LinkCounterParts(LogicSDK::CLogicDocument& document)
                     if (bLinked || !ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pConnector)))
                         return;
                     bLinked = true;
-                    auto* pPart = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(ObjectsTargetOf(pConnector)));
+                    auto* pPart =
+                        Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(ObjectsTargetOf(pConnector)));
                     if (pPart == nullptr)
                         return;
                     link(pPart);
@@ -413,7 +419,8 @@ void CPartGame::LinkCounterParts(LogicSDK::CLogicDocument& document)
                         "Кол-во конекторов с PICKUP из ХО, Минигейма или диалога %i. Блок %s", nCount,
                         pSource->m_sName.CStr());
                 if (pFirst != nullptr) {
-                    if (auto* pPart = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(ObjectsTargetOf(pFirst))))
+                    if (auto* pPart =
+                            Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(ObjectsTargetOf(pFirst))))
                         link(pPart);
                 }
             }
@@ -421,9 +428,9 @@ void CPartGame::LinkCounterParts(LogicSDK::CLogicDocument& document)
     }
 }
 
-void CPartGame::MarkPickupObjects()
+void CPartLoader::MarkPickupObjects()
 {
-    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
+    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
         if (pObject->m_bClassicHiddenObject || pObject->m_bInventoryItem || pObject->m_pObjectBlock == nullptr)
             continue;
         bool bPickup = false;
@@ -437,7 +444,7 @@ void CPartGame::MarkPickupObjects()
     }
 }
 
-void CPartGame::RunInitBlocks(LogicSDK::CLogicDocument& document)
+void CPartLoader::RunInitBlocks(LogicSDK::CLogicDocument& document)
 {
     LogicSDK::CLogicIterator it(document, false, false);
     while (it.Next()) {
@@ -446,23 +453,24 @@ void CPartGame::RunInitBlocks(LogicSDK::CLogicDocument& document)
             continue;
         pInit->m_nFlags |= CQuestLogicController::kReachedFlag;
         ForEachOutput(pInit, [&](CLogicConnector* pConnector) {
-            ExecuteActionBlock(pConnector, true, -1, false, false, false, 0.0, 0.0);
+            m_game.ExecuteActionBlock(pConnector, true, -1, false, false, false, 0.0, 0.0);
             CLogicBlock* pTarget = ObjectsTargetOf(pConnector);
             if (!ObjectsIsA<LogicSDK::CLogicActionObjectBlock>(pTarget))
                 return;
-            auto* pController = Engine::DynamicCast<CQuestActionObjectController>(FindControllerByBlock(pTarget));
+            auto* pController =
+                Engine::DynamicCast<CQuestActionObjectController>(m_game.FindControllerByBlock(pTarget));
             if (pController != nullptr &&
                 (CQuestActionObjectController::GetActionObjectType(pTarget) & kMiniGameType) == 0)
-                StartHiddenObjectScene(pTarget, 0.0, 0.0);
+                m_game.StartHiddenObjectScene(pTarget, 0.0, 0.0);
         });
     }
 }
 
-void CPartGame::LinkWindowLocations()
+void CPartLoader::LinkWindowLocations()
 {
     // A window belongs to the location whose place it opens over (its "BgPlaceFile").
-    for (CQuestLocationController* pA : m_chapter.GetLocations()) {
-        for (CQuestLocationController* pB : m_chapter.GetLocations()) {
+    for (CQuestLocationController* pA : m_game.m_chapter.GetLocations()) {
+        for (CQuestLocationController* pB : m_game.m_chapter.GetLocations()) {
             if (pA == pB || !pB->m_pBackgroundPlace || !pA->m_pPlace || pB->m_pBackgroundPlace != pA->m_pPlace)
                 continue;
             pB->m_pParentLocation = pA;
@@ -624,7 +632,7 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
         ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
             auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock));
             if (pObject != nullptr && !(pObject->m_bClassicHiddenObject && pObject->m_bEnabledByInit))
-                ApplyObjectInitFlags(pObject, pObjectBlock);
+                m_loader.ApplyObjectInitFlags(pObject, pObjectBlock);
         });
     }
 
@@ -779,48 +787,49 @@ void CPartGame::UnlockAchievement(int32_t nId)
         m_hud.GetAchievementsView()->Unlock(nId);
 }
 
-void CPartGame::BuildChapterControllers()
+void CPartLoader::BuildChapterControllers()
 {
-    CreateBlockControllers(*this, m_chapter.GetChapterLogic(), true, false);
-    for (const CQuestLocationController* pLocation : m_chapter.GetLocations()) {
+    CreateBlockControllers(m_game, m_game.m_chapter.GetChapterLogic(), true, false);
+    for (const CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
         if (pLocation->m_pBlock == nullptr)
             throw Engine::CException("Не задана локация в Logic! %s",
                                      pLocation->m_pPlace ? pLocation->m_pPlace->GetPath().CStr() : "");
     }
-    m_controllerTable.Sort();
-    LinkCounterParts(m_chapter.GetChapterLogic());
+    m_game.m_controllerTable.Sort();
+    LinkCounterParts(m_game.m_chapter.GetChapterLogic());
     MarkPickupObjects();
-    LogicSDK::ExpandCounterBlocks(m_chapter.GetChapterLogic());
-    CreateSummatorControllers(*this, m_chapter.GetChapterLogic());
-    for (const std::unique_ptr<LogicSDK::CLogicDocument>& pDocument : m_chapter.GetHOLogic())
-        CreateBlockControllers(*this, *pDocument, false, true);
+    LogicSDK::ExpandCounterBlocks(m_game.m_chapter.GetChapterLogic());
+    CreateSummatorControllers(m_game, m_game.m_chapter.GetChapterLogic());
+    for (const std::unique_ptr<LogicSDK::CLogicDocument>& pDocument : m_game.m_chapter.GetHOLogic())
+        CreateBlockControllers(m_game, *pDocument, false, true);
 
-    if (!m_chapter.GetDuplicatePlaceObjects().empty()) {
-        const auto& [pLater, pEarlier] = m_chapter.GetDuplicatePlaceObjects().front();
+    if (!m_game.m_chapter.GetDuplicatePlaceObjects().empty()) {
+        const auto& [pLater, pEarlier] = m_game.m_chapter.GetDuplicatePlaceObjects().front();
         Engine::CLogger::GetInstance().Printf("Повторное использование place объекта в схеме: %s, %s",
                                               pLater->m_sName.CStr(), pEarlier->m_sName.CStr());
         throw Engine::CException("Повторное использование place объекта в схеме недопустимо. См.log");
     }
 
-    for (CQuestObject* pObject : m_chapter.GetQuestObjects())
+    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
         pObject->ReadObjectBlock();
-    if (auto* pController = dynamic_cast<LogicSDK::CLogicHOController*>(&m_chapter.GetChapterLogic().GetController()))
-        LogicSDK::ExpandPersonDialogs(*pController, m_chapter.GetChapterLogic());
-    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
+    if (auto* pController =
+            dynamic_cast<LogicSDK::CLogicHOController*>(&m_game.m_chapter.GetChapterLogic().GetController()))
+        LogicSDK::ExpandPersonDialogs(*pController, m_game.m_chapter.GetChapterLogic());
+    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
         if (pObject->m_bClassicHiddenObject)
-            m_chapter.AddClassicHiddenObject(pObject);
+            m_game.m_chapter.AddClassicHiddenObject(pObject);
         pObject->ComputeSortKey();
     }
-    m_chapter.KeepCreationOrder();
-    m_chapter.SortQuestObjects();
+    m_game.m_chapter.KeepCreationOrder();
+    m_game.m_chapter.SortQuestObjects();
     // Each hidden-object scene keeps the visibility its objects start with; the scene's start gives it back.
-    for (CQuestLocationController* pLocation : m_chapter.GetLocations())
+    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
         if (pLocation->IsHiddenObjectScene())
             pLocation->CollectPlaceObjects();
 
-    RunInitBlocks(m_chapter.GetChapterLogic());
+    RunInitBlocks(m_game.m_chapter.GetChapterLogic());
     LinkWindowLocations();
     // A location keeps the sprite files of its place and of the windows that open over it.
-    for (CQuestLocationController* pLocation : m_chapter.GetLocations())
+    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
         pLocation->PreloadSprites();
 }

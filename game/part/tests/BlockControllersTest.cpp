@@ -456,7 +456,7 @@ TEST_F(BlockControllers, InitFlagsSetTheObjectUnlessKeptAndHiddenObjectLogicStar
         CQuestObject* pObject = ObjectOf(pName);
         pObject->Hide();
         pObject->m_bActive = false;
-        part.ApplyObjectInitFlags(pObject, Block(pName));
+        part.GetLoader().ApplyObjectInitFlags(pObject, Block(pName));
     }
     EXPECT_TRUE(ObjectOf("kept")->IsHidden());
     EXPECT_FALSE(ObjectOf("kept")->m_bActive);

@@ -347,9 +347,9 @@ TEST_F(ChapterLoad, SmallTouchDevicesEnlargeTheBackgroundSpritesClickRectanglesE
         pPart->LoadChapter();
         const PlaceSDK::CPlaceLayer& layer =
             *pPart->GetChapter().GetLocations()[0]->GetPlace()->GetLayer("bg")->GetLayer();
-        EXPECT_EQ(pPart->FindTouchHitArea(layer.GetObject(1)), nullptr);
+        EXPECT_EQ(pPart->GetLoader().FindTouchHitArea(layer.GetObject(1)), nullptr);
         for (int32_t i : {2, 3}) {
-            const Engine::Geometry::CRect* pArea = pPart->FindTouchHitArea(layer.GetObject(i));
+            const Engine::Geometry::CRect* pArea = pPart->GetLoader().FindTouchHitArea(layer.GetObject(i));
             ASSERT_EQ(pArea != nullptr, c.bEnlarged) << i;
             if (pArea == nullptr)
                 continue;

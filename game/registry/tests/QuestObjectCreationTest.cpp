@@ -262,7 +262,7 @@ TEST_F(QuestObjectCreation, AClassNameNoOneRegisteredIsReportedWithTheName)
     LogicSDK::CLogicBlock* pObjectBlock =
         TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "lamp");
     TestSupport::SetString(pObjectBlock->m_properties, "Class", "CNoSuchClass");
-    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.CreateQuestObjectByClass(pObjectBlock); }),
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.GetLoader().CreateQuestObjectByClass(pObjectBlock); }),
               "Can't find reflector for class 'CNoSuchClass' in object block 'lamp'");
 }
 

@@ -709,6 +709,8 @@ void CPartGame::FinishLoad()
     if (!m_bSkipLoadingScreen) {
         RunLoadingStep(true, false, 100, 2.0);
         FinishLoadingScreen();
+    } else {
+        m_transition.MarkFirstAfterLoad();
     }
     // The room's dialog fills the screen the chapter starts on.
     if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_hud.GetTrophyRoomDialog().Get()))

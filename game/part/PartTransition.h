@@ -161,6 +161,8 @@ public:
     bool WasEntered() const { return m_bEntered; }
     // The first change after the chapter's load: it zooms and, in low-memory mode, ends the loading screen.
     bool IsFirstAfterLoad() const { return m_bFirstAfterLoad; }
+    // The load left the loading screen up: the first change ends it.
+    void MarkFirstAfterLoad() { m_bFirstAfterLoad = true; }
     // Whether this was the first change after the load; it no longer is.
     bool TakeFirstAfterLoad() { return std::exchange(m_bFirstAfterLoad, false); }
     // The last location entered that has an entry on the chapter map; null when none.

@@ -590,8 +590,6 @@ private:
 public:
     // How often the hint button was pressed in the chapter (the statistics' two counters, saved with the chapter).
     int32_t GetHintsPressed() const { return m_hints.GetPresses(); }
-    // Hints taken in the current hidden-object scene.
-    int32_t m_nHOHintCount = 0;
     // --- end of hints ---
 
     // --- Location spaces, location entry and pending work ---

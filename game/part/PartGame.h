@@ -947,8 +947,6 @@ public:
     void UpdateTouchDrag(bool bLastStep);
     // Automatic play through puzzles goes on into a location whose open puzzle keeps the item panel for its parts.
     static bool PlaysThroughPuzzle(const CQuestLocationController* pLocation);
-    // Someone asked to skip the tutorial; the stored profile holds no such request, so it lasts the chapter's run.
-    bool m_bSkipTutorialRequest = false;
     // --- end of frame update ---
 
     // --- Quest widget objects: the paint and erasing canvases ---

@@ -192,7 +192,6 @@ void CPartDialogSteps::CheckOpenPause()
         pMenuButtons->m_nMenuButtonResult = 0;
         if (m_game.m_pTutorial)
             m_game.m_pTutorial->FlushStep();
-        m_game.m_input.ResetIdleTime();
         m_game.CancelInteraction(false, false, false, false);
         m_game.m_connectors.FinishPending(true, m_game.m_clocks.GetGameTime(), 0.0);
         if (m_game.m_pInventory)

@@ -129,6 +129,8 @@ public:
     // The review prompt: -1 never asked, 1 ask again, 0 answered. The stored profile has no room for it, so it lives
     // as long as the run.
     int32_t m_nReviewState = -1;
+    // The player asked to skip the tutorial: the game part asks to confirm it and drops the request. Not stored.
+    bool m_bSkipTutorialRequest = false;
 
 private:
     IQuestProfileOwner* m_pOwner;

@@ -722,6 +722,8 @@ void CPartLoader::FinishLoad()
     if (!m_game.m_bSkipLoadingScreen) {
         m_game.RunLoadingStep(true, false, 100, 2.0);
         m_game.FinishLoadingScreen();
+    } else {
+        m_game.m_transition.MarkFirstAfterLoad();
     }
     // The room's dialog fills the screen the chapter starts on.
     if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_game.m_hud.GetTrophyRoomDialog().Get()))

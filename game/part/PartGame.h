@@ -563,8 +563,6 @@ private:
 public:
     // How often the hint button was pressed in the chapter (the statistics' two counters, saved with the chapter).
     int32_t GetHintsPressed() const { return m_hints.GetPresses(); }
-    // Hints taken in the current hidden-object scene.
-    int32_t m_nHOHintCount = 0;
     // --- end of hints ---
 
     // --- Location spaces, location entry and pending work ---
@@ -843,8 +841,6 @@ public:
     {
         m_dialogSteps.UpdateTailDialogs(bInputAllowed, fGameStep);
     }
-    // Someone asked to skip the tutorial; the stored profile holds no such request, so it lasts the chapter's run.
-    bool m_bSkipTutorialRequest = false;
     // --- end of frame update ---
 
     // --- Quest widget objects: the paint and erasing canvases ---

@@ -137,7 +137,6 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         m_game.OpenNotebook();
     }
     if (m_game.m_pNotebook && m_game.m_pNotebook->m_bOpen && !m_game.m_dialogs.GetNotebook()) {
-        m_game.m_input.ResetIdleTime();
         m_game.CancelInteraction(true, true, false, true);
         m_game.m_navigation.FinishFlights(fTime, fStep);
         m_game.OpenNotebook();
@@ -170,7 +169,6 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
     if (dialog.IsFading())
         return;
 
-    m_game.m_input.ResetIdleTime();
     bBusy = true;
     if (WasLeftReleased()) {
         const CRefPtr<Controls::CBaseControl> pBook = dialog.GetChildByID(1015);
@@ -313,7 +311,6 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
         return;
     }
     if (guide.m_bOpenRequest && !m_game.m_dialogs.GetGuide()) {
-        m_game.m_input.ResetIdleTime();
         m_game.CancelInteraction(true, true, false, true);
         m_game.m_navigation.FinishFlights(fTime, fStep);
         OpenGuide();
@@ -371,7 +368,6 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
     if (dialog.IsFading() || !dialog.m_bShown)
         return;
 
-    m_game.m_input.ResetIdleTime();
     bBusy = true;
     int32_t nAnswer = m_game.m_hints.IsAutoHintNow() ? kClose : dialog.m_nGuideResult;
     if (nAnswer == 0 && IsClickOutsideControl(&dialog))

@@ -346,6 +346,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
         if (m_game.m_transition.TakeFirstAfterLoad()) {
             m_game.RunLoadingStep(true, false, 100, 2.0);
             m_game.FinishLoadingScreen();
+            m_game.m_pGameApp->ReportResources();
             m_game.ClearLoadingScreen();
         } else {
             m_game.RunLoadingStep(false, false, -1, 0.0);

@@ -192,7 +192,6 @@ void CPartDialogSteps::CheckOpenPause()
         pMenuButtons->m_nMenuButtonResult = 0;
         if (m_game.m_pTutorial)
             m_game.m_pTutorial->FlushStep();
-        m_game.m_input.ResetIdleTime();
         m_game.CancelInteraction(false, false, false, false);
         m_game.m_connectors.FinishPending(true, m_game.m_clocks.GetGameTime(), 0.0);
         if (m_game.m_pInventory)
@@ -354,9 +353,10 @@ void CPartDialogSteps::UpdateSkipConfirm()
 void CPartDialogSteps::UpdateSkipTutorialConfirm()
 {
     const bool bAutomatic = m_game.IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
-    if (m_game.m_bSkipTutorialRequest && !m_game.m_dialogs.GetSkipTutorial()) {
+    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    if (pProfile != nullptr && pProfile->m_bSkipTutorialRequest && !m_game.m_dialogs.GetSkipTutorial()) {
         if (bAutomatic) {
-            m_game.m_bSkipTutorialRequest = false;
+            pProfile->m_bSkipTutorialRequest = false;
         } else {
             m_game.m_dialogs.SetSkipTutorial(ShowSkipTutorialConfirm());
             SetStyleBits(m_game.m_dialogs.GetSkipTutorial().Get(), Engine::Controls::STYLE_VISIBLE, true);
@@ -369,7 +369,8 @@ void CPartDialogSteps::UpdateSkipTutorialConfirm()
     if (dialog.m_bHidden) {
         if (dialog.m_nResult == 1002)
             FinishTutorial();
-        m_game.m_bSkipTutorialRequest = false;
+        if (pProfile != nullptr)
+            pProfile->m_bSkipTutorialRequest = false;
         m_game.m_bSaveRequested = true;
         m_game.m_dialogs.GetSkipTutorial()->Destroy();
         m_game.m_dialogs.SetSkipTutorial(nullptr);

@@ -91,8 +91,6 @@ void CPartGame::OnHintPressed()
     CQuestHintList& list = GetHintList();
     CQuestLocationController* pCurrent = GetCurrentLocation();
     const bool bHiddenObjectMode = pCurrent != nullptr && pCurrent->IsHiddenObjectSceneWithItems();
-    if (bHiddenObjectMode)
-        m_nHOHintCount = 0;
     const int32_t nChapter = GetChapterOrdinal();
     const Engine::CString locationName = HintStepLocationName(pCurrent);
 

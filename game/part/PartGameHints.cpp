@@ -91,8 +91,7 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
     if (m_hud.GetFader())
         m_hud.GetFader()->Update(fGameTime, fGameStep);
     Engine::CRefPtr<CBaseControl> pButton = GetHintButton();
-    const bool bBlackLive = m_transition.GetBlackFade() && m_transition.GetBlackFade()->IsAlive();
-    if (IsBusy() || IsTransitionLive() || bBlackLive) {
+    if (IsBusy() || IsTransitionLive()) {
         if (pButton)
             SetDisabled(*pButton, true);
         return;

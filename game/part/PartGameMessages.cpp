@@ -216,7 +216,6 @@ void CPartDialogSteps::UpdateCharacterDialog(bool bPressed, bool& bBusy, double 
     }
     m_game.m_messages.MoveLips(bVoicePlaying && !dialog.IsFading(), fStep);
 
-    m_game.m_input.ResetIdleTime();
     bBusy = true;
     if (dialog.m_bHideRequested || dialog.m_bShowRequested)
         return;

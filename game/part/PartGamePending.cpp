@@ -173,7 +173,8 @@ double CPartConnectors::FinishPending(bool bHold, double fNow, double fStep)
     return pTimer != nullptr ? static_cast<double>(pTimer->GetTime() - nStart) / 1000000.0 : 0.0;
 }
 
-bool CPartNavigation::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle)
+bool CPartNavigation::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection,
+                                         bool /*bResetIdle*/)
 {
     // A drag that already ended waits only for this to let its item go back into its cell.
     if (m_game.m_selection.TakePendingDeselection()) {
@@ -189,8 +190,6 @@ bool CPartNavigation::CancelInteraction(bool bClearMessage, bool bClearHints, bo
         m_game.m_pInventory->CancelSelection(false);
         m_game.m_pInventory->ClearCombination();
     }
-    if (bResetIdle)
-        m_game.m_input.ResetIdleTime();
     return true;
 }
 

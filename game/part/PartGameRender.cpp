@@ -375,8 +375,6 @@ void CPartRenderer::Render()
         if (!m_game.m_transition.IsHudOverlay()) {
             if (bTransitionLive && (m_game.m_transition.IsPreviousOpaque() || m_game.m_transition.IsBlackOverlay()))
                 m_game.m_pGameApp->DrawBlackOverlay(1.0f - t);
-            if (m_game.m_transition.GetBlackFade() && m_game.m_transition.GetBlackFade()->IsAlive())
-                m_game.m_pGameApp->DrawBlackOverlay(m_game.m_transition.GetBlackFade()->GetValue());
         }
 
         // 13. The workspace bars (debug).
@@ -488,8 +486,6 @@ void CPartRenderer::Render()
     if (m_game.m_transition.IsHudOverlay()) {
         if (bTransitionLive && m_game.m_transition.IsBlackOverlay())
             m_game.m_pGameApp->DrawBlackOverlay(1.0f - t);
-        if (m_game.m_transition.GetBlackFade() && m_game.m_transition.GetBlackFade()->IsAlive())
-            m_game.m_pGameApp->DrawBlackOverlay(m_game.m_transition.GetBlackFade()->GetValue());
     }
 
     // 21. The dragged item.

@@ -2,7 +2,7 @@
 // The player's input in a chapter and what it leaves behind between steps: the step's pointer and flags as the
 // frame update reads them and the click routing changes them, a tap and a touch-down that wait for the next step, the
 // touch's hold, repeat and hover, the dragged item's fade, the misclicks and the cursor freeze with its crash
-// animation, whether the pointer lay over the interface, the idle time, the hidden-object finds in a row, and the
+// animation, whether the pointer lay over the interface, the hidden-object finds in a row, and the
 // numbers of the last incorrect-use and incorrect-click texts with the generator that picks them.
 
 #include "engine/core/Rect.h"
@@ -152,10 +152,6 @@ public:
         m_fMisclickResetTime = 0.0;
     }
 
-    // --- Idle time ---
-    void ResetIdleTime() { m_fIdleTime = 0.0; }
-    double GetIdleTime() const { return m_fIdleTime; }
-
     // --- Hidden-object items found in a row (an achievement's progress) ---
     // One more find at the game time (the first of a streak starts its clock); the streak so far.
     int32_t CountFind(double fGameTime)
@@ -211,8 +207,6 @@ private:
     std::array<int32_t, 2> m_freezePos{0, 0};
     bool m_bCrashPositionCaptured = false;
     double m_fCrashTime = 0.0;
-
-    double m_fIdleTime = 0.0;
 
     int32_t m_nFindStreak = 0;
     double m_fFindStreakStart = 0.0;

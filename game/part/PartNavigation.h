@@ -89,8 +89,9 @@ public:
     void LeaveHiddenObjectScene(double fGameTime, double fGameStep);
     // Ends the location change once its transition ran out (or at once when forced).
     void FinishLocationChange(bool bTransition, double fGameTime, double fGameStep);
-    // Drops what the player was doing: the message, the location's hints, the selection, the idle time; whether it
-    // could (a location change goes ahead only after a cancel that succeeded). (The game part's CancelInteraction
+    // Drops what the player was doing: the message, the location's hints, the selection (the idle flag asks for
+    // nothing more: no idle time is kept); whether it could (a location change goes ahead only after a cancel that
+    // succeeded). (The game part's CancelInteraction
     // comes here.)
     bool CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle);
     // Whether the map button may act now.

@@ -89,13 +89,9 @@ public:
         m_bZoom = true;
         m_zoomOffset = offset;
     }
-    // The first black overlay of a transition; null when none.
-    Engine::CTweenFloatAccelDecel* GetBlackFade() const { return m_pBlackFade.Get(); }
     // How far the locations are darkened toward black (0: not at all).
     float GetZoomToBlack() const { return m_fZoomToBlack; }
     void SetZoomToBlack(float fLevel) { m_fZoomToBlack = fLevel; }
-    // A window location is drawn over a black underlay.
-    bool DrawsUnderlay() const { return m_bDrawUnderlay; }
 
     // --- Ending the change ---
     // The change ends on the next update, whether its clock ran out or not.
@@ -161,6 +157,8 @@ public:
     bool WasEntered() const { return m_bEntered; }
     // The first change after the chapter's load: it zooms and, in low-memory mode, ends the loading screen.
     bool IsFirstAfterLoad() const { return m_bFirstAfterLoad; }
+    // The load left the loading screen up: the first change ends it.
+    void MarkFirstAfterLoad() { m_bFirstAfterLoad = true; }
     // Whether this was the first change after the load; it no longer is.
     bool TakeFirstAfterLoad() { return std::exchange(m_bFirstAfterLoad, false); }
     // The last location entered that has an entry on the chapter map; null when none.
@@ -201,9 +199,7 @@ private:
     bool m_bEndFade = false;
     bool m_bZoom = false;
     Engine::Geometry::CVector2 m_zoomOffset;
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pBlackFade;
     float m_fZoomToBlack = 0.0f;
-    bool m_bDrawUnderlay = false;
     bool m_bForceFinish = false;
     bool m_bChainFade = false;
     bool m_bDeferredEntry = false;

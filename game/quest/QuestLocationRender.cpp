@@ -190,9 +190,6 @@ void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool
             RenderWorkspaceMask(*m_pBackgroundPlace);
     }
     if (!bSkipOwn) {
-        if (m_pBackgroundPlace && m_pPartGame->GetTransition().DrawsUnderlay() &&
-            m_pPartGame->GetGameApplication() != nullptr)
-            m_pPartGame->GetGameApplication()->DrawBlackOverlay(m_pPartGame->GetDialogSteps().GetDialogUnderlayAlpha());
         if (m_pPlace) {
             CPlaceObjectInstance* pCamera = m_pScenePlayer ? m_pScenePlayer->GetSceneCamera() : nullptr;
             if (pCamera != nullptr) {
@@ -221,8 +218,6 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
         RenderPlace(*m_pBackgroundPlace, fAlpha, false);
         if (bTouch)
             RenderWorkspaceMask(*m_pBackgroundPlace);
-        if (m_pPartGame->GetTransition().DrawsUnderlay() && m_pPartGame->GetGameApplication() != nullptr)
-            m_pPartGame->GetGameApplication()->DrawBlackOverlay(m_pPartGame->GetDialogSteps().GetDialogUnderlayAlpha());
     }
     if (!m_pPlace)
         return;

@@ -199,12 +199,10 @@ TEST_F(HintButton, AnObjectHintInAHiddenObjectSceneSaysHOAndResetsTheScenesCount
     Location(m_pHall)->m_bHiddenObjectScene = true;
     Location(m_pHall)->m_itemsToFind = {pObject};
     Enter(m_pHall);
-    m_game.m_nHOHintCount = 3;
     m_game.GetProgress().RestorePlayTime(9.0);
 
     EXPECT_EQ(Press(), CStrings{"ShowHint Gem -1 0"});
     EXPECT_EQ(Survey(), CStrings{"SURVEY: CHAPTER1_HINT_PRESSED_IN_HO_1_LOCATION_<Hall>_OBJECT_<Gem> = 9.000000"});
-    EXPECT_EQ(m_game.m_nHOHintCount, 0);
     EXPECT_EQ(m_game.GetHints().GetCharge(), 0.0f);
 }
 

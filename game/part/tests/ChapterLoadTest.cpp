@@ -170,6 +170,33 @@ TEST_F(ChapterLoad, TouchAndLowMemorySkipTheLoadingScreensLaterSteps)
     EXPECT_EQ(part.m_steps, (std::vector<std::string>{"(0, 0, -1, 0)"}));
 }
 
+TEST_F(ChapterLoad, ASkippedLoadingScreenEndsAtTheChapterStartsFirstChange)
+{
+    m_app.SetTouch(3);
+    m_app.m_bLowMemory = true;
+    CChapterPart& part = Load();
+    auto* pContent = dynamic_cast<CGameContent*>(m_app.GetContent());
+    ASSERT_NE(pContent, nullptr);
+    // The chapter's loading place stays up after the load.
+    ASSERT_TRUE(part.GetResources().GetLoadingPlace());
+    EXPECT_EQ(pContent->GetLoadingPlace(), part.GetResources().GetLoadingPlace().Get());
+
+    part.AfterStateLoad(false);
+    EXPECT_EQ(part.GetCurrentLocation(), part.GetChapter().GetLocations()[1]);
+    // The first change runs the loading screen's last steps and hands the application back its own loading place.
+    EXPECT_EQ(part.m_steps, (std::vector<std::string>{"(0, 0, -1, 0)", "(1, 0, 100, 2)", "(0, 0, -1, 0)"}));
+    EXPECT_NE(pContent->GetLoadingPlace(), part.GetResources().GetLoadingPlace().Get());
+    EXPECT_EQ(pContent->GetLoadingPlace(), pContent->GetGlobalLoadingPlace());
+    EXPECT_FALSE(part.GetTransition().IsFirstAfterLoad());
+
+    // Later changes are ordinary ones.
+    part.m_steps.clear();
+    CPartGame::SLocationChange options;
+    options.bInstant = true;
+    part.ChangeLocation(part.GetChapter().GetLocations()[2], options);
+    EXPECT_EQ(part.m_steps, (std::vector<std::string>{"(0, 0, -1, 0)"}));
+}
+
 TEST_F(ChapterLoad, CommonFilesAndSoundBanksAreTheOnesTheApplicationFinds)
 {
     CChapterPart& part = Load();

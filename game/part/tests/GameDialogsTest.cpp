@@ -1372,7 +1372,7 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
         CRefPtr<CCountingTutorial> pTutorial(new CCountingTutorial());
         part.SetTutorial(pTutorial);
         profile.m_bGameFlag1 = false;
-        part.m_bSkipTutorialRequest = true;
+        profile.m_bSkipTutorialRequest = true;
         frames(0.1);
         ASSERT_TRUE(part.GetDialogs().GetSkipTutorial());
         const CRefPtr<CPuzzleDlg> pDialog = part.GetDialogs().GetSkipTutorial();
@@ -1383,7 +1383,7 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
         frames(1.5);
         EXPECT_FALSE(part.GetDialogs().GetSkipTutorial());
         EXPECT_TRUE(pDialog->m_bHidden);
-        EXPECT_FALSE(part.m_bSkipTutorialRequest);
+        EXPECT_FALSE(profile.m_bSkipTutorialRequest);
         EXPECT_EQ(pTutorial->IsFinished(), nAnswer == 1002);
         EXPECT_EQ(profile.m_bGameFlag1, nAnswer == 1002);
         EXPECT_GT(pTutorial->m_nUpdates, 0);
@@ -1391,11 +1391,11 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
 
     // Automatic play drops the request without asking.
     part.SetTutorial(CRefPtr<CQuestTutorial>(new CCountingTutorial()));
-    part.m_bSkipTutorialRequest = true;
+    profile.m_bSkipTutorialRequest = true;
     m_app.SetAutoPlayActive(true);
     frames(0.1);
     m_app.SetAutoPlayActive(false);
     EXPECT_FALSE(part.GetDialogs().GetSkipTutorial());
-    EXPECT_FALSE(part.m_bSkipTutorialRequest);
+    EXPECT_FALSE(profile.m_bSkipTutorialRequest);
     part.SetTutorial(nullptr);
 }

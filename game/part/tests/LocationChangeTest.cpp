@@ -1166,7 +1166,6 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
     CQuestLocationController* pCurrent = m_pPart->GetChapter().GetCurrentLocation();
     m_pPart->PrepareForSaving(false);
     EXPECT_TRUE(m_pPart->GetMessages().GetFloatingText().IsEmpty());
-    EXPECT_EQ(m_pPart->GetInput().GetIdleTime(), 0.0);
     EXPECT_EQ(pInventory->GetSelected(), &selected);
     EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), pCurrent);
     EXPECT_NE(pCurrent, &location1);

@@ -97,7 +97,7 @@ CPartGame::CPartGame(Engine::CGameApplication* pApp, int32_t nChapterId)
             Engine::DynamicCast<Graphics::CSprFileHolder>(pApp->CreateSprFileHolder().Get())));
         m_resources.SetPlaceFiles(CRefPtr<PlaceSDK::CPlaceFileHolder>(
             Engine::DynamicCast<PlaceSDK::CPlaceFileHolder>(pApp->CreatePlaceFileHolder().Get())));
-        m_pScenePlayer = CRefPtr<CScenePlayer>(new CScenePlayer(m_resources.GetPlaceFiles().Get()));
+        m_windows.SetScenePlayer(CRefPtr<CScenePlayer>(new CScenePlayer(m_resources.GetPlaceFiles().Get())));
         if (auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(pApp->GetParticles())) {
             m_resources.SetGameEffects(std::make_unique<Engine::CGlimParticleSystem>(pParticles));
             m_resources.SetEffectFiles(std::make_unique<Engine::CGlimParticleSystem>(pParticles));
@@ -126,14 +126,14 @@ CPartGame::~CPartGame()
 
     m_hud.DestroyDialogs();
     m_dialogs.DestroyMenuDialogs();
-    DestroyDialog(m_pLocationCompleteDlg);
+    m_dialogs.DestroyLocationComplete();
     m_dialogs.DestroyGameDialogs();
     m_chapter.ClearHOLogic();
-    m_pPanZoomView.reset();
+    m_windows.SetPanZoomView(nullptr);
     m_chapter.SetCurrentLocation(nullptr);
     m_controllerTable.DestroyAll();
     m_chapter.ClearLocationsAndObjects();
-    m_pStrategyGuide = nullptr;
+    m_windows.SetStrategyGuide(nullptr);
 }
 
 // --- Updates ---
@@ -168,7 +168,7 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
         runEffects(m_resources.GetGameEffects(), m_clocks.GetGameTweens()->GetElapsed());
         runEffects(m_resources.GetEffectFiles(), fUiTime);
 
-        if (m_fCharacterDim == 0.0f) {
+        if (m_frame.GetCharacterDim() == 0.0f) {
             for (const Engine::CWeakPtr<PlaceSDK::CPlaceFile>& pWeak : m_resources.GetWeakPlaces()) {
                 PlaceSDK::CPlaceFile* pPlace = pWeak.Get();
                 if (pPlace == nullptr)
@@ -180,25 +180,24 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
         }
     }
 
-    if (bTouch && m_pPanZoomView && m_pGameApp->GetGraphics() != nullptr) {
+    if (bTouch && m_windows.GetPanZoomView() && m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
-        const float fZoom = std::max(m_pPanZoomView->m_scale, 1.0f);
-        float fLift = static_cast<float>(m_nInventoryHeight) / 2.0f;
+        const float fZoom = std::max(m_windows.GetPanZoomView()->m_scale, 1.0f);
+        float fLift = static_cast<float>(m_frame.GetInventoryHeight()) / 2.0f;
         if (m_pGameApp->GetDeviceProfile() == 1)
             fLift += (2.0f - fZoom) * 27.0f;
-        m_pPanZoomView->m_content = Engine::Geometry::CRect{
+        m_windows.GetPanZoomView()->m_content = Engine::Geometry::CRect{
             0.0f, 0.0f, static_cast<float>(mode.m_nWidth), static_cast<float>(mode.m_nHeight) - (fZoom - 1.0f) * fLift};
     }
     // The game part's own scenes run on the game clock while one of them holds the player up.
-    if (m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) {
+    if (m_windows.GetScenePlayer() && m_windows.GetScenePlayer()->IsScenePlaying(true)) {
         bool bReturnInventoryObject = false;
-        m_pScenePlayer->Update(true, nullptr, bReturnInventoryObject, m_clocks.GetGameTime(),
-                               fStep);
+        m_windows.GetScenePlayer()->Update(true, nullptr, bReturnInventoryObject, m_clocks.GetGameTime(), fStep);
     }
     if (bTouch)
         m_input.DropTap();
-    if (m_pPanZoomView)
-        m_pPanZoomView->Update(fTime);
+    if (m_windows.GetPanZoomView())
+        m_windows.GetPanZoomView()->Update(fTime);
 }
 
 void CPartGame::PrepareLocationScenes(double fStep)
@@ -218,8 +217,8 @@ void CPartGame::PrepareLocationScenes(double fStep)
         locations[nLocations++] = pOther;
     // Each place is refreshed once, at the clock of the location whose scenes set it. The lists reuse the memory of
     // the last frame's (taken from the part while in use, so a nested call makes its own).
-    std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> places = std::move(m_sceneRefreshPlaces);
-    std::vector<PlaceSDK::CPlaceFile*> touched = std::move(m_sceneTouchedPlaces);
+    std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> places = std::move(m_frame.GetSceneRefreshPlaces());
+    std::vector<PlaceSDK::CPlaceFile*> touched = std::move(m_frame.GetSceneTouchedPlaces());
     places.clear();
     for (CQuestLocationController* pLocation : std::span<CQuestLocationController* const>(locations, nLocations)) {
         touched.clear();
@@ -233,15 +232,15 @@ void CPartGame::PrepareLocationScenes(double fStep)
     }
     for (const auto& [pPlace, fClock] : places)
         CScenePlayer::RefreshPlaceFile(*pPlace, fClock, fStep, true);
-    m_sceneRefreshPlaces = std::move(places);
-    m_sceneTouchedPlaces = std::move(touched);
+    m_frame.GetSceneRefreshPlaces() = std::move(places);
+    m_frame.GetSceneTouchedPlaces() = std::move(touched);
 }
 
 void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
 {
-    if (m_pPanZoomView) {
-        m_pPanZoomView->SetEnabled(false);
-        m_pPanZoomView->Update(fTime);
+    if (m_windows.GetPanZoomView()) {
+        m_windows.GetPanZoomView()->SetEnabled(false);
+        m_windows.GetPanZoomView()->Update(fTime);
     }
     if (m_pPlaylist)
         m_pPlaylist->Update();
@@ -470,7 +469,7 @@ void CPartGame::LoadFiles()
     m_resources.SetGuideSprites(FetchSprFile("spr/strategy_guide.spr"));
     m_resources.GetGuideCommonSprites()->SetSpriteFlags(1);
     m_resources.GetGuideSprites()->SetSpriteFlags(1);
-    m_pGuideTextFont = MakeFont("sg_text");
+    m_resources.SetGuideTextFont(MakeFont("sg_text"));
     if (bAchievements) {
         m_resources.SetAchievementsSprites(FetchSprFile("spr/achievments.spr"));
         m_resources.SetAchievementsPlace(FetchPlaceFile("place/achievments.place"));
@@ -502,31 +501,30 @@ void CPartGame::LoadFiles()
     m_resources.SetCharacterFrontPlace(FetchPlaceFile("place/character_front.place"));
     m_resources.AddWeakPlace(m_resources.GetCharacterFrontPlace().Get());
 
-    m_pDebugFont = MakeFont("debug");
-    m_pFractionFont = MakeFont("fraction");
-    m_pHOWhiteFont = MakeFont("HO_white");
-    m_pHOYellowFont = MakeFont("HO_yellow");
-    m_pDialogFont = MakeFont("main_menu");
-    m_pTextFont = MakeFont("dialog");
-    m_pBookFont = MakeFont("book");
-    m_pNumbersFont = MakeFont("numbers");
-    m_pBookEvidenceFont = MakeFont("book_evidence");
-    m_pSkipFont = MakeFont("skip");
-    m_pClickFont = MakeFont("click");
-    m_pItemFont = MakeFont("13_item");
+    m_resources.SetDebugFont(MakeFont("debug"));
+    m_resources.SetFractionFont(MakeFont("fraction"));
+    m_resources.SetHOWhiteFont(MakeFont("HO_white"));
+    m_resources.SetHOYellowFont(MakeFont("HO_yellow"));
+    m_resources.SetDialogFont(MakeFont("main_menu"));
+    m_resources.SetTextFont(MakeFont("dialog"));
+    m_resources.SetBookFont(MakeFont("book"));
+    m_resources.SetNumbersFont(MakeFont("numbers"));
+    m_resources.SetBookEvidenceFont(MakeFont("book_evidence"));
+    m_resources.SetSkipFont(MakeFont("skip"));
+    m_resources.SetClickFont(MakeFont("click"));
+    m_resources.SetItemFont(MakeFont("13_item"));
 
-    m_pInventory = CRefPtr<CInventoryPanel>(
-        new CInventoryPanel(this, m_resources.GetGamePlace().Get(), m_resources.GetGameSprites().Get(),
-                            m_pHOWhiteFont.Get(), m_pHOYellowFont.Get(), m_pItemFont.Get()));
-    m_pInventory->Layout();
-    m_pInventory->SetTextFont(m_pTextFont.Get());
-    m_pInventory->SetNumbersFont(m_pNumbersFont.Get());
-    m_nInventoryHeight = m_pInventory->GetHeight();
+    m_windows.SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel(
+        this, m_resources.GetGamePlace().Get(), m_resources.GetGameSprites().Get(), m_resources.GetHOWhiteFont().Get(),
+        m_resources.GetHOYellowFont().Get(), m_resources.GetItemFont().Get())));
+    m_windows.GetInventory()->Layout();
+    m_windows.GetInventory()->SetTextFont(m_resources.GetTextFont().Get());
+    m_windows.GetInventory()->SetNumbersFont(m_resources.GetNumbersFont().Get());
+    m_frame.SetInventoryHeight(m_windows.GetInventory()->GetHeight());
     UpdateHudTransform();
     if (m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
-        m_PlayAreaSize[0] = mode.m_nWidth;
-        m_PlayAreaSize[1] = mode.m_nHeight - m_nInventoryHeight;
+        m_frame.SetPlayAreaSize(mode.m_nWidth, mode.m_nHeight - m_frame.GetInventoryHeight());
     }
 
     m_hud.SetFader(CRefPtr<CSceneFader>(new CSceneFader(m_resources.GetCommonPlace().Get())));
@@ -536,13 +534,14 @@ void CPartGame::LoadFiles()
     m_hud.GetFader()->SetTarget(0, 0.0);
     m_hud.GetFader()->Reset();
 
-    m_pNotebook =
-        CRefPtr<CNotebook>(new CNotebook(m_resources.GetNotebookPlace().Get(), m_resources.GetNotebookSprites().Get(),
-                                         &GetLocaleManager(), m_pBookFont.Get(), m_pBookEvidenceFont.Get()));
+    m_windows.SetNotebook(CRefPtr<CNotebook>(
+        new CNotebook(m_resources.GetNotebookPlace().Get(), m_resources.GetNotebookSprites().Get(), &GetLocaleManager(),
+                      m_resources.GetBookFont().Get(), m_resources.GetBookEvidenceFont().Get())));
 
-    m_pStrategyGuide = CRefPtr<CStrategyGuide>(new CStrategyGuide(
-        m_pGameApp, m_pDialogFont.Get(), m_pDialogFont.Get(), m_pGuideTextFont.Get(), m_resources.GetGuidePlace().Get(),
-        m_resources.GetGuideCommonSprites().Get(), m_resources.GetGuideSprites().Get(), &GetLocaleManager()));
+    m_windows.SetStrategyGuide(CRefPtr<CStrategyGuide>(new CStrategyGuide(
+        m_pGameApp, m_resources.GetDialogFont().Get(), m_resources.GetDialogFont().Get(),
+        m_resources.GetGuideTextFont().Get(), m_resources.GetGuidePlace().Get(),
+        m_resources.GetGuideCommonSprites().Get(), m_resources.GetGuideSprites().Get(), &GetLocaleManager())));
 }
 
 void CPartGame::EnlargeTouchHitAreas()
@@ -568,16 +567,16 @@ void CPartGame::EnlargeTouchHitAreas()
             const float fTop = t.position.y - t.pivot.y * fHeight;
             const float fCentreX = fLeft + fWidth / 2.0f;
             const float fCentreY = fTop + fHeight / 2.0f;
-            m_touchHitAreas[pObject] = Engine::Geometry::CRect{fCentreX - fWidth * 0.75f, fCentreY - fHeight * 0.75f,
-                                                               fCentreX + fWidth * 0.75f, fCentreY + fHeight * 0.75f};
+            m_frame.SetTouchHitArea(pObject,
+                                    Engine::Geometry::CRect{fCentreX - fWidth * 0.75f, fCentreY - fHeight * 0.75f,
+                                                            fCentreX + fWidth * 0.75f, fCentreY + fHeight * 0.75f});
         }
     }
 }
 
 const Engine::Geometry::CRect* CPartGame::FindTouchHitArea(const PlaceSDK::CPlaceObject* pObject) const
 {
-    const auto it = m_touchHitAreas.find(pObject);
-    return it != m_touchHitAreas.end() ? &it->second : nullptr;
+    return m_frame.FindTouchHitArea(pObject);
 }
 
 void CPartGame::CreateDialogs()
@@ -586,7 +585,7 @@ void CPartGame::CreateDialogs()
         CRefPtr<CMenuDialog> pDialog(Engine::DynamicCast<CMenuDialog>(CreateDialog(place, pLayer).Get()));
         if (!pDialog)
             throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no menu dialog", pLayer);
-        pDialog->SetFontRecursive(m_pDialogFont.Get(), true);
+        pDialog->SetFontRecursive(m_resources.GetDialogFont().Get(), true);
         pDialog->m_bDarken = bDarken;
         return pDialog;
     };
@@ -604,7 +603,7 @@ void CPartGame::CreateDialogs()
         Engine::DynamicCast<CQuestMenuDlg>(CreateDialog(*m_resources.GetGamePlace(), "menu").Get())));
     if (!m_hud.GetHudDialog())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menu");
-    m_hud.GetHudDialog()->GetChildByID(HudIds::kBackButton)->SetFontRecursive(m_pDialogFont.Get(), true);
+    m_hud.GetHudDialog()->GetChildByID(HudIds::kBackButton)->SetFontRecursive(m_resources.GetDialogFont().Get(), true);
     PlaceSDK::CPlaceLayer* pTrophyLayer = m_resources.GetCommonPlace()->GetLayer("trophy_button")->GetLayer();
     if (pTrophyLayer->GetObjectCount() > 0) {
         PlaceSDK::CPlaceObject* pPicture = pTrophyLayer->GetObject(0);
@@ -616,7 +615,7 @@ void CPartGame::CreateDialogs()
         pTrophy->MoveWindow(rc.left, rc.top, rc.left + static_cast<int32_t>(t.size.x * t.scale.x),
                             rc.top + static_cast<int32_t>(t.size.y * t.scale.y));
     }
-    m_hud.GetHudDialog()->GetChildByID(HudIds::kHintButton)->SetFontRecursive(m_pDialogFont.Get(), true);
+    m_hud.GetHudDialog()->GetChildByID(HudIds::kHintButton)->SetFontRecursive(m_resources.GetDialogFont().Get(), true);
 
     const int32_t nDevice = m_pGameApp != nullptr ? m_pGameApp->GetDeviceProfile() : 0;
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
@@ -644,8 +643,8 @@ void CPartGame::CreateDialogs()
     m_hud.SetTrophyRoom(
         CRefPtr<CTrophyRoom>(new CTrophyRoom(m_pGameApp, "xml/trophy.xml", m_resources.GetTrophyRoomSprites().Get(),
                                              m_resources.GetTrophyRoomPlace().Get())));
-    m_hud.GetTrophyRoom()->SetDialogFont(m_pDialogFont.Get());
-    m_hud.GetTrophyRoom()->SetTextFont(m_pTextFont.Get());
+    m_hud.GetTrophyRoom()->SetDialogFont(m_resources.GetDialogFont().Get());
+    m_hud.GetTrophyRoom()->SetTextFont(m_resources.GetTextFont().Get());
     m_hud.GetTrophyRoom()->SetGameSprites(m_resources.GetGameSprites().Get());
     m_hud.GetTrophyRoomDialog()->m_pOwner = this;
 
@@ -653,7 +652,7 @@ void CPartGame::CreateDialogs()
         Engine::DynamicCast<CQuestMenuButtonDlg>(CreateDialog(*m_resources.GetGamePlace(), "menubutton").Get())));
     if (!m_hud.GetMenuButtonDialog())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menubutton");
-    m_hud.GetMenuButtonDialog()->SetFontRecursive(m_pDialogFont.Get(), true);
+    m_hud.GetMenuButtonDialog()->SetFontRecursive(m_resources.GetDialogFont().Get(), true);
     if (bTouch && (nDevice == 1 || nDevice == 2)) {
         CRefPtr<Controls::CBaseControl> pButton = m_hud.GetMenuButtonDialog()->GetChildByID(HudIds::kBarPauseButton);
         SetVisible(pButton.Get(), false);
@@ -664,23 +663,24 @@ void CPartGame::CreateDialogs()
 void CPartGame::UpdateGuideButton()
 {
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    m_hud.SetGuideButtonShown(!bTouch && m_pStrategyGuide && m_pStrategyGuide->GetEntryCount() > 1);
+    m_hud.SetGuideButtonShown(!bTouch && m_windows.GetStrategyGuide() &&
+                              m_windows.GetStrategyGuide()->GetEntryCount() > 1);
     if (!m_hud.GetHudDialog())
         return;
     CRefPtr<Controls::CBaseControl> pButton = m_hud.GetHudDialog()->GetChildByID(HudIds::kGuideButton);
     SetVisible(pButton.Get(), m_hud.IsGuideButtonShown());
-    pButton->SetFontRecursive(m_pTextFont.Get(), true);
+    pButton->SetFontRecursive(m_resources.GetTextFont().Get(), true);
 }
 
 void CPartGame::LoadSoundsAndMusic()
 {
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
     if (m_nChapterId == 0 && pProfile != nullptr && !pProfile->m_bGameFlag1) {
-        m_pTutorial = CRefPtr<CQuestTutorial>(new CQuestTutorial(&m_dialogHost));
-        m_pTutorial->LoadFile();
+        m_windows.SetTutorial(CRefPtr<CQuestTutorial>(new CQuestTutorial(&m_dialogHost)));
+        m_windows.GetTutorial()->LoadFile();
     }
-    m_pChapterMap = CRefPtr<CChapterMap>(new CChapterMap(&m_dialogHost, nullptr));
-    m_hud.GetHudDialog()->GetChildByID(HudIds::kMessageText)->SetFontRecursive(m_pTextFont.Get(), true);
+    m_windows.SetChapterMap(CRefPtr<CChapterMap>(new CChapterMap(&m_dialogHost, nullptr)));
+    m_hud.GetHudDialog()->GetChildByID(HudIds::kMessageText)->SetFontRecursive(m_resources.GetTextFont().Get(), true);
 
     m_resources.SetChapterBank(FetchSampleBank(CString::Format("chapter%i", m_nChapterId + 1)));
     CRefPtr<Engine::Sound::CSampleBankFile> pGameBank = FetchSampleBank("game");
@@ -688,7 +688,7 @@ void CPartGame::LoadSoundsAndMusic()
     m_selection.SetItemScale(m_pGameApp->GetGameSettings().GetFloat("inventory_item_scale"));
 
     m_pPlaylist = CRefPtr<CMusicPlaylist>(new CMusicPlaylist(this, pGameBank, GetPlaylistSection()));
-    m_pHintList = CRefPtr<CQuestHintList>(new CQuestHintList(this));
+    m_windows.SetHintList(CRefPtr<CQuestHintList>(new CQuestHintList(this)));
 }
 
 CString CPartGame::GetPlaylistSection() const
@@ -704,16 +704,16 @@ void CPartGame::FinishLoad()
     (void)title;
     if (m_resources.GetLoadingPlace() && m_pGameApp != nullptr)
         m_pGameApp->SetLoadingPlace(m_resources.GetLoadingPlace().Get());
-    m_bSkipLoadingScreen =
-        m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsLowMemory();
-    if (!m_bSkipLoadingScreen) {
+    m_frame.SetLoadingScreenSkipped(m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() &&
+                                    m_pGameApp->IsLowMemory());
+    if (!m_frame.IsLoadingScreenSkipped()) {
         RunLoadingStep(true, false, 100, 2.0);
         FinishLoadingScreen();
     }
     // The room's dialog fills the screen the chapter starts on.
     if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_hud.GetTrophyRoomDialog().Get()))
         pTrophyRoom->Layout();
-    if (!m_bSkipLoadingScreen) {
+    if (!m_frame.IsLoadingScreenSkipped()) {
         if (m_pGameApp != nullptr)
             m_pGameApp->ReportResources();
         ClearLoadingScreen();
@@ -721,12 +721,12 @@ void CPartGame::FinishLoad()
     // The HUD's and the inventory's placing on the screen the chapter starts on; the small touch devices lay the
     // classic word list out for their own panel.
     UpdateHudTransform();
-    if (m_pInventory && IsSmallLayout())
-        m_pInventory->LayoutClassicHiddenList();
+    if (m_windows.GetInventory() && IsSmallLayout())
+        m_windows.GetInventory()->LayoutClassicHiddenList();
     if (AreAchievementsEnabled()) {
         m_hud.SetAchievementsView(CRefPtr<CAchievements>(new CAchievements(
             this, m_pGameApp, m_resources.GetAchievementsSprites().Get(), m_resources.GetAchievementsPlace().Get(),
-            m_resources.GetGameSprites().Get(), m_pDialogFont.Get(), m_pTextFont.Get())));
+            m_resources.GetGameSprites().Get(), m_resources.GetDialogFont().Get(), m_resources.GetTextFont().Get())));
         // Its clock is the game clock, which the first update makes.
         if (m_clocks.GetGameTweens())
             m_hud.GetAchievementsView()->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
@@ -736,14 +736,13 @@ void CPartGame::FinishLoad()
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
         const auto fWidth = static_cast<float>(mode.m_nWidth);
         const auto fHeight = static_cast<float>(mode.m_nHeight);
-        m_pPanZoomView =
-            std::make_unique<Engine::CPanZoomView>(Engine::Geometry::CRect{0.0f, 0.0f, fWidth, fHeight}, fWidth, fHeight,
-                                                   m_pGameApp);
-        m_pPanZoomView->m_dragThreshold = 30.0f;
-        m_pPanZoomView->m_bRestartDragAtThreshold = 0;
+        m_windows.SetPanZoomView(std::make_unique<Engine::CPanZoomView>(
+            Engine::Geometry::CRect{0.0f, 0.0f, fWidth, fHeight}, fWidth, fHeight, m_pGameApp));
+        m_windows.GetPanZoomView()->m_dragThreshold = 30.0f;
+        m_windows.GetPanZoomView()->m_bRestartDragAtThreshold = 0;
         const int32_t nDevice = m_pGameApp->GetDeviceProfile();
-        m_pPanZoomView->m_maxScale = nDevice == 3 || nDevice == 4 ? 1.0f : 2.0f;
-        m_pPanZoomView->m_pListener = this;
+        m_windows.GetPanZoomView()->m_maxScale = nDevice == 3 || nDevice == 4 ? 1.0f : 2.0f;
+        m_windows.GetPanZoomView()->m_pListener = this;
     }
     if (auto* pBook = Engine::DynamicCast<CPuzzleButton>(m_hud.GetHudDialog()->GetChildByID(HudIds::kBookButton).Get()))
         pBook->SetHoverCursorName("cursor_over_book");
@@ -794,14 +793,7 @@ CRefPtr<Engine::CReferenced> CPartGame::GetCommonPlace() const
     return CRefPtr<Engine::CReferenced>(m_resources.GetCommonPlace().Get());
 }
 
-CRefPtr<CStrategyGuide> CPartGame::GetStrategyGuide() const { return m_pStrategyGuide; }
 CRefPtr<CPuzzleDlg> CPartGame::GetGameDialog() const { return m_hud.GetHudDialog(); }
-CRefPtr<Graphics::CFont> CPartGame::GetDialogFont() const { return m_pDialogFont; }
-CRefPtr<Graphics::CFont> CPartGame::GetTextFont() const { return m_pTextFont; }
-CRefPtr<Graphics::CFont> CPartGame::GetDebugFont() const { return m_pDebugFont; }
-CRefPtr<Graphics::CFont> CPartGame::GetFractionFont() const { return m_pFractionFont; }
-CRefPtr<Graphics::CFont> CPartGame::GetSkipFont() const { return m_pSkipFont; }
-CRefPtr<Graphics::CFont> CPartGame::GetClickFont() const { return m_pClickFont; }
 
 CRefPtr<Controls::CBaseControl> CPartGame::GetBookButton() const
 {

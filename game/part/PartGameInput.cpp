@@ -44,7 +44,7 @@ bool CPartGame::IsObjectClickable(const CQuestObject* pObject, const CQuestLocat
 
 bool CPartGame::IsPointInExitArea(const CRect& rect, float x, float y) const
 {
-    return !IsLive(m_pLocationCompleteDlg.Get()) && m_chapter.GetCurrentLocation() != nullptr &&
+    return !IsLive(m_dialogs.GetLocationComplete().Get()) && m_chapter.GetCurrentLocation() != nullptr &&
            m_chapter.GetCurrentLocation()->IsHiddenObjectScene() && !IsTransitionRunning() && Contains(rect, x, y) &&
            !(m_dialogs.GetPause() && m_dialogs.GetPause()->IsShownInChain(true)) && !m_dialogs.IsGuideOpen();
 }
@@ -67,7 +67,7 @@ bool CPartGame::IsClickEffectAllowed() const
         return false;
     if (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->HasFlaggedScene())
         return false;
-    if (IsTouchInput() && m_pInventory && m_pInventory->SelectedItemLocks())
+    if (IsTouchInput() && m_windows.GetInventory() && m_windows.GetInventory()->SelectedItemLocks())
         return false;
     return true;
 }
@@ -83,7 +83,7 @@ void CPartGame::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
             pObject->m_pLocation == m_chapter.GetCurrentLocation() && m_chapter.GetCurrentLocation() != nullptr;
         if (bCurrent && bHitTests) {
             if (pObject->m_bActive && !pObject->IsHidden() && !pObject->m_bDone)
-                m_activeObjects.push_back(pObject);
+                m_frame.GetActiveObjects().push_back(pObject);
             bool bHit = false;
             if (!bTouch || bAutomatic) {
                 bHit = pObject->HitTest(in.location) || (in.bHasDropRect && pObject->Overlaps(in.dropRect));
@@ -91,14 +91,14 @@ void CPartGame::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
                 bHit = in.bHasDropRect ? pObject->Overlaps(in.dropRect) : pObject->HitTest(in.location);
             }
             if (bHit)
-                m_pointerList.push_back(pObject);
+                m_frame.GetPointerList().push_back(pObject);
         }
         pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
         if (in.bRelease)
             pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
         if ((bCurrent || (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_transition.GetSource())) &&
             pObject->HasCustomRender())
-            m_bCustomRender = true;
+            m_frame.SetCustomRender(true);
         if (pBalloonTarget != nullptr && !pBalloonTarget->IsEmpty() && BlockName(pObject).Equals(*pBalloonTarget))
             PointTutorialBalloonAt(*pObject);
     }
@@ -138,7 +138,7 @@ void CPartGame::UpdateQuestObjectsPassive()
             pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
         if ((bCurrent || (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_transition.GetSource())) &&
             pObject->HasCustomRender())
-            m_bCustomRender = true;
+            m_frame.SetCustomRender(true);
     }
 }
 
@@ -157,11 +157,12 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
         in.bOverUi = in.bOverHud = false;
     if ((pLocation != nullptr && pLocation->IsFlaggedScenePlaying()) || in.bOverUi)
         in.bPress = in.bRightPress = false;
-    m_pointerList.clear();
-    m_activeObjects.clear();
-    in.bAct = !in.bTransition && !IsBusy() && !in.bOverUi && !in.bOverHud && !IsLive(m_pChapterEndFade.Get()) &&
-              !IsLive(m_pExitFade.Get()) && in.bInputAllowed && !in.bScenePlaying;
-    if (IsLive(m_pLocationCompleteDlg.Get())) {
+    m_frame.GetPointerList().clear();
+    m_frame.GetActiveObjects().clear();
+    in.bAct = !in.bTransition && !IsBusy() && !in.bOverUi && !in.bOverHud &&
+              !IsLive(m_fades.GetChapterEndFade().Get()) && !IsLive(m_fades.GetExitFade().Get()) && in.bInputAllowed &&
+              !in.bScenePlaying;
+    if (IsLive(m_dialogs.GetLocationComplete().Get())) {
         in.bAct = false;
         in.bPress = false;
         in.bOverUi = true;
@@ -196,14 +197,14 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     else
         UpdateQuestObjectsPassive();
     if (bTouch && in.bDragAct) {
-        for (const CQuestObject* pObject : m_pointerList) {
+        for (const CQuestObject* pObject : m_frame.GetPointerList()) {
             if (!pObject->m_bInInventory)
                 m_input.FadeDragIn();
         }
         // A locking item dropped on an object it can be used on acts at once, without a second tap.
-        const CQuestObject* pItem = m_pInventory ? m_pInventory->GetSelected() : nullptr;
-        if (pItem != nullptr && m_pInventory->SelectedItemLocks()) {
-            for (const CQuestObject* pObject : m_pointerList) {
+        const CQuestObject* pItem = m_windows.GetInventory() ? m_windows.GetInventory()->GetSelected() : nullptr;
+        if (pItem != nullptr && m_windows.GetInventory()->SelectedItemLocks()) {
+            for (const CQuestObject* pObject : m_frame.GetPointerList()) {
                 if (FindUseActionBlock(*pItem, *pObject, false) != nullptr) {
                     in.bPress = true;
                     break;
@@ -212,25 +213,25 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
         }
     }
     // 4. A step's item in the inventory: the balloon points just above its cell.
-    if (bBalloonReset && bShowing && !bTargetFlag2 && m_pInventory) {
+    if (bBalloonReset && bShowing && !bTargetFlag2 && m_windows.GetInventory()) {
         // (0, 0): no item's object has the step's block.
-        const Engine::Geometry::CPoint cell = m_pInventory->GetItemScreenPositionByName(target);
+        const Engine::Geometry::CPoint cell = m_windows.GetInventory()->GetItemScreenPositionByName(target);
         if (cell.x != 0 || cell.y != 0) {
-            m_guidance.SetTutorialBalloonPos(cell.x,
-                                             cell.y - (bTouch ? m_pInventory->GetHeight() : kBalloonAboveCell));
+            m_guidance.SetTutorialBalloonPos(
+                cell.x, cell.y - (bTouch ? m_windows.GetInventory()->GetHeight() : kBalloonAboveCell));
         }
     }
 
     // 5. Under the classic hint's restriction only its object reacts.
-    if (!m_pointerList.empty() && bPotQuest) {
+    if (!m_frame.GetPointerList().empty() && bPotQuest) {
         CQuestObject* pPot = nullptr;
-        for (CQuestObject* pObject : m_pointerList) {
+        for (CQuestObject* pObject : m_frame.GetPointerList()) {
             if (BlockName(pObject).Equals("pot_quest"))
                 pPot = pObject;
         }
-        m_pointerList.clear();
+        m_frame.GetPointerList().clear();
         if (pPot != nullptr)
-            m_pointerList.push_back(pPot);
+            m_frame.GetPointerList().push_back(pPot);
         if (m_pGameApp != nullptr && m_pGameApp->GetInput() != nullptr) {
             const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
             in.bPress = mouse.m_buttons[0] && !mouse.m_prevButtons[0];
@@ -238,12 +239,12 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
     }
 
     // 6. Hover.
-    for (CQuestObject* pObject : m_pointerList) {
+    for (CQuestObject* pObject : m_frame.GetPointerList()) {
         if (bTutorial && !pTutorial->FilterClick(BlockName(pObject), -1, false))
             continue;
         if (!bTouch)
             pObject->OnHover(in.fGameTime, in.fGameStep);
-        else if (!(m_pInventory && m_pInventory->IsItemDragged())) {
+        else if (!(m_windows.GetInventory() && m_windows.GetInventory()->IsItemDragged())) {
             pObject->m_bTouchHover = true;
             m_input.MarkTouchHover();
         }
@@ -251,19 +252,20 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
 
     // 7. A press on the last step uses an object of the pointer list, the last in object order first.
     CQuestObject* pEnded = nullptr;
-    if (in.bPress && IsLastStep() && !m_pointerList.empty()) {
+    if (in.bPress && IsLastStep() && !m_frame.GetPointerList().empty()) {
         if (bPotQuest && m_dialogs.GetHintBalloon())
             m_dialogs.GetHintBalloon()->m_nResult = 1002;
         if (!bHOScene)
             m_input.BreakFindStreak();
-        const bool bDragged = m_pInventory && m_pInventory->GetSelected() != nullptr;
-        const int32_t nCount = static_cast<int32_t>(m_pointerList.size());
+        const bool bDragged = m_windows.GetInventory() && m_windows.GetInventory()->GetSelected() != nullptr;
+        const int32_t nCount = static_cast<int32_t>(m_frame.GetPointerList().size());
         for (int32_t i = nCount - 1; i >= 0; --i) {
-            CQuestObject* pObject = m_pointerList[static_cast<size_t>(i)];
+            CQuestObject* pObject = m_frame.GetPointerList()[static_cast<size_t>(i)];
             if (pObject->m_bHOItem && !bAutomatic) {
                 const bool bOffered =
-                    m_pInventory && (bHOScene && pLocation->m_bItemListFlag ? m_pInventory->IsItemAnimating(pObject)
-                                                                            : m_pInventory->IsItemGroupMarked(pObject));
+                    m_windows.GetInventory() &&
+                    (bHOScene && pLocation->m_bItemListFlag ? m_windows.GetInventory()->IsItemAnimating(pObject)
+                                                            : m_windows.GetInventory()->IsItemGroupMarked(pObject));
                 if (!bOffered)
                     continue;
             }
@@ -272,7 +274,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
                 break;
             }
             if (bDragged && pObject->m_bLetsItemsPass && nCount > 1 && i == nCount - 1)
-                pObject = m_pointerList[static_cast<size_t>(nCount - 2)];
+                pObject = m_frame.GetPointerList()[static_cast<size_t>(nCount - 2)];
             const bool bTouchPass = bTouch && pObject->m_bPassThrough && nCount == 2 && i == 1;
             const bool bUse = bHOScene || (CanInteractWith(pObject) && !bTouchPass) || i == 0 || nCount == 1 ||
                               (!(bDragged && pObject->m_bLetsItemsPass) && !bTouchPass);
@@ -305,16 +307,16 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
                 }
             }
         }
-        if (bTouch && m_pInventory && m_pInventory->GetSelected() != nullptr && m_pInventory->IsItemDragged() &&
-            !m_pInventory->SelectedItemLocks())
-            m_pInventory->CancelSelection(true);
+        if (bTouch && m_windows.GetInventory() && m_windows.GetInventory()->GetSelected() != nullptr &&
+            m_windows.GetInventory()->IsItemDragged() && !m_windows.GetInventory()->SelectedItemLocks())
+            m_windows.GetInventory()->CancelSelection(true);
     }
 
     // 9. Empty space.
     float afInventory[4];
     GetInventoryRect(afInventory);
     const CRect inventoryRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]};
-    if (m_pointerList.empty()) {
+    if (m_frame.GetPointerList().empty()) {
         if (in.bPress && !in.bOverUi && !in.bOverHud) {
             m_input.BreakFindStreak();
             if (bHOScene)
@@ -329,7 +331,7 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
             if (!Contains(inner, in.mouse.x, in.mouse.y) && pGraphics != nullptr && pGraphics->GetDesktopCursor() == 1) {
                 const bool bClaimed =
                     bTouch && ((pLocation != nullptr && pLocation->GetActiveLogicObject()) ||
-                               (m_pInventory && m_pInventory->SelectedItemLocks()));
+                               (m_windows.GetInventory() && m_windows.GetInventory()->SelectedItemLocks()));
                 Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
                 if (!bClaimed && pBank)
                     pBank->PlayFx("miss_click");
@@ -338,16 +340,17 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
                 m_navigation.HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect,
                                               in.mouse, in.bPress, in.bAct, m_spaces.GetView(), in.fGameTime,
                                               in.fGameStep);
-            if (bTouch && m_pInventory && m_pInventory->GetSelected() != nullptr) {
+            if (bTouch && m_windows.GetInventory() && m_windows.GetInventory()->GetSelected() != nullptr) {
                 // An item dropped on nothing goes back to its cell, except an item that locks while the finger
                 // stays down, and except during a location change or the release that started a locking drag.
-                const bool bLocks = m_pInventory->SelectedItemLocks();
-                if (m_pInventory->IsItemDragged()) {
+                const bool bLocks = m_windows.GetInventory()->SelectedItemLocks();
+                if (m_windows.GetInventory()->IsItemDragged()) {
                     in.bPress = false;
                     if (!bLocks || in.bRelease)
-                        m_pInventory->CancelSelection(true);
-                } else if (!IsTransitionRunning() && !(in.bRelease && m_pInventory->IsDragStarted() && bLocks)) {
-                    m_pInventory->CancelSelection(true);
+                        m_windows.GetInventory()->CancelSelection(true);
+                } else if (!IsTransitionRunning() &&
+                           !(in.bRelease && m_windows.GetInventory()->IsDragStarted() && bLocks)) {
+                    m_windows.GetInventory()->CancelSelection(true);
                 }
             }
         } else if ((!bTouch || !m_hints.IsAutoHintNow()) && pLocation != nullptr) {
@@ -370,8 +373,9 @@ void CPartGame::RouteClicks(double /*fNow*/, double /*fStep*/)
         UpdateInventoryInput(bOwnList, in.bPress, in.bRightPress, in.bCheatA, in.bCheatZ, in.bRelease,
                              in.bInputAllowed, in.fGameTime, in.fGameStep, in.hud);
     }
-    if (m_pInventory && m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr &&
-        in.mouse.y > static_cast<float>(m_pGameApp->GetGraphics()->m_videoMode.m_nHeight - m_pInventory->GetHeight()))
+    if (m_windows.GetInventory() && m_pGameApp != nullptr && m_pGameApp->GetGraphics() != nullptr &&
+        in.mouse.y > static_cast<float>(m_pGameApp->GetGraphics()->m_videoMode.m_nHeight -
+                                        m_windows.GetInventory()->GetHeight()))
         in.bOverHud = true;
 }
 
@@ -379,17 +383,17 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
                                      bool bRelease, bool bInputAllowed, double fGameTime, double fGameStep,
                                      const CVector2& pointer)
 {
-    if (!m_pInventory)
+    if (!m_windows.GetInventory())
         return;
-    const Engine::Geometry::CPoint at = m_pInventory->ScreenToPanel(pointer);
+    const Engine::Geometry::CPoint at = m_windows.GetInventory()->ScreenToPanel(pointer);
     const bool bListShown = m_dialogSteps.IsHiddenObjectListShown(m_chapter.GetCurrentLocation());
     const bool bCombineOpen = IsLive(m_dialogs.GetCombine().Get()) && !m_dialogs.GetCombine()->m_bHideRequested;
     if (!bInputAllowed || (IsInputBlocked() && !bCombineOpen)) {
-        m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
+        m_windows.GetInventory()->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
         return;
     }
     if (bHOWithOwnList) {
-        m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
+        m_windows.GetInventory()->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
         if (!bCheatA && !bCheatZ)
             return;
         for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
@@ -407,11 +411,12 @@ void CPartGame::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bR
         bPress = mouse.m_buttons[0] && !mouse.m_prevButtons[0];
         bRightPress = mouse.m_buttons[1] && !mouse.m_prevButtons[1];
     }
-    m_pInventory->Update(bRelease, bListShown, true, at.x, at.y, fGameTime, fGameStep);
+    m_windows.GetInventory()->Update(bRelease, bListShown, true, at.x, at.y, fGameTime, fGameStep);
     // The panel tests the pointer in its own space.
-    m_pInventory->OnHover(static_cast<float>(at.x), static_cast<float>(at.y), fGameStep);
+    m_windows.GetInventory()->OnHover(static_cast<float>(at.x), static_cast<float>(at.y), fGameStep);
     if (IsLastStep() && (bPress || bRightPress))
-        m_pInventory->UpdateSelection(bRightPress && !bPress ? 1 : 0, at.x, at.y, nullptr, fGameTime, fGameStep);
+        m_windows.GetInventory()->UpdateSelection(bRightPress && !bPress ? 1 : 0, at.x, at.y, nullptr, fGameTime,
+                                                  fGameStep);
     if (bCheatA) {
         for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
             if (pObject->m_pLocation == m_chapter.GetCurrentLocation() && pObject->m_bInInventory &&

@@ -177,7 +177,7 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
     const char* pName = pBlock->m_sName.CStr();
     const bool bCoin = ReadBoolProperty(properties, "Coin", false);
     if (bCoin)
-        ++m_nCoinBlocks;
+        m_frame.CountCoinBlock();
     if (!HasLogicProperty(properties, "PlaceObject"))
         throw Engine::CException("'PlaceObject' not specified for object block '%s'", pName);
     if (!m_resources.GetPlaceFiles())
@@ -199,7 +199,7 @@ CQuestObject* CPartGame::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLog
     if (bCoin) {
         pObject = m_controllerTable.Create<CQuestCrystalObject>(this);
         // Counted with the object: a coin block that makes none is no crystal object.
-        ++m_nCrystalObjects;
+        m_frame.CountCrystalObject();
     } else {
         pObject = CreateQuestObjectByClass(pBlock);
         if (pObject == nullptr)
@@ -357,9 +357,9 @@ void CPartGame::StartEndFade()
 {
     if (!m_clocks.GetUiTweens() || m_pGameApp == nullptr)
         return;
-    m_pEndFade = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-        Engine::CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 1.0f, 0.0f, 0.0,
-        m_pGameApp->GetGameSettings().GetFloat("map_fade_time"), 1.0, 1.0));
+    m_fades.SetEndFade(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(
+        new Engine::CTweenFloatAccelDecel(Engine::CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 1.0f, 0.0f, 0.0,
+                                          m_pGameApp->GetGameSettings().GetFloat("map_fade_time"), 1.0, 1.0)));
 }
 
 // --- Links once every object exists ---

@@ -43,7 +43,7 @@ bool CPartGame::OnTouchDown(const CVector2& point)
     m_input.MarkTouchDown();
     if (!IsTouchInput())
         return false;
-    if (m_pInventory && m_pInventory->SelectedItemLocks())
+    if (m_windows.GetInventory() && m_windows.GetInventory()->SelectedItemLocks())
         return true;
     if (IsPointInInventoryArea(point))
         return false;
@@ -56,16 +56,17 @@ bool CPartGame::OnTouchDown(const CVector2& point)
 
 void CPartGame::OnTouchUp(const CVector2& /*point*/)
 {
-    if (m_pInventory && m_pInventory->SelectedItemLocks() && m_pInventory->IsDragStarted()) {
-        m_pInventory->StartItemDrag();
+    if (m_windows.GetInventory() && m_windows.GetInventory()->SelectedItemLocks() &&
+        m_windows.GetInventory()->IsDragStarted()) {
+        m_windows.GetInventory()->StartItemDrag();
     }
 }
 
 bool CPartGame::IsPointInInventoryArea(const CVector2& point) const
 {
-    if (!m_pInventory)
+    if (!m_windows.GetInventory())
         return false;
-    return m_pInventory->GetSelected() != nullptr || Contains(GetInventoryInnerOnScreen(), point);
+    return m_windows.GetInventory()->GetSelected() != nullptr || Contains(GetInventoryInnerOnScreen(), point);
 }
 
 bool CPartGame::HasTouchableObjectAt(const CVector2& point) const
@@ -100,13 +101,14 @@ void CPartGame::ClearTouchHover()
 
 void CPartGame::UpdateEdgeScroll(const CVector2& point, double fGameStep)
 {
-    if (!IsTouchInput() || !m_pGameApp->IsDeviceSmall() || !m_pPanZoomView || !m_pInventory ||
-        m_pInventory->GetSelected() == nullptr || !m_pInventory->IsItemDragged())
+    if (!IsTouchInput() || !m_pGameApp->IsDeviceSmall() || !m_windows.GetPanZoomView() || !m_windows.GetInventory() ||
+        m_windows.GetInventory()->GetSelected() == nullptr || !m_windows.GetInventory()->IsItemDragged())
         return;
     int32_t W = 0;
     int32_t H = 0;
     GetBackBufferSize(W, H);
-    const float fSpeed = m_pGameApp->GetGameSettings().GetFloat("iphone_bounds_scroll_speed") * m_pPanZoomView->m_scale;
+    const float fSpeed =
+        m_pGameApp->GetGameSettings().GetFloat("iphone_bounds_scroll_speed") * m_windows.GetPanZoomView()->m_scale;
     const float fBandX = static_cast<float>(W) * 0.1f;
     const float fBandY = static_cast<float>(H) * 0.1f;
     // The dragged item's design rectangle on screen.
@@ -127,31 +129,31 @@ void CPartGame::UpdateEdgeScroll(const CVector2& point, double fGameStep)
     bool bMoved = false;
     for (const auto& band : bands) {
         if (Contains(band.band, point) || (bItem && Intersects(band.band, item))) {
-            m_pPanZoomView->m_offsetX += band.dx;
-            m_pPanZoomView->m_offsetY += band.dy;
+            m_windows.GetPanZoomView()->m_offsetX += band.dx;
+            m_windows.GetPanZoomView()->m_offsetY += band.dy;
             bMoved = true;
         }
     }
     if (bMoved)
-        m_pPanZoomView->Clamp();
+        m_windows.GetPanZoomView()->Clamp();
 }
 
 void CPartGame::UpdateTutorialGestures()
 {
-    if (!IsTouchInput() || !m_pGameApp->IsDeviceSmall() || !m_pPanZoomView)
+    if (!IsTouchInput() || !m_pGameApp->IsDeviceSmall() || !m_windows.GetPanZoomView())
         return;
     Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
     const bool bTutorial = pTutorial && pTutorial->GetRefCount() > 0 && !pTutorial->IsFinished();
     // A step that teaches a gesture allows only that gesture.
     const CQuestTutorialStep* pStep = bTutorial && pTutorial->IsViewStep() ? pTutorial->GetStep() : nullptr;
     const bool bAll = pStep == nullptr;
-    m_pPanZoomView->m_bDragPanAllowed = bAll || pStep->m_bWaitForMove;
-    m_pPanZoomView->m_bWheelZoomInAllowed = m_pPanZoomView->m_bWheelZoomOutAllowed =
+    m_windows.GetPanZoomView()->m_bDragPanAllowed = bAll || pStep->m_bWaitForMove;
+    m_windows.GetPanZoomView()->m_bWheelZoomInAllowed = m_windows.GetPanZoomView()->m_bWheelZoomOutAllowed =
         bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
-    m_pPanZoomView->m_bDoubleTapAllowed = bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
+    m_windows.GetPanZoomView()->m_bDoubleTapAllowed = bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
     if (!bTutorial)
         return;
-    if (m_pPanZoomView->m_scale >= m_pPanZoomView->m_maxScale - 0.2f)
+    if (m_windows.GetPanZoomView()->m_scale >= m_windows.GetPanZoomView()->m_maxScale - 0.2f)
         pTutorial->OnZoomedIn();
     Engine::CInput* pInput = m_pGameApp->GetInput();
     const bool bReleased =
@@ -160,29 +162,29 @@ void CPartGame::UpdateTutorialGestures()
         if (pTutorial->GetStepValue() == 1.0f)
             pTutorial->OnMoved();
     }
-    if (m_pPanZoomView->m_scale <= 1.2f)
+    if (m_windows.GetPanZoomView()->m_scale <= 1.2f)
         pTutorial->OnZoomedOut();
 }
 
 void CPartGame::ResetView(bool bAnimated)
 {
-    if (!IsTouchInput() || !m_pPanZoomView ||
+    if (!IsTouchInput() || !m_windows.GetPanZoomView() ||
         (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation()))
         return;
     int32_t W = 0;
     int32_t H = 0;
     GetBackBufferSize(W, H);
     const CRect screen{0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
-    m_pPanZoomView->m_content = screen;
-    m_pPanZoomView->FitRect(screen, bAnimated);
+    m_windows.GetPanZoomView()->m_content = screen;
+    m_windows.GetPanZoomView()->FitRect(screen, bAnimated);
 }
 
 bool CPartGame::GetFocusRect(CRect& visible, CRect& inner) const
 {
-    if (!IsTouchInput() || !m_pPanZoomView ||
+    if (!IsTouchInput() || !m_windows.GetPanZoomView() ||
         (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation()))
         return false;
-    visible = GetViewVisibleRect(m_pPanZoomView.get());
+    visible = GetViewVisibleRect(m_windows.GetPanZoomView());
     const CVector2 a = m_spaces.GetWindow().TransformPoint(CVector2{visible.left, visible.top});
     const CVector2 b = m_spaces.GetWindow().TransformPoint(CVector2{visible.right, visible.bottom});
     inner = InsetByWidth(CRect{a.x, a.y, b.x, b.y});
@@ -209,15 +211,15 @@ void CPartGame::FocusViewOnObject(const CVector2& point)
 
 void CPartGame::ZoomViewTo(const CVector2& point)
 {
-    if (!IsTouchInput() || !m_pPanZoomView ||
+    if (!IsTouchInput() || !m_windows.GetPanZoomView() ||
         (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->IsWindowLocation()))
         return;
     int32_t W = 0;
     int32_t H = 0;
     GetBackBufferSize(W, H);
-    m_pPanZoomView->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
+    m_windows.GetPanZoomView()->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
     const CVector2 centre = m_transition.GetLocationMatrix().TransformPoint(point);
-    m_pPanZoomView->FitRect(CentredRect(centre, W / 2.0f, H / 2.0f), true);
+    m_windows.GetPanZoomView()->FitRect(CentredRect(centre, W / 2.0f, H / 2.0f), true);
 }
 
 void CPartGame::UpdateTouchDrag(bool bLastStep)
@@ -225,9 +227,9 @@ void CPartGame::UpdateTouchDrag(bool bLastStep)
     SStepInput& in = m_input.GetStep();
     // The dragged item's second pass fades in over what it can be used on (the routing's pass sets the direction).
     m_input.AdvanceDragFade(in.fGameStep, bLastStep);
-    if (!m_pInventory || m_pInventory->GetSelected() == nullptr)
+    if (!m_windows.GetInventory() || m_windows.GetInventory()->GetSelected() == nullptr)
         return;
-    CInventoryPanel& inventory = *m_pInventory;
+    CInventoryPanel& inventory = *m_windows.GetInventory();
     if (!in.bOverHud && !in.bOverUi) {
         if (in.bRelease && !inventory.IsDropWaiting()) {
             in.bRelease = false;

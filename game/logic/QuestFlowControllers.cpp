@@ -215,7 +215,7 @@ bool CQuestMessageController::IsPersonOnLeft(PlaceSDK::CPlaceObjectInstance* pPe
 bool CQuestMessageController::IsOnLeftHalf(const CQuestMessageController& controller,
                                            const Engine::Geometry::CIntRect& rect)
 {
-    const float* pView = controller.m_pPartGame->GetViewTransform();
+    const float* pView = controller.m_pPartGame->GetFrame().GetViewTransform();
     const auto mapX = [pView](int32_t x, int32_t y) {
         return static_cast<int32_t>(
             std::floor(pView[0] * static_cast<float>(x) + pView[1] * static_cast<float>(y) + pView[2] + 0.5f));

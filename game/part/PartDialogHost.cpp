@@ -28,7 +28,10 @@ Engine::Graphics::CSprFile* CPartDialogHost::GetCommonSpriteFile() const
     return m_part.GetResources().GetCommonSprites().Get();
 }
 
-Engine::CRefPtr<Engine::Graphics::CFont> CPartDialogHost::GetDialogFont() const { return m_part.GetDialogFont(); }
+Engine::CRefPtr<Engine::Graphics::CFont> CPartDialogHost::GetDialogFont() const
+{
+    return m_part.GetResources().GetDialogFont();
+}
 
 void CPartDialogHost::PlayInterfaceSound(const char* pName) { m_part.PlayInterfaceSound(pName); }
 

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+class CQuestLogicController;
+
 class CPartDialogs {
 public:
     template <class T>
@@ -110,6 +112,21 @@ public:
     void MarkCoinsBalloonShown() { m_bCoinsBalloonReports = true; }
     bool DoesBalloonEndReport() const { return m_bCoinsBalloonReports; }
 
+    // --- The location-complete countdown: whether it runs, the seconds left, and the dialog it opened ---
+    bool IsLocationCompletePending() const { return m_bLocationCompletePending; }
+    void SetLocationCompletePending(bool bPending) { m_bLocationCompletePending = bPending; }
+    double GetLocationCompleteDelay() const { return m_fLocationCompleteDelay; }
+    void SetLocationCompleteDelay(double fSeconds) { m_fLocationCompleteDelay = fSeconds; }
+    const Ref<CPuzzleDlg>& GetLocationComplete() const { return m_pLocationComplete; }
+    void SetLocationComplete(Ref<CPuzzleDlg> p) { m_pLocationComplete = std::move(p); }
+    void DestroyLocationComplete() { Destroy(m_pLocationComplete); }
+
+    // --- The hidden-result dialog: whether it is up, and the controller it is open for ---
+    bool IsHiddenResultOpen() const { return m_bHiddenResultOpen; }
+    void SetHiddenResultOpen(bool bOpen) { m_bHiddenResultOpen = bOpen; }
+    CQuestLogicController* GetHiddenResultFor() const { return m_pHiddenResultFor; }
+    void SetHiddenResultFor(CQuestLogicController* pController) { m_pHiddenResultFor = pController; }
+
 private:
     template <class T>
     static bool IsOpen(const Ref<T>& pDialog)
@@ -144,4 +161,9 @@ private:
     bool m_bNotebookPages = true;
     bool m_bClassicBalloonOpen = false;
     bool m_bCoinsBalloonReports = false;
+    bool m_bLocationCompletePending = false;
+    double m_fLocationCompleteDelay = 0.0;
+    Ref<CPuzzleDlg> m_pLocationComplete;
+    CQuestLogicController* m_pHiddenResultFor = nullptr;
+    bool m_bHiddenResultOpen = false;
 };

@@ -97,7 +97,7 @@ CPartGame::CPartGame(Engine::CGameApplication* pApp, int32_t nChapterId)
             Engine::DynamicCast<Graphics::CSprFileHolder>(pApp->CreateSprFileHolder().Get())));
         m_resources.SetPlaceFiles(CRefPtr<PlaceSDK::CPlaceFileHolder>(
             Engine::DynamicCast<PlaceSDK::CPlaceFileHolder>(pApp->CreatePlaceFileHolder().Get())));
-        m_pScenePlayer = CRefPtr<CScenePlayer>(new CScenePlayer(m_resources.GetPlaceFiles().Get()));
+        m_windows.SetScenePlayer(CRefPtr<CScenePlayer>(new CScenePlayer(m_resources.GetPlaceFiles().Get())));
         if (auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(pApp->GetParticles())) {
             m_resources.SetGameEffects(std::make_unique<Engine::CGlimParticleSystem>(pParticles));
             m_resources.SetEffectFiles(std::make_unique<Engine::CGlimParticleSystem>(pParticles));
@@ -126,14 +126,14 @@ CPartGame::~CPartGame()
 
     m_hud.DestroyDialogs();
     m_dialogs.DestroyMenuDialogs();
-    DestroyDialog(m_pLocationCompleteDlg);
+    m_dialogs.DestroyLocationComplete();
     m_dialogs.DestroyGameDialogs();
     m_chapter.ClearHOLogic();
-    m_pPanZoomView.reset();
+    m_windows.SetPanZoomView(nullptr);
     m_chapter.SetCurrentLocation(nullptr);
     m_controllerTable.DestroyAll();
     m_chapter.ClearLocationsAndObjects();
-    m_pStrategyGuide = nullptr;
+    m_windows.SetStrategyGuide(nullptr);
 }
 
 // --- Updates ---
@@ -168,7 +168,7 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
         runEffects(m_resources.GetGameEffects(), m_clocks.GetGameTweens()->GetElapsed());
         runEffects(m_resources.GetEffectFiles(), fUiTime);
 
-        if (m_fCharacterDim == 0.0f) {
+        if (m_frame.GetCharacterDim() == 0.0f) {
             for (const Engine::CWeakPtr<PlaceSDK::CPlaceFile>& pWeak : m_resources.GetWeakPlaces()) {
                 PlaceSDK::CPlaceFile* pPlace = pWeak.Get();
                 if (pPlace == nullptr)
@@ -180,25 +180,24 @@ void CPartGame::UpdateAnimations(double fTime, double fStep)
         }
     }
 
-    if (bTouch && m_pPanZoomView && m_pGameApp->GetGraphics() != nullptr) {
+    if (bTouch && m_windows.GetPanZoomView() && m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
-        const float fZoom = std::max(m_pPanZoomView->m_scale, 1.0f);
-        float fLift = static_cast<float>(m_nInventoryHeight) / 2.0f;
+        const float fZoom = std::max(m_windows.GetPanZoomView()->m_scale, 1.0f);
+        float fLift = static_cast<float>(m_frame.GetInventoryHeight()) / 2.0f;
         if (m_pGameApp->GetDeviceProfile() == 1)
             fLift += (2.0f - fZoom) * 27.0f;
-        m_pPanZoomView->m_content = Engine::Geometry::CRect{
+        m_windows.GetPanZoomView()->m_content = Engine::Geometry::CRect{
             0.0f, 0.0f, static_cast<float>(mode.m_nWidth), static_cast<float>(mode.m_nHeight) - (fZoom - 1.0f) * fLift};
     }
     // The game part's own scenes run on the game clock while one of them holds the player up.
-    if (m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) {
+    if (m_windows.GetScenePlayer() && m_windows.GetScenePlayer()->IsScenePlaying(true)) {
         bool bReturnInventoryObject = false;
-        m_pScenePlayer->Update(true, nullptr, bReturnInventoryObject, m_clocks.GetGameTime(),
-                               fStep);
+        m_windows.GetScenePlayer()->Update(true, nullptr, bReturnInventoryObject, m_clocks.GetGameTime(), fStep);
     }
     if (bTouch)
         m_input.DropTap();
-    if (m_pPanZoomView)
-        m_pPanZoomView->Update(fTime);
+    if (m_windows.GetPanZoomView())
+        m_windows.GetPanZoomView()->Update(fTime);
 }
 
 void CPartGame::PrepareLocationScenes(double fStep)
@@ -218,8 +217,8 @@ void CPartGame::PrepareLocationScenes(double fStep)
         locations[nLocations++] = pOther;
     // Each place is refreshed once, at the clock of the location whose scenes set it. The lists reuse the memory of
     // the last frame's (taken from the part while in use, so a nested call makes its own).
-    std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> places = std::move(m_sceneRefreshPlaces);
-    std::vector<PlaceSDK::CPlaceFile*> touched = std::move(m_sceneTouchedPlaces);
+    std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> places = std::move(m_frame.GetSceneRefreshPlaces());
+    std::vector<PlaceSDK::CPlaceFile*> touched = std::move(m_frame.GetSceneTouchedPlaces());
     places.clear();
     for (CQuestLocationController* pLocation : std::span<CQuestLocationController* const>(locations, nLocations)) {
         touched.clear();
@@ -233,15 +232,15 @@ void CPartGame::PrepareLocationScenes(double fStep)
     }
     for (const auto& [pPlace, fClock] : places)
         CScenePlayer::RefreshPlaceFile(*pPlace, fClock, fStep, true);
-    m_sceneRefreshPlaces = std::move(places);
-    m_sceneTouchedPlaces = std::move(touched);
+    m_frame.GetSceneRefreshPlaces() = std::move(places);
+    m_frame.GetSceneTouchedPlaces() = std::move(touched);
 }
 
 void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
 {
-    if (m_pPanZoomView) {
-        m_pPanZoomView->SetEnabled(false);
-        m_pPanZoomView->Update(fTime);
+    if (m_windows.GetPanZoomView()) {
+        m_windows.GetPanZoomView()->SetEnabled(false);
+        m_windows.GetPanZoomView()->Update(fTime);
     }
     if (m_pPlaylist)
         m_pPlaylist->Update();
@@ -475,7 +474,7 @@ void CPartLoader::LoadFiles()
     m_game.m_resources.SetGuideSprites(FetchSprFile("spr/strategy_guide.spr"));
     m_game.m_resources.GetGuideCommonSprites()->SetSpriteFlags(1);
     m_game.m_resources.GetGuideSprites()->SetSpriteFlags(1);
-    m_game.m_pGuideTextFont = MakeFont("sg_text");
+    m_game.m_resources.SetGuideTextFont(MakeFont("sg_text"));
     if (bAchievements) {
         m_game.m_resources.SetAchievementsSprites(FetchSprFile("spr/achievments.spr"));
         m_game.m_resources.SetAchievementsPlace(FetchPlaceFile("place/achievments.place"));
@@ -495,12 +494,11 @@ void CPartLoader::LoadFiles()
 
     if (!m_game.m_resources.GetEffectFiles())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No particle files");
-    m_game.m_resources.SetChapterObjectsEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef(
-        CString::Format("glim/chapter%i/objects.glim", m_game.m_nChapterId + 1)));
+    m_game.m_resources.SetChapterObjectsEffects(
+        m_game.m_resources.GetEffectFiles()->LoadFileRef(CString::Format("glim/chapter%i/objects.glim", m_game.m_nChapterId + 1)));
     m_game.m_resources.SetObjectsEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/objects.glim"));
     m_game.m_resources.SetCreatedEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created.glim"));
-    m_game.m_resources.SetCreatedAbsEffects(
-        m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
+    m_game.m_resources.SetCreatedAbsEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
     m_game.m_resources.SetCreatedInventoryEffects(
         m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created-inventory.glim"));
     m_game.m_resources.SetMapEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/map.glim"));
@@ -509,31 +507,30 @@ void CPartLoader::LoadFiles()
     m_game.m_resources.SetCharacterFrontPlace(FetchPlaceFile("place/character_front.place"));
     m_game.m_resources.AddWeakPlace(m_game.m_resources.GetCharacterFrontPlace().Get());
 
-    m_game.m_pDebugFont = MakeFont("debug");
-    m_game.m_pFractionFont = MakeFont("fraction");
-    m_game.m_pHOWhiteFont = MakeFont("HO_white");
-    m_game.m_pHOYellowFont = MakeFont("HO_yellow");
-    m_game.m_pDialogFont = MakeFont("main_menu");
-    m_game.m_pTextFont = MakeFont("dialog");
-    m_game.m_pBookFont = MakeFont("book");
-    m_game.m_pNumbersFont = MakeFont("numbers");
-    m_game.m_pBookEvidenceFont = MakeFont("book_evidence");
-    m_game.m_pSkipFont = MakeFont("skip");
-    m_game.m_pClickFont = MakeFont("click");
-    m_game.m_pItemFont = MakeFont("13_item");
+    m_game.m_resources.SetDebugFont(MakeFont("debug"));
+    m_game.m_resources.SetFractionFont(MakeFont("fraction"));
+    m_game.m_resources.SetHOWhiteFont(MakeFont("HO_white"));
+    m_game.m_resources.SetHOYellowFont(MakeFont("HO_yellow"));
+    m_game.m_resources.SetDialogFont(MakeFont("main_menu"));
+    m_game.m_resources.SetTextFont(MakeFont("dialog"));
+    m_game.m_resources.SetBookFont(MakeFont("book"));
+    m_game.m_resources.SetNumbersFont(MakeFont("numbers"));
+    m_game.m_resources.SetBookEvidenceFont(MakeFont("book_evidence"));
+    m_game.m_resources.SetSkipFont(MakeFont("skip"));
+    m_game.m_resources.SetClickFont(MakeFont("click"));
+    m_game.m_resources.SetItemFont(MakeFont("13_item"));
 
-    m_game.m_pInventory = CRefPtr<CInventoryPanel>(
-        new CInventoryPanel(&m_game, m_game.m_resources.GetGamePlace().Get(), m_game.m_resources.GetGameSprites().Get(),
-                            m_game.m_pHOWhiteFont.Get(), m_game.m_pHOYellowFont.Get(), m_game.m_pItemFont.Get()));
-    m_game.m_pInventory->Layout();
-    m_game.m_pInventory->SetTextFont(m_game.m_pTextFont.Get());
-    m_game.m_pInventory->SetNumbersFont(m_game.m_pNumbersFont.Get());
-    m_game.m_nInventoryHeight = m_game.m_pInventory->GetHeight();
+    m_game.m_windows.SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel(
+        &m_game, m_game.m_resources.GetGamePlace().Get(), m_game.m_resources.GetGameSprites().Get(), m_game.m_resources.GetHOWhiteFont().Get(),
+        m_game.m_resources.GetHOYellowFont().Get(), m_game.m_resources.GetItemFont().Get())));
+    m_game.m_windows.GetInventory()->Layout();
+    m_game.m_windows.GetInventory()->SetTextFont(m_game.m_resources.GetTextFont().Get());
+    m_game.m_windows.GetInventory()->SetNumbersFont(m_game.m_resources.GetNumbersFont().Get());
+    m_game.m_frame.SetInventoryHeight(m_game.m_windows.GetInventory()->GetHeight());
     m_game.UpdateHudTransform();
     if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_game.m_pGameApp->GetGraphics()->m_videoMode;
-        m_game.m_PlayAreaSize[0] = mode.m_nWidth;
-        m_game.m_PlayAreaSize[1] = mode.m_nHeight - m_game.m_nInventoryHeight;
+        m_game.m_frame.SetPlayAreaSize(mode.m_nWidth, mode.m_nHeight - m_game.m_frame.GetInventoryHeight());
     }
 
     m_game.m_hud.SetFader(CRefPtr<CSceneFader>(new CSceneFader(m_game.m_resources.GetCommonPlace().Get())));
@@ -543,14 +540,14 @@ void CPartLoader::LoadFiles()
     m_game.m_hud.GetFader()->SetTarget(0, 0.0);
     m_game.m_hud.GetFader()->Reset();
 
-    m_game.m_pNotebook = CRefPtr<CNotebook>(
-        new CNotebook(m_game.m_resources.GetNotebookPlace().Get(), m_game.m_resources.GetNotebookSprites().Get(),
-                      &m_game.GetLocaleManager(), m_game.m_pBookFont.Get(), m_game.m_pBookEvidenceFont.Get()));
+    m_game.m_windows.SetNotebook(CRefPtr<CNotebook>(
+        new CNotebook(m_game.m_resources.GetNotebookPlace().Get(), m_game.m_resources.GetNotebookSprites().Get(), &m_game.GetLocaleManager(),
+                      m_game.m_resources.GetBookFont().Get(), m_game.m_resources.GetBookEvidenceFont().Get())));
 
-    m_game.m_pStrategyGuide = CRefPtr<CStrategyGuide>(new CStrategyGuide(
-        m_game.m_pGameApp, m_game.m_pDialogFont.Get(), m_game.m_pDialogFont.Get(), m_game.m_pGuideTextFont.Get(),
-        m_game.m_resources.GetGuidePlace().Get(), m_game.m_resources.GetGuideCommonSprites().Get(),
-        m_game.m_resources.GetGuideSprites().Get(), &m_game.GetLocaleManager()));
+    m_game.m_windows.SetStrategyGuide(CRefPtr<CStrategyGuide>(new CStrategyGuide(
+        m_game.m_pGameApp, m_game.m_resources.GetDialogFont().Get(), m_game.m_resources.GetDialogFont().Get(),
+        m_game.m_resources.GetGuideTextFont().Get(), m_game.m_resources.GetGuidePlace().Get(),
+        m_game.m_resources.GetGuideCommonSprites().Get(), m_game.m_resources.GetGuideSprites().Get(), &m_game.GetLocaleManager())));
 }
 
 void CPartLoader::EnlargeTouchHitAreas()
@@ -577,17 +574,16 @@ void CPartLoader::EnlargeTouchHitAreas()
             const float fTop = t.position.y - t.pivot.y * fHeight;
             const float fCentreX = fLeft + fWidth / 2.0f;
             const float fCentreY = fTop + fHeight / 2.0f;
-            m_game.m_touchHitAreas[pObject] =
-                Engine::Geometry::CRect{fCentreX - fWidth * 0.75f, fCentreY - fHeight * 0.75f,
-                                        fCentreX + fWidth * 0.75f, fCentreY + fHeight * 0.75f};
+            m_game.m_frame.SetTouchHitArea(pObject,
+                                    Engine::Geometry::CRect{fCentreX - fWidth * 0.75f, fCentreY - fHeight * 0.75f,
+                                                            fCentreX + fWidth * 0.75f, fCentreY + fHeight * 0.75f});
         }
     }
 }
 
 const Engine::Geometry::CRect* CPartLoader::FindTouchHitArea(const PlaceSDK::CPlaceObject* pObject) const
 {
-    const auto it = m_game.m_touchHitAreas.find(pObject);
-    return it != m_game.m_touchHitAreas.end() ? &it->second : nullptr;
+    return m_game.m_frame.FindTouchHitArea(pObject);
 }
 
 void CPartLoader::CreateDialogs()
@@ -596,7 +592,7 @@ void CPartLoader::CreateDialogs()
         CRefPtr<CMenuDialog> pDialog(Engine::DynamicCast<CMenuDialog>(CreateDialog(place, pLayer).Get()));
         if (!pDialog)
             throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no menu dialog", pLayer);
-        pDialog->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
+        pDialog->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
         pDialog->m_bDarken = bDarken;
         return pDialog;
     };
@@ -615,7 +611,7 @@ void CPartLoader::CreateDialogs()
         Engine::DynamicCast<CQuestMenuDlg>(CreateDialog(*m_game.m_resources.GetGamePlace(), "menu").Get())));
     if (!m_game.m_hud.GetHudDialog())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menu");
-    m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kBackButton)->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
+    m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kBackButton)->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
     PlaceSDK::CPlaceLayer* pTrophyLayer = m_game.m_resources.GetCommonPlace()->GetLayer("trophy_button")->GetLayer();
     if (pTrophyLayer->GetObjectCount() > 0) {
         PlaceSDK::CPlaceObject* pPicture = pTrophyLayer->GetObject(0);
@@ -627,7 +623,7 @@ void CPartLoader::CreateDialogs()
         pTrophy->MoveWindow(rc.left, rc.top, rc.left + static_cast<int32_t>(t.size.x * t.scale.x),
                             rc.top + static_cast<int32_t>(t.size.y * t.scale.y));
     }
-    m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kHintButton)->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
+    m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kHintButton)->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
 
     const int32_t nDevice = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetDeviceProfile() : 0;
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
@@ -652,19 +648,19 @@ void CPartLoader::CreateDialogs()
     // The HUD buttons' hover caption.
     m_game.CreateHudCaption();
 
-    m_game.m_hud.SetTrophyRoom(CRefPtr<CTrophyRoom>(new CTrophyRoom(m_game.m_pGameApp, "xml/trophy.xml",
-                                                                    m_game.m_resources.GetTrophyRoomSprites().Get(),
-                                                                    m_game.m_resources.GetTrophyRoomPlace().Get())));
-    m_game.m_hud.GetTrophyRoom()->SetDialogFont(m_game.m_pDialogFont.Get());
-    m_game.m_hud.GetTrophyRoom()->SetTextFont(m_game.m_pTextFont.Get());
+    m_game.m_hud.SetTrophyRoom(
+        CRefPtr<CTrophyRoom>(new CTrophyRoom(m_game.m_pGameApp, "xml/trophy.xml", m_game.m_resources.GetTrophyRoomSprites().Get(),
+                                             m_game.m_resources.GetTrophyRoomPlace().Get())));
+    m_game.m_hud.GetTrophyRoom()->SetDialogFont(m_game.m_resources.GetDialogFont().Get());
+    m_game.m_hud.GetTrophyRoom()->SetTextFont(m_game.m_resources.GetTextFont().Get());
     m_game.m_hud.GetTrophyRoom()->SetGameSprites(m_game.m_resources.GetGameSprites().Get());
     m_game.m_hud.GetTrophyRoomDialog()->m_pOwner = &m_game;
 
-    m_game.m_hud.SetMenuButtonDialog(CRefPtr<CQuestMenuButtonDlg>(Engine::DynamicCast<CQuestMenuButtonDlg>(
-        CreateDialog(*m_game.m_resources.GetGamePlace(), "menubutton").Get())));
+    m_game.m_hud.SetMenuButtonDialog(CRefPtr<CQuestMenuButtonDlg>(
+        Engine::DynamicCast<CQuestMenuButtonDlg>(CreateDialog(*m_game.m_resources.GetGamePlace(), "menubutton").Get())));
     if (!m_game.m_hud.GetMenuButtonDialog())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menubutton");
-    m_game.m_hud.GetMenuButtonDialog()->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
+    m_game.m_hud.GetMenuButtonDialog()->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
     if (bTouch && (nDevice == 1 || nDevice == 2)) {
         CRefPtr<Controls::CBaseControl> pButton =
             m_game.m_hud.GetMenuButtonDialog()->GetChildByID(HudIds::kBarPauseButton);
@@ -676,23 +672,24 @@ void CPartLoader::CreateDialogs()
 void CPartGame::UpdateGuideButton()
 {
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    m_hud.SetGuideButtonShown(!bTouch && m_pStrategyGuide && m_pStrategyGuide->GetEntryCount() > 1);
+    m_hud.SetGuideButtonShown(!bTouch && m_windows.GetStrategyGuide() &&
+                              m_windows.GetStrategyGuide()->GetEntryCount() > 1);
     if (!m_hud.GetHudDialog())
         return;
     CRefPtr<Controls::CBaseControl> pButton = m_hud.GetHudDialog()->GetChildByID(HudIds::kGuideButton);
     SetVisible(pButton.Get(), m_hud.IsGuideButtonShown());
-    pButton->SetFontRecursive(m_pTextFont.Get(), true);
+    pButton->SetFontRecursive(m_resources.GetTextFont().Get(), true);
 }
 
 void CPartLoader::LoadSoundsAndMusic()
 {
     CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
     if (m_game.m_nChapterId == 0 && pProfile != nullptr && !pProfile->m_bGameFlag1) {
-        m_game.m_pTutorial = CRefPtr<CQuestTutorial>(new CQuestTutorial(&m_game.m_dialogHost));
-        m_game.m_pTutorial->LoadFile();
+        m_game.m_windows.SetTutorial(CRefPtr<CQuestTutorial>(new CQuestTutorial(&m_game.m_dialogHost)));
+        m_game.m_windows.GetTutorial()->LoadFile();
     }
-    m_game.m_pChapterMap = CRefPtr<CChapterMap>(new CChapterMap(&m_game.m_dialogHost, nullptr));
-    m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kMessageText)->SetFontRecursive(m_game.m_pTextFont.Get(), true);
+    m_game.m_windows.SetChapterMap(CRefPtr<CChapterMap>(new CChapterMap(&m_game.m_dialogHost, nullptr)));
+    m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kMessageText)->SetFontRecursive(m_game.m_resources.GetTextFont().Get(), true);
 
     m_game.m_resources.SetChapterBank(FetchSampleBank(CString::Format("chapter%i", m_game.m_nChapterId + 1)));
     CRefPtr<Engine::Sound::CSampleBankFile> pGameBank = FetchSampleBank("game");
@@ -700,7 +697,7 @@ void CPartLoader::LoadSoundsAndMusic()
     m_game.m_selection.SetItemScale(m_game.m_pGameApp->GetGameSettings().GetFloat("inventory_item_scale"));
 
     m_game.m_pPlaylist = CRefPtr<CMusicPlaylist>(new CMusicPlaylist(&m_game, pGameBank, m_game.GetPlaylistSection()));
-    m_game.m_pHintList = CRefPtr<CQuestHintList>(new CQuestHintList(&m_game));
+    m_game.m_windows.SetHintList(CRefPtr<CQuestHintList>(new CQuestHintList(&m_game)));
 }
 
 CString CPartGame::GetPlaylistSection() const
@@ -717,9 +714,9 @@ void CPartLoader::FinishLoad()
     (void)title;
     if (m_game.m_resources.GetLoadingPlace() && m_game.m_pGameApp != nullptr)
         m_game.m_pGameApp->SetLoadingPlace(m_game.m_resources.GetLoadingPlace().Get());
-    m_game.m_bSkipLoadingScreen =
-        m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsLowMemory();
-    if (!m_game.m_bSkipLoadingScreen) {
+    m_game.m_frame.SetLoadingScreenSkipped(m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
+                                    m_game.m_pGameApp->IsLowMemory());
+    if (!m_game.m_frame.IsLoadingScreenSkipped()) {
         m_game.RunLoadingStep(true, false, 100, 2.0);
         m_game.FinishLoadingScreen();
     } else {
@@ -728,7 +725,7 @@ void CPartLoader::FinishLoad()
     // The room's dialog fills the screen the chapter starts on.
     if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_game.m_hud.GetTrophyRoomDialog().Get()))
         pTrophyRoom->Layout();
-    if (!m_game.m_bSkipLoadingScreen) {
+    if (!m_game.m_frame.IsLoadingScreenSkipped()) {
         if (m_game.m_pGameApp != nullptr)
             m_game.m_pGameApp->ReportResources();
         m_game.ClearLoadingScreen();
@@ -736,13 +733,12 @@ void CPartLoader::FinishLoad()
     // The HUD's and the inventory's placing on the screen the chapter starts on; the small touch devices lay the
     // classic word list out for their own panel.
     m_game.UpdateHudTransform();
-    if (m_game.m_pInventory && m_game.IsSmallLayout())
-        m_game.m_pInventory->LayoutClassicHiddenList();
+    if (m_game.m_windows.GetInventory() && m_game.IsSmallLayout())
+        m_game.m_windows.GetInventory()->LayoutClassicHiddenList();
     if (m_game.AreAchievementsEnabled()) {
         m_game.m_hud.SetAchievementsView(CRefPtr<CAchievements>(new CAchievements(
-            &m_game, m_game.m_pGameApp, m_game.m_resources.GetAchievementsSprites().Get(),
-            m_game.m_resources.GetAchievementsPlace().Get(), m_game.m_resources.GetGameSprites().Get(),
-            m_game.m_pDialogFont.Get(), m_game.m_pTextFont.Get())));
+            &m_game, m_game.m_pGameApp, m_game.m_resources.GetAchievementsSprites().Get(), m_game.m_resources.GetAchievementsPlace().Get(),
+            m_game.m_resources.GetGameSprites().Get(), m_game.m_resources.GetDialogFont().Get(), m_game.m_resources.GetTextFont().Get())));
         // Its clock is the game clock, which the first update makes.
         if (m_game.m_clocks.GetGameTweens())
             m_game.m_hud.GetAchievementsView()->m_pTweens =
@@ -754,13 +750,13 @@ void CPartLoader::FinishLoad()
         const Engine::Graphics::CVideoMode& mode = m_game.m_pGameApp->GetGraphics()->m_videoMode;
         const auto fWidth = static_cast<float>(mode.m_nWidth);
         const auto fHeight = static_cast<float>(mode.m_nHeight);
-        m_game.m_pPanZoomView = std::make_unique<Engine::CPanZoomView>(
-            Engine::Geometry::CRect{0.0f, 0.0f, fWidth, fHeight}, fWidth, fHeight, m_game.m_pGameApp);
-        m_game.m_pPanZoomView->m_dragThreshold = 30.0f;
-        m_game.m_pPanZoomView->m_bRestartDragAtThreshold = 0;
+        m_game.m_windows.SetPanZoomView(std::make_unique<Engine::CPanZoomView>(
+            Engine::Geometry::CRect{0.0f, 0.0f, fWidth, fHeight}, fWidth, fHeight, m_game.m_pGameApp));
+        m_game.m_windows.GetPanZoomView()->m_dragThreshold = 30.0f;
+        m_game.m_windows.GetPanZoomView()->m_bRestartDragAtThreshold = 0;
         const int32_t nDevice = m_game.m_pGameApp->GetDeviceProfile();
-        m_game.m_pPanZoomView->m_maxScale = nDevice == 3 || nDevice == 4 ? 1.0f : 2.0f;
-        m_game.m_pPanZoomView->m_pListener = &m_game;
+        m_game.m_windows.GetPanZoomView()->m_maxScale = nDevice == 3 || nDevice == 4 ? 1.0f : 2.0f;
+        m_game.m_windows.GetPanZoomView()->m_pListener = &m_game;
     }
     if (auto* pBook =
             Engine::DynamicCast<CPuzzleButton>(m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kBookButton).Get()))
@@ -812,14 +808,7 @@ CRefPtr<Engine::CReferenced> CPartGame::GetCommonPlace() const
     return CRefPtr<Engine::CReferenced>(m_resources.GetCommonPlace().Get());
 }
 
-CRefPtr<CStrategyGuide> CPartGame::GetStrategyGuide() const { return m_pStrategyGuide; }
 CRefPtr<CPuzzleDlg> CPartGame::GetGameDialog() const { return m_hud.GetHudDialog(); }
-CRefPtr<Graphics::CFont> CPartGame::GetDialogFont() const { return m_pDialogFont; }
-CRefPtr<Graphics::CFont> CPartGame::GetTextFont() const { return m_pTextFont; }
-CRefPtr<Graphics::CFont> CPartGame::GetDebugFont() const { return m_pDebugFont; }
-CRefPtr<Graphics::CFont> CPartGame::GetFractionFont() const { return m_pFractionFont; }
-CRefPtr<Graphics::CFont> CPartGame::GetSkipFont() const { return m_pSkipFont; }
-CRefPtr<Graphics::CFont> CPartGame::GetClickFont() const { return m_pClickFont; }
 
 CRefPtr<Controls::CBaseControl> CPartGame::GetBookButton() const
 {

@@ -43,6 +43,8 @@
 #include "game/part/PartDialogSteps.h"
 #include "game/part/PartDialogHost.h"
 #include "game/part/PartDialogs.h"
+#include "game/part/PartFades.h"
+#include "game/part/PartFrame.h"
 #include "game/part/PartGuidance.h"
 #include "game/part/PartHints.h"
 #include "game/part/PartHud.h"
@@ -59,6 +61,7 @@
 #include "game/part/PartSelection.h"
 #include "game/part/PartSpaces.h"
 #include "game/part/PartTransition.h"
+#include "game/part/PartWindows.h"
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicGraph.h"
@@ -191,7 +194,7 @@ public:
     int32_t GetResult() const override { return m_progress.GetResult(); }
     void SetContinueFlags() override { m_progress.SetContinueFlags(); }
     int32_t* GetLocationValue() override { return m_pLocation ? &m_pLocation->m_nLocation : nullptr; }
-    Engine::CPanZoomView* GetPanZoomView() override { return m_pPanZoomView.get(); }
+    Engine::CPanZoomView* GetPanZoomView() override { return m_windows.GetPanZoomView(); }
     double GetPlayTime() const override { return m_progress.GetPlayTime(); }
     bool IsSaveBlocked() const override { return m_progress.IsSaveBlocked(); }
     bool IsChapterRunning() const override { return m_progress.IsChapterRunning(); }
@@ -214,14 +217,7 @@ public:
     Engine::CRefPtr<Engine::CReferenced> GetCommonPlace() const override;
 
     // --- Accessors (new counted references, or values) ---
-    Engine::CRefPtr<CStrategyGuide> GetStrategyGuide() const;
     Engine::CRefPtr<CPuzzleDlg> GetGameDialog() const;
-    Engine::CRefPtr<Engine::Graphics::CFont> GetDialogFont() const;
-    Engine::CRefPtr<Engine::Graphics::CFont> GetTextFont() const;
-    Engine::CRefPtr<Engine::Graphics::CFont> GetDebugFont() const;
-    Engine::CRefPtr<Engine::Graphics::CFont> GetFractionFont() const;
-    Engine::CRefPtr<Engine::Graphics::CFont> GetSkipFont() const;
-    Engine::CRefPtr<Engine::Graphics::CFont> GetClickFont() const;
     // Control 1005 of the heads-up display; null without one.
     Engine::CRefPtr<Engine::Controls::CBaseControl> GetBookButton() const;
     CObjectPool& GetObjectPool() { return m_ObjectPool; }
@@ -299,63 +295,19 @@ public:
     // Reading the chapter's files and building its objects.
     CPartLoader& GetLoader() { return m_loader; }
     const CPartLoader& GetLoader() const { return m_loader; }
-    // The chapter's windows and services. The Set operations put a window of the caller's making in the chapter's
-    // place (a chapter that is not loaded has none).
-    void SetInventory(Engine::CRefPtr<CInventoryPanel> pInventory) { m_pInventory = std::move(pInventory); }
-    void SetNotebook(Engine::CRefPtr<CNotebook> pNotebook) { m_pNotebook = std::move(pNotebook); }
-    void SetTutorial(Engine::CRefPtr<CQuestTutorial> pTutorial);
-    const Engine::CRefPtr<CChapterMap>& GetChapterMap() const { return m_pChapterMap; }
-    void SetChapterMap(Engine::CRefPtr<CChapterMap> pMap) { m_pChapterMap = std::move(pMap); }
-    const Engine::CPanZoomView* GetPanZoomView() const { return m_pPanZoomView.get(); }
-    void SetPanZoomView(std::unique_ptr<Engine::CPanZoomView> pView) { m_pPanZoomView = std::move(pView); }
-    // The hint list was made (the load makes it).
-    bool HasHintList() const { return m_pHintList.Get() != nullptr; }
-    Engine::CRefPtr<Engine::Graphics::CFont> GetBookFont() const { return m_pBookFont; }
-    Engine::CRefPtr<Engine::Graphics::CFont> GetBookEvidenceFont() const { return m_pBookEvidenceFont; }
-    void SetTextFont(Engine::CRefPtr<Engine::Graphics::CFont> pFont) { m_pTextFont = std::move(pFont); }
-    // The screen less the inventory's height (0 for the width, 1 for the height), and the inventory's height.
-    int32_t GetPlayAreaSize(int32_t nAxis) const { return m_PlayAreaSize[nAxis]; }
-    int32_t GetInventoryHeight() const { return m_nInventoryHeight; }
-    void SetInventoryHeight(int32_t nHeight) { m_nInventoryHeight = nHeight; }
-    // The view transform: x' = a x + b y + c, y' = d x + e y + f (six values).
-    const float* GetViewTransform() const { return m_afView; }
-    void SetViewTransform(const float (&afView)[6]);
-    // The load skipped the loading screen.
-    bool IsLoadingScreenSkipped() const { return m_bSkipLoadingScreen; }
-    // The chapter's coin blocks and crystal objects, counted as its objects are made.
-    int32_t GetCoinBlockCount() const { return m_nCoinBlocks; }
-    int32_t GetCrystalObjectCount() const { return m_nCrystalObjects; }
-    // The darkening behind a character: 0 without, 1 full.
-    float GetCharacterDim() const { return m_fCharacterDim; }
-    // The location-complete countdown: whether it runs, the seconds left, and the dialog it opened.
-    bool IsLocationCompletePending() const { return m_bLocationCompletePending; }
-    double GetLocationCompleteDelay() const { return m_fLocationCompleteDelay; }
-    const Engine::CRefPtr<CPuzzleDlg>& GetLocationCompleteDialog() const { return m_pLocationCompleteDlg; }
-    // The controller the hidden-result dialog is open for.
-    CQuestLogicController* GetHiddenResultFor() const { return m_pHiddenResultFor; }
-    // The fades: the start fade (whether it runs, its alpha), the end fade, the chapter end's and the exit's.
-    bool IsStartFadeOn() const { return m_bStartFade; }
-    float GetStartFadeAlpha() const { return m_fStartFadeAlpha; }
-    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetEndFade() const { return m_pEndFade; }
-    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetChapterEndFade() const { return m_pChapterEndFade; }
-    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetExitFade() const { return m_pExitFade; }
+    // The chapter's windows and services: inventory panel, notebook, tutorial, hint list, guide, map, scene player,
+    // pan/zoom view.
+    CPartWindows& GetWindows() { return m_windows; }
+    const CPartWindows& GetWindows() const { return m_windows; }
+    // The start, end, chapter-end and exit fades.
+    CPartFades& GetFades() { return m_fades; }
+    const CPartFades& GetFades() const { return m_fades; }
+    // What the frames keep between steps.
+    CPartFrame& GetFrame() { return m_frame; }
+    const CPartFrame& GetFrame() const { return m_frame; }
     // The player confirmed leaving: the one-second exit fade starts on the interface clock (none before the clocks
     // run).
     void StartExitFade();
-    // The interface sounds played so far, first played first.
-    const std::vector<Engine::CString>& GetPlayedInterfaceSounds() const { return m_playedInterfaceSounds; }
-    // The first update step ran; the location whose input the frame holds back.
-    bool IsFirstUpdateDone() const { return m_bFirstUpdateDone; }
-    CQuestLocationController* GetInputBlockedLocation() const { return m_pInputBlockedLocation; }
-    // How often the book and the map buttons were pressed in the chapter.
-    int32_t GetBookPresses() const { return m_nBookPresses; }
-    int32_t GetMapPresses() const { return m_nMapPresses; }
-    // The two counts as a stored chapter carries them.
-    void SetBookAndMapPresses(int32_t nBook, int32_t nMap);
-    // The objects the last sparkle choice chose from.
-    const std::vector<CQuestObject*>& GetSparkleCandidates() const { return m_sparkleCandidates; }
-    // The action-object controller whose mini-game runs; null when none.
-    CQuestActionObjectController* GetMiniGameReturn() const { return m_pMiniGameReturn; }
 
     // --- The chapter's logic ---
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
@@ -405,11 +357,6 @@ public:
     virtual void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue,
                                     bool bInteractive, bool bThird, bool bFourth, double fTime1, double fTime2,
                                     CQuestLogicController* pExpected = nullptr);
-private:
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pEndFade;
-    CQuestLogicController* m_pHiddenResultFor = nullptr;
-    bool m_bHiddenResultOpen = false;
-public:
     virtual bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
                                       Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
                                       bool& bPlayForward, bool& bEndless);
@@ -458,8 +405,6 @@ public:
 
     const Engine::CRefPtr<CMusicPlaylist>& GetMusicPlaylist() const { return m_pPlaylist; }
     void SetMusicPlaylist(const Engine::CRefPtr<CMusicPlaylist>& pPlaylist) { m_pPlaylist = pPlaylist; }
-    // The game part's own scene player, made with the place files; null without an application.
-    CScenePlayer* GetScenePlayer() const { return m_pScenePlayer.Get(); }
     int32_t GetChapterId() const { return m_nChapterId; }
     Engine::CGameApplication* GetGameApplication() const { return m_pGameApp; }
 
@@ -467,47 +412,7 @@ protected:
     // The application's loading step (also what the tests watch).
     virtual void RunLoadingStep(bool bProgress, bool bTickControls, int32_t nFrames, double fMinTime);
 
-private:
-    // The arena comes first among the members, so that its blocks are freed last.
-    CObjectPool m_ObjectPool;
-
 public:
-    // --- Chapter files and objects ---
-private:
-    // Set by the load when touch input and low-memory mode are both on.
-    bool m_bSkipLoadingScreen = false;
-public:
-    // The real-time clock and the game clock of the tweens; made by the first update step.
-private:
-    CPartClocks m_clocks;
-
-    int32_t m_nCrystalObjects = 0;
-    int32_t m_nCoinBlocks = 0;
-    // The character dim level; the weak places animate while it is 0.
-    float m_fCharacterDim = 0.0f;
-
-    CPartResources m_resources;
-
-    Engine::CRefPtr<Engine::Graphics::CFont> m_pDebugFont, m_pFractionFont, m_pHOWhiteFont, m_pHOYellowFont,
-        m_pDialogFont, m_pTextFont, m_pBookFont, m_pNumbersFont, m_pSkipFont, m_pClickFont, m_pItemFont,
-        m_pBookEvidenceFont, m_pGuideTextFont;
-    Engine::CRefPtr<CStrategyGuide> m_pStrategyGuide;
-    Engine::CRefPtr<CChapterMap> m_pChapterMap;
-    // The screen less the inventory's height.
-    int32_t m_PlayAreaSize[2] = {0, 0};
-    // The inventory panel's height on screen.
-    int32_t m_nInventoryHeight = 0;
-    // The click rectangles of place objects enlarged for touch input.
-    std::map<const PlaceSDK::CPlaceObject*, Engine::Geometry::CRect> m_touchHitAreas;
-
-    Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
-    Engine::CRefPtr<CQuestTutorial> m_pTutorial;
-    // The view transform: x' = a x + b y + c, y' = d x + e y + f.
-    float m_afView[6] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
-
-    std::unique_ptr<Engine::CPanZoomView> m_pPanZoomView;
-public:
-
     // --- Hints: the list the hint search fills, the hint button's step and charge, the debug auto-play, and what
     // the search reads of the game part ---
     // The chapter's hint list, made on first use.
@@ -550,17 +455,10 @@ public:
     virtual bool IsActionObjectAvailable(const CQuestActionObjectController& actionObject,
                                          const CQuestLocationController& location);
 
-private:
-    Engine::CRefPtr<CQuestHintList> m_pHintList;
-    Engine::CRefPtr<CInventoryPanel> m_pInventory;
-public:
     // --- What the inventory panel's selection asks of the game part ---
     // A combine from the panel closes the combine views.
     void CloseCombineViews();
     // --- end of what the inventory panel's selection asks ---
-private:
-    Engine::CRefPtr<CNotebook> m_pNotebook;
-public:
     // How often the hint button was pressed in the chapter (the statistics' two counters, saved with the chapter).
     int32_t GetHintsPressed() const { return m_hints.GetPresses(); }
     // --- end of hints ---
@@ -587,11 +485,6 @@ public:
         m_navigation.ChangeLocation(pTarget, options);
     }
     static constexpr int32_t kMaxPendingRounds = 10000;
-private:
-    bool m_bLocationCompletePending = false;
-    double m_fLocationCompleteDelay = 0.0;
-    Engine::CRefPtr<CPuzzleDlg> m_pLocationCompleteDlg;
-public:
     // The back buffer's size; 0 x 0 without graphics.
     void GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const;
 
@@ -606,11 +499,6 @@ public:
 
     // Plays a sound of the state's interface bank ("game"); nothing without it.
     virtual void PlayInterfaceSound(const char* pName);
-
-private:
-    // The interface sounds played, for the tests' eyes.
-    std::vector<Engine::CString> m_playedInterfaceSounds;
-public:
     // The application's timer; null without an application.
     Engine::CTimer* GetAppTimer() const;
     // A number of "xml/game.xml", read at the moment of use; throws "Can't find setting named '%s'" without it.
@@ -618,18 +506,11 @@ public:
     // Picks the object of the current location that shows the periodic hint sparkle: at random, or in touch input
     // each candidate in turn. Nothing in a hidden-object scene or a window.
     void ChooseSparkleObject();
-private:
-    std::vector<CQuestObject*> m_sparkleCandidates;
-public:
     // Every queued object action runs once, first queued first; the queue empties.
     void FlushQueuedActions(double fNow, double fStep);
     // Marks the sprite files of the places in use (the current location's, its background's and its windows') so
     // that the application's resource freeing keeps them.
     void FlagPlacesInUse() override;
-private:
-    // The frame update saves the progress when it may.
-    bool m_bSaveRequested = false;
-public:
     // --- end of location spaces ---
 
 
@@ -664,19 +545,11 @@ public:
     // Each frame: records the finished chapter and starts the end fade; asks once for a review.
     void UpdateChapterEnd();
     void UpdateReviewPrompt();
-    // Whether the hidden-object result dialog is up.
-    bool IsHiddenResultDialogAlive() const { return m_bHiddenResultOpen; }
     // The 0-based position of the chapter in the application's chapter order, -1 when absent.
     int32_t GetChapterIndex() const;
     // The profile of the application, null without one.
     CQuestProfile* GetProfile() const;
 
-    // Mini-game return: the action-object controller whose mini-game runs; null when none (or it started at the
-private:
-    // chapter's marked block, whose end fires nothing).
-    CQuestActionObjectController* m_pMiniGameReturn = nullptr;
-    bool m_bStartAtMarkedBlock = true;
-public:
     // Loading steps of the chapter record.
     void RestorePlayedScenes();
     void RestoreCurrentLocation(int32_t nIndex);
@@ -709,11 +582,6 @@ public:
     int32_t GetHudSpriteHeight(const char* pName) const;
     // Touch input on a device of profile 1 or 2.
     bool IsSmallLayout() const;
-private:
-    // The memory of PrepareLocationScenes' lists, kept from frame to frame.
-    std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> m_sceneRefreshPlaces;
-    std::vector<PlaceSDK::CPlaceFile*> m_sceneTouchedPlaces;
-public:
     // --- end of frame rendering ---
 
     // --- The HUD menu's button caption ---
@@ -775,10 +643,6 @@ public:
     bool IsTransitionLive() const;
     // A game setting by name; throws "Can't find setting named '%s'" when missing.
     int32_t GetSettingInt(const char* pName) const;
-private:
-    int32_t m_nBookPresses = 0;
-    int32_t m_nMapPresses = 0;
-public:
     // --- end of hints ---
 
     // --- Debug aids ---
@@ -807,24 +671,6 @@ public:
     bool IsLastStep() const;
     bool IsTouchInput() const;
 
-private:
-    bool m_bFirstUpdateDone = false;
-    bool m_bStartFade = true;
-    float m_fStartFadeAlpha = 1.0f;
-    CQuestLocationController* m_pInputBlockedLocation = nullptr;
-    bool m_bForcedSave = false;
-    float m_fAutoHintTimer = 0.0f;
-    int32_t m_nAutoHintCount = 0;
-    bool m_bCustomRender = false;
-    bool m_bPanelWasOpen = false;
-    std::vector<CQuestObject*> m_pointerList;
-    std::vector<CQuestObject*> m_activeObjects;
-    // The two end-of-chapter fades: the chapter end's (started once the chapter is recorded) and the exit's (the
-    // one-second fade after the player confirmed leaving).
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pChapterEndFade;
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pExitFade;
-public:
-
     // Blocks (or unblocks) the control's input; nothing without a control.
     static void SetInputBlocked(Engine::Controls::CBaseControl* pControl, bool bBlocked = true)
     {
@@ -851,10 +697,6 @@ public:
     void SaveTransforms();
     void RestoreTransforms();
     struct SCanvasTextures;
-private:
-    std::shared_ptr<SCanvasTextures> m_pCanvasTextures;
-    std::vector<Engine::Geometry::CMatrix23> m_savedTransforms;
-public:
     // --- end of quest widget objects ---
 
 private:
@@ -862,6 +704,15 @@ private:
     template <class T>
     static void DestroyDialog(Engine::CRefPtr<T>& pDialog);
 
+    // The arena comes first among the members, so that its blocks are freed last; the windows, the fades and the
+    // frame's marks come before the chapter's state and are released after it.
+    CObjectPool m_ObjectPool;
+    CPartClocks m_clocks;
+    CPartResources m_resources;
+    CPartWindows m_windows;
+    CPartFrame m_frame;
+    CPartFades m_fades;
+    std::shared_ptr<SCanvasTextures> m_pCanvasTextures;
     Engine::CGameApplication* m_pGameApp;
     int32_t m_nChapterId;
     std::unique_ptr<CPartLocation> m_pLocation;

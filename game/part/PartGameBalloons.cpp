@@ -46,26 +46,27 @@ void CPartDialogSteps::CloseResultDialogOnOk(CPuzzleDlg& dialog)
 
 void CPartDialogSteps::UpdateLocationComplete(double fGameStep)
 {
-    if (!m_game.m_bLocationCompletePending)
+    if (!m_game.m_dialogs.IsLocationCompletePending())
         return;
     const auto canCount = [&] {
         const bool bScene =
             m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true);
-        const bool bFlights = m_game.m_pInventory && m_game.m_pInventory->HasAnimatingItems();
+        const bool bFlights = m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->HasAnimatingItems();
         return !bScene && !bFlights && !m_game.IsBusy();
     };
     if (canCount())
-        m_game.m_fLocationCompleteDelay -= fGameStep;
-    if (m_game.m_fLocationCompleteDelay >= 0.0)
+        m_game.m_dialogs.SetLocationCompleteDelay(m_game.m_dialogs.GetLocationCompleteDelay() - fGameStep);
+    if (m_game.m_dialogs.GetLocationCompleteDelay() >= 0.0)
         return;
-    m_game.m_bLocationCompletePending = false;
-    m_game.m_fLocationCompleteDelay = 0.0;
-    if (m_game.m_pLocationCompleteDlg || !canCount())
+    m_game.m_dialogs.SetLocationCompletePending(false);
+    m_game.m_dialogs.SetLocationCompleteDelay(0.0);
+    if (m_game.m_dialogs.GetLocationComplete() || !canCount())
         return;
-    m_game.m_pLocationCompleteDlg = CreateLocationCompleteDialog();
-    m_game.m_pLocationCompleteDlg->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2 - m_game.m_nInventoryHeight / 2);
-    SetStyleBits(m_game.m_pLocationCompleteDlg.Get(), kVisible, true);
-    m_game.m_pLocationCompleteDlg->Show();
+    m_game.m_dialogs.SetLocationComplete(CreateLocationCompleteDialog());
+    m_game.m_dialogs.GetLocationComplete()->CenterOn(
+        m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2 - m_game.m_frame.GetInventoryHeight() / 2);
+    SetStyleBits(m_game.m_dialogs.GetLocationComplete().Get(), kVisible, true);
+    m_game.m_dialogs.GetLocationComplete()->Show();
     SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
     const CString name = CString::Format(
         "CHAPTER%i_LOCATION_COMPLETE_DLG_LOCATION_<%s>", m_game.GetChapterOrdinal(),
@@ -77,14 +78,14 @@ void CPartDialogSteps::UpdateLocationComplete(double fGameStep)
 
 void CPartDialogSteps::UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, double fGameStep)
 {
-    if (!m_game.m_pLocationCompleteDlg)
+    if (!m_game.m_dialogs.GetLocationComplete())
         return;
-    CPuzzleDlg& dialog = *m_game.m_pLocationCompleteDlg;
+    CPuzzleDlg& dialog = *m_game.m_dialogs.GetLocationComplete();
     m_game.m_input.ClearMisclicks();
     bOverHud = true;
     if (dialog.m_bHidden) {
         dialog.Destroy();
-        m_game.m_pLocationCompleteDlg = nullptr;
+        m_game.m_dialogs.SetLocationComplete(nullptr);
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, false);
         m_game.m_navigation.GoToChapterMap(fGameTime, fGameStep);
         return;
@@ -101,8 +102,8 @@ void CPartDialogSteps::UpdateHiddenResultDialog(bool& bOverHud)
     if (dialog.m_bHidden) {
         dialog.Destroy();
         m_game.m_dialogs.SetHiddenResult(nullptr);
-        m_game.m_bHiddenResultOpen = false;
-        m_game.m_pHiddenResultFor = nullptr;
+        m_game.m_dialogs.SetHiddenResultOpen(false);
+        m_game.m_dialogs.SetHiddenResultFor(nullptr);
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, false);
         m_game.m_pending.ReleaseQueuedConnectors(0);
         return;
@@ -116,23 +117,23 @@ void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
     if (pObject == nullptr) {
         // A scene that rewards no item has no result to show (a dialog without a picture never takes its OK):
         // what waits for the dialog goes on at once.
-        m_pHiddenResultFor = nullptr;
-        m_bHiddenResultOpen = false;
+        m_dialogs.SetHiddenResultFor(nullptr);
+        m_dialogs.SetHiddenResultOpen(false);
         m_pending.ReleaseQueuedConnectors(0);
         return;
     }
-    m_pHiddenResultFor = pController;
-    m_bHiddenResultOpen = true;
+    m_dialogs.SetHiddenResultFor(pController);
+    m_dialogs.SetHiddenResultOpen(true);
     if (!m_resources.GetGamePlace())
         return;
     CRefPtr<CQuestHiddenResultDlg> pDialog = m_dialogSteps.ShowHiddenResult(pObject);
     if (m_dialogs.GetHiddenResult())
         m_dialogs.GetHiddenResult()->Destroy();
     m_dialogs.SetHiddenResult(pDialog);
-    pDialog->SetFontRecursive(m_pDialogFont.Get(), true);
+    pDialog->SetFontRecursive(m_resources.GetDialogFont().Get(), true);
     if (m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall())
-        pDialog->GetChildByID(1003)->SetFontRecursive(m_pTextFont.Get(), true);
-    pDialog->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2 - m_nInventoryHeight / 2);
+        pDialog->GetChildByID(1003)->SetFontRecursive(m_resources.GetTextFont().Get(), true);
+    pDialog->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2 - m_frame.GetInventoryHeight() / 2);
     SetStyleBits(pDialog.Get(), kVisible, true);
     pDialog->m_fShowDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
     pDialog->Show();
@@ -169,11 +170,11 @@ void CPartDialogSteps::UpdateOptionsDialog()
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateHintBalloonDialog(int32_t nTipKind)
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("MiniGameHint", m_game.m_pTextFont.Get(), nullptr,
-                                                          m_game.m_resources.GetCommonPlace().Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("MiniGameHint", m_game.m_resources.GetTextFont().Get(),
+                                                          nullptr, m_game.m_resources.GetCommonPlace().Get());
     SetupBalloonFrame(*pDialog, nTipKind, m_game.m_resources.GetCommonSprites().Get());
     if (CRefPtr<Controls::CBaseControl> pCaption = pDialog->FindChild(1002))
-        pCaption->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
+        pCaption->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
     return pDialog;
 }
 
@@ -182,7 +183,7 @@ void CPartDialogSteps::ShowHintBalloon(const CString& text, bool bUsePoint, bool
 {
     if (!bUsePoint) {
         x = m_game.GetScreenWidth() / 2;
-        y = m_game.GetScreenHeight() / 2 - m_game.m_nInventoryHeight / 2;
+        y = m_game.GetScreenHeight() / 2 - m_game.m_frame.GetInventoryHeight() / 2;
     }
     SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
     CRefPtr<CPuzzleDlg> pBalloon = CreateHintBalloonDialog(nTipKind);
@@ -232,8 +233,8 @@ void CPartDialogSteps::UpdateHintBalloon()
         balloon.Destroy();
         m_game.m_dialogs.SetHintBalloon(nullptr);
         m_game.m_dialogs.MarkClassicBalloonClosed();
-        if (m_game.m_dialogs.DoesBalloonEndReport() && m_game.m_pTutorial)
-            m_game.m_pTutorial->OnGameAction();
+        if (m_game.m_dialogs.DoesBalloonEndReport() && m_game.m_windows.GetTutorial())
+            m_game.m_windows.GetTutorial()->OnGameAction();
         return;
     }
     if (!balloon.IsFading() && balloon.m_nResult == 1002) {
@@ -266,11 +267,11 @@ void CPartGame::ShowHintCoinsTip()
 
 void CPartDialogSteps::ShowHintCoinsText()
 {
-    if (m_game.IsAutoPlayActive() || !m_game.m_pInventory)
+    if (m_game.IsAutoPlayActive() || !m_game.m_windows.GetInventory())
         return;
     // Under the coin counter the coins fly to (the inventory's coin rectangle, on the screen), where the player
     // looks; the balloon blocks the game until its button is pressed, so it must stand on the screen.
-    const Engine::Geometry::CIntRect& coins = m_game.m_pInventory->GetCoinRect();
+    const Engine::Geometry::CIntRect& coins = m_game.m_windows.GetInventory()->GetCoinRect();
     const int32_t x = (coins.left + coins.right) / 2;
     const int32_t y = (coins.top + coins.bottom) / 2 + 200;
     const bool bSmallTouch = m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();

@@ -66,10 +66,10 @@ void SetBookButtonOpen(Controls::CBaseControl* pHud, bool bOpen)
 
 CRefPtr<CQuestNoteBookDlg> CPartDialogSteps::CreateNotebookDialog(const CString& text)
 {
-    CRefPtr<CQuestNoteBookDlg> pDialog = BuildDialog<CQuestNoteBookDlg>("dlg", m_game.m_pTextFont.Get(), nullptr,
-                                                                        m_game.m_resources.GetNotebookPlace().Get());
+    CRefPtr<CQuestNoteBookDlg> pDialog = BuildDialog<CQuestNoteBookDlg>(
+        "dlg", m_game.m_resources.GetTextFont().Get(), nullptr, m_game.m_resources.GetNotebookPlace().Get());
     pDialog->SetChildText(1002, text);
-    pDialog->m_pNumberFont = m_game.m_pNumbersFont;
+    pDialog->m_pNumberFont = m_game.m_resources.GetNumbersFont();
     if (m_game.m_pGameApp == nullptr || !m_game.m_pGameApp->IsTouchInputEnabled())
         pDialog->m_pBookmark = m_game.m_resources.GetNotebookSprites()
                                    ? m_game.m_resources.GetNotebookSprites()->GetAnimSpriteTexture("selected_tab")
@@ -79,10 +79,10 @@ CRefPtr<CQuestNoteBookDlg> CPartDialogSteps::CreateNotebookDialog(const CString&
 
 CRefPtr<CQuestGuideDlg> CPartDialogSteps::CreateGuideDialog(const CString& text)
 {
-    CRefPtr<CQuestGuideDlg> pDialog =
-        BuildDialog<CQuestGuideDlg>("dlg", m_game.m_pTextFont.Get(), nullptr, m_game.m_resources.GetGuidePlace().Get());
+    CRefPtr<CQuestGuideDlg> pDialog = BuildDialog<CQuestGuideDlg>("dlg", m_game.m_resources.GetTextFont().Get(),
+                                                                  nullptr, m_game.m_resources.GetGuidePlace().Get());
     pDialog->SetChildText(1002, text);
-    pDialog->m_pPageFont = m_game.m_pFractionFont;
+    pDialog->m_pPageFont = m_game.m_resources.GetFractionFont();
     return pDialog;
 }
 
@@ -106,22 +106,22 @@ void CPartGame::OpenNotebook()
 {
     SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, true);
     SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, true);
-    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pNotebook)
-        m_pNotebook->m_nCurrentSection = 0;
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_windows.GetNotebook())
+        m_windows.GetNotebook()->m_nCurrentSection = 0;
     if (IsBusy()) {
         m_dialogs.RequestNotebookWhenFree();
         return;
     }
     // The request stands while the window is open; before the chapter's places are loaded it waits for them.
-    if (m_pNotebook)
-        m_pNotebook->m_bOpen = true;
+    if (m_windows.GetNotebook())
+        m_windows.GetNotebook()->m_bOpen = true;
     if (!m_resources.GetNotebookPlace())
         return;
     SetBookButtonOpen(m_hud.GetHudDialog().Get(), true);
     m_dialogs.SetNotebook(m_dialogSteps.CreateNotebookDialog(CString()));
     m_dialogs.GetNotebook()->m_nShowEffect = 3;
     m_dialogs.GetNotebook()->m_nHideEffect = 3;
-    m_dialogs.GetNotebook()->m_pNotebook = m_pNotebook;
+    m_dialogs.GetNotebook()->m_pNotebook = m_windows.GetNotebook();
     m_dialogs.GetNotebook()->Refresh();
     m_dialogSteps.PlaceNotebookDialog();
     SetStyleBits(m_dialogs.GetNotebook().Get(), kBooksVisible, true);
@@ -136,7 +136,7 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         m_game.m_dialogs.TakeNotebookRequest();
         m_game.OpenNotebook();
     }
-    if (m_game.m_pNotebook && m_game.m_pNotebook->m_bOpen && !m_game.m_dialogs.GetNotebook()) {
+    if (m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->m_bOpen && !m_game.m_dialogs.GetNotebook()) {
         m_game.CancelInteraction(true, true, false, true);
         m_game.m_navigation.FinishFlights(fTime, fStep);
         m_game.OpenNotebook();
@@ -151,8 +151,8 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
     if (dialog.m_bHidden) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
         SetStyleBits(&dialog, kBooksVisible, false);
-        if (m_game.m_pNotebook)
-            m_game.m_pNotebook->m_bOpen = false;
+        if (m_game.m_windows.GetNotebook())
+            m_game.m_windows.GetNotebook()->m_bOpen = false;
         dialog.Destroy();
         m_game.m_dialogs.SetNotebook(nullptr);
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
@@ -192,11 +192,11 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
     SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
     switch (nAnswer) {
     case 1002:
-        if (m_game.m_pNotebook && m_game.m_pNotebook->PrevSpread())
+        if (m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->PrevSpread())
             m_game.PlayInterfaceSound("page_turn");
         break;
     case 1003:
-        if (m_game.m_pNotebook && m_game.m_pNotebook->NextSpread())
+        if (m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->NextSpread())
             m_game.PlayInterfaceSound("page_turn");
         break;
     case kClose:
@@ -205,8 +205,8 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         SetBookButtonOpen(m_game.m_hud.GetHudDialog().Get(), false);
         return;
     default:
-        if (TabOfAnswer(nAnswer) >= 0 && m_game.m_pNotebook)
-            m_game.m_pNotebook->m_nCurrentSection = TabOfAnswer(nAnswer);
+        if (TabOfAnswer(nAnswer) >= 0 && m_game.m_windows.GetNotebook())
+            m_game.m_windows.GetNotebook()->m_nCurrentSection = TabOfAnswer(nAnswer);
         break;
     }
     dialog.Refresh();
@@ -214,12 +214,13 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
 
 void CPartDialogSteps::BuildNotebookPages(int32_t nChapterIndex)
 {
-    if (!m_game.m_dialogs.HasNotebookPages() || !m_game.m_resources.GetNotebookPlace() || !m_game.m_pNotebook)
+    if (!m_game.m_dialogs.HasNotebookPages() || !m_game.m_resources.GetNotebookPlace() ||
+        !m_game.m_windows.GetNotebook())
         return;
     const CString marker = CString::Format("chapter%i", nChapterIndex + 1);
     for (const char* pLayer : {"hystory", "spells"}) {
         PlaceSDK::CPlaceLayerInstance* pInstance = m_game.m_resources.GetNotebookPlace()->FindLayer(pLayer);
-        const CRefPtr<CNotebookSection> pSection = m_game.m_pNotebook->FindSectionByName(pLayer);
+        const CRefPtr<CNotebookSection> pSection = m_game.m_windows.GetNotebook()->FindSectionByName(pLayer);
         if (pInstance == nullptr || pSection == nullptr)
             continue;
         PlaceSDK::CPlaceLayer& layer = *pInstance->GetLayer();
@@ -258,7 +259,7 @@ void CPartDialogSteps::OpenGuide()
         pDesktop->SetFocus(m_game.m_dialogs.GetGuide().Get());
     m_game.m_dialogs.GetGuide()->m_nShowEffect = 3;
     m_game.m_dialogs.GetGuide()->m_nHideEffect = 3;
-    m_game.m_dialogs.GetGuide()->m_pGuide = m_game.m_pStrategyGuide;
+    m_game.m_dialogs.GetGuide()->m_pGuide = m_game.m_windows.GetStrategyGuide();
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
     if (bTouch && m_game.m_pGameApp->GetDeviceProfile() != 3 && m_game.m_pGameApp->GetDeviceProfile() != 4)
         m_game.m_dialogs.GetGuide()->CreateScroller();
@@ -275,15 +276,16 @@ void CPartDialogSteps::OpenGuide()
 
 void CPartDialogSteps::OpenGuidePicture(int32_t nScreenshot)
 {
-    m_game.m_dialogs.SetGuidePicture(BuildDialog<CQuestGuidePictureDlg>("picture_dlg", m_game.m_pTextFont.Get(),
-                                                                        m_game.m_dialogs.GetGuide().Get(),
-                                                                        m_game.m_resources.GetGuidePlace().Get()));
+    m_game.m_dialogs.SetGuidePicture(BuildDialog<CQuestGuidePictureDlg>(
+        "picture_dlg", m_game.m_resources.GetTextFont().Get(), m_game.m_dialogs.GetGuide().Get(),
+        m_game.m_resources.GetGuidePlace().Get()));
     if (auto* pDesktop = m_game.m_pGameApp != nullptr
                              ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
                              : nullptr)
         pDesktop->SetFocus(m_game.m_dialogs.GetGuidePicture().Get());
-    if (m_game.m_pStrategyGuide)
-        m_game.m_pStrategyGuide->SelectPage(nScreenshot, m_game.m_pStrategyGuide->GetCurrentPage().Get());
+    if (m_game.m_windows.GetStrategyGuide())
+        m_game.m_windows.GetStrategyGuide()->SelectPage(nScreenshot,
+                                                        m_game.m_windows.GetStrategyGuide()->GetCurrentPage().Get());
     m_game.m_dialogs.GetGuidePicture()->SetPicture(nScreenshot);
     PlaceRaisedDialog(m_game.m_dialogs.GetGuidePicture().Get());
     SetStyleBits(m_game.m_dialogs.GetGuidePicture().Get(), kBooksVisible, true);
@@ -292,9 +294,9 @@ void CPartDialogSteps::OpenGuidePicture(int32_t nScreenshot)
 
 void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
 {
-    if (!m_game.m_pStrategyGuide)
+    if (!m_game.m_windows.GetStrategyGuide())
         return;
-    CStrategyGuide& guide = *m_game.m_pStrategyGuide;
+    CStrategyGuide& guide = *m_game.m_windows.GetStrategyGuide();
     if (m_game.m_dialogs.GetGuidePicture() && m_game.m_dialogs.GetGuide()) {
         CQuestGuidePictureDlg& picture = *m_game.m_dialogs.GetGuidePicture();
         if (picture.m_bHidden) {

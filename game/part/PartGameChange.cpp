@@ -106,7 +106,7 @@ void CPartNavigation::PrepareLocationObjects(CQuestLocationController* pLocation
 
 void CPartGame::PlayInterfaceSound(const char* pName)
 {
-    m_playedInterfaceSounds.push_back(pName);
+    m_frame.AddPlayedInterfaceSound(pName);
     if (m_pPlaylist && m_pPlaylist->m_pBank && m_pPlaylist->m_pBank->HasSample(pName))
         m_pPlaylist->m_pBank->PlayFx(pName);
 }
@@ -205,7 +205,8 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
             FitViewToRect(pTarget->m_savedViewRect);
             bViewRestored = true;
         } else if (pTarget->IsWindowLocation()) {
-            m_game.m_chapter.GetCurrentLocation()->m_savedViewRect = GetViewVisibleRect(m_game.m_pPanZoomView.get());
+            m_game.m_chapter.GetCurrentLocation()->m_savedViewRect =
+                GetViewVisibleRect(m_game.m_windows.GetPanZoomView());
             m_game.m_chapter.GetCurrentLocation()->m_bViewRectSaved = true;
         }
     }
@@ -423,8 +424,9 @@ void CPartNavigation::FitTouchViewAfterChange(CQuestLocationController* pTarget,
     }
     const Engine::Geometry::CVector2 a = m_game.m_spaces.GetView().TransformPoint({rect.left, rect.top});
     const Engine::Geometry::CVector2 b = m_game.m_spaces.GetView().TransformPoint({rect.right, rect.bottom});
-    const float fDown = m_game.m_pInventory ? static_cast<float>(m_game.m_pInventory->GetHeight()) *
-                                                  m_game.m_spaces.GetViewScale().y / 2.0f
-                                            : 0.0f;
+    const float fDown =
+        m_game.m_windows.GetInventory()
+            ? static_cast<float>(m_game.m_windows.GetInventory()->GetHeight()) * m_game.m_spaces.GetViewScale().y / 2.0f
+            : 0.0f;
     FitViewToRect({a.x, a.y + fDown, b.x, b.y + fDown});
 }

@@ -55,10 +55,10 @@ void CPartGame::CompleteChapterProgress(bool bForce)
 
 void CPartGame::UpdateChapterEnd()
 {
-    const bool bBlockingScene = m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true);
+    const bool bBlockingScene = m_windows.GetScenePlayer() && m_windows.GetScenePlayer()->IsScenePlaying(true);
     const bool bDue = m_progress.IsChapterDone() && !m_progress.IsChapterRecorded() && !bBlockingScene;
     if (bDue && AreAchievementsEnabled()) {
-        if (IsHiddenResultDialogAlive())
+        if (m_dialogs.IsHiddenResultOpen())
             return;
         if (m_hud.GetAchievementsView() && !m_hud.GetAchievementsView()->m_pending.empty()) {
             m_hud.GetAchievementsView()->ClearPending();
@@ -67,9 +67,10 @@ void CPartGame::UpdateChapterEnd()
     }
     if (bDue)
         CompleteChapterProgress(false);
-    if (m_progress.IsChapterRecorded() && !IsHiddenResultDialogAlive() && !m_pChapterEndFade && m_clocks.GetUiTweens())
-        m_pChapterEndFade = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-            Engine::CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, kEndTweenSeconds, 1.0, 1.0));
+    if (m_progress.IsChapterRecorded() && !m_dialogs.IsHiddenResultOpen() && !m_fades.GetChapterEndFade() &&
+        m_clocks.GetUiTweens())
+        m_fades.SetChapterEndFade(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+            Engine::CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, kEndTweenSeconds, 1.0, 1.0)));
 }
 
 void CPartGame::UpdateReviewPrompt()
@@ -82,8 +83,8 @@ void CPartGame::UpdateReviewPrompt()
         bWanted = pProfile->m_bReviewRequested;
     if (!bWanted)
         return;
-    if ((m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) || m_transition.IsRunning() || m_pEndFade ||
-        IsHiddenResultDialogAlive())
+    if ((m_windows.GetScenePlayer() && m_windows.GetScenePlayer()->IsScenePlaying(true)) || m_transition.IsRunning() ||
+        m_fades.GetEndFade() || m_dialogs.IsHiddenResultOpen())
         return;
     if (pProfile->m_nReviewState != -1 && pProfile->m_nReviewState != 1)
         return;

@@ -112,11 +112,11 @@ void CPartRenderer::DrawCoinCountTouch()
 void CPartRenderer::DrawCoinText(float dx, float dy, const Engine::CString& text)
 {
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (pGraphics == nullptr || !m_game.m_pInventory || !m_game.m_pFractionFont)
+    if (pGraphics == nullptr || !m_game.m_windows.GetInventory() || !m_game.m_resources.GetFractionFont())
         return;
     Engine::Graphics::CTextRenderer renderer(pGraphics);
-    renderer.SetFont(m_game.m_pFractionFont);
-    const Engine::Geometry::CIntRect& rect = m_game.m_pInventory->GetCoinRect();
+    renderer.SetFont(m_game.m_resources.GetFractionFont());
+    const Engine::Geometry::CIntRect& rect = m_game.m_windows.GetInventory()->GetCoinRect();
     Engine::Graphics::DrawTextSpan(renderer, static_cast<float>(rect.left) + dx, static_cast<float>(rect.top) + dy,
                                    static_cast<float>(rect.right) + dx, static_cast<float>(rect.bottom) + dy, text, 33,
                                    0);
@@ -181,9 +181,9 @@ bool CPartGame::IsCoinPanelHovered(float fExpansion) const
 
 void CPartGame::FlyCoinToCounter(CQuestObject* pCoin)
 {
-    if (pCoin == nullptr || !m_pInventory)
+    if (pCoin == nullptr || !m_windows.GetInventory())
         return;
-    const Engine::Geometry::CIntRect& rect = m_pInventory->GetCoinRect();
+    const Engine::Geometry::CIntRect& rect = m_windows.GetInventory()->GetCoinRect();
     int32_t x = (rect.left + rect.right) / 2 + GetSettingInt("coin_pic_delta_x");
     int32_t y = (rect.top + rect.bottom) / 2 + GetSettingInt("coin_pic_delta_y");
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
@@ -200,7 +200,7 @@ void CPartGame::FlyCoinToCounter(CQuestObject* pCoin)
         CMatrix23::Invert(m_spaces.GetHud()).TransformPoint({static_cast<float>(x), static_cast<float>(y)});
     pCoin->FlyToInventory(m_clocks.GetGameTweens(), -1, 0, target, {-1.0f, -1.0f});
     // The panel draws it on its way and lands it with its other flights.
-    m_pInventory->AddPartInFlight(pCoin);
+    m_windows.GetInventory()->AddPartInFlight(pCoin);
 }
 
 void CPartGame::UpdateTrophyRoom(double fTime)
@@ -302,7 +302,7 @@ void CPartGame::UpdateTrophyRoom(double fTime)
                     ShowAchievementInfo(*m_pGameApp, pButton->m_nAchievementId, pButton->m_bEarned, *pProfile, *pInfo,
                                         *m_resources.GetAchievementsSprites());
                 if (CBaseControl* pText = pInfo->FindChild(2103).Get())
-                    pText->SetFontRecursive(m_pDialogFont.Get(), false);
+                    pText->SetFontRecursive(m_resources.GetDialogFont().Get(), false);
                 pAchievements->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
             }
         }

@@ -27,12 +27,12 @@ bool Contains(const Engine::Geometry::CIntRect& rect, int32_t x, int32_t y)
 
 void CPartDialogSteps::ClearInventorySelection()
 {
-    if (!m_game.m_pInventory)
+    if (!m_game.m_windows.GetInventory())
         return;
-    m_game.m_pInventory->Deselect();
-    m_game.m_pInventory->ClearCombination();
-    m_game.m_pInventory->StopDrag();
-    m_game.m_pInventory->HideQuestHintOnDrop();
+    m_game.m_windows.GetInventory()->Deselect();
+    m_game.m_windows.GetInventory()->ClearCombination();
+    m_game.m_windows.GetInventory()->StopDrag();
+    m_game.m_windows.GetInventory()->HideQuestHintOnDrop();
 }
 
 void CPartDialogSteps::OpenCombineDialog()
@@ -47,7 +47,7 @@ void CPartDialogSteps::OpenCombineDialog()
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot)
         if (CQuestCombineStatic* pSlot = m_game.m_dialogs.GetCombine()->GetSlot(nSlot))
             pSlot->m_pFlashSprite = pWrong;
-    m_game.m_dialogs.GetCombine()->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
+    m_game.m_dialogs.GetCombine()->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
     // The slots keep their full look while the panel slides.
     m_game.m_dialogs.GetCombine()->m_fFadeAlpha = 1.0f;
     LayoutCombineDialog(0.0f);
@@ -90,7 +90,8 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
         LayoutCombineDialog(Engine::EaseInOutQuad(dialog.m_fAlpha));
         return;
     }
-    CQuestObject* pCursorItem = m_game.m_pInventory ? m_game.m_pInventory->GetSelected() : nullptr;
+    CQuestObject* pCursorItem =
+        m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetSelected() : nullptr;
     if (WasLeftPressed()) {
         for (int32_t nSlot = 0; nSlot < 2; ++nSlot) {
             if (!Contains(dialog.GetSlotRect(nSlot), x, y))
@@ -106,8 +107,8 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
             }
             if (CQuestObject* pItem = dialog.m_pSlotItem[nSlot]) {
                 pItem->m_bInCombineSlot = false;
-                if (m_game.m_pInventory)
-                    m_game.m_pInventory->TakeItem(pItem);
+                if (m_game.m_windows.GetInventory())
+                    m_game.m_windows.GetInventory()->TakeItem(pItem);
                 dialog.ClearSlot(nSlot);
             }
         }
@@ -124,9 +125,9 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
         CQuestObject* pFirst = dialog.m_pSlotItem[0];
         CQuestObject* pSecond = dialog.m_pSlotItem[1];
         if (m_game.m_connectors.ExecuteSharedAction(pFirst, pSecond, fTime, fStep)) {
-            if (m_game.m_pInventory) {
-                m_game.m_pInventory->RemoveItem(pFirst);
-                m_game.m_pInventory->RemoveItem(pSecond);
+            if (m_game.m_windows.GetInventory()) {
+                m_game.m_windows.GetInventory()->RemoveItem(pFirst);
+                m_game.m_windows.GetInventory()->RemoveItem(pSecond);
             }
             CloseCombineDialogs();
             ClearInventorySelection();
@@ -181,11 +182,11 @@ void CPartDialogSteps::ReturnCombineItems()
 void CPartDialogSteps::FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y)
 {
     pItem->m_bInCombineSlot = false;
-    if (!m_game.m_pInventory || !m_game.m_clocks.GetGameTweens())
+    if (!m_game.m_windows.GetInventory() || !m_game.m_clocks.GetGameTweens())
         return;
-    const int32_t nIndex = m_game.m_pInventory->IndexOf(pItem);
-    const int32_t nFirst = m_game.m_pInventory->GetFirstVisible();
-    if (nIndex < nFirst || nIndex >= nFirst + m_game.m_pInventory->GetVisibleCount())
+    const int32_t nIndex = m_game.m_windows.GetInventory()->IndexOf(pItem);
+    const int32_t nFirst = m_game.m_windows.GetInventory()->GetFirstVisible();
+    if (nIndex < nFirst || nIndex >= nFirst + m_game.m_windows.GetInventory()->GetVisibleCount())
         return;
     pItem->FlyToInventory(m_game.m_clocks.GetGameTweens(), nIndex, 1, {-1.0f, -1.0f},
                           {static_cast<float>(x), static_cast<float>(y)});
@@ -208,7 +209,7 @@ void CPartDialogSteps::UpdateCombineTip()
 {
     CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
     if (pProfile == nullptr || !pProfile->m_bCombineHintPending ||
-        (m_game.m_pInventory && m_game.m_pInventory->HasAnimatingItems()))
+        (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->HasAnimatingItems()))
         return;
     if (pProfile->m_bCombineHintShown) {
         pProfile->m_bCombineHintPending = false;

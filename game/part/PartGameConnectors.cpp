@@ -166,8 +166,8 @@ void CPartConnectors::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomPr
         m_game.m_pPlaylist->m_bStopped = true;
     }
     // The item leaves the cursor and flies back into its cell; the drag ends with it.
-    if (ReadBoolProperty(properties, "ClearSelection", false) && m_game.m_pInventory)
-        m_game.m_pInventory->CancelSelection(true);
+    if (ReadBoolProperty(properties, "ClearSelection", false) && m_game.m_windows.GetInventory())
+        m_game.m_windows.GetInventory()->CancelSelection(true);
     CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
     if (HasLogicProperty(properties, "ShowGrave") && pProfile != nullptr)
         pProfile->AddPendingId(LogicSDK::GetIntegerProperty(properties, "ShowGrave"));
@@ -193,8 +193,8 @@ void CPartConnectors::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProper
             const Engine::CString name = scene.m_pSubScene ? scene.m_pSubScene->GetName() : Engine::CString();
             if (m_game.m_chapter.GetCurrentLocation() != nullptr)
                 operation(m_game.m_chapter.GetCurrentLocation()->GetScenePlayer(), name, scene.m_pFile.Get());
-            if (m_game.m_pScenePlayer)
-                operation(*m_game.m_pScenePlayer, name, scene.m_pFile.Get());
+            if (m_game.m_windows.GetScenePlayer())
+                operation(*m_game.m_windows.GetScenePlayer(), name, scene.m_pFile.Get());
         };
     onPlayers("UpdateSceneToEnd", [](CScenePlayer& player, const Engine::CString& name,
                                      const PlaceSDK::CPlaceFile* pPlace) { player.UpdateSceneToEnd(name, pPlace); });
@@ -208,11 +208,12 @@ void CPartConnectors::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProper
 void CPartConnectors::PlayConnectorScene(CLogicConnector* pConnector, double fNow)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
-    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pPanZoomView &&
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_windows.GetPanZoomView() &&
         HasLogicProperty(properties, "ZoomToObject")) {
         if (PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetPlaceObjectProperty(properties, "ZoomToObject")) {
             const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(pObject->GetObject());
-            m_game.m_pPanZoomView->FitRect(Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y}, true);
+            m_game.m_windows.GetPanZoomView()->FitRect(Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y},
+                                                       true);
         }
     }
     if (!HasLogicProperty(properties, "Scene") || !m_game.m_resources.GetPlaceFiles())
@@ -251,9 +252,9 @@ void CPartConnectors::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProper
         options.bHideInventory = ReadBoolProperty(properties, "HideInventory", false);
         options.pCamera = m_game.GetPlaceObjectProperty(properties, "SceneCamera");
         pLocation->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
-    } else if (!bOnLocationOnly && m_game.m_pScenePlayer) {
+    } else if (!bOnLocationOnly && m_game.m_windows.GetScenePlayer()) {
         options.bBlocks = true;
-        m_game.m_pScenePlayer->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
+        m_game.m_windows.GetScenePlayer()->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
     }
 }
 
@@ -266,7 +267,7 @@ void CPartConnectors::RunQueuedConnectors(bool bForce, bool bLocationTargetsOnly
     for (int32_t nVisited = 0; i < m_game.m_pending.GetQueuedConnectorCount() && nVisited < kMaxEntriesPerPass;
          ++nVisited) {
         const CPartPending::SQueuedConnector& entry = m_game.m_pending.GetQueuedConnector(i);
-        if ((bHoldWhileDialog && entry.nWaitKey == 0 && m_game.m_bHiddenResultOpen) ||
+        if ((bHoldWhileDialog && entry.nWaitKey == 0 && m_game.m_dialogs.IsHiddenResultOpen()) ||
             (bLocationTargetsOnly && Engine::DynamicCast<CQuestLocationController>(entry.pTarget) == nullptr)) {
             ++i;
             continue;
@@ -294,8 +295,8 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
         if (pObject != nullptr && pObject->m_pObjectBlock != nullptr)
             pObject->m_pObjectBlock->GetMaster()->m_nFlags |= CQuestLogicController::kReachedFlag;
     }
-    if (m_game.m_pTutorial)
-        m_game.m_pTutorial->OnLogicBlock(pActionBlock->m_sName);
+    if (m_game.m_windows.GetTutorial())
+        m_game.m_windows.GetTutorial()->OnLogicBlock(pActionBlock->m_sName);
     auto* pController = Engine::DynamicCast<CQuestActionController>(m_game.FindControllerByBlock(pActionBlock));
     if (pController != nullptr && pController->m_bHasScene && pController->m_bWaitForOtherScenes &&
         IsBlockingScenePlaying())
@@ -416,9 +417,9 @@ void CPartConnectors::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* 
     if ((nFlags & kHideA) != 0) {
         if (pA != nullptr)
             pA->Hide();
-    } else if (m_game.m_pInventory && m_game.m_pInventory->GetSelected() != nullptr) {
+    } else if (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->GetSelected() != nullptr) {
         // The item used stays the player's: it goes back into its cell.
-        m_game.m_pInventory->CancelSelection(true);
+        m_game.m_windows.GetInventory()->CancelSelection(true);
     }
     if (pB != nullptr) {
         if (fFadeTime == 0.0f) {

@@ -108,8 +108,8 @@ void CPartGame::DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, u
     int32_t W = 0;
     int32_t H = 0;
     GetBackBufferSize(W, H);
-    m_renderer.DrawDebugText(nColour, text, fAlpha, m_pDebugFont.Get(), nFlags, x, y, static_cast<float>(W),
-                             static_cast<float>(H));
+    m_renderer.DrawDebugText(nColour, text, fAlpha, m_resources.GetDebugFont().Get(), nFlags, x, y,
+                             static_cast<float>(W), static_cast<float>(H));
 }
 
 std::vector<const CQuestObject*> CPartRenderer::ObjectsToLabel() const
@@ -144,12 +144,12 @@ void CPartRenderer::DrawObjectLabels()
 
 void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
 {
-    if (!m_game.m_debugAids.IsOverlayShown() || !m_game.AreCheatsActive() || !m_game.m_pDebugFont)
+    if (!m_game.m_debugAids.IsOverlayShown() || !m_game.AreCheatsActive() || !m_game.m_resources.GetDebugFont())
         return;
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
-    const float L = std::trunc(m_game.m_pDebugFont->GetLineHeightPixels());
+    const float L = std::trunc(m_game.m_resources.GetDebugFont()->GetLineHeightPixels());
     float y = bKeepBackBuffer ? static_cast<float>(H) - L : 0.0f;
     const uint64_t nBytes = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetSystemServices() != nullptr
                                 ? m_game.m_pGameApp->GetSystemServices()->GetProcessMemoryUsage()
@@ -169,21 +169,23 @@ void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
                              0, kWhite, 1.0f, 0.0f, y);
     y += L;
     // The pointer as the inventory last saw it, in its own space, and the cell under it.
-    const int32_t nInventoryX = m_game.m_pInventory ? m_game.m_pInventory->GetLastPointer().x : 0;
-    const int32_t nInventoryY = m_game.m_pInventory ? m_game.m_pInventory->GetLastPointer().y : 0;
-    const int32_t nCell = m_game.m_pInventory ? m_game.m_pInventory->GetHoveredCell() : -1;
+    const int32_t nInventoryX =
+        m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetLastPointer().x : 0;
+    const int32_t nInventoryY =
+        m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetLastPointer().y : 0;
+    const int32_t nCell = m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetHoveredCell() : -1;
     m_game.DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0, kWhite, 1.0f,
                              0.0f, y);
     y += L;
     if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true))
         m_game.DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);
     y += L;
-    for (const CQuestObject* pObject : m_game.m_pointerList) {
+    for (const CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
         y += L;
         m_game.DrawDebugTextLine(ObjectName(*pObject), 0, kWhite, 0.75f, 0.0f, y);
     }
     y = 0.0f;
-    for (const CQuestObject* pObject : m_game.m_activeObjects) {
+    for (const CQuestObject* pObject : m_game.m_frame.GetActiveObjects()) {
         const bool bHidden = pObject->m_pPlaceObject != nullptr && pObject->m_pPlaceObject->GetObject().HasFlag(8);
         m_game.DrawDebugTextLine(ObjectName(*pObject), 2, bHidden ? kMagenta : kWhite, 0.75f, 0.0f, y);
         y += L;

@@ -80,15 +80,15 @@ bool CPartDialogSteps::WasLeftReleased() const { return m_game.IsMouseButtonRele
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateMessageBox(const CString& text)
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("msgbox", m_game.m_pTextFont.Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("msgbox", m_game.m_resources.GetTextFont().Get());
     pDialog->SetChildText(1002, text);
     return pDialog;
 }
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::ShowExitConfirm(const CString& text)
 {
-    CRefPtr<CPuzzleDlg> pDialog =
-        BuildDialog<CPuzzleDlg>("exit-confirm", m_game.m_pDialogFont.Get(), m_game.m_dialogs.GetPause().Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("exit-confirm", m_game.m_resources.GetDialogFont().Get(),
+                                                          m_game.m_dialogs.GetPause().Get());
     pDialog->SetChildText(1001, m_game.GetLocaleManager().FindString("BUTTON_YES"));
     pDialog->SetChildText(1002, m_game.GetLocaleManager().FindString("BUTTON_NO"));
     pDialog->SetChildText(1003, text);
@@ -97,7 +97,7 @@ CRefPtr<CPuzzleDlg> CPartDialogSteps::ShowExitConfirm(const CString& text)
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::ShowSkipTutorialConfirm()
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-tutorial", m_game.m_pDialogFont.Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-tutorial", m_game.m_resources.GetDialogFont().Get());
     pDialog->SetChildText(1001, m_game.GetLocaleManager().FindString("BUTTON_YES"));
     pDialog->SetChildText(1002, m_game.GetLocaleManager().FindString("BUTTON_NO"));
     pDialog->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2);
@@ -106,15 +106,15 @@ CRefPtr<CPuzzleDlg> CPartDialogSteps::ShowSkipTutorialConfirm()
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateSkipConfirmDialog()
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-confirm", m_game.m_pDialogFont.Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-confirm", m_game.m_resources.GetDialogFont().Get());
     for (int32_t nId : {1001, 1002})
-        pDialog->GetChildByID(nId)->SetFontRecursive(m_game.m_pDialogFont.Get(), true);
+        pDialog->GetChildByID(nId)->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
     return pDialog;
 }
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateLocationCompleteDialog()
 {
-    return BuildDialog<CPuzzleDlg>("location-complete", m_game.m_pDialogFont.Get());
+    return BuildDialog<CPuzzleDlg>("location-complete", m_game.m_resources.GetDialogFont().Get());
 }
 
 CRefPtr<CQuestHiddenResultDlg> CPartDialogSteps::ShowHiddenResult(CQuestObject* pObject)
@@ -190,15 +190,16 @@ void CPartDialogSteps::CheckOpenPause()
     if (nButton == 1001 || nButton == 1005 || bAutomatic) {
         CancelCombine();
         pMenuButtons->m_nMenuButtonResult = 0;
-        if (m_game.m_pTutorial)
-            m_game.m_pTutorial->FlushStep();
+        if (m_game.m_windows.GetTutorial())
+            m_game.m_windows.GetTutorial()->FlushStep();
         m_game.CancelInteraction(false, false, false, false);
         m_game.m_connectors.FinishPending(true, m_game.m_clocks.GetGameTime(), 0.0);
-        if (m_game.m_pInventory)
-            m_game.m_pInventory->HideQuestHint();
+        if (m_game.m_windows.GetInventory())
+            m_game.m_windows.GetInventory()->HideQuestHint();
         const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
-        m_game.m_dialogs.SetPause(BuildDialog<CPuzzleDlg>(
-            m_game.m_hud.IsGuideButtonShown() && bTouch ? "gamepause_with_guide" : "gamepause",      m_game.m_pDialogFont.Get()));
+        m_game.m_dialogs.SetPause(
+            BuildDialog<CPuzzleDlg>(m_game.m_hud.IsGuideButtonShown() && bTouch ? "gamepause_with_guide" : "gamepause",
+                                    m_game.m_resources.GetDialogFont().Get()));
         SetStyleBits(pMenuButtons, kDialogsBlocked, true);
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, true);
 
@@ -242,8 +243,8 @@ void CPartDialogSteps::CheckOpenPause()
 void CPartGame::StartExitFade()
 {
     if (m_clocks.GetUiTweens())
-        m_pExitFade = CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-            CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0));
+        m_fades.SetExitFade(CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+            CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, 1.0, 1.0, 1.0)));
 }
 
 void CPartDialogSteps::UpdatePauseDialog()
@@ -285,7 +286,8 @@ void CPartDialogSteps::UpdatePauseDialog()
             m_game.m_dialogs.SaveVolumes(sound.GetGroupVolume(0), sound.GetGroupVolume(1));
         }
         m_game.m_dialogs.SetOptions(BuildDialog<CQuestOptionsDlg>(
-            "OptionsDlg", m_game.m_pDialogFont.Get(), m_game.m_dialogs.GetPause().Get(), m_game.m_resources.GetOptionsPlace().Get()));
+            "OptionsDlg", m_game.m_resources.GetDialogFont().Get(), m_game.m_dialogs.GetPause().Get(),
+            m_game.m_resources.GetOptionsPlace().Get()));
         m_game.m_dialogs.GetOptions()->m_pApp = m_game.m_pGameApp;
         m_game.m_dialogs.GetOptions()->Show(0.0);
         m_game.m_dialogs.GetOptions()->m_bOpenedInGame = true;
@@ -371,7 +373,7 @@ void CPartDialogSteps::UpdateSkipTutorialConfirm()
             FinishTutorial();
         if (pProfile != nullptr)
             pProfile->m_bSkipTutorialRequest = false;
-        m_game.m_bSaveRequested = true;
+        m_game.m_frame.SetSaveRequested(true);
         m_game.m_dialogs.GetSkipTutorial()->Destroy();
         m_game.m_dialogs.SetSkipTutorial(nullptr);
         return;
@@ -385,8 +387,8 @@ void CPartDialogSteps::FinishTutorial()
     // The profile's mark keeps later chapter loads from making the tutorial.
     if (CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr)
         pProfile->m_bGameFlag1 = true;
-    if (m_game.m_pTutorial)
-        m_game.m_pTutorial->m_bFinished = true;
+    if (m_game.m_windows.GetTutorial())
+        m_game.m_windows.GetTutorial()->m_bFinished = true;
 }
 
 // --- Layout ---
@@ -394,7 +396,7 @@ void CPartDialogSteps::FinishTutorial()
 int32_t CPartDialogSteps::GetDialogRaise(int32_t nMargin, int32_t nHeight) const
 {
     const int32_t nScreen = m_game.GetScreenHeight();
-    const int32_t nInventory = m_game.m_nInventoryHeight;
+    const int32_t nInventory = m_game.m_frame.GetInventoryHeight();
     if (nHeight + nInventory > nScreen)
         return 0;
     return nScreen / 2 - (nScreen - nInventory) / 2 - nMargin;
@@ -402,16 +404,16 @@ int32_t CPartDialogSteps::GetDialogRaise(int32_t nMargin, int32_t nHeight) const
 
 void CPartDialogSteps::Relayout()
 {
-    if (m_game.m_pInventory) {
-        m_game.m_pInventory->Layout();
-        m_game.m_pInventory->RelayoutClassicHiddenList();
+    if (m_game.m_windows.GetInventory()) {
+        m_game.m_windows.GetInventory()->Layout();
+        m_game.m_windows.GetInventory()->RelayoutClassicHiddenList();
         // The row starts again at its first cell with no glide or queued steps of the old layout.
-        m_game.m_pInventory->ScrollToStart();
-        m_game.m_nInventoryHeight = m_game.m_pInventory->GetHeight();
+        m_game.m_windows.GetInventory()->ScrollToStart();
+        m_game.m_frame.SetInventoryHeight(m_game.m_windows.GetInventory()->GetHeight());
     }
     m_game.UpdateHudTransform();
-    m_game.m_PlayAreaSize[0] = m_game.GetScreenWidth();
-    m_game.m_PlayAreaSize[1] = m_game.GetScreenHeight() - m_game.m_nInventoryHeight;
+    m_game.m_frame.SetPlayAreaSize(m_game.GetScreenWidth(),
+                                   m_game.GetScreenHeight() - m_game.m_frame.GetInventoryHeight());
     if (m_game.m_chapter.GetCurrentLocation() != nullptr)
         m_game.m_navigation.ComputeWindowTransforms(m_game.m_chapter.GetCurrentLocation(),
                                 m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject() != nullptr, 1.0f, false, 1.0f);
@@ -424,10 +426,10 @@ void CPartDialogSteps::Relayout()
     for (CPuzzleDlg* pDialog : {m_game.m_dialogs.GetSkipTutorial().Get(), m_game.m_dialogs.GetPause().Get()})
         if (pDialog != nullptr)
             pDialog->CenterOn(nWidth / 2, nHeight / 2);
-    for (CPuzzleDlg* pDialog :
-         {static_cast<CPuzzleDlg*>(m_game.m_dialogs.GetHiddenResult().Get()), m_game.m_pLocationCompleteDlg.Get()})
+    for (CPuzzleDlg* pDialog : {static_cast<CPuzzleDlg*>(m_game.m_dialogs.GetHiddenResult().Get()),
+                                m_game.m_dialogs.GetLocationComplete().Get()})
         if (pDialog != nullptr)
-            pDialog->CenterOn(nWidth / 2, nHeight / 2 - m_game.m_nInventoryHeight / 2);
+            pDialog->CenterOn(nWidth / 2, nHeight / 2 - m_game.m_frame.GetInventoryHeight() / 2);
     for (CPuzzleDlg* pDialog : {static_cast<CPuzzleDlg*>(m_game.m_dialogs.GetNotebook().Get()),
                                 static_cast<CPuzzleDlg*>(m_game.m_dialogs.GetGuide().Get())})
         if (pDialog != nullptr && pDialog->IsShownInChain(true))
@@ -447,11 +449,11 @@ void CPartDialogSteps::Relayout()
 void CPartGame::LayoutHudDialogs()
 {
     if (m_hud.GetHudDialog()) {
-        m_hud.GetHudDialog()->SetInventory(m_pInventory.Get());
+        m_hud.GetHudDialog()->SetInventory(m_windows.GetInventory().Get());
         LayoutHud(*m_hud.GetHudDialog(), m_spaces.GetHud(), GetHudSpriteHeight("hint_dlg_left"));
     }
     if (m_hud.GetMenuButtonDialog()) {
-        m_hud.GetMenuButtonDialog()->SetInventory(m_pInventory.Get());
+        m_hud.GetMenuButtonDialog()->SetInventory(m_windows.GetInventory().Get());
         AlignDialogToInventory(*m_hud.GetMenuButtonDialog(), false);
     }
 }

@@ -225,7 +225,7 @@ void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*&
             bFound = true;
         } else if (entry.m_pObject != nullptr) {
             pObject = entry.m_pObject;
-            point = HintStepScreenPositionOf(*pObject, m_afView);
+            point = HintStepScreenPositionOf(*pObject, m_frame.GetViewTransform());
             bFound = true;
         }
         break;

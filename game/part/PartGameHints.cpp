@@ -59,8 +59,8 @@ void CPartGame::GetHudControlPosition(Engine::Geometry::CVector2& out, const CQu
     if (pOut1 == nullptr && pOut2 == nullptr)
         return;
     Engine::Geometry::CVector2 point;
-    if (m_pInventory && pReference != nullptr) {
-        const Engine::Geometry::CPoint screen = m_pInventory->GetItemScreenPosition(pReference);
+    if (m_windows.GetInventory() && pReference != nullptr) {
+        const Engine::Geometry::CPoint screen = m_windows.GetInventory()->GetItemScreenPosition(pReference);
         point = {static_cast<float>(screen.x), static_cast<float>(screen.y)};
     }
     if (pOut2 != nullptr)
@@ -169,9 +169,9 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
 
     switch (nId) {
     case 1003: {
-        ++m_nMapPresses;
+        m_hints.CountMapPress();
         const Engine::CString key = Engine::CString::Format(
-            "CHAPTER%i_MAP_PRESSED_%i_LOCATION_<%s>", GetChapterOrdinal(), m_nMapPresses,
+            "CHAPTER%i_MAP_PRESSED_%i_LOCATION_<%s>", GetChapterOrdinal(), m_hints.GetMapPresses(),
             m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->GetName().CStr() : "");
         Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(m_progress.GetPlayTime()));
         m_navigation.GoToChapterMap(fGameTime, fGameStep);
@@ -213,7 +213,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         break;
     }
     case 1005:
-        ++m_nBookPresses;
+        m_hints.CountBookPress();
         CancelInteraction(true, true, true, true);
         m_connectors.FinishPending(true, fGameTime, fGameStep);
         OpenNotebook();
@@ -228,8 +228,8 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         break;
     case 1009:
     case 1010:
-        if (m_pInventory)
-            m_pInventory->MovePage(nId == 1009 ? -1 : 1);
+        if (m_windows.GetInventory())
+            m_windows.GetInventory()->MovePage(nId == 1009 ? -1 : 1);
         break;
     case 1012:
         m_input.ClearMisclicks();
@@ -251,8 +251,8 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
 
 void CPartGame::OpenTrophyRoom()
 {
-    if (m_pInventory)
-        m_pInventory->StopDrag();
+    if (m_windows.GetInventory())
+        m_windows.GetInventory()->StopDrag();
     if (!m_hud.GetTrophyRoomDialog())
         return;
     // The room shows what the player owns and can afford now.
@@ -276,11 +276,11 @@ void CPartGame::UpdateHintGlow(bool bClockRuns, double fStep)
         return;
     if (m_clocks.GetGameTweens() && bClockRuns)
         m_hints.AdvanceGlowTimer(static_cast<float>(fStep));
-    if (!(m_hints.GetGlowTimer() < 0.0f) || m_fCharacterDim != 0.0f || m_chapter.GetCurrentLocation() == nullptr ||
-        m_chapter.GetCurrentLocation()->GetActiveLogicObject())
+    if (!(m_hints.GetGlowTimer() < 0.0f) || m_frame.GetCharacterDim() != 0.0f ||
+        m_chapter.GetCurrentLocation() == nullptr || m_chapter.GetCurrentLocation()->GetActiveLogicObject())
         return;
     // The tutorial leads the player's eye while it runs.
-    if (IsLive(m_pTutorial.Get()) && !m_pTutorial->IsFinished())
+    if (IsLive(m_windows.GetTutorial().Get()) && !m_windows.GetTutorial()->IsFinished())
         return;
     ChooseSparkleObject();
     float fPeriod = 1.0f;
@@ -341,13 +341,4 @@ void CPartGame::ReleaseObjectEffects(CQuestLocationController* pLocation)
     pLocation->ClearHintVisuals();
 }
 
-void CPartGame::HideHintOverlay()
-{
-    UpdateHintOverlay(false, {}, 0.0, 0.0);
-}
-
-void CPartGame::SetBookAndMapPresses(int32_t nBook, int32_t nMap)
-{
-    m_nBookPresses = nBook;
-    m_nMapPresses = nMap;
-}
+void CPartGame::HideHintOverlay() { UpdateHintOverlay(false, {}, 0.0, 0.0); }

@@ -72,8 +72,8 @@ void CPartGame::UpdateHudTransform()
     int32_t H = 0;
     GetBackBufferSize(W, H);
     Engine::Geometry::CIntRect rect;
-    if (m_pInventory) {
-        const Engine::Geometry::CRect& panel = m_pInventory->GetScreenRect();
+    if (m_windows.GetInventory()) {
+        const Engine::Geometry::CRect& panel = m_windows.GetInventory()->GetScreenRect();
         rect = {static_cast<int32_t>(panel.left), static_cast<int32_t>(panel.top), static_cast<int32_t>(panel.right),
                 static_cast<int32_t>(panel.bottom)};
     }
@@ -89,8 +89,8 @@ void CPartGame::UpdateHudTransform()
 void CPartGame::GetInventoryRect(float afRect[4])
 {
     Engine::Geometry::CRect panel;
-    if (m_pInventory)
-        panel = m_pInventory->GetScreenRect();
+    if (m_windows.GetInventory())
+        panel = m_windows.GetInventory()->GetScreenRect();
     const CVector2 topLeft = m_spaces.GetHud().TransformPoint(
         {static_cast<float>(static_cast<int32_t>(panel.left)), static_cast<float>(static_cast<int32_t>(panel.top))});
     const CVector2 bottomRight = m_spaces.GetHud().TransformPoint({static_cast<float>(static_cast<int32_t>(panel.right)),
@@ -114,14 +114,15 @@ Engine::Geometry::CRect MapHudRect(const Engine::Geometry::CMatrix23& hud, const
 
 Engine::Geometry::CRect CPartGame::GetInventoryInnerOnScreen() const
 {
-    return m_pInventory ? MapHudRect(m_spaces.GetHud(), m_pInventory->GetInnerRect()) : Engine::Geometry::CRect{};
+    return m_windows.GetInventory() ? MapHudRect(m_spaces.GetHud(), m_windows.GetInventory()->GetInnerRect())
+                                    : Engine::Geometry::CRect{};
 }
 
 Engine::Geometry::CRect CPartGame::GetInventoryPanelOnScreen() const
 {
-    if (!m_pInventory)
+    if (!m_windows.GetInventory())
         return {};
-    const Engine::Geometry::CIntRect panel = m_pInventory->GetPanelRect();
+    const Engine::Geometry::CIntRect panel = m_windows.GetInventory()->GetPanelRect();
     return MapHudRect(m_spaces.GetHud(), {static_cast<float>(panel.left), static_cast<float>(panel.top),
                                     static_cast<float>(panel.right), static_cast<float>(panel.bottom)});
 }
@@ -163,10 +164,10 @@ void CPartRenderer::DrawHudBar()
 
 void CPartRenderer::DrawHudBarPc()
 {
-    if (!m_game.m_pInventory)
+    if (!m_game.m_windows.GetInventory())
         return;
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    CInventoryPanel& inventory = *m_game.m_pInventory;
+    CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
     if (!(inventory.IsListActive() && inventory.GetListAlpha() == 1.0f))
         inventory.DrawItemsDesktop(0.0f, 0.0f);
     if (inventory.IsListActive()) {
@@ -191,10 +192,10 @@ void CPartRenderer::DrawHudBarPc()
 
 void CPartRenderer::DrawHudBarSmall()
 {
-    if (!m_game.m_pInventory)
+    if (!m_game.m_windows.GetInventory())
         return;
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    CInventoryPanel& inventory = *m_game.m_pInventory;
+    CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
     const float fHeight = static_cast<float>(m_game.GetHudSpriteHeight("iphone-complete-inventory"));
     if (!(inventory.IsListActive() && inventory.GetListAlpha() == 1.0f)) {
         DrawCoinBoard(1.0f, fHeight);
@@ -376,13 +377,13 @@ void CPartRenderer::DrawInventory(bool bSmall, bool bSliding)
 void CPartRenderer::DrawInventoryCaption()
 {
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (!m_game.m_pInventory || !m_game.m_pInventory->GetQuestHint() || pGraphics == nullptr)
+    if (!m_game.m_windows.GetInventory() || !m_game.m_windows.GetInventory()->GetQuestHint() || pGraphics == nullptr)
         return;
     // The panel stood it at the pointer on the screen.
     const CMatrix23 saved = pGraphics->GetTransform();
     m_game.ApplyTransform(CMatrix23::Identity());
     Engine::Graphics::CDrawContext context(pGraphics);
-    m_game.m_pInventory->DrawQuestHint(context);
+    m_game.m_windows.GetInventory()->DrawQuestHint(context);
     context.Flush();
     m_game.ApplyTransform(saved);
 }
@@ -393,9 +394,9 @@ void CPartRenderer::DrawHudButtons()
         return;
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     const bool bSmall = m_game.IsSmallLayout();
-    const bool bFade = bSmall && m_game.m_pInventory && m_game.m_pInventory->IsListActive();
+    const bool bFade = bSmall && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsListActive();
     if (bFade && pGraphics != nullptr)
-        pGraphics->SetGlobalAlpha(Engine::EaseInOutQuad(1.0f - m_game.m_pInventory->GetListAlpha()));
+        pGraphics->SetGlobalAlpha(Engine::EaseInOutQuad(1.0f - m_game.m_windows.GetInventory()->GetListAlpha()));
     m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1011).Get());
     if (bFade && pGraphics != nullptr)
         pGraphics->SetGlobalAlpha(1.0f);

@@ -9,9 +9,9 @@
 void CPartGame::CreateHudCaption()
 {
     auto* pGraphics = dynamic_cast<Engine::Graphics::CGraphics*>(m_pGameApp->GetGraphics());
-    CreateHudHoverCaption(*m_hud.GetHudDialog(), pGraphics,
-                          m_resources.GetCommonPlace()->GetLayer("QuestInventoryHint")->GetLayer(),
-                          m_resources.GetCommonSprites().Get(), m_pTextFont.Get(), m_pGameApp->GetGameSettings());
+    CreateHudHoverCaption(
+        *m_hud.GetHudDialog(), pGraphics, m_resources.GetCommonPlace()->GetLayer("QuestInventoryHint")->GetLayer(),
+        m_resources.GetCommonSprites().Get(), m_resources.GetTextFont().Get(), m_pGameApp->GetGameSettings());
 }
 
 void CPartGame::UpdateHudCaption(double fNow, double fStep, const Engine::Geometry::CVector2& pointer)

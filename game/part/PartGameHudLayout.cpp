@@ -9,9 +9,9 @@ void CPartGame::LayoutHud(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23&
 {
     // The panel's cells, and the panel: the cells and a menu's width either side.
     Engine::Geometry::CRect cells, panel;
-    if (m_pInventory) {
-        cells = m_pInventory->GetInnerRect();
-        const Engine::Geometry::CIntRect wide = m_pInventory->GetPanelRect();
+    if (m_windows.GetInventory()) {
+        cells = m_windows.GetInventory()->GetInnerRect();
+        const Engine::Geometry::CIntRect wide = m_windows.GetInventory()->GetPanelRect();
         panel = {static_cast<float>(wide.left), static_cast<float>(wide.top), static_cast<float>(wide.right),
                  static_cast<float>(wide.bottom)};
     }
@@ -21,7 +21,7 @@ void CPartGame::LayoutHud(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23&
 void CPartGame::AlignDialogToInventory(CPuzzleDlg& dialog, bool bBarMode)
 {
     Engine::Geometry::CVector2 corner;
-    if (m_pInventory)
-        corner = {m_pInventory->GetInnerRect().left, m_pInventory->GetInnerRect().top};
+    if (m_windows.GetInventory())
+        corner = {m_windows.GetInventory()->GetInnerRect().left, m_windows.GetInventory()->GetInnerRect().top};
     ::AlignDialogToInventory(dialog, bBarMode, m_pGameApp, m_spaces.GetHud().TransformPoint(corner));
 }

@@ -73,7 +73,7 @@ void CPartDialogSteps::HandleTouchMessagePress()
     }
     m_game.EndFloatingMessage();
     const Engine::Geometry::CRect inner = m_game.GetInventoryInnerOnScreen();
-    const bool bInInventory = m_game.m_pInventory && in.hud.x >= inner.left && in.hud.x < inner.right &&
+    const bool bInInventory = m_game.m_windows.GetInventory() && in.hud.x >= inner.left && in.hud.x < inner.right &&
                               in.hud.y >= inner.top && in.hud.y < inner.bottom;
     if (!m_game.m_hints.IsAutoHintNow() && !m_game.IsAutoPlayActive() && !bInInventory)
         in.bOverUi = true;
@@ -85,8 +85,8 @@ void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     if (pHud == nullptr)
         return;
     const bool bPanelOpen = m_game.m_input.GetStep().bPanelOpen;
-    if (m_game.m_pNotebook)
-        SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, m_game.m_pNotebook->IsEmpty());
+    if (m_game.m_windows.GetNotebook())
+        SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, m_game.m_windows.GetNotebook()->IsEmpty());
     CBaseControl* pMap = Child(pHud, HudIds::kMapButton);
     CBaseControl* pBack = Child(pHud, HudIds::kBackButton);
     if (bMayOpen && !bPanelOpen) {
@@ -100,17 +100,17 @@ void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
         if (m_game.m_pending.IsMapDisabled())
             SetStyleBits(pBack, kHudStateVisible, false);
     }
-    const bool bSliding = m_game.m_pInventory && m_game.m_pInventory->IsSliding();
+    const bool bSliding = m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsSliding();
     if (m_game.IsTouchInput() && m_game.m_pGameApp->IsDeviceSmall()) {
         SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, bSliding);
         SetStyleBits(Child(m_game.m_hud.GetMenuButtonDialog().Get(), HudIds::kPauseButton), kHudStateBlocked, bSliding);
     }
     if (bPanelOpen) {
-        m_game.m_bPanelWasOpen = true;
+        m_game.m_frame.SetPanelWasOpen(true);
         SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kHudStateBlocked, true);
         SetStyleBits(Child(pHud, HudIds::kHintButton), kHudStateBlocked, true);
-    } else if (m_game.m_bPanelWasOpen) {
-        m_game.m_bPanelWasOpen = false;
+    } else if (m_game.m_frame.WasPanelOpen()) {
+        m_game.m_frame.SetPanelWasOpen(false);
         SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kHudStateBlocked, false);
         SetStyleBits(Child(pHud, HudIds::kHintButton), kHudStateBlocked, false);
     }
@@ -121,8 +121,8 @@ void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     m_game.PlaceCoinButton();
 
     bool bArrows = false;
-    if (m_game.m_pInventory) {
-        const CInventoryPanel& inventory = *m_game.m_pInventory;
+    if (m_game.m_windows.GetInventory()) {
+        const CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
         const CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
         const bool bOwnList = pLocation != nullptr && pLocation->m_bItemListFlag && pLocation->HasItemsToFind();
         bArrows = static_cast<int32_t>(inventory.GetItems().size()) > inventory.GetVisibleCount() && !bOwnList;
@@ -130,8 +130,8 @@ void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     bool bBackArrow = bArrows;
     bool bOnArrow = bArrows;
     if (bArrows && m_game.IsTouchInput()) {
-        bBackArrow = m_game.m_pInventory->GetFirstVisible() > 0;
-        bOnArrow = m_game.m_pInventory->HasItemsAfterPage();
+        bBackArrow = m_game.m_windows.GetInventory()->GetFirstVisible() > 0;
+        bOnArrow = m_game.m_windows.GetInventory()->HasItemsAfterPage();
     }
     SetStyleBits(Child(pHud, HudIds::kPageBack), kHudStateVisible, bBackArrow);
     SetStyleBits(Child(pHud, HudIds::kPageOn), kHudStateVisible, bOnArrow);

@@ -44,11 +44,9 @@ bool CPartInteraction::IsObjectClickable(const CQuestObject* pObject, const CQue
 
 bool CPartInteraction::IsPointInExitArea(const CRect& rect, float x, float y) const
 {
-    return !m_game.IsLive(m_game.m_pLocationCompleteDlg.Get()) && m_game.m_chapter.GetCurrentLocation() != nullptr &&
-           m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectScene() && !m_game.IsTransitionRunning() &&
-           Contains(rect, x, y) &&
-           !(m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->IsShownInChain(true)) &&
-           !m_game.m_dialogs.IsGuideOpen();
+    return !m_game.IsLive(m_game.m_dialogs.GetLocationComplete().Get()) && m_game.m_chapter.GetCurrentLocation() != nullptr &&
+           m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectScene() && !m_game.IsTransitionRunning() && Contains(rect, x, y) &&
+           !(m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->IsShownInChain(true)) && !m_game.m_dialogs.IsGuideOpen();
 }
 
 void CPartInteraction::HandleExitArea(const CRect& rect, float x, float y, bool& bClick, double fGameTime,
@@ -70,7 +68,7 @@ bool CPartInteraction::IsClickEffectAllowed() const
         return false;
     if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->HasFlaggedScene())
         return false;
-    if (m_game.IsTouchInput() && m_game.m_pInventory && m_game.m_pInventory->SelectedItemLocks())
+    if (m_game.IsTouchInput() && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->SelectedItemLocks())
         return false;
     return true;
 }
@@ -86,7 +84,7 @@ void CPartInteraction::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
                               m_game.m_chapter.GetCurrentLocation() != nullptr;
         if (bCurrent && bHitTests) {
             if (pObject->m_bActive && !pObject->IsHidden() && !pObject->m_bDone)
-                m_game.m_activeObjects.push_back(pObject);
+                m_game.m_frame.GetActiveObjects().push_back(pObject);
             bool bHit = false;
             if (!bTouch || bAutomatic) {
                 bHit = pObject->HitTest(in.location) || (in.bHasDropRect && pObject->Overlaps(in.dropRect));
@@ -94,7 +92,7 @@ void CPartInteraction::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
                 bHit = in.bHasDropRect ? pObject->Overlaps(in.dropRect) : pObject->HitTest(in.location);
             }
             if (bHit)
-                m_game.m_pointerList.push_back(pObject);
+                m_game.m_frame.GetPointerList().push_back(pObject);
         }
         pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
         if (in.bRelease)
@@ -102,7 +100,7 @@ void CPartInteraction::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
         if ((bCurrent ||
              (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_game.m_transition.GetSource())) &&
             pObject->HasCustomRender())
-            m_game.m_bCustomRender = true;
+            m_game.m_frame.SetCustomRender(true);
         if (pBalloonTarget != nullptr && !pBalloonTarget->IsEmpty() && BlockName(pObject).Equals(*pBalloonTarget))
             PointTutorialBalloonAt(*pObject);
     }
@@ -143,7 +141,7 @@ void CPartInteraction::UpdateQuestObjectsPassive()
         if ((bCurrent ||
              (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_game.m_transition.GetSource())) &&
             pObject->HasCustomRender())
-            m_game.m_bCustomRender = true;
+            m_game.m_frame.SetCustomRender(true);
     }
 }
 
@@ -162,12 +160,12 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         in.bOverUi = in.bOverHud = false;
     if ((pLocation != nullptr && pLocation->IsFlaggedScenePlaying()) || in.bOverUi)
         in.bPress = in.bRightPress = false;
-    m_game.m_pointerList.clear();
-    m_game.m_activeObjects.clear();
+    m_game.m_frame.GetPointerList().clear();
+    m_game.m_frame.GetActiveObjects().clear();
     in.bAct = !in.bTransition && !m_game.IsBusy() && !in.bOverUi && !in.bOverHud &&
-              !m_game.IsLive(m_game.m_pChapterEndFade.Get()) && !m_game.IsLive(m_game.m_pExitFade.Get()) &&
-              in.bInputAllowed && !in.bScenePlaying;
-    if (m_game.IsLive(m_game.m_pLocationCompleteDlg.Get())) {
+              !m_game.IsLive(m_game.m_fades.GetChapterEndFade().Get()) && !m_game.IsLive(m_game.m_fades.GetExitFade().Get()) && in.bInputAllowed &&
+              !in.bScenePlaying;
+    if (m_game.IsLive(m_game.m_dialogs.GetLocationComplete().Get())) {
         in.bAct = false;
         in.bPress = false;
         in.bOverUi = true;
@@ -202,14 +200,14 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     else
         UpdateQuestObjectsPassive();
     if (bTouch && in.bDragAct) {
-        for (const CQuestObject* pObject : m_game.m_pointerList) {
+        for (const CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
             if (!pObject->m_bInInventory)
                 m_game.m_input.FadeDragIn();
         }
         // A locking item dropped on an object it can be used on acts at once, without a second tap.
-        const CQuestObject* pItem = m_game.m_pInventory ? m_game.m_pInventory->GetSelected() : nullptr;
-        if (pItem != nullptr && m_game.m_pInventory->SelectedItemLocks()) {
-            for (const CQuestObject* pObject : m_game.m_pointerList) {
+        const CQuestObject* pItem = m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetSelected() : nullptr;
+        if (pItem != nullptr && m_game.m_windows.GetInventory()->SelectedItemLocks()) {
+            for (const CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
                 if (FindUseActionBlock(*pItem, *pObject, false) != nullptr) {
                     in.bPress = true;
                     break;
@@ -218,25 +216,25 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         }
     }
     // 4. A step's item in the inventory: the balloon points just above its cell.
-    if (bBalloonReset && bShowing && !bTargetFlag2 && m_game.m_pInventory) {
+    if (bBalloonReset && bShowing && !bTargetFlag2 && m_game.m_windows.GetInventory()) {
         // (0, 0): no item's object has the step's block.
-        const Engine::Geometry::CPoint cell = m_game.m_pInventory->GetItemScreenPositionByName(target);
+        const Engine::Geometry::CPoint cell = m_game.m_windows.GetInventory()->GetItemScreenPositionByName(target);
         if (cell.x != 0 || cell.y != 0) {
             m_game.m_guidance.SetTutorialBalloonPos(
-                cell.x, cell.y - (bTouch ? m_game.m_pInventory->GetHeight() : kBalloonAboveCell));
+                cell.x, cell.y - (bTouch ? m_game.m_windows.GetInventory()->GetHeight() : kBalloonAboveCell));
         }
     }
 
     // 5. Under the classic hint's restriction only its object reacts.
-    if (!m_game.m_pointerList.empty() && bPotQuest) {
+    if (!m_game.m_frame.GetPointerList().empty() && bPotQuest) {
         CQuestObject* pPot = nullptr;
-        for (CQuestObject* pObject : m_game.m_pointerList) {
+        for (CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
             if (BlockName(pObject).Equals("pot_quest"))
                 pPot = pObject;
         }
-        m_game.m_pointerList.clear();
+        m_game.m_frame.GetPointerList().clear();
         if (pPot != nullptr)
-            m_game.m_pointerList.push_back(pPot);
+            m_game.m_frame.GetPointerList().push_back(pPot);
         if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetInput() != nullptr) {
             const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
             in.bPress = mouse.m_buttons[0] && !mouse.m_prevButtons[0];
@@ -244,12 +242,12 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     }
 
     // 6. Hover.
-    for (CQuestObject* pObject : m_game.m_pointerList) {
+    for (CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
         if (bTutorial && !pTutorial->FilterClick(BlockName(pObject), -1, false))
             continue;
         if (!bTouch)
             pObject->OnHover(in.fGameTime, in.fGameStep);
-        else if (!(m_game.m_pInventory && m_game.m_pInventory->IsItemDragged())) {
+        else if (!(m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsItemDragged())) {
             pObject->m_bTouchHover = true;
             m_game.m_input.MarkTouchHover();
         }
@@ -257,19 +255,20 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
 
     // 7. A press on the last step uses an object of the pointer list, the last in object order first.
     CQuestObject* pEnded = nullptr;
-    if (in.bPress && m_game.IsLastStep() && !m_game.m_pointerList.empty()) {
+    if (in.bPress && m_game.IsLastStep() && !m_game.m_frame.GetPointerList().empty()) {
         if (bPotQuest && m_game.m_dialogs.GetHintBalloon())
             m_game.m_dialogs.GetHintBalloon()->m_nResult = 1002;
         if (!bHOScene)
             m_game.m_input.BreakFindStreak();
-        const bool bDragged = m_game.m_pInventory && m_game.m_pInventory->GetSelected() != nullptr;
-        const int32_t nCount = static_cast<int32_t>(m_game.m_pointerList.size());
+        const bool bDragged = m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->GetSelected() != nullptr;
+        const int32_t nCount = static_cast<int32_t>(m_game.m_frame.GetPointerList().size());
         for (int32_t i = nCount - 1; i >= 0; --i) {
-            CQuestObject* pObject = m_game.m_pointerList[static_cast<size_t>(i)];
+            CQuestObject* pObject = m_game.m_frame.GetPointerList()[static_cast<size_t>(i)];
             if (pObject->m_bHOItem && !bAutomatic) {
-                const bool bOffered = m_game.m_pInventory && (bHOScene && pLocation->m_bItemListFlag
-                                                                  ? m_game.m_pInventory->IsItemAnimating(pObject)
-                                                                  : m_game.m_pInventory->IsItemGroupMarked(pObject));
+                const bool bOffered =
+                    m_game.m_windows.GetInventory() &&
+                    (bHOScene && pLocation->m_bItemListFlag ? m_game.m_windows.GetInventory()->IsItemAnimating(pObject)
+                                                            : m_game.m_windows.GetInventory()->IsItemGroupMarked(pObject));
                 if (!bOffered)
                     continue;
             }
@@ -278,7 +277,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
                 break;
             }
             if (bDragged && pObject->m_bLetsItemsPass && nCount > 1 && i == nCount - 1)
-                pObject = m_game.m_pointerList[static_cast<size_t>(nCount - 2)];
+                pObject = m_game.m_frame.GetPointerList()[static_cast<size_t>(nCount - 2)];
             const bool bTouchPass = bTouch && pObject->m_bPassThrough && nCount == 2 && i == 1;
             const bool bUse = bHOScene || (CanInteractWith(pObject) && !bTouchPass) || i == 0 || nCount == 1 ||
                               (!(bDragged && pObject->m_bLetsItemsPass) && !bTouchPass);
@@ -311,16 +310,16 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
                 }
             }
         }
-        if (bTouch && m_game.m_pInventory && m_game.m_pInventory->GetSelected() != nullptr &&
-            m_game.m_pInventory->IsItemDragged() && !m_game.m_pInventory->SelectedItemLocks())
-            m_game.m_pInventory->CancelSelection(true);
+        if (bTouch && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->GetSelected() != nullptr &&
+            m_game.m_windows.GetInventory()->IsItemDragged() && !m_game.m_windows.GetInventory()->SelectedItemLocks())
+            m_game.m_windows.GetInventory()->CancelSelection(true);
     }
 
     // 9. Empty space.
     float afInventory[4];
     m_game.GetInventoryRect(afInventory);
     const CRect inventoryRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]};
-    if (m_game.m_pointerList.empty()) {
+    if (m_game.m_frame.GetPointerList().empty()) {
         if (in.bPress && !in.bOverUi && !in.bOverHud) {
             m_game.m_input.BreakFindStreak();
             if (bHOScene)
@@ -334,27 +333,28 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
             Engine::IGameGraphics* pGraphics =
                 m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetGameGraphics() : nullptr;
             if (!Contains(inner, in.mouse.x, in.mouse.y) && pGraphics != nullptr && pGraphics->GetDesktopCursor() == 1) {
-                const bool bClaimed = bTouch && ((pLocation != nullptr && pLocation->GetActiveLogicObject()) ||
-                                                 (m_game.m_pInventory && m_game.m_pInventory->SelectedItemLocks()));
+                const bool bClaimed =
+                    bTouch && ((pLocation != nullptr && pLocation->GetActiveLogicObject()) ||
+                               (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->SelectedItemLocks()));
                 Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
                 if (!bClaimed && pBank)
                     pBank->PlayFx("miss_click");
             }
             if ((!bTouch || !m_game.m_hints.IsAutoHintNow()) && pLocation != nullptr)
-                m_game.m_navigation.HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location,
-                                                     inventoryRect, in.mouse, in.bPress, in.bAct,
-                                                     m_game.m_spaces.GetView(), in.fGameTime, in.fGameStep);
-            if (bTouch && m_game.m_pInventory && m_game.m_pInventory->GetSelected() != nullptr) {
+                m_game.m_navigation.HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect,
+                                              in.mouse, in.bPress, in.bAct, m_game.m_spaces.GetView(), in.fGameTime,
+                                              in.fGameStep);
+            if (bTouch && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->GetSelected() != nullptr) {
                 // An item dropped on nothing goes back to its cell, except an item that locks while the finger
                 // stays down, and except during a location change or the release that started a locking drag.
-                const bool bLocks = m_game.m_pInventory->SelectedItemLocks();
-                if (m_game.m_pInventory->IsItemDragged()) {
+                const bool bLocks = m_game.m_windows.GetInventory()->SelectedItemLocks();
+                if (m_game.m_windows.GetInventory()->IsItemDragged()) {
                     in.bPress = false;
                     if (!bLocks || in.bRelease)
-                        m_game.m_pInventory->CancelSelection(true);
+                        m_game.m_windows.GetInventory()->CancelSelection(true);
                 } else if (!m_game.IsTransitionRunning() &&
-                           !(in.bRelease && m_game.m_pInventory->IsDragStarted() && bLocks)) {
-                    m_game.m_pInventory->CancelSelection(true);
+                           !(in.bRelease && m_game.m_windows.GetInventory()->IsDragStarted() && bLocks)) {
+                    m_game.m_windows.GetInventory()->CancelSelection(true);
                 }
             }
         } else if ((!bTouch || !m_game.m_hints.IsAutoHintNow()) && pLocation != nullptr) {
@@ -378,9 +378,9 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         UpdateInventoryInput(bOwnList, in.bPress, in.bRightPress, in.bCheatA, in.bCheatZ, in.bRelease,
                              in.bInputAllowed, in.fGameTime, in.fGameStep, in.hud);
     }
-    if (m_game.m_pInventory && m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetGraphics() != nullptr &&
+    if (m_game.m_windows.GetInventory() && m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetGraphics() != nullptr &&
         in.mouse.y > static_cast<float>(m_game.m_pGameApp->GetGraphics()->m_videoMode.m_nHeight -
-                                        m_game.m_pInventory->GetHeight()))
+                                        m_game.m_windows.GetInventory()->GetHeight()))
         in.bOverHud = true;
 }
 
@@ -388,18 +388,17 @@ void CPartInteraction::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, b
                                             bool bCheatZ, bool bRelease, bool bInputAllowed, double fGameTime,
                                             double fGameStep, const CVector2& pointer)
 {
-    if (!m_game.m_pInventory)
+    if (!m_game.m_windows.GetInventory())
         return;
-    const Engine::Geometry::CPoint at = m_game.m_pInventory->ScreenToPanel(pointer);
+    const Engine::Geometry::CPoint at = m_game.m_windows.GetInventory()->ScreenToPanel(pointer);
     const bool bListShown = m_game.m_dialogSteps.IsHiddenObjectListShown(m_game.m_chapter.GetCurrentLocation());
-    const bool bCombineOpen =
-        m_game.IsLive(m_game.m_dialogs.GetCombine().Get()) && !m_game.m_dialogs.GetCombine()->m_bHideRequested;
+    const bool bCombineOpen = m_game.IsLive(m_game.m_dialogs.GetCombine().Get()) && !m_game.m_dialogs.GetCombine()->m_bHideRequested;
     if (!bInputAllowed || (m_game.IsInputBlocked() && !bCombineOpen)) {
-        m_game.m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
+        m_game.m_windows.GetInventory()->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
         return;
     }
     if (bHOWithOwnList) {
-        m_game.m_pInventory->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
+        m_game.m_windows.GetInventory()->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
         if (!bCheatA && !bCheatZ)
             return;
         for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
@@ -417,11 +416,12 @@ void CPartInteraction::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, b
         bPress = mouse.m_buttons[0] && !mouse.m_prevButtons[0];
         bRightPress = mouse.m_buttons[1] && !mouse.m_prevButtons[1];
     }
-    m_game.m_pInventory->Update(bRelease, bListShown, true, at.x, at.y, fGameTime, fGameStep);
+    m_game.m_windows.GetInventory()->Update(bRelease, bListShown, true, at.x, at.y, fGameTime, fGameStep);
     // The panel tests the pointer in its own space.
-    m_game.m_pInventory->OnHover(static_cast<float>(at.x), static_cast<float>(at.y), fGameStep);
+    m_game.m_windows.GetInventory()->OnHover(static_cast<float>(at.x), static_cast<float>(at.y), fGameStep);
     if (m_game.IsLastStep() && (bPress || bRightPress))
-        m_game.m_pInventory->UpdateSelection(bRightPress && !bPress ? 1 : 0, at.x, at.y, nullptr, fGameTime, fGameStep);
+        m_game.m_windows.GetInventory()->UpdateSelection(bRightPress && !bPress ? 1 : 0, at.x, at.y, nullptr, fGameTime,
+                                                  fGameStep);
     if (bCheatA) {
         for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
             if (pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation() && pObject->m_bInInventory &&

@@ -8,15 +8,15 @@
 bool CPartGame::RunPendingActions(double fTime1, double fTime2)
 {
     m_connectors.FinishPending(false, fTime1, fTime2);
-    return !IsLive(m_dialogs.GetCharacter().Get()) && !m_bHiddenResultOpen;
+    return !IsLive(m_dialogs.GetCharacter().Get()) && !m_dialogs.IsHiddenResultOpen();
 }
 
 bool CPartGame::IsInventoryRequested(float /*fPanelVisibility*/) const
 {
-    if (!m_pInventory || m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
+    if (!m_windows.GetInventory() || m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
         return false;
     const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
-    const Engine::Geometry::CRect& rc = m_pInventory->GetScreenRect();
+    const Engine::Geometry::CRect& rc = m_windows.GetInventory()->GetScreenRect();
     const auto x = static_cast<float>(mouse.m_x);
     const auto y = static_cast<float>(mouse.m_y);
     return rc.right > rc.left && x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;

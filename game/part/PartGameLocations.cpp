@@ -72,9 +72,9 @@ bool IsRelativelyTaller(int32_t nWidth, int32_t nHeight, int32_t nScreenWidth, i
 CMatrix23 GetViewMatrix(const CPartGame& partGame)
 {
     CMatrix23 m;
-    if (partGame.GetPanZoomView() == nullptr)
+    if (partGame.GetWindows().GetPanZoomView() == nullptr)
         return m;
-    const Engine::CPanZoomView& view = *partGame.GetPanZoomView();
+    const Engine::CPanZoomView& view = *partGame.GetWindows().GetPanZoomView();
     const CVector2 offset = view.GetEffectiveOffset();
     m.a = view.m_scale;
     m.d = view.m_scale;
@@ -123,7 +123,7 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
     m_game.GetBackBufferSize(W, H);
     const float fW = static_cast<float>(W);
     const float fH = static_cast<float>(H);
-    const int32_t invH = m_game.m_nInventoryHeight;
+    const int32_t invH = m_game.m_frame.GetInventoryHeight();
 
     PlaceSDK::CPlaceFile& place = *pLocation->m_pPlace;
     PlaceSDK::CPlaceLayerInstance* pBg = place.GetLayer("bg");
@@ -219,7 +219,7 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
     m_game.m_spaces.SetViewFit(viewOffset, viewScale);
     m_game.m_spaces.SetWindow(CMatrix23::Invert(m));
     for (int32_t i = 0; i < 6; ++i)
-        m_game.m_afView[i] = (&m.a)[i];
+        m_game.m_frame.SetViewTransformValue(i, (&m.a)[i]);
 
     if (bZoom) {
         CMatrix23 zoom;
@@ -235,7 +235,7 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
         m_game.m_spaces.SetView(zoomed);
         m_game.m_spaces.SetWindow(CMatrix23::Invert(zoomed));
         for (int32_t i = 0; i < 6; ++i)
-            m_game.m_afView[i] = (&zoomed.a)[i];
+            m_game.m_frame.SetViewTransformValue(i, (&zoomed.a)[i]);
         pLocation->m_afZoomPoint[0] = p.x;
         pLocation->m_afZoomPoint[1] = p.y;
         const CMatrix23 zoomedBg = CMatrix23::Multiply(base, GetWindowZoomMatrix(p.x, p.y, true));
@@ -301,11 +301,11 @@ void CPartNavigation::HandleEmptySpace(bool bClicked, CQuestLocationController* 
     PlaceSDK::CPlaceObjectInstance* pRect = pBg != nullptr ? pBg->FindObject("rect") : nullptr;
     PlaceSDK::CPlaceObjectInstance* pCircle = pBg != nullptr ? pBg->FindObject("circle") : nullptr;
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
-    if (bTouch && m_game.m_pInventory && m_game.m_pInventory->IsItemDragged())
+    if (bTouch && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsItemDragged())
         return;
     // While the tutorial points at something in the window, a press beside it does not leave.
-    if (m_game.AreAchievementsEnabled() && m_game.IsLive(m_game.m_pTutorial.Get()) &&
-        !m_game.m_pTutorial->IsFinished() && !m_game.m_pTutorial->IsIdle())
+    if (m_game.AreAchievementsEnabled() && m_game.IsLive(m_game.m_windows.GetTutorial().Get()) &&
+        !m_game.m_windows.GetTutorial()->IsFinished() && !m_game.m_windows.GetTutorial()->IsIdle())
         return;
     // Under touch the automatic hint's tap is no press beside the window.
     if (bTouch && m_game.m_hints.IsAutoHintNow())
@@ -387,13 +387,13 @@ void CPartNavigation::PlayAmbient(CQuestLocationController* pLocation)
 
 void CPartNavigation::FitViewToRect(const CRect& rect, bool bAnimate)
 {
-    if (m_game.m_pGameApp == nullptr || !m_game.m_pGameApp->IsTouchInputEnabled() || !m_game.m_pPanZoomView)
+    if (m_game.m_pGameApp == nullptr || !m_game.m_pGameApp->IsTouchInputEnabled() || !m_game.m_windows.GetPanZoomView())
         return;
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
-    m_game.m_pPanZoomView->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
-    m_game.m_pPanZoomView->FitRect(rect, bAnimate);
+    m_game.m_windows.GetPanZoomView()->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
+    m_game.m_windows.GetPanZoomView()->FitRect(rect, bAnimate);
 }
 
 namespace {
@@ -452,8 +452,8 @@ void CPartNavigation::FinishFlights(double fNow, double fStep)
 {
     // The panel's own flights first, then every object still on its way; a landing fires the connectors that
     // waited for it, and those may start new flights, which the callers' rounds land in turn.
-    if (m_game.m_pInventory)
-        m_game.m_pInventory->LandPendingParts(fNow, fStep);
+    if (m_game.m_windows.GetInventory())
+        m_game.m_windows.GetInventory()->LandPendingParts(fNow, fStep);
     const std::vector<CQuestObject*> objects = m_game.m_chapter.GetQuestObjects();
     for (CQuestObject* pObject : objects) {
         if (pObject->m_bFlying || pObject->m_bArrivalPending)
@@ -474,21 +474,22 @@ bool CPartNavigation::PrepareLocationChange(double fNow, double fStep)
     if (m_game.m_hud.GetMenuButtonDialog())
         m_game.m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
     // The books and a message stay on screen over the change, so it waits for them.
-    return !(m_game.m_pNotebook && m_game.m_pNotebook->m_bOpen) && !m_game.m_dialogs.GetNotebook() &&
-           !m_game.m_dialogs.GetGuide() && !m_game.m_dialogs.GetGuidePicture() &&
+    return !(m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->m_bOpen) &&
+           !m_game.m_dialogs.GetNotebook() && !m_game.m_dialogs.GetGuide() && !m_game.m_dialogs.GetGuidePicture() &&
            !m_game.IsLive(m_game.m_dialogs.GetCharacter().Get());
 }
 
 void CPartNavigation::OnLocationComplete(CQuestLocationController* pLocation)
 {
-    m_game.m_bLocationCompletePending = true;
-    m_game.m_fLocationCompleteDelay = m_game.GetSetting("location_complete_pause_before_go_to_map");
+    m_game.m_dialogs.SetLocationCompletePending(true);
+    m_game.m_dialogs.SetLocationCompleteDelay(m_game.GetSetting("location_complete_pause_before_go_to_map"));
     m_game.PlayInterfaceSound("location_complete");
     // Location 0 only holds the starting items; it has no place on the map.
-    if (pLocation == nullptr || m_game.m_chapter.GetLocationIndex(pLocation) < 1 || pLocation->m_pMapMarker == nullptr ||
-        !m_game.m_pChapterMap)
+    if (pLocation == nullptr || m_game.m_chapter.GetLocationIndex(pLocation) < 1 ||
+        pLocation->m_pMapMarker == nullptr || !m_game.m_windows.GetChapterMap())
         return;
-    if (CChapterMapLocation* pEntry = m_game.m_pChapterMap->FindLocation(&pLocation->m_pMapMarker->GetObject()))
+    if (CChapterMapLocation* pEntry =
+            m_game.m_windows.GetChapterMap()->FindLocation(&pLocation->m_pMapMarker->GetObject()))
         pEntry->m_bComplete = true;
 }
 
@@ -534,18 +535,18 @@ void CPartGame::ChooseSparkleObject()
         return;
     // Objects the cursor already marks as usable need no sparkle.
     static constexpr int32_t kMarkedCursors[] = {1, 2, 3, 4, 10, 20, 21, 22, 23, 24, 25};
-    m_sparkleCandidates.clear();
+    m_frame.GetSparkleCandidates().clear();
     for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
         if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bCoin || pObject->m_bNoSparkle)
             continue;
         const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors), pObject->m_nCursorType) !=
                              std::end(kMarkedCursors);
         if (!bMarked || pObject->m_bForceSparkle)
-            m_sparkleCandidates.push_back(pObject);
+            m_frame.GetSparkleCandidates().push_back(pObject);
     }
-    if (m_sparkleCandidates.empty())
+    if (m_frame.GetSparkleCandidates().empty())
         return;
-    const auto nCount = static_cast<int32_t>(m_sparkleCandidates.size());
+    const auto nCount = static_cast<int32_t>(m_frame.GetSparkleCandidates().size());
     int32_t nIndex = 0;
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
         nIndex = pLocation->m_nSparkleCounter < nCount ? pLocation->m_nSparkleCounter : 0;
@@ -553,12 +554,6 @@ void CPartGame::ChooseSparkleObject()
     } else {
         nIndex = static_cast<int32_t>(Engine::GetGlobalRandom().Next() % static_cast<uint32_t>(nCount));
     }
-    CQuestObject* pObject = m_sparkleCandidates[static_cast<size_t>(nIndex)];
+    CQuestObject* pObject = m_frame.GetSparkleCandidates()[static_cast<size_t>(nIndex)];
     pLocation->ShowSparkle(pObject, pObject->m_bForceSparkle);
-}
-
-void CPartGame::SetViewTransform(const float (&afView)[6])
-{
-    for (int32_t i = 0; i < 6; ++i)
-        m_afView[i] = afView[i];
 }

@@ -140,8 +140,7 @@ Engine::CRefPtr<Engine::Sound::CSampleBankFile> CPartGame::GetChapterSampleBank(
 
 Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> CPartGame::GetPlaceFileManager() { return m_resources.GetPlaceFiles(); }
 
-Engine::CRefPtr<CQuestTutorial> CPartGame::GetTutorial() { return m_pTutorial; }
-void CPartGame::SetTutorial(Engine::CRefPtr<CQuestTutorial> pTutorial) { m_pTutorial = std::move(pTutorial); }
+Engine::CRefPtr<CQuestTutorial> CPartGame::GetTutorial() { return m_windows.GetTutorial(); }
 
 bool CPartGame::AreCheatsActive() const { return m_pGameApp != nullptr && m_pGameApp->AreCheatsActive(); }
 
@@ -201,14 +200,14 @@ bool IsJoinedToLocation(CPartGame& game, const CLogicBlock* pBlock, const CQuest
 
 CQuestHintList& CPartGame::GetHintList()
 {
-    if (!m_pHintList)
-        m_pHintList = Engine::CRefPtr<CQuestHintList>(new CQuestHintList(this));
-    return *m_pHintList;
+    if (!m_windows.GetHintList())
+        m_windows.SetHintList(Engine::CRefPtr<CQuestHintList>(new CQuestHintList(this)));
+    return *m_windows.GetHintList();
 }
 
-Engine::CRefPtr<CInventoryPanel> CPartGame::GetInventory() { return m_pInventory; }
+Engine::CRefPtr<CInventoryPanel> CPartGame::GetInventory() { return m_windows.GetInventory(); }
 
-Engine::CRefPtr<CNotebook> CPartGame::GetNotebook() { return m_pNotebook; }
+Engine::CRefPtr<CNotebook> CPartGame::GetNotebook() { return m_windows.GetNotebook(); }
 
 void CPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, double fStep)
 {
@@ -217,8 +216,8 @@ void CPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, 
     if (!pObject->m_bNotebookPageTaken && !pObject->m_bReturnFlight)
         PlayInterfaceSound("hidden_part_put");
     // The object has landed: its item already stands in its cell, and it no longer flies.
-    if (m_pInventory)
-        m_pInventory->RemovePartInFlight(pObject);
+    if (m_windows.GetInventory())
+        m_windows.GetInventory()->RemovePartInFlight(pObject);
     // The connectors that waited for this landing fire in their order and leave the list; what they start may
     // queue new waiters.
     for (const CPartPending::SPickupWaiter& waiter : m_pending.TakePickupWaitersOf(pObject))

@@ -47,7 +47,7 @@ void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageContro
                                         bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
 {
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
-    if (m_game.m_hud.GetHudDialog() && m_game.m_pInventory) {
+    if (m_game.m_hud.GetHudDialog() && m_game.m_windows.GetInventory()) {
         m_game.m_dialogSteps.ClearInventorySelection();
         m_game.m_dialogs.SetCharacter(m_game.m_dialogSteps.CreateMessageBox(text));
         m_game.m_dialogs.GetCharacter()->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2);
@@ -59,8 +59,9 @@ void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageContro
             pPicture->m_pSprite = pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
         }
         CRefPtr<Controls::CBaseControl> pSkip = m_game.m_dialogs.GetCharacter()->GetChildByID(1003);
-        pSkip->SetFontRecursive(m_game.m_pSkipFont.Get(), true);
-        m_game.m_dialogs.GetCharacter()->GetChildByID(1004)->SetFontRecursive(m_game.m_pClickFont.Get(), true);
+        pSkip->SetFontRecursive(m_game.m_resources.GetSkipFont().Get(), true);
+        m_game.m_dialogs.GetCharacter()->GetChildByID(1004)->SetFontRecursive(m_game.m_resources.GetClickFont().Get(),
+                                                                              true);
         const int32_t nDevice = m_game.m_pGameApp->GetDeviceProfile();
         if (bTouch && (nDevice == 1 || nDevice == 2))
             SetStyleBits(pSkip.Get(), kMessagesVisible, false);
@@ -117,7 +118,7 @@ void CPartDialogSteps::LayoutCharacterDialog()
         if (Engine::Graphics::CSpriteInstance* pLeft =
                 m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture("dlg_left"))
             nAvatarHeight = Engine::Graphics::SpriteFrameHeight(0, *pLeft);
-    LayoutMessageBox(*m_game.m_dialogs.GetCharacter(), m_game.m_nInventoryHeight, nAvatarHeight, anMargins,
+    LayoutMessageBox(*m_game.m_dialogs.GetCharacter(), m_game.m_frame.GetInventoryHeight(), nAvatarHeight, anMargins,
                      m_game.GetScreenWidth(), m_game.GetScreenHeight());
 }
 

@@ -177,7 +177,7 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
     const char* pName = pBlock->m_sName.CStr();
     const bool bCoin = ReadBoolProperty(properties, "Coin", false);
     if (bCoin)
-        ++m_game.m_nCoinBlocks;
+        m_game.m_frame.CountCoinBlock();
     if (!HasLogicProperty(properties, "PlaceObject"))
         throw Engine::CException("'PlaceObject' not specified for object block '%s'", pName);
     if (!m_game.m_resources.GetPlaceFiles())
@@ -199,7 +199,7 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
     if (bCoin) {
         pObject = m_game.m_controllerTable.Create<CQuestCrystalObject>(&m_game);
         // Counted with the object: a coin block that makes none is no crystal object.
-        ++m_game.m_nCrystalObjects;
+        m_game.m_frame.CountCrystalObject();
     } else {
         pObject = CreateQuestObjectByClass(pBlock);
         if (pObject == nullptr)
@@ -362,9 +362,9 @@ void CPartGame::StartEndFade()
 {
     if (!m_clocks.GetUiTweens() || m_pGameApp == nullptr)
         return;
-    m_pEndFade = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-        Engine::CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 1.0f, 0.0f, 0.0,
-        m_pGameApp->GetGameSettings().GetFloat("map_fade_time"), 1.0, 1.0));
+    m_fades.SetEndFade(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(
+        new Engine::CTweenFloatAccelDecel(Engine::CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 1.0f, 0.0f, 0.0,
+                                          m_pGameApp->GetGameSettings().GetFloat("map_fade_time"), 1.0, 1.0)));
 }
 
 // --- Links once every object exists ---

@@ -89,7 +89,7 @@ void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
     m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
     m_game.CancelInteraction(true, true, true, true);
     FinishFlights(fGameTime, fGameStep);
-    const bool bFree = !m_game.m_bHiddenResultOpen &&
+    const bool bFree = !m_game.m_dialogs.IsHiddenResultOpen() &&
                        (!bExitMode || (!m_game.m_dialogs.GetCharacter() && !m_game.m_dialogs.IsGuideOpen()));
     CQuestObject* pBackButton = m_game.m_transition.GetBackButton();
     if (pBackButton != nullptr && bFree) {
@@ -102,8 +102,8 @@ void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
         options.fStep = fGameStep;
         m_game.ChangeLocation(m_game.m_chapter.GetCurrentLocation()->m_pParentLocation, options);
     }
-    if (m_game.m_pChapterMap)
-        m_game.m_pChapterMap->ResetHighlights();
+    if (m_game.m_windows.GetChapterMap())
+        m_game.m_windows.GetChapterMap()->ResetHighlights();
     m_game.ClearHudCommandsAndLabels();
 }
 
@@ -116,8 +116,8 @@ void CPartGame::ClearHudCommandsAndLabels()
     }
     if (m_hud.GetMenuButtonDialog())
         m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
-    if (m_pInventory) {
-        m_pInventory->HideLabels();
+    if (m_windows.GetInventory()) {
+        m_windows.GetInventory()->HideLabels();
     }
 }
 
@@ -178,17 +178,17 @@ bool CPartNavigation::CancelInteraction(bool bClearMessage, bool bClearHints, bo
 {
     // A drag that already ended waits only for this to let its item go back into its cell.
     if (m_game.m_selection.TakePendingDeselection()) {
-        if (m_game.m_pInventory)
-            m_game.m_pInventory->CancelSelection(false);
+        if (m_game.m_windows.GetInventory())
+            m_game.m_windows.GetInventory()->CancelSelection(false);
     }
     if (bClearMessage) {
         m_game.m_messages.ClearFloating();
     }
     if (bClearHints)
         m_game.ReleaseObjectEffects(m_game.m_chapter.GetCurrentLocation());
-    if (bDropSelection && m_game.m_pInventory) {
-        m_game.m_pInventory->CancelSelection(false);
-        m_game.m_pInventory->ClearCombination();
+    if (bDropSelection && m_game.m_windows.GetInventory()) {
+        m_game.m_windows.GetInventory()->CancelSelection(false);
+        m_game.m_windows.GetInventory()->ClearCombination();
     }
     return true;
 }
@@ -200,17 +200,17 @@ void CPartNavigation::GoToChapterMap(double fGameTime, double fGameStep)
     m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
     ResetCreatedEmitters();
     // The location-complete dialog gives the command again when it closes.
-    if (m_game.m_bLocationCompletePending) {
-        m_game.m_fLocationCompleteDelay = 0.0;
+    if (m_game.m_dialogs.IsLocationCompletePending()) {
+        m_game.m_dialogs.SetLocationCompleteDelay(0.0);
         return;
     }
     EnterMapMode(fGameTime, fGameStep);
     m_game.ClearHudCommandsAndLabels();
-    m_game.m_fLocationCompleteDelay = 0.0;
-    m_game.m_bLocationCompletePending = false;
-    if (m_game.m_pLocationCompleteDlg) {
-        m_game.m_pLocationCompleteDlg->Destroy();
-        m_game.m_pLocationCompleteDlg = nullptr;
+    m_game.m_dialogs.SetLocationCompleteDelay(0.0);
+    m_game.m_dialogs.SetLocationCompletePending(false);
+    if (m_game.m_dialogs.GetLocationComplete()) {
+        m_game.m_dialogs.GetLocationComplete()->Destroy();
+        m_game.m_dialogs.SetLocationComplete(nullptr);
     }
 }
 
@@ -298,7 +298,7 @@ void CPartNavigation::FinishLocationChange(bool bTransition, double fGameTime, d
             if (bTouch)
                 m_game.m_interaction.SaveProgress();
             else
-                m_game.m_bSaveRequested = true;
+                m_game.m_frame.SetSaveRequested(true);
             m_game.m_transition.SetPreviousOpaque(false);
             for (const Engine::CWeakPtr<Engine::Graphics::CSprFile>& pWeak : m_game.m_transition.TakeQueuedReleases())
                 if (Engine::Graphics::CSprFile* pFile = pWeak.Get())
@@ -328,16 +328,17 @@ void CPartNavigation::FinishLocationChange(bool bTransition, double fGameTime, d
     m_game.m_transition.SetPreviousOpaque(false);
     m_game.m_transition.SetEndFade(false);
     // The end fade of an earlier change that has run out goes, and with it its drawing after the HUD.
-    if (m_game.m_pEndFade &&
-        m_game.m_pEndFade->m_dStartTime + m_game.m_pEndFade->m_dDuration < m_game.m_pEndFade->m_dCurrentTime) {
-        m_game.m_pEndFade = nullptr;
+    if (m_game.m_fades.GetEndFade() &&
+        m_game.m_fades.GetEndFade()->m_dStartTime + m_game.m_fades.GetEndFade()->m_dDuration <
+            m_game.m_fades.GetEndFade()->m_dCurrentTime) {
+        m_game.m_fades.SetEndFade(nullptr);
         m_game.m_transition.SetHudOverlay(false);
     }
 }
 
 bool CPartNavigation::CanOpenMap() const
 {
-    if (m_game.m_pScenePlayer && m_game.m_pScenePlayer->IsScenePlaying(true))
+    if (m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true))
         return false;
     return !m_game.m_pending.IsMapDisabled();
 }

@@ -88,8 +88,8 @@ Engine::SMiniGameParams CPartConnectors::ReadMiniGameParams(CLogicBlock* pBlock,
         params.hintTextId = m_game.GetLocaleManager().FindString(ReadStringProperty(properties, "HintTextLocaleID"));
     params.nSecondInt = m_game.m_nChapterId;
     params.bFlag = bDisableZoom;
-    if (m_game.m_pInventory) {
-        const Engine::Geometry::CRect& rc = m_game.m_pInventory->GetScreenRect();
+    if (m_game.m_windows.GetInventory()) {
+        const Engine::Geometry::CRect& rc = m_game.m_windows.GetInventory()->GetScreenRect();
         const float edges[4] = {rc.left, rc.top, rc.right, rc.bottom};
         for (int i = 0; i < 4; ++i)
             params.anInventoryRect[i] = static_cast<int32_t>(std::lround(edges[i]));
@@ -112,7 +112,7 @@ void CPartConnectors::StartMiniGame(CQuestActionObjectController* pController, b
         pGraphics->SetCursor(1);
     m_game.SetInputBlocked(m_game.m_hud.GetHudDialog().Get(), true);
     m_game.SetInputBlocked(m_game.m_hud.GetMenuButtonDialog().Get(), true);
-    m_game.m_pMiniGameReturn = pController;
+    m_game.m_frame.SetMiniGameReturn(pController);
     m_game.m_navigation.FinishFlights(m_game.m_clocks.GetGameTime(), 0.0);
     Engine::SMiniGameParams params = ReadMiniGameParams(pController->m_pBlock, bDisableZoom);
     Engine::SMiniGameBlock block;
@@ -159,11 +159,11 @@ void CPartGame::CompleteMiniGameBlock()
 {
     SetInputBlocked(m_hud.GetHudDialog().Get(), false);
     SetInputBlocked(m_hud.GetMenuButtonDialog().Get(), false);
-    CQuestActionObjectController* pController = m_pMiniGameReturn;
+    CQuestActionObjectController* pController = m_frame.GetMiniGameReturn();
     if (pController == nullptr)
         return;
     // Dropped first: a connector may start the next mini-game.
-    m_pMiniGameReturn = nullptr;
+    m_frame.SetMiniGameReturn(nullptr);
     pController->m_bCompleted = true;
     if (Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial())
         pTutorial->OnLogicBlock(pController->m_pBlock->GetMaster()->m_sName);
@@ -172,10 +172,10 @@ void CPartGame::CompleteMiniGameBlock()
 
 void CPartGame::CancelMiniGameBlock()
 {
-    m_pMiniGameReturn = nullptr;
-    if (m_pInventory) {
-        m_pInventory->Deselect();
-        m_pInventory->StopDrag();
+    m_frame.SetMiniGameReturn(nullptr);
+    if (m_windows.GetInventory()) {
+        m_windows.GetInventory()->Deselect();
+        m_windows.GetInventory()->StopDrag();
     }
     SetInputBlocked(m_hud.GetHudDialog().Get(), false);
     SetInputBlocked(m_hud.GetMenuButtonDialog().Get(), false);
@@ -197,8 +197,8 @@ void CPartGame::OpenSkipConfirmDialog()
         m_dialogs.GetSkipConfirm()->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
         m_dialogs.GetSkipConfirm()->Show();
     }
-    if (m_pInventory)
-        m_pInventory->Deselect();
+    if (m_windows.GetInventory())
+        m_windows.GetInventory()->Deselect();
     SetInputBlocked(m_hud.GetHudDialog().Get(), true);
 }
 
@@ -240,9 +240,8 @@ void CPartConnectors::SkipLogicObject(double fTime1, double fTime2)
 
 void CPartGame::StartAtMarkedBlock(double fNow, double fStep)
 {
-    if (!m_bStartAtMarkedBlock)
+    if (!m_frame.TakeStartAtMarkedBlock())
         return;
-    m_bStartAtMarkedBlock = false;
     std::vector<LogicSDK::CLogicDocument*> documents;
     documents.push_back(m_chapter.GetChapterDocument() != nullptr ? m_chapter.GetChapterDocument()
                                                                   : &m_chapter.GetChapterLogic());

@@ -76,12 +76,12 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
     const bool bWriting = archive.IsWriting();
     const bool bAchievements = AreAchievementsEnabled();
 
-    if (m_pInventory)
-        m_pInventory->Serialize(archive, nVersion);
-    if (m_pChapterMap)
-        m_pChapterMap->Serialize(archive);
-    if (m_pTutorial)
-        m_pTutorial->Serialize(archive);
+    if (m_windows.GetInventory())
+        m_windows.GetInventory()->Serialize(archive, nVersion);
+    if (m_windows.GetChapterMap())
+        m_windows.GetChapterMap()->Serialize(archive);
+    if (m_windows.GetTutorial())
+        m_windows.GetTutorial()->Serialize(archive);
     if (m_pPlaylist) {
         uint32_t nItem = static_cast<uint32_t>(m_pPlaylist->m_nList);
         uint32_t nTrack = static_cast<uint32_t>(m_pPlaylist->m_nTrack);
@@ -106,10 +106,12 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
     SerializeDouble(archive, fPlayTime);
     m_progress.RestorePlayTime(fPlayTime);
 
-    int32_t anHintPresses[2] = {m_hints.GetLocationPresses(), m_hints.GetHOPresses()};
-    for (int32_t* pPresses : {&anHintPresses[0], &anHintPresses[1], &m_nBookPresses, &m_nMapPresses})
-        SerializeInt32(archive, *pPresses);
+    int32_t anHintPresses[4] = {m_hints.GetLocationPresses(), m_hints.GetHOPresses(), m_hints.GetBookPresses(),
+                                m_hints.GetMapPresses()};
+    for (int32_t& nPresses : anHintPresses)
+        SerializeInt32(archive, nPresses);
     m_hints.SetPresses(anHintPresses[0], anHintPresses[1]);
+    m_hints.SetBookAndMapPresses(anHintPresses[2], anHintPresses[3]);
     SChapterCounts counts = m_progress.GetCounts();
     uint32_t* const counters[] = {&counts.nEmptyClicksInLocations, &counts.nEmptyClicksInHO, &counts.nCursorFreezesInHO,
                                   &counts.nIncorrectClicks, &counts.nIncorrectUses};
@@ -163,8 +165,8 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
         pObject->Serialize(archive);
     for (CQuestLocationController* pLocation : m_chapter.GetLocations())
         pLocation->Serialize(archive);
-    if (m_pNotebook)
-        m_pNotebook->Serialize(archive);
+    if (m_windows.GetNotebook())
+        m_windows.GetNotebook()->Serialize(archive);
 
     const int32_t nLocation = SerializeIndex(archive, m_chapter.GetLocationIndex(m_chapter.GetCurrentLocation()),
                                              static_cast<int32_t>(m_chapter.GetLocations().size()));
@@ -221,8 +223,8 @@ void CPartGame::RestoreCurrentLocation(int32_t nIndex)
     options.bInstant = true;
     ChangeLocation(pLocation, options);
     if (pLocation->m_bWon) {
-        m_bLocationCompletePending = true;
-        m_fLocationCompleteDelay = 0.0;
+        m_dialogs.SetLocationCompletePending(true);
+        m_dialogs.SetLocationCompleteDelay(0.0);
     }
 }
 

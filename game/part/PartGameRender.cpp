@@ -49,12 +49,13 @@ void CPartRenderer::RestoreView(const SSavedView& saved)
     m_game.m_spaces.SetZoomedBackground(saved.zoomedBg, saved.zoomedBgInverse);
     m_game.m_spaces.SetViewFit(saved.offset, saved.scale);
     for (int32_t i = 0; i < 6; ++i)
-        m_game.m_afView[i] = (&m_game.m_spaces.GetView().a)[i];
+        m_game.m_frame.SetViewTransformValue(i, (&m_game.m_spaces.GetView().a)[i]);
 }
 
 bool CPartRenderer::IsFrameStatic()
 {
-    if (m_game.m_chapter.GetCurrentLocation() == nullptr || m_game.m_transition.IsRunning() || m_game.m_bStartFade)
+    if (m_game.m_chapter.GetCurrentLocation() == nullptr || m_game.m_transition.IsRunning() ||
+        m_game.m_fades.IsStartFadeOn())
         return false;
     const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject();
     if (!pPuzzle || !pPuzzle->IsStillPicture())
@@ -66,9 +67,9 @@ bool CPartRenderer::IsFrameStatic()
         CPartGame::IsLive(m_game.m_dialogs.GetSkipConfirm().Get()) ||
         CPartGame::IsLive(m_game.m_dialogs.GetNotebook().Get()) || CPartGame::IsLive(m_game.m_dialogs.GetGuide().Get()))
         return false;
-    if (!m_game.m_pInventory)
+    if (!m_game.m_windows.GetInventory())
         return true;
-    const CInventoryPanel& inventory = *m_game.m_pInventory;
+    const CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
     if (inventory.GetSelected() != nullptr || inventory.HasAnimatingItems() || !inventory.GetPartsInFlight().empty())
         return false;
     return std::none_of(inventory.GetItems().begin(), inventory.GetItems().end(),
@@ -80,7 +81,7 @@ bool CPartRenderer::IsFrameStatic()
 
 void CPartRenderer::DrawDraggedItem(bool bTouch)
 {
-    CInventoryPanel& inventory = *m_game.m_pInventory;
+    CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
     CQuestObject* pItem = inventory.GetSelected();
     if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->m_pPlaceObject)) {
         if (pSprite->m_pSpriteInstance != nullptr) {
@@ -271,8 +272,8 @@ void CPartRenderer::Render()
     m_game.m_pGameApp->SetCursorShown(m_game.IsBusy() || bHudShown ? 1 : 0);
 
     // 6. The HUD's alpha while the inventory slides.
-    const float fHudAlpha = m_game.m_pInventory && m_game.m_pInventory->IsListActive()
-                                ? 1.0f - Engine::EaseInOutQuad(m_game.m_pInventory->GetListAlpha())
+    const float fHudAlpha = m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsListActive()
+                                ? 1.0f - Engine::EaseInOutQuad(m_game.m_windows.GetInventory()->GetListAlpha())
                                 : -1.0f;
     const float t = m_game.m_transition.GetTweenValue(1);
     const float fWindowFade = m_game.m_transition.GetTweenCount() > 2 ? m_game.m_transition.GetTweenValue(3) : t;
@@ -282,34 +283,36 @@ void CPartRenderer::Render()
         // 8. The current location; before the chapter start there is none, and nothing of it is drawn.
         if (pCurrent != nullptr) {
             if (m_game.m_transition.GetZoomToBlack() > 0.0f) {
-                pCurrent->RenderZoomed(1.0f, m_game.m_bCustomRender);
+                pCurrent->RenderZoomed(1.0f, m_game.m_frame.IsCustomRender());
             } else if (!m_game.m_transition.IsPreviousOpaque()) {
                 if (bTransitionLive && bOpeningWindow && bPanelZoom) {
-                    pCurrent->Render(1.0f, 1.0f, false, true, true, m_game.m_bCustomRender, bKeepBackBuffer);
+                    pCurrent->Render(1.0f, 1.0f, false, true, true, m_game.m_frame.IsCustomRender(), bKeepBackBuffer);
                     DrawHudLayer(1.0f, fHudAlpha);
                     m_game.ApplyTransform(m_game.m_spaces.GetView());
-                    pCurrent->Render(1.0f - t, 1.0f, true, false, true, m_game.m_bCustomRender, bKeepBackBuffer);
+                    pCurrent->Render(1.0f - t, 1.0f, true, false, true, m_game.m_frame.IsCustomRender(),
+                                     bKeepBackBuffer);
                     DrawHudDialogs(bSmall, false);
                 } else if (bTransitionLive && bOpeningWindow) {
                     const float w =
                         pCurrent->IsWindowLocation() && m_game.m_transition.GetTweenCount() > 2 ? fWindowFade : t;
-                    pCurrent->Render(1.0f - w, 1.0f, false, false, true, m_game.m_bCustomRender, bKeepBackBuffer);
+                    pCurrent->Render(1.0f - w, 1.0f, false, false, true, m_game.m_frame.IsCustomRender(),
+                                     bKeepBackBuffer);
                 } else if (bPanelZoom) {
-                    pCurrent->Render(1.0f, 1.0f, false, true, true, m_game.m_bCustomRender, bKeepBackBuffer);
+                    pCurrent->Render(1.0f, 1.0f, false, true, true, m_game.m_frame.IsCustomRender(), bKeepBackBuffer);
                     DrawHudLayer(v, fHudAlpha);
                     m_game.ApplyTransform(m_game.m_spaces.GetView());
-                    pCurrent->Render(1.0f, 1.0f, true, false, true, m_game.m_bCustomRender, bKeepBackBuffer);
+                    pCurrent->Render(1.0f, 1.0f, true, false, true, m_game.m_frame.IsCustomRender(), bKeepBackBuffer);
                     DrawHudDialogs(bSmall, false);
                 } else {
-                    pCurrent->Render(1.0f, 1.0f, false, false, true, m_game.m_bCustomRender, bKeepBackBuffer);
+                    pCurrent->Render(1.0f, 1.0f, false, false, true, m_game.m_frame.IsCustomRender(), bKeepBackBuffer);
                 }
             }
         }
 
         // 9. The game part's own playbacks.
-        if (m_game.m_pScenePlayer && m_game.m_pScenePlayer->IsScenePlaying(true)) {
-            for (int32_t i = 0; i < m_game.m_pScenePlayer->GetPlaybackCount(); ++i) {
-                Engine::CRefPtr<CScenePlayback> pPlayback = m_game.m_pScenePlayer->GetPlayback(i);
+        if (m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true)) {
+            for (int32_t i = 0; i < m_game.m_windows.GetScenePlayer()->GetPlaybackCount(); ++i) {
+                Engine::CRefPtr<CScenePlayback> pPlayback = m_game.m_windows.GetScenePlayer()->GetPlayback(i);
                 const float fFactor = pPlayback->GetFadeFactor();
                 Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pPlayback->m_pPlaceFile.Lock();
                 if (fFactor != 0.0f && pPlace)
@@ -327,18 +330,19 @@ void CPartRenderer::Render()
                 m_game.ApplyTransform(m_game.m_spaces.GetView());
                 FadeBackButton(t);
                 if (m_game.m_transition.IsPreviousOpaque()) {
-                    pSource->Render(1.0f, 1.0f, bClosingWindow, bOpeningWindow, true, m_game.m_bCustomRender, false);
+                    pSource->Render(1.0f, 1.0f, bClosingWindow, bOpeningWindow, true, m_game.m_frame.IsCustomRender(),
+                                    false);
                 } else if (bPanelZoom) {
                     const CMatrix23 held = pGraphics->GetTransform();
                     DrawHudLayer(v, fHudAlpha);
                     m_game.ApplyTransform(held);
                     pGraphics->SetGlobalAlpha(1.0f);
-                    pSource->Render(t, t, bClosingWindow, bOpeningWindow, true, m_game.m_bCustomRender, false);
+                    pSource->Render(t, t, bClosingWindow, bOpeningWindow, true, m_game.m_frame.IsCustomRender(), false);
                     DrawHudDialogs(bSmall, false);
                 } else {
                     const float w =
                         pSource->IsWindowLocation() && m_game.m_transition.GetTweenCount() > 2 ? fWindowFade : t;
-                    pSource->Render(w, w, bClosingWindow, bOpeningWindow, true, m_game.m_bCustomRender, false);
+                    pSource->Render(w, w, bClosingWindow, bOpeningWindow, true, m_game.m_frame.IsCustomRender(), false);
                 }
                 m_game.ApplyTransform(m_game.m_spaces.GetView());
                 RestoreView(saved);
@@ -357,7 +361,7 @@ void CPartRenderer::Render()
                 m_game.ApplyTransform(matrix);
                 FadeBackButton(t);
                 const float a = m_game.m_transition.IsPreviousOpaque() ? 1.0f : t;
-                pSource->Render(a, a, bClosingWindow, bOpeningWindow, true, m_game.m_bCustomRender, false);
+                pSource->Render(a, a, bClosingWindow, bOpeningWindow, true, m_game.m_frame.IsCustomRender(), false);
                 m_game.ApplyTransform(m_game.m_spaces.GetView());
             }
         }
@@ -396,10 +400,10 @@ void CPartRenderer::Render()
                 CMatrix23 top;
                 top.ty = static_cast<float>(m_game.GetCoinBoardOffset());
                 m_game.ApplyTransform(top);
-                if (m_game.m_pInventory) {
+                if (m_game.m_windows.GetInventory()) {
                     // The counter's text must be there to measure.
-                    m_game.m_pInventory->MeasureCoinCounter();
-                    m_game.m_pInventory->DrawTop(true, true, {0.0f, 0.0f});
+                    m_game.m_windows.GetInventory()->MeasureCoinCounter();
+                    m_game.m_windows.GetInventory()->DrawTop(true, true, {0.0f, 0.0f});
                 }
                 DrawCoinCount();
                 m_game.ApplyTransform(CMatrix23::Identity());
@@ -418,7 +422,8 @@ void CPartRenderer::Render()
         if (bHudShown && !(bPanelZoom && v == 1.0f)) {
             if (bPanelZoom)
                 pGraphics->SetGlobalAlpha(1.0f - v);
-            const bool bSliding = bSmall && m_game.m_pInventory && m_game.m_pInventory->IsListActive();
+            const bool bSliding =
+                bSmall && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsListActive();
             DrawHudDialog(bSmall, bSliding, bTransitionLive, bOpeningWindow, fHudAlpha);
             pGraphics->SetGlobalAlpha(1.0f);
         }
@@ -441,20 +446,20 @@ void CPartRenderer::Render()
             DrawTutorialOverlay();
         // The inventory's pictures flying in, over the scene and the HUD, fading with the panel while it slides
         // away during a change of location.
-        if (m_game.m_pInventory) {
-            const bool bFading = bTransitionLive && m_game.m_pInventory->IsListActive();
+        if (m_game.m_windows.GetInventory()) {
+            const bool bFading = bTransitionLive && m_game.m_windows.GetInventory()->IsListActive();
             pGraphics->SetGlobalAlpha(
-                std::clamp(bFading ? 1.0f - m_game.m_pInventory->GetListAlpha() : 1.0f, 0.0f, 1.0f));
+                std::clamp(bFading ? 1.0f - m_game.m_windows.GetInventory()->GetListAlpha() : 1.0f, 0.0f, 1.0f));
             m_game.ApplyTransform(CMatrix23::Identity());
             Engine::Graphics::CDrawContext context(pGraphics);
-            m_game.m_pInventory->DrawFlyingItems(context);
+            m_game.m_windows.GetInventory()->DrawFlyingItems(context);
             context.Flush();
             m_game.ApplyTransform(entry);
             pGraphics->SetGlobalAlpha(1.0f);
         }
         if (CPartGame::IsLive(m_game.m_dialogs.GetCharacter().Get()) || m_game.m_transition.GetZoomToBlack() > 0.0f)
             DrawCharacterDialog();
-        m_game.DrawControl(m_game.m_pLocationCompleteDlg.Get());
+        m_game.DrawControl(m_game.m_dialogs.GetLocationComplete().Get());
         m_game.DrawControl(m_game.m_dialogs.GetHiddenResult().Get());
         m_game.ApplyTransform(m_game.m_spaces.GetView());
         if (m_game.m_resources.GetCreatedEffects())
@@ -470,7 +475,8 @@ void CPartRenderer::Render()
 
     // 19. The inventory.
     if (bHudShown) {
-        const bool bSliding = bSmall && m_game.m_pInventory && m_game.m_pInventory->IsListActive();
+        const bool bSliding =
+            bSmall && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsListActive();
         if (!bPanelZoom) {
             DrawInventory(bSmall, bSliding);
             DrawHudDialogs(bSmall, bSliding);
@@ -489,8 +495,8 @@ void CPartRenderer::Render()
     }
 
     // 21. The dragged item.
-    if (m_game.m_pInventory && m_game.m_pInventory->GetSelected() != nullptr &&
-        !(pCurrent != nullptr && pCurrent->HasFlaggedScene()) && m_game.m_pMiniGameReturn == nullptr)
+    if (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->GetSelected() != nullptr &&
+        !(pCurrent != nullptr && pCurrent->HasFlaggedScene()) && m_game.m_frame.GetMiniGameReturn() == nullptr)
         DrawDraggedItem(bTouch);
 
     // 22-24. The books and the modal dialogs over everything, darkened beneath.
@@ -522,9 +528,10 @@ void CPartRenderer::Render()
         m_game.m_hud.GetAchievementsView()->DrawNotices();
 
     // 28. The black overlays of the chapter's start and end.
-    if (m_game.m_bStartFade)
-        m_game.m_pGameApp->DrawBlackOverlay(m_game.m_fStartFadeAlpha);
-    for (const auto* pFade : {m_game.m_pEndFade.Get(), m_game.m_pChapterEndFade.Get(), m_game.m_pExitFade.Get()})
+    if (m_game.m_fades.IsStartFadeOn())
+        m_game.m_pGameApp->DrawBlackOverlay(m_game.m_fades.GetStartFadeAlpha());
+    for (const auto* pFade : {m_game.m_fades.GetEndFade().Get(), m_game.m_fades.GetChapterEndFade().Get(),
+                              m_game.m_fades.GetExitFade().Get()})
         if (pFade != nullptr && pFade->IsAlive())
             m_game.m_pGameApp->DrawBlackOverlay(const_cast<Engine::CTweenFloatAccelDecel*>(pFade)->GetValue());
 

@@ -47,8 +47,8 @@ void CPartNavigation::StartChapter(bool bRestored)
         if (const Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject())
             pPuzzle->CheckData();
     m_game.LayoutHudDialogs();
-    if (m_game.m_pInventory)
-        m_game.m_pInventory->CreateQuestHint();
+    if (m_game.m_windows.GetInventory())
+        m_game.m_windows.GetInventory()->CreateQuestHint();
     if (bRestored)
         RefreshHiddenObjectLists();
     if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_pPlaylist && !IsCutsceneLocation(m_game.m_chapter.GetCurrentLocation()))

@@ -31,8 +31,8 @@ void CPartGame::ReportStatistics()
 
     count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_GAME", static_cast<uint32_t>(m_hints.GetLocationPresses()));
     count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_HO", static_cast<uint32_t>(m_hints.GetHOPresses()));
-    count("CHAPTER%i_BOOK_PRESSED_TIMES", static_cast<uint32_t>(m_nBookPresses));
-    count("CHAPTER%i_MAP_PRESSED_TIMES", static_cast<uint32_t>(m_nMapPresses));
+    count("CHAPTER%i_BOOK_PRESSED_TIMES", static_cast<uint32_t>(m_hints.GetBookPresses()));
+    count("CHAPTER%i_MAP_PRESSED_TIMES", static_cast<uint32_t>(m_hints.GetMapPresses()));
     const SChapterCounts& counts = m_progress.GetCounts();
     count("CHAPTER%i_INCORRECT_CLICK_COUNT", counts.nIncorrectClicks);
     count("CHAPTER%i_INCORRECT_USE_COUNT", counts.nIncorrectUses);

@@ -43,7 +43,7 @@ bool CPartInteraction::OnTouchDown(const CVector2& point)
     m_game.m_input.MarkTouchDown();
     if (!m_game.IsTouchInput())
         return false;
-    if (m_game.m_pInventory && m_game.m_pInventory->SelectedItemLocks())
+    if (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->SelectedItemLocks())
         return true;
     if (IsPointInInventoryArea(point))
         return false;
@@ -56,16 +56,17 @@ bool CPartInteraction::OnTouchDown(const CVector2& point)
 
 void CPartInteraction::OnTouchUp(const CVector2& /*point*/)
 {
-    if (m_game.m_pInventory && m_game.m_pInventory->SelectedItemLocks() && m_game.m_pInventory->IsDragStarted()) {
-        m_game.m_pInventory->StartItemDrag();
+    if (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->SelectedItemLocks() &&
+        m_game.m_windows.GetInventory()->IsDragStarted()) {
+        m_game.m_windows.GetInventory()->StartItemDrag();
     }
 }
 
 bool CPartInteraction::IsPointInInventoryArea(const CVector2& point) const
 {
-    if (!m_game.m_pInventory)
+    if (!m_game.m_windows.GetInventory())
         return false;
-    return m_game.m_pInventory->GetSelected() != nullptr || Contains(m_game.GetInventoryInnerOnScreen(), point);
+    return m_game.m_windows.GetInventory()->GetSelected() != nullptr || Contains(m_game.GetInventoryInnerOnScreen(), point);
 }
 
 bool CPartInteraction::HasTouchableObjectAt(const CVector2& point) const
@@ -100,14 +101,14 @@ void CPartInteraction::ClearTouchHover()
 
 void CPartInteraction::UpdateEdgeScroll(const CVector2& point, double fGameStep)
 {
-    if (!m_game.IsTouchInput() || !m_game.m_pGameApp->IsDeviceSmall() || !m_game.m_pPanZoomView ||
-        !m_game.m_pInventory || m_game.m_pInventory->GetSelected() == nullptr || !m_game.m_pInventory->IsItemDragged())
+    if (!m_game.IsTouchInput() || !m_game.m_pGameApp->IsDeviceSmall() || !m_game.m_windows.GetPanZoomView() || !m_game.m_windows.GetInventory() ||
+        m_game.m_windows.GetInventory()->GetSelected() == nullptr || !m_game.m_windows.GetInventory()->IsItemDragged())
         return;
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
     const float fSpeed =
-        m_game.m_pGameApp->GetGameSettings().GetFloat("iphone_bounds_scroll_speed") * m_game.m_pPanZoomView->m_scale;
+        m_game.m_pGameApp->GetGameSettings().GetFloat("iphone_bounds_scroll_speed") * m_game.m_windows.GetPanZoomView()->m_scale;
     const float fBandX = static_cast<float>(W) * 0.1f;
     const float fBandY = static_cast<float>(H) * 0.1f;
     // The dragged item's design rectangle on screen.
@@ -128,31 +129,31 @@ void CPartInteraction::UpdateEdgeScroll(const CVector2& point, double fGameStep)
     bool bMoved = false;
     for (const auto& band : bands) {
         if (Contains(band.band, point) || (bItem && Intersects(band.band, item))) {
-            m_game.m_pPanZoomView->m_offsetX += band.dx;
-            m_game.m_pPanZoomView->m_offsetY += band.dy;
+            m_game.m_windows.GetPanZoomView()->m_offsetX += band.dx;
+            m_game.m_windows.GetPanZoomView()->m_offsetY += band.dy;
             bMoved = true;
         }
     }
     if (bMoved)
-        m_game.m_pPanZoomView->Clamp();
+        m_game.m_windows.GetPanZoomView()->Clamp();
 }
 
 void CPartInteraction::UpdateTutorialGestures()
 {
-    if (!m_game.IsTouchInput() || !m_game.m_pGameApp->IsDeviceSmall() || !m_game.m_pPanZoomView)
+    if (!m_game.IsTouchInput() || !m_game.m_pGameApp->IsDeviceSmall() || !m_game.m_windows.GetPanZoomView())
         return;
     Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
     const bool bTutorial = pTutorial && pTutorial->GetRefCount() > 0 && !pTutorial->IsFinished();
     // A step that teaches a gesture allows only that gesture.
     const CQuestTutorialStep* pStep = bTutorial && pTutorial->IsViewStep() ? pTutorial->GetStep() : nullptr;
     const bool bAll = pStep == nullptr;
-    m_game.m_pPanZoomView->m_bDragPanAllowed = bAll || pStep->m_bWaitForMove;
-    m_game.m_pPanZoomView->m_bWheelZoomInAllowed = m_game.m_pPanZoomView->m_bWheelZoomOutAllowed =
+    m_game.m_windows.GetPanZoomView()->m_bDragPanAllowed = bAll || pStep->m_bWaitForMove;
+    m_game.m_windows.GetPanZoomView()->m_bWheelZoomInAllowed = m_game.m_windows.GetPanZoomView()->m_bWheelZoomOutAllowed =
         bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
-    m_game.m_pPanZoomView->m_bDoubleTapAllowed = bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
+    m_game.m_windows.GetPanZoomView()->m_bDoubleTapAllowed = bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
     if (!bTutorial)
         return;
-    if (m_game.m_pPanZoomView->m_scale >= m_game.m_pPanZoomView->m_maxScale - 0.2f)
+    if (m_game.m_windows.GetPanZoomView()->m_scale >= m_game.m_windows.GetPanZoomView()->m_maxScale - 0.2f)
         pTutorial->OnZoomedIn();
     Engine::CInput* pInput = m_game.m_pGameApp->GetInput();
     const bool bReleased =
@@ -161,29 +162,29 @@ void CPartInteraction::UpdateTutorialGestures()
         if (pTutorial->GetStepValue() == 1.0f)
             pTutorial->OnMoved();
     }
-    if (m_game.m_pPanZoomView->m_scale <= 1.2f)
+    if (m_game.m_windows.GetPanZoomView()->m_scale <= 1.2f)
         pTutorial->OnZoomedOut();
 }
 
 void CPartInteraction::ResetView(bool bAnimated)
 {
-    if (!m_game.IsTouchInput() || !m_game.m_pPanZoomView ||
+    if (!m_game.IsTouchInput() || !m_game.m_windows.GetPanZoomView() ||
         (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation()))
         return;
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
     const CRect screen{0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
-    m_game.m_pPanZoomView->m_content = screen;
-    m_game.m_pPanZoomView->FitRect(screen, bAnimated);
+    m_game.m_windows.GetPanZoomView()->m_content = screen;
+    m_game.m_windows.GetPanZoomView()->FitRect(screen, bAnimated);
 }
 
 bool CPartInteraction::GetFocusRect(CRect& visible, CRect& inner) const
 {
-    if (!m_game.IsTouchInput() || !m_game.m_pPanZoomView ||
+    if (!m_game.IsTouchInput() || !m_game.m_windows.GetPanZoomView() ||
         (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation()))
         return false;
-    visible = GetViewVisibleRect(m_game.m_pPanZoomView.get());
+    visible = GetViewVisibleRect(m_game.m_windows.GetPanZoomView());
     const CVector2 a = m_game.m_spaces.GetWindow().TransformPoint(CVector2{visible.left, visible.top});
     const CVector2 b = m_game.m_spaces.GetWindow().TransformPoint(CVector2{visible.right, visible.bottom});
     inner = InsetByWidth(CRect{a.x, a.y, b.x, b.y});
@@ -211,15 +212,15 @@ void CPartInteraction::FocusViewOnObject(const CVector2& point)
 
 void CPartInteraction::ZoomViewTo(const CVector2& point)
 {
-    if (!m_game.IsTouchInput() || !m_game.m_pPanZoomView ||
+    if (!m_game.IsTouchInput() || !m_game.m_windows.GetPanZoomView() ||
         (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation()))
         return;
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
-    m_game.m_pPanZoomView->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
+    m_game.m_windows.GetPanZoomView()->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
     const CVector2 centre = m_game.m_transition.GetLocationMatrix().TransformPoint(point);
-    m_game.m_pPanZoomView->FitRect(CentredRect(centre, W / 2.0f, H / 2.0f), true);
+    m_game.m_windows.GetPanZoomView()->FitRect(CentredRect(centre, W / 2.0f, H / 2.0f), true);
 }
 
 void CPartInteraction::UpdateTouchDrag(bool bLastStep)
@@ -227,9 +228,9 @@ void CPartInteraction::UpdateTouchDrag(bool bLastStep)
     SStepInput& in = m_game.m_input.GetStep();
     // The dragged item's second pass fades in over what it can be used on (the routing's pass sets the direction).
     m_game.m_input.AdvanceDragFade(in.fGameStep, bLastStep);
-    if (!m_game.m_pInventory || m_game.m_pInventory->GetSelected() == nullptr)
+    if (!m_game.m_windows.GetInventory() || m_game.m_windows.GetInventory()->GetSelected() == nullptr)
         return;
-    CInventoryPanel& inventory = *m_game.m_pInventory;
+    CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
     if (!in.bOverHud && !in.bOverUi) {
         if (in.bRelease && !inventory.IsDropWaiting()) {
             in.bRelease = false;

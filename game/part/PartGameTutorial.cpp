@@ -24,12 +24,12 @@ void CPartDialogSteps::SetupBalloonFrame(CPuzzleDlg& dialog, int32_t nTipKind, E
     auto* pGraphics = m_game.m_pGameApp != nullptr
                           ? dynamic_cast<Engine::Graphics::CGraphics*>(m_game.m_pGameApp->GetGraphics())
                           : nullptr;
-    pHint->m_Balloon.Setup(nTipKind, pGraphics, dialog.m_rcWindow, pSprites, m_game.m_pTextFont.Get());
+    pHint->m_Balloon.Setup(nTipKind, pGraphics, dialog.m_rcWindow, pSprites, m_game.m_resources.GetTextFont().Get());
 }
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateTutorialBalloon(bool bWithButtons)
 {
-    CRefPtr<CQuestHintDlg> pDialog = BuildDialog<CQuestHintDlg>("QuestHintDlg", m_game.m_pTextFont.Get());
+    CRefPtr<CQuestHintDlg> pDialog = BuildDialog<CQuestHintDlg>("QuestHintDlg", m_game.m_resources.GetTextFont().Get());
     const bool bSmallTouch = m_game.IsSmallLayout();
     if (!bWithButtons || bSmallTouch) {
         if (CRefPtr<Controls::CBaseControl> pButton = pDialog->FindChild(1002))
@@ -42,9 +42,9 @@ CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateTutorialBalloon(bool bWithButtons)
 
 void CPartDialogSteps::UpdateTutorialBalloon()
 {
-    if (!m_game.IsLive(m_game.m_pTutorial.Get()))
+    if (!m_game.IsLive(m_game.m_windows.GetTutorial().Get()))
         return;
-    CQuestTutorial& tutorial = *m_game.m_pTutorial;
+    CQuestTutorial& tutorial = *m_game.m_windows.GetTutorial();
     PlaceSDK::CPlaceObject* pObject = tutorial.GetStepShowObject();
     const float fValue = tutorial.GetStepValue();
     CString textId;
@@ -108,25 +108,27 @@ void CPartDialogSteps::UpdateTutorialBalloon()
 bool CPartRenderer::GetTutorialOverlay(bool& bAboveHud) const
 {
     bAboveHud = false;
-    if (!CPartGame::IsLive(m_game.m_pTutorial.Get()) || m_game.m_pTutorial->GetStepMapLocation() != -1)
+    if (!CPartGame::IsLive(m_game.m_windows.GetTutorial().Get()) ||
+        m_game.m_windows.GetTutorial()->GetStepMapLocation() != -1)
         return false;
     // A target in the inventory lies in the HUD, so the balloon pointing at it must cover the HUD.
     CString name;
     bool bOnlyInBackground = false;
-    m_game.m_pTutorial->GetStepObject(name, bOnlyInBackground, bAboveHud);
+    m_game.m_windows.GetTutorial()->GetStepObject(name, bOnlyInBackground, bAboveHud);
     return true;
 }
 
 void CPartRenderer::DrawTutorialOverlay()
 {
     CString textId;
-    if (!CPartGame::IsLive(m_game.m_pTutorial.Get()) || !m_game.m_pTutorial->GetStepText(textId) ||
+    if (!CPartGame::IsLive(m_game.m_windows.GetTutorial().Get()) ||
+        !m_game.m_windows.GetTutorial()->GetStepText(textId) ||
         !CPartGame::IsLive(m_game.m_dialogs.GetTutorialBalloon().Get()))
         return;
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     if (pGraphics == nullptr)
         return;
-    pGraphics->SetGlobalAlpha(m_game.m_pTutorial->GetStepValue());
+    pGraphics->SetGlobalAlpha(m_game.m_windows.GetTutorial()->GetStepValue());
     m_game.DrawControl(m_game.m_dialogs.GetTutorialBalloon().Get());
     pGraphics->SetGlobalAlpha(1.0f);
 }

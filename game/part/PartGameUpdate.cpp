@@ -119,9 +119,9 @@ void CPartInteraction::UpdateWindowTransform()
 
 void CPartInteraction::CheckEndTweens()
 {
-    if (HasExpired(m_game.m_pChapterEndFade))
+    if (HasExpired(m_game.m_fades.GetChapterEndFade()))
         m_game.m_progress.SetResult(1);
-    if (HasExpired(m_game.m_pExitFade))
+    if (HasExpired(m_game.m_fades.GetExitFade()))
         m_game.m_progress.SetResult(2);
 }
 
@@ -137,8 +137,7 @@ void CPartInteraction::CheckAutoSave()
     const auto allows = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->m_bLocationFlag;
     };
-    if (m_game.m_bForcedSave ||
-        (allows(m_game.m_chapter.GetCurrentLocation()) && allows(m_game.m_transition.GetPrevious())))
+    if (m_game.m_frame.IsSaveForced() || (allows(m_game.m_chapter.GetCurrentLocation()) && allows(m_game.m_transition.GetPrevious())))
         SaveProgress();
 }
 
@@ -158,12 +157,12 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     in.bInputAllowed =
         !(pLocation != nullptr && pLocation->HasFlaggedScene()) && !m_pending.IsInventoryHiddenAfterScene();
     m_progress.AddPlayTime(fStep);
-    m_bFirstUpdateDone = true;
-    if (m_bStartFade) {
-        m_fStartFadeAlpha = std::clamp(m_fStartFadeAlpha - static_cast<float>(fStep), 0.0f, 1.0f);
+    m_frame.MarkFirstUpdateDone();
+    if (m_fades.IsStartFadeOn()) {
+        m_fades.SetStartFadeAlpha(std::clamp(m_fades.GetStartFadeAlpha() - static_cast<float>(fStep), 0.0f, 1.0f));
         const bool bKeep = AreAchievementsEnabled() && pProfile != nullptr && pProfile->HasChapterEntry();
-        if (m_fStartFadeAlpha == 0.0f && !bKeep)
-            m_bStartFade = false;
+        if (m_fades.GetStartFadeAlpha() == 0.0f && !bKeep)
+            m_fades.EndStartFade();
     }
     m_messages.HoldCharacters(IsLive(m_dialogs.GetCharacter().Get()), fStep);
     float fPanelLevel = 0.0f;
@@ -175,8 +174,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     m_clocks.Advance(fNow, fStep);
     if (m_pGameApp != nullptr) {
         const float fRate = 1.0f / m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
-        m_fCharacterDim += (m_messages.GetCharactersShown() > 0 ? fRate : -fRate) * static_cast<float>(fStep);
-        m_fCharacterDim = std::clamp(m_fCharacterDim, 0.0f, 1.0f);
+        m_frame.AdvanceCharacterDim((m_messages.GetCharactersShown() > 0 ? fRate : -fRate) * static_cast<float>(fStep));
     }
     if (!m_clocks.GetGameTweens()) {
         m_clocks.Start(fNow, fStep);
@@ -184,16 +182,16 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         if (m_hud.GetAchievementsView())
             m_hud.GetAchievementsView()->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
         for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
-            if (pObject->m_bInInventory && m_pInventory && m_pInventory->IndexOf(pObject) >= 0)
+            if (pObject->m_bInInventory && m_windows.GetInventory() && m_windows.GetInventory()->IndexOf(pObject) >= 0)
                 pObject->CreateInventoryEmitter();
         }
     }
     CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
     if (IsLive(pTutorial.Get()) && !IsBusy()) {
         const bool bExpert = pProfile == nullptr || pProfile->m_bExpertMode;
-        if (!bExpert && !m_bStartFade)
+        if (!bExpert && !m_fades.IsStartFadeOn())
             m_dialogSteps.UpdateSkipTutorialConfirm();
-        if ((bExpert || !m_bStartFade) && !m_dialogs.GetSkipTutorial()) {
+        if ((bExpert || !m_fades.IsStartFadeOn()) && !m_dialogs.GetSkipTutorial()) {
             m_interaction.UpdateTutorialGestures();
             pTutorial->Update(fNow, fStep);
         }
@@ -216,7 +214,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     UpdateTrophyRoom(fStep);
     if (m_hud.GetHudDialog())
         SetInputBlocked(m_hud.GetHudDialog()->FindChild(kUpdateCombineButton).Get(),
-                        (m_pInventory && m_pInventory->IsSliding()) || IsTransitionRunning() || IsBusy());
+                        (m_windows.GetInventory() && m_windows.GetInventory()->IsSliding()) || IsTransitionRunning() ||
+                            IsBusy());
     if (AreAchievementsEnabled() && m_hud.GetHudDialog())
         UpdateGuideButton();
     UpdateCombineTip();
@@ -258,7 +257,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     in.location = m_spaces.GetWindow().TransformPoint(in.mouse);
     in.design = m_spaces.GetView().TransformPoint(in.location);
     in.hud = in.mouse;
-    CQuestObject* pSelected = m_pInventory ? m_pInventory->GetSelected() : nullptr;
+    CQuestObject* pSelected = m_windows.GetInventory() ? m_windows.GetInventory()->GetSelected() : nullptr;
     in.bSelectedAtStart = pSelected != nullptr;
     const bool bAutomatic = bAutoPlay || m_hints.IsAutoHintNow();
     if (pSelected != nullptr && m_pGameApp != nullptr) {
@@ -273,12 +272,13 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         const float fScale = fPercent * 0.25f * (bTouch ? 0.5f : 1.0f);
         const float fHalfWidth = 0.5f * fWidth * fScale;
         const float fHalfHeight = 0.5f * fHeight * fScale;
-        const CVector2 centre = m_spaces.GetWindow().TransformPoint(
-            CVector2{in.mouse.x + m_pInventory->GetDragOffset().x, in.mouse.y + m_pInventory->GetDragOffset().y});
+        const CVector2 centre =
+            m_spaces.GetWindow().TransformPoint(CVector2{in.mouse.x + m_windows.GetInventory()->GetDragOffset().x,
+                                                         in.mouse.y + m_windows.GetInventory()->GetDragOffset().y});
         in.dropRect = CRect{centre.x - fHalfWidth, centre.y - fHalfHeight, centre.x + fHalfWidth,
                             centre.y + fHalfHeight};
         in.bHasDropRect = true;
-        if (bTouch && !bAutomatic && !m_pInventory->IsItemDragged())
+        if (bTouch && !bAutomatic && !m_windows.GetInventory()->IsItemDragged())
             in.dropRect = m_interaction.GetTouchSquare(in.mouse);
     } else if (bTouch && !bAutomatic) {
         in.dropRect = m_interaction.GetTouchSquare(in.mouse);
@@ -347,12 +347,12 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (IsAutoPlayActive()) {
         if (IsLive(pTutorial.Get()) && !pTutorial->IsFinished())
             m_dialogSteps.FinishTutorial();
-        m_fAutoHintTimer -= static_cast<float>(fStep);
-        if (m_fAutoHintTimer < 0.0f && bLastStep) {
+        m_hints.AdvanceAutoHintTimer(static_cast<float>(fStep));
+        if (m_hints.GetAutoHintTimer() < 0.0f && bLastStep) {
             m_hints.RequestAutoHint();
-            m_fAutoHintTimer = m_pGameApp->GetGameSettings().GetFloat("full_auto_hint_time");
+            m_hints.SetAutoHintTimer(m_pGameApp->GetGameSettings().GetFloat("full_auto_hint_time"));
             if (!IsTransitionRunning())
-                ++m_nAutoHintCount;
+                m_hints.CountAutoHint();
         }
     }
     if (m_hints.IsAutoHintNow() && !in.bAutoHintFromKey && m_pGameApp != nullptr &&
@@ -364,9 +364,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     // Phase E, hints and HUD state.
     const bool bMayOpen = m_navigation.CanOpenMap();
     GetHintList().Update(in.design, in.bPress, bMayOpen, in.fGameTime, in.fGameStep);
-    m_bCustomRender = false;
+    m_frame.SetCustomRender(false);
     bool bOverUiEnded = false;
-    if (m_pInventory) {
+    if (m_windows.GetInventory()) {
         const CRect inner = GetInventoryInnerOnScreen();
         const CRect panel = GetInventoryPanelOnScreen();
         const auto inside = [](const CRect& r, const CVector2& p) {
@@ -393,7 +393,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
                                             in.mouse.x, in.mouse.y))
             in.bOverUi = false;
     }
-    if (bTouch && in.bHasDropRect && pSelected != nullptr && m_pInventory->IsItemDragged()) {
+    if (bTouch && in.bHasDropRect && pSelected != nullptr && m_windows.GetInventory()->IsItemDragged()) {
         in.bOverUi = false;
         in.bOverHud = false;
     }
@@ -404,8 +404,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.bRightPress = false;
         in.bPress = false;
     }
-    if (m_pPanZoomView)
-        m_pPanZoomView->SetEnabled(!bBusy && !(pLocation != nullptr && pLocation->IsWindowLocation()));
+    if (m_windows.GetPanZoomView())
+        m_windows.GetPanZoomView()->SetEnabled(!bBusy && !(pLocation != nullptr && pLocation->IsWindowLocation()));
     if (bToggleD)
         m_debugAids.ToggleObjectLabels();
     if (bToggleO)
@@ -466,7 +466,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         (!bTouch || pLocation->GetClockTime() > 3.0))
         ShowClassicHoHint();
     Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
-    if (m_pInventory == nullptr || m_pInventory->GetSelected() == nullptr) {
+    if (m_windows.GetInventory() == nullptr || m_windows.GetInventory()->GetSelected() == nullptr) {
         if (m_input.IsCursorFrozen() && !bBusy)
             m_pointer.Request(5);
         if (pGraphics != nullptr)
@@ -480,17 +480,17 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     m_interaction.UpdateWindowTransform();
     m_hints.EndAutoHintStep();
     if (!in.bInputAllowed) {
-        if (m_pInputBlockedLocation == nullptr)
-            m_pInputBlockedLocation = pLocation;
+        if (m_frame.GetInputBlockedLocation() == nullptr)
+            m_frame.SetInputBlockedLocation(pLocation);
     } else {
-        m_pInputBlockedLocation = nullptr;
+        m_frame.SetInputBlockedLocation(nullptr);
     }
-    if (m_bForcedSave)
-        m_bSaveRequested = true;
-    if (m_bSaveRequested) {
-        m_bSaveRequested = false;
+    if (m_frame.IsSaveForced())
+        m_frame.SetSaveRequested(true);
+    if (m_frame.IsSaveRequested()) {
+        m_frame.SetSaveRequested(false);
         m_interaction.CheckAutoSave();
     }
-    m_bForcedSave = false;
+    m_frame.SetSaveForced(false);
     m_input.EndStep();
 }

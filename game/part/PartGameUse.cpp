@@ -109,7 +109,7 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
     CLogicBlock* pTargetBlock = MasterOf(*pTarget);
     if (pTargetBlock == nullptr)
         return;
-    CQuestObject* pItem = m_game.m_pInventory ? m_game.m_pInventory->GetSelected() : nullptr;
+    CQuestObject* pItem = m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetSelected() : nullptr;
     Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
     const bool bTutorial = m_game.IsLive(pTutorial.Get()) && !pTutorial->IsFinished();
     const int32_t nChapter = m_game.GetChapterOrdinal();
@@ -132,7 +132,7 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
                                             MasterOf(*pItem)->m_sName.CStr(), pTargetBlock->m_sName.CStr()),
                     m_game.m_progress.GetPlayTime());
         const Engine::CString text = PickIncorrectUseMessage();
-        m_game.m_pInventory->CancelSelection(true);
+        m_game.m_windows.GetInventory()->CancelSelection(true);
         m_game.ShowFailFeedback(text, 0, 0);
         return;
     }
@@ -166,7 +166,7 @@ bool CPartInteraction::CanInteractWith(const CQuestObject* pObject) const
     CLogicBlock* pBlock = MasterOf(*pObject);
     if (pBlock == nullptr)
         return false;
-    const CQuestObject* pItem = m_game.m_pInventory ? m_game.m_pInventory->GetSelected() : nullptr;
+    const CQuestObject* pItem = m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetSelected() : nullptr;
     if (pItem != nullptr && !ReadBoolProperty(pBlock->m_properties, "CanApplySelectedObject", false))
         return FindUseActionBlock(*pItem, *pObject, false) != nullptr;
     return FindClickConnector(*pObject) != nullptr;
@@ -261,22 +261,22 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
         // To its word in the list (the centre of the word's box, in the panel's space where the flights run); a
         // location without a word list gives the point (0, 0), and the flight then aims at the item's place in the
         // location's picture list.
-        if (m_game.m_pInventory) {
+        if (m_game.m_windows.GetInventory()) {
             Engine::Geometry::CVector2 target{0.0f, 0.0f};
             if (m_game.m_chapter.GetCurrentLocation() != nullptr && !m_game.m_chapter.GetCurrentLocation()->m_hoGroups.empty() &&
                 !m_game.m_chapter.GetCurrentLocation()->m_bPictureList) {
-                const Engine::Geometry::CPoint centre =
-                    m_game.m_pInventory->GetClassicListSlotCenter(m_game.m_chapter.GetCurrentLocation(), pObject);
+                const Engine::Geometry::CPoint centre = m_game.m_windows.GetInventory()->GetClassicListSlotCenter(
+                    m_game.m_chapter.GetCurrentLocation(), pObject);
                 target = {static_cast<float>(centre.x), static_cast<float>(centre.y)};
             }
             pObject->FlyToInventory(pTweens, -1, 0, target, {-1.0f, -1.0f});
-            m_game.m_pInventory->AddPartInFlight(pObject);
+            m_game.m_windows.GetInventory()->AddPartInFlight(pObject);
         }
         bFlight = true;
     } else if (nDirect == 0 && !pObject->m_bCoin) {
         // The panel places the item at once, or starts its own flight to the cell.
-        if (m_game.m_pInventory)
-            m_game.m_pInventory->AddItem(pObject, bFly, nExtra != 0);
+        if (m_game.m_windows.GetInventory())
+            m_game.m_windows.GetInventory()->AddItem(pObject, bFly, nExtra != 0);
         pObject->m_bInInventory = true;
         bFlight = bFly;
     } else if (pObject->m_bCoin) {
@@ -299,13 +299,13 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
                         {static_cast<float>(rect.left + rect.right) / 2.0f,
                          static_cast<float>(rect.top + rect.bottom) / 2.0f});
                 }
-            if (m_game.m_pInventory)
+            if (m_game.m_windows.GetInventory())
                 pObject->FlyToInventory(pTweens, -1, 0, target, {-1.0f, -1.0f});
         } else {
             bFlight = !bWithoutFly;
-            if (m_game.m_pInventory) {
+            if (m_game.m_windows.GetInventory()) {
                 bool bIsNew = false;
-                const int32_t nCell = m_game.m_pInventory->FindOrAddItem(pObject, bIsNew);
+                const int32_t nCell = m_game.m_windows.GetInventory()->FindOrAddItem(pObject, bIsNew);
                 if (bFlight)
                     pObject->FlyToInventory(pTweens, nCell, 0, {-1.0f, -1.0f}, {-1.0f, -1.0f});
                 else
@@ -313,8 +313,8 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
                     pObject->AppearInCell(nCell);
             }
         }
-        if (bFlight && m_game.m_pInventory)
-            m_game.m_pInventory->AddPartInFlight(pObject);
+        if (bFlight && m_game.m_windows.GetInventory())
+            m_game.m_windows.GetInventory()->AddPartInFlight(pObject);
     }
     if (!bFlight) {
         for (PlaceSDK::CPlaceObjectInstance* pPlaceObject : {pObject->m_pPlaceObject, pObject->m_pSecondObject}) {
@@ -335,21 +335,22 @@ bool CPartInteraction::IsBusyWith(bool /*bFlag*/) const
     const auto shown = [](const Engine::CRefPtr<CPuzzleDlg>& pDialog) {
         return pDialog && pDialog->IsShownInChain(true);
     };
-    return m_game.m_dialogs.GetHiddenResult() || m_game.m_dialogs.GetNotebook() || m_game.m_dialogs.GetGuide() ||
-           m_game.m_dialogs.GetCharacter() || shown(m_game.m_dialogs.GetPause()) ||
+    return m_game.m_dialogs.GetHiddenResult() || m_game.m_dialogs.GetNotebook() || m_game.m_dialogs.GetGuide() || m_game.m_dialogs.GetCharacter() ||
+           shown(m_game.m_dialogs.GetPause()) ||
            (m_game.m_hud.GetTrophyRoomDialog() && m_game.m_hud.GetTrophyRoomDialog()->IsShownInChain(true)) ||
            m_game.m_dialogs.GetHintBalloon() || m_game.m_dialogs.GetSkipConfirm() || m_game.m_dialogs.GetCombine() ||
-           m_game.m_fCharacterDim != 0.0f;
+           m_game.m_frame.GetCharacterDim() != 0.0f;
 }
 
 bool CPartGame::IsInputBlocked() const
 {
     const auto shown = [](const auto& pDialog) { return pDialog && pDialog->IsShownInChain(true); };
-    return m_bLocationCompletePending || (m_pScenePlayer && m_pScenePlayer->IsScenePlaying(true)) ||
-           m_pLocationCompleteDlg || shown(m_hud.GetTrophyRoomDialog()) || m_dialogs.GetHiddenResult() ||
+    return m_dialogs.IsLocationCompletePending() ||
+           (m_windows.GetScenePlayer() && m_windows.GetScenePlayer()->IsScenePlaying(true)) ||
+           m_dialogs.GetLocationComplete() || shown(m_hud.GetTrophyRoomDialog()) || m_dialogs.GetHiddenResult() ||
            m_dialogs.GetNotebook() || m_dialogs.GetGuide() || shown(m_dialogs.GetPause()) ||
-           m_dialogs.GetHintBalloon() || m_pChapterEndFade || m_pExitFade || m_dialogs.GetSkipConfirm() ||
-           m_dialogs.GetCombine();
+           m_dialogs.GetHintBalloon() || m_fades.GetChapterEndFade() || m_fades.GetExitFade() ||
+           m_dialogs.GetSkipConfirm() || m_dialogs.GetCombine();
 }
 
 bool CPartInteraction::NotifyActiveLogicObject(intptr_t nValue)
@@ -374,7 +375,7 @@ void CPartInteraction::OnCrystalCollected()
     if (pProfile != nullptr)
         ++pProfile->m_nSharedCounter;
     const int32_t nFound = m_game.m_progress.CountCrystalFound();
-    if (pProfile == nullptr || !m_game.AreAchievementsEnabled() || nFound != m_game.m_nCrystalObjects)
+    if (pProfile == nullptr || !m_game.AreAchievementsEnabled() || nFound != m_game.m_frame.GetCrystalObjectCount())
         return;
     const int32_t nSets = pProfile->m_nAchievementCounterA;
     if (nSets >= kCrystalSets)

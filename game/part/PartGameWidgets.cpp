@@ -25,21 +25,21 @@ Engine::Graphics::CTextureSet* CPartGame::GetTextureSet()
 
 void CPartGame::SaveTransforms()
 {
-    m_savedTransforms = {m_spaces.GetView(),
-                         m_spaces.GetWindow(),
-                         m_transition.GetLocationMatrix(),
-                         m_spaces.GetZoomedBackground(),
-                         m_spaces.GetZoomedBackgroundInverse(),
-                         m_spaces.GetTouchBase()};
+    m_frame.GetSavedTransforms() = {m_spaces.GetView(),
+                                    m_spaces.GetWindow(),
+                                    m_transition.GetLocationMatrix(),
+                                    m_spaces.GetZoomedBackground(),
+                                    m_spaces.GetZoomedBackgroundInverse(),
+                                    m_spaces.GetTouchBase()};
 }
 
 void CPartGame::RestoreTransforms()
 {
-    if (m_savedTransforms.size() != 6)
+    if (m_frame.GetSavedTransforms().size() != 6)
         return;
-    m_spaces.SetView(m_savedTransforms[0]);
-    m_spaces.SetWindow(m_savedTransforms[1]);
-    m_transition.SetLocationMatrix(m_savedTransforms[2]);
-    m_spaces.SetZoomedBackground(m_savedTransforms[3], m_savedTransforms[4]);
-    m_spaces.SetTouchBase(m_savedTransforms[5]);
+    m_spaces.SetView(m_frame.GetSavedTransforms()[0]);
+    m_spaces.SetWindow(m_frame.GetSavedTransforms()[1]);
+    m_transition.SetLocationMatrix(m_frame.GetSavedTransforms()[2]);
+    m_spaces.SetZoomedBackground(m_frame.GetSavedTransforms()[3], m_frame.GetSavedTransforms()[4]);
+    m_spaces.SetTouchBase(m_frame.GetSavedTransforms()[5]);
 }

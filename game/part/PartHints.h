@@ -33,6 +33,23 @@ public:
     void CountNothingToDo() { ++m_nNothingToDo; }
     int32_t GetNothingToDoCount() const { return m_nNothingToDo; }
 
+    // The book and the map buttons' presses in the chapter (saved with the chapter).
+    int32_t GetBookPresses() const { return m_nBookPresses; }
+    int32_t GetMapPresses() const { return m_nMapPresses; }
+    void CountBookPress() { ++m_nBookPresses; }
+    void CountMapPress() { ++m_nMapPresses; }
+    void SetBookAndMapPresses(int32_t nBook, int32_t nMap)
+    {
+        m_nBookPresses = nBook;
+        m_nMapPresses = nMap;
+    }
+    // The debug auto-play's hint timer (seconds to the next hint) and the hints it asked for.
+    float GetAutoHintTimer() const { return m_fAutoHintTimer; }
+    void SetAutoHintTimer(float fSeconds) { m_fAutoHintTimer = fSeconds; }
+    void AdvanceAutoHintTimer(float fStep) { m_fAutoHintTimer -= fStep; }
+    int32_t GetAutoHintCount() const { return m_nAutoHintCount; }
+    void CountAutoHint() { ++m_nAutoHintCount; }
+
     // --- The periodic glow ---
     float GetGlowTimer() const { return m_fGlowTimer; }
     void SetGlowTimer(float fSeconds) { m_fGlowTimer = fSeconds; }
@@ -68,6 +85,10 @@ private:
     int32_t m_nLocationPresses = 0;
     int32_t m_nHOPresses = 0;
     int32_t m_nNothingToDo = 0;
+    int32_t m_nBookPresses = 0;
+    int32_t m_nMapPresses = 0;
+    float m_fAutoHintTimer = 0.0f;
+    int32_t m_nAutoHintCount = 0;
     float m_fGlowTimer = 0.0f;
     Engine::Geometry::CPoint m_glowPos{0, 0};
     Engine::Geometry::CVector2 m_startPoint;

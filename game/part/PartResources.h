@@ -2,9 +2,10 @@
 // The chapter's files: the sprite-file and place-file holders the chapter reads through, the shared sprite files and
 // places its load fetches, the places animated by every animation pass, the sprite files kept in low-memory mode, the
 // two particle systems (the game clock's effects and the effect files run on the real-time clock) with the effect
-// files, and the chapter's and the current location's sample banks. The load fills it; the game part, its inventory
-// panel, the quest objects and the puzzles read it.
+// files, the chapter's and the current location's sample banks, and the chapter's fonts. The load fills it; the game
+// part, its inventory panel, the quest objects and the puzzles read it.
 
+#include "engine/graphics/Font.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/sound/SampleBank.h"
@@ -26,6 +27,7 @@ public:
     using PlaceRef = Ref<PlaceSDK::CPlaceFile>;
     using EffectsRef = Ref<Engine::CGlimParticleFile>;
     using BankRef = Ref<Engine::Sound::CSampleBankFile>;
+    using FontRef = Ref<Engine::Graphics::CFont>;
 
     // --- The holders and the particle systems (made with the game part over the application's managers) ---
     void SetSprFiles(Ref<Engine::Graphics::CSprFileHolder> pHolder) { m_pSprFiles = std::move(pHolder); }
@@ -144,6 +146,34 @@ public:
                 pFile->RenderEmitter(pEmitter);
     }
 
+    // --- The chapter's fonts (null before the load made them) ---
+    const FontRef& GetDebugFont() const { return m_pDebugFont; }
+    const FontRef& GetFractionFont() const { return m_pFractionFont; }
+    const FontRef& GetHOWhiteFont() const { return m_pHOWhiteFont; }
+    const FontRef& GetHOYellowFont() const { return m_pHOYellowFont; }
+    const FontRef& GetDialogFont() const { return m_pDialogFont; }
+    const FontRef& GetTextFont() const { return m_pTextFont; }
+    const FontRef& GetBookFont() const { return m_pBookFont; }
+    const FontRef& GetNumbersFont() const { return m_pNumbersFont; }
+    const FontRef& GetSkipFont() const { return m_pSkipFont; }
+    const FontRef& GetClickFont() const { return m_pClickFont; }
+    const FontRef& GetItemFont() const { return m_pItemFont; }
+    const FontRef& GetBookEvidenceFont() const { return m_pBookEvidenceFont; }
+    const FontRef& GetGuideTextFont() const { return m_pGuideTextFont; }
+    void SetDebugFont(FontRef p) { m_pDebugFont = std::move(p); }
+    void SetFractionFont(FontRef p) { m_pFractionFont = std::move(p); }
+    void SetHOWhiteFont(FontRef p) { m_pHOWhiteFont = std::move(p); }
+    void SetHOYellowFont(FontRef p) { m_pHOYellowFont = std::move(p); }
+    void SetDialogFont(FontRef p) { m_pDialogFont = std::move(p); }
+    void SetTextFont(FontRef p) { m_pTextFont = std::move(p); }
+    void SetBookFont(FontRef p) { m_pBookFont = std::move(p); }
+    void SetNumbersFont(FontRef p) { m_pNumbersFont = std::move(p); }
+    void SetSkipFont(FontRef p) { m_pSkipFont = std::move(p); }
+    void SetClickFont(FontRef p) { m_pClickFont = std::move(p); }
+    void SetItemFont(FontRef p) { m_pItemFont = std::move(p); }
+    void SetBookEvidenceFont(FontRef p) { m_pBookEvidenceFont = std::move(p); }
+    void SetGuideTextFont(FontRef p) { m_pGuideTextFont = std::move(p); }
+
     // --- The sample banks: the chapter's, and the current location's (null while the location has none) ---
     const BankRef& GetChapterBank() const { return m_pChapterSampleBank; }
     const BankRef& GetLocationBank() const { return m_pLocationSampleBank; }
@@ -172,4 +202,7 @@ private:
     std::unique_ptr<Engine::CGlimParticleSystem> m_pEffectFiles;
     EffectsRef m_pMapGlim;
     Ref<PlaceSDK::CPlaceFileHolder> m_pPlaceFiles;
+    // Released first.
+    FontRef m_pDebugFont, m_pFractionFont, m_pHOWhiteFont, m_pHOYellowFont, m_pDialogFont, m_pTextFont, m_pBookFont,
+        m_pNumbersFont, m_pSkipFont, m_pClickFont, m_pItemFont, m_pBookEvidenceFont, m_pGuideTextFont;
 };

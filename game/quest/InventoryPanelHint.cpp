@@ -38,7 +38,7 @@ void CInventoryPanel::CreateQuestHint()
     Engine::Graphics::CSprFile* pSprites = m_pGameSprites.Get();
     Engine::CRefPtr<CQuestInventoryHint> pHint(
         new CQuestInventoryHint(pSprites != nullptr ? pSprites->GetGraphics() : nullptr, pLayer));
-    pHint->Setup(pSprites, m_pPartGame->GetTextFont().Get(), 33, CBalloonFrame::TIP_NONE);
+    pHint->Setup(pSprites, m_pPartGame->GetResources().GetTextFont().Get(), 33, CBalloonFrame::TIP_NONE);
     const CGameSettings& settings = pApp->GetGameSettings();
     const float fDelay = settings.GetFloat("quest_hint_start_time");
     // The offset is required with the others, though the caption places itself at the pointer.

@@ -52,7 +52,7 @@ bool CQuestPaintObject::MakeCanvas()
     }
     m_pCanvas = Engine::CRefPtr<CPaintCanvas>(new TCanvas(m_pPartGame->GetGameApplication(), pLayer, pBrush,
                                                           m_pPartGame->GetTextureSet(), fPercent,
-                                                          m_pPartGame->GetTextFont()));
+                                                          m_pPartGame->GetResources().GetTextFont()));
     m_pCanvas->m_bShowPercent = true;
     m_pCanvas->m_fAlphaFactor = 1.0f;
     m_pCanvas->m_viewTransform = m_pPartGame->GetSpaces().GetView();

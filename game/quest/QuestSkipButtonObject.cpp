@@ -26,7 +26,7 @@ CQuestSkipButtonObject::~CQuestSkipButtonObject() = default;
 
 void CQuestSkipButtonObject::UpdateText()
 {
-    Engine::CRefPtr<Engine::Graphics::CFont> pFont = m_pPartGame->GetDialogFont();
+    Engine::CRefPtr<Engine::Graphics::CFont> pFont = m_pPartGame->GetResources().GetDialogFont();
     m_pFont = pFont && pFont->GetRefCount() > 0 ? pFont : Engine::CRefPtr<Engine::Graphics::CFont>();
     m_text = m_pPartGame->GetLocaleManager().FindString("SKIP_MINIGAME");
 }

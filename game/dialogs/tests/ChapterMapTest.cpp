@@ -80,7 +80,7 @@ protected:
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->LoadChapter();
         m_pPart->GetNavigation().StartChapter(false);
-        m_nSoundsBefore = m_pPart->GetPlayedInterfaceSounds().size();
+        m_nSoundsBefore = m_pPart->GetFrame().GetPlayedInterfaceSounds().size();
     }
     ~ChapterMapTest() override
     {
@@ -137,7 +137,7 @@ protected:
     }
     int32_t Played(const char* pName) const
     {
-        const std::vector<Engine::CString>& sounds = m_pPart->GetPlayedInterfaceSounds();
+        const std::vector<Engine::CString>& sounds = m_pPart->GetFrame().GetPlayedInterfaceSounds();
         return static_cast<int32_t>(std::count(sounds.begin() + static_cast<std::ptrdiff_t>(m_nSoundsBefore),
                                                sounds.end(), Engine::CString(pName)));
     }
@@ -210,7 +210,7 @@ TEST_F(ChapterMapTest, WhileTheTutorialNamesLocationTwoNoOtherLightsOrTakesAClic
 {
     CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial(&m_pPart->GetDialogHost()));
     TestSupport::LoadTutorialXml(*pTutorial, "<tutorial><part id=\"1\"><step map_location_to_click=\"2\"/></part></tutorial>");
-    m_pPart->SetTutorial(pTutorial);
+    m_pPart->GetWindows().SetTutorial(pTutorial);
     Engine::Geometry::CMatrix23 view = m_pPart->GetSpaces().GetView();
     view.tx = 10.0f;
     m_pPart->GetSpaces().SetView(view);

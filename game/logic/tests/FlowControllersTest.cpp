@@ -194,7 +194,8 @@ TEST_F(FlowControllers, SummatorEndingAHiddenObjectSceneWaitsUnlessCheatsAreOn)
 
     // With cheats on, and the tutorial told of the block when achievements are on.
     std::vector<std::string> tutorialCalls;
-    m_game.SetTutorial(Engine::CRefPtr<CQuestTutorial>(new TestSupport::CRecordingTutorial(m_game.m_calls)));
+    m_game.GetWindows().SetTutorial(
+        Engine::CRefPtr<CQuestTutorial>(new TestSupport::CRecordingTutorial(m_game.m_calls)));
     TestSupport::LoadTutorialXml(*m_game.GetTutorial(),
                                  "<tutorial><part id=\"1\"><step wait_for_logic_block=\"sum\"/></part></tutorial>");
     m_game.m_bCheats = true;
@@ -351,7 +352,7 @@ TEST_F(FlowControllers, LeftHalfIsDecidedByTheRectanglesCentreThroughTheView)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.rect.right);
         const float afView[6] = {c.view[0], c.view[1], c.view[2], 0.0f, 1.0f, 0.0f};
-        m_game.SetViewTransform(afView);
+        m_game.GetFrame().SetViewTransform(afView);
         m_game.m_nScreenWidth = c.nWidth;
         EXPECT_EQ(CQuestMessageController::IsOnLeftHalf(message, c.rect), c.bLeft);
     }

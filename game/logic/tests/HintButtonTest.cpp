@@ -158,7 +158,7 @@ TEST_F(HintButton, APuzzlesTargetHintPutsTheWaitingCoinForThePlayer)
     auto* pTutorial = new TestSupport::CRecordingTutorial(m_game.m_calls);
     TestSupport::LoadTutorialXml(
         *pTutorial, "<tutorial><part id=\"1\"><step wait_for_coins_window=\"true\"/></part></tutorial>");
-    m_game.SetTutorial(Engine::CRefPtr<CQuestTutorial>(pTutorial));
+    m_game.GetWindows().SetTutorial(Engine::CRefPtr<CQuestTutorial>(pTutorial));
     pObject->m_bPutReady = true;
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "OnCoinPut Coin", "OnGameAction", "OnHiddenPartPut Coin"}));
     EXPECT_FALSE(pTutorial->IsStepWaiting());

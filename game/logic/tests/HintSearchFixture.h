@@ -18,8 +18,8 @@ protected:
     HintSearchFixture()
     {
         Engine::GetGlobalRandom().Seed(5);
-        m_game.SetInventory(Engine::CRefPtr<CInventoryPanel>(new CInventoryPanel));
-        m_game.SetNotebook(Engine::CRefPtr<CNotebook>(new CNotebook));
+        m_game.GetWindows().SetInventory(Engine::CRefPtr<CInventoryPanel>(new CInventoryPanel));
+        m_game.GetWindows().SetNotebook(Engine::CRefPtr<CNotebook>(new CNotebook));
     }
 
     LogicSDK::CLogicBlock* LocationBlock(const char* pName) { return Block(m_document.CreateLocationBlock(), pName); }

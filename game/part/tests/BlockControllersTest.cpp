@@ -392,12 +392,12 @@ TEST_F(BlockControllers, TheEndFadeRunsFromBlackToClearOverTheMapFadeTimeOnTheRe
     CTestPart& part = Load();
     part.StepUpdate(10.0, 0.01);
     part.StartEndFade();
-    ASSERT_TRUE(part.GetEndFade());
-    EXPECT_FLOAT_EQ(part.GetEndFade()->GetValue(), 1.0f);
+    ASSERT_TRUE(part.GetFades().GetEndFade());
+    EXPECT_FLOAT_EQ(part.GetFades().GetEndFade()->GetValue(), 1.0f);
     part.StepUpdate(10.5, 0.5);
-    EXPECT_FLOAT_EQ(part.GetEndFade()->GetValue(), 0.5f);
+    EXPECT_FLOAT_EQ(part.GetFades().GetEndFade()->GetValue(), 0.5f);
     part.StepUpdate(11.0, 0.5);
-    EXPECT_FLOAT_EQ(part.GetEndFade()->GetValue(), 0.0f);
+    EXPECT_FLOAT_EQ(part.GetFades().GetEndFade()->GetValue(), 0.0f);
 }
 
 // --- Objects ---
@@ -423,8 +423,8 @@ TEST_F(BlockControllers, ObjectBlocksMakeCoinsPickupsAndNoObjectForAPortal)
     EXPECT_TRUE(ObjectOf("coin")->m_bCoin);
     EXPECT_TRUE(CRecordingClassObject::Calls().empty());
     // Two coin blocks, one crystal object: the portal makes none.
-    EXPECT_EQ(part.GetCoinBlockCount(), 2);
-    EXPECT_EQ(part.GetCrystalObjectCount(), 1);
+    EXPECT_EQ(part.GetFrame().GetCoinBlockCount(), 2);
+    EXPECT_EQ(part.GetFrame().GetCrystalObjectCount(), 1);
     EXPECT_EQ(part.FindControllerByBlock(Block("portal")), nullptr);
     EXPECT_TRUE(log.HasLine("Свойство PortalLocation найдено в блоке portal"));
     EXPECT_EQ(ObjectOf("item")->m_nCursorType, 7);
@@ -574,7 +574,7 @@ TEST_F(HiddenObjectScenes, CompletionsWithoutHintsUnlockTheirAchievementsOnce)
     EXPECT_EQ(profile.m_nAchievementCounterC, 7);
     EXPECT_EQ(part.GetProgress().GetCounts().nHOScenes, 7);
     // The scene rewards no item: no result dialog holds its outputs back.
-    EXPECT_FALSE(part.IsHiddenResultDialogAlive());
+    EXPECT_FALSE(part.GetDialogs().IsHiddenResultOpen());
 }
 
 TEST_F(BlockControllers, CollectingTheChaptersLastCrystalUnlocksTheSetsAchievementBelowSixSets)
@@ -586,7 +586,7 @@ TEST_F(BlockControllers, CollectingTheChaptersLastCrystalUnlocksTheSetsAchieveme
     m_app.m_bAchievements = true;
     CQuestProfile& profile = m_app.AddActiveProfile();
     CTestPart& part = Load();
-    ASSERT_EQ(part.GetCrystalObjectCount(), 2);
+    ASSERT_EQ(part.GetFrame().GetCrystalObjectCount(), 2);
     // The set's achievement is 501 plus the sets done before; six sets are all there are.
     for (const int32_t nSets : {0, 5, 6}) {
         SCOPED_TRACE(nSets);
@@ -724,8 +724,8 @@ TEST_F(Connectors, AResultDialogConnectorWaitsForTheDialogAndHeldRunsPassItsWait
 {
     CTestPart& part = LoadWith([](CLogicConnector* c) { TestSupport::SetBool(c->m_properties, "ShowHiddenResultDlg", true); });
     Fire(part);
-    EXPECT_TRUE(part.IsHiddenResultDialogAlive());
-    EXPECT_EQ(part.GetHiddenResultFor(), ObjectOf("target"));
+    EXPECT_TRUE(part.GetDialogs().IsHiddenResultOpen());
+    EXPECT_EQ(part.GetDialogs().GetHiddenResultFor(), ObjectOf("target"));
     ASSERT_EQ(part.GetPending().GetQueuedConnectorCount(), 1u);
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, 0);
     // Held while the dialog is open, and passed over by a run for location targets only.
@@ -903,7 +903,7 @@ TEST_F(ConnectorScenes, AConnectorsScenePlaysOnTheLocationThatHoldsItsPlaceUntil
         EXPECT_TRUE(location.IsScenePlaying(false));
         EXPECT_EQ(location.IsScenePlaying(true), bBlocks);
         EXPECT_EQ(part.GetConnectors().IsBlockingScenePlaying(), bBlocks);
-        EXPECT_EQ(part.GetScenePlayer()->GetPlaybackCount(), 0);
+        EXPECT_EQ(part.GetWindows().GetScenePlayer().Get()->GetPlaybackCount(), 0);
         ASSERT_EQ(part.GetChapter().GetPlayedScenes().size(), 1u);
         EXPECT_STREQ(part.GetChapter().GetPlayedScenes()[0].key.CStr(), "place/chapter1/location0.place:door_open");
         Fire(part, "end");

@@ -97,7 +97,7 @@ TEST_F(ChapterEnd, TheReportIsSeventeenLinesInOrderWithZeroAveragesWithoutMiniGa
 {
     TestSupport::CRecordingPartGame& part = Part(3);
     part.GetHints().SetPresses(1, 2);
-    part.SetBookAndMapPresses(3, 4);
+    part.GetHints().SetBookAndMapPresses(3, 4);
     SChapterCounts counts;
     counts.nIncorrectClicks = 5;
     counts.nIncorrectUses = 6;
@@ -219,7 +219,7 @@ TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTwee
     EXPECT_EQ(part.GetHud().GetAchievementsView()->m_pending, std::vector<int32_t>{603}) << "the third chapter's";
     part.UpdateChapterEnd();
     EXPECT_FALSE(part.GetProgress().IsChapterRecorded());
-    EXPECT_FALSE(part.GetChapterEndFade());
+    EXPECT_FALSE(part.GetFades().GetChapterEndFade());
     // The result dialog fades out and its step lets it go.
     part.GetDialogs().GetHiddenResult()->Hide();
     auto* pDesktop = static_cast<Engine::Controls::CDesktopManager*>(m_app.m_pDesktop);
@@ -227,16 +227,16 @@ TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTwee
         pDesktop->Tick(1.0 + 0.1 * i, 0.1);
     bool bOverHud = false;
     part.GetDialogSteps().UpdateHiddenResultDialog(bOverHud);
-    ASSERT_FALSE(part.IsHiddenResultDialogAlive());
+    ASSERT_FALSE(part.GetDialogs().IsHiddenResultOpen());
     part.UpdateChapterEnd();
     EXPECT_FALSE(part.GetProgress().IsChapterRecorded()) << "the achievements waiting to be posted go first";
     EXPECT_TRUE(part.GetHud().GetAchievementsView()->m_pending.empty());
     part.UpdateChapterEnd();
     EXPECT_TRUE(part.GetProgress().IsChapterRecorded());
-    ASSERT_TRUE(part.GetChapterEndFade());
-    EXPECT_EQ(part.GetChapterEndFade()->m_dDuration, 2.0);
-    EXPECT_EQ(part.GetChapterEndFade()->m_fFrom, 0.0f);
-    EXPECT_EQ(part.GetChapterEndFade()->m_fTo, 1.0f);
+    ASSERT_TRUE(part.GetFades().GetChapterEndFade());
+    EXPECT_EQ(part.GetFades().GetChapterEndFade()->m_dDuration, 2.0);
+    EXPECT_EQ(part.GetFades().GetChapterEndFade()->m_fFrom, 0.0f);
+    EXPECT_EQ(part.GetFades().GetChapterEndFade()->m_fTo, 1.0f);
 }
 
 TEST_F(ChapterEnd, TheUpdateLeavesWithResultOneOnceTheEndTweenHasRunOut)
@@ -245,7 +245,7 @@ TEST_F(ChapterEnd, TheUpdateLeavesWithResultOneOnceTheEndTweenHasRunOut)
     part.SetChapterDone(true);
     part.StepUpdate(1.0, 0.01);
     EXPECT_TRUE(part.GetProgress().IsChapterRecorded());
-    ASSERT_TRUE(part.GetChapterEndFade());
+    ASSERT_TRUE(part.GetFades().GetChapterEndFade());
     part.StepUpdate(2.9, 0.5);
     EXPECT_EQ(part.GetResult(), 0);
     part.StepUpdate(3.2, 0.3);

@@ -137,9 +137,9 @@ TEST_F(ChapterLoad, LocationsOfTheListLogicFilesLoadingStepsAndNoCurrentLocation
     EXPECT_EQ(part.GetChapter().GetChapterDocument(), &part.GetChapter().GetChapterLogic());
     EXPECT_EQ(part.GetCurrentLocation(), nullptr);
     EXPECT_EQ(part.m_steps, (std::vector<std::string>{"(0, 0, -1, 0)", "(1, 0, 100, 2)", "(0, 0, -1, 0)"}));
-    EXPECT_FALSE(part.IsLoadingScreenSkipped());
+    EXPECT_FALSE(part.GetFrame().IsLoadingScreenSkipped());
     EXPECT_FLOAT_EQ(part.GetSelection().GetItemScale(), 0.8f);
-    EXPECT_TRUE(part.HasHintList());
+    EXPECT_NE(part.GetWindows().GetHintList().Get(), nullptr);
 }
 
 TEST_F(ChapterLoad, TheInventorySizesThePlayAreaAndTheNotebooksLayersBecomeItsPages)
@@ -148,17 +148,17 @@ TEST_F(ChapterLoad, TheInventorySizesThePlayAreaAndTheNotebooksLayersBecomeItsPa
     ASSERT_TRUE(part.GetInventory());
     // The game place's inventory is 150 high at the bottom of the 1024 x 768 screen.
     EXPECT_EQ(part.GetInventory()->GetHeight(), 150);
-    EXPECT_EQ(part.GetPlayAreaSize(0), 1024);
-    EXPECT_EQ(part.GetPlayAreaSize(1), 618);
-    EXPECT_EQ(part.GetInventory()->GetTextFont(), part.GetTextFont().Get());
+    EXPECT_EQ(part.GetFrame().GetPlayAreaSize(0), 1024);
+    EXPECT_EQ(part.GetFrame().GetPlayAreaSize(1), 618);
+    EXPECT_EQ(part.GetInventory()->GetTextFont(), part.GetResources().GetTextFont().Get());
     CRefPtr<CNotebook> pNotebook = part.GetNotebook();
     ASSERT_TRUE(pNotebook);
     std::vector<Engine::CString> sections;
     for (const CRefPtr<CNotebookSection>& pSection : pNotebook->m_Sections)
         sections.push_back(pSection->m_sName);
     EXPECT_EQ(sections, (std::vector<Engine::CString>{"hystory", "spells", "appear"}));
-    EXPECT_EQ(pNotebook->GetSectionAt(0)->m_pFont.Get(), part.GetBookFont().Get());
-    EXPECT_EQ(pNotebook->GetSectionAt(1)->m_pFont.Get(), part.GetBookEvidenceFont().Get());
+    EXPECT_EQ(pNotebook->GetSectionAt(0)->m_pFont.Get(), part.GetResources().GetBookFont().Get());
+    EXPECT_EQ(pNotebook->GetSectionAt(1)->m_pFont.Get(), part.GetResources().GetBookEvidenceFont().Get());
 }
 
 TEST_F(ChapterLoad, TouchAndLowMemorySkipTheLoadingScreensLaterSteps)
@@ -166,7 +166,7 @@ TEST_F(ChapterLoad, TouchAndLowMemorySkipTheLoadingScreensLaterSteps)
     m_app.SetTouch(3);
     m_app.m_bLowMemory = true;
     CChapterPart& part = Load();
-    EXPECT_TRUE(part.IsLoadingScreenSkipped());
+    EXPECT_TRUE(part.GetFrame().IsLoadingScreenSkipped());
     EXPECT_EQ(part.m_steps, (std::vector<std::string>{"(0, 0, -1, 0)"}));
 }
 
@@ -472,9 +472,9 @@ TEST_F(ChapterLoad, ThePanZoomViewsBottomRisesWithZoomByHalfTheInventory)
         SCOPED_TRACE(c.fZoom);
         m_app.SetTouch(c.nDevice);
         CRefPtr<CChapterPart> pPart(new CChapterPart(&m_app, 0));
-        pPart->SetInventoryHeight(150);
-        pPart->SetPanZoomView(std::make_unique<Engine::CPanZoomView>(Engine::Geometry::CRect{0, 0, 1024, 768}, 1024.0f,
-                                                                      768.0f, &m_app));
+        pPart->GetFrame().SetInventoryHeight(150);
+        pPart->GetWindows().SetPanZoomView(
+            std::make_unique<Engine::CPanZoomView>(Engine::Geometry::CRect{0, 0, 1024, 768}, 1024.0f, 768.0f, &m_app));
         pPart->GetPanZoomView()->m_scale = c.fZoom;
         pPart->OnClick(Engine::Geometry::CVector2{1.0f, 2.0f});
         ASSERT_TRUE(pPart->GetInput().HasPendingTap());

@@ -155,7 +155,7 @@ protected:
         int32_t n = 1;
         part.GetHints().SetPresses(n, n + 1);
         n += 2;
-        part.SetBookAndMapPresses(n, n + 1);
+        part.GetHints().SetBookAndMapPresses(n, n + 1);
         n += 2;
         SChapterCounts counts;
         uint32_t* counters[] = {&counts.nEmptyClicksInLocations, &counts.nEmptyClicksInHO, &counts.nCursorFreezesInHO,
@@ -177,10 +177,10 @@ protected:
     // hidden-object document: action object, memory), two objects and the locations.
     void AddMarkedState(CPartGame& part, std::string& trace, int32_t nLocations = 2)
     {
-        part.SetInventory(CRefPtr<CInventoryPanel>(new CMarkedInventory(trace)));
-        part.SetChapterMap(CRefPtr<CChapterMap>(new CMarkedMap(trace)));
-        part.SetTutorial(CRefPtr<CQuestTutorial>(new CMarkedTutorial(trace)));
-        part.SetNotebook(CRefPtr<CNotebook>(new CMarkedNotebook(trace)));
+        part.GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CMarkedInventory(trace)));
+        part.GetWindows().SetChapterMap(CRefPtr<CChapterMap>(new CMarkedMap(trace)));
+        part.GetWindows().SetTutorial(CRefPtr<CQuestTutorial>(new CMarkedTutorial(trace)));
+        part.GetWindows().SetNotebook(CRefPtr<CNotebook>(new CMarkedNotebook(trace)));
         part.GetHud().SetAchievementsView(CRefPtr<CAchievements>(new CMarkedAchievements(trace)));
         LogicSDK::CLogicDocument& chapter = *part.GetChapter().GetChapterDocument();
         LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(chapter);
@@ -336,7 +336,7 @@ TEST_F(ChapterRecord, WithoutTutorialOrPlaylistTheirFieldsAreAbsentOnBothSides)
     std::string written;
     CPartGame& part = MakePart();
     AddMarkedState(part, written);
-    part.SetTutorial(nullptr);
+    part.GetWindows().SetTutorial(nullptr);
     const std::vector<uint8_t> bytes = Save(part);
     ASSERT_GE(bytes.size(), 3u);
     EXPECT_EQ(bytes[0], 'I');
@@ -345,7 +345,7 @@ TEST_F(ChapterRecord, WithoutTutorialOrPlaylistTheirFieldsAreAbsentOnBothSides)
     std::string read;
     CPartGame& restored = MakePart();
     AddMarkedState(restored, read);
-    restored.SetTutorial(nullptr);
+    restored.GetWindows().SetTutorial(nullptr);
     Load(restored, bytes);
     EXPECT_EQ(read, "IMoasmpnxy01N");
 }
@@ -367,8 +367,8 @@ TEST_F(ChapterRecord, ARestoredLocationIsEnteredAtOnceAndACompleteOneMakesItsDia
         Load(restored, bytes);
         EXPECT_EQ(restored.GetChapter().GetCurrentLocation(), restored.GetChapter().GetLocations()[1]);
         EXPECT_FALSE(restored.IsTransitionRunning());
-        EXPECT_EQ(restored.IsLocationCompletePending(), bComplete);
-        EXPECT_EQ(restored.GetLocationCompleteDelay(), 0.0);
+        EXPECT_EQ(restored.GetDialogs().IsLocationCompletePending(), bComplete);
+        EXPECT_EQ(restored.GetDialogs().GetLocationCompleteDelay(), 0.0);
     }
 }
 
@@ -400,7 +400,7 @@ TEST_F(ChapterRecord, ABadRecordIsRefusedWithTheArchiveOrTheIndexError)
     std::string written;
     CPartGame& part = MakePart();
     AddMarkedState(part, written, 5);
-    part.SetTutorial(nullptr);
+    part.GetWindows().SetTutorial(nullptr);
     const std::vector<uint8_t> good = Save(part);
     // The offsets of the scene count, the location index and the message index in the good record.
     const size_t nScenes = 2 + 1 + 8 + 48 + 40;
@@ -437,7 +437,7 @@ TEST_F(ChapterRecord, ABadRecordIsRefusedWithTheArchiveOrTheIndexError)
         std::string read;
         CPartGame& restored = MakePart();
         AddMarkedState(restored, read, 5);
-        restored.SetTutorial(nullptr);
+        restored.GetWindows().SetTutorial(nullptr);
         EXPECT_EQ(TestSupport::ErrorOf([&] { Load(restored, bytes); }), c.error);
         EXPECT_EQ(restored.GetChapter().GetCurrentLocation(), nullptr);
     }

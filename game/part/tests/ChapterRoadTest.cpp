@@ -396,7 +396,7 @@ TEST_F(ChapterRoad, TheChapterPlaysThroughFromTheKeyToTheNextChapter)
     }
     Frames(200);
     EXPECT_EQ(pPart->GetProgress().GetCounts().nHOScenes, 1) << "the scene is won";
-    EXPECT_FALSE(pPart->IsHiddenResultDialogAlive()) << "no item to show: nothing waits for the result dialog";
+    EXPECT_FALSE(pPart->GetDialogs().IsHiddenResultOpen()) << "no item to show: nothing waits for the result dialog";
     EXPECT_STREQ(CurrentLocation(), "location1") << "the won scene leads back";
 
     // The mini-game started by the scene's block; its win ends the chapter.

@@ -198,7 +198,7 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
     // The chapter's start fades in from black, then the frame stands.
     EXPECT_FALSE(part.GetRenderer().IsFrameStatic()) << "the start fade";
     Frames(60);
-    ASSERT_FALSE(part.IsStartFadeOn());
+    ASSERT_FALSE(part.GetFades().IsStartFadeOn());
     EXPECT_TRUE(part.GetRenderer().IsFrameStatic()) << "the start fade is over";
     location.SetActiveLogicObject(nullptr);
     EXPECT_FALSE(part.GetRenderer().IsFrameStatic()) << "no puzzle is open";
@@ -296,7 +296,7 @@ TEST_F(FrameRender, UnderAFingerTheDraggedItemShowsWhileDraggedOrTappedWithItsGl
 {
     CPartGame& part = Load(3);
     CRefPtr<CDraggedRecord> pInventory(new CDraggedRecord());
-    part.SetInventory(pInventory);
+    part.GetWindows().SetInventory(pInventory);
     pInventory->TakeItem(&Object("key"));
     part.Render();
     EXPECT_TRUE(pInventory->m_passes.empty()) << "selected, not yet moved by the finger";

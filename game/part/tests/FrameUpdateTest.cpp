@@ -107,8 +107,8 @@ protected:
         m_pPart->GetResources().SetCreatedAbsEffects(
             m_pPart->GetResources().GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
         m_pPart->GetResources().SetChapterBank(m_bank.Open("chapter1"));
-        m_pPart->SetInventory(CRefPtr<CInventoryPanel>(
-            new CInventoryPanel(m_pPart.Get(), nullptr, nullptr, nullptr, nullptr, nullptr)));
+        m_pPart->GetWindows().SetInventory(
+            CRefPtr<CInventoryPanel>(new CInventoryPanel(m_pPart.Get(), nullptr, nullptr, nullptr, nullptr, nullptr)));
         CInventoryPanelStates::PlaceOnScreen(*m_pPart->GetInventory(), CRect{0.0f, 668.0f, 1024.0f, 768.0f},
                                              CRect{100.0f, 680.0f, 900.0f, 760.0f});
         m_pPart->GetInput().SeedMessageRandom(7);
@@ -196,7 +196,7 @@ TEST_F(FrameUpdate, TheFirstUpdateMakesBothClocksTheGameClockFromZeroTheRealOneF
     ASSERT_TRUE(m_pPart->GetClocks().GetUiTweens());
     EXPECT_EQ(m_pPart->GetClocks().GetGameTweens()->GetElapsed(), 0.0);
     EXPECT_EQ(m_pPart->GetClocks().GetUiTweens()->m_dStartTime, 100.0);
-    EXPECT_TRUE(m_pPart->IsFirstUpdateDone());
+    EXPECT_TRUE(m_pPart->GetFrame().IsFirstUpdateDone());
     m_pPart->StepUpdate(100.0 + kStep, kStep);
     EXPECT_DOUBLE_EQ(m_pPart->GetClocks().GetGameTweens()->GetElapsed(), kStep);
 }
@@ -205,16 +205,16 @@ TEST_F(FrameUpdate, TheStartFadeFallsByStepAndEndsAtZeroUnlessAchievementsKeepIt
 {
     Location("location1");
     TestSupport::EnterAtOnce(*m_pPart, m_pPart->GetChapter().GetLocations()[0]);
-    EXPECT_TRUE(m_pPart->IsStartFadeOn());
-    EXPECT_EQ(m_pPart->GetStartFadeAlpha(), 1.0f);
+    EXPECT_TRUE(m_pPart->GetFades().IsStartFadeOn());
+    EXPECT_EQ(m_pPart->GetFades().GetStartFadeAlpha(), 1.0f);
     int32_t nSteps = 0;
-    for (; nSteps < 100 && m_pPart->IsStartFadeOn(); ++nSteps) {
-        const float fBefore = m_pPart->GetStartFadeAlpha();
+    for (; nSteps < 100 && m_pPart->GetFades().IsStartFadeOn(); ++nSteps) {
+        const float fBefore = m_pPart->GetFades().GetStartFadeAlpha();
         Step();
-        EXPECT_NEAR(m_pPart->GetStartFadeAlpha(), std::max(fBefore - static_cast<float>(kStep), 0.0f), 1e-5);
+        EXPECT_NEAR(m_pPart->GetFades().GetStartFadeAlpha(), std::max(fBefore - static_cast<float>(kStep), 0.0f), 1e-5);
     }
-    EXPECT_EQ(m_pPart->GetStartFadeAlpha(), 0.0f);
-    EXPECT_FALSE(m_pPart->IsStartFadeOn());
+    EXPECT_EQ(m_pPart->GetFades().GetStartFadeAlpha(), 0.0f);
+    EXPECT_FALSE(m_pPart->GetFades().IsStartFadeOn());
     EXPECT_NEAR(nSteps, 1.0 / kStep, 1.0) << "the fade takes a second";
 }
 
@@ -226,8 +226,8 @@ TEST_F(FrameUpdate, AchievementsKeepTheStartFadeOnAtZeroForAChapterThePlayerEnte
     profile.m_chapters[2] = 1;
     m_app.m_bAchievements = true;
     Step(static_cast<int32_t>(1.5 / kStep));
-    EXPECT_EQ(m_pPart->GetStartFadeAlpha(), 0.0f);
-    EXPECT_TRUE(m_pPart->IsStartFadeOn());
+    EXPECT_EQ(m_pPart->GetFades().GetStartFadeAlpha(), 0.0f);
+    EXPECT_TRUE(m_pPart->GetFades().IsStartFadeOn());
 }
 
 TEST_F(FrameUpdate, AFlaggedSceneBlocksPressesAndRecordsTheBlockedLocationUntilInputReturns)
@@ -239,10 +239,10 @@ TEST_F(FrameUpdate, AFlaggedSceneBlocksPressesAndRecordsTheBlockedLocationUntilI
     Press(150, 150);
     Press(150, 150);
     EXPECT_EQ(object.m_nClicks, 0);
-    EXPECT_EQ(m_pPart->GetInputBlockedLocation(), &location);
+    EXPECT_EQ(m_pPart->GetFrame().GetInputBlockedLocation(), &location);
     location.m_bFlagged = false;
     Step();
-    EXPECT_EQ(m_pPart->GetInputBlockedLocation(), nullptr);
+    EXPECT_EQ(m_pPart->GetFrame().GetInputBlockedLocation(), nullptr);
     Press(150, 150);
     EXPECT_EQ(object.m_nClicks, 1);
 }
@@ -350,11 +350,11 @@ TEST_F(FrameUpdate, ExpiredEndFadesSetTheLeaveResultTheExitFadeWinning)
     // The recorded chapter's end fade takes two seconds; the exit fade, started later, one.
     m_pPart->CPartGame::SetChapterDone(true);
     Step();
-    ASSERT_TRUE(m_pPart->GetChapterEndFade());
+    ASSERT_TRUE(m_pPart->GetFades().GetChapterEndFade());
     Step(static_cast<int32_t>(1.5 / kStep));
     EXPECT_EQ(m_pPart->GetResult(), 0) << "neither fade has run out";
     m_pPart->StartExitFade();
-    ASSERT_TRUE(m_pPart->GetExitFade());
+    ASSERT_TRUE(m_pPart->GetFades().GetExitFade());
     Step(static_cast<int32_t>(0.7 / kStep));
     EXPECT_EQ(m_pPart->GetResult(), 1) << "the chapter end's alone";
     m_pPart->GetProgress().SetResult(0);
@@ -524,7 +524,7 @@ TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSou
     ASSERT_FALSE(m_pPart->GetPending().IsInventoryHiddenAfterScene());
     ASSERT_FALSE(m_pPart->GetPending().WasActionExecuted());
     const auto puts = [&] {
-        const auto& sounds = m_pPart->GetPlayedInterfaceSounds();
+        const auto& sounds = m_pPart->GetFrame().GetPlayedInterfaceSounds();
         return std::count(sounds.begin(), sounds.end(), Engine::CString("hidden_part_put"));
     };
 
@@ -832,7 +832,8 @@ protected:
         m_app.SetTouch(1);
         m_pLocation = &Location("location1");
         TestSupport::EnterAtOnce(*m_pPart, m_pLocation);
-        m_pPart->SetPanZoomView(std::make_unique<Engine::CPanZoomView>(CRect{0, 0, 2048, 1536}, 1024.0f, 768.0f, &m_app));
+        m_pPart->GetWindows().SetPanZoomView(
+            std::make_unique<Engine::CPanZoomView>(CRect{0, 0, 2048, 1536}, 1024.0f, 768.0f, &m_app));
     }
     CFlaggedLocation* m_pLocation = nullptr;
 };
@@ -991,7 +992,7 @@ TEST_F(Touch, TheDragFadeClimbsAtThreePerSecondWhileItsDirectionIsSetAndFallsAft
 TEST_F(Touch, TutorialGesturesSetTheViewsPermissions)
 {
     CRefPtr<TestSupport::CScriptedTutorial> pTutorial(new TestSupport::CScriptedTutorial());
-    m_pPart->SetTutorial(pTutorial);
+    m_pPart->GetWindows().SetTutorial(pTutorial);
     Engine::CPanZoomView& view = *m_pPart->GetPanZoomView();
     // A step that waits for a gesture allows only that gesture; (the view's scale keeps the steps waiting).
     view.m_maxScale = 4.0f;
@@ -1012,7 +1013,7 @@ TEST_F(Touch, TutorialGesturesSetTheViewsPermissions)
     view.m_scale = 1.0f;
     m_pPart->GetInteraction().UpdateTutorialGestures();
     EXPECT_EQ(pTutorial->m_calls, (std::vector<std::string>{"ZoomedIn", "ZoomedOut"}));
-    m_pPart->SetTutorial(nullptr);
+    m_pPart->GetWindows().SetTutorial(nullptr);
 }
 
 TEST_F(Touch, TheClassicHintWaitsForTheScenesFirstThreeSecondsOnItsOwnClock)

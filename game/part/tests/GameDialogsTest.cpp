@@ -265,13 +265,13 @@ protected:
     CStrings Sounds() const
     {
         CStrings sounds;
-        const std::vector<CString>& played = m_pPart->GetPlayedInterfaceSounds();
+        const std::vector<CString>& played = m_pPart->GetFrame().GetPlayedInterfaceSounds();
         for (size_t i = m_nSoundsBefore; i < played.size(); ++i)
             sounds.emplace_back(played[i].CStr());
         return sounds;
     }
     // Sounds() lists what plays from here on.
-    void ListSoundsFromNow() { m_nSoundsBefore = m_pPart->GetPlayedInterfaceSounds().size(); }
+    void ListSoundsFromNow() { m_nSoundsBefore = m_pPart->GetFrame().GetPlayedInterfaceSounds().size(); }
 
     TestSupport::CTempDir m_dir;
     Content::SChapterData m_chapter;
@@ -387,13 +387,13 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
     ASSERT_TRUE(part.GetDialogs().GetExitConfirm());
     EXPECT_TRUE(part.GetDialogs().GetExitConfirm()->m_bHideRequested);
     EXPECT_TRUE(part.GetDialogs().GetPause()->m_bHideRequested);
-    EXPECT_FALSE(part.GetExitFade());
+    EXPECT_FALSE(part.GetFades().GetExitFade());
     for (int i = 0; i < 100 && part.GetDialogs().GetExitConfirm(); ++i)
         Frames(0.02);
     EXPECT_FALSE(part.GetDialogs().GetExitConfirm());
-    ASSERT_TRUE(part.GetExitFade());
-    EXPECT_DOUBLE_EQ(part.GetExitFade()->m_dDuration, 1.0);
-    EXPECT_EQ(part.GetExitFade()->GetParent(), part.GetClocks().GetUiTweens());
+    ASSERT_TRUE(part.GetFades().GetExitFade());
+    EXPECT_DOUBLE_EQ(part.GetFades().GetExitFade()->m_dDuration, 1.0);
+    EXPECT_EQ(part.GetFades().GetExitFade()->GetParent(), part.GetClocks().GetUiTweens());
 }
 
 TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRun)
@@ -419,7 +419,7 @@ TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRu
     // "Yes".
     Click(part.GetDialogs().GetExitConfirm()->GetChildByID(1001));
     Frames(1.7);
-    ASSERT_TRUE(part.GetExitFade());
+    ASSERT_TRUE(part.GetFades().GetExitFade());
     EXPECT_EQ(part.GetResult(), 0);
     EXPECT_EQ(m_app.GetCurrentState().Get(), &part);
     Frames(1.2);
@@ -489,7 +489,7 @@ TEST_F(GameDialogs, AWideOneFramePictureShowsAtHalfScaleOnlyOnTheSmallestTouchDe
 TEST_F(GameDialogs, ADialogIsRaisedAboveTheInventoryOnlyWhenBothFit)
 {
     CPartGame& part = Load();
-    ASSERT_EQ(part.GetInventoryHeight(), 150);
+    ASSERT_EQ(part.GetFrame().GetInventoryHeight(), 150);
     EXPECT_EQ(part.GetDialogSteps().GetDialogRaise(20, 400), 55);
     EXPECT_EQ(part.GetDialogSteps().GetDialogRaise(20, 618), 55);
     EXPECT_EQ(part.GetDialogSteps().GetDialogRaise(20, 619), 0);
@@ -923,20 +923,20 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
     CDialogsPart& part = Load();
     Enter(part, 1);
     part.GetNavigation().OnLocationComplete(part.GetChapter().GetLocations()[1]);
-    ASSERT_TRUE(part.IsLocationCompletePending());
+    ASSERT_TRUE(part.GetDialogs().IsLocationCompletePending());
     part.m_bBusy = true;
     part.GetDialogSteps().UpdateLocationComplete(1.0);
-    EXPECT_DOUBLE_EQ(part.GetLocationCompleteDelay(), 0.5);
+    EXPECT_DOUBLE_EQ(part.GetDialogs().GetLocationCompleteDelay(), 0.5);
     part.m_bBusy = false;
     part.GetDialogSteps().UpdateLocationComplete(0.3);
-    EXPECT_FALSE(part.GetLocationCompleteDialog());
+    EXPECT_FALSE(part.GetDialogs().GetLocationComplete());
     part.GetProgress().RestorePlayTime(12.5);
     part.GetDialogSteps().UpdateLocationComplete(0.3);
-    ASSERT_TRUE(part.GetLocationCompleteDialog());
-    EXPECT_FALSE(part.IsLocationCompletePending());
-    EXPECT_TRUE(part.GetLocationCompleteDialog()->m_bShowRequested);
-    EXPECT_EQ(part.GetLocationCompleteDialog()->m_rcWindow.left, 512 - 200);
-    EXPECT_EQ(part.GetLocationCompleteDialog()->m_rcWindow.top, 384 - 75 - 100);
+    ASSERT_TRUE(part.GetDialogs().GetLocationComplete());
+    EXPECT_FALSE(part.GetDialogs().IsLocationCompletePending());
+    EXPECT_TRUE(part.GetDialogs().GetLocationComplete()->m_bShowRequested);
+    EXPECT_EQ(part.GetDialogs().GetLocationComplete()->m_rcWindow.left, 512 - 200);
+    EXPECT_EQ(part.GetDialogs().GetLocationComplete()->m_rcWindow.top, 384 - 75 - 100);
     const std::vector<std::string> lines = log.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "SURVEY: CHAPTER1_LOCATION_COMPLETE_DLG_LOCATION_<location1> = 12.500000"),
@@ -954,10 +954,10 @@ TEST_F(GameDialogs, TheLocationCompleteOkClosesAtTheSpeedOfAutomaticPlayOrInASec
     for (bool bAuto : {true, false}) {
         SCOPED_TRACE(bAuto);
         part.GetNavigation().OnLocationComplete(nullptr);
-        for (int i = 0; i < 200 && !part.GetLocationCompleteDialog(); ++i)
+        for (int i = 0; i < 200 && !part.GetDialogs().GetLocationComplete(); ++i)
             Frames(0.02);
-        ASSERT_TRUE(part.GetLocationCompleteDialog());
-        const CRefPtr<CPuzzleDlg> pDialog = part.GetLocationCompleteDialog();
+        ASSERT_TRUE(part.GetDialogs().GetLocationComplete());
+        const CRefPtr<CPuzzleDlg> pDialog = part.GetDialogs().GetLocationComplete();
         Frames(1.2);
         ASSERT_FALSE(pDialog->m_bHideRequested) << "the dialog waits for its OK";
         m_app.SetAutoPlayActive(bAuto);
@@ -968,9 +968,9 @@ TEST_F(GameDialogs, TheLocationCompleteOkClosesAtTheSpeedOfAutomaticPlayOrInASec
         m_app.SetAutoPlayActive(false);
         ASSERT_TRUE(pDialog->m_bHideRequested || pDialog->m_bHidden);
         EXPECT_FLOAT_EQ(pDialog->m_fShowDuration, bAuto ? 0.01f : 1.0f);
-        for (int i = 0; i < 200 && part.GetLocationCompleteDialog(); ++i)
+        for (int i = 0; i < 200 && part.GetDialogs().GetLocationComplete(); ++i)
             Frames(0.02);
-        EXPECT_FALSE(part.GetLocationCompleteDialog());
+        EXPECT_FALSE(part.GetDialogs().GetLocationComplete());
         EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     }
 }
@@ -991,7 +991,7 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     CPictureObject object(&part, 1, 10);
     part.OpenHiddenResultDialog(&object);
     ASSERT_TRUE(part.GetDialogs().GetHiddenResult());
-    EXPECT_TRUE(part.IsHiddenResultDialogAlive());
+    EXPECT_TRUE(part.GetDialogs().IsHiddenResultOpen());
     EXPECT_EQ(part.GetDialogs().GetHiddenResult()->m_pObject, &object);
     Frames(1.2);
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, 0);
@@ -1004,7 +1004,7 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     for (int i = 0; i < 200 && part.GetDialogs().GetHiddenResult(); ++i)
         Frames(0.02);
     EXPECT_FALSE(part.GetDialogs().GetHiddenResult());
-    EXPECT_FALSE(part.IsHiddenResultDialogAlive());
+    EXPECT_FALSE(part.GetDialogs().IsHiddenResultOpen());
     ASSERT_EQ(part.GetPending().GetQueuedConnectorCount(), 1u);
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, -1);
 }
@@ -1160,7 +1160,7 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     EXPECT_TRUE(part.GetDialogs().GetGuide()->m_bShown);
 
     // A table entry jumps to its chapter's page; the last page does not turn further.
-    CStrategyGuide& guide = *part.GetStrategyGuide();
+    CStrategyGuide& guide = *part.GetWindows().GetStrategyGuide();
     guide.m_Pages.emplace_back(new CGuideBulletElement(&guide));
     guide.m_nPageCount = 2;
     static_cast<CGuideTocPage&>(*guide.GetPageAt(0)).m_Entries = {{1, "Chapter", {90.0f, 90.0f, 110.0f, 110.0f}}};
@@ -1370,7 +1370,7 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
     for (const int32_t nAnswer : {1001, 1002}) {
         SCOPED_TRACE(nAnswer);
         CRefPtr<CCountingTutorial> pTutorial(new CCountingTutorial());
-        part.SetTutorial(pTutorial);
+        part.GetWindows().SetTutorial(pTutorial);
         profile.m_bGameFlag1 = false;
         profile.m_bSkipTutorialRequest = true;
         frames(0.1);
@@ -1390,12 +1390,12 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
     }
 
     // Automatic play drops the request without asking.
-    part.SetTutorial(CRefPtr<CQuestTutorial>(new CCountingTutorial()));
+    part.GetWindows().SetTutorial(CRefPtr<CQuestTutorial>(new CCountingTutorial()));
     profile.m_bSkipTutorialRequest = true;
     m_app.SetAutoPlayActive(true);
     frames(0.1);
     m_app.SetAutoPlayActive(false);
     EXPECT_FALSE(part.GetDialogs().GetSkipTutorial());
     EXPECT_FALSE(profile.m_bSkipTutorialRequest);
-    part.SetTutorial(nullptr);
+    part.GetWindows().SetTutorial(nullptr);
 }

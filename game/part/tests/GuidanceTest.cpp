@@ -497,12 +497,12 @@ TEST_F(Guidance, AnEndFadeThatHasRunOutGoesAtTheEndOfTheNextChange)
     m_app.m_bLowMemory = true;
     ClickObject("arch", 150);
     ASSERT_EQ(Location(), "location2");
-    ASSERT_TRUE(part.GetEndFade()) << "the change ends with the end fade";
+    ASSERT_TRUE(part.GetFades().GetEndFade()) << "the change ends with the end fade";
     Frames(150);
     m_app.m_bLowMemory = false;
     ClickObject("back", 150);
     ASSERT_EQ(Location(), "location1");
-    EXPECT_FALSE(part.GetEndFade()) << "the run-out fade is let go";
+    EXPECT_FALSE(part.GetFades().GetEndFade()) << "the run-out fade is let go";
 }
 
 // While the social layer's overlay shows, the pointer is the plain arrow, whatever the game asks for.

@@ -269,7 +269,7 @@ TEST_F(HudAndHints, TheHudMatrixCentresThePanelWithSevenPixelsRightAndFlushLeftO
         app.Graphics().m_videoMode.m_nWidth = c.nWidth;
         app.Graphics().m_videoMode.m_nHeight = c.nHeight;
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
-        pPart->SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
+        pPart->GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
         CInventoryPanelStates::SetScreenRect(*pPart->GetInventory(), {0.0f, 0.0f, 1024.0f, 150.0f});
         pPart->UpdateHudTransform();
         EXPECT_EQ(pPart->GetSpaces().GetHud().tx, c.tx);
@@ -395,7 +395,7 @@ TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
     for (const bool bShown : {true, false}) {
         SCOPED_TRACE(bShown);
         ShowCharacterFor(0.25, bShown);
-        ASSERT_EQ(part.GetCharacterDim(), bShown ? 1.0f : 0.0f);
+        ASSERT_EQ(part.GetFrame().GetCharacterDim(), bShown ? 1.0f : 0.0f);
         part.GetHud().GetHudDialog()->FindChild(1006)->m_Color.a = 0.0f;
         m_app.GetInput()->GetMouse().m_x = 415;
         m_app.GetInput()->GetMouse().m_y = 0;
@@ -508,7 +508,7 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
     }
     // Busy (the darkening behind a talking character): the button is disabled and nothing charges.
     ShowCharacterFor(0.25);
-    ASSERT_EQ(part.GetCharacterDim(), 1.0f);
+    ASSERT_EQ(part.GetFrame().GetCharacterDim(), 1.0f);
     const float fCharge = part.GetHints().GetCharge();
     part.GetHintButton()->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
     part.UpdateHintCharge(1.0, 0.25);
@@ -581,7 +581,7 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
     part.GetHud().GetHudDialog()->m_nMenuResult = 1003;
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
-    EXPECT_EQ(part.GetMapPresses(), 1);
+    EXPECT_EQ(part.GetHints().GetMapPresses(), 1);
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
     bool bSurvey = false;
     for (const std::string& line : log.Lines())
@@ -594,7 +594,7 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
         part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
         EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
     }
-    EXPECT_EQ(part.GetMapPresses(), 1);
+    EXPECT_EQ(part.GetHints().GetMapPresses(), 1);
 }
 
 TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutorialRefuses)
@@ -708,7 +708,7 @@ TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventory
     part.GetChapter().SetCurrentLocation(&location);
     CRefPtr<CDrawnInventory> pInventory(new CDrawnInventory(draws));
     pInventory->SelectItem(&Object(Location(), "key", 0, 0, 10, 10), false);
-    part.SetInventory(pInventory);
+    part.GetWindows().SetInventory(pInventory);
     part.Render();
     EXPECT_EQ(draws, (std::vector<std::string>{"here 1.000/1.000/0/0", "inventory", "top", "dragged"}));
 
@@ -760,7 +760,7 @@ TEST_F(HudAndHints, ThePointerShowsWithTheHudOrWhileSomethingWaitsForThePlayer)
     part.Render();
     EXPECT_EQ(m_app.GetCursorShown(), 0);
     ShowCharacterFor(0.125);
-    ASSERT_EQ(part.GetCharacterDim(), 0.5f);
+    ASSERT_EQ(part.GetFrame().GetCharacterDim(), 0.5f);
     part.Render();
     EXPECT_EQ(m_app.GetCursorShown(), 1);
 }
@@ -773,7 +773,7 @@ TEST_F(HudAndHints, BeforeTheChapterStartTheFrameDrawsNoLocationButEverythingEls
     source.SetName("source");
     part.GetTransition().SetSource(&source);
     part.GetTransition().StartTweens(nullptr);
-    part.SetInventory(CRefPtr<CDrawnInventory>(new CDrawnInventory(draws)));
+    part.GetWindows().SetInventory(CRefPtr<CDrawnInventory>(new CDrawnInventory(draws)));
     ASSERT_EQ(part.GetChapter().GetCurrentLocation(), nullptr);
     EXPECT_NO_THROW(part.Render());
     EXPECT_EQ(draws, (std::vector<std::string>{"inventory", "top"}));
@@ -798,8 +798,8 @@ TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
     part.StepUpdate(100.0, 0.0);
     part.StartExitFade();
     part.StepUpdate(101.5, 1.5);
-    ASSERT_FALSE(part.IsStartFadeOn());
-    ASSERT_FLOAT_EQ(part.GetExitFade()->GetValue(), 1.0f);
+    ASSERT_FALSE(part.GetFades().IsStartFadeOn());
+    ASSERT_FLOAT_EQ(part.GetFades().GetExitFade()->GetValue(), 1.0f);
     CFillRecordingGraphics fills;
     m_app.SetGameGraphics(&fills);
     part.GetDialogs().SetPause(part.GetDialogSteps().BuildDialog<CPuzzleDlg>("gamepause", nullptr));

@@ -40,7 +40,7 @@ TEST(HudCaption, TheChapterLoadMakesTheHudCaptionFromTheCommonPlaceAndTheSetting
     EXPECT_FLOAT_EQ(hud.m_pHoverCaption->m_fFadeTime, 0.3f);
     EXPECT_FALSE(hud.m_pHoverCaption->m_bActive);
     EXPECT_EQ(hud.m_pHoverCaption->m_nTextFlags, 33);
-    EXPECT_EQ(hud.m_pHoverCaption->m_Balloon.m_pFont, pPart->GetTextFont());
+    EXPECT_EQ(hud.m_pHoverCaption->m_Balloon.m_pFont, pPart->GetResources().GetTextFont());
     EXPECT_EQ(hud.m_pHoverCaption->m_Balloon.m_pSprites.Get(), pPart->GetResources().GetCommonSprites().Get());
     pPart = nullptr;
 }

@@ -698,10 +698,10 @@ TEST_F(LocationChange, TheChangeSoundsFollowTheKindsOfBothLocations)
     };
     for (const SStep& step : steps) {
         SCOPED_TRACE(step.pTarget->GetName().CStr());
-        const size_t nBefore = m_pPart->GetPlayedInterfaceSounds().size();
+        const size_t nBefore = m_pPart->GetFrame().GetPlayedInterfaceSounds().size();
         Enter(*step.pTarget, Opt(true));
         std::vector<std::string> sounds;
-        const std::vector<Engine::CString>& played = m_pPart->GetPlayedInterfaceSounds();
+        const std::vector<Engine::CString>& played = m_pPart->GetFrame().GetPlayedInterfaceSounds();
         for (size_t i = nBefore; i < played.size(); ++i)
             sounds.push_back(played[i].CStr());
         EXPECT_EQ(sounds, step.sounds);
@@ -740,10 +740,10 @@ TEST_F(LocationChange, AutomaticPlayStopsAtWindowsWhenAskedAndAtPuzzlesItCannotP
         pPuzzle->m_bUsesHoPanel = c.bUsesPanel;
         pPuzzle->m_bShowsHoPanel = c.bShowsPanel;
         m_app.SetAutoPlay(true, c.bThroughPuzzles, c.bStopAtWindows);
-        const size_t nSoundsBefore = m_pPart->GetPlayedInterfaceSounds().size();
+        const size_t nSoundsBefore = m_pPart->GetFrame().GetPlayedInterfaceSounds().size();
         Enter(target, Opt(true));
         EXPECT_EQ(m_app.IsAutoPlayActive(), c.bAutoPlayAfter);
-        EXPECT_EQ(m_pPart->GetPlayedInterfaceSounds().size() > nSoundsBefore, c.bSound);
+        EXPECT_EQ(m_pPart->GetFrame().GetPlayedInterfaceSounds().size() > nSoundsBefore, c.bSound);
         EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &target);
         EXPECT_TRUE(m_pPart->GetTransition().WasEntered());
         target.SetActiveLogicObject(nullptr);
@@ -931,12 +931,12 @@ TEST_F(LocationChange, GoingBackClicksTheExitButtonOnlyWithoutTheResultDialog)
         pButton->m_bClickPending = false;
         CQuestObject reward(m_pPart.Get());
         m_pPart->OpenHiddenResultDialog(&reward);
-        ASSERT_TRUE(m_pPart->IsHiddenResultDialogAlive());
+        ASSERT_TRUE(m_pPart->GetDialogs().IsHiddenResultOpen());
         m_pPart->GoBack(bExitMode, 1.0, 0.1);
         EXPECT_FALSE(pButton->m_bClickPending);
         // A scene that rewards no item leaves nothing waiting for the dialog.
         m_pPart->OpenHiddenResultDialog(nullptr);
-        ASSERT_FALSE(m_pPart->IsHiddenResultDialogAlive());
+        ASSERT_FALSE(m_pPart->GetDialogs().IsHiddenResultOpen());
         m_pPart->GoBack(bExitMode, 1.0, 0.1);
         EXPECT_TRUE(pButton->m_bClickPending);
     }
@@ -945,17 +945,17 @@ TEST_F(LocationChange, GoingBackClicksTheExitButtonOnlyWithoutTheResultDialog)
 TEST_F(LocationChange, TheMapCommandOnlyZeroesADueLocationCompleteCountdownAndOpensNothing)
 {
     m_pPart->GetNavigation().GoToChapterMap(0.0, 0.0);
-    EXPECT_FALSE(m_pPart->IsLocationCompletePending());
-    EXPECT_EQ(m_pPart->GetLocationCompleteDelay(), 0.0);
-    EXPECT_FALSE(m_pPart->GetLocationCompleteDialog());
+    EXPECT_FALSE(m_pPart->GetDialogs().IsLocationCompletePending());
+    EXPECT_EQ(m_pPart->GetDialogs().GetLocationCompleteDelay(), 0.0);
+    EXPECT_FALSE(m_pPart->GetDialogs().GetLocationComplete());
 
     m_pPart->GetNavigation().OnLocationComplete(nullptr);
-    ASSERT_GT(m_pPart->GetLocationCompleteDelay(), 0.0) << "\"location_complete_pause_before_go_to_map\"";
+    ASSERT_GT(m_pPart->GetDialogs().GetLocationCompleteDelay(), 0.0) << "\"location_complete_pause_before_go_to_map\"";
     m_pPart->GetNavigation().GoToChapterMap(0.0, 0.0);
-    EXPECT_TRUE(m_pPart->IsLocationCompletePending());
-    EXPECT_EQ(m_pPart->GetLocationCompleteDelay(), 0.0);
+    EXPECT_TRUE(m_pPart->GetDialogs().IsLocationCompletePending());
+    EXPECT_EQ(m_pPart->GetDialogs().GetLocationCompleteDelay(), 0.0);
     EXPECT_FALSE(m_pPart->GetNavigation().CanOpenMap());
-    EXPECT_FALSE(m_pPart->GetLocationCompleteDialog());
+    EXPECT_FALSE(m_pPart->GetDialogs().GetLocationComplete());
 }
 
 TEST_F(LocationChange, TheMapCommandRunsQueuedWorkToItsEndOutsideTheGameTime)
@@ -994,8 +994,8 @@ TEST_F(LocationChange, TheMapCommandRunsQueuedWorkToItsEndOutsideTheGameTime)
         EXPECT_EQ(m_pPart->GetClocks().GetGameTweens()->GetElapsed(), fGameTime);
         EXPECT_GT(m_app.GetTimer().GetStart(), nStart);
         // A due location-complete dialog only comes at once; it gives the command again when it closes.
-        EXPECT_EQ(m_pPart->IsLocationCompletePending(), bCompleteDue);
-        EXPECT_EQ(m_pPart->GetLocationCompleteDelay(), 0.0);
+        EXPECT_EQ(m_pPart->GetDialogs().IsLocationCompletePending(), bCompleteDue);
+        EXPECT_EQ(m_pPart->GetDialogs().GetLocationCompleteDelay(), 0.0);
     }
 }
 
@@ -1112,7 +1112,7 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
     window.m_pSparkleObject = nullptr;
     m_pPart->ChooseSparkleObject();
     EXPECT_EQ(window.m_pSparkleObject, nullptr);
-    EXPECT_EQ(m_pPart->GetSparkleCandidates().size(), 2u);
+    EXPECT_EQ(m_pPart->GetFrame().GetSparkleCandidates().size(), 2u);
     m_pPart->GetChapter().ClearLocationsAndObjects();
 }
 
@@ -1158,7 +1158,7 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
     Location("location1");
     m_pPart->GetNavigation().StartChapter(false);
     CRefPtr<CInventoryPanel> pInventory(new CInventoryPanel());
-    m_pPart->SetInventory(pInventory);
+    m_pPart->GetWindows().SetInventory(pInventory);
     CQuestObject selected(m_pPart.Get(), nullptr, nullptr);
     pInventory->SelectItem(&selected, false);
     m_pPart->ShowFailFeedback("hello", 0, 0);
@@ -1170,7 +1170,7 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
     EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), pCurrent);
     EXPECT_NE(pCurrent, &location1);
     EXPECT_FALSE(m_pPart->GetPending().HasQueuedConnectors());
-    m_pPart->SetInventory(nullptr);
+    m_pPart->GetWindows().SetInventory(nullptr);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(LocationSpaces, AboveInventoryWindowsShrinkOnlyToTheSpaceAboveTheInventor
     };
     for (const SCase& c : {SCase{500.0f, 1.0f}, SCase{700.0f, 638.0f / 700.0f}}) {
         SCOPED_TRACE(c.fRectHeight);
-        Part().SetInventoryHeight(100);
+        Part().GetFrame().SetInventoryHeight(100);
         TestSupport::CPlaceBuilder& place = Place(1024, 768);
         place.Object("rect").Sprite(1).At(100, 10).Size(400, c.fRectHeight);
         CQuestLocationController& location = Location(place);
@@ -151,7 +151,7 @@ TEST_F(LocationSpaces, LikeMiniGameCentresTheRectangleUnscaledOutsideTouchAndUpp
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
         UseScreen(2048, 768);
-        Part().SetInventoryHeight(100);
+        Part().GetFrame().SetInventoryHeight(100);
         TestSupport::CPlaceBuilder& place = Place(1024, 768);
         place.Object("rect").Sprite(1).At(100, 100).Size(200, 100);
         CQuestLocationController& location = Location(place);
@@ -405,7 +405,7 @@ TEST_F(EmptySpace, ATutorialStepWithATargetKeepsTheWindowOnlyWithAchievementsAnd
     CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial);
     TestSupport::LoadTutorialXml(*pTutorial, "<tutorial><part id=\"1\"><step object_to_click=\"key\"/>"
                                              "<step/></part></tutorial>");
-    Part().SetTutorial(pTutorial);
+    Part().GetWindows().SetTutorial(pTutorial);
     Run(true, outside);
     EXPECT_FALSE(m_pButton->m_bClickPending);
     EXPECT_TRUE(m_bPress);
@@ -419,7 +419,7 @@ TEST_F(EmptySpace, ATutorialStepWithATargetKeepsTheWindowOnlyWithAchievementsAnd
     pTutorial->GetStep()->m_bObjectMatched = true;
     Run(true, outside);
     EXPECT_TRUE(m_pButton->m_bClickPending);
-    Part().SetTutorial(nullptr);
+    Part().GetWindows().SetTutorial(nullptr);
 }
 
 TEST_F(LocationSpaces, CutsceneChainsFollowMoveConnectorsToCutscenesAndStopWhereACycleCloses)

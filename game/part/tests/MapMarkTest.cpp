@@ -29,17 +29,18 @@ TEST(MapMarks, ACompletedLocationMarksItsMapEntryButLocationZeroNever)
     const PlaceSDK::CPlaceLayer& locations = *place.File()->GetLayer("locations")->GetLayer();
     pPart->GetChapter().GetLocations()[0]->m_pMapMarker = place.File()->FindObject(locations, "a");
     pPart->GetChapter().GetLocations()[1]->m_pMapMarker = place.File()->FindObject(locations, "b");
-    pPart->SetChapterMap(Engine::CRefPtr<CChapterMap>(new CChapterMap(&pPart->GetDialogHost(), place.File())));
-    CChapterMap& map = *pPart->GetChapterMap();
+    pPart->GetWindows().SetChapterMap(
+        Engine::CRefPtr<CChapterMap>(new CChapterMap(&pPart->GetDialogHost(), place.File())));
+    CChapterMap& map = *pPart->GetWindows().GetChapterMap();
     EXPECT_EQ(map.m_locations[1]->m_nGameLocation, 1);
 
     pPart->GetNavigation().OnLocationComplete(pPart->GetChapter().GetLocations()[0]);
     EXPECT_FALSE(map.m_locations[0]->m_bComplete);
     pPart->GetNavigation().OnLocationComplete(pPart->GetChapter().GetLocations()[1]);
     EXPECT_TRUE(map.m_locations[1]->m_bComplete);
-    EXPECT_TRUE(pPart->IsLocationCompletePending());
+    EXPECT_TRUE(pPart->GetDialogs().IsLocationCompletePending());
     // A location without a marker leaves the map alone.
     pPart->GetNavigation().OnLocationComplete(pPart->GetChapter().GetLocations()[2]);
     EXPECT_FALSE(map.m_locations[0]->m_bComplete);
-    pPart->SetChapterMap(nullptr);
+    pPart->GetWindows().SetChapterMap(nullptr);
 }

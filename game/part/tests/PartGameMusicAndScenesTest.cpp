@@ -78,7 +78,7 @@ TEST_F(PartGameMusicAndScenes, ThePlaylistStepsBehindAMiniGame) {
 
 TEST_F(PartGameMusicAndScenes, TheOwnScenePlayerRunsOnTheGameClockOnlyWhileAScenePlaysThatBlocks) {
     CPartGame& part = Make("<playlists/>");
-    ASSERT_NE(part.GetScenePlayer(), nullptr);
+    ASSERT_NE(part.GetWindows().GetScenePlayer().Get(), nullptr);
     TestSupport::CPlaceBuilder builder;
     builder.Layer("bg").Object("workspace");
     builder.SubScene("walk", 20.0);
@@ -87,7 +87,7 @@ TEST_F(PartGameMusicAndScenes, TheOwnScenePlayerRunsOnTheGameClockOnlyWhileAScen
         part.GetResources().GetPlaceFiles()->LoadPlaceFile("place/scenes.place", false);
     const auto sceneTime = [&] { return pPlace->GetScene()->GetTime().dTime; };
 
-    part.GetScenePlayer()->PlayScene("walk", *pPlace, true, false, 0.0, {}, 0.0);
+    part.GetWindows().GetScenePlayer().Get()->PlayScene("walk", *pPlace, true, false, 0.0, {}, 0.0);
     // The first step starts the game clock.
     part.StepUpdate(5.0, 0.5);
     part.StepUpdate(5.5, 0.5);
@@ -96,7 +96,7 @@ TEST_F(PartGameMusicAndScenes, TheOwnScenePlayerRunsOnTheGameClockOnlyWhileAScen
 
     SScenePlayOptions blocking;
     blocking.bBlocks = true;
-    part.GetScenePlayer()->PlayScene("walk", *pPlace, true, false, 0.0, blocking, 0.0);
+    part.GetWindows().GetScenePlayer().Get()->PlayScene("walk", *pPlace, true, false, 0.0, blocking, 0.0);
     part.StepUpdate(6.0, 0.5);
     part.UpdateAnimations(6.0, 0.5);
     EXPECT_GT(sceneTime(), 0.0);

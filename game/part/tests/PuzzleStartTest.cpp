@@ -102,7 +102,7 @@ protected:
     ~PuzzleStart() override
     {
         m_part.GetChapter().ClearLocationsAndObjects();
-        m_part.SetInventory(nullptr);
+        m_part.GetWindows().SetInventory(nullptr);
     }
     // A location over the loaded place file "place/chapter1/<name>.place".
     CQuestLocationController& Location(const char* pName)
@@ -176,7 +176,7 @@ TEST_F(PuzzleStart, APuzzleOpensOnceInTheLocationOfItsPlaceFileAndAnUnknownClass
 TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutputsOnce)
 {
     m_part.SetLocaleStrings({{"HINT_PIPES", "Turn the pipes"}});
-    m_part.SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
+    m_part.GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
     CInventoryPanelStates::SetScreenRect(*m_part.GetInventory(), Engine::Geometry::CRect{12.0f, 650.0f, 1012.0f, 768.0f});
     CQuestActionObjectController& game = ActionObject("pipes");
     MiniGameProperties(game.m_pBlock);
@@ -200,7 +200,7 @@ TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutpu
     EXPECT_TRUE(pMiniGame->GetStart().bCanSkip);
     EXPECT_EQ(std::vector<int32_t>(pMiniGame->GetStart().anInventoryRect, pMiniGame->GetStart().anInventoryRect + 4),
               (std::vector<int32_t>{12, 650, 1012, 768}));
-    EXPECT_EQ(m_part.GetMiniGameReturn(), &game);
+    EXPECT_EQ(m_part.GetFrame().GetMiniGameReturn(), &game);
 
     TestSupport::SetString(game.m_pBlock->m_properties, "GlimFile", "glim/pipes.glim");
     TestSupport::SetInt(game.m_pBlock->m_properties, "MiniGameIntParam", 4);
@@ -214,7 +214,7 @@ TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutpu
     m_part.CompleteMiniGameBlock();
     EXPECT_TRUE(game.m_bCompleted);
     EXPECT_EQ(m_part.m_calls, (std::vector<std::string>{"Execute pipes>pipes next 0 -1 1 0 0 0 0"}));
-    EXPECT_EQ(m_part.GetMiniGameReturn(), nullptr);
+    EXPECT_EQ(m_part.GetFrame().GetMiniGameReturn(), nullptr);
     m_part.CompleteMiniGameBlock();
     EXPECT_EQ(m_part.m_calls.size(), 1u);
 }
@@ -223,7 +223,7 @@ TEST_F(PuzzleStart, AClosedMiniGameFiresNothingAndDropsTheSelection)
 {
     CQuestActionObjectController& game = ActionObject("pipes");
     MiniGameProperties(game.m_pBlock);
-    m_part.SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
+    m_part.GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
     m_part.CPartGame::StartMiniGame(&game, false);
     m_part.GetInventory()->TakeItem(reinterpret_cast<CQuestObject*>(&game));
     m_part.m_calls.clear();
@@ -289,7 +289,7 @@ TEST_F(PuzzleStart, TheMarkedBlockStartsItsMiniGameOnceAndItsEndFiresNothing)
     m_part.StartAtMarkedBlock(0.0, 0.01);
     ASSERT_NE(MiniGame(), nullptr);
     EXPECT_EQ(MiniGame()->GetStart().nIntParam, -1) << "the first marked block in the document's order starts";
-    EXPECT_EQ(m_part.GetMiniGameReturn(), nullptr);
+    EXPECT_EQ(m_part.GetFrame().GetMiniGameReturn(), nullptr);
     m_app.m_pMiniGame = nullptr;
     m_part.StartAtMarkedBlock(0.0, 0.01);
     EXPECT_EQ(MiniGame(), nullptr);

@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         if (m_pPart)
-            m_pPart->SetTutorial(nullptr);
+            m_pPart->GetWindows().SetTutorial(nullptr);
         m_pPart = nullptr;
     }
     CPartGame& LoadWithTutorial(const std::string& steps)
@@ -41,7 +41,7 @@ protected:
     }
     void SetTutorial(const std::string& steps)
     {
-        m_pPart->SetTutorial(CRefPtr<CQuestTutorial>(new CQuestTutorial(&m_pPart->GetDialogHost())));
+        m_pPart->GetWindows().SetTutorial(CRefPtr<CQuestTutorial>(new CQuestTutorial(&m_pPart->GetDialogHost())));
         TestSupport::LoadTutorialXml(*m_pPart->GetTutorial(), "<tutorial><part id=\"1\">" + steps + "</part></tutorial>");
     }
     // The tutorial's clock and the balloon's step together.
@@ -167,7 +167,7 @@ TEST_F(TutorialBalloon, IsDrawnAboveTheHudForAnInventoryTargetAndNotAtAllForAMap
         EXPECT_EQ(part.GetRenderer().GetTutorialOverlay(bAbove), c.bDrawn) << c.pStep;
         EXPECT_EQ(bAbove, c.bAbove) << c.pStep;
     }
-    part.SetTutorial(nullptr);
+    part.GetWindows().SetTutorial(nullptr);
     bool bAbove = true;
     EXPECT_FALSE(part.GetRenderer().GetTutorialOverlay(bAbove));
 }

@@ -68,7 +68,7 @@ public:
         Panel().SetHOWhiteFont(m_pFont.Get());
         Panel().SetHOYellowFont(m_pFont.Get());
         Panel().SetItemFont(m_pFont.Get());
-        m_pPart->SetTextFont(m_pFont);
+        m_pPart->GetResources().SetTextFont(m_pFont);
         Panel().LayoutClassicHiddenList();
         m_pLocation = std::make_unique<CQuestLocationController>(m_pPart.Get(), nullptr, true);
         m_pLocation->SetName("ho1");

@@ -169,7 +169,7 @@ TEST_F(CodeLockTest, ABoxPartFitsTheFirstInactiveWheelUnderThePointer)
     m_part.GetInventory()->TakeItem(&part);
     Click(120, 120);
     EXPECT_TRUE(lock.m_wheels[0]->m_bActive);
-    m_part.SetInventory(nullptr);
+    m_part.GetWindows().SetInventory(nullptr);
 }
 
 TEST_F(CodeLockTest, TheThirdWrongValidationOpensTheNotebookAtItsPageAndCountsAgain)
@@ -180,7 +180,7 @@ TEST_F(CodeLockTest, TheThirdWrongValidationOpensTheNotebookAtItsPageAndCountsAg
     TestSupport::SetObject(Properties(), "SetNotebookPageForHint",
                            TestSupport::PlacePath(m_loadedPlaces.back()->GetPath().CStr(), "bg", {"tavern_book"}));
     auto& lock = Open<CQuestLogicObjectChapter3CodeLock>();
-    m_part.SetNotebook(CRefPtr<CNotebook>(new CNotebook));
+    m_part.GetWindows().SetNotebook(CRefPtr<CNotebook>(new CNotebook));
     m_part.GetNotebook()->AddSection("notes");
     const CRefPtr<CNotebookSection> pSection = m_part.GetNotebook()->AddSection("spells");
     for (const char* pName : {"cover", "x", "tavern_book"})

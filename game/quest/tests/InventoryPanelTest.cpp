@@ -105,7 +105,7 @@ public:
     // How often the game part played the sound of an object put into the inventory.
     int32_t PutSounds() const
     {
-        const auto& sounds = m_pPart->GetPlayedInterfaceSounds();
+        const auto& sounds = m_pPart->GetFrame().GetPlayedInterfaceSounds();
         return static_cast<int32_t>(std::count(sounds.begin(), sounds.end(), Engine::CString("hidden_part_put")));
     }
     static Content::SChapterData With(std::vector<std::pair<std::string, std::string>> settings)
@@ -352,7 +352,7 @@ TEST_F(InventoryRow, SelectingPlaysItsSoundAndCancellingFliesTheItemBackFromTheP
 
     panel.UpdateSelection(0, 50, 10, nullptr, 0.0, 0.01);
     EXPECT_EQ(panel.GetSelected(), &item);
-    EXPECT_EQ(m_pPart->GetPlayedInterfaceSounds().back(), "hidden_item_select");
+    EXPECT_EQ(m_pPart->GetFrame().GetPlayedInterfaceSounds().back(), "hidden_item_select");
     EXPECT_EQ(m_pPart->GetSelection().GetCursorItem(), &item);
     // Grabbed 10 px left of and 33 px above the cell centre (60, 43).
     EXPECT_EQ(panel.GetDragOffset(), (CVector2{10.0f, 33.0f}));
@@ -360,7 +360,7 @@ TEST_F(InventoryRow, SelectingPlaysItsSoundAndCancellingFliesTheItemBackFromTheP
     Mouse(300, 500, false);
     panel.UpdateSelection(1, 0, 0, nullptr, 0.0, 0.01);
     EXPECT_EQ(panel.GetSelected(), nullptr);
-    EXPECT_EQ(m_pPart->GetPlayedInterfaceSounds().back(), "hidden_item_cancel");
+    EXPECT_EQ(m_pPart->GetFrame().GetPlayedInterfaceSounds().back(), "hidden_item_cancel");
     EXPECT_TRUE(item.m_bFlying);
     EXPECT_TRUE(item.m_bReturnFlight);
     EXPECT_EQ(item.m_FlightStart, (CVector2{310.0f, 533.0f}));
@@ -382,7 +382,7 @@ TEST_F(InventoryRow, PressesOnBusyItemsDoNothingAndASecondItemSwapsOrCombines)
     panel.UpdateSelection(0, 30, 10, nullptr, 0.0, 0.01);
     panel.UpdateSelection(0, 110, 10, nullptr, 0.0, 0.01);
     EXPECT_EQ(panel.GetSelected(), nullptr);
-    EXPECT_TRUE(m_pPart->GetPlayedInterfaceSounds().empty());
+    EXPECT_TRUE(m_pPart->GetFrame().GetPlayedInterfaceSounds().empty());
 
     ASSERT_TRUE(m_pPart->GetSelection().IsSwapOnSelect()) << "from the game part's creation on";
     panel.UpdateSelection(0, 190, 10, nullptr, 0.0, 0.01);

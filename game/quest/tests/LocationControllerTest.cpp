@@ -182,8 +182,8 @@ protected:
     {
         Engine::CLogger::GetInstance().SetSurveyLogging(false);
         m_part.GetChapter().ClearLocationsAndObjects();
-        m_part.SetTutorial(nullptr);
-        m_part.SetInventory(nullptr);
+        m_part.GetWindows().SetTutorial(nullptr);
+        m_part.GetWindows().SetInventory(nullptr);
     }
     CRefPtr<PlaceSDK::CPlaceFile> Load(const std::string& stem, const TestSupport::CPlaceBuilder& place)
     {
@@ -293,8 +293,8 @@ TEST_F(LocationRun, CompleteClosesTheLocationRunsTheCompleteSequenceAndMarksItCo
     m_pLocation->Activate(Activation(2));
     EXPECT_FALSE(m_pLocation->m_bOpen);
     EXPECT_TRUE(m_pLocation->m_bWon);
-    EXPECT_TRUE(m_part.IsLocationCompletePending());
-    EXPECT_DOUBLE_EQ(m_part.GetLocationCompleteDelay(), 1.5);
+    EXPECT_TRUE(m_part.GetDialogs().IsLocationCompletePending());
+    EXPECT_DOUBLE_EQ(m_part.GetDialogs().GetLocationCompleteDelay(), 1.5);
     EXPECT_TRUE(m_part.m_changes.empty());
 }
 
@@ -337,7 +337,7 @@ TEST_F(LocationRun, MoveHereFadesOnlyUnderFadeOnLocationChangeAndPassesTheFlagsA
 TEST_F(LocationRun, MoveHereTellsTheTutorialZoomsOnTheObjectKeepsTheSelectionAndWaitsForAnOpenDialog)
 {
     CRefPtr<CLocationRunTutorial> pTutorial(new CLocationRunTutorial(&m_part.GetDialogHost()));
-    m_part.SetTutorial(CRefPtr<CQuestTutorial>(pTutorial.Get()));
+    m_part.GetWindows().SetTutorial(CRefPtr<CQuestTutorial>(pTutorial.Get()));
     m_part.m_placeObjects["door"] = m_pPlace->FindObject("door");
     CLogicActivation zoom = Activation(0x80, {{"ZoomOnMoveToLocation", true}, {"DontClearInventorySelection", true}});
     TestSupport::SetObject(zoom.m_pConnector->m_properties, "ZoomToObject",
@@ -660,7 +660,7 @@ protected:
         // The game's panel over the content's game place: its word pages come from the settings.
         const CRefPtr<PlaceSDK::CPlaceFile> pGamePlace =
             m_part.GetResources().GetPlaceFiles()->LoadPlaceFile("place/game.place", false);
-        m_part.SetInventory(CRefPtr<CInventoryPanel>(
+        m_part.GetWindows().SetInventory(CRefPtr<CInventoryPanel>(
             new CInventoryPanel(&m_part, pGamePlace.Get(), nullptr, nullptr, nullptr, nullptr)));
         m_part.GetInventory()->Layout();
         EXPECT_EQ(m_part.GetInventory()->GetVisibleInList(), 1);

@@ -90,7 +90,7 @@ protected:
     {
         PlaceSDK::CPlaceLayerInstance* pLayer = WriteLayer(layer);
         m_pCanvas = Engine::CRefPtr<CPaintCanvas>(
-            new T(&m_app, pLayer, m_pBrush, m_part.GetTextureSet(), fPercent, m_part.GetTextFont()));
+            new T(&m_app, pLayer, m_pBrush, m_part.GetTextureSet(), fPercent, m_part.GetResources().GetTextFont()));
         return static_cast<T&>(*m_pCanvas);
     }
     TestSupport::CNullHardwareTexture& Hardware()
@@ -327,10 +327,7 @@ TEST_F(CanvasTest, TheTextureQuadSpansTheTruncatedScreenRectangle)
 
 class PaintObjectTest : public CanvasTest {
 protected:
-    PaintObjectTest()
-    {
-        m_part.SetInventory(Engine::CRefPtr<CInventoryPanel>(new CInventoryPanel()));
-    }
+    PaintObjectTest() { m_part.GetWindows().SetInventory(Engine::CRefPtr<CInventoryPanel>(new CInventoryPanel())); }
 
     // The object of the class over the layer, with the tool and the wrong-item text, in the current location.
     template <class T>
@@ -582,7 +579,7 @@ TEST_F(PaintObjectTest, TheErasingBoardPointsAtItselfWhileTheToolIsHeldEvenWithA
     TestSupport::SetObject(Properties(), "CustomParamMain1", {Engine::CString(m_placePath.c_str()), "canvas", {"Background"}});
     TestSupport::SetObject(Properties(), "SetNotebookPageForHint", {Engine::CString(m_placePath.c_str()), "items", {"other"}});
     auto& board = Open<CQuestLogicObjectErasingBoard>();
-    m_part.SetNotebook(CRefPtr<CNotebook>(new CNotebook));
+    m_part.GetWindows().SetNotebook(CRefPtr<CNotebook>(new CNotebook));
     m_part.GetNotebook()->AddSection("notes");
     m_part.GetNotebook()->AddSection("clues")->AddPage("other");
     m_part.GetInventory()->AddItem(m_pTool, false, true);

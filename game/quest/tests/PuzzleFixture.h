@@ -140,7 +140,7 @@ protected:
         std::vector<PlaceSDK::CPlaceObjectInstance*> objects;
         for (const char* pName : names)
             objects.push_back(pLayer->GetObject(pName));
-        m_part.SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel));
+        m_part.GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel));
         return objects;
     }
 

@@ -38,7 +38,7 @@ protected:
         m_pNotebook = CRefPtr<CNotebook>(new CNotebook);
         m_pNotebook->AddSection("spells");
         m_pNotebook->AddSection("notes");
-        m_game.SetNotebook(m_pNotebook);
+        m_game.GetWindows().SetNotebook(m_pNotebook);
         m_pLayer = TestSupport::AddLayer(m_document);
         m_pSource = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "source");
     }

@@ -24,7 +24,7 @@ public:
     QuestObjectTest()
     {
         m_recording.GetResources().SetPlaceFiles(m_part.GetResources().GetPlaceFiles());
-        m_recording.SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel));
+        m_recording.GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel));
     }
 
     // The place "objects": a square "plain" (100, 100)-(150, 150); a square "notched" (200, 100)-(300, 200) whose

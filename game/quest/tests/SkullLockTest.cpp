@@ -187,7 +187,7 @@ TEST_F(SkullLockTest, OnlySkullItemsFillASlotAndAnEmptyPressWithoutOneTakesTheCl
     Mouse(300, 100, true, false);
     EXPECT_TRUE(Step());
     EXPECT_GT(m_part.GetMessages().GetFloatingTime(), 0.0f);
-    m_part.SetInventory(nullptr);
+    m_part.GetWindows().SetInventory(nullptr);
 }
 
 TEST_F(SkullLockTest, OnceSolvedTheDelayRunsOnlyWhileNoSkullTurns)

@@ -651,7 +651,7 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
     // Without b4 only counted, even where hiding is not allowed.
     coin.Activate(Into(m_pBlock, 0x14));
     EXPECT_EQ(m_part.GetProgress().GetCounts().nCrystalsFound, 1);
-    EXPECT_EQ(m_part.GetCoinBlockCount(), 0);
+    EXPECT_EQ(m_part.GetFrame().GetCoinBlockCount(), 0);
     EXPECT_FALSE(coin.IsHidden());
 
     // With b4: picked up, flying unless b0.
@@ -660,9 +660,9 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
     coin.Activate(pickup);
     EXPECT_EQ(coin.m_nPickupState[1], 1) << "taken";
     // Coin blocks are counted when the chapter makes them, never by a pickup.
-    EXPECT_EQ(m_part.GetCoinBlockCount(), 0);
+    EXPECT_EQ(m_part.GetFrame().GetCoinBlockCount(), 0);
     EXPECT_EQ(m_part.GetProgress().GetCounts().nCrystalsFound, 1);
-    EXPECT_EQ(m_part.GetPlayedInterfaceSounds().size(), 1u);
+    EXPECT_EQ(m_part.GetFrame().GetPlayedInterfaceSounds().size(), 1u);
     // The pickup replayed from a save takes a coin not yet taken, without the sound.
     auto& replayed = MakeCoin(false);
     ASSERT_EQ(replayed.m_nPickupState[1], 0);
@@ -671,8 +671,8 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
     initial.m_bInitial = true;
     replayed.Activate(initial);
     EXPECT_EQ(replayed.m_nPickupState[1], 1);
-    EXPECT_EQ(m_part.GetCoinBlockCount(), 0);
-    EXPECT_EQ(m_part.GetPlayedInterfaceSounds().size(), 1u);
+    EXPECT_EQ(m_part.GetFrame().GetCoinBlockCount(), 0);
+    EXPECT_EQ(m_part.GetFrame().GetPlayedInterfaceSounds().size(), 1u);
 
     // A connector into a block whose object is no coin.
     auto& other = MakeCoin(true);

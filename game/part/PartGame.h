@@ -426,8 +426,8 @@ public:
     // handling and tip, the part-put handling, and a classic hidden-object item's finding.
     void CompleteHintedPut(CQuestObject* pObject);
     virtual CQuestLocationController* GetCurrentLocation() const { return m_chapter.GetCurrentLocation(); }
-    virtual Engine::CRefPtr<CInventoryPanel> GetInventory();
-    virtual Engine::CRefPtr<CNotebook> GetNotebook();
+    Engine::CRefPtr<CInventoryPanel> GetInventory() const { return m_windows.GetInventory(); }
+    Engine::CRefPtr<CNotebook> GetNotebook() const { return m_windows.GetNotebook(); }
     // Opens the notebook window on its current tab; while the game part is busy only once it is free.
     virtual void OpenNotebook();
     // Shows the "HINT_COINS" balloon, once per profile.

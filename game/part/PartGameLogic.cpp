@@ -205,10 +205,6 @@ CQuestHintList& CPartGame::GetHintList()
     return *m_windows.GetHintList();
 }
 
-Engine::CRefPtr<CInventoryPanel> CPartGame::GetInventory() { return m_windows.GetInventory(); }
-
-Engine::CRefPtr<CNotebook> CPartGame::GetNotebook() { return m_windows.GetNotebook(); }
-
 void CPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, double fStep)
 {
     if (pObject == nullptr)

@@ -53,9 +53,8 @@ public:
             pDialog->SetFontRecursive(pFont, true);
         return pDialog;
     }
-    Engine::CRefPtr<Engine::Controls::CBaseControl> BuildLayerControls(const char* pLayer,
-                                                                        Engine::Controls::CBaseControl* pParent,
-                                                                        PlaceSDK::CPlaceFile* pPlace);
+    Engine::CRefPtr<Engine::Controls::CBaseControl>
+    BuildLayerControls(const char* pLayer, Engine::Controls::CBaseControl* pParent, PlaceSDK::CPlaceFile* pPlace);
     // Destroys the control made from the layer and throws: its class is not the dialog's.
     [[noreturn]] static void RefuseDialog(Engine::Controls::CBaseControl& control, const char* pLayer);
     Engine::CRefPtr<CPuzzleDlg> CreateMessageBox(const Engine::CString& text);

@@ -494,11 +494,12 @@ void CPartLoader::LoadFiles()
 
     if (!m_game.m_resources.GetEffectFiles())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No particle files");
-    m_game.m_resources.SetChapterObjectsEffects(
-        m_game.m_resources.GetEffectFiles()->LoadFileRef(CString::Format("glim/chapter%i/objects.glim", m_game.m_nChapterId + 1)));
+    m_game.m_resources.SetChapterObjectsEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef(
+        CString::Format("glim/chapter%i/objects.glim", m_game.m_nChapterId + 1)));
     m_game.m_resources.SetObjectsEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/objects.glim"));
     m_game.m_resources.SetCreatedEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created.glim"));
-    m_game.m_resources.SetCreatedAbsEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
+    m_game.m_resources.SetCreatedAbsEffects(
+        m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
     m_game.m_resources.SetCreatedInventoryEffects(
         m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/in-game-created-inventory.glim"));
     m_game.m_resources.SetMapEffects(m_game.m_resources.GetEffectFiles()->LoadFileRef("glim/map.glim"));
@@ -520,9 +521,10 @@ void CPartLoader::LoadFiles()
     m_game.m_resources.SetClickFont(MakeFont("click"));
     m_game.m_resources.SetItemFont(MakeFont("13_item"));
 
-    m_game.m_windows.SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel(
-        &m_game, m_game.m_resources.GetGamePlace().Get(), m_game.m_resources.GetGameSprites().Get(), m_game.m_resources.GetHOWhiteFont().Get(),
-        m_game.m_resources.GetHOYellowFont().Get(), m_game.m_resources.GetItemFont().Get())));
+    m_game.m_windows.SetInventory(CRefPtr<CInventoryPanel>(
+        new CInventoryPanel(&m_game, m_game.m_resources.GetGamePlace().Get(), m_game.m_resources.GetGameSprites().Get(),
+                            m_game.m_resources.GetHOWhiteFont().Get(), m_game.m_resources.GetHOYellowFont().Get(),
+                            m_game.m_resources.GetItemFont().Get())));
     m_game.m_windows.GetInventory()->Layout();
     m_game.m_windows.GetInventory()->SetTextFont(m_game.m_resources.GetTextFont().Get());
     m_game.m_windows.GetInventory()->SetNumbersFont(m_game.m_resources.GetNumbersFont().Get());
@@ -541,13 +543,15 @@ void CPartLoader::LoadFiles()
     m_game.m_hud.GetFader()->Reset();
 
     m_game.m_windows.SetNotebook(CRefPtr<CNotebook>(
-        new CNotebook(m_game.m_resources.GetNotebookPlace().Get(), m_game.m_resources.GetNotebookSprites().Get(), &m_game.GetLocaleManager(),
-                      m_game.m_resources.GetBookFont().Get(), m_game.m_resources.GetBookEvidenceFont().Get())));
+        new CNotebook(m_game.m_resources.GetNotebookPlace().Get(), m_game.m_resources.GetNotebookSprites().Get(),
+                      &m_game.GetLocaleManager(), m_game.m_resources.GetBookFont().Get(),
+                      m_game.m_resources.GetBookEvidenceFont().Get())));
 
-    m_game.m_windows.SetStrategyGuide(CRefPtr<CStrategyGuide>(new CStrategyGuide(
-        m_game.m_pGameApp, m_game.m_resources.GetDialogFont().Get(), m_game.m_resources.GetDialogFont().Get(),
-        m_game.m_resources.GetGuideTextFont().Get(), m_game.m_resources.GetGuidePlace().Get(),
-        m_game.m_resources.GetGuideCommonSprites().Get(), m_game.m_resources.GetGuideSprites().Get(), &m_game.GetLocaleManager())));
+    m_game.m_windows.SetStrategyGuide(CRefPtr<CStrategyGuide>(
+        new CStrategyGuide(m_game.m_pGameApp, m_game.m_resources.GetDialogFont().Get(),
+                           m_game.m_resources.GetDialogFont().Get(), m_game.m_resources.GetGuideTextFont().Get(),
+                           m_game.m_resources.GetGuidePlace().Get(), m_game.m_resources.GetGuideCommonSprites().Get(),
+                           m_game.m_resources.GetGuideSprites().Get(), &m_game.GetLocaleManager())));
 }
 
 void CPartLoader::EnlargeTouchHitAreas()
@@ -574,9 +578,9 @@ void CPartLoader::EnlargeTouchHitAreas()
             const float fTop = t.position.y - t.pivot.y * fHeight;
             const float fCentreX = fLeft + fWidth / 2.0f;
             const float fCentreY = fTop + fHeight / 2.0f;
-            m_game.m_frame.SetTouchHitArea(pObject,
-                                    Engine::Geometry::CRect{fCentreX - fWidth * 0.75f, fCentreY - fHeight * 0.75f,
-                                                            fCentreX + fWidth * 0.75f, fCentreY + fHeight * 0.75f});
+            m_game.m_frame.SetTouchHitArea(
+                pObject, Engine::Geometry::CRect{fCentreX - fWidth * 0.75f, fCentreY - fHeight * 0.75f,
+                                                 fCentreX + fWidth * 0.75f, fCentreY + fHeight * 0.75f});
         }
     }
 }
@@ -611,7 +615,9 @@ void CPartLoader::CreateDialogs()
         Engine::DynamicCast<CQuestMenuDlg>(CreateDialog(*m_game.m_resources.GetGamePlace(), "menu").Get())));
     if (!m_game.m_hud.GetHudDialog())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menu");
-    m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kBackButton)->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
+    m_game.m_hud.GetHudDialog()
+        ->GetChildByID(HudIds::kBackButton)
+        ->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
     PlaceSDK::CPlaceLayer* pTrophyLayer = m_game.m_resources.GetCommonPlace()->GetLayer("trophy_button")->GetLayer();
     if (pTrophyLayer->GetObjectCount() > 0) {
         PlaceSDK::CPlaceObject* pPicture = pTrophyLayer->GetObject(0);
@@ -623,7 +629,9 @@ void CPartLoader::CreateDialogs()
         pTrophy->MoveWindow(rc.left, rc.top, rc.left + static_cast<int32_t>(t.size.x * t.scale.x),
                             rc.top + static_cast<int32_t>(t.size.y * t.scale.y));
     }
-    m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kHintButton)->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
+    m_game.m_hud.GetHudDialog()
+        ->GetChildByID(HudIds::kHintButton)
+        ->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
 
     const int32_t nDevice = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetDeviceProfile() : 0;
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
@@ -648,16 +656,16 @@ void CPartLoader::CreateDialogs()
     // The HUD buttons' hover caption.
     m_game.CreateHudCaption();
 
-    m_game.m_hud.SetTrophyRoom(
-        CRefPtr<CTrophyRoom>(new CTrophyRoom(m_game.m_pGameApp, "xml/trophy.xml", m_game.m_resources.GetTrophyRoomSprites().Get(),
-                                             m_game.m_resources.GetTrophyRoomPlace().Get())));
+    m_game.m_hud.SetTrophyRoom(CRefPtr<CTrophyRoom>(new CTrophyRoom(m_game.m_pGameApp, "xml/trophy.xml",
+                                                                    m_game.m_resources.GetTrophyRoomSprites().Get(),
+                                                                    m_game.m_resources.GetTrophyRoomPlace().Get())));
     m_game.m_hud.GetTrophyRoom()->SetDialogFont(m_game.m_resources.GetDialogFont().Get());
     m_game.m_hud.GetTrophyRoom()->SetTextFont(m_game.m_resources.GetTextFont().Get());
     m_game.m_hud.GetTrophyRoom()->SetGameSprites(m_game.m_resources.GetGameSprites().Get());
     m_game.m_hud.GetTrophyRoomDialog()->m_pOwner = &m_game;
 
-    m_game.m_hud.SetMenuButtonDialog(CRefPtr<CQuestMenuButtonDlg>(
-        Engine::DynamicCast<CQuestMenuButtonDlg>(CreateDialog(*m_game.m_resources.GetGamePlace(), "menubutton").Get())));
+    m_game.m_hud.SetMenuButtonDialog(CRefPtr<CQuestMenuButtonDlg>(Engine::DynamicCast<CQuestMenuButtonDlg>(
+        CreateDialog(*m_game.m_resources.GetGamePlace(), "menubutton").Get())));
     if (!m_game.m_hud.GetMenuButtonDialog())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menubutton");
     m_game.m_hud.GetMenuButtonDialog()->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
@@ -689,7 +697,9 @@ void CPartLoader::LoadSoundsAndMusic()
         m_game.m_windows.GetTutorial()->LoadFile();
     }
     m_game.m_windows.SetChapterMap(CRefPtr<CChapterMap>(new CChapterMap(&m_game.m_dialogHost, nullptr)));
-    m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kMessageText)->SetFontRecursive(m_game.m_resources.GetTextFont().Get(), true);
+    m_game.m_hud.GetHudDialog()
+        ->GetChildByID(HudIds::kMessageText)
+        ->SetFontRecursive(m_game.m_resources.GetTextFont().Get(), true);
 
     m_game.m_resources.SetChapterBank(FetchSampleBank(CString::Format("chapter%i", m_game.m_nChapterId + 1)));
     CRefPtr<Engine::Sound::CSampleBankFile> pGameBank = FetchSampleBank("game");
@@ -715,7 +725,7 @@ void CPartLoader::FinishLoad()
     if (m_game.m_resources.GetLoadingPlace() && m_game.m_pGameApp != nullptr)
         m_game.m_pGameApp->SetLoadingPlace(m_game.m_resources.GetLoadingPlace().Get());
     m_game.m_frame.SetLoadingScreenSkipped(m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
-                                    m_game.m_pGameApp->IsLowMemory());
+                                           m_game.m_pGameApp->IsLowMemory());
     if (!m_game.m_frame.IsLoadingScreenSkipped()) {
         m_game.RunLoadingStep(true, false, 100, 2.0);
         m_game.FinishLoadingScreen();
@@ -737,8 +747,9 @@ void CPartLoader::FinishLoad()
         m_game.m_windows.GetInventory()->LayoutClassicHiddenList();
     if (m_game.AreAchievementsEnabled()) {
         m_game.m_hud.SetAchievementsView(CRefPtr<CAchievements>(new CAchievements(
-            &m_game, m_game.m_pGameApp, m_game.m_resources.GetAchievementsSprites().Get(), m_game.m_resources.GetAchievementsPlace().Get(),
-            m_game.m_resources.GetGameSprites().Get(), m_game.m_resources.GetDialogFont().Get(), m_game.m_resources.GetTextFont().Get())));
+            &m_game, m_game.m_pGameApp, m_game.m_resources.GetAchievementsSprites().Get(),
+            m_game.m_resources.GetAchievementsPlace().Get(), m_game.m_resources.GetGameSprites().Get(),
+            m_game.m_resources.GetDialogFont().Get(), m_game.m_resources.GetTextFont().Get())));
         // Its clock is the game clock, which the first update makes.
         if (m_game.m_clocks.GetGameTweens())
             m_game.m_hud.GetAchievementsView()->m_pTweens =

@@ -513,7 +513,6 @@ public:
     void FlagPlacesInUse() override;
     // --- end of location spaces ---
 
-
     // --- Dialogs, character dialogs and messages, balloons, books and combine ---
     // The steps that the frame update orders and the test doubles watch; their work is the dialog steps'.
     virtual Engine::CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog() { return m_dialogSteps.CreateSkipConfirmDialog(); }

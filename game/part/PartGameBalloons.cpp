@@ -49,8 +49,8 @@ void CPartDialogSteps::UpdateLocationComplete(double fGameStep)
     if (!m_game.m_dialogs.IsLocationCompletePending())
         return;
     const auto canCount = [&] {
-        const bool bScene =
-            m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true);
+        const bool bScene = m_game.m_chapter.GetCurrentLocation() != nullptr &&
+                            m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true);
         const bool bFlights = m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->HasAnimatingItems();
         return !bScene && !bFlights && !m_game.IsBusy();
     };
@@ -68,9 +68,10 @@ void CPartDialogSteps::UpdateLocationComplete(double fGameStep)
     SetStyleBits(m_game.m_dialogs.GetLocationComplete().Get(), kVisible, true);
     m_game.m_dialogs.GetLocationComplete()->Show();
     SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
-    const CString name = CString::Format(
-        "CHAPTER%i_LOCATION_COMPLETE_DLG_LOCATION_<%s>", m_game.GetChapterOrdinal(),
-        m_game.m_chapter.GetCurrentLocation() != nullptr ? m_game.m_chapter.GetCurrentLocation()->GetName().CStr() : "");
+    const CString name = CString::Format("CHAPTER%i_LOCATION_COMPLETE_DLG_LOCATION_<%s>", m_game.GetChapterOrdinal(),
+                                         m_game.m_chapter.GetCurrentLocation() != nullptr
+                                             ? m_game.m_chapter.GetCurrentLocation()->GetName().CStr()
+                                             : "");
     Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_game.m_progress.GetPlayTime()));
     if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled())
         m_game.m_interaction.ResetView(true);

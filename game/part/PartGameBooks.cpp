@@ -243,8 +243,9 @@ void CPartDialogSteps::BuildNotebookPages(int32_t nChapterIndex)
 
 void CPartDialogSteps::OpenGuideBook()
 {
-    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall() &&
-        m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->HasItemsToFind())
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
+        m_game.m_pGameApp->IsDeviceSmall() && m_game.m_chapter.GetCurrentLocation() != nullptr &&
+        m_game.m_chapter.GetCurrentLocation()->HasItemsToFind())
         return;
     OpenGuide();
     m_game.PlayInterfaceSound("book_open");

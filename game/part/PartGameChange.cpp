@@ -124,7 +124,8 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     else if (m_game.m_chapter.GetCurrentLocation() == nullptr)
         pBankLocation = pTarget->m_pParentLocation;
 
-    if ((m_game.m_transition.GetClock() != nullptr && m_game.m_transition.IsRunning()) || pTarget == m_game.m_chapter.GetCurrentLocation()) {
+    if ((m_game.m_transition.GetClock() != nullptr && m_game.m_transition.IsRunning()) ||
+        pTarget == m_game.m_chapter.GetCurrentLocation()) {
         m_game.m_transition.MarkEntered();
         return;
     }
@@ -152,8 +153,9 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     // Fade time.
     double fFade = pTarget->m_fForceCrossFadeTime > 0.0f ? static_cast<double>(pTarget->m_fForceCrossFadeTime)
                                                           : setting("location_change_time");
-    const bool bWindowChange = pTarget->IsWindowLocation() || (m_game.m_chapter.GetCurrentLocation() != nullptr &&
-                                                               m_game.m_chapter.GetCurrentLocation()->IsWindowLocation());
+    const bool bWindowChange =
+        pTarget->IsWindowLocation() ||
+        (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation());
     if (bWindowChange)
         fFade = setting("window_location_change_time");
     if (IsClassicHiddenObjectScene(m_game.m_chapter.GetCurrentLocation()))
@@ -164,7 +166,8 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     }
 
     const double fZoomTime = bAutoPlay ? 0.1 : setting("location_change_zoom_time");
-    bool bZoomEffect = !AreLocationsRelated(m_game.m_chapter.GetCurrentLocation(), pTarget) || m_game.m_transition.IsFirstAfterLoad();
+    bool bZoomEffect =
+        !AreLocationsRelated(m_game.m_chapter.GetCurrentLocation(), pTarget) || m_game.m_transition.IsFirstAfterLoad();
 
     m_game.m_transition.SetHudOverlay(options.bHudOverlay);
     // A move asked with fades: the location left fades to black, the one entered fades in from it.

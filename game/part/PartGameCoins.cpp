@@ -73,8 +73,9 @@ void CPartRenderer::DrawCoinBoard(float fSlide, float fHeight)
         else if (m_game.m_pGameApp->GetDeviceProfile() == 1)
             h += 5.0f;
     }
-    const float p =
-        m_game.m_chapter.GetCurrentLocation() != nullptr ? m_game.m_chapter.GetCurrentLocation()->m_fCoinPanelExpansion : 0.0f;
+    const float p = m_game.m_chapter.GetCurrentLocation() != nullptr
+                        ? m_game.m_chapter.GetCurrentLocation()->m_fCoinPanelExpansion
+                        : 0.0f;
     CMatrix23 board = m_game.m_spaces.GetHud();
     board.ty += (1.0f - fSlide) * fHeight - p * h;
     m_game.ApplyTransform(board);

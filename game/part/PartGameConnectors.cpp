@@ -136,8 +136,10 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
     ApplyConnectorMusicAndSound(properties);
 
     if (m_game.IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) &&
-        m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->m_pBlock != nullptr &&
-        ReadBoolProperty(m_game.m_chapter.GetCurrentLocation()->m_pBlock->GetMaster()->m_properties, "Cutscene", false) &&
+        m_game.m_chapter.GetCurrentLocation() != nullptr &&
+        m_game.m_chapter.GetCurrentLocation()->m_pBlock != nullptr &&
+        ReadBoolProperty(m_game.m_chapter.GetCurrentLocation()->m_pBlock->GetMaster()->m_properties, "Cutscene",
+                         false) &&
         fDelay > 1.0)
         fDelay = 1.0;
     if ((fDelay != 0.0 && !bHold) || nWaitKey != -1) {
@@ -177,7 +179,8 @@ void CPartConnectors::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomPr
 
 bool CPartConnectors::IsBlockingScenePlaying() const
 {
-    return m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true);
+    return m_game.m_chapter.GetCurrentLocation() != nullptr &&
+           m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true);
 }
 
 void CPartConnectors::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& properties)
@@ -359,8 +362,8 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
             m_game.m_pending.AddPickupWaiter({pConnector, pB, true});
             continue;
         }
-        if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() &&
-            outputs.size() == 1 && pA == nullptr &&
+        if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
+            m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() && outputs.size() == 1 && pA == nullptr &&
             (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorButton) != 0) {
             PlayButtonSound();
             bButtonSound = true;

@@ -293,8 +293,10 @@ void CPartDialogSteps::UpdatePauseDialog()
         m_game.m_dialogs.GetOptions()->m_bOpenedInGame = true;
         m_game.m_dialogs.GetOptions()->ReadSettings();
         const Engine::Geometry::CIntRect screen = m_game.m_dialogs.GetOptions()->GetScreenOffset();
-        const int32_t nWidth = m_game.m_dialogs.GetOptions()->m_rcWindow.right - m_game.m_dialogs.GetOptions()->m_rcWindow.left;
-        const int32_t nHeight = m_game.m_dialogs.GetOptions()->m_rcWindow.bottom - m_game.m_dialogs.GetOptions()->m_rcWindow.top;
+        const int32_t nWidth =
+            m_game.m_dialogs.GetOptions()->m_rcWindow.right - m_game.m_dialogs.GetOptions()->m_rcWindow.left;
+        const int32_t nHeight =
+            m_game.m_dialogs.GetOptions()->m_rcWindow.bottom - m_game.m_dialogs.GetOptions()->m_rcWindow.top;
         const int32_t nLeft =
             m_game.GetScreenWidth() / 2 - nWidth / 2 - (screen.left - m_game.m_dialogs.GetOptions()->m_rcWindow.left);
         const int32_t nTop =
@@ -415,8 +417,9 @@ void CPartDialogSteps::Relayout()
     m_game.m_frame.SetPlayAreaSize(m_game.GetScreenWidth(),
                                    m_game.GetScreenHeight() - m_game.m_frame.GetInventoryHeight());
     if (m_game.m_chapter.GetCurrentLocation() != nullptr)
-        m_game.m_navigation.ComputeWindowTransforms(m_game.m_chapter.GetCurrentLocation(),
-                                m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject() != nullptr, 1.0f, false, 1.0f);
+        m_game.m_navigation.ComputeWindowTransforms(
+            m_game.m_chapter.GetCurrentLocation(),
+            m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject() != nullptr, 1.0f, false, 1.0f);
     if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_game.m_hud.GetTrophyRoomDialog().Get()))
         pTrophyRoom->Layout();
     m_game.LayoutHudDialogs();

@@ -44,9 +44,12 @@ bool CPartInteraction::IsObjectClickable(const CQuestObject* pObject, const CQue
 
 bool CPartInteraction::IsPointInExitArea(const CRect& rect, float x, float y) const
 {
-    return !m_game.IsLive(m_game.m_dialogs.GetLocationComplete().Get()) && m_game.m_chapter.GetCurrentLocation() != nullptr &&
-           m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectScene() && !m_game.IsTransitionRunning() && Contains(rect, x, y) &&
-           !(m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->IsShownInChain(true)) && !m_game.m_dialogs.IsGuideOpen();
+    return !m_game.IsLive(m_game.m_dialogs.GetLocationComplete().Get()) &&
+           m_game.m_chapter.GetCurrentLocation() != nullptr &&
+           m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectScene() && !m_game.IsTransitionRunning() &&
+           Contains(rect, x, y) &&
+           !(m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->IsShownInChain(true)) &&
+           !m_game.m_dialogs.IsGuideOpen();
 }
 
 void CPartInteraction::HandleExitArea(const CRect& rect, float x, float y, bool& bClick, double fGameTime,
@@ -68,7 +71,8 @@ bool CPartInteraction::IsClickEffectAllowed() const
         return false;
     if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->HasFlaggedScene())
         return false;
-    if (m_game.IsTouchInput() && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->SelectedItemLocks())
+    if (m_game.IsTouchInput() && m_game.m_windows.GetInventory() &&
+        m_game.m_windows.GetInventory()->SelectedItemLocks())
         return false;
     return true;
 }
@@ -163,8 +167,8 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     m_game.m_frame.GetPointerList().clear();
     m_game.m_frame.GetActiveObjects().clear();
     in.bAct = !in.bTransition && !m_game.IsBusy() && !in.bOverUi && !in.bOverHud &&
-              !m_game.IsLive(m_game.m_fades.GetChapterEndFade().Get()) && !m_game.IsLive(m_game.m_fades.GetExitFade().Get()) && in.bInputAllowed &&
-              !in.bScenePlaying;
+              !m_game.IsLive(m_game.m_fades.GetChapterEndFade().Get()) &&
+              !m_game.IsLive(m_game.m_fades.GetExitFade().Get()) && in.bInputAllowed && !in.bScenePlaying;
     if (m_game.IsLive(m_game.m_dialogs.GetLocationComplete().Get())) {
         in.bAct = false;
         in.bPress = false;
@@ -205,7 +209,8 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
                 m_game.m_input.FadeDragIn();
         }
         // A locking item dropped on an object it can be used on acts at once, without a second tap.
-        const CQuestObject* pItem = m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetSelected() : nullptr;
+        const CQuestObject* pItem =
+            m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetSelected() : nullptr;
         if (pItem != nullptr && m_game.m_windows.GetInventory()->SelectedItemLocks()) {
             for (const CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
                 if (FindUseActionBlock(*pItem, *pObject, false) != nullptr) {
@@ -260,15 +265,16 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
             m_game.m_dialogs.GetHintBalloon()->m_nResult = 1002;
         if (!bHOScene)
             m_game.m_input.BreakFindStreak();
-        const bool bDragged = m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->GetSelected() != nullptr;
+        const bool bDragged =
+            m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->GetSelected() != nullptr;
         const int32_t nCount = static_cast<int32_t>(m_game.m_frame.GetPointerList().size());
         for (int32_t i = nCount - 1; i >= 0; --i) {
             CQuestObject* pObject = m_game.m_frame.GetPointerList()[static_cast<size_t>(i)];
             if (pObject->m_bHOItem && !bAutomatic) {
-                const bool bOffered =
-                    m_game.m_windows.GetInventory() &&
-                    (bHOScene && pLocation->m_bItemListFlag ? m_game.m_windows.GetInventory()->IsItemAnimating(pObject)
-                                                            : m_game.m_windows.GetInventory()->IsItemGroupMarked(pObject));
+                const bool bOffered = m_game.m_windows.GetInventory() &&
+                                      (bHOScene && pLocation->m_bItemListFlag
+                                           ? m_game.m_windows.GetInventory()->IsItemAnimating(pObject)
+                                           : m_game.m_windows.GetInventory()->IsItemGroupMarked(pObject));
                 if (!bOffered)
                     continue;
             }
@@ -334,17 +340,19 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
                 m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetGameGraphics() : nullptr;
             if (!Contains(inner, in.mouse.x, in.mouse.y) && pGraphics != nullptr && pGraphics->GetDesktopCursor() == 1) {
                 const bool bClaimed =
-                    bTouch && ((pLocation != nullptr && pLocation->GetActiveLogicObject()) ||
-                               (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->SelectedItemLocks()));
+                    bTouch &&
+                    ((pLocation != nullptr && pLocation->GetActiveLogicObject()) ||
+                     (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->SelectedItemLocks()));
                 Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
                 if (!bClaimed && pBank)
                     pBank->PlayFx("miss_click");
             }
             if ((!bTouch || !m_game.m_hints.IsAutoHintNow()) && pLocation != nullptr)
-                m_game.m_navigation.HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect,
-                                              in.mouse, in.bPress, in.bAct, m_game.m_spaces.GetView(), in.fGameTime,
-                                              in.fGameStep);
-            if (bTouch && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->GetSelected() != nullptr) {
+                m_game.m_navigation.HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location,
+                                                     inventoryRect, in.mouse, in.bPress, in.bAct,
+                                                     m_game.m_spaces.GetView(), in.fGameTime, in.fGameStep);
+            if (bTouch && m_game.m_windows.GetInventory() &&
+                m_game.m_windows.GetInventory()->GetSelected() != nullptr) {
                 // An item dropped on nothing goes back to its cell, except an item that locks while the finger
                 // stays down, and except during a location change or the release that started a locking drag.
                 const bool bLocks = m_game.m_windows.GetInventory()->SelectedItemLocks();
@@ -378,7 +386,8 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         UpdateInventoryInput(bOwnList, in.bPress, in.bRightPress, in.bCheatA, in.bCheatZ, in.bRelease,
                              in.bInputAllowed, in.fGameTime, in.fGameStep, in.hud);
     }
-    if (m_game.m_windows.GetInventory() && m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetGraphics() != nullptr &&
+    if (m_game.m_windows.GetInventory() && m_game.m_pGameApp != nullptr &&
+        m_game.m_pGameApp->GetGraphics() != nullptr &&
         in.mouse.y > static_cast<float>(m_game.m_pGameApp->GetGraphics()->m_videoMode.m_nHeight -
                                         m_game.m_windows.GetInventory()->GetHeight()))
         in.bOverHud = true;
@@ -392,7 +401,8 @@ void CPartInteraction::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, b
         return;
     const Engine::Geometry::CPoint at = m_game.m_windows.GetInventory()->ScreenToPanel(pointer);
     const bool bListShown = m_game.m_dialogSteps.IsHiddenObjectListShown(m_game.m_chapter.GetCurrentLocation());
-    const bool bCombineOpen = m_game.IsLive(m_game.m_dialogs.GetCombine().Get()) && !m_game.m_dialogs.GetCombine()->m_bHideRequested;
+    const bool bCombineOpen =
+        m_game.IsLive(m_game.m_dialogs.GetCombine().Get()) && !m_game.m_dialogs.GetCombine()->m_bHideRequested;
     if (!bInputAllowed || (m_game.IsInputBlocked() && !bCombineOpen)) {
         m_game.m_windows.GetInventory()->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
         return;
@@ -421,7 +431,7 @@ void CPartInteraction::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, b
     m_game.m_windows.GetInventory()->OnHover(static_cast<float>(at.x), static_cast<float>(at.y), fGameStep);
     if (m_game.IsLastStep() && (bPress || bRightPress))
         m_game.m_windows.GetInventory()->UpdateSelection(bRightPress && !bPress ? 1 : 0, at.x, at.y, nullptr, fGameTime,
-                                                  fGameStep);
+                                                         fGameStep);
     if (bCheatA) {
         for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
             if (pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation() && pObject->m_bInInventory &&

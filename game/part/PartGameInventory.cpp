@@ -2,5 +2,4 @@
 
 #include "game/part/PartGame.h"
 
-
 void CPartGame::CloseCombineViews() { m_dialogSteps.CloseCombineDialogs(); }

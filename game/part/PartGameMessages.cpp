@@ -53,7 +53,8 @@ void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageContro
         m_game.m_dialogs.GetCharacter()->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2);
         m_game.m_dialogSteps.LayoutCharacterDialog();
 
-        if (auto* pPicture = Engine::DynamicCast<CPuzzleStatic>(m_game.m_dialogs.GetCharacter()->GetChildByID(1006).Get())) {
+        if (auto* pPicture =
+                Engine::DynamicCast<CPuzzleStatic>(m_game.m_dialogs.GetCharacter()->GetChildByID(1006).Get())) {
             auto* pSprite = pAvatar != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pAvatar->GetObject())
                                                : nullptr;
             pPicture->m_pSprite = pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
@@ -135,9 +136,10 @@ void CPartConnectors::PlayMessageVoice(const CString& id)
         return;
     }
     // Without a current location its bank's part reads with an empty name.
-    const CString part = CString::Format(
-        "chapter%i_%s", m_game.m_nChapterId + 1,
-        m_game.m_chapter.GetCurrentLocation() != nullptr ? m_game.m_chapter.GetCurrentLocation()->GetName().CStr() : "");
+    const CString part = CString::Format("chapter%i_%s", m_game.m_nChapterId + 1,
+                                         m_game.m_chapter.GetCurrentLocation() != nullptr
+                                             ? m_game.m_chapter.GetCurrentLocation()->GetName().CStr()
+                                             : "");
     Engine::CLogger::GetInstance().Printf("ERROR! Message sample not found. ID: %s. Sample bank part: %s", id.CStr(),
                                           part.CStr());
     throw Engine::CException("ERROR! Message sample not found. ID: %s. Sample bank part: %s", id.CStr(), part.CStr());

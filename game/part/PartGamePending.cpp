@@ -95,7 +95,8 @@ void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
     if (pBackButton != nullptr && bFree) {
         pBackButton->OnClick(fGameTime, fGameStep);
     } else if (pBackButton == nullptr && m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
-               m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() &&
+               m_game.m_chapter.GetCurrentLocation() != nullptr &&
+               m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() &&
                m_game.m_chapter.GetCurrentLocation()->m_pParentLocation != nullptr) {
         SLocationChange options;
         options.fNow = fGameTime;
@@ -173,8 +174,7 @@ double CPartConnectors::FinishPending(bool bHold, double fNow, double fStep)
     return pTimer != nullptr ? static_cast<double>(pTimer->GetTime() - nStart) / 1000000.0 : 0.0;
 }
 
-bool CPartNavigation::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection,
-                                         bool /*bResetIdle*/)
+bool CPartNavigation::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool /*bResetIdle*/)
 {
     // A drag that already ended waits only for this to let its item go back into its cell.
     if (m_game.m_selection.TakePendingDeselection()) {
@@ -318,7 +318,8 @@ void CPartNavigation::FinishLocationChange(bool bTransition, double fGameTime, d
         if (bTouch && bPreviousOpaque)
             m_game.m_interaction.ResetView(false);
     } else {
-        if (bTouch && m_game.m_chapter.GetCurrentLocation() != nullptr && !m_game.m_chapter.GetCurrentLocation()->IsWindowLocation())
+        if (bTouch && m_game.m_chapter.GetCurrentLocation() != nullptr &&
+            !m_game.m_chapter.GetCurrentLocation()->IsWindowLocation())
             m_game.m_interaction.ResetView(true);
         if (m_game.m_transition.HasEndFade()) {
             m_game.StartEndFade();

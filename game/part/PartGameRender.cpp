@@ -246,9 +246,9 @@ void CPartRenderer::Render()
     CMatrix23 baseView = m_game.m_spaces.GetView();
     const CQuestLocationController* pLeft = m_game.m_transition.GetSource();
     if (m_game.m_transition.IsRunning() && pLeft != nullptr && pLeft->GetBackgroundPlace())
-        baseView =
-            CMatrix23::Multiply(m_game.m_spaces.GetView(), m_game.m_navigation.GetWindowZoomMatrix(pLeft->m_afZoomPoint[0],
-                                                                                     pLeft->m_afZoomPoint[1], false));
+        baseView = CMatrix23::Multiply(
+            m_game.m_spaces.GetView(),
+            m_game.m_navigation.GetWindowZoomMatrix(pLeft->m_afZoomPoint[0], pLeft->m_afZoomPoint[1], false));
     m_game.ApplyTransform(baseView);
 
     // 4. What the frame is made of.

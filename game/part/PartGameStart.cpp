@@ -51,7 +51,8 @@ void CPartNavigation::StartChapter(bool bRestored)
         m_game.m_windows.GetInventory()->CreateQuestHint();
     if (bRestored)
         RefreshHiddenObjectLists();
-    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_pPlaylist && !IsCutsceneLocation(m_game.m_chapter.GetCurrentLocation()))
+    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_pPlaylist &&
+        !IsCutsceneLocation(m_game.m_chapter.GetCurrentLocation()))
         m_game.m_pPlaylist->SkipCutsceneItem();
     // The group members and the inventory entry go with the object.
     if (bRestored)

@@ -66,7 +66,8 @@ bool CPartInteraction::IsPointInInventoryArea(const CVector2& point) const
 {
     if (!m_game.m_windows.GetInventory())
         return false;
-    return m_game.m_windows.GetInventory()->GetSelected() != nullptr || Contains(m_game.GetInventoryInnerOnScreen(), point);
+    return m_game.m_windows.GetInventory()->GetSelected() != nullptr ||
+           Contains(m_game.GetInventoryInnerOnScreen(), point);
 }
 
 bool CPartInteraction::HasTouchableObjectAt(const CVector2& point) const
@@ -101,14 +102,15 @@ void CPartInteraction::ClearTouchHover()
 
 void CPartInteraction::UpdateEdgeScroll(const CVector2& point, double fGameStep)
 {
-    if (!m_game.IsTouchInput() || !m_game.m_pGameApp->IsDeviceSmall() || !m_game.m_windows.GetPanZoomView() || !m_game.m_windows.GetInventory() ||
-        m_game.m_windows.GetInventory()->GetSelected() == nullptr || !m_game.m_windows.GetInventory()->IsItemDragged())
+    if (!m_game.IsTouchInput() || !m_game.m_pGameApp->IsDeviceSmall() || !m_game.m_windows.GetPanZoomView() ||
+        !m_game.m_windows.GetInventory() || m_game.m_windows.GetInventory()->GetSelected() == nullptr ||
+        !m_game.m_windows.GetInventory()->IsItemDragged())
         return;
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
-    const float fSpeed =
-        m_game.m_pGameApp->GetGameSettings().GetFloat("iphone_bounds_scroll_speed") * m_game.m_windows.GetPanZoomView()->m_scale;
+    const float fSpeed = m_game.m_pGameApp->GetGameSettings().GetFloat("iphone_bounds_scroll_speed") *
+                         m_game.m_windows.GetPanZoomView()->m_scale;
     const float fBandX = static_cast<float>(W) * 0.1f;
     const float fBandY = static_cast<float>(H) * 0.1f;
     // The dragged item's design rectangle on screen.
@@ -148,9 +150,11 @@ void CPartInteraction::UpdateTutorialGestures()
     const CQuestTutorialStep* pStep = bTutorial && pTutorial->IsViewStep() ? pTutorial->GetStep() : nullptr;
     const bool bAll = pStep == nullptr;
     m_game.m_windows.GetPanZoomView()->m_bDragPanAllowed = bAll || pStep->m_bWaitForMove;
-    m_game.m_windows.GetPanZoomView()->m_bWheelZoomInAllowed = m_game.m_windows.GetPanZoomView()->m_bWheelZoomOutAllowed =
+    m_game.m_windows.GetPanZoomView()->m_bWheelZoomInAllowed =
+        m_game.m_windows.GetPanZoomView()->m_bWheelZoomOutAllowed =
+            bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
+    m_game.m_windows.GetPanZoomView()->m_bDoubleTapAllowed =
         bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
-    m_game.m_windows.GetPanZoomView()->m_bDoubleTapAllowed = bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
     if (!bTutorial)
         return;
     if (m_game.m_windows.GetPanZoomView()->m_scale >= m_game.m_windows.GetPanZoomView()->m_maxScale - 0.2f)

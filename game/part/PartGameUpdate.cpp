@@ -137,7 +137,8 @@ void CPartInteraction::CheckAutoSave()
     const auto allows = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->m_bLocationFlag;
     };
-    if (m_game.m_frame.IsSaveForced() || (allows(m_game.m_chapter.GetCurrentLocation()) && allows(m_game.m_transition.GetPrevious())))
+    if (m_game.m_frame.IsSaveForced() ||
+        (allows(m_game.m_chapter.GetCurrentLocation()) && allows(m_game.m_transition.GetPrevious())))
         SaveProgress();
 }
 

@@ -166,7 +166,8 @@ bool CPartInteraction::CanInteractWith(const CQuestObject* pObject) const
     CLogicBlock* pBlock = MasterOf(*pObject);
     if (pBlock == nullptr)
         return false;
-    const CQuestObject* pItem = m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetSelected() : nullptr;
+    const CQuestObject* pItem =
+        m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetSelected() : nullptr;
     if (pItem != nullptr && !ReadBoolProperty(pBlock->m_properties, "CanApplySelectedObject", false))
         return FindUseActionBlock(*pItem, *pObject, false) != nullptr;
     return FindClickConnector(*pObject) != nullptr;
@@ -263,7 +264,8 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
         // location's picture list.
         if (m_game.m_windows.GetInventory()) {
             Engine::Geometry::CVector2 target{0.0f, 0.0f};
-            if (m_game.m_chapter.GetCurrentLocation() != nullptr && !m_game.m_chapter.GetCurrentLocation()->m_hoGroups.empty() &&
+            if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
+                !m_game.m_chapter.GetCurrentLocation()->m_hoGroups.empty() &&
                 !m_game.m_chapter.GetCurrentLocation()->m_bPictureList) {
                 const Engine::Geometry::CPoint centre = m_game.m_windows.GetInventory()->GetClassicListSlotCenter(
                     m_game.m_chapter.GetCurrentLocation(), pObject);
@@ -335,8 +337,8 @@ bool CPartInteraction::IsBusyWith(bool /*bFlag*/) const
     const auto shown = [](const Engine::CRefPtr<CPuzzleDlg>& pDialog) {
         return pDialog && pDialog->IsShownInChain(true);
     };
-    return m_game.m_dialogs.GetHiddenResult() || m_game.m_dialogs.GetNotebook() || m_game.m_dialogs.GetGuide() || m_game.m_dialogs.GetCharacter() ||
-           shown(m_game.m_dialogs.GetPause()) ||
+    return m_game.m_dialogs.GetHiddenResult() || m_game.m_dialogs.GetNotebook() || m_game.m_dialogs.GetGuide() ||
+           m_game.m_dialogs.GetCharacter() || shown(m_game.m_dialogs.GetPause()) ||
            (m_game.m_hud.GetTrophyRoomDialog() && m_game.m_hud.GetTrophyRoomDialog()->IsShownInChain(true)) ||
            m_game.m_dialogs.GetHintBalloon() || m_game.m_dialogs.GetSkipConfirm() || m_game.m_dialogs.GetCombine() ||
            m_game.m_frame.GetCharacterDim() != 0.0f;

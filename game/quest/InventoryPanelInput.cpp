@@ -154,7 +154,7 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
             m_nDragStartY = y;
             if (pPrevious != nullptr && pPrevious != o) {
                 if (TryCombine(pPrevious, o, fTime, fStep)) {
-                    m_pPartGame->GetDialogSteps().CloseCombineDialogs();
+                    m_pPartGame->CloseCombineViews();
                     return;
                 }
                 const int32_t j = IndexOf(pPrevious);

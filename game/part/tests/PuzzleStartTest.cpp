@@ -177,7 +177,8 @@ TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutpu
 {
     m_part.SetLocaleStrings({{"HINT_PIPES", "Turn the pipes"}});
     m_part.GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
-    CInventoryPanelStates::SetScreenRect(*m_part.GetInventory(), Engine::Geometry::CRect{12.0f, 650.0f, 1012.0f, 768.0f});
+    CInventoryPanelStates::SetScreenRect(*m_part.GetInventory(),
+                                         Engine::Geometry::CRect{12.0f, 650.0f, 1012.0f, 768.0f});
     CQuestActionObjectController& game = ActionObject("pipes");
     MiniGameProperties(game.m_pBlock);
     game.m_bObjectFlag1 = false;

@@ -42,7 +42,8 @@ protected:
     void SetTutorial(const std::string& steps)
     {
         m_pPart->GetWindows().SetTutorial(CRefPtr<CQuestTutorial>(new CQuestTutorial(&m_pPart->GetDialogHost())));
-        TestSupport::LoadTutorialXml(*m_pPart->GetTutorial(), "<tutorial><part id=\"1\">" + steps + "</part></tutorial>");
+        TestSupport::LoadTutorialXml(*m_pPart->GetTutorial(),
+                                     "<tutorial><part id=\"1\">" + steps + "</part></tutorial>");
     }
     // The tutorial's clock and the balloon's step together.
     void Frames(double fSeconds)

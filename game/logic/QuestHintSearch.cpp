@@ -548,16 +548,17 @@ void CQuestHintList::Update(const Engine::Geometry::CVector2& /*pointer*/, bool 
     if (!part.GetHints().IsAutoHintNow())
         return;
     if (!part.IsAutoPlayActive()) {
-        part.OnHintPressed();
+        part.GetHintButton().OnHintPressed();
         return;
     }
     part.GetConnectors().FinishPending(false, fGameTime, fGameStep);
     Engine::Geometry::CVector2 point;
     CQuestObject* pObject = nullptr;
     bool bFound = false;
-    part.UpdateAutoPlay(point, pObject, bFound);
+    part.GetHintButton().UpdateAutoPlay(point, pObject, bFound);
     if (pObject != nullptr) {
-        part.MoveMouseTo(static_cast<int32_t>(std::lround(point.x)), static_cast<int32_t>(std::lround(point.y)));
+        part.GetFrameSteps().MoveMouseTo(static_cast<int32_t>(std::lround(point.x)),
+                                         static_cast<int32_t>(std::lround(point.y)));
         pObject->OnClick(fGameTime, fGameStep);
     } else if (!bFound && bMayOpen) {
         part.GetNavigation().GoToChapterMap(fGameTime, fGameStep);

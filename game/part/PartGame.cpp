@@ -258,7 +258,7 @@ void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
         pObject->UpdateInactive(fTime, fStep);
     // The HUD message's countdown and fade.
     if (m_hud.GetHudDialog())
-        UpdateMessageFade(fStep);
+        m_dialogSteps.UpdateMessageFade(fStep);
 }
 
 // --- Pan and zoom ---
@@ -529,7 +529,7 @@ void CPartLoader::LoadFiles()
     m_game.m_windows.GetInventory()->SetTextFont(m_game.m_resources.GetTextFont().Get());
     m_game.m_windows.GetInventory()->SetNumbersFont(m_game.m_resources.GetNumbersFont().Get());
     m_game.m_frame.SetInventoryHeight(m_game.m_windows.GetInventory()->GetHeight());
-    m_game.UpdateHudTransform();
+    m_game.GetHudLayout().UpdateHudTransform();
     if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_game.m_pGameApp->GetGraphics()->m_videoMode;
         m_game.m_frame.SetPlayAreaSize(mode.m_nWidth, mode.m_nHeight - m_game.m_frame.GetInventoryHeight());
@@ -654,7 +654,7 @@ void CPartLoader::CreateDialogs()
     SetVisible(m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kMapButton).Get(), false);
     m_game.UpdateGuideButton();
     // The HUD buttons' hover caption.
-    m_game.CreateHudCaption();
+    m_game.GetHudLayout().CreateHudCaption();
 
     m_game.m_hud.SetTrophyRoom(CRefPtr<CTrophyRoom>(new CTrophyRoom(m_game.m_pGameApp, "xml/trophy.xml",
                                                                     m_game.m_resources.GetTrophyRoomSprites().Get(),
@@ -742,7 +742,7 @@ void CPartLoader::FinishLoad()
     }
     // The HUD's and the inventory's placing on the screen the chapter starts on; the small touch devices lay the
     // classic word list out for their own panel.
-    m_game.UpdateHudTransform();
+    m_game.GetHudLayout().UpdateHudTransform();
     if (m_game.m_windows.GetInventory() && m_game.IsSmallLayout())
         m_game.m_windows.GetInventory()->LayoutClassicHiddenList();
     if (m_game.AreAchievementsEnabled()) {

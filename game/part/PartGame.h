@@ -62,6 +62,10 @@
 #include "game/part/PartSpaces.h"
 #include "game/part/PartTransition.h"
 #include "game/part/PartWindows.h"
+#include "game/part/PartFrameSteps.h"
+#include "game/part/PartHintButton.h"
+#include "game/part/PartHudControls.h"
+#include "game/part/PartHudLayout.h"
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicGraph.h"
@@ -305,6 +309,20 @@ public:
     // What the frames keep between steps.
     CPartFrame& GetFrame() { return m_frame; }
     const CPartFrame& GetFrame() const { return m_frame; }
+    // The HUD's place on the screen: its matrix, the inventory's rectangles through it, the menu bar's layout and
+    // caption.
+    CPartHudLayout& GetHudLayout() { return m_hudLayout; }
+    const CPartHudLayout& GetHudLayout() const { return m_hudLayout; }
+    // What the HUD's controls do: the menu's commands, the coin board and the trophy room.
+    CPartHudControls& GetHudControls() { return m_hudControls; }
+    const CPartHudControls& GetHudControls() const { return m_hudControls; }
+    // The hint button's charge, press, glow and overlay, and the debug auto-play's step.
+    CPartHintButton& GetHintButton() { return m_hintButton; }
+    const CPartHintButton& GetHintButton() const { return m_hintButton; }
+    // The steps the frame update orders, the game part's own unless a test put its recording ones in their place
+    // (null puts the game part's back).
+    IPartFrameSteps& GetFrameSteps() { return *m_pFrameSteps; }
+    void SetFrameSteps(IPartFrameSteps* pSteps) { m_pFrameSteps = pSteps != nullptr ? pSteps : &m_frameSteps; }
     // The player confirmed leaving: the one-second exit fade starts on the interface clock (none before the clocks
     // run).
     void StartExitFade();
@@ -335,7 +353,7 @@ public:
     CQuestLocationController* StartHiddenObjectScene(LogicSDK::CLogicBlock* pBlock, double fTime, double fStep);
     void CompleteHiddenObjectScene(CQuestActionObjectController* pController, double fTime, double fStep);
     // The profile earns the achievement and its notification waits to be shown.
-    virtual void UnlockAchievement(int32_t nId);
+    void UnlockAchievement(int32_t nId);
     void FillClassicHiddenList(CQuestLocationController* pLocation);
     // The object block at the connector's target, or behind a condition there; null otherwise.
     static LogicSDK::CLogicBlock* GetObjectBlockOfConnector(const LogicSDK::CLogicConnector* pConnector);
@@ -417,14 +435,6 @@ public:
     // the search reads of the game part ---
     // The chapter's hint list, made on first use.
     CQuestHintList& GetHintList();
-    // The hint button's step: shows one hint of what can be done next and writes its survey line.
-    void OnHintPressed();
-    // The debug auto-play step (only while the application's auto-play is on): what to click next, a point or an
-    // object at its screen position; bFound tells whether there is a target.
-    void UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound);
-    // Puts, for the player, an object that waits to be put into the puzzle (a target hint's datum): a coin's
-    // handling and tip, the part-put handling, and a classic hidden-object item's finding.
-    void CompleteHintedPut(CQuestObject* pObject);
     virtual CQuestLocationController* GetCurrentLocation() const { return m_chapter.GetCurrentLocation(); }
     Engine::CRefPtr<CInventoryPanel> GetInventory() const { return m_windows.GetInventory(); }
     Engine::CRefPtr<CNotebook> GetNotebook() const { return m_windows.GetNotebook(); }
@@ -459,23 +469,13 @@ public:
     // A combine from the panel closes the combine views.
     void CloseCombineViews();
     // --- end of what the inventory panel's selection asks ---
-    // How often the hint button was pressed in the chapter (the statistics' two counters, saved with the chapter).
-    int32_t GetHintsPressed() const { return m_hints.GetPresses(); }
     // --- end of hints ---
 
     // --- Location spaces, location entry and pending work ---
-    // Moving between locations and entering them is the navigation's (GetNavigation()); the four below stay
+    // Moving between locations and entering them is the navigation's (GetNavigation()); the two below stay
     // overridable here for the doubles that record them, and come to it.
     friend class CPartNavigation;
     using SLocationChange = CPartNavigation::SLocationChange;
-    virtual void GoBack(bool bExitMode, double fGameTime, double fGameStep)
-    {
-        m_navigation.GoBack(bExitMode, fGameTime, fGameStep);
-    }
-    virtual void LeaveHiddenObjectScene(double fGameTime, double fGameStep)
-    {
-        m_navigation.LeaveHiddenObjectScene(fGameTime, fGameStep);
-    }
     virtual bool CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle)
     {
         return m_navigation.CancelInteraction(bClearMessage, bClearHints, bDropSelection, bResetIdle);
@@ -494,8 +494,6 @@ public:
     {
         return pObject != nullptr && pObject == m_transition.GetBackButton();
     }
-    // No HUD or menu-button command stays pending, and the inventory's item label and the HUD's caption are hidden.
-    void ClearHudCommandsAndLabels();
 
     // Plays a sound of the state's interface bank ("game"); nothing without it.
     virtual void PlayInterfaceSound(const char* pName);
@@ -514,18 +512,12 @@ public:
     // --- end of location spaces ---
 
     // --- Dialogs, character dialogs and messages, balloons, books and combine ---
-    // The steps that the frame update orders and the test doubles watch; their work is the dialog steps'.
+    // The dialogs' building and steps are the dialog steps' (GetDialogSteps()); the frame update orders its steps
+    // through GetFrameSteps().
     virtual Engine::CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog() { return m_dialogSteps.CreateSkipConfirmDialog(); }
     bool IsTransitionRunning() const { return m_transition.IsRunning(); }
     // The screen size (0 x 0 without graphics).
     int32_t GetScreenHeight() const;
-    virtual void UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, double fStep)
-    {
-        m_dialogSteps.UpdateCharacterDialog(bPressed, bBusy, fTime, fStep);
-    }
-    virtual float UpdateMessageFade(double fStep) { return m_dialogSteps.UpdateMessageFade(fStep); }
-    virtual void ShowClassicHoHint() { m_dialogSteps.ShowClassicHoHint(); }
-    virtual void UpdateCombineTip() { m_dialogSteps.UpdateCombineTip(); }
     // --- end of dialogs ---
     // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
     // Fires every output connector of the block as a finished puzzle or mini-game does: (0, -1, 1, 0) at game time.
@@ -538,7 +530,7 @@ public:
     // The survey lines of the chapter's counts; written by the teardown.
     void ReportStatistics();
     // Sets the chapter-done flag and unlocks the chapter's achievements.
-    virtual void SetChapterDone(bool bDone);
+    void SetChapterDone(bool bDone);
     // Records the chapter in the profile (force: even when already recorded).
     void CompleteChapterProgress(bool bForce);
     // Each frame: records the finished chapter and starts the end fade; asks once for a review.
@@ -566,74 +558,20 @@ public:
     Engine::Graphics::CGraphics* GetDrawGraphics() const;
     // The control drawn alone through the desktop (skipped when missing or not alive).
     void DrawControl(Engine::Controls::CBaseControl* pControl);
-    // The HUD matrix (and its inverse) from the inventory rectangle and the back buffer.
-    void UpdateHudTransform();
-    // The inventory panel's rectangle on screen, through the HUD matrix: left, top, right, bottom.
-    virtual void GetInventoryRect(float afRect[4]);
-    // A rectangle of the inventory panel's space (its cells, its panel) on screen, through the HUD matrix; empty
-    // without an inventory.
-    Engine::Geometry::CRect GetInventoryInnerOnScreen() const;
-    Engine::Geometry::CRect GetInventoryPanelOnScreen() const;
-    // On small touch devices: the hidden-object panel level of the location being left, else of the current one,
-    // when not 0; the outputs stay untouched otherwise.
-    void GetHoPanelLevel(float& fLevel, bool& bFound) const;
-    // The height of the HUD sprite's current frame; throws for a missing sprite.
-    int32_t GetHudSpriteHeight(const char* pName) const;
     // Touch input on a device of profile 1 or 2.
     bool IsSmallLayout() const;
     // --- end of frame rendering ---
 
-    // --- The HUD menu's button caption ---
-    // Made with the HUD dialog at chapter load from the common place and sprites; throws when the content lacks its
-    // layer or its settings. Its step runs every frame after the HUD dialog's update, with the pointer on screen.
-    // The game's HUD buttons carry no caption texts, so the caption stays hidden.
-    void CreateHudCaption();
-    void UpdateHudCaption(double fNow, double fStep, const Engine::Geometry::CVector2& pointer);
-    // --- end of the HUD caption ---
-
-    // --- HUD layouts and the chapter map's links ---
-    // Lays the HUD menu bar out for the screen, the inventory panel, the view transform and the device (its code
-    // lives with the other HUD layouts); the hint height is that of the game sprite "hint_dlg_left". Throws when the
-    // dialog lacks one of its children or "back_button_y_offset" is missing.
-    void LayoutHud(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23& view, int32_t nHintHeight);
-    // The inventory bar dialog at the inventory panel's top-left as the HUD matrix maps it, or with bBarMode across
-    // the bottom of the screen.
-    void AlignDialogToInventory(CPuzzleDlg& dialog, bool bBarMode);
-    // Binds the HUD and the menu-button dialog to the inventory and lays both out (chapter start and relayout).
-    void LayoutHudDialogs();
-    // --- end of HUD layouts and the chapter map's links ---
-
-    // --- Coins and the in-game trophy room ---
-    int32_t GetCoinBoardHeight() const;
-    int32_t GetCoinBoardOffset() const;
-    void PlaceCoinButton();
-    bool HitTestCoinPanel(bool bMinimized, int32_t x, int32_t y) const;
-    bool IsCoinPanelHovered(float fExpansion) const;
-    void FlyCoinToCounter(CQuestObject* pCoin);
-    virtual void UpdateTrophyRoom(double fTime);
+    // --- The HUD: its layout and caption (GetHudLayout()), its controls' commands, the coins and the trophy room
+    // (GetHudControls()), the hint button (GetHintButton()) ---
+    friend class CPartHudLayout;
+    friend class CPartHudControls;
+    friend class CPartHintButton;
+    // The small queries the HUD's work and many layers ask.
     // The active profile's coins; 0 without a profile.
     int32_t GetCoinCount() const;
     // The rounded mouse position of the application's input.
     void GetMousePosition(int32_t& x, int32_t& y) const;
-    // --- end of coins ---
-
-    // --- Hint charge, hint glow and HUD commands ---
-    virtual void UpdateHintCharge(double fGameTime, double fGameStep);
-    virtual void HandleHudCommand(double fGameTime, double fGameStep, double fNow, double fStep);
-    virtual void UpdateHintGlow(bool bClockRuns, double fStep);
-    virtual void UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime, double fGameStep);
-    // The common place's "hint" layer hidden (the overlay's hidden state).
-    void HideHintOverlay();
-    // The location's shown hints go, with their markers and the effects they left fading (nothing for null).
-    void ReleaseObjectEffects(CQuestLocationController* pLocation);
-    Engine::CRefPtr<Engine::Controls::CBaseControl> GetHintButton() const;
-    // Where the hint visuals fly from and to: out := the hint button's centre on the screen ((0, 0) without a HUD),
-    // mapped to place coordinates by the window matrix unless bScreenSpace. With a reference object and either out
-    // point given, the inventory's screen point of the object goes to pOut2 as it is and to pOut1 mapped the same way.
-    void GetHudControlPosition(Engine::Geometry::CVector2& out, const CQuestObject* pReference,
-                               Engine::Geometry::CVector2* pOut1, Engine::Geometry::CVector2* pOut2,
-                               bool bScreenSpace) const;
-    void OpenTrophyRoom();
     // The expert mode of the active profile.
     bool IsExpertMode() const;
     // The HUD is up: no flagged scene plays and the inventory is not hidden after a scene.
@@ -642,7 +580,7 @@ public:
     bool IsTransitionLive() const;
     // A game setting by name; throws "Can't find setting named '%s'" when missing.
     int32_t GetSettingInt(const char* pName) const;
-    // --- end of hints ---
+    // --- end of the HUD ---
 
     // --- Debug aids ---
     // One line of the debug overlay in the debug font, across the back buffer.
@@ -664,7 +602,7 @@ public:
     // The player's input goes nowhere now.
     bool IsInputBlocked() const;
     // Puts the system mouse at the screen point.
-    virtual void MoveMouseTo(int32_t x, int32_t y);
+    void MoveMouseTo(int32_t x, int32_t y);
     // The application's input: a key or button went down this step, is down, and the last step of a frame.
     bool KeyWentDown(int32_t nScanCode) const;
     bool IsLastStep() const;
@@ -677,15 +615,6 @@ public:
     }
     // A counted object is live: set, with a count above 0.
     static bool IsLive(const Engine::CReferenced* pObject) { return pObject != nullptr && pObject->GetRefCount() > 0; }
-    // The dialog steps of the interaction and of the tail (CPartDialogSteps), as the frame update orders them.
-    virtual void UpdateDialogSteps(bool& bOverHud, bool bOverUi, double fGameTime, double fGameStep)
-    {
-        m_dialogSteps.UpdateDialogSteps(bOverHud, bOverUi, fGameTime, fGameStep);
-    }
-    virtual void UpdateTailDialogs(bool bInputAllowed, double fGameStep)
-    {
-        m_dialogSteps.UpdateTailDialogs(bInputAllowed, fGameStep);
-    }
     // --- end of frame update ---
 
     // --- Quest widget objects: the paint and erasing canvases ---
@@ -739,6 +668,11 @@ private:
     CPartNavigation m_navigation{*this};
     CPartInteraction m_interaction{*this};
     CPartLoader m_loader{*this};
+    CPartHudLayout m_hudLayout{*this};
+    CPartHudControls m_hudControls{*this};
+    CPartHintButton m_hintButton{*this};
+    CPartFrameSteps m_frameSteps{*this};
+    IPartFrameSteps* m_pFrameSteps = &m_frameSteps;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

@@ -234,7 +234,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     if (!pTarget->m_hoObjects.empty())
         pTarget->ResetHOStates();
 
-    m_game.ReleaseObjectEffects(pTarget);
+    m_game.GetHintButton().ReleaseObjectEffects(pTarget);
     // The sparkle of the location left stays there.
     if (m_game.m_transition.GetPrevious() != nullptr && m_game.m_transition.GetPrevious() != pTarget)
         m_game.m_transition.GetPrevious()->ClearActivePlaces();

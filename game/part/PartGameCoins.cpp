@@ -47,15 +47,19 @@ void CPartGame::GetMousePosition(int32_t& x, int32_t& y) const
     y = mouse.m_y;
 }
 
-int32_t CPartGame::GetCoinBoardHeight() const { return GetHudSpriteHeight("inv-top-center") - 4; }
-
-int32_t CPartGame::GetCoinBoardOffset() const
+int32_t CPartHudControls::GetCoinBoardHeight() const
 {
-    const float p =
-        m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->m_fCoinPanelExpansion : 0.0f;
+    return m_game.GetHudLayout().GetHudSpriteHeight("inv-top-center") - 4;
+}
+
+int32_t CPartHudControls::GetCoinBoardOffset() const
+{
+    const float p = m_game.m_chapter.GetCurrentLocation() != nullptr
+                        ? m_game.m_chapter.GetCurrentLocation()->m_fCoinPanelExpansion
+                        : 0.0f;
     const float e = Engine::EaseInOutQuad(p);
-    const int32_t H = GetHudSpriteHeight("inv-top-center");
-    const int32_t S = GetSettingInt("coin_board_down_shift");
+    const int32_t H = m_game.GetHudLayout().GetHudSpriteHeight("inv-top-center");
+    const int32_t S = m_game.GetSettingInt("coin_board_down_shift");
     return static_cast<int32_t>((e - 1.0f) * static_cast<float>(H - S));
 }
 
@@ -65,7 +69,7 @@ void CPartRenderer::DrawCoinBoard(float fSlide, float fHeight)
     if (pGraphics == nullptr || !m_game.m_resources.GetGameSprites())
         return;
     const CMatrix23 saved = pGraphics->GetTransform();
-    float h = static_cast<float>(m_game.GetCoinBoardHeight());
+    float h = static_cast<float>(m_game.GetHudControls().GetCoinBoardHeight());
     if (m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_chapter.GetCurrentLocation() != nullptr &&
         m_game.m_chapter.GetCurrentLocation()->HasItemsToFind()) {
         if (m_game.m_pGameApp->GetDeviceProfile() == 2)
@@ -123,11 +127,11 @@ void CPartRenderer::DrawCoinText(float dx, float dy, const Engine::CString& text
                                    0);
 }
 
-void CPartGame::PlaceCoinButton()
+void CPartHudControls::PlaceCoinButton()
 {
-    if (!m_hud.GetHudDialog())
+    if (!m_game.m_hud.GetHudDialog())
         return;
-    CBaseControl* pButton = m_hud.GetHudDialog()->FindChild(1013).Get();
+    CBaseControl* pButton = m_game.m_hud.GetHudDialog()->FindChild(1013).Get();
     if (pButton == nullptr)
         return;
     const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
@@ -135,92 +139,94 @@ void CPartGame::PlaceCoinButton()
     const int32_t h = rect.bottom - rect.top;
     int32_t W = 0;
     int32_t H = 0;
-    GetBackBufferSize(W, H);
-    const int32_t x = W / 2 - w / 2 + GetSettingInt("coin_button_delta_x");
-    const int32_t y = GetCoinBoardOffset() + GetSettingInt("coin_button_delta_y");
+    m_game.GetBackBufferSize(W, H);
+    const int32_t x = W / 2 - w / 2 + m_game.GetSettingInt("coin_button_delta_x");
+    const int32_t y = GetCoinBoardOffset() + m_game.GetSettingInt("coin_button_delta_y");
     // The window rectangle is relative to the parent; the screen offset is where the parent puts it.
-    const Engine::Geometry::CIntRect parent = m_hud.GetHudDialog()->GetScreenOffset();
+    const Engine::Geometry::CIntRect parent = m_game.m_hud.GetHudDialog()->GetScreenOffset();
     pButton->MoveWindow(x - parent.left, y - parent.top, x - parent.left + w, y - parent.top + h);
 }
 
-bool CPartGame::HitTestCoinPanel(bool bMinimized, int32_t x, int32_t y) const
+bool CPartHudControls::HitTestCoinPanel(bool bMinimized, int32_t x, int32_t y) const
 {
-    if (!m_resources.GetGameSprites())
+    if (!m_game.m_resources.GetGameSprites())
         return false;
-    Engine::Graphics::CSpriteInstance& sprite = *m_resources.GetGameSprites()->GetAnimSpriteTexture("inv-top-center");
+    Engine::Graphics::CSpriteInstance& sprite =
+        *m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture("inv-top-center");
     const int32_t w = Engine::Graphics::SpriteFrameWidth(-1, sprite);
     const int32_t H = Engine::Graphics::SpriteFrameHeight(-1, sprite);
     const int32_t o = GetCoinBoardOffset();
     int32_t W = 0;
     int32_t nScreenHeight = 0;
-    GetBackBufferSize(W, nScreenHeight);
+    m_game.GetBackBufferSize(W, nScreenHeight);
     int32_t left = W / 2 - w / 2;
     int32_t right = left + w;
     const int32_t top = o;
-    const int32_t bottom = o + H + GetSettingInt("coin_panel_minimized_bottom_deflate");
+    const int32_t bottom = o + H + m_game.GetSettingInt("coin_panel_minimized_bottom_deflate");
     if (bMinimized) {
-        const int32_t nSide = GetSettingInt("coin_panel_minimized_side_deflate");
+        const int32_t nSide = m_game.GetSettingInt("coin_panel_minimized_side_deflate");
         left += nSide;
         right -= nSide;
     }
     return left <= x && x < right && top <= y && y < bottom;
 }
 
-bool CPartGame::IsCoinPanelHovered(float fExpansion) const
+bool CPartHudControls::IsCoinPanelHovered(float fExpansion) const
 {
     int32_t x = 0;
     int32_t y = 0;
-    GetMousePosition(x, y);
+    m_game.GetMousePosition(x, y);
     if (!HitTestCoinPanel(fExpansion < 0.1f, x, y))
         return false;
-    if (m_hud.GetHudDialog())
-        if (CBaseControl* pMessage = m_hud.GetHudDialog()->FindChild(1006).Get())
+    if (m_game.m_hud.GetHudDialog())
+        if (CBaseControl* pMessage = m_game.m_hud.GetHudDialog()->FindChild(1006).Get())
             if (pMessage->m_Color.a != 0.0f)
                 return false;
-    return !IsBusy();
+    return !m_game.IsBusy();
 }
 
-void CPartGame::FlyCoinToCounter(CQuestObject* pCoin)
+void CPartHudControls::FlyCoinToCounter(CQuestObject* pCoin)
 {
-    if (pCoin == nullptr || !m_windows.GetInventory())
+    if (pCoin == nullptr || !m_game.m_windows.GetInventory())
         return;
-    const Engine::Geometry::CIntRect& rect = m_windows.GetInventory()->GetCoinRect();
-    int32_t x = (rect.left + rect.right) / 2 + GetSettingInt("coin_pic_delta_x");
-    int32_t y = (rect.top + rect.bottom) / 2 + GetSettingInt("coin_pic_delta_y");
-    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
-        const int32_t nProfile = m_pGameApp->GetDeviceProfile();
+    const Engine::Geometry::CIntRect& rect = m_game.m_windows.GetInventory()->GetCoinRect();
+    int32_t x = (rect.left + rect.right) / 2 + m_game.GetSettingInt("coin_pic_delta_x");
+    int32_t y = (rect.top + rect.bottom) / 2 + m_game.GetSettingInt("coin_pic_delta_y");
+    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled()) {
+        const int32_t nProfile = m_game.m_pGameApp->GetDeviceProfile();
         if (nProfile == 1 || nProfile == 2) {
             x -= 35;
-            y -= (nProfile == 2 && m_chapter.GetCurrentLocation() != nullptr &&
-                  m_chapter.GetCurrentLocation()->HasItemsToFind())
+            y -= (nProfile == 2 && m_game.m_chapter.GetCurrentLocation() != nullptr &&
+                  m_game.m_chapter.GetCurrentLocation()->HasItemsToFind())
                      ? 37
                      : 35;
         }
     }
     const CVector2 target =
-        CMatrix23::Invert(m_spaces.GetHud()).TransformPoint({static_cast<float>(x), static_cast<float>(y)});
-    pCoin->FlyToInventory(m_clocks.GetGameTweens(), -1, 0, target, {-1.0f, -1.0f});
+        CMatrix23::Invert(m_game.m_spaces.GetHud()).TransformPoint({static_cast<float>(x), static_cast<float>(y)});
+    pCoin->FlyToInventory(m_game.m_clocks.GetGameTweens(), -1, 0, target, {-1.0f, -1.0f});
     // The panel draws it on its way and lands it with its other flights.
-    m_windows.GetInventory()->AddPartInFlight(pCoin);
+    m_game.m_windows.GetInventory()->AddPartInFlight(pCoin);
 }
 
-void CPartGame::UpdateTrophyRoom(double fTime)
+void CPartHudControls::UpdateTrophyRoom(double fTime)
 {
-    CMenuDialog* pRoom = m_hud.GetTrophyRoomDialog().Get();
-    CMenuDialog* pBuy = m_hud.GetTrophyBuyDialog().Get();
-    CMenuDialog* pError = m_hud.GetTrophyErrorDialog().Get();
-    CMenuDialog* pAchievements = m_hud.GetAchievementsDialog().Get();
-    CMenuDialog* pInfo = m_hud.GetAchievementViewDialog().Get();
-    if (!IsDialogShown(pAchievements) && IsDialogShown(pRoom) && m_hud.GetTrophyRoom()) {
+    CMenuDialog* pRoom = m_game.m_hud.GetTrophyRoomDialog().Get();
+    CMenuDialog* pBuy = m_game.m_hud.GetTrophyBuyDialog().Get();
+    CMenuDialog* pError = m_game.m_hud.GetTrophyErrorDialog().Get();
+    CMenuDialog* pAchievements = m_game.m_hud.GetAchievementsDialog().Get();
+    CMenuDialog* pInfo = m_game.m_hud.GetAchievementViewDialog().Get();
+    if (!IsDialogShown(pAchievements) && IsDialogShown(pRoom) && m_game.m_hud.GetTrophyRoom()) {
         const bool bSubDialog = IsDialogShown(pBuy) || IsDialogShown(pError);
-        m_hud.GetTrophyRoom()->Update(*this, m_spaces.GetTrophyRoomInverse(), bSubDialog || pRoom->m_bFading,
-                                      pRoom->m_bFading, fTime);
-        if (!m_hud.GetTrophyRoom()->m_pendingTrophy.IsEmpty()) {
-            if (m_resources.GetTrophyRoomPlace() &&
-                HasPlaceSubScene(*m_resources.GetTrophyRoomPlace(), m_hud.GetTrophyRoom()->m_pendingTrophy.CStr()))
-                CSceneTimeline::AddEntry(*this, m_hud.GetTrophyRoom()->m_pendingTrophy.CStr(),
-                                         *m_resources.GetTrophyRoomPlace());
-            m_hud.GetTrophyRoom()->ClearPendingTrophy();
+        m_game.m_hud.GetTrophyRoom()->Update(m_game, m_game.m_spaces.GetTrophyRoomInverse(),
+                                             bSubDialog || pRoom->m_bFading, pRoom->m_bFading, fTime);
+        if (!m_game.m_hud.GetTrophyRoom()->m_pendingTrophy.IsEmpty()) {
+            if (m_game.m_resources.GetTrophyRoomPlace() &&
+                HasPlaceSubScene(*m_game.m_resources.GetTrophyRoomPlace(),
+                                 m_game.m_hud.GetTrophyRoom()->m_pendingTrophy.CStr()))
+                CSceneTimeline::AddEntry(m_game, m_game.m_hud.GetTrophyRoom()->m_pendingTrophy.CStr(),
+                                         *m_game.m_resources.GetTrophyRoomPlace());
+            m_game.m_hud.GetTrophyRoom()->ClearPendingTrophy();
         }
         if (!bSubDialog) {
             if (pRoom->m_nResult != -1) {
@@ -230,12 +236,12 @@ void CPartGame::UpdateTrophyRoom(double fTime)
         } else {
             if (IsDialogShown(pBuy) && pBuy->m_nResult != -1) {
                 if (pBuy->m_nResult == 2010) {
-                    const Engine::CString name = m_hud.GetTrophyRoom()->BuyTrophy();
-                    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
+                    const Engine::CString name = m_game.m_hud.GetTrophyRoom()->BuyTrophy();
+                    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
                     if (pBank && pBank->HasSample("trophy_buy"))
                         pBank->PlayFx("trophy_buy");
-                    if (m_resources.GetTrophyRoomPlace() && !name.IsEmpty())
-                        CSceneTimeline::AddEntry(*this, name.CStr(), *m_resources.GetTrophyRoomPlace());
+                    if (m_game.m_resources.GetTrophyRoomPlace() && !name.IsEmpty())
+                        CSceneTimeline::AddEntry(m_game, name.CStr(), *m_game.m_resources.GetTrophyRoomPlace());
                 }
                 pBuy->m_nResult = -1;
                 pBuy->Close();
@@ -245,27 +251,28 @@ void CPartGame::UpdateTrophyRoom(double fTime)
                 pError->Close();
             }
         }
-        switch (m_hud.GetTrophyRoom()->m_nRequest) {
+        switch (m_game.m_hud.GetTrophyRoom()->m_nRequest) {
         case 1:
             if (pBuy != nullptr) {
-                m_pGameApp->CentreControl(*pBuy);
+                m_game.m_pGameApp->CentreControl(*pBuy);
                 if (CBaseControl* pText = pBuy->FindChild(2012).Get())
-                    pText->SetText(CMainMenuState::ShowTrophyBuyDialog(*m_pGameApp, *m_hud.GetTrophyRoom()));
+                    pText->SetText(
+                        CMainMenuState::ShowTrophyBuyDialog(*m_game.m_pGameApp, *m_game.m_hud.GetTrophyRoom()));
                 ShowMenu(*pBuy);
             }
             break;
         case 2:
             if (pError != nullptr) {
-                m_pGameApp->CentreControl(*pError);
+                m_game.m_pGameApp->CentreControl(*pError);
                 ShowMenu(*pError);
             }
             break;
         case 3:
             if (pAchievements != nullptr) {
-                m_pGameApp->CentreControl(*pAchievements);
-                if (CQuestProfile* pProfile = m_pGameApp->GetProfileObject();
-                    pProfile != nullptr && m_resources.GetAchievementsSprites())
-                    BuildAchievementIcons(*pProfile, *pAchievements, *m_resources.GetAchievementsSprites());
+                m_game.m_pGameApp->CentreControl(*pAchievements);
+                if (CQuestProfile* pProfile = m_game.m_pGameApp->GetProfileObject();
+                    pProfile != nullptr && m_game.m_resources.GetAchievementsSprites())
+                    BuildAchievementIcons(*pProfile, *pAchievements, *m_game.m_resources.GetAchievementsSprites());
                 pAchievements->Show(0.0);
                 if (CBaseControl* pChild = pRoom->FindChild(2006).Get())
                     pChild->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
@@ -274,15 +281,15 @@ void CPartGame::UpdateTrophyRoom(double fTime)
         default:
             break;
         }
-        m_hud.GetTrophyRoom()->m_nRequest = 0;
+        m_game.m_hud.GetTrophyRoom()->m_nRequest = 0;
     }
 
     if (IsDialogShown(pAchievements) && !pAchievements->m_bFading) {
         int32_t r = pAchievements->m_nResult;
-        if (!IsDialogShown(pInfo) && IsMouseButtonPressed(0)) {
+        if (!IsDialogShown(pInfo) && m_game.IsMouseButtonPressed(0)) {
             int32_t x = 0;
             int32_t y = 0;
-            GetMousePosition(x, y);
+            m_game.GetMousePosition(x, y);
             const Engine::Geometry::CIntRect rect = pAchievements->GetScreenOffset();
             if (!(rect.left <= x && x < rect.right && rect.top <= y && y < rect.bottom))
                 r = 2220;
@@ -295,15 +302,15 @@ void CPartGame::UpdateTrophyRoom(double fTime)
                     if (CBaseControl* pChild = pRoom->FindChild(2006).Get())
                         pChild->m_nStyle &= ~Engine::Controls::STYLE_INPUT_BLOCKED;
             } else if (r >= 2221 && r <= 2238 && pInfo != nullptr) {
-                m_pGameApp->CentreControl(*pInfo);
+                m_game.m_pGameApp->CentreControl(*pInfo);
                 pInfo->Show(0.0);
                 auto* pButton = Engine::DynamicCast<CMenuAchievmentButton>(pAchievements->FindChild(r).Get());
-                CQuestProfile* pProfile = m_pGameApp->GetProfileObject();
-                if (pButton != nullptr && pProfile != nullptr && m_resources.GetAchievementsSprites())
-                    ShowAchievementInfo(*m_pGameApp, pButton->m_nAchievementId, pButton->m_bEarned, *pProfile, *pInfo,
-                                        *m_resources.GetAchievementsSprites());
+                CQuestProfile* pProfile = m_game.m_pGameApp->GetProfileObject();
+                if (pButton != nullptr && pProfile != nullptr && m_game.m_resources.GetAchievementsSprites())
+                    ShowAchievementInfo(*m_game.m_pGameApp, pButton->m_nAchievementId, pButton->m_bEarned, *pProfile,
+                                        *pInfo, *m_game.m_resources.GetAchievementsSprites());
                 if (CBaseControl* pText = pInfo->FindChild(2103).Get())
-                    pText->SetFontRecursive(m_resources.GetDialogFont().Get(), false);
+                    pText->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), false);
                 pAchievements->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
             }
         }

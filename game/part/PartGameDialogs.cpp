@@ -413,7 +413,7 @@ void CPartDialogSteps::Relayout()
         m_game.m_windows.GetInventory()->ScrollToStart();
         m_game.m_frame.SetInventoryHeight(m_game.m_windows.GetInventory()->GetHeight());
     }
-    m_game.UpdateHudTransform();
+    m_game.GetHudLayout().UpdateHudTransform();
     m_game.m_frame.SetPlayAreaSize(m_game.GetScreenWidth(),
                                    m_game.GetScreenHeight() - m_game.m_frame.GetInventoryHeight());
     if (m_game.m_chapter.GetCurrentLocation() != nullptr)
@@ -422,7 +422,7 @@ void CPartDialogSteps::Relayout()
             m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject() != nullptr, 1.0f, false, 1.0f);
     if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_game.m_hud.GetTrophyRoomDialog().Get()))
         pTrophyRoom->Layout();
-    m_game.LayoutHudDialogs();
+    m_game.GetHudLayout().LayoutHudDialogs();
 
     const int32_t nWidth = m_game.GetScreenWidth();
     const int32_t nHeight = m_game.GetScreenHeight();
@@ -449,15 +449,15 @@ void CPartDialogSteps::Relayout()
         pObject->m_bHintPointCached = false;
 }
 
-void CPartGame::LayoutHudDialogs()
+void CPartHudLayout::LayoutHudDialogs()
 {
-    if (m_hud.GetHudDialog()) {
-        m_hud.GetHudDialog()->SetInventory(m_windows.GetInventory().Get());
-        LayoutHud(*m_hud.GetHudDialog(), m_spaces.GetHud(), GetHudSpriteHeight("hint_dlg_left"));
+    if (m_game.m_hud.GetHudDialog()) {
+        m_game.m_hud.GetHudDialog()->SetInventory(m_game.m_windows.GetInventory().Get());
+        LayoutHud(*m_game.m_hud.GetHudDialog(), m_game.m_spaces.GetHud(), GetHudSpriteHeight("hint_dlg_left"));
     }
-    if (m_hud.GetMenuButtonDialog()) {
-        m_hud.GetMenuButtonDialog()->SetInventory(m_windows.GetInventory().Get());
-        AlignDialogToInventory(*m_hud.GetMenuButtonDialog(), false);
+    if (m_game.m_hud.GetMenuButtonDialog()) {
+        m_game.m_hud.GetMenuButtonDialog()->SetInventory(m_game.m_windows.GetInventory().Get());
+        AlignDialogToInventory(*m_game.m_hud.GetMenuButtonDialog(), false);
     }
 }
 

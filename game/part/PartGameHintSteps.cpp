@@ -61,37 +61,37 @@ Engine::Geometry::CVector2 HintStepScreenPositionOf(const CQuestObject& object, 
 
 }  // namespace
 
-void CPartGame::CompleteHintedPut(CQuestObject* pObject)
+void CPartHintButton::CompleteHintedPut(CQuestObject* pObject)
 {
     if (pObject == nullptr || !pObject->m_bPutReady)
         return;
-    CQuestLocationController* pCurrent = GetCurrentLocation();
+    CQuestLocationController* pCurrent = m_game.GetCurrentLocation();
     if (pObject->m_bCoin) {
         if (pCurrent != nullptr)
             pCurrent->OnCoinPut(pObject);
-        Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
+        Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
         if (pTutorial && pTutorial->IsStepWaiting())
             pTutorial->OnGameAction();
         else
-            ShowHintCoinsTip();
+            m_game.ShowHintCoinsTip();
     }
     pObject->m_bPutReady = false;
     pObject->m_nPendingVisual = 0;
-    OnHiddenPartPut(pObject, true, m_input.GetStep().fGameTime, m_input.GetStep().fGameStep);
+    m_game.OnHiddenPartPut(pObject, true, m_game.m_input.GetStep().fGameTime, m_game.m_input.GetStep().fGameStep);
     if (pObject->m_bClassicHiddenObject) {
-        if (Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory())
+        if (Engine::CRefPtr<CInventoryPanel> pInventory = m_game.GetInventory())
             pInventory->RelayoutClassicHiddenList();
         if (pCurrent != nullptr)
             pCurrent->OnHOItemFound(pObject);
     }
 }
 
-void CPartGame::OnHintPressed()
+void CPartHintButton::OnHintPressed()
 {
-    CQuestHintList& list = GetHintList();
-    CQuestLocationController* pCurrent = GetCurrentLocation();
+    CQuestHintList& list = m_game.GetHintList();
+    CQuestLocationController* pCurrent = m_game.GetCurrentLocation();
     const bool bHiddenObjectMode = pCurrent != nullptr && pCurrent->IsHiddenObjectSceneWithItems();
-    const int32_t nChapter = GetChapterOrdinal();
+    const int32_t nChapter = m_game.GetChapterOrdinal();
     const Engine::CString locationName = HintStepLocationName(pCurrent);
 
     Engine::CRefPtr<CQuestLogicObject> pPuzzle = pCurrent != nullptr ? pCurrent->GetActiveLogicObject() : nullptr;
@@ -100,7 +100,7 @@ void CPartGame::OnHintPressed()
                                                 "CONTROLLER_<%s>",
                                                 nChapter, GetHintsPressed(), locationName.CStr(),
                                                 HintStepBlockName(pPuzzle->m_pBlock).CStr()),
-                        m_progress.GetPlayTime());
+                        m_game.m_progress.GetPlayTime());
         list.Clear();
         if (!list.AddPuzzleHints(true))
             return;
@@ -113,21 +113,21 @@ void CPartGame::OnHintPressed()
         case CQuestHintEntry::kKindTarget:
             // A marker flies from the hint button to the point of the puzzle where the item goes (a game part without
             // an application draws nothing).
-            if (pCurrent != nullptr && GetGameApplication() != nullptr) {
+            if (pCurrent != nullptr && m_game.GetGameApplication() != nullptr) {
                 pCurrent->AddHintMarkerAt(entry.m_pData, nullptr, false, false, static_cast<float>(entry.m_nValue1),
                                           static_cast<float>(entry.m_nValue2));
-                m_hints.SetCharge(0.0f);
+                m_game.m_hints.SetCharge(0.0f);
             }
             CompleteHintedPut(entry.m_pData);
             break;
         case CQuestHintEntry::kKindObject:
             list.ShowObjectHint(entry.m_pObject, 0, false);
-            m_hints.SetCharge(0.0f);
+            m_game.m_hints.SetCharge(0.0f);
             break;
         case CQuestHintEntry::kKindText:
-            if (Engine::CRefPtr<CNotebook> pNotebook = GetNotebook(); pNotebook && !pNotebook->IsEmpty()) {
+            if (Engine::CRefPtr<CNotebook> pNotebook = m_game.GetNotebook(); pNotebook && !pNotebook->IsEmpty()) {
                 pNotebook->ShowHintPage(entry.GetText());
-                OpenNotebook();
+                m_game.OpenNotebook();
             }
             break;
         default:
@@ -136,17 +136,17 @@ void CPartGame::OnHintPressed()
         return;
     }
 
-    if (m_hints.AreCombineHintsOn() && pCurrent != nullptr && !bHiddenObjectMode) {
+    if (m_game.m_hints.AreCombineHintsOn() && pCurrent != nullptr && !bHiddenObjectMode) {
         list.Clear();
         if (list.AddCombineHints(true)) {
             const CQuestHintEntry pair = list.GetEntries().front();
-            Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory();
+            Engine::CRefPtr<CInventoryPanel> pInventory = m_game.GetInventory();
             if (pInventory && static_cast<int32_t>(pInventory->GetItems().size()) > pInventory->GetVisibleCount())
                 pInventory->BringIntoView(pair.m_pData, pair.m_pObject2);
             list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pData), true);
             list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pObject2), true);
-            m_hints.SetCharge(0.0f);
-            m_hints.MarkCombineHintShown();
+            m_game.m_hints.SetCharge(0.0f);
+            m_game.m_hints.MarkCombineHintShown();
             return;
         }
     }
@@ -168,32 +168,32 @@ void CPartGame::OnHintPressed()
         const CQuestHintEntry entry = list.GetOrdered(nPick);
         const intptr_t nValue = nPass == kInventoryUse ? reinterpret_cast<intptr_t>(entry.m_pData) : 0;
         if (list.ShowObjectHint(entry.m_pObject, nValue, false) &&
-            (nPass != kObjects || !IsMerelyClickable(entry.m_pObject)))
-            m_hints.SetCharge(0.0f);
+            (nPass != kObjects || !m_game.IsMerelyClickable(entry.m_pObject)))
+            m_game.m_hints.SetCharge(0.0f);
         const char* pScene = nPass != kLocations && pCurrent != nullptr && pCurrent->m_bHiddenObjectScene ? "HO"
                                                                                                          : "GAME";
         WriteHintSurvey(HintSurveyObjectKey(nChapter, pScene, GetHintsPressed(), pCurrent, entry.m_pObject),
-                        m_progress.GetPlayTime());
+                        m_game.m_progress.GetPlayTime());
         return;
     }
     WriteHintSurvey(Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_GAME_%i_LOCATION_<%s>_NOTHING_TO_DO", nChapter,
                                             GetHintsPressed(), locationName.CStr()),
-                    m_progress.GetPlayTime());
+                    m_game.m_progress.GetPlayTime());
 }
 
-void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound)
+void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound)
 {
     pObject = nullptr;
     bFound = false;
-    if (!IsAutoPlayActive())
+    if (!m_game.IsAutoPlayActive())
         return;
-    CQuestLocationController* pCurrent = GetCurrentLocation();
-    if (pCurrent == nullptr || pCurrent->IsBusy() || IsBusy() || HasPendingWork())
+    CQuestLocationController* pCurrent = m_game.GetCurrentLocation();
+    if (pCurrent == nullptr || pCurrent->IsBusy() || m_game.IsBusy() || m_game.HasPendingWork())
         return;
-    CQuestHintList& list = GetHintList();
+    CQuestHintList& list = m_game.GetHintList();
     if (!list.Search(pCurrent, true)) {
         if (pCurrent->m_pBlock == nullptr || !HintStepBlockBool(pCurrent->m_pBlock, "Cutscene"))
-            ShowNothingToDo();
+            m_game.ShowNothingToDo();
         return;
     }
     list.Reset();
@@ -218,19 +218,20 @@ void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*&
         CompleteHintedPut(entry.m_pData);
         break;
     case CQuestHintEntry::kKindObject:
-        if (IsMerelyClickable(entry.m_pObject)) {
+        if (m_game.IsMerelyClickable(entry.m_pObject)) {
             // The way back goes through the HUD's back command.
-            if (m_hud.GetHudDialog())
-                m_hud.GetHudDialog()->m_nMenuResult = kHintBackCommand;
+            if (m_game.m_hud.GetHudDialog())
+                m_game.m_hud.GetHudDialog()->m_nMenuResult = kHintBackCommand;
             bFound = true;
         } else if (entry.m_pObject != nullptr) {
             pObject = entry.m_pObject;
-            point = HintStepScreenPositionOf(*pObject, m_frame.GetViewTransform());
+            point = HintStepScreenPositionOf(*pObject, m_game.m_frame.GetViewTransform());
             bFound = true;
         }
         break;
     case CQuestHintEntry::kKindObjectPair:
-        if (Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory(); pInventory && m_hints.AreCombineHintsOn())
+        if (Engine::CRefPtr<CInventoryPanel> pInventory = m_game.GetInventory();
+            pInventory && m_game.m_hints.AreCombineHintsOn())
             pInventory->SelectItems(entry.m_pData, entry.m_pObject2);
         break;
     default:
@@ -239,7 +240,8 @@ void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*&
     if (pObject != nullptr && !pObject->m_bActive) {
         pObject = nullptr;
         bFound = false;
-        SetAutoPlayActive(false);
+        m_game.SetAutoPlayActive(false);
     }
 }
 
+int32_t CPartHintButton::GetHintsPressed() const { return m_game.m_hints.GetPresses(); }

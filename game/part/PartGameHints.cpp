@@ -40,33 +40,33 @@ void SetDisabled(CBaseControl& control, bool bDisabled)
 
 }  // namespace
 
-Engine::CRefPtr<CBaseControl> CPartGame::GetHintButton() const
+Engine::CRefPtr<CBaseControl> CPartHintButton::GetControl() const
 {
-    return m_hud.GetHudDialog() ? m_hud.GetHudDialog()->FindChild(1004) : nullptr;
+    return m_game.m_hud.GetHudDialog() ? m_game.m_hud.GetHudDialog()->FindChild(1004) : nullptr;
 }
 
-void CPartGame::GetHudControlPosition(Engine::Geometry::CVector2& out, const CQuestObject* pReference,
-                                      Engine::Geometry::CVector2* pOut1, Engine::Geometry::CVector2* pOut2,
-                                      bool bScreenSpace) const
+void CPartHintButton::GetHudControlPosition(Engine::Geometry::CVector2& out, const CQuestObject* pReference,
+                                            Engine::Geometry::CVector2* pOut1, Engine::Geometry::CVector2* pOut2,
+                                            bool bScreenSpace) const
 {
     out = {};
-    if (const Engine::CRefPtr<CBaseControl> pButton = GetHintButton()) {
+    if (const Engine::CRefPtr<CBaseControl> pButton = GetControl()) {
         const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
         out = {static_cast<float>((rect.left + rect.right) / 2), static_cast<float>((rect.top + rect.bottom) / 2)};
     }
     if (!bScreenSpace)
-        out = m_spaces.GetWindow().TransformPoint(out);
+        out = m_game.m_spaces.GetWindow().TransformPoint(out);
     if (pOut1 == nullptr && pOut2 == nullptr)
         return;
     Engine::Geometry::CVector2 point;
-    if (m_windows.GetInventory() && pReference != nullptr) {
-        const Engine::Geometry::CPoint screen = m_windows.GetInventory()->GetItemScreenPosition(pReference);
+    if (m_game.m_windows.GetInventory() && pReference != nullptr) {
+        const Engine::Geometry::CPoint screen = m_game.m_windows.GetInventory()->GetItemScreenPosition(pReference);
         point = {static_cast<float>(screen.x), static_cast<float>(screen.y)};
     }
     if (pOut2 != nullptr)
         *pOut2 = point;
     if (pOut1 != nullptr)
-        *pOut1 = bScreenSpace ? point : m_spaces.GetWindow().TransformPoint(point);
+        *pOut1 = bScreenSpace ? point : m_game.m_spaces.GetWindow().TransformPoint(point);
 }
 
 bool CPartGame::IsExpertMode() const
@@ -83,85 +83,87 @@ bool CPartGame::IsHudShown() const
 
 bool CPartGame::IsTransitionLive() const { return m_transition.IsLive(); }
 
-void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
+void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
 {
-    if (m_chapter.GetCurrentLocation() == nullptr)
+    if (m_game.m_chapter.GetCurrentLocation() == nullptr)
         return;
-    const bool bMayCelebrate = IsHudShown();
-    if (m_hud.GetFader())
-        m_hud.GetFader()->Update(fGameTime, fGameStep);
-    Engine::CRefPtr<CBaseControl> pButton = GetHintButton();
-    if (IsBusy() || IsTransitionLive()) {
+    const bool bMayCelebrate = m_game.IsHudShown();
+    if (m_game.m_hud.GetFader())
+        m_game.m_hud.GetFader()->Update(fGameTime, fGameStep);
+    Engine::CRefPtr<CBaseControl> pButton = GetControl();
+    if (m_game.IsBusy() || m_game.IsTransitionLive()) {
         if (pButton)
             SetDisabled(*pButton, true);
         return;
     }
 
-    const bool bHiddenObjectScene = m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
-    const bool bExpert = IsExpertMode();
+    const bool bHiddenObjectScene = m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
+    const bool bExpert = m_game.IsExpertMode();
     const char* pSetting = bExpert ? (bHiddenObjectScene ? "expert_hint_charge_in_ho_time" : "expert_hint_charge_time")
                                    : (bHiddenObjectScene ? "hint_charge_in_ho_time" : "hint_charge_time");
-    float fRate = 1.0f / static_cast<float>(GetSetting(pSetting));
-    if (AreCheatsActive())
+    float fRate = 1.0f / static_cast<float>(m_game.GetSetting(pSetting));
+    if (m_game.AreCheatsActive())
         fRate = 1.0f;
 
-    const float fOld = m_hints.GetCharge();
-    m_hints.AddCharge(fRate * static_cast<float>(fGameStep));
-    if (m_hud.GetFader())
-        m_hud.GetFader()->SetProgress(m_hints.GetCharge());
+    const float fOld = m_game.m_hints.GetCharge();
+    m_game.m_hints.AddCharge(fRate * static_cast<float>(fGameStep));
+    if (m_game.m_hud.GetFader())
+        m_game.m_hud.GetFader()->SetProgress(m_game.m_hints.GetCharge());
 
-    if (AreCheatsActive() && KeyWentDown(Engine::KEY_F2)) {
-        for (CQuestObject* pObject : m_chapter.GetQuestObjects())
-            if (pObject->IsHintTarget() && pObject->m_bActive && pObject->m_pLocation == m_chapter.GetCurrentLocation())
+    if (m_game.AreCheatsActive() && m_game.KeyWentDown(Engine::KEY_F2)) {
+        for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
+            if (pObject->IsHintTarget() && pObject->m_bActive &&
+                pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation())
                 pObject->m_fHintGlow = 1.0f;
-        m_hints.SetCharge(1.0f);
+        m_game.m_hints.SetCharge(1.0f);
     }
 
-    if (fOld != 1.0f && m_hints.GetCharge() == 1.0f) {
+    if (fOld != 1.0f && m_game.m_hints.GetCharge() == 1.0f) {
         if (bMayCelebrate) {
-            if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
+            if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
                 pBank && pBank->HasSample("hidden_hint_charge"))
                 pBank->PlayFx("hidden_hint_charge");
             if (pButton) {
-                Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_navigation.CreateAbsEmitter("hint_ready");
+                Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
+                    m_game.m_navigation.CreateAbsEmitter("hint_ready");
                 if (pEmitter) {
                     CentreOf(*pButton, pEmitter->m_fX, pEmitter->m_fY);
                     pEmitter->m_fZ = 0.0f;
                 }
             }
         }
-        if (m_hud.GetFader())
-            SceneFaderSetTarget(*m_hud.GetFader(), 1, fGameTime);
+        if (m_game.m_hud.GetFader())
+            SceneFaderSetTarget(*m_game.m_hud.GetFader(), 1, fGameTime);
     }
     if (pButton)
-        SetDisabled(*pButton, m_hints.GetCharge() != 1.0f);
-    if (m_hints.GetCharge() == 1.0f && m_hud.GetFader() && !m_hud.GetFader()->IsFading())
-        SceneFaderSetTarget(*m_hud.GetFader(), 1, fGameTime);
+        SetDisabled(*pButton, m_game.m_hints.GetCharge() != 1.0f);
+    if (m_game.m_hints.GetCharge() == 1.0f && m_game.m_hud.GetFader() && !m_game.m_hud.GetFader()->IsFading())
+        SceneFaderSetTarget(*m_game.m_hud.GetFader(), 1, fGameTime);
     // The button's picture fills with the charge inside its border.
     if (auto* pHintButton = Engine::DynamicCast<CPuzzleHintButton>(pButton.Get())) {
-        pHintButton->m_fCharge = m_hints.GetCharge();
-        pHintButton->m_nMargin = GetSettingInt("hint_border_width");
+        pHintButton->m_fCharge = m_game.m_hints.GetCharge();
+        pHintButton->m_nMargin = m_game.GetSettingInt("hint_border_width");
     }
 }
 
-void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fNow*/, double /*fStep*/)
+void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, double /*fNow*/, double /*fStep*/)
 {
-    if (!m_hud.GetHudDialog() || !m_hud.GetHudDialog()->IsAlive())
+    if (!m_game.m_hud.GetHudDialog() || !m_game.m_hud.GetHudDialog()->IsAlive())
         return;
-    int32_t nId = m_hud.GetHudDialog()->m_nMenuResult;
+    int32_t nId = m_game.m_hud.GetHudDialog()->m_nMenuResult;
     // The page arrows work under the combine dialog, which blocks everything else.
-    const bool bPageArrows = IsLive(m_dialogs.GetCombine().Get()) && (nId == 1009 || nId == 1010);
-    if (IsInputBlocked() && !bPageArrows)
+    const bool bPageArrows = m_game.IsLive(m_game.m_dialogs.GetCombine().Get()) && (nId == 1009 || nId == 1010);
+    if (m_game.IsInputBlocked() && !bPageArrows)
         return;
-    if (m_selection.TakeForceCombine()) {
-        if (!IsAutoPlayActive())
+    if (m_game.m_selection.TakeForceCombine()) {
+        if (!m_game.IsAutoPlayActive())
             nId = 1012;
     }
     if (nId == 0)
         return;
-    if (Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial()) {
+    if (Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial()) {
         if (nId != 1011 && !pTutorial->FilterClick(Engine::CString(), nId, false)) {
-            m_hud.GetHudDialog()->m_nMenuResult = 0;
+            m_game.m_hud.GetHudDialog()->m_nMenuResult = 0;
             return;
         }
         pTutorial->OnButtonClicked(nId);
@@ -169,74 +171,75 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
 
     switch (nId) {
     case 1003: {
-        m_hints.CountMapPress();
+        m_game.m_hints.CountMapPress();
         const Engine::CString key = Engine::CString::Format(
-            "CHAPTER%i_MAP_PRESSED_%i_LOCATION_<%s>", GetChapterOrdinal(), m_hints.GetMapPresses(),
-            m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->GetName().CStr() : "");
-        Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(m_progress.GetPlayTime()));
-        m_navigation.GoToChapterMap(fGameTime, fGameStep);
+            "CHAPTER%i_MAP_PRESSED_%i_LOCATION_<%s>", m_game.GetChapterOrdinal(), m_game.m_hints.GetMapPresses(),
+            m_game.m_chapter.GetCurrentLocation() != nullptr ? m_game.m_chapter.GetCurrentLocation()->GetName().CStr()
+                                                             : "");
+        Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(m_game.m_progress.GetPlayTime()));
+        m_game.m_navigation.GoToChapterMap(fGameTime, fGameStep);
         break;
     }
     case 1004: {
-        if (m_chapter.GetCurrentLocation() != nullptr &&
-            m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems()) {
-            m_hints.CountPress(true);
-            ++m_chapter.GetCurrentLocation()->m_nHOHintsUsed;
+        if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
+            m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems()) {
+            m_game.m_hints.CountPress(true);
+            ++m_game.m_chapter.GetCurrentLocation()->m_nHOHintsUsed;
         } else {
-            m_hints.CountPress(false);
+            m_game.m_hints.CountPress(false);
         }
-        CancelInteraction(false, false, true, true);
-        const float fBefore = m_hints.GetCharge();
-        const size_t nHintsBefore =
-            m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->m_shownHints.size() : 0;
-        OnHintPressed();
-        const bool bShown =
-            m_hints.GetCharge() != fBefore || (m_chapter.GetCurrentLocation() != nullptr &&
-                                               m_chapter.GetCurrentLocation()->m_shownHints.size() != nHintsBefore);
+        m_game.CancelInteraction(false, false, true, true);
+        const float fBefore = m_game.m_hints.GetCharge();
+        const size_t nHintsBefore = m_game.m_chapter.GetCurrentLocation() != nullptr
+                                        ? m_game.m_chapter.GetCurrentLocation()->m_shownHints.size()
+                                        : 0;
+        m_game.GetHintButton().OnHintPressed();
+        const bool bShown = m_game.m_hints.GetCharge() != fBefore ||
+                            (m_game.m_chapter.GetCurrentLocation() != nullptr &&
+                             m_game.m_chapter.GetCurrentLocation()->m_shownHints.size() != nHintsBefore);
         // A hint whose picture points the way keeps the charge; it is still announced while its picture shows.
-        const bool bPicturesPending =
-            m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->HasHintPictures();
-        if (bShown && (m_hints.GetCharge() < 0.5f || bPicturesPending)) {
-            if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
+        const bool bPicturesPending = m_game.m_chapter.GetCurrentLocation() != nullptr &&
+                                      m_game.m_chapter.GetCurrentLocation()->HasHintPictures();
+        if (bShown && (m_game.m_hints.GetCharge() < 0.5f || bPicturesPending)) {
+            if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
                 pBank && pBank->HasSample("hidden_hint"))
                 pBank->PlayFx("hidden_hint");
-            if (Engine::CRefPtr<CBaseControl> pButton = GetHintButton()) {
-                Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_navigation.CreateAbsEmitter("hint_used");
+            if (Engine::CRefPtr<CBaseControl> pButton = m_game.GetHintButton().GetControl()) {
+                Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
+                    m_game.m_navigation.CreateAbsEmitter("hint_used");
                 if (pEmitter) {
                     CentreOf(*pButton, pEmitter->m_fX, pEmitter->m_fY);
                     pEmitter->m_fZ = 0.0f;
                 }
             }
-            if (m_hud.GetFader())
-                SceneFaderSetTarget(*m_hud.GetFader(), 0, fGameTime);
+            if (m_game.m_hud.GetFader())
+                SceneFaderSetTarget(*m_game.m_hud.GetFader(), 0, fGameTime);
         }
         break;
     }
     case 1005:
-        m_hints.CountBookPress();
-        CancelInteraction(true, true, true, true);
-        m_connectors.FinishPending(true, fGameTime, fGameStep);
-        OpenNotebook();
-        if (CBaseControl* pLabel = m_hud.GetHudDialog()->FindChild(1006).Get())
+        m_game.m_hints.CountBookPress();
+        m_game.CancelInteraction(true, true, true, true);
+        m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
+        m_game.OpenNotebook();
+        if (CBaseControl* pLabel = m_game.m_hud.GetHudDialog()->FindChild(1006).Get())
             pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
-        if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetCommonSampleBank();
+        if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
             pBank && pBank->HasSample("book_open"))
             pBank->PlayFx("book_open");
         break;
-    case 1007:
-        GoBack(true, fGameTime, fGameStep);
-        break;
+    case 1007: m_game.m_navigation.GoBack(true, fGameTime, fGameStep); break;
     case 1009:
     case 1010:
-        if (m_windows.GetInventory())
-            m_windows.GetInventory()->MovePage(nId == 1009 ? -1 : 1);
+        if (m_game.m_windows.GetInventory())
+            m_game.m_windows.GetInventory()->MovePage(nId == 1009 ? -1 : 1);
         break;
     case 1012:
-        m_input.ClearMisclicks();
-        CancelInteraction(true, false, false, true);
-        m_connectors.FinishPending(true, fGameTime, fGameStep);
-        m_dialogSteps.OpenCombineDialog();
-        if (CBaseControl* pLabel = m_hud.GetHudDialog()->FindChild(1006).Get())
+        m_game.m_input.ClearMisclicks();
+        m_game.CancelInteraction(true, false, false, true);
+        m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
+        m_game.m_dialogSteps.OpenCombineDialog();
+        if (CBaseControl* pLabel = m_game.m_hud.GetHudDialog()->FindChild(1006).Get())
             pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
         break;
     case 1013:
@@ -246,19 +249,20 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         // 1006 and 1008 are no commands.
         break;
     }
-    m_hud.GetHudDialog()->m_nMenuResult = 0;
+    m_game.m_hud.GetHudDialog()->m_nMenuResult = 0;
 }
 
-void CPartGame::OpenTrophyRoom()
+void CPartHudControls::OpenTrophyRoom()
 {
-    if (m_windows.GetInventory())
-        m_windows.GetInventory()->StopDrag();
-    if (!m_hud.GetTrophyRoomDialog())
+    if (m_game.m_windows.GetInventory())
+        m_game.m_windows.GetInventory()->StopDrag();
+    if (!m_game.m_hud.GetTrophyRoomDialog())
         return;
     // The room shows what the player owns and can afford now.
-    if (m_hud.GetTrophyRoom())
-        m_hud.GetTrophyRoom()->Sync(m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr);
-    CMenuDialog& room = *m_hud.GetTrophyRoomDialog();
+    if (m_game.m_hud.GetTrophyRoom())
+        m_game.m_hud.GetTrophyRoom()->Sync(m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject()
+                                                                        : nullptr);
+    CMenuDialog& room = *m_game.m_hud.GetTrophyRoomDialog();
     room.Show(0.0);
     room.m_fAlpha = 0.0f;
     if (CBaseControl* pParent = room.GetParent()) {
@@ -269,40 +273,42 @@ void CPartGame::OpenTrophyRoom()
     }
 }
 
-void CPartGame::UpdateHintGlow(bool bClockRuns, double fStep)
+void CPartHintButton::UpdateHintGlow(bool bClockRuns, double fStep)
 {
-    if (IsExpertMode() ||
-        (m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->HasFlaggedScene()))
+    if (m_game.IsExpertMode() ||
+        (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->HasFlaggedScene()))
         return;
-    if (m_clocks.GetGameTweens() && bClockRuns)
-        m_hints.AdvanceGlowTimer(static_cast<float>(fStep));
-    if (!(m_hints.GetGlowTimer() < 0.0f) || m_frame.GetCharacterDim() != 0.0f ||
-        m_chapter.GetCurrentLocation() == nullptr || m_chapter.GetCurrentLocation()->GetActiveLogicObject())
+    if (m_game.m_clocks.GetGameTweens() && bClockRuns)
+        m_game.m_hints.AdvanceGlowTimer(static_cast<float>(fStep));
+    if (!(m_game.m_hints.GetGlowTimer() < 0.0f) || m_game.m_frame.GetCharacterDim() != 0.0f ||
+        m_game.m_chapter.GetCurrentLocation() == nullptr ||
+        m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject())
         return;
     // The tutorial leads the player's eye while it runs.
-    if (IsLive(m_windows.GetTutorial().Get()) && !m_windows.GetTutorial()->IsFinished())
+    if (m_game.IsLive(m_game.m_windows.GetTutorial().Get()) && !m_game.m_windows.GetTutorial()->IsFinished())
         return;
-    ChooseSparkleObject();
+    m_game.ChooseSparkleObject();
     float fPeriod = 1.0f;
     float fSpread = 0.0f;
-    if (!AreCheatsActive()) {
-        fPeriod = static_cast<float>(GetSetting("game_hint_glim_period"));
-        fSpread = static_cast<float>(GetSetting("game_hint_glim_pediod_delta"));
+    if (!m_game.AreCheatsActive()) {
+        fPeriod = static_cast<float>(m_game.GetSetting("game_hint_glim_period"));
+        fSpread = static_cast<float>(m_game.GetSetting("game_hint_glim_pediod_delta"));
     }
     Engine::CRandom& random = Engine::GetGlobalRandom();
     const float u1 = static_cast<float>(random.Next()) / 4294967295.0f;
     const float u2 = static_cast<float>(random.Next()) / 4294967295.0f;
-    m_hints.SetGlowTimer(fPeriod + fSpread * (u1 - u2));
+    m_game.m_hints.SetGlowTimer(fPeriod + fSpread * (u1 - u2));
 }
 
-void CPartGame::UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime, double /*fGameStep*/)
+void CPartHintButton::UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime,
+                                        double /*fGameStep*/)
 {
-    if (!m_resources.GetCommonPlace())
+    if (!m_game.m_resources.GetCommonPlace())
         return;
-    PlaceSDK::CPlaceFile& place = *m_resources.GetCommonPlace();
-    if (m_hud.GetFader())
-        for (const int32_t nIndex : {m_hud.GetFader()->m_nCurrent, m_hud.GetFader()->m_nPrevious}) {
-            const CSceneFaderEntry& entry = m_hud.GetFader()->m_Entries.at(static_cast<std::size_t>(nIndex));
+    PlaceSDK::CPlaceFile& place = *m_game.m_resources.GetCommonPlace();
+    if (m_game.m_hud.GetFader())
+        for (const int32_t nIndex : {m_game.m_hud.GetFader()->m_nCurrent, m_game.m_hud.GetFader()->m_nPrevious}) {
+            const CSceneFaderEntry& entry = m_game.m_hud.GetFader()->m_Entries.at(static_cast<std::size_t>(nIndex));
             if (!entry.m_sName.IsEmpty())
                 place.SetSubSceneTimeByName(entry.m_sName.CStr(), entry.m_dAnimTime);
         }
@@ -333,7 +339,7 @@ void CPartGame::UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, 
         place.SetSubSceneTimeByName(Engine::CString::Format("hint_%i", nId).CStr(), fGameTime);
 }
 
-void CPartGame::ReleaseObjectEffects(CQuestLocationController* pLocation)
+void CPartHintButton::ReleaseObjectEffects(CQuestLocationController* pLocation)
 {
     if (pLocation == nullptr)
         return;
@@ -341,4 +347,4 @@ void CPartGame::ReleaseObjectEffects(CQuestLocationController* pLocation)
     pLocation->ClearHintVisuals();
 }
 
-void CPartGame::HideHintOverlay() { UpdateHintOverlay(false, {}, 0.0, 0.0); }
+void CPartHintButton::HideHintOverlay() { UpdateHintOverlay(false, {}, 0.0, 0.0); }

@@ -66,35 +66,36 @@ bool CPartGame::IsSmallLayout() const
     return m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall();
 }
 
-void CPartGame::UpdateHudTransform()
+void CPartHudLayout::UpdateHudTransform()
 {
     int32_t W = 0;
     int32_t H = 0;
-    GetBackBufferSize(W, H);
+    m_game.GetBackBufferSize(W, H);
     Engine::Geometry::CIntRect rect;
-    if (m_windows.GetInventory()) {
-        const Engine::Geometry::CRect& panel = m_windows.GetInventory()->GetScreenRect();
+    if (m_game.m_windows.GetInventory()) {
+        const Engine::Geometry::CRect& panel = m_game.m_windows.GetInventory()->GetScreenRect();
         rect = {static_cast<int32_t>(panel.left), static_cast<int32_t>(panel.top), static_cast<int32_t>(panel.right),
                 static_cast<int32_t>(panel.bottom)};
     }
     // Centred with 7 pixels to the right; flush left on the small devices.
     int32_t tx = (W - (rect.right - rect.left)) / 2 + 7;
-    if (IsSmallLayout())
+    if (m_game.IsSmallLayout())
         tx = 0;
     const int32_t ty = H - (rect.bottom - rect.top);
-    m_spaces.SetHud(Translation(static_cast<float>(tx), static_cast<float>(ty)),
-                    Translation(static_cast<float>(-tx), static_cast<float>(-ty)));
+    m_game.m_spaces.SetHud(Translation(static_cast<float>(tx), static_cast<float>(ty)),
+                           Translation(static_cast<float>(-tx), static_cast<float>(-ty)));
 }
 
-void CPartGame::GetInventoryRect(float afRect[4])
+void CPartHudLayout::GetInventoryRect(float afRect[4]) const
 {
     Engine::Geometry::CRect panel;
-    if (m_windows.GetInventory())
-        panel = m_windows.GetInventory()->GetScreenRect();
-    const CVector2 topLeft = m_spaces.GetHud().TransformPoint(
+    if (m_game.m_windows.GetInventory())
+        panel = m_game.m_windows.GetInventory()->GetScreenRect();
+    const CVector2 topLeft = m_game.m_spaces.GetHud().TransformPoint(
         {static_cast<float>(static_cast<int32_t>(panel.left)), static_cast<float>(static_cast<int32_t>(panel.top))});
-    const CVector2 bottomRight = m_spaces.GetHud().TransformPoint({static_cast<float>(static_cast<int32_t>(panel.right)),
-                                                             static_cast<float>(static_cast<int32_t>(panel.bottom))});
+    const CVector2 bottomRight =
+        m_game.m_spaces.GetHud().TransformPoint({static_cast<float>(static_cast<int32_t>(panel.right)),
+                                                 static_cast<float>(static_cast<int32_t>(panel.bottom))});
     afRect[0] = topLeft.x;
     afRect[1] = topLeft.y;
     afRect[2] = bottomRight.x;
@@ -112,26 +113,28 @@ Engine::Geometry::CRect MapHudRect(const Engine::Geometry::CMatrix23& hud, const
 
 }  // namespace
 
-Engine::Geometry::CRect CPartGame::GetInventoryInnerOnScreen() const
+Engine::Geometry::CRect CPartHudLayout::GetInventoryInnerOnScreen() const
 {
-    return m_windows.GetInventory() ? MapHudRect(m_spaces.GetHud(), m_windows.GetInventory()->GetInnerRect())
-                                    : Engine::Geometry::CRect{};
+    return m_game.m_windows.GetInventory()
+               ? MapHudRect(m_game.m_spaces.GetHud(), m_game.m_windows.GetInventory()->GetInnerRect())
+               : Engine::Geometry::CRect{};
 }
 
-Engine::Geometry::CRect CPartGame::GetInventoryPanelOnScreen() const
+Engine::Geometry::CRect CPartHudLayout::GetInventoryPanelOnScreen() const
 {
-    if (!m_windows.GetInventory())
+    if (!m_game.m_windows.GetInventory())
         return {};
-    const Engine::Geometry::CIntRect panel = m_windows.GetInventory()->GetPanelRect();
-    return MapHudRect(m_spaces.GetHud(), {static_cast<float>(panel.left), static_cast<float>(panel.top),
-                                    static_cast<float>(panel.right), static_cast<float>(panel.bottom)});
+    const Engine::Geometry::CIntRect panel = m_game.m_windows.GetInventory()->GetPanelRect();
+    return MapHudRect(m_game.m_spaces.GetHud(), {static_cast<float>(panel.left), static_cast<float>(panel.top),
+                                                 static_cast<float>(panel.right), static_cast<float>(panel.bottom)});
 }
 
-void CPartGame::GetHoPanelLevel(float& fLevel, bool& bFound) const
+void CPartHudLayout::GetHoPanelLevel(float& fLevel, bool& bFound) const
 {
-    if (!IsSmallLayout())
+    if (!m_game.IsSmallLayout())
         return;
-    for (const CQuestLocationController* pLocation : {m_transition.GetSource(), m_chapter.GetCurrentLocation()}) {
+    for (const CQuestLocationController* pLocation :
+         {m_game.m_transition.GetSource(), m_game.m_chapter.GetCurrentLocation()}) {
         if (pLocation != nullptr && pLocation->m_fHoPanelLevel != 0.0f) {
             fLevel = pLocation->m_fHoPanelLevel;
             bFound = true;
@@ -140,11 +143,11 @@ void CPartGame::GetHoPanelLevel(float& fLevel, bool& bFound) const
     }
 }
 
-int32_t CPartGame::GetHudSpriteHeight(const char* pName) const
+int32_t CPartHudLayout::GetHudSpriteHeight(const char* pName) const
 {
-    if (!m_resources.GetGameSprites())
+    if (!m_game.m_resources.GetGameSprites())
         return 0;
-    return Engine::Graphics::SpriteFrameHeight(-1, *m_resources.GetGameSprites()->GetAnimSpriteTexture(pName));
+    return Engine::Graphics::SpriteFrameHeight(-1, *m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture(pName));
 }
 
 CQuestLocationController* CPartRenderer::GetHudBarLocation() const
@@ -176,7 +179,7 @@ void CPartRenderer::DrawHudBarPc()
             inventory.DrawTop(false, false, {0.0f, 0.0f});
         CQuestLocationController* pLocation = GetHudBarLocation();
         CMatrix23 bar = m_game.m_spaces.GetHud();
-        bar.ty += (1.0f - e) * static_cast<float>(m_game.GetHudSpriteHeight("inv-top-9"));
+        bar.ty += (1.0f - e) * static_cast<float>(m_game.GetHudLayout().GetHudSpriteHeight("inv-top-9"));
         m_game.ApplyTransform(bar);
         if (pLocation != nullptr && pLocation->IsPictureScene()) {
             inventory.DrawBar("inv-top-4", "inv-top-5", "inv-top-6");
@@ -196,7 +199,7 @@ void CPartRenderer::DrawHudBarSmall()
         return;
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
-    const float fHeight = static_cast<float>(m_game.GetHudSpriteHeight("iphone-complete-inventory"));
+    const float fHeight = static_cast<float>(m_game.GetHudLayout().GetHudSpriteHeight("iphone-complete-inventory"));
     if (!(inventory.IsListActive() && inventory.GetListAlpha() == 1.0f)) {
         DrawCoinBoard(1.0f, fHeight);
         inventory.DrawItemsPhone(0.0f, 0.0f);
@@ -341,7 +344,7 @@ void CPartRenderer::DrawHudDialogs(bool bSmall, bool bSliding)
     if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled()) {
         float fLevel = 0.0f;
         bool bFound = false;
-        m_game.GetHoPanelLevel(fLevel, bFound);
+        m_game.GetHudLayout().GetHoPanelLevel(fLevel, bFound);
         CBaseControl* pMessage = m_game.m_hud.GetHudDialog()->FindChild(1006).Get();
         if (bFound && pMessage != nullptr && pMessage->IsShownInChain(true)) {
             m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1008).Get());
@@ -355,7 +358,7 @@ void CPartRenderer::DrawInventoryAlignedDialog()
 {
     // The panel may have moved since the last frame (it slides on small devices).
     if (m_game.m_hud.GetMenuButtonDialog())
-        m_game.AlignDialogToInventory(*m_game.m_hud.GetMenuButtonDialog(), false);
+        m_game.GetHudLayout().AlignDialogToInventory(*m_game.m_hud.GetMenuButtonDialog(), false);
     m_game.DrawControl(m_game.m_hud.GetMenuButtonDialog().Get());
 }
 

@@ -72,7 +72,7 @@ void CPartDialogSteps::HandleTouchMessagePress()
         return;
     }
     m_game.EndFloatingMessage();
-    const Engine::Geometry::CRect inner = m_game.GetInventoryInnerOnScreen();
+    const Engine::Geometry::CRect inner = m_game.GetHudLayout().GetInventoryInnerOnScreen();
     const bool bInInventory = m_game.m_windows.GetInventory() && in.hud.x >= inner.left && in.hud.x < inner.right &&
                               in.hud.y >= inner.top && in.hud.y < inner.bottom;
     if (!m_game.m_hints.IsAutoHintNow() && !m_game.IsAutoPlayActive() && !bInInventory)
@@ -118,7 +118,7 @@ void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     if (pBack != nullptr && !m_game.IsLive(m_game.m_transition.GetClock()) &&
         (pBack->m_nStyle & kHudStateBlocked) == 0 && pBack->IsShownInChain(true) && pBack->m_Color.a > 0.999f)
         m_game.m_dialogSteps.UpdateHintBackText(pBack);
-    m_game.PlaceCoinButton();
+    m_game.GetHudControls().PlaceCoinButton();
 
     bool bArrows = false;
     if (m_game.m_windows.GetInventory()) {

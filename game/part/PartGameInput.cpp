@@ -60,8 +60,8 @@ void CPartInteraction::HandleExitArea(const CRect& rect, float x, float y, bool&
     m_game.m_pointer.Request(10);
     if (!bClick)
         return;
-    m_game.GoBack(true, fGameTime, fGameStep);
-    m_game.LeaveHiddenObjectScene(fGameTime, fGameStep);
+    m_game.GetFrameSteps().GoBack(true, fGameTime, fGameStep);
+    m_game.GetFrameSteps().LeaveHiddenObjectScene(fGameTime, fGameStep);
     bClick = false;
 }
 
@@ -310,7 +310,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
                              {nStreak >= 7, 207},           {nStreak >= 10, 210}};
                 for (const auto& rule : rules) {
                     if (rule.bHolds && !pProfile->HasId(rule.nId)) {
-                        m_game.UnlockAchievement(rule.nId);
+                        m_game.GetFrameSteps().UnlockAchievement(rule.nId);
                         break;
                     }
                 }
@@ -323,7 +323,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
 
     // 9. Empty space.
     float afInventory[4];
-    m_game.GetInventoryRect(afInventory);
+    m_game.GetHudLayout().GetInventoryRect(afInventory);
     const CRect inventoryRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]};
     if (m_game.m_frame.GetPointerList().empty()) {
         if (in.bPress && !in.bOverUi && !in.bOverHud) {
@@ -335,7 +335,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
             if (pLocation != nullptr)
                 ++pLocation->m_nEmptyClicks;
             m_game.EndFloatingMessage();
-            const CRect inner = m_game.GetInventoryInnerOnScreen();
+            const CRect inner = m_game.GetHudLayout().GetInventoryInnerOnScreen();
             Engine::IGameGraphics* pGraphics =
                 m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetGameGraphics() : nullptr;
             if (!Contains(inner, in.mouse.x, in.mouse.y) && pGraphics != nullptr && pGraphics->GetDesktopCursor() == 1) {

@@ -331,7 +331,7 @@ void CPartNavigation::HandleEmptySpace(bool bClicked, CQuestLocationController* 
             return;
     }
     if (bClicked) {
-        m_game.GoBack(true, fGameTime, fGameStep);
+        m_game.GetFrameSteps().GoBack(true, fGameTime, fGameStep);
         bPress = false;
         bAct = false;
     } else if (m_game.m_transition.GetBackButton() != nullptr) {
@@ -466,7 +466,7 @@ bool CPartNavigation::PrepareLocationChange(double fNow, double fStep)
     // The selection stays: the location controller has already dropped it unless its connector keeps it.
     m_game.m_transition.SetMessageHeld(false);
     m_game.CancelInteraction(true, true, false, true);
-    m_game.ReleaseObjectEffects(m_game.m_chapter.GetCurrentLocation());
+    m_game.GetHintButton().ReleaseObjectEffects(m_game.m_chapter.GetCurrentLocation());
     m_game.CancelInteraction(true, true, false, true);
     FinishFlights(fNow, fStep);
     if (m_game.m_hud.GetHudDialog())

@@ -105,20 +105,20 @@ void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
     }
     if (m_game.m_windows.GetChapterMap())
         m_game.m_windows.GetChapterMap()->ResetHighlights();
-    m_game.ClearHudCommandsAndLabels();
+    m_game.GetHudControls().ClearHudCommandsAndLabels();
 }
 
-void CPartGame::ClearHudCommandsAndLabels()
+void CPartHudControls::ClearHudCommandsAndLabels()
 {
-    if (m_hud.GetHudDialog()) {
-        m_hud.GetHudDialog()->m_nMenuResult = 0;
-        if (m_hud.GetHudDialog()->m_pHoverCaption)
-            m_hud.GetHudDialog()->m_pHoverCaption->m_bShown = false;
+    if (m_game.m_hud.GetHudDialog()) {
+        m_game.m_hud.GetHudDialog()->m_nMenuResult = 0;
+        if (m_game.m_hud.GetHudDialog()->m_pHoverCaption)
+            m_game.m_hud.GetHudDialog()->m_pHoverCaption->m_bShown = false;
     }
-    if (m_hud.GetMenuButtonDialog())
-        m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
-    if (m_windows.GetInventory()) {
-        m_windows.GetInventory()->HideLabels();
+    if (m_game.m_hud.GetMenuButtonDialog())
+        m_game.m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
+    if (m_game.m_windows.GetInventory()) {
+        m_game.m_windows.GetInventory()->HideLabels();
     }
 }
 
@@ -185,7 +185,7 @@ bool CPartNavigation::CancelInteraction(bool bClearMessage, bool bClearHints, bo
         m_game.m_messages.ClearFloating();
     }
     if (bClearHints)
-        m_game.ReleaseObjectEffects(m_game.m_chapter.GetCurrentLocation());
+        m_game.GetHintButton().ReleaseObjectEffects(m_game.m_chapter.GetCurrentLocation());
     if (bDropSelection && m_game.m_windows.GetInventory()) {
         m_game.m_windows.GetInventory()->CancelSelection(false);
         m_game.m_windows.GetInventory()->ClearCombination();
@@ -205,7 +205,7 @@ void CPartNavigation::GoToChapterMap(double fGameTime, double fGameStep)
         return;
     }
     EnterMapMode(fGameTime, fGameStep);
-    m_game.ClearHudCommandsAndLabels();
+    m_game.GetHudControls().ClearHudCommandsAndLabels();
     m_game.m_dialogs.SetLocationCompleteDelay(0.0);
     m_game.m_dialogs.SetLocationCompletePending(false);
     if (m_game.m_dialogs.GetLocationComplete()) {

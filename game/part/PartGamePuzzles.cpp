@@ -103,8 +103,8 @@ void CPartConnectors::StartMiniGame(CQuestActionObjectController* pController, b
         return;
     if (m_game.IsAutoPlayActive() && m_game.m_pGameApp->IsAutoPlayStopAtMiniGames())
         m_game.SetAutoPlayActive(false);
-    m_game.ReleaseObjectEffects(m_game.GetCurrentLocation());
-    m_game.HideHintOverlay();
+    m_game.GetHintButton().ReleaseObjectEffects(m_game.GetCurrentLocation());
+    m_game.GetHintButton().HideHintOverlay();
     m_game.EndFloatingMessage();
     // The start (the mini-game's load included) is not play time.
     CGameClockPause pause(m_game.GetAppTimer());

@@ -265,7 +265,7 @@ void CPartRenderer::Render()
     const bool bSmall = m_game.m_pGameApp->IsDeviceSmall();
     float v = 0.0f;
     bool bPanelZoom = false;
-    m_game.GetHoPanelLevel(v, bPanelZoom);
+    m_game.GetHudLayout().GetHoPanelLevel(v, bPanelZoom);
     const bool bHudShown = m_game.IsHudShown();
 
     // 5. The pointer shows while something waits for the player, and otherwise with the HUD.
@@ -398,7 +398,7 @@ void CPartRenderer::Render()
             if (!bPanelZoom) {
                 DrawHudBar();
                 CMatrix23 top;
-                top.ty = static_cast<float>(m_game.GetCoinBoardOffset());
+                top.ty = static_cast<float>(m_game.GetHudControls().GetCoinBoardOffset());
                 m_game.ApplyTransform(top);
                 if (m_game.m_windows.GetInventory()) {
                     // The counter's text must be there to measure.

@@ -46,7 +46,7 @@ void CPartNavigation::StartChapter(bool bRestored)
     for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
         if (const Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject())
             pPuzzle->CheckData();
-    m_game.LayoutHudDialogs();
+    m_game.GetHudLayout().LayoutHudDialogs();
     if (m_game.m_windows.GetInventory())
         m_game.m_windows.GetInventory()->CreateQuestHint();
     if (bRestored)

@@ -67,7 +67,7 @@ bool CPartInteraction::IsPointInInventoryArea(const CVector2& point) const
     if (!m_game.m_windows.GetInventory())
         return false;
     return m_game.m_windows.GetInventory()->GetSelected() != nullptr ||
-           Contains(m_game.GetInventoryInnerOnScreen(), point);
+           Contains(m_game.GetHudLayout().GetInventoryInnerOnScreen(), point);
 }
 
 bool CPartInteraction::HasTouchableObjectAt(const CVector2& point) const

@@ -168,7 +168,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     m_messages.HoldCharacters(IsLive(m_dialogs.GetCharacter().Get()), fStep);
     float fPanelLevel = 0.0f;
     in.bPanelOpen = false;
-    GetHoPanelLevel(fPanelLevel, in.bPanelOpen);
+    m_hudLayout.GetHoPanelLevel(fPanelLevel, in.bPanelOpen);
     m_pointer.Clear();
     if (m_pPlaylist)
         m_pPlaylist->Update();
@@ -212,17 +212,17 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     const bool bTrophyRoomShown = m_hud.GetTrophyRoomDialog() && m_hud.GetTrophyRoomDialog()->IsShownInChain(true);
 
     // Phase B, timers and services.
-    UpdateTrophyRoom(fStep);
+    m_pFrameSteps->UpdateTrophyRoom(fStep);
     if (m_hud.GetHudDialog())
         SetInputBlocked(m_hud.GetHudDialog()->FindChild(kUpdateCombineButton).Get(),
                         (m_windows.GetInventory() && m_windows.GetInventory()->IsSliding()) || IsTransitionRunning() ||
                             IsBusy());
     if (AreAchievementsEnabled() && m_hud.GetHudDialog())
         UpdateGuideButton();
-    UpdateCombineTip();
+    m_pFrameSteps->UpdateCombineTip();
     m_connectors.RunQueuedConnectors(false, false, false, in.fGameTime, in.fGameStep);
     m_connectors.UpdateObjectAnimations(false, in.fGameStep);
-    const float fMessageFade = UpdateMessageFade(in.fGameStep);
+    const float fMessageFade = m_pFrameSteps->UpdateMessageFade(in.fGameStep);
     m_navigation.FinishLocationChange(in.bTransition, in.fGameTime, in.fGameStep);
     pLocation = m_chapter.GetCurrentLocation();
     // The achievement notices take a press that falls on them.
@@ -234,7 +234,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             GetMousePosition(x, y);
         bNoticeTookPress = m_hud.GetAchievementsView()->UpdateNotices(x, y);
     }
-    UpdateHintGlow(true, fStep);
+    m_pFrameSteps->UpdateHintGlow(true, fStep);
 
     // Phase C, the pointer.
     if (pInput != nullptr) {
@@ -288,7 +288,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (IsLive(m_hud.GetHudDialog().Get())) {
         m_hud.GetHudDialog()->Update(fNow, fStep);
         // The HUD buttons' hover caption follows the dialog's hovered item.
-        UpdateHudCaption(fNow, fStep, in.mouse);
+        m_hudLayout.UpdateHudCaption(fNow, fStep, in.mouse);
     }
     if (bTouch && m_pGameApp->IsDeviceSmall())
         m_interaction.UpdateEdgeScroll(in.mouse, in.fGameStep);
@@ -307,7 +307,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             }
         }
         if (KeyWentDown(Engine::KEY_F8))
-            SetChapterDone(true);
+            m_pFrameSteps->SetChapterDone(true);
         in.bCheatA = KeyWentDown(Engine::KEY_A);
         in.bCheatZ = KeyWentDown(Engine::KEY_Z);
         if (KeyWentDown(Engine::KEY_H)) {
@@ -323,7 +323,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             if (in.bPress && m_pGameApp->GetCursorCorner() == 0)
                 m_hints.RequestAutoHint();
             if (m_input.AdvanceTouchHold(in.bHeld, fStep) > 1.0f && m_pGameApp->GetCursorCorner() == 2)
-                SetChapterDone(true);
+                m_pFrameSteps->SetChapterDone(true);
         }
     }
     if (bToggleF1)
@@ -333,7 +333,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     const bool bBusy = IsBusy();
     if (m_input.IsCursorFrozen() && !bBusy) {
         in.bPress = false;
-        MoveMouseTo(m_input.GetFreezePos()[0], m_input.GetFreezePos()[1]);
+        m_pFrameSteps->MoveMouseTo(m_input.GetFreezePos()[0], m_input.GetFreezePos()[1]);
     }
     if (pLocation != nullptr && pLocation->IsScenePlaying(true)) {
         in.bPress = false;
@@ -359,7 +359,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (m_hints.IsAutoHintNow() && !in.bAutoHintFromKey && m_pGameApp != nullptr &&
         m_pGameApp->GetGraphics() != nullptr) {
         const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
-        MoveMouseTo(mode.m_nWidth / 2, mode.m_nHeight / 2);
+        m_pFrameSteps->MoveMouseTo(mode.m_nWidth / 2, mode.m_nHeight / 2);
     }
 
     // Phase E, hints and HUD state.
@@ -368,8 +368,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     m_frame.SetCustomRender(false);
     bool bOverUiEnded = false;
     if (m_windows.GetInventory()) {
-        const CRect inner = GetInventoryInnerOnScreen();
-        const CRect panel = GetInventoryPanelOnScreen();
+        const CRect inner = m_hudLayout.GetInventoryInnerOnScreen();
+        const CRect panel = m_hudLayout.GetInventoryPanelOnScreen();
         const auto inside = [](const CRect& r, const CVector2& p) {
             return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
         };
@@ -382,14 +382,14 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         }
     }
     if (!in.bOverUi && pLocation != nullptr && pLocation->IsWindowLocation() &&
-        HitTestCoinPanel(false, static_cast<int32_t>(std::lround(in.hud.x)),
-                         static_cast<int32_t>(std::lround(in.hud.y))))
+        m_hudControls.HitTestCoinPanel(false, static_cast<int32_t>(std::lround(in.hud.x)),
+                                       static_cast<int32_t>(std::lround(in.hud.y))))
         in.bOverUi = true;
     if (!bOverUiEnded && !in.bOverUi && m_interaction.IsOverHudButtons(in.hud))
         in.bOverUi = true;
     if (in.bOverUi) {
         float afInventory[4];
-        GetInventoryRect(afInventory);
+        m_hudLayout.GetInventoryRect(afInventory);
         if (m_interaction.IsPointInExitArea(CRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]},
                                             in.mouse.x, in.mouse.y))
             in.bOverUi = false;
@@ -423,8 +423,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     std::vector<int32_t> hintEntries;
     const bool bHintOverlay =
         m_interaction.UpdateHoPanel(in.location, in.bPress, in.fGameTime, in.fGameStep, hintEntries);
-    UpdateHintCharge(in.fGameTime, in.fGameStep);
-    UpdateHintOverlay(bHintOverlay, hintEntries, in.fGameTime, in.fGameStep);
+    m_pFrameSteps->UpdateHintCharge(in.fGameTime, in.fGameStep);
+    m_pFrameSteps->UpdateHintOverlay(bHintOverlay, hintEntries, in.fGameTime, in.fGameStep);
     if (IsTransitionRunning() || bNoticeTookPress) {
         in.bOverUi = true;
         in.bPress = false;
@@ -432,7 +432,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     }
     const bool bCharacterLive = IsLive(m_dialogs.GetCharacter().Get());
     if (m_messages.GetCharactersShown() > 0 && pLocation != nullptr && pLocation->IsWindowLocation()) {
-        GoBack(false, in.fGameTime, in.fGameStep);
+        m_pFrameSteps->GoBack(false, in.fGameTime, in.fGameStep);
         in.bPress = false;
     }
 
@@ -441,7 +441,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (!bTrophyRoomShown)
         m_interaction.RouteClicks(fNow, fStep);
     if (in.bInputAllowed)
-        HandleHudCommand(in.fGameTime, in.fGameStep, fNow, fStep);
+        m_pFrameSteps->HandleHudCommand(in.fGameTime, in.fGameStep, fNow, fStep);
     else if (m_hud.GetHudDialog())
         m_hud.GetHudDialog()->m_nMenuResult = 0;
     bool bClick = in.bPress;
@@ -449,15 +449,15 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         bClick = pInput->GetMouse().m_buttons[0] && !pInput->GetMouse().m_prevButtons[0];
     else if (bCharacterLive)
         bClick = false;
-    UpdateCharacterDialog(bClick, in.bOverHud, in.fGameTime, in.fGameStep);
-    UpdateDialogSteps(in.bOverHud, in.bOverUi, in.fGameTime, in.fGameStep);
+    m_pFrameSteps->UpdateCharacterDialog(bClick, in.bOverHud, in.fGameTime, in.fGameStep);
+    m_pFrameSteps->UpdateDialogSteps(in.bOverHud, in.bOverUi, in.fGameTime, in.fGameStep);
     m_interaction.UpdateMisclicks(in.bOverHud, in.bPress, in.pUsed, fStep);
     StartAtMarkedBlock(in.fGameTime, in.fGameStep);
 
     // Phase G, the tail.
     for (CQuestLocationController* pEach : m_chapter.GetLocations())
         pEach->ReleaseKeptLogicObject();
-    UpdateTailDialogs(in.bInputAllowed, in.fGameStep);
+    m_pFrameSteps->UpdateTailDialogs(in.bInputAllowed, in.fGameStep);
     UpdateReviewPrompt();
     UpdateChapterEnd();
     m_interaction.CheckEndTweens();
@@ -465,7 +465,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     // Under touch input the scene shows itself for its first three seconds before the hint comes.
     if (pLocation != nullptr && pLocation->IsHiddenObjectScene() && !IsTransitionRunning() &&
         (!bTouch || pLocation->GetClockTime() > 3.0))
-        ShowClassicHoHint();
+        m_pFrameSteps->ShowClassicHoHint();
     Engine::IGameGraphics* pGraphics = m_pGameApp != nullptr ? m_pGameApp->GetGameGraphics() : nullptr;
     if (m_windows.GetInventory() == nullptr || m_windows.GetInventory()->GetSelected() == nullptr) {
         if (m_input.IsCursorFrozen() && !bBusy)

@@ -283,7 +283,7 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
         bFlight = bFly;
     } else if (pObject->m_bCoin) {
         // To the coin counter; the connectors waiting for the pickup count it when it lands.
-        m_game.FlyCoinToCounter(pObject);
+        m_game.GetHudControls().FlyCoinToCounter(pObject);
         bFlight = pObject->m_bFlying;
     } else {
         const bool bPage = pBlock != nullptr && HasLogicProperty(pBlock->m_properties, "NotebookPage") &&
@@ -383,7 +383,7 @@ void CPartInteraction::OnCrystalCollected()
     if (nSets >= kCrystalSets)
         return;
     if (!pProfile->HasId(kCrystalSetAchievement + nSets))
-        m_game.UnlockAchievement(kCrystalSetAchievement + nSets);
+        m_game.GetFrameSteps().UnlockAchievement(kCrystalSetAchievement + nSets);
     pProfile->m_nAchievementCounterA = nSets + 1;
 }
 

@@ -75,7 +75,7 @@ public:
     void FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationController* pLocation);
     // The back action: the window's exit button is clicked when no result, fading or character dialog is in the
     // way (in exit mode; only the result dialog otherwise); without one, touch input goes to the window's parent.
-    // (The game part's GoBack, which the frame update calls, comes here.)
+    // (The frame update calls it through its steps, GetFrameSteps().)
     void GoBack(bool bExitMode, double fGameTime, double fGameStep);
     // Whether work waits: queued connectors (not while bHold), pickup waiters, object animations.
     bool IsAnythingPending(bool bHold) const;
@@ -85,7 +85,7 @@ public:
     // once.
     void GoToChapterMap(double fGameTime, double fGameStep);
     // Leaves the current hidden-object scene through its exit connectors; the last one wins. An exit whose action
-    // leads to no object with a location is passed over. (The game part's LeaveHiddenObjectScene comes here.)
+    // leads to no object with a location is passed over. (The frame update calls it through its steps.)
     void LeaveHiddenObjectScene(double fGameTime, double fGameStep);
     // Ends the location change once its transition ran out (or at once when forced).
     void FinishLocationChange(bool bTransition, double fGameTime, double fGameStep);

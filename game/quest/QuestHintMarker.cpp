@@ -218,8 +218,8 @@ void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
     // cell, where the inventory's sparkle shows (the flight's extra point); otherwise it bends halfway.
     const bool bByItem = marker.m_pSource != nullptr && marker.m_pSource->m_bInInventory;
     CVector2 cell;
-    m_pPartGame->GetHudControlPosition(marker.m_FlightStart, bByItem ? marker.m_pSource : nullptr,
-                                       bByItem ? &cell : nullptr, nullptr, true);
+    m_pPartGame->GetHintButton().GetHudControlPosition(marker.m_FlightStart, bByItem ? marker.m_pSource : nullptr,
+                                                       bByItem ? &cell : nullptr, nullptr, true);
     const CVector2 end = marker.m_bTransformEnd ? m_pPartGame->GetSpaces().GetView().TransformPoint(marker.m_Position)
                                                 : marker.m_Position;
     if (bByItem) {
@@ -304,7 +304,7 @@ void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, 
         return;
     // The tail starts at the hint button.
     Engine::Geometry::CVector2 start;
-    m_pPartGame->GetHudControlPosition(start, nullptr, nullptr, nullptr, false);
+    m_pPartGame->GetHintButton().GetHudControlPosition(start, nullptr, nullptr, nullptr, false);
     m_pPartGame->GetHints().SetStartPoint(start);
     if (pObject == nullptr) {
         // A combine hint names one of the two items by the value.
@@ -332,7 +332,7 @@ void CQuestLocationController::ShowItemHint(CQuestObject& item)
     // from the hint button and the inventory's sparkle shows on the cell.
     CVector2 start;
     CVector2 cell;
-    m_pPartGame->GetHudControlPosition(start, &item, &cell, nullptr, false);
+    m_pPartGame->GetHintButton().GetHudControlPosition(start, &item, &cell, nullptr, false);
     AddHintMarkerAt(&item, nullptr, false, false, cell.x, cell.y);
 }
 

@@ -171,7 +171,7 @@ bool CQuestLocationController::Update(double fTime, double fStep, bool bUseInput
         m_fPanelVisibility = MoveTowards(m_fPanelVisibility, bForced ? 1.0f : 0.0f, 2.0f * fStepF);
     // The coin board slides down while the pointer rests on it.
     if (pPart != nullptr && pPart->GetCurrentLocation() == this) {
-        const bool bHovered = pPart->IsCoinPanelHovered(m_fCoinPanelExpansion);
+        const bool bHovered = pPart->GetHudControls().IsCoinPanelHovered(m_fCoinPanelExpansion);
         m_fCoinPanelExpansion = MoveTowards(m_fCoinPanelExpansion, bHovered ? 1.0f : 0.0f, 2.0f * fStepF);
     }
 

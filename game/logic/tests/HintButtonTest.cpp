@@ -41,7 +41,7 @@ protected:
     CStrings Press()
     {
         m_game.m_calls.clear();
-        m_game.OnHintPressed();
+        m_game.GetHintButton().OnHintPressed();
         return m_game.m_calls;
     }
 
@@ -230,7 +230,7 @@ protected:
     CStrings Step()
     {
         m_game.m_calls.clear();
-        m_game.UpdateAutoPlay(m_point, m_pObject, m_bFound);
+        m_game.GetHintButton().UpdateAutoPlay(m_point, m_pObject, m_bFound);
         return m_game.m_calls;
     }
 

@@ -400,7 +400,7 @@ TEST_F(FrameRender, TheDebugOverlayShowsThePointerAndTheCellAsTheInventorySawThe
 {
     CPartGame& part = Load();
     auto& lines = static_cast<CLinesPart&>(part).m_lines;
-    const Engine::Geometry::CRect inner = part.GetInventoryInnerOnScreen();
+    const Engine::Geometry::CRect inner = part.GetHudLayout().GetInventoryInnerOnScreen();
     const int32_t nVisible = part.GetInventory()->GetVisibleCount();
     ASSERT_GT(nVisible, 1);
     const float fCell = (inner.right - inner.left) / static_cast<float>(nVisible);

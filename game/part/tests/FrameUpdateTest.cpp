@@ -43,10 +43,11 @@ public:
     bool m_bFlagged = false;
 };
 
-// The game part with the steps of later work recorded.
-class CStepPartGame final : public CPartGame {
+// The frame update's steps recorded: the steps of later work in the order the update calls them, the navigation's
+// and the chapter record's, the achievements unlocked and the mouse moves (these two also carried out).
+class CRecordingFrameSteps final : public IPartFrameSteps {
 public:
-    using CPartGame::CPartGame;
+    explicit CRecordingFrameSteps(CPartGame& part) : m_part(part) {}
     void SetChapterDone(bool bDone) override { m_calls.push_back("SetChapterDone " + std::to_string(bDone)); }
     void LeaveHiddenObjectScene(double, double) override { m_calls.push_back("LeaveHiddenObjectScene"); }
     void GoBack(bool bExitMode, double, double) override
@@ -56,7 +57,7 @@ public:
     void UnlockAchievement(int32_t nId) override
     {
         m_unlocked.push_back(nId);
-        CPartGame::UnlockAchievement(nId);
+        m_part.UnlockAchievement(nId);
     }
     // The steps of later work, in the order the update calls them.
     void UpdateTrophyRoom(double) override { m_order.push_back("TrophyRoom"); }
@@ -81,8 +82,9 @@ public:
     void MoveMouseTo(int32_t x, int32_t y) override
     {
         m_mouseMoves.emplace_back(x, y);
-        CPartGame::MoveMouseTo(x, y);
+        m_part.MoveMouseTo(x, y);
     }
+    CPartGame& m_part;
     std::vector<std::string> m_calls;
     std::vector<int32_t> m_unlocked;
     std::vector<std::pair<int32_t, int32_t>> m_mouseMoves;
@@ -103,7 +105,9 @@ protected:
         m_app.OpenContent(m_dir.File("data"));
         m_app.SetGameGraphics(&m_cursors);
         m_app.SetLast(true);
-        m_pPart = CRefPtr<CStepPartGame>(new CStepPartGame(&m_app, 0));
+        m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
+        m_pSteps = std::make_unique<CRecordingFrameSteps>(*m_pPart);
+        m_pPart->SetFrameSteps(m_pSteps.get());
         m_pPart->GetResources().SetCreatedAbsEffects(
             m_pPart->GetResources().GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
         m_pPart->GetResources().SetChapterBank(m_bank.Open("chapter1"));
@@ -117,6 +121,7 @@ protected:
     ~FrameUpdate() override
     {
         m_pPart->GetChapter().ClearLocationsAndObjects();
+        m_pPart->SetFrameSteps(nullptr);
         m_app.SetGameGraphics(nullptr);
     }
 
@@ -178,7 +183,8 @@ protected:
     TestSupport::CRecordingGameGraphics m_cursors;
     TestSupport::CScriptedMusicBank m_bank{
         {{"chapter1", {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine"}, {}}}};
-    CRefPtr<CStepPartGame> m_pPart;
+    CRefPtr<CPartGame> m_pPart;
+    std::unique_ptr<CRecordingFrameSteps> m_pSteps;
     LogicSDK::CLogicDocument m_document;
     LogicSDK::CLogicLayer* m_pLayer = nullptr;
     std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
@@ -259,14 +265,13 @@ TEST_F(FrameUpdate, TheStepsOfLaterWorkRunInTheirOrderAndInputBlockedClearsTheHu
     CFlaggedLocation& scene = Location("ho1", true);
     TestSupport::EnterAtOnce(*m_pPart, &scene);
     Step();
-    EXPECT_EQ(m_pPart->m_order,
-              (std::vector<std::string>{"TrophyRoom", "CombineTip", "MessageFade", "HintGlow", "HintCharge",
-                                        "HintOverlay", "HudCommand", "CharacterDialog", "DialogSteps", "TailDialogs",
-                                        "ClassicHoHint"}));
-    m_pPart->m_order.clear();
+    EXPECT_EQ(m_pSteps->m_order, (std::vector<std::string>{"TrophyRoom", "CombineTip", "MessageFade", "HintGlow",
+                                                           "HintCharge", "HintOverlay", "HudCommand", "CharacterDialog",
+                                                           "DialogSteps", "TailDialogs", "ClassicHoHint"}));
+    m_pSteps->m_order.clear();
     scene.m_bFlagged = true;
     Step();
-    EXPECT_EQ(std::count(m_pPart->m_order.begin(), m_pPart->m_order.end(), "HudCommand"), 0);
+    EXPECT_EQ(std::count(m_pSteps->m_order.begin(), m_pSteps->m_order.end(), "HudCommand"), 0);
 }
 
 // --- The cursor ---
@@ -312,13 +317,13 @@ TEST_F(FrameUpdate, CheatKeysActOnlyInCheatModeAndTheTogglesOnlyOnTheLastStep)
     m_app.PressKey(0x42);
     m_app.PressKey(0x3B);
     Step();
-    EXPECT_TRUE(m_pPart->m_calls.empty());
+    EXPECT_TRUE(m_pSteps->m_calls.empty());
     EXPECT_FALSE(m_pPart->GetDebugAids().IsOverlayShown());
 
     m_app.SetCheats(true);
     m_app.SetLast(false);
     Step();
-    EXPECT_EQ(m_pPart->m_calls, (std::vector<std::string>{"SetChapterDone 1"}));
+    EXPECT_EQ(m_pSteps->m_calls, (std::vector<std::string>{"SetChapterDone 1"}));
     EXPECT_FALSE(m_pPart->GetDebugAids().IsOverlayShown());
     m_app.SetLast(true);
     Step();
@@ -348,7 +353,7 @@ TEST_F(FrameUpdate, ExpiredEndFadesSetTheLeaveResultTheExitFadeWinning)
 {
     Step();
     // The recorded chapter's end fade takes two seconds; the exit fade, started later, one.
-    m_pPart->CPartGame::SetChapterDone(true);
+    m_pPart->SetChapterDone(true);
     Step();
     ASSERT_TRUE(m_pPart->GetFades().GetChapterEndFade());
     Step(static_cast<int32_t>(1.5 / kStep));
@@ -400,7 +405,7 @@ TEST_F(FrameUpdate, InAHiddenObjectSceneTheInventoryAreaShowsTheBackCursorAndACl
     EXPECT_EQ(m_cursors.m_cursors.back(), 13);
     EXPECT_FALSE(m_pPart->GetInput().GetStep().bOverUi);
     Press(50, 700);
-    EXPECT_EQ(m_pPart->m_calls, (std::vector<std::string>{"GoBack 1", "LeaveHiddenObjectScene"}));
+    EXPECT_EQ(m_pSteps->m_calls, (std::vector<std::string>{"GoBack 1", "LeaveHiddenObjectScene"}));
     scene.m_itemsToFind.clear();
 }
 
@@ -435,13 +440,13 @@ TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
     }
     for (int32_t i = 0; i < 3; ++i)
         Press(100.0f * i + 10.0f, 10.0f);
-    EXPECT_EQ(m_pPart->m_unlocked, (std::vector<int32_t>{103}));
+    EXPECT_EQ(m_pSteps->m_unlocked, (std::vector<int32_t>{103}));
 
     // Two more finds after a long pause: five in a row, but not within the minute.
     Step(static_cast<int32_t>(61.0 / kStep));
     Press(310.0f, 10.0f);
     Press(410.0f, 10.0f);
-    EXPECT_EQ(m_pPart->m_unlocked, (std::vector<int32_t>{103, 205}));
+    EXPECT_EQ(m_pSteps->m_unlocked, (std::vector<int32_t>{103, 205}));
     scene.m_itemsToFind.clear();
 }
 
@@ -701,9 +706,9 @@ TEST_F(Misclicks, TheFourthPressOnNothingFreezesTheCursorAndPinsTheMouse)
     EXPECT_EQ(pCrash->m_fY, 320.0f);
 
     m_app.SetMouse(10, 10);
-    m_pPart->m_mouseMoves.clear();
+    m_pSteps->m_mouseMoves.clear();
     Step(2);
-    EXPECT_EQ(m_pPart->m_mouseMoves, (std::vector<std::pair<int32_t, int32_t>>{{510, 320}, {510, 320}}));
+    EXPECT_EQ(m_pSteps->m_mouseMoves, (std::vector<std::pair<int32_t, int32_t>>{{510, 320}, {510, 320}}));
     EXPECT_EQ(m_cursors.m_cursors.back(), 15);
     Step(static_cast<int32_t>(2.0 / kStep) + 1);
     EXPECT_EQ(m_pPart->GetInput().GetFreezeTime(), 0.0);
@@ -1021,7 +1026,7 @@ TEST_F(Touch, TheClassicHintWaitsForTheScenesFirstThreeSecondsOnItsOwnClock)
     CFlaggedLocation& scene = Location("ho1", true);
     TestSupport::EnterAtOnce(*m_pPart, &scene);
     const auto hints = [this] {
-        return std::count(m_pPart->m_order.begin(), m_pPart->m_order.end(), "ClassicHoHint");
+        return std::count(m_pSteps->m_order.begin(), m_pSteps->m_order.end(), "ClassicHoHint");
     };
     const auto frame = [this] {
         m_fNow += kStep;
@@ -1156,13 +1161,13 @@ TEST_F(LocationFrames, ShownMarkersLightTheHintOverlayWithTheirIndices)
     CFlaggedLocation& location = Location("location1");
     TestSupport::EnterAtOnce(*m_pPart, &location);
     Frame();
-    ASSERT_FALSE(m_pPart->m_overlays.empty());
-    EXPECT_FALSE(m_pPart->m_overlays.back().first);
+    ASSERT_FALSE(m_pSteps->m_overlays.empty());
+    EXPECT_FALSE(m_pSteps->m_overlays.back().first);
     ShownMarker(location, 2);
     ShownMarker(location, -1);
     Frame();
-    EXPECT_TRUE(m_pPart->m_overlays.back().first);
-    EXPECT_EQ(m_pPart->m_overlays.back().second, std::vector<int32_t>{2});
+    EXPECT_TRUE(m_pSteps->m_overlays.back().first);
+    EXPECT_EQ(m_pSteps->m_overlays.back().second, std::vector<int32_t>{2});
 }
 
 TEST_F(LocationFrames, ClearingTheShownHintsDropsTheLocationsMarkersAndFadingEffects)

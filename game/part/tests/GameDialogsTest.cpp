@@ -660,10 +660,10 @@ TEST_F(CharacterDialog, TheFrameShowsTheTalkingFaceWithItsLipsAtTheVoicesLevel)
     part.GetMessages().SetAvatarName("hero_face");
     // The voice starts with the shown dialog's first step and sounds for two more: the lips open to 0.4.
     bool bBusy = false;
-    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     SoundVoice(true);
     for (int i = 0; i < 2; ++i)
-        part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+        part.GetDialogSteps().UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     ASSERT_FLOAT_EQ(part.GetMessages().GetLips(), 0.4f);
     // Half faded: the face would go through the shared target, which this device cannot make.
     part.GetDialogs().GetCharacter()->m_fAlpha = 0.5f;
@@ -695,17 +695,17 @@ TEST_F(CharacterDialog, LipsFallByTwoPerSecondWithoutAVoice)
     CDialogsPart& part = Open();
     bool bBusy = false;
     // The voice sounds for a second: the lips open wide.
-    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     SoundVoice(true);
     for (int i = 0; i < 10; ++i)
-        part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+        part.GetDialogSteps().UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     ASSERT_FLOAT_EQ(part.GetMessages().GetLips(), 1.0f);
     SoundVoice(false);
-    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     EXPECT_FLOAT_EQ(part.GetMessages().GetLips(), 0.8f);
     EXPECT_TRUE(bBusy);
     for (int i = 0; i < 10; ++i)
-        part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+        part.GetDialogSteps().UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     EXPECT_FLOAT_EQ(part.GetMessages().GetLips(), 0.0f);
 }
 
@@ -716,11 +716,11 @@ TEST_F(CharacterDialog, AClickOnThePauseButtonOrTheSkipControlDoesNotAnswer)
     for (CRefPtr<Controls::CBaseControl> pControl :
          {part.GetHud().GetMenuButtonDialog()->GetChildByID(1001), part.GetDialogs().GetCharacter()->GetChildByID(1003)}) {
         Desktop()->SetHover(pControl.Get());
-        part.UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
+        part.GetDialogSteps().UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
         EXPECT_TRUE(part.GetDialogs().GetCharacter()->m_bShown);
     }
     Desktop()->SetHover(nullptr);
-    part.UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
     EXPECT_TRUE(part.GetDialogs().GetCharacter()->m_bHideRequested);
 }
 
@@ -731,11 +731,11 @@ TEST_F(CharacterDialog, DoneRunsThePersonHidingConnectorAtCloseAndNotAgain)
     CDialogsPart& part = Open();
     ShowHero();
     bool bBusy = false;
-    part.UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
     EXPECT_EQ(part.m_executed, (CStrings{"m1>hero"}));
     Settle();
     part.GetProgress().RestorePlayTime(7.9);
-    part.UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
+    part.GetDialogSteps().UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     EXPECT_FALSE(part.GetDialogs().GetCharacter());
     EXPECT_EQ(part.m_executed, (CStrings{"m1>hero", "m1>m2"}));
     EXPECT_EQ(part.GetMessages().GetCharactersShown(), 0);
@@ -847,7 +847,7 @@ TEST_F(GameDialogs, TheHudMessageFadesInHoldsAndFadesOut)
         // The failure text asks to stay up (or not) as a use's feedback asks.
         part.ShowFailFeedback("", c.bHold ? 1 : 0, 0);
         part.GetMessages().SetFloatingTime(c.t);
-        const float o = part.UpdateMessageFade(0.0);
+        const float o = part.GetDialogSteps().UpdateMessageFade(0.0);
         const std::string label = std::to_string(c.t) + (c.bHold ? " hold" : "");
         CRefPtr<Controls::CBaseControl> pText = part.GetHud().GetHudDialog()->GetChildByID(1006);
         EXPECT_FLOAT_EQ(pText->m_Color.a, c.g) << label;
@@ -859,7 +859,7 @@ TEST_F(GameDialogs, TheHudMessageFadesInHoldsAndFadesOut)
     }
     part.ShowFailFeedback("", 0, 0);
     part.GetMessages().SetFloatingTime(0.5f);
-    part.UpdateMessageFade(0.25);
+    part.GetDialogSteps().UpdateMessageFade(0.25);
     EXPECT_FLOAT_EQ(part.GetMessages().GetFloatingTime(), 0.25f);
 }
 
@@ -1327,7 +1327,7 @@ TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharg
     profile.m_bCombineHintPending = true;
     CDialogsPart& part = Open();
     part.GetHints().SetCharge(0.25f);
-    part.UpdateCombineTip();
+    part.GetDialogSteps().UpdateCombineTip();
     ASSERT_TRUE(part.GetDialogs().GetHintBalloon());
     EXPECT_EQ(part.GetDialogs().GetHintBalloon()->GetChildByID(1002)->GetText(),
               CString("Put two items here to combine them"));
@@ -1342,7 +1342,7 @@ TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharg
     part.GetDialogSteps().UpdateHintBalloon();
     ASSERT_FALSE(part.GetDialogs().GetHintBalloon());
     profile.m_bCombineHintPending = true;
-    part.UpdateCombineTip();
+    part.GetDialogSteps().UpdateCombineTip();
     EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
     EXPECT_FALSE(profile.m_bCombineHintPending);
 }

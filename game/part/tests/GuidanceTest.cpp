@@ -479,7 +479,7 @@ TEST_F(Guidance, GoingBackClearsPendingCommandsAndHidesTheLabels)
         if (bMap)
             part.GetNavigation().GoToChapterMap(part.GetInput().GetStep().fGameTime, kGuideStep);
         else
-            part.GoBack(true, part.GetInput().GetStep().fGameTime, kGuideStep);
+            part.GetNavigation().GoBack(true, part.GetInput().GetStep().fGameTime, kGuideStep);
         EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult, 0);
         EXPECT_FALSE(part.GetInventory()->IsLabelShown());
         EXPECT_FALSE(part.GetHud().GetHudDialog()->m_pHoverCaption->m_bShown);

@@ -271,13 +271,13 @@ TEST_F(HudAndHints, TheHudMatrixCentresThePanelWithSevenPixelsRightAndFlushLeftO
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
         pPart->GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
         CInventoryPanelStates::SetScreenRect(*pPart->GetInventory(), {0.0f, 0.0f, 1024.0f, 150.0f});
-        pPart->UpdateHudTransform();
+        pPart->GetHudLayout().UpdateHudTransform();
         EXPECT_EQ(pPart->GetSpaces().GetHud().tx, c.tx);
         EXPECT_EQ(pPart->GetSpaces().GetHud().ty, c.ty);
         EXPECT_EQ(pPart->GetSpaces().GetHudInverse().tx, -c.tx);
         EXPECT_EQ(pPart->GetSpaces().GetHudInverse().ty, -c.ty);
         float rect[4] = {};
-        pPart->GetInventoryRect(rect);
+        pPart->GetHudLayout().GetInventoryRect(rect);
         EXPECT_EQ(std::vector<float>(rect, rect + 4), (std::vector<float>{c.tx, c.ty, c.tx + 1024.0f, c.ty + 150.0f}));
     }
 }
@@ -288,11 +288,11 @@ TEST_F(HudAndHints, HudSpriteHeightsFollowTheSpriteScaleWithRounding)
     // The load places the HUD: the panel of 1024 x 150 at the bottom of 1024 x 768.
     EXPECT_EQ(part.GetSpaces().GetHud().tx, 7.0f);
     EXPECT_EQ(part.GetSpaces().GetHud().ty, 618.0f);
-    EXPECT_EQ(part.GetHudSpriteHeight("inv-top-9"), 29);
+    EXPECT_EQ(part.GetHudLayout().GetHudSpriteHeight("inv-top-9"), 29);
     // 41 at scale 512: (41 x 128 + 128) >> 8 = 21, not the truncated 20.
-    EXPECT_EQ(part.GetHudSpriteHeight("hint_dlg_left_half"), 21);
-    EXPECT_EQ(part.GetCoinBoardHeight(), 56);
-    EXPECT_THROW(part.GetHudSpriteHeight("no-such-sprite"), Engine::CException);
+    EXPECT_EQ(part.GetHudLayout().GetHudSpriteHeight("hint_dlg_left_half"), 21);
+    EXPECT_EQ(part.GetHudControls().GetCoinBoardHeight(), 56);
+    EXPECT_THROW(part.GetHudLayout().GetHudSpriteHeight("no-such-sprite"), Engine::CException);
 }
 
 TEST_F(HudAndHints, ALayoutForANewScreenPlacesTheHudAgain)
@@ -314,20 +314,20 @@ TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
     current.m_fHoPanelLevel = 0.25f;
     float fLevel = -1.0f;
     bool bFound = false;
-    part.GetHoPanelLevel(fLevel, bFound);
+    part.GetHudLayout().GetHoPanelLevel(fLevel, bFound);
     EXPECT_TRUE(bFound);
     EXPECT_EQ(fLevel, 0.25f);
 
     part.GetTransition().SetSource(&source);
     source.m_fHoPanelLevel = 0.75f;
-    part.GetHoPanelLevel(fLevel, bFound);
+    part.GetHudLayout().GetHoPanelLevel(fLevel, bFound);
     EXPECT_EQ(fLevel, 0.75f);
     part.GetTransition().SetSource(nullptr);
 
     m_app.SetTouch(3);
     fLevel = -1.0f;
     bFound = false;
-    part.GetHoPanelLevel(fLevel, bFound);
+    part.GetHudLayout().GetHoPanelLevel(fLevel, bFound);
     EXPECT_FALSE(bFound);
     EXPECT_EQ(fLevel, -1.0f);
 }
@@ -341,9 +341,9 @@ TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenThe
                                                                            {0.9f, -0}, {1.0f, 0}}) {
         location.m_fCoinPanelExpansion = p;
         const float e = Engine::EaseInOutQuad(p);
-        EXPECT_EQ(part.GetCoinBoardOffset(), static_cast<int32_t>((e - 1.0f) * 48.0f)) << p;
+        EXPECT_EQ(part.GetHudControls().GetCoinBoardOffset(), static_cast<int32_t>((e - 1.0f) * 48.0f)) << p;
         if (p == 0.0f || p == 1.0f) {
-            EXPECT_EQ(part.GetCoinBoardOffset(), nOffset);
+            EXPECT_EQ(part.GetHudControls().GetCoinBoardOffset(), nOffset);
         }
     }
 
@@ -363,7 +363,7 @@ TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenThe
     pStill->ChangeLocation(&stillLocation, instant);
     for (float p : {0.0f, 0.3f, 0.7f, 1.0f}) {
         stillLocation.m_fCoinPanelExpansion = p;
-        EXPECT_EQ(pStill->GetCoinBoardOffset(), 0) << p;
+        EXPECT_EQ(pStill->GetHudControls().GetCoinBoardOffset(), 0) << p;
     }
 }
 
@@ -382,15 +382,15 @@ TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
                            SCase{612, 0, false, false}, SCase{500, 11, true, true}, SCase{500, 12, false, false},
                            SCase{500, -48, true, true}, SCase{500, -49, false, false}}) {
         SCOPED_TRACE(c.x * 1000 + c.y);
-        EXPECT_EQ(part.HitTestCoinPanel(false, c.x, c.y), c.bExpanded);
-        EXPECT_EQ(part.HitTestCoinPanel(true, c.x, c.y), c.bMinimized);
+        EXPECT_EQ(part.GetHudControls().HitTestCoinPanel(false, c.x, c.y), c.bExpanded);
+        EXPECT_EQ(part.GetHudControls().HitTestCoinPanel(true, c.x, c.y), c.bMinimized);
     }
     // Hovering takes the minimized test below an expansion of 0.1, and no HUD message may show.
     part.GetHud().GetHudDialog()->FindChild(1006)->m_Color.a = 0.0f;
     m_app.GetInput()->GetMouse().m_x = 415;
     m_app.GetInput()->GetMouse().m_y = 0;
-    EXPECT_TRUE(part.IsCoinPanelHovered(0.1f));
-    EXPECT_FALSE(part.IsCoinPanelHovered(0.09f));
+    EXPECT_TRUE(part.GetHudControls().IsCoinPanelHovered(0.1f));
+    EXPECT_FALSE(part.GetHudControls().IsCoinPanelHovered(0.09f));
     // The darkening behind a talking character keeps the player busy; it goes with the character.
     for (const bool bShown : {true, false}) {
         SCOPED_TRACE(bShown);
@@ -399,7 +399,7 @@ TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
         part.GetHud().GetHudDialog()->FindChild(1006)->m_Color.a = 0.0f;
         m_app.GetInput()->GetMouse().m_x = 415;
         m_app.GetInput()->GetMouse().m_y = 0;
-        EXPECT_EQ(part.IsCoinPanelHovered(0.5f), !bShown);
+        EXPECT_EQ(part.GetHudControls().IsCoinPanelHovered(0.5f), !bShown);
     }
 }
 
@@ -502,18 +502,18 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
         location.m_itemsToFind.assign(c.bScene ? 1 : 0, &item);
         m_app.m_bCheatsActive = c.bCheats;
         part.GetHints().SetCharge(0.0f);
-        part.UpdateHintCharge(1.0, 0.25);
+        part.GetHintButton().UpdateHintCharge(1.0, 0.25);
         EXPECT_FLOAT_EQ(part.GetHints().GetCharge(), 0.25f / c.fSeconds);
-        EXPECT_TRUE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
+        EXPECT_TRUE(part.GetHintButton().GetControl()->m_nStyle & Engine::Controls::STYLE_DISABLED);
     }
     // Busy (the darkening behind a talking character): the button is disabled and nothing charges.
     ShowCharacterFor(0.25);
     ASSERT_EQ(part.GetFrame().GetCharacterDim(), 1.0f);
     const float fCharge = part.GetHints().GetCharge();
-    part.GetHintButton()->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
-    part.UpdateHintCharge(1.0, 0.25);
+    part.GetHintButton().GetControl()->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
+    part.GetHintButton().UpdateHintCharge(1.0, 0.25);
     EXPECT_EQ(part.GetHints().GetCharge(), fCharge);
-    EXPECT_TRUE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
+    EXPECT_TRUE(part.GetHintButton().GetControl()->m_nStyle & Engine::Controls::STYLE_DISABLED);
 }
 
 TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButTheFaderGoesToOneAnyway)
@@ -525,10 +525,10 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
     ASSERT_TRUE(part.GetHud().GetFader());
     const int32_t nBefore = part.GetResources().GetCreatedAbsEffects()->GetEmitterCount();
     for (int i = 0; i < 4; ++i)
-        part.UpdateHintCharge(1.0 + i, 0.4);
+        part.GetHintButton().UpdateHintCharge(1.0 + i, 0.4);
     EXPECT_EQ(part.GetHints().GetCharge(), 1.0f);
     EXPECT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), nBefore + 1);
-    EXPECT_FALSE(part.GetHintButton()->m_nStyle & Engine::Controls::STYLE_DISABLED);
+    EXPECT_FALSE(part.GetHintButton().GetControl()->m_nStyle & Engine::Controls::STYLE_DISABLED);
     EXPECT_EQ(part.GetHud().GetFader()->m_nCurrent, 1);
     EXPECT_FALSE(part.GetHud().GetFader()->IsFading()) << "the cross-fade started at 3.0 ran out by 4.0";
 
@@ -537,7 +537,7 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
     part.GetHud().GetFader()->SetTarget(0, 5.0);
     FireHideInventoryConnector();
     for (int i = 0; i < 3; ++i)
-        part.UpdateHintCharge(6.0 + i, 0.4);
+        part.GetHintButton().UpdateHintCharge(6.0 + i, 0.4);
     EXPECT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), nBefore + 1);
     EXPECT_EQ(part.GetHud().GetFader()->m_nCurrent, 1);
     EXPECT_TRUE(part.GetHud().GetFader()->IsFading());
@@ -561,7 +561,7 @@ TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
     inactive.m_bActive = false;
     m_app.m_bCheatsActive = true;
     m_app.GetInput()->GetKeyboard().m_keys[Engine::KEY_F2] = 0x80;
-    part.UpdateHintCharge(1.0, 0.0);
+    part.GetHintButton().UpdateHintCharge(1.0, 0.0);
     EXPECT_EQ(part.GetHints().GetCharge(), 1.0f);
     EXPECT_EQ(target.m_fHintGlow, 1.0f);
     EXPECT_EQ(inactive.m_fHintGlow, 0.0f);
@@ -579,7 +579,7 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     part.GetHud().GetHudDialog()->m_nMenuResult = 1003;
-    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
     EXPECT_EQ(part.GetHints().GetMapPresses(), 1);
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
@@ -591,7 +591,7 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
 
     for (int32_t nId : {1006, 1008}) {
         part.GetHud().GetHudDialog()->m_nMenuResult = nId;
-        part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+        part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
         EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
     }
     EXPECT_EQ(part.GetHints().GetMapPresses(), 1);
@@ -622,7 +622,7 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     // A completed location's countdown blocks the input.
     part.GetNavigation().OnLocationComplete(nullptr);
     part.GetHud().GetHudDialog()->m_nMenuResult = 1010;
-    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 0);
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 1010);
 }
@@ -643,18 +643,18 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
     Enter(1);
     ASSERT_TRUE(part.GetInput().IsCursorFrozen());
     part.GetHud().GetHudDialog()->m_nMenuResult = 1012;
-    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     ASSERT_TRUE(part.GetDialogs().GetCombine());
     EXPECT_EQ(part.GetInput().GetFreezeTime(), 0.0);
     EXPECT_EQ(part.GetInput().GetMisclicks(), 0);
     ASSERT_TRUE(part.IsInputBlocked());
 
     part.GetHud().GetHudDialog()->m_nMenuResult = 1010;
-    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 7);
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
     part.GetHud().GetHudDialog()->m_nMenuResult = 1013;
-    part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 1013) << "the trophy room waits";
     part.GetHud().GetHudDialog()->m_nMenuResult = 0;
 }
@@ -668,21 +668,21 @@ TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtO
     Engine::CRandom copy;
     copy.Seed(5);
     part.GetHints().SetGlowTimer(0.05f);
-    part.UpdateHintGlow(true, 0.1);
+    part.GetHintButton().UpdateHintGlow(true, 0.1);
     const float u1 = static_cast<float>(copy.Next()) / 4294967295.0f;
     const float u2 = static_cast<float>(copy.Next()) / 4294967295.0f;
     EXPECT_FLOAT_EQ(part.GetHints().GetGlowTimer(), 10.0f + 4.0f * (u1 - u2));
 
     // No glow while it is not due, with a puzzle open, or in expert mode.
-    part.UpdateHintGlow(true, 0.1);
+    part.GetHintButton().UpdateHintGlow(true, 0.1);
     EXPECT_FLOAT_EQ(part.GetHints().GetGlowTimer(), 10.0f + 4.0f * (u1 - u2) - 0.1f);
     m_app.m_bCheatsActive = true;
     part.GetHints().SetGlowTimer(-1.0f);
-    part.UpdateHintGlow(false, 0.1);
+    part.GetHintButton().UpdateHintGlow(false, 0.1);
     EXPECT_EQ(part.GetHints().GetGlowTimer(), 1.0f);
     m_app.AddActiveProfile().m_bExpertMode = true;
     part.GetHints().SetGlowTimer(-1.0f);
-    part.UpdateHintGlow(true, 0.1);
+    part.GetHintButton().UpdateHintGlow(true, 0.1);
     EXPECT_EQ(part.GetHints().GetGlowTimer(), -1.0f);
 }
 
@@ -730,7 +730,7 @@ TEST_F(HudAndHints, TheTrophyRoomOpensOnThePlayersProfileAndDrawsTheRoomThroughI
     CTestPart& part = Load();
     ASSERT_TRUE(part.GetHud().GetTrophyRoom());
     EXPECT_EQ(part.GetHud().GetTrophyRoom()->GetProfile(), nullptr);
-    part.OpenTrophyRoom();
+    part.GetHudControls().OpenTrophyRoom();
     // Without the profile the room would show no coins and nothing owned.
     EXPECT_EQ(part.GetHud().GetTrophyRoom()->GetProfile(), m_app.GetProfileObject());
     EXPECT_NE(part.GetHud().GetTrophyRoom()->GetProfile(), nullptr);
@@ -829,13 +829,13 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
         pDialog->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
     for (const char* pPending : {"background", "announced"}) {
         pRoom->m_pendingTrophy = pPending;
-        part.UpdateTrophyRoom(2.0);
+        part.GetHudControls().UpdateTrophyRoom(2.0);
         EXPECT_TRUE(pRoom->m_pendingTrophy.IsEmpty());
     }
     EXPECT_FALSE(CSceneTimeline::HasEntry(part, "background"));
     EXPECT_TRUE(CSceneTimeline::HasEntry(part, "announced"));
     part.GetHud().GetTrophyBuyDialog()->m_nResult = 2010;
-    part.UpdateTrophyRoom(3.0);
+    part.GetHudControls().UpdateTrophyRoom(3.0);
     EXPECT_EQ(pRoom->m_nBuys, 1);
     EXPECT_TRUE(CSceneTimeline::HasEntry(part, "bought"));
     EXPECT_TRUE(pRoom->m_bLastBlocked);
@@ -844,27 +844,27 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
 
     // Another answer closes the buy dialog without buying.
     part.GetHud().GetTrophyBuyDialog()->m_nResult = 2011;
-    part.UpdateTrophyRoom(3.0);
+    part.GetHudControls().UpdateTrophyRoom(3.0);
     EXPECT_EQ(pRoom->m_nBuys, 1);
 
     // Request 3 opens the achievements view; 2219 only resets, 2220 closes it.
     part.GetHud().GetTrophyBuyDialog()->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
     pRoom->m_nRequest = 3;
-    part.UpdateTrophyRoom(4.0);
+    part.GetHudControls().UpdateTrophyRoom(4.0);
     EXPECT_EQ(pRoom->m_nRequest, 0);
     CMenuDialog& achievements = *part.GetHud().GetAchievementsDialog();
     EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_VISIBLE);
     achievements.m_bFading = false;
     achievements.m_nResult = 2219;
-    part.UpdateTrophyRoom(5.0);
+    part.GetHudControls().UpdateTrophyRoom(5.0);
     EXPECT_EQ(achievements.m_nResult, -1);
     EXPECT_FALSE(achievements.m_bFading);
     achievements.m_nResult = 2221;
-    part.UpdateTrophyRoom(5.0);
+    part.GetHudControls().UpdateTrophyRoom(5.0);
     EXPECT_TRUE(part.GetHud().GetAchievementViewDialog()->m_nStyle & Engine::Controls::STYLE_VISIBLE);
     EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_INPUT_BLOCKED);
     achievements.m_nResult = 2220;
-    part.UpdateTrophyRoom(6.0);
+    part.GetHudControls().UpdateTrophyRoom(6.0);
     EXPECT_TRUE(achievements.IsClosing());
 }
 
@@ -930,7 +930,7 @@ TEST_F(HudAndHints, ACoinFliesToTheCounterCentreMovedByTheSettingsInTheHudsSpace
     CQuestLocationController& location = Location();
     CQuestObject& coin = Object(location, "coin", 0, 0, 10, 10);
     coin.m_pPlaceObject->GetObject().SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPRITE);
-    part.FlyCoinToCounter(&coin);
+    part.GetHudControls().FlyCoinToCounter(&coin);
     // Centre (512, 64) moved by (-20, 0), then through the inverse of the HUD matrix (7, 618); the flight takes it
     // back to the screen and starts from the coin's centre there.
     EXPECT_TRUE(coin.m_bFlying);
@@ -1124,15 +1124,15 @@ TEST_F(HudAndHints, TheHudControlPositionIsTheHintButtonsCentreAndTheReferencesC
     const CVector2 cellPoint{static_cast<float>(cell.x), static_cast<float>(cell.y)};
 
     CVector2 out, out1, out2;
-    part.GetHudControlPosition(out, &key, &out1, &out2, true);
+    part.GetHintButton().GetHudControlPosition(out, &key, &out1, &out2, true);
     EXPECT_EQ(out, (CVector2{120.0f, 140.0f}));
     EXPECT_EQ(out1, cellPoint);
     EXPECT_EQ(out2, cellPoint);
-    part.GetHudControlPosition(out, &key, &out1, &out2, false);
+    part.GetHintButton().GetHudControlPosition(out, &key, &out1, &out2, false);
     EXPECT_EQ(out, (CVector2{250.0f, 280.0f}));
     EXPECT_EQ(out1, part.GetSpaces().GetWindow().TransformPoint(cellPoint));
     EXPECT_EQ(out2, cellPoint) << "the second point stays on the screen";
-    part.GetHudControlPosition(out, &stray, &out1, &out2, true);
+    part.GetHintButton().GetHudControlPosition(out, &stray, &out1, &out2, true);
     EXPECT_EQ(out2, (CVector2{0.0f, 0.0f})) << "an object outside the inventory has no cell";
     part.GetInventory()->RemoveItem(&key);
 }

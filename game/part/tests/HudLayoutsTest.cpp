@@ -60,7 +60,7 @@ protected:
 TEST_F(HudLayouts, OnADesktopTheHudBarFollowsTheScreenThePanelAndTheBackButtonOffset)
 {
     CPartGame& part = Load(1280, 800);
-    part.LayoutHud(*part.GetHud().GetHudDialog(), CMatrix23::Identity(), 100);
+    part.GetHudLayout().LayoutHud(*part.GetHud().GetHudDialog(), CMatrix23::Identity(), 100);
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_rcWindow, (CIntRect{0, 0, 1280, 800}));
     EXPECT_EQ(Hud(1006).m_rcWindow, (CIntRect{85, 21, 1195, 60}));
     EXPECT_EQ(Hud(1008).m_rcWindow, (CIntRect{0, 0, 1280, 100}));
@@ -80,7 +80,7 @@ TEST_F(HudLayouts, OnADesktopTheHudBarFollowsTheScreenThePanelAndTheBackButtonOf
     CMatrix23 view;
     view.tx = 135.5f;
     view.ty = 569.4f;
-    part.LayoutHud(*part.GetHud().GetHudDialog(), view, 100);
+    part.GetHudLayout().LayoutHud(*part.GetHud().GetHudDialog(), view, 100);
     EXPECT_EQ(Hud(1002).m_rcWindow, At(716, 554));
     EXPECT_EQ(Hud(1005).m_rcWindow, At(131, 583));
     EXPECT_EQ(Hud(1011).m_rcWindow, At(1161, 669));
@@ -103,7 +103,7 @@ TEST_F(HudLayouts, TouchDevicesPlaceTheMessageAndTheButtonsByTheirKind)
         CMatrix23 view;
         view.tx = 7.0f;
         view.ty = 618.0f;
-        part.LayoutHud(*part.GetHud().GetHudDialog(), view, 100);
+        part.GetHudLayout().LayoutHud(*part.GetHud().GetHudDialog(), view, 100);
         EXPECT_EQ(Hud(1006).m_rcWindow, c.message);
         if (c.nKind <= 2) {
             // Phones keep the content's positions; only the view transform moves them.
@@ -122,7 +122,8 @@ TEST_F(HudLayouts, AHudWithoutOneOfItsControlsIsAContentErrorNamingTheId)
 {
     CPartGame& part = Load(1024, 768);
     Hud(1012).Destroy();
-    EXPECT_EQ(TestSupport::ErrorOf([&] { part.LayoutHud(*part.GetHud().GetHudDialog(), CMatrix23::Identity(), 100); }),
+    EXPECT_EQ(TestSupport::ErrorOf(
+                  [&] { part.GetHudLayout().LayoutHud(*part.GetHud().GetHudDialog(), CMatrix23::Identity(), 100); }),
               "Controls::CBaseControl::GetChildByID(...) : FAILED : Can't find child by id '1012'");
     EXPECT_EQ(TestSupport::ErrorOf(
                   [&] { TransformControls(CMatrix23::Identity(), *part.GetHud().GetHudDialog(), 1009, 1012); }),
@@ -144,7 +145,7 @@ TEST_F(HudLayouts, TheInventoryBarDialogStandsAtThePanelOrSpansTheBottom)
         hud.ty = 618.0f;
         part.GetSpaces().SetHud(hud, part.GetSpaces().GetHudInverse());
         CQuestMenuButtonDlg& dialog = *part.GetHud().GetMenuButtonDialog();
-        part.AlignDialogToInventory(dialog, false);
+        part.GetHudLayout().AlignDialogToInventory(dialog, false);
         EXPECT_EQ(dialog.m_rcWindow, c.dialog);
         CBaseControl& pause = *dialog.GetChildByID(1001);
         EXPECT_TRUE(Shown(pause));
@@ -157,7 +158,7 @@ TEST_F(HudLayouts, TheInventoryBarDialogStandsAtThePanelOrSpansTheBottom)
 
     CPartGame& part = Load(1280, 800);
     CQuestMenuButtonDlg& dialog = *part.GetHud().GetMenuButtonDialog();
-    part.AlignDialogToInventory(dialog, true);
+    part.GetHudLayout().AlignDialogToInventory(dialog, true);
     EXPECT_EQ(dialog.m_rcWindow, (CIntRect{0, 600, 1280, 800}));
     EXPECT_FALSE(Shown(*dialog.GetChildByID(1001)));
     EXPECT_EQ(dialog.GetChildByID(1004)->m_rcWindow, At(1240, 0));

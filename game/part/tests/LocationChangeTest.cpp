@@ -932,12 +932,12 @@ TEST_F(LocationChange, GoingBackClicksTheExitButtonOnlyWithoutTheResultDialog)
         CQuestObject reward(m_pPart.Get());
         m_pPart->OpenHiddenResultDialog(&reward);
         ASSERT_TRUE(m_pPart->GetDialogs().IsHiddenResultOpen());
-        m_pPart->GoBack(bExitMode, 1.0, 0.1);
+        m_pPart->GetNavigation().GoBack(bExitMode, 1.0, 0.1);
         EXPECT_FALSE(pButton->m_bClickPending);
         // A scene that rewards no item leaves nothing waiting for the dialog.
         m_pPart->OpenHiddenResultDialog(nullptr);
         ASSERT_FALSE(m_pPart->GetDialogs().IsHiddenResultOpen());
-        m_pPart->GoBack(bExitMode, 1.0, 0.1);
+        m_pPart->GetNavigation().GoBack(bExitMode, 1.0, 0.1);
         EXPECT_TRUE(pButton->m_bClickPending);
     }
 }
@@ -1054,16 +1054,16 @@ TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheGuideAndCharacterDialog
         else
             m_pPart->GetDialogs().SetCharacter(pDialog);
         pButton->m_bClickPending = false;
-        m_pPart->GoBack(true, 1.0, 0.1);
+        m_pPart->GetNavigation().GoBack(true, 1.0, 0.1);
         EXPECT_FALSE(pButton->m_bClickPending);
         // Normal mode only waits for the result dialog.
-        m_pPart->GoBack(false, 1.0, 0.1);
+        m_pPart->GetNavigation().GoBack(false, 1.0, 0.1);
         EXPECT_TRUE(pButton->m_bClickPending);
         m_pPart->GetDialogs().SetGuide(nullptr);
         m_pPart->GetDialogs().SetCharacter(nullptr);
     }
     pButton->m_bClickPending = false;
-    m_pPart->GoBack(true, 1.0, 0.1);
+    m_pPart->GetNavigation().GoBack(true, 1.0, 0.1);
     EXPECT_TRUE(pButton->m_bClickPending) << "with the guide closed the button acts";
 }
 
@@ -1135,7 +1135,7 @@ TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)
         m_pPart->GetControllerTable().Register(pObjectBlock, objects.back().get());
     }
     Enter(ho, Opt(true));
-    m_pPart->LeaveHiddenObjectScene(0.0, 0.0);
+    m_pPart->GetNavigation().LeaveHiddenObjectScene(0.0, 0.0);
     EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &location2);
     EXPECT_EQ(m_pPart->GetTransition().GetPrevious(), &ho);
     // The leave's transition ends when it is made to finish.

@@ -265,7 +265,7 @@ TEST_F(PuzzleStart, AMiniGameStartHidesTheHintOverlaySetsTheArrowAndStopsAutomat
         SCOPED_TRACE(testing::Message() << "auto " << c.bAutoPlay << " stop " << c.bStopAtMiniGames);
         m_app.SetAutoPlay(false, false, false, c.bStopAtMiniGames);
         m_part.m_bAutoPlay = c.bAutoPlay;
-        m_part.UpdateHintOverlay(true, {}, 0.0, 0.0);
+        m_part.GetHintButton().UpdateHintOverlay(true, {}, 0.0, 0.0);
         for (PlaceSDK::CPlaceObject* pObject : hint.GetObjects())
             ASSERT_EQ(pObject->GetFlags() & 8, 0);
         cursors.m_cursors.clear();

@@ -426,7 +426,7 @@ TEST_F(SampleQuestRoomCalls, AHintWithTheBoardsToolInTheInventoryShowsAMarkerOnT
     ASSERT_GE(part.GetHints().GetCharge(), 1.0f);
     CQuestLocationController* pStudy = part.GetCurrentLocation();
     ASSERT_TRUE(pStudy->m_hintMarkers.empty());
-    const Engine::CRefPtr<Engine::Controls::CBaseControl> pButton = part.GetHintButton();
+    const Engine::CRefPtr<Engine::Controls::CBaseControl> pButton = part.GetHintButton().GetControl();
     ASSERT_TRUE(pButton);
     const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
     Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);

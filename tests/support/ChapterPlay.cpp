@@ -1,0 +1,37 @@
+#include "tests/support/ChapterPlay.h"
+
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicObjects.h"
+
+namespace TestSupport {
+
+CChapterPlayTest::~CChapterPlayTest() { m_app.SetCurrentState(nullptr); }
+
+CPartGame* CChapterPlayTest::Part() const { return m_app.Current<CPartGame>(); }
+
+CQuestObject* CChapterPlayTest::Object(const char* pBlockName) const
+{
+    for (CQuestObject* pObject : Part()->GetChapter().GetQuestObjects())
+        if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pBlockName))
+            return pObject;
+    return nullptr;
+}
+
+Engine::Geometry::CVector2 CChapterPlayTest::Centre(const char* pBlockName) const
+{
+    const CQuestObject* pObject = Object(pBlockName);
+    EXPECT_NE(pObject, nullptr) << pBlockName;
+    if (pObject == nullptr)
+        return {};
+    return Part()->GetSpaces().GetView().TransformPoint({(pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f,
+                                                         (pObject->m_bounds.top + pObject->m_bounds.bottom) / 2.0f});
+}
+
+void CChapterPlayTest::PressAt(const Engine::Geometry::CVector2& point, int32_t nFramesAfter)
+{
+    m_app.PressLeft(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+    Frames(1 + nFramesAfter);
+}
+
+}  // namespace TestSupport

@@ -1,7 +1,7 @@
 #pragma once
-// A fixture that plays a chapter written into a temporary folder through the game application: the game part that
-// runs, its quest objects by their logic block's name, their centres on the screen and presses there. The fixture
-// writes the content and opens it; how a frame runs is its own.
+// The game part's quest objects by their logic block's name and their centres on the screen; and a fixture that plays a
+// chapter written into a temporary folder through the game application: the game part that runs, those objects and
+// presses at their centres. The fixture writes the content and opens it; how a frame runs is its own.
 
 #include "engine/core/Vector.h"
 #include "tests/support/GameTestApp.h"
@@ -15,6 +15,11 @@ class CPartGame;
 class CQuestObject;
 
 namespace TestSupport {
+
+// The part's quest object made from the logic block of the name; null when there is none.
+CQuestObject* FindQuestObject(const CPartGame& part, const char* pBlockName);
+// The centre of the object's bounds on the screen, through the part's view.
+Engine::Geometry::CVector2 ScreenCentreOf(const CPartGame& part, const CQuestObject& object);
 
 class CChapterPlayTest : public ::testing::Test {
 protected:

@@ -252,6 +252,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             in.bPress = false;
     }
     m_interaction.ClearTouchHover();
+    if (bTouch)
+        m_input.ApplyPendingTouch(pLocation == nullptr || !pLocation->IsScenePlaying(false));
     in.location = m_spaces.GetWindow().TransformPoint(in.mouse);
     in.design = m_spaces.GetView().TransformPoint(in.location);
     in.hud = in.mouse;

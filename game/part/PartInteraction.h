@@ -97,6 +97,7 @@ public:
     bool OnTouchDown(const Engine::Geometry::CVector2& point);
     void OnTouchUp(const Engine::Geometry::CVector2& point);
     bool IsPointInInventoryArea(const Engine::Geometry::CVector2& point) const;
+    bool HasTouchableObjectAt(const Engine::Geometry::CVector2& point) const;
     Engine::Geometry::CRect GetTouchSquare(const Engine::Geometry::CVector2& point) const;
     void ClearTouchHover();
     void UpdateEdgeScroll(const Engine::Geometry::CVector2& point, double fGameStep);

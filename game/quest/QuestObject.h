@@ -108,10 +108,11 @@ public:
     // An item of a hidden-object list the player has collected.
     bool m_bCollected = false;
 
-    // Input and pickup state: an item of a hidden-object list, in the inventory, passed through by touch drops,
-    // letting dragged items reach what lies below it.
+    // Input and pickup state: an item of a hidden-object list, in the inventory, touchable in touch input, passed
+    // through by touch drops, letting dragged items reach what lies below it.
     bool m_bHOItem = false;
     bool m_bInInventory = false;
+    bool m_bTouchable = false;
     bool m_bPassThrough = false;
     bool m_bLetsItemsPass = false;
     // A notebook page is taken once; the flight back into a cell; the second place object stays at a pickup.

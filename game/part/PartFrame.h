@@ -33,9 +33,6 @@ public:
     // The location whose input the frame holds back; null when none.
     CQuestLocationController* GetInputBlockedLocation() const { return m_pInputBlockedLocation; }
     void SetInputBlockedLocation(CQuestLocationController* pLocation) { m_pInputBlockedLocation = pLocation; }
-    // The next save goes ahead whatever the locations allow; the frame update clears it once it saved.
-    bool IsSaveForced() const { return m_bForcedSave; }
-    void SetSaveForced(bool bForced) { m_bForcedSave = bForced; }
     // The frame update saves the progress when it may.
     bool IsSaveRequested() const { return m_bSaveRequested; }
     void SetSaveRequested(bool bRequested) { m_bSaveRequested = bRequested; }
@@ -119,7 +116,6 @@ public:
 private:
     bool m_bFirstUpdateDone = false;
     CQuestLocationController* m_pInputBlockedLocation = nullptr;
-    bool m_bForcedSave = false;
     bool m_bSaveRequested = false;
     bool m_bCustomRender = false;
     bool m_bPanelWasOpen = false;

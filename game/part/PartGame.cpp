@@ -25,6 +25,7 @@
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/dialogs/screens/SceneFader.h"
 #include "game/dialogs/screens/SceneTimeline.h"
+#include "game/dialogs/screens/ScreenDialogs.h"
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/mainmenu/TrophyRoom.h"
 #include "game/part/HudControlIds.h"
@@ -311,20 +312,6 @@ CRefPtr<Graphics::CFont> CPartLoader::MakeFont(const char* pId)
     return pGraphics->CreateFont(m_game.GetLocaleManager().FindFont(pId), m_game.m_resources.GetFontsSprites());
 }
 
-CRefPtr<Controls::CBaseControl> CPartLoader::CreateDialog(PlaceSDK::CPlaceFile& place, const char* pLayer)
-{
-    auto* pDesktop = m_game.m_pGameApp != nullptr
-                         ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
-                         : nullptr;
-    auto* pBuilder = m_game.m_pGameApp != nullptr
-                         ? dynamic_cast<Controls::CControlsBuilder*>(m_game.m_pGameApp->GetBuilder())
-                         : nullptr;
-    if (pDesktop == nullptr || pDesktop->GetRoot() == nullptr || pBuilder == nullptr)
-        throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No controls builder for layer '%s'", pLayer);
-    PlaceSDK::CPlaceLayer* pPlaceLayer = place.GetLayer(pLayer)->GetLayer();
-    return pBuilder->CreateControls(CRefPtr<Controls::CBaseControl>(pDesktop->GetRoot()), pPlaceLayer, nullptr);
-}
-
 CRefPtr<Engine::Sound::CSampleBankFile> CPartLoader::FetchSampleBank(const CString& name)
 {
     if (m_game.m_pGameApp == nullptr)
@@ -593,7 +580,8 @@ const Engine::Geometry::CRect* CPartLoader::FindTouchHitArea(const PlaceSDK::CPl
 void CPartLoader::CreateDialogs()
 {
     const auto menuDialog = [&](PlaceSDK::CPlaceFile& place, const char* pLayer, bool bDarken) {
-        CRefPtr<CMenuDialog> pDialog(Engine::DynamicCast<CMenuDialog>(CreateDialog(place, pLayer).Get()));
+        CRefPtr<CMenuDialog> pDialog(
+            Engine::DynamicCast<CMenuDialog>(BuildLayerControls(m_game.m_pGameApp, place, pLayer).Get()));
         if (!pDialog)
             throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no menu dialog", pLayer);
         pDialog->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
@@ -611,8 +599,8 @@ void CPartLoader::CreateDialogs()
         m_game.m_hud.SetAchievementsDialogs(pList, pView);
     }
 
-    m_game.m_hud.SetHudDialog(CRefPtr<CQuestMenuDlg>(
-        Engine::DynamicCast<CQuestMenuDlg>(CreateDialog(*m_game.m_resources.GetGamePlace(), "menu").Get())));
+    m_game.m_hud.SetHudDialog(CRefPtr<CQuestMenuDlg>(Engine::DynamicCast<CQuestMenuDlg>(
+        BuildLayerControls(m_game.m_pGameApp, *m_game.m_resources.GetGamePlace(), "menu").Get())));
     if (!m_game.m_hud.GetHudDialog())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menu");
     m_game.m_hud.GetHudDialog()
@@ -665,7 +653,7 @@ void CPartLoader::CreateDialogs()
     m_game.m_hud.GetTrophyRoomDialog()->m_pOwner = &m_game;
 
     m_game.m_hud.SetMenuButtonDialog(CRefPtr<CQuestMenuButtonDlg>(Engine::DynamicCast<CQuestMenuButtonDlg>(
-        CreateDialog(*m_game.m_resources.GetGamePlace(), "menubutton").Get())));
+        BuildLayerControls(m_game.m_pGameApp, *m_game.m_resources.GetGamePlace(), "menubutton").Get())));
     if (!m_game.m_hud.GetMenuButtonDialog())
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no game dialog", "menubutton");
     m_game.m_hud.GetMenuButtonDialog()->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);

@@ -15,6 +15,7 @@
 #include "engine/sound/SoundManager.h"
 #include "game/dialogs/HudLayouts.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/screens/ScreenDialogs.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
@@ -38,17 +39,9 @@ CPartDialogSteps::BuildLayerControls(const char* pLayer, Controls::CBaseControl*
 {
     if (pPlace == nullptr)
         pPlace = m_game.m_resources.GetGamePlace().Get();
-    auto* pDesktop = m_game.m_pGameApp != nullptr
-                         ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
-                         : nullptr;
-    auto* pBuilder = m_game.m_pGameApp != nullptr
-                         ? dynamic_cast<Controls::CControlsBuilder*>(m_game.m_pGameApp->GetBuilder())
-                         : nullptr;
-    if (pPlace == nullptr || pDesktop == nullptr || pDesktop->GetRoot() == nullptr || pBuilder == nullptr)
-        throw Engine::CException("CPartGame::BuildDialog(...) : FAILED : No controls builder for layer '%s'", pLayer);
-    PlaceSDK::CPlaceLayer* pPlaceLayer = pPlace->GetLayer(pLayer)->GetLayer();
-    CRefPtr<Controls::CBaseControl> pParentRef(pParent != nullptr ? pParent : pDesktop->GetRoot());
-    return pBuilder->CreateControls(pParentRef, pPlaceLayer, nullptr);
+    if (pPlace == nullptr)
+        throw Engine::CException("CPartGame::BuildDialog(...) : FAILED : No place for layer '%s'", pLayer);
+    return ::BuildLayerControls(m_game.m_pGameApp, *pPlace, pLayer, pParent);
 }
 
 void CPartDialogSteps::RefuseDialog(Controls::CBaseControl& control, const char* pLayer)

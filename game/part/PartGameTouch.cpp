@@ -236,7 +236,7 @@ void CPartInteraction::UpdateTouchDrag(bool bLastStep)
         return;
     CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
     if (!in.bOverHud && !in.bOverUi) {
-        if (in.bRelease && !inventory.IsDropWaiting()) {
+        if (in.bRelease) {
             in.bRelease = false;
             in.bPress = true;
         }

@@ -137,8 +137,7 @@ void CPartInteraction::CheckAutoSave()
     const auto allows = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->m_bLocationFlag;
     };
-    if (m_game.m_frame.IsSaveForced() ||
-        (allows(m_game.m_chapter.GetCurrentLocation()) && allows(m_game.m_transition.GetPrevious())))
+    if (allows(m_game.m_chapter.GetCurrentLocation()) && allows(m_game.m_transition.GetPrevious()))
         SaveProgress();
 }
 
@@ -486,12 +485,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     } else {
         m_frame.SetInputBlockedLocation(nullptr);
     }
-    if (m_frame.IsSaveForced())
-        m_frame.SetSaveRequested(true);
     if (m_frame.IsSaveRequested()) {
         m_frame.SetSaveRequested(false);
         m_interaction.CheckAutoSave();
     }
-    m_frame.SetSaveForced(false);
     m_input.EndStep();
 }

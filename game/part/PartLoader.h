@@ -11,9 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace Engine::Controls {
-class CBaseControl;
-}
 namespace Engine::Graphics {
 class CFont;
 class CSprFile;
@@ -95,8 +92,6 @@ public:
     static float GetConnectorDelay(const LogicSDK::CLogicConnector* pConnector);
 
 private:
-    // A dialog of the controls builder from the place's layer, under the desktop's root.
-    Engine::CRefPtr<Engine::Controls::CBaseControl> CreateDialog(PlaceSDK::CPlaceFile& place, const char* pLayer);
     Engine::CRefPtr<Engine::Graphics::CSprFile> FetchSprFile(const char* pPath);
     Engine::CRefPtr<PlaceSDK::CPlaceFile> FetchPlaceFile(const char* pPath);
     // The place when the file opens, else null.

@@ -374,8 +374,6 @@ public:
     // moving (a tap).
     bool IsDragStarted() const { return m_bDragStarted; }
     bool IsTapped() const { return m_bTapped; }
-    // A release does not drop the dragged item: the drop waits for the next press.
-    bool IsDropWaiting() const { return m_bDropWait; }
     // The selected item's label is showing.
     bool IsLabelShown() const { return m_bLabelShown; }
 
@@ -431,9 +429,8 @@ private:
     Engine::Geometry::CRect m_rcInner;
     // The row with its menus.
     Engine::Geometry::CIntRect m_PanelRect;
-    // The drag started, the drop waits for the next press; the selection locks (nothing in the game locks it yet).
+    // The drag started; the selection locks (nothing in the game locks it yet).
     bool m_bDragStarted = false;
-    bool m_bDropWait = false;
     bool m_bSelectionLocks = false;
     // The selected item's label is showing, and its offset from the pointer while dragged.
     bool m_bLabelShown = false;

@@ -87,7 +87,6 @@ void CInventoryPanel::CancelSelection(bool bFlyBack)
         m_pPartGame->GetSelection().ResetHeldItemTime();
     m_bItemDragged = false;
     m_bDragStarted = false;
-    m_bDropWait = false;
     m_bLabelShown = false;
 }
 
@@ -101,7 +100,6 @@ void CInventoryPanel::AbandonDrag()
 {
     m_bItemDragged = false;
     m_bDragStarted = false;
-    m_bDropWait = false;
     m_bLabelShown = false;
     m_pSelected = nullptr;
 }

@@ -57,10 +57,8 @@ public:
         panel.m_bTapped = bTapped;
         panel.m_bItemDragged = bItemDragged;
     }
-    // The label shows (nothing in the game shows it yet); a release waits for the next press to drop (nothing in
-    // the game asks for it yet).
+    // The label shows (nothing in the game shows it yet).
     static void ShowLabel(CInventoryPanel& panel) { panel.m_bLabelShown = true; }
-    static void WaitDropForNextPress(CInventoryPanel& panel) { panel.m_bDropWait = true; }
     static void SetListActive(CInventoryPanel& panel, bool bActive) { panel.m_bListActive = bActive; }
     static void SetAnimatingItems(CInventoryPanel& panel, std::vector<const CQuestObject*> items)
     {

@@ -16,14 +16,15 @@
 using Engine::CRefPtr;
 
 CRefPtr<Engine::Controls::CBaseControl> BuildLayerControls(Engine::CApplication* pApp, PlaceSDK::CPlaceFile& place,
-                                                           const char* pLayer) {
+                                                           const char* pLayer, Engine::Controls::CBaseControl* pParent) {
     auto* pDesktop = pApp != nullptr ? dynamic_cast<Engine::Controls::CDesktopManager*>(pApp->GetDesktop()) : nullptr;
     auto* pBuilder = pApp != nullptr ? dynamic_cast<Engine::Controls::CControlsBuilder*>(pApp->GetBuilder()) : nullptr;
     if (pDesktop == nullptr || pDesktop->GetRoot() == nullptr || pBuilder == nullptr)
         throw Engine::CException("BuildLayerControls(...) : FAILED : No controls builder for layer '%s'", pLayer);
     PlaceSDK::CPlaceLayer* pPlaceLayer = place.GetLayer(pLayer)->GetLayer();
-    return pBuilder->CreateControls(CRefPtr<Engine::Controls::CBaseControl>(pDesktop->GetRoot()), pPlaceLayer,
-                                    nullptr);
+    return pBuilder->CreateControls(
+        CRefPtr<Engine::Controls::CBaseControl>(pParent != nullptr ? pParent : pDesktop->GetRoot()), pPlaceLayer,
+        nullptr);
 }
 
 CRefPtr<CPuzzleDlg> BuildScreenDialog(Engine::CApplication* pApp, PlaceSDK::CPlaceFile& place, const char* pLayer) {

@@ -17,10 +17,11 @@ namespace PlaceSDK {
 class CPlaceFile;
 }
 
-// The controls of the place's layer under the application's desktop; throws "Can't find layer '%s' in place file
-// '%s'" for a missing layer.
+// The controls of the place's layer under the parent (the application's desktop's root when null); throws "Can't find
+// layer '%s' in place file '%s'" for a missing layer.
 Engine::CRefPtr<Engine::Controls::CBaseControl> BuildLayerControls(Engine::CApplication* pApp,
-                                                                   PlaceSDK::CPlaceFile& place, const char* pLayer);
+                                                                   PlaceSDK::CPlaceFile& place, const char* pLayer,
+                                                                   Engine::Controls::CBaseControl* pParent = nullptr);
 // The fading dialog the controls of the place's layer make; throws as BuildLayerControls, and "Layer '%s' in place
 // file '%s' is no dialog" when the layer's top control is of another class.
 Engine::CRefPtr<CPuzzleDlg> BuildScreenDialog(Engine::CApplication* pApp, PlaceSDK::CPlaceFile& place,

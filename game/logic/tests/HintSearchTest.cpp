@@ -3,6 +3,7 @@
 #include "game/part/PartGame.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/place/PlaceInstance.h"
+#include "tests/support/ChapterPlay.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/PlaceBuilder.h"
@@ -547,13 +548,7 @@ protected:
     }
 
     CPartGame* Part() const { return m_app.Current<CPartGame>(); }
-    CQuestObject* Object(const char* pBlockName) const
-    {
-        for (CQuestObject* pObject : Part()->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pBlockName))
-                return pObject;
-        return nullptr;
-    }
+    CQuestObject* Object(const char* pBlockName) const { return TestSupport::FindQuestObject(*Part(), pBlockName); }
     void Frames(int32_t nCount)
     {
         for (int32_t i = 0; i < nCount; ++i) {
@@ -568,9 +563,7 @@ protected:
     {
         const CQuestObject* pObject = Object(pBlockName);
         ASSERT_NE(pObject, nullptr) << pBlockName;
-        const Engine::Geometry::CVector2 centre = Part()->GetSpaces().GetView().TransformPoint(
-            {(pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f,
-             (pObject->m_bounds.top + pObject->m_bounds.bottom) / 2.0f});
+        const Engine::Geometry::CVector2 centre = TestSupport::ScreenCentreOf(*Part(), *pObject);
         m_app.PressLeft(static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y));
         Frames(1 + nFramesAfter);
     }

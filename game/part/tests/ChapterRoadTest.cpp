@@ -19,10 +19,9 @@
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceQueries.h"
-#include "tests/support/GameTestApp.h"
+#include "tests/support/ChapterPlay.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
-#include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +172,7 @@ void RoadSceneLogic(CLogicDocument& document, int32_t nIndex)
     Wire(document, pSummator, 1, pEnd, 0);
 }
 
-class ChapterRoad : public ::testing::Test {
+class ChapterRoad : public TestSupport::CChapterPlayTest {
 protected:
     ChapterRoad()
     {
@@ -188,7 +187,6 @@ protected:
         m_app.AddActiveProfile();
         m_app.SetLast(true);
     }
-    ~ChapterRoad() override { m_app.SetCurrentState(nullptr); }
 
     void WriteRoadChapter(int32_t nChapter)
     {
@@ -237,19 +235,11 @@ protected:
                               "<part name=\"chapter4_location1\"/><part name=\"chapter4_ho1\"/>");
     }
 
-    CPartGame* Part() const { return m_app.Current<CPartGame>(); }
-    CQuestObject* Object(const char* pBlockName) const
-    {
-        for (CQuestObject* pObject : Part()->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pBlockName))
-                return pObject;
-        return nullptr;
-    }
     const char* CurrentLocation() const
     {
         return Part()->GetCurrentLocation() != nullptr ? Part()->GetCurrentLocation()->m_name.CStr() : "";
     }
-    void Frames(int32_t nCount)
+    void Frames(int32_t nCount) override
     {
         for (int32_t i = 0; i < nCount; ++i) {
             m_fTime += kRoadStep;
@@ -262,22 +252,6 @@ protected:
             }
             m_app.ReleaseButtons();
         }
-    }
-    void PressAt(const CVector2& point, int32_t nFramesAfter = 5)
-    {
-        m_app.PressLeft(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
-        Frames(1 + nFramesAfter);
-    }
-    // The centre of the object's place object on the screen.
-    CVector2 Centre(const char* pBlockName) const
-    {
-        const CQuestObject* pObject = Object(pBlockName);
-        EXPECT_NE(pObject, nullptr) << pBlockName;
-        if (pObject == nullptr)
-            return {};
-        return Part()->GetSpaces().GetView().TransformPoint(
-            {(pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f,
-             (pObject->m_bounds.top + pObject->m_bounds.bottom) / 2.0f});
     }
     // The centre of the item's cell in the inventory on the screen.
     CVector2 CellOf(const char* pBlockName) const
@@ -358,9 +332,6 @@ protected:
     }
 
     TestSupport::CLogCapture m_log;
-    TestSupport::CTempDir m_dir;
-    TestSupport::CGameTestApp m_app;
-    double m_fTime = 0.0;
 };
 
 TEST_F(ChapterRoad, TheChapterPlaysThroughFromTheKeyToTheNextChapter)

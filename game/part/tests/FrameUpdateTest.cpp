@@ -934,19 +934,17 @@ TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
     CInventoryPanel& inventory = *m_pPart->GetInventory();
     struct SCase {
         const char* pName;
-        bool bOverHud, bOverUi, bPress, bRelease, bDragStarted, bDragged, bDropWait;
+        bool bOverHud, bOverUi, bPress, bRelease, bDragStarted, bDragged;
         // After: press, release, still selected, flying back, drag act.
         bool bPressAfter, bReleaseAfter, bSelected, bFlyBack, bDragAct;
     };
     for (const SCase& c : {
-             SCase{"release drops", false, false, false, true, false, true, false, true, false, true, false, true},
-             SCase{"drop waits", false, false, false, true, false, true, true, false, true, true, false, true},
-             SCase{"undragged acts not", false, false, false, false, false, false, false, false, false, true, false,
-                   false},
-             SCase{"press over HUD", true, false, true, false, true, false, false, false, false, false, false, false},
-             SCase{"press over UI", false, true, true, true, true, false, false, false, false, false, false, false},
-             SCase{"release over UI", false, true, false, true, false, true, false, false, false, false, true, false},
-             SCase{"hover over UI", false, true, false, false, false, true, false, false, false, true, false, false},
+             SCase{"release drops", false, false, false, true, false, true, true, false, true, false, true},
+             SCase{"undragged acts not", false, false, false, false, false, false, false, false, true, false, false},
+             SCase{"press over HUD", true, false, true, false, true, false, false, false, false, false, false},
+             SCase{"press over UI", false, true, true, true, true, false, false, false, false, false, false},
+             SCase{"release over UI", false, true, false, true, false, true, false, false, false, true, false},
+             SCase{"hover over UI", false, true, false, false, false, true, false, false, true, false, false},
          }) {
         SCOPED_TRACE(c.pName);
         inventory.AbandonDrag();
@@ -956,8 +954,6 @@ TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
             inventory.MarkDragStarted();
         if (c.bDragged)
             inventory.StartItemDrag();
-        if (c.bDropWait)
-            CInventoryPanelStates::WaitDropForNextPress(inventory);
         m_pPart->GetInput().GetStep() = {};
         SStepInput& in = m_pPart->GetInput().GetStep();
         in.bOverHud = c.bOverHud;

@@ -341,21 +341,36 @@ TEST_F(GameDialogs, EscapeDoesNothingWhileTheNotebookIsOpenOrThePauseIsShown)
 
 TEST_F(GameDialogs, ThePauseWithTheGuideOnlyWithTouchAndTheGuideButtonShown)
 {
+    // The load shows the guide button for a guide of more than one entry, and never under touch input: Escape opens
+    // the plain pause in each of them.
     struct SCase {
         int32_t nTouch;
+        int32_t nGuideEntries;
         bool bGuideButton;
-        const char* pLayer;
     };
-    for (const SCase& c : {SCase{0, true, "gamepause_root"}, SCase{3, false, "gamepause_root"},
-                           SCase{3, true, "gamepause_with_guide_root"}}) {
-        SLoadedChapter loaded(m_chapter, c.nTouch, false);
+    for (const SCase& c : {SCase{0, 2, true}, SCase{0, 1, false}, SCase{3, 2, false}}) {
+        SCOPED_TRACE(testing::Message() << "touch " << c.nTouch << ", guide entries " << c.nGuideEntries);
+        Content::SChapterData chapter = m_chapter;
+        chapter.nGuideEntries = c.nGuideEntries;
+        SLoadedChapter loaded(chapter, c.nTouch, false);
         CPartGame* pPart = loaded.pPart.Get();
-        pPart->GetHud().SetGuideButtonShown(c.bGuideButton);
-        pPart->GetHud().GetMenuButtonDialog()->m_nMenuButtonResult = 1005;
+        EXPECT_EQ(pPart->GetHud().IsGuideButtonShown(), c.bGuideButton);
+        EXPECT_EQ((pPart->GetHud().GetHudDialog()->GetChildByID(1011)->m_nStyle & Controls::STYLE_VISIBLE) != 0,
+                  c.bGuideButton);
+        loaded.app.PressKey(1);
         pPart->GetDialogSteps().CheckOpenPause();
         ASSERT_TRUE(pPart->GetDialogs().GetPause());
-        EXPECT_EQ(LayerOf(pPart->GetDialogs().GetPause().Get()), c.pLayer) << c.nTouch << c.bGuideButton;
+        EXPECT_EQ(LayerOf(pPart->GetDialogs().GetPause().Get()), "gamepause_root");
     }
+    // The pause's own button opens the pause with the guide when the guide button is shown under touch input; no
+    // load shows it so, hence the mark is set here.
+    SLoadedChapter loaded(m_chapter, 3, false);
+    CPartGame* pPart = loaded.pPart.Get();
+    pPart->GetHud().SetGuideButtonShown(true);
+    pPart->GetHud().GetMenuButtonDialog()->m_nMenuButtonResult = 1005;
+    pPart->GetDialogSteps().CheckOpenPause();
+    ASSERT_TRUE(pPart->GetDialogs().GetPause());
+    EXPECT_EQ(LayerOf(pPart->GetDialogs().GetPause().Get()), "gamepause_with_guide_root");
 }
 
 TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheOneSecondFade)

@@ -27,6 +27,7 @@
 #include "game/registry/ConstructorArguments.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicObjects.h"
+#include "tests/support/ChapterPlay.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
@@ -231,13 +232,7 @@ protected:
     }
 
     CPartGame* Part() const { return m_app.Current<CPartGame>(); }
-    CQuestObject* Object(const char* pBlockName) const
-    {
-        for (CQuestObject* pObject : Part()->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pBlockName))
-                return pObject;
-        return nullptr;
-    }
+    CQuestObject* Object(const char* pBlockName) const { return TestSupport::FindQuestObject(*Part(), pBlockName); }
     std::string Location() const
     {
         return Part()->GetCurrentLocation() != nullptr ? Part()->GetCurrentLocation()->m_name.CStr() : "";
@@ -279,10 +274,7 @@ protected:
     {
         const CQuestObject* pObject = Object(pBlockName);
         EXPECT_NE(pObject, nullptr) << pBlockName;
-        if (pObject == nullptr)
-            return {};
-        return Part()->GetSpaces().GetView().TransformPoint({(pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f,
-                                                    (pObject->m_bounds.top + pObject->m_bounds.bottom) / 2.0f});
+        return pObject != nullptr ? TestSupport::ScreenCentreOf(*Part(), *pObject) : CVector2{};
     }
     void ClickObject(const char* pBlockName, int32_t nFramesAfter = 60) { Click(Centre(pBlockName), nFramesAfter); }
     // The item taken up from its cell in the inventory.

@@ -8,9 +8,8 @@
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicObjects.h"
-#include "tests/support/GameTestApp.h"
+#include "tests/support/ChapterPlay.h"
 #include "tests/support/LogicBuilder.h"
-#include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,6 @@
 
 namespace {
 
-using Engine::Geometry::CVector2;
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicDocument;
 
@@ -59,7 +57,7 @@ void OpenMessageLogic(CLogicDocument& document)
     Wire(document, pMessage, 1, pDoor, 0, kOpenMessageHide);
 }
 
-class OpenMessageSave : public ::testing::Test {
+class OpenMessageSave : public TestSupport::CChapterPlayTest {
 protected:
     OpenMessageSave()
     {
@@ -87,19 +85,10 @@ protected:
         m_app.AddActiveProfile();
         m_app.SetLast(true);
     }
-    ~OpenMessageSave() override { m_app.SetCurrentState(nullptr); }
 
-    CPartGame* Part() const { return m_app.Current<CPartGame>(); }
-    CQuestObject* Object(const char* pBlockName) const
-    {
-        for (CQuestObject* pObject : Part()->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pBlockName))
-                return pObject;
-        return nullptr;
-    }
     // Frames as the main loop runs them: the desktop routes the input and ticks (its dialogs fade), the application
     // updates and steps.
-    void Frames(int32_t nCount)
+    void Frames(int32_t nCount) override
     {
         auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*m_app.GetDesktop());
         for (int32_t i = 0; i < nCount; ++i) {
@@ -111,21 +100,6 @@ protected:
             m_app.StepUpdate(m_fTime, kOpenMessageStep);
             m_app.ReleaseButtons();
         }
-    }
-    void PressAt(const CVector2& point, int32_t nFramesAfter)
-    {
-        m_app.PressLeft(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
-        Frames(1 + nFramesAfter);
-    }
-    CVector2 Centre(const char* pBlockName) const
-    {
-        const CQuestObject* pObject = Object(pBlockName);
-        EXPECT_NE(pObject, nullptr) << pBlockName;
-        if (pObject == nullptr)
-            return {};
-        return Part()->GetSpaces().GetView().TransformPoint(
-            {(pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f,
-             (pObject->m_bounds.top + pObject->m_bounds.bottom) / 2.0f});
     }
     bool IsDialogShown() const
     {
@@ -140,10 +114,6 @@ protected:
         ASSERT_NE(Part(), nullptr);
         Frames(50);
     }
-
-    TestSupport::CTempDir m_dir;
-    TestSupport::CGameTestApp m_app;
-    double m_fTime = 0.0;
 };
 
 TEST_F(OpenMessageSave, ContinueShowsTheOpenMessageAgainAndItsClickRunsWhatFollows)

@@ -1,0 +1,42 @@
+#include "tests/support/ChapterPlay.h"
+
+#include "game/part/PartGame.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicObjects.h"
+
+namespace TestSupport {
+
+CQuestObject* FindQuestObject(const CPartGame& part, const char* pBlockName)
+{
+    for (CQuestObject* pObject : part.GetChapter().GetQuestObjects())
+        if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pBlockName))
+            return pObject;
+    return nullptr;
+}
+
+Engine::Geometry::CVector2 ScreenCentreOf(const CPartGame& part, const CQuestObject& object)
+{
+    return part.GetSpaces().GetView().TransformPoint(
+        {(object.m_bounds.left + object.m_bounds.right) / 2.0f, (object.m_bounds.top + object.m_bounds.bottom) / 2.0f});
+}
+
+CChapterPlayTest::~CChapterPlayTest() { m_app.SetCurrentState(nullptr); }
+
+CPartGame* CChapterPlayTest::Part() const { return m_app.Current<CPartGame>(); }
+
+CQuestObject* CChapterPlayTest::Object(const char* pBlockName) const { return FindQuestObject(*Part(), pBlockName); }
+
+Engine::Geometry::CVector2 CChapterPlayTest::Centre(const char* pBlockName) const
+{
+    const CQuestObject* pObject = Object(pBlockName);
+    EXPECT_NE(pObject, nullptr) << pBlockName;
+    return pObject != nullptr ? ScreenCentreOf(*Part(), *pObject) : Engine::Geometry::CVector2{};
+}
+
+void CChapterPlayTest::PressAt(const Engine::Geometry::CVector2& point, int32_t nFramesAfter)
+{
+    m_app.PressLeft(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
+    Frames(1 + nFramesAfter);
+}
+
+}  // namespace TestSupport

@@ -588,7 +588,10 @@ TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
         pObject->m_highlightSprites.push_back(&pObject->m_pPlaceObject->GetObject());
     inactive.m_bActive = false;
     m_app.m_bCheatsActive = true;
-    m_app.GetInput()->GetKeyboard().m_keys[Engine::KEY_F2] = 0x80;
+    // F2 goes down through the window; the application's frame polls it.
+    m_app.UseMainLoopFrames();
+    m_app.GetInput()->OnKeyDown(Engine::KEY_F2);
+    m_app.RunFrame(20);
     part.UpdateHintCharge(1.0, 0.0);
     EXPECT_EQ(part.GetHints().GetCharge(), 1.0f);
     EXPECT_EQ(target.m_fHintGlow, 1.0f);

@@ -170,19 +170,14 @@ protected:
         m_pPart->LoadChapter();
         return *m_pPart;
     }
-    // A person shows or hides (a person object's activation counts it) and the game runs for the seconds, on the
-    // application's frames of a started chapter or in one step of a loaded one: the darkening behind the character
-    // grows or falls by the step over "person_fade_time" (0.25 s).
+    // A person shows or hides (a person object's activation counts it) and the frame steps for the seconds: the
+    // darkening behind the character grows or falls by the step over "person_fade_time" (0.25 s).
     void ShowCharacterFor(double fSeconds, bool bShown = true)
     {
         if (bShown)
             m_pPart->GetMessages().CountCharacterShown();
         else
             m_pPart->GetMessages().CountCharacterHidden();
-        if (m_app.GetCurrentState() == m_pPart.Get()) {
-            Frames(fSeconds);
-            return;
-        }
         m_fStepTime += fSeconds;
         m_pPart->StepUpdate(m_fStepTime, fSeconds);
     }

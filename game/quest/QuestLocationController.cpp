@@ -47,7 +47,9 @@ bool LayerBool(const CLogicBlock* pBlock, const char* pName)
 
 float MoveTowards(float fValue, float fTarget, float fDelta)
 {
-    return std::clamp(fValue < fTarget ? fValue + fDelta : fValue - fDelta, 0.0f, 1.0f);
+    // A value at its target stays there.
+    const float fMoved = fValue < fTarget ? std::min(fValue + fDelta, fTarget) : std::max(fValue - fDelta, fTarget);
+    return std::clamp(fMoved, 0.0f, 1.0f);
 }
 
 void Transfer(CArchive& ar, bool& bValue) { SerializeBool(ar, bValue); }

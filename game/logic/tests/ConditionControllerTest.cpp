@@ -168,11 +168,13 @@ TEST_F(ConditionController, AndNeedsEveryConnectorOrOneAndEachStopsAtTheDeciding
     }
 
     // The deciding connector ends the walk: a later one without its properties is never read.
-    TestedObject("holds", 0x01, kAnd, true, false, false);
+    CQuestObject* pHolds = TestedObject("holds", 0x01, kAnd, true, false, false);
     Link(m_pCondition, 3, Block(m_document.CreateObjectBlock(), "bare"));
     SetBlockOperation(kOr);
     EXPECT_EQ(Branch(), "yes");
-    m_game.GetChapter().GetQuestObjects().back()->m_bActive = false;
+    // A connector that deactivates the object reaches it.
+    pHolds->Activate(Activation(TestSupport::Wire(m_document, Block(m_document.CreateActionBlock(), "off"), 1,
+                                                  pHolds->m_pObjectBlock, 0, CQuestObject::kFlagDeactivate)));
     SetBlockOperation(kAnd);
     EXPECT_EQ(Branch(), "no");
 }

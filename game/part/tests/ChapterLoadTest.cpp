@@ -1,3 +1,4 @@
+#include "engine/app/Input.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
 #include "game/content/GameContent.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -462,6 +464,10 @@ TEST_F(ChapterLoad, TheAnimationPassRunsItsClockStepsOnlyAfterTheFirstUpdate)
 
 TEST_F(ChapterLoad, ThePanZoomViewsBottomRisesWithZoomByHalfTheInventory)
 {
+    // The wheel turns through the window on the application's frames; the game part's pass of its animations hands
+    // them to the view, which zooms in up to its largest scale, or out to the scale at which the content covers its
+    // viewport of 819.2 x 614.4 (0.8).
+    m_app.UseMainLoopFrames();
     struct SCase {
         int32_t nDevice;
         float fZoom;
@@ -474,11 +480,19 @@ TEST_F(ChapterLoad, ThePanZoomViewsBottomRisesWithZoomByHalfTheInventory)
         CRefPtr<CChapterPart> pPart(new CChapterPart(&m_app, 0));
         pPart->GetFrame().SetInventoryHeight(150);
         pPart->GetWindows().SetPanZoomView(
-            std::make_unique<Engine::CPanZoomView>(Engine::Geometry::CRect{0, 0, 1024, 768}, 1024.0f, 768.0f, &m_app));
-        pPart->GetPanZoomView()->m_scale = c.fZoom;
+            std::make_unique<Engine::CPanZoomView>(Engine::Geometry::CRect{0, 0, 1024, 768}, 819.2f, 614.4f, &m_app));
+        pPart->GetPanZoomView()->m_maxScale = std::max(c.fZoom, 1.0f);
+        double fTime = 1.0;
+        for (int32_t nTurn = 0; nTurn < 40; ++nTurn) {
+            m_app.GetInput()->OnMouseWheel(c.fZoom > 1.0f ? 1 : -1);
+            m_app.RunFrame(20);
+            fTime += 0.02;
+            pPart->UpdateAnimations(fTime, 0.02);
+        }
+        ASSERT_NEAR(pPart->GetPanZoomView()->m_scale, c.fZoom, 1e-5f);
         pPart->OnClick(Engine::Geometry::CVector2{1.0f, 2.0f});
         ASSERT_TRUE(pPart->GetInput().HasPendingTap());
-        pPart->UpdateAnimations(1.0, 0.1);
+        pPart->UpdateAnimations(fTime + 0.1, 0.1);
         EXPECT_FLOAT_EQ(pPart->GetPanZoomView()->m_content.bottom, c.fBottom);
         EXPECT_FLOAT_EQ(pPart->GetPanZoomView()->m_content.right, 1024.0f);
         EXPECT_FALSE(pPart->GetInput().HasPendingTap());

@@ -217,6 +217,30 @@ protected:
             part.GetChapter().AddLocation(m_locations.back().get());
         }
     }
+    // Locations as the chapter load makes them, "location0" and "location1", their own state in the record.
+    void AddLocations(CPartGame& part)
+    {
+        for (const char* pName : {"location0", "location1"}) {
+            m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
+            m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
+            m_locations.push_back(std::make_unique<CQuestLocationController>(&part, m_places.back()->File(), false));
+            m_locations.back()->SetName(pName);
+            part.GetChapter().AddLocation(m_locations.back().get());
+        }
+    }
+    // The chapter logic completes the location: a connector with its complete flag (0x02) reaches it.
+    void Complete(CQuestLocationController& location)
+    {
+        LogicSDK::CLogicDocument& document = m_documents.emplace_back();
+        LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
+        CLogicActivation activation;
+        activation.m_pConnector = TestSupport::Wire(
+            document, TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "done"), 1,
+            TestSupport::AddBlock(document, pLayer, document.CreateLocationBlock(), location.GetName().CStr()), 0,
+            0x02);
+        location.Activate(activation);
+        ASSERT_TRUE(location.m_bWon);
+    }
     static std::vector<uint8_t> Save(CPartGame& part)
     {
         CMemFile file;
@@ -354,16 +378,15 @@ TEST_F(ChapterRecord, ARestoredLocationIsEnteredAtOnceAndACompleteOneMakesItsDia
 {
     for (const bool bComplete : {false, true}) {
         SCOPED_TRACE(bComplete);
-        std::string written;
         CPartGame& part = MakePart();
-        AddMarkedState(part, written);
+        AddLocations(part);
         TestSupport::EnterAtOnce(part, part.GetChapter().GetLocations()[1]);
+        if (bComplete)
+            Complete(*part.GetChapter().GetLocations()[1]);
         const std::vector<uint8_t> bytes = Save(part);
 
-        std::string read;
         CPartGame& restored = MakePart();
-        AddMarkedState(restored, read);
-        restored.GetChapter().GetLocations()[1]->m_bWon = bComplete;
+        AddLocations(restored);
         Load(restored, bytes);
         EXPECT_EQ(restored.GetChapter().GetCurrentLocation(), restored.GetChapter().GetLocations()[1]);
         EXPECT_FALSE(restored.IsTransitionRunning());
@@ -548,29 +571,20 @@ namespace {
 // Locations as the chapter load makes them, their own state in the record between the objects and the notebook.
 TEST_F(ChapterRecord, TheLocationsOwnStateRoundTripsThroughTheRecordAndCutDataIsRefused)
 {
-    const auto addLocations = [this](CPartGame& part) {
-        for (const char* pName : {"location0", "location1"}) {
-            m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
-            m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
-            m_locations.push_back(std::make_unique<CQuestLocationController>(&part, m_places.back()->File(), false));
-            m_locations.back()->SetName(pName);
-            part.GetChapter().AddLocation(m_locations.back().get());
-        }
-    };
     CPartGame& part = MakePart();
-    addLocations(part);
+    AddLocations(part);
     CQuestLocationController& saved = *part.GetChapter().GetLocations()[1];
     saved.m_bOpen = true;
     saved.m_bNewlyOpened = true;
     saved.m_savedText = "note";
     saved.m_fHOPlayTime = 7.5;
     saved.m_nEmptyClicks = 3;
-    part.GetChapter().GetLocations()[0]->m_bWon = true;
+    Complete(*part.GetChapter().GetLocations()[0]);
     TestSupport::EnterAtOnce(part, &saved);
     const std::vector<uint8_t> bytes = Save(part);
 
     CPartGame& restored = MakePart();
-    addLocations(restored);
+    AddLocations(restored);
     Load(restored, bytes);
     const CQuestLocationController& loaded = *restored.GetChapter().GetLocations()[1];
     EXPECT_TRUE(loaded.m_bOpen);
@@ -585,7 +599,7 @@ TEST_F(ChapterRecord, TheLocationsOwnStateRoundTripsThroughTheRecordAndCutDataIs
 
     for (const size_t nCut : {bytes.size() - 30, bytes.size() - 60}) {
         CPartGame& cut = MakePart();
-        addLocations(cut);
+        AddLocations(cut);
         EXPECT_NE(TestSupport::ErrorOf([&] {
                       Load(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(nCut)));
                   }).find("Archive serialization error: Cannot read"),

@@ -171,19 +171,15 @@ protected:
         return *m_pPart;
     }
     // A person shows or hides (a person object's activation counts it) and the frame steps for the seconds: the
-    // darkening behind the character grows or falls by the step over "person_fade_time" (0.25 s). The step runs
-    // without a test's own location, which has no logic behind it.
+    // darkening behind the character grows or falls by the step over "person_fade_time" (0.25 s).
     void ShowCharacterFor(double fSeconds, bool bShown = true)
     {
         if (bShown)
             m_pPart->GetMessages().CountCharacterShown();
         else
             m_pPart->GetMessages().CountCharacterHidden();
-        CQuestLocationController* pCurrent = m_pPart->GetChapter().GetCurrentLocation();
-        m_pPart->GetChapter().SetCurrentLocation(nullptr);
         m_fStepTime += fSeconds;
         m_pPart->StepUpdate(m_fStepTime, fSeconds);
-        m_pPart->GetChapter().SetCurrentLocation(pCurrent);
     }
     void SetScreen(int32_t nWidth, int32_t nHeight)
     {
@@ -195,6 +191,7 @@ protected:
     {
         m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>(nullptr, pPath));
         m_places.back()->Layer("bg").Object("workspace").At(0, 0).Size(1024, 768);
+        m_places.back()->SubScene("main", 1.0);
         m_locations.push_back(std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), false));
         m_pPart->GetChapter().AddLocation(m_locations.back().get());
         return *m_locations.back();
@@ -385,22 +382,48 @@ TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
         EXPECT_EQ(part.GetHudControls().HitTestCoinPanel(false, c.x, c.y), c.bExpanded);
         EXPECT_EQ(part.GetHudControls().HitTestCoinPanel(true, c.x, c.y), c.bMinimized);
     }
-    // Hovering takes the minimized test below an expansion of 0.1, and no HUD message may show.
-    part.GetHud().GetHudDialog()->FindChild(1006)->m_Color.a = 0.0f;
-    m_app.GetInput()->GetMouse().m_x = 415;
-    m_app.GetInput()->GetMouse().m_y = 0;
-    EXPECT_TRUE(part.GetHudControls().IsCoinPanelHovered(0.1f));
-    EXPECT_FALSE(part.GetHudControls().IsCoinPanelHovered(0.09f));
-    // The darkening behind a talking character keeps the player busy; it goes with the character.
-    for (const bool bShown : {true, false}) {
-        SCOPED_TRACE(bShown);
-        ShowCharacterFor(0.25, bShown);
-        ASSERT_EQ(part.GetFrame().GetCharacterDim(), bShown ? 1.0f : 0.0f);
-        part.GetHud().GetHudDialog()->FindChild(1006)->m_Color.a = 0.0f;
-        m_app.GetInput()->GetMouse().m_x = 415;
-        m_app.GetInput()->GetMouse().m_y = 0;
-        EXPECT_EQ(part.GetHudControls().IsCoinPanelHovered(0.5f), !bShown);
-    }
+}
+
+// The pointer moves through the window on the application's frames; the coin board slides down (its expansion
+// rises by 2 a second) while the pointer rests on it.
+TEST_F(HudAndHints, TheCoinBoardSlidesDownUnderThePointerWhileThePlayerIsFree)
+{
+    CTestPart& part = Run();
+    Frames(1.0);
+    CQuestLocationController* pLocation = part.GetChapter().GetCurrentLocation();
+    ASSERT_NE(pLocation, nullptr);
+    ASSERT_EQ(pLocation->m_fCoinPanelExpansion, 0.0f);
+    // x 415 lies on the board (412..612) but not on the minimized board's hit area (422..601).
+    m_app.MovePointer(415, 0);
+    Frames(0.5);
+    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 0.0f) << "the minimized board's sides are deflated";
+    // On the minimized area it starts sliding; past an expansion of 0.1 the whole board counts.
+    m_app.MovePointer(500, 0);
+    Frames(0.1);
+    ASSERT_NEAR(pLocation->m_fCoinPanelExpansion, 0.2f, 1e-4f);
+    m_app.MovePointer(415, 0);
+    Frames(0.2);
+    EXPECT_NEAR(pLocation->m_fCoinPanelExpansion, 0.6f, 1e-4f);
+    Frames(0.5);
+    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 1.0f);
+    // Off the board it slides back up.
+    m_app.MovePointer(415, 300);
+    Frames(0.5);
+    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 0.0f);
+
+    // The combine dialog, opened by its HUD button, keeps the player busy: the board stays up under the pointer
+    // until a click beside the dialog closes it.
+    ClickHud(1012);
+    Frames(1.0);
+    ASSERT_TRUE(part.GetDialogs().GetCombine());
+    m_app.MovePointer(500, 0);
+    Frames(0.5);
+    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 0.0f);
+    m_app.Click({1.0f, 300.0f});
+    m_app.MovePointer(500, 0);
+    Frames(1.0);
+    ASSERT_FALSE(part.GetDialogs().GetCombine());
+    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 1.0f);
 }
 
 TEST_F(HudAndHints, TheInvisibleZoneCheckReportsTheShareOfEachObjectInTheSideStrips)
@@ -560,7 +583,10 @@ TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
         pObject->m_highlightSprites.push_back(&pObject->m_pPlaceObject->GetObject());
     inactive.m_bActive = false;
     m_app.m_bCheatsActive = true;
-    m_app.GetInput()->GetKeyboard().m_keys[Engine::KEY_F2] = 0x80;
+    // F2 goes down through the window; the application's frame polls it.
+    m_app.UseMainLoopFrames();
+    m_app.GetInput()->OnKeyDown(Engine::KEY_F2);
+    m_app.RunFrame(20);
     part.GetHintButton().UpdateHintCharge(1.0, 0.0);
     EXPECT_EQ(part.GetHints().GetCharge(), 1.0f);
     EXPECT_EQ(target.m_fHintGlow, 1.0f);
@@ -619,12 +645,11 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     EXPECT_TRUE(pTutorial->GetStep()->m_bButtonClicked);
     part.m_pTestTutorial = nullptr;
 
-    // A completed location's countdown blocks the input.
+    // A completed location's countdown blocks the input: the arrow's click goes unanswered while it runs.
     part.GetNavigation().OnLocationComplete(nullptr);
-    part.GetHud().GetHudDialog()->m_nMenuResult = 1010;
-    part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    ClickHud(1010);
+    ASSERT_TRUE(part.GetDialogs().IsLocationCompletePending());
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 0);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 1010);
 }
 
 TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageArrowsWork)

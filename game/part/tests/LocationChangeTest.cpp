@@ -74,6 +74,7 @@ protected:
     {
         m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
         m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
+        m_places.back()->SubScene("main", 1.0);
         m_locations.push_back(
             std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), bHiddenObjectScene));
         CQuestLocationController& location = *m_locations.back();
@@ -108,8 +109,18 @@ protected:
         auto* pButton = m_pPart->GetControllerTable().Create<CQuestExitButtonObject>(m_pPart.Get());
         pButton->m_pPlaceObject = m_places.back()->File()->FindObject(*m_places.back()->Layer(), "back");
         m_pPart->GetControllerTable().Register(pObject, pButton);
+        m_pPart->GetChapter().AddQuestObject(pButton);
         m_pPart->GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
         return window;
+    }
+    // The player's left button comes up; the game part's step that reads the release ends the objects' clicks.
+    void ReleaseLeftButton()
+    {
+        m_app.SetLast(true);
+        m_app.SetButton(0, false, true);
+        m_fNow += 0.02;
+        m_pPart->StepUpdate(m_fNow, 0.02);
+        m_app.ReleaseButtons();
     }
     PlaceSDK::CPlaceCustomProperties& Properties(CQuestLocationController& location)
     {
@@ -139,6 +150,7 @@ protected:
     LogicSDK::CLogicLayer* m_pLayer = nullptr;
     std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
     std::vector<std::unique_ptr<CQuestLocationController>> m_locations;
+    double m_fNow = 0.0;
 };
 
 // A chapter loaded from its content: cutscene locations marked by their blocks' "Cutscene", the connectors out of
@@ -928,7 +940,8 @@ TEST_F(LocationChange, GoingBackClicksTheExitButtonOnlyWithoutTheResultDialog)
     ASSERT_NE(pButton, nullptr);
     for (bool bExitMode : {false, true}) {
         SCOPED_TRACE(bExitMode);
-        pButton->m_bClickPending = false;
+        ReleaseLeftButton();
+        ASSERT_FALSE(pButton->m_bClickPending);
         CQuestObject reward(m_pPart.Get());
         m_pPart->OpenHiddenResultDialog(&reward);
         ASSERT_TRUE(m_pPart->GetDialogs().IsHiddenResultOpen());
@@ -1053,7 +1066,8 @@ TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheGuideAndCharacterDialog
             m_pPart->GetDialogs().SetGuide(CRefPtr<CQuestGuideDlg>(new CQuestGuideDlg()));
         else
             m_pPart->GetDialogs().SetCharacter(pDialog);
-        pButton->m_bClickPending = false;
+        ReleaseLeftButton();
+        ASSERT_FALSE(pButton->m_bClickPending);
         m_pPart->GetNavigation().GoBack(true, 1.0, 0.1);
         EXPECT_FALSE(pButton->m_bClickPending);
         // Normal mode only waits for the result dialog.
@@ -1062,7 +1076,8 @@ TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheGuideAndCharacterDialog
         m_pPart->GetDialogs().SetGuide(nullptr);
         m_pPart->GetDialogs().SetCharacter(nullptr);
     }
-    pButton->m_bClickPending = false;
+    ReleaseLeftButton();
+    ASSERT_FALSE(pButton->m_bClickPending);
     m_pPart->GetNavigation().GoBack(true, 1.0, 0.1);
     EXPECT_TRUE(pButton->m_bClickPending) << "with the guide closed the button acts";
 }

@@ -1,8 +1,10 @@
 #include "game/dialogs/ChapterMap.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicDocument.h"
 #include "sdk/place/PlaceInstance.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/TempDir.h"
@@ -10,28 +12,45 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
 TEST(MapMarks, ACompletedLocationMarksItsMapEntryButLocationZeroNever)
 {
+    // The chapter load reads no map place of its own: the location blocks of locations 0 and 1 name their markers,
+    // objects "a" and "b" of the layer "locations", in a place it does read (the chapter's animations place, written
+    // here with the map's layers), and the map is made over that place.
+    const char* const pMapPath = "place/chapter1/animations.place";
     TestSupport::CTempDir dir;
-    Content::WriteChapterData(dir.Path());
-    TestSupport::CGameTestApp app;
-    app.m_bAchievements = false;
-    app.OpenContent(dir.File("data"));
-    Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
-    pPart->LoadChapter();
-    // Map objects 0 and 1 mark the chapter's locations 0 and 1.
-    TestSupport::CPlaceBuilder place(nullptr, "place/chapter1/map.place");
+    Content::SChapterData chapter;
+    chapter.chapterLogic = [pMapPath](LogicSDK::CLogicDocument& document) {
+        for (const auto& [pLocation, pMarker] : {std::pair{"location0", "a"}, std::pair{"location1", "b"}})
+            TestSupport::SetObject(TestSupport::FindBlock(document, pLocation)->m_properties, "MapPlaceObject",
+                                   TestSupport::PlacePath(pMapPath, "locations", {pMarker}));
+    };
+    Content::WriteChapterData(dir.Path(), chapter);
+    TestSupport::CPlaceBuilder place(nullptr, pMapPath);
     for (const char* pLayer : {"locations", "names", "locations_pic"}) {
         place.Layer(pLayer);
         for (const char* pName : {"a", "b"})
             place.Object(pName).Sprite(1).Size(10, 10);
     }
-    const PlaceSDK::CPlaceLayer& locations = *place.File()->GetLayer("locations")->GetLayer();
-    pPart->GetChapter().GetLocations()[0]->m_pMapMarker = place.File()->FindObject(locations, "a");
-    pPart->GetChapter().GetLocations()[1]->m_pMapMarker = place.File()->FindObject(locations, "b");
-    pPart->GetWindows().SetChapterMap(
-        Engine::CRefPtr<CChapterMap>(new CChapterMap(&pPart->GetDialogHost(), place.File())));
+    const std::vector<uint8_t> bytes = place.Bytes();
+    std::ofstream(dir.File(std::string("data/") + pMapPath), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    TestSupport::CGameTestApp app;
+    app.m_bAchievements = false;
+    app.OpenContent(dir.File("data"));
+    Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+    pPart->LoadChapter();
+    ASSERT_TRUE(pPart->GetResources().GetAnimationsPlace());
+    pPart->GetWindows().SetChapterMap(Engine::CRefPtr<CChapterMap>(
+        new CChapterMap(&pPart->GetDialogHost(), pPart->GetResources().GetAnimationsPlace().Get())));
     CChapterMap& map = *pPart->GetWindows().GetChapterMap();
+    ASSERT_EQ(map.m_locations.size(), 2u);
+    EXPECT_EQ(map.m_locations[0]->m_nGameLocation, 0);
     EXPECT_EQ(map.m_locations[1]->m_nGameLocation, 1);
 
     pPart->GetNavigation().OnLocationComplete(pPart->GetChapter().GetLocations()[0]);

@@ -97,19 +97,27 @@ TEST_F(HintMarkers, WithoutDisplayTimeAMarkerFadesInOverASecondAndOutOverAThird)
         EXPECT_FALSE(bInventory);
     }
 
-    // A display time holds the marker up that long; a tail still flying holds every fade.
-    CQuestHintMarker shown(2.0f);
-    shown.m_bFadingIn = true;
-    shown.m_pTailEmitter = m_part.GetNavigation().CreateAbsEmitter("hint_tail");
-    shown.Update(bPosition, bInventory, 1.0, CMatrix23::Identity());
+    // A marker of the location on an object that no source sends fades in, but its tail flies on its own from the
+    // hint button first, and a tail still flying holds every fade. Its display time ("hint_emitter_display_time",
+    // 3 s) then holds it up that long.
+    m_pLocation->AddHintMarkerForObject(m_pDoor, nullptr, nullptr, false, -1);
+    CQuestHintMarker& shown = Marker();
+    ASSERT_TRUE(shown.m_bFadingIn);
+    ASSERT_TRUE(shown.m_pTailEmitter);
+    ASSERT_EQ(shown.m_flightControllers.size(), 1u);
+    const double fFlight = shown.m_flightControllers[0]->m_dDuration;
+    Advance(fFlight / 2.0);
     EXPECT_EQ(shown.m_fVisibility, 0.0f);
-    shown.m_pTailEmitter = nullptr;
+    EXPECT_TRUE(shown.m_bFadingIn);
+    Advance(fFlight / 2.0 + 0.01);
+    ASSERT_FALSE(shown.m_pTailEmitter) << "the tail has arrived";
+    EXPECT_EQ(shown.m_fVisibility, 0.0f);
     // The step that ends the fade-in counts towards the display time.
     for (const double dt : {1.0, 0.5})
-        shown.Update(bPosition, bInventory, dt, CMatrix23::Identity());
+        Advance(dt);
     EXPECT_TRUE(shown.m_bShown);
-    EXPECT_FLOAT_EQ(shown.m_fDisplayTime, 0.5f);
-    shown.Update(bPosition, bInventory, 0.5, CMatrix23::Identity());
+    EXPECT_FLOAT_EQ(shown.m_fDisplayTime, 1.5f);
+    Advance(1.5);
     EXPECT_TRUE(shown.m_bFadingOut);
 }
 

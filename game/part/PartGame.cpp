@@ -121,7 +121,7 @@ void CPartGame::DestroyDialog(CRefPtr<T>& pDialog)
 
 CPartGame::~CPartGame()
 {
-    ReportStatistics();
+    m_record.ReportStatistics();
     m_resources.ReleaseBanks();
 
     m_hud.DestroyDialogs();

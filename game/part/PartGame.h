@@ -62,6 +62,10 @@
 #include "game/part/PartSpaces.h"
 #include "game/part/PartTransition.h"
 #include "game/part/PartWindows.h"
+#include "game/part/PartChapterRecord.h"
+#include "game/part/PartPuzzles.h"
+#include "game/part/PartHiddenScenes.h"
+#include "game/part/PartDebugChecks.h"
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicGraph.h"
@@ -201,16 +205,18 @@ public:
     bool GetDoNotSave(int32_t nIndex) const override { return m_progress.GetDoNotSave(nIndex); }
     void PrepareForSaving(bool bMiniGame) override;
     void FinishPendingStep() override {}
-    void AfterStateLoad(bool bLoaded) override;
-    // After a won or skipped mini-game: the block that started it is done and its outputs fire (none for a start at
-    // the marked block). After one closed without a result: nothing fires.
-    void CompleteMiniGameBlock() override;
-    void CancelMiniGameBlock() override;
+    // The record's and the mini-games' work (GetChapterRecord(), GetPuzzles()).
+    void AfterStateLoad(bool bLoaded) override { m_record.AfterStateLoad(bLoaded); }
+    void CompleteMiniGameBlock() override { m_puzzles.CompleteMiniGameBlock(); }
+    void CancelMiniGameBlock() override { m_puzzles.CancelMiniGameBlock(); }
     void DrawOverlay(bool /*bFlag*/, Engine::CReferenced* /*pObject*/) override {}
     int32_t GetChapterOrdinal() const override;
-    void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nValue) override;
+    void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nValue) override
+    {
+        m_puzzles.RecordMiniGameResult(bSkipped, fSeconds, nValue);
+    }
     void RestoreAfterMiniGame() override {}
-    void SerializeState(CArchive& archive, uint32_t nVersion) override;
+    void SerializeState(CArchive& archive, uint32_t nVersion) override { m_record.SerializeState(archive, nVersion); }
     void UpdateBehindMiniGame(double fTime, double fStep) override;
     void PlayCurrentTrack() override;
     Engine::CRefPtr<Engine::CReferenced> GetCommonSprites() const override;
@@ -305,6 +311,18 @@ public:
     // What the frames keep between steps.
     CPartFrame& GetFrame() { return m_frame; }
     const CPartFrame& GetFrame() const { return m_frame; }
+    // The chapter's record in the player's progress, its statistics and its end.
+    CPartChapterRecord& GetChapterRecord() { return m_record; }
+    const CPartChapterRecord& GetChapterRecord() const { return m_record; }
+    // The ends of the puzzles and mini-games, the skip confirmation and the start at a marked block.
+    CPartPuzzles& GetPuzzles() { return m_puzzles; }
+    const CPartPuzzles& GetPuzzles() const { return m_puzzles; }
+    // The hidden-object scenes' start and completion, and what belongs to a location.
+    CPartHiddenScenes& GetHiddenScenes() { return m_hiddenScenes; }
+    const CPartHiddenScenes& GetHiddenScenes() const { return m_hiddenScenes; }
+    // The checks of the level data and the logic dump.
+    CPartDebugChecks& GetDebugChecks() { return m_debugChecks; }
+    const CPartDebugChecks& GetDebugChecks() const { return m_debugChecks; }
     // The player confirmed leaving: the one-second exit fade starts on the interface clock (none before the clocks
     // run).
     void StartExitFade();
@@ -328,26 +346,10 @@ public:
     // The location whose place file has the name, null when none.
     CQuestLocationController* FindLocationByPlaceFileName(const Engine::CString& name) const;
 
-    // --- Hidden-object scenes ---
-    // The chapter logic's action-object block of that "LogicFile" and "HiddenObjectIndex"; throws when none.
-    LogicSDK::CLogicBlock* FindHOActionObjectBlock(const Engine::CString& fileName, int32_t nIndex);
-    // Starts the scene behind the action-object block; returns its location.
-    CQuestLocationController* StartHiddenObjectScene(LogicSDK::CLogicBlock* pBlock, double fTime, double fStep);
-    void CompleteHiddenObjectScene(CQuestActionObjectController* pController, double fTime, double fStep);
+    // --- Hidden-object scenes (GetHiddenScenes()) ---
+    friend class CPartHiddenScenes;
     // The profile earns the achievement and its notification waits to be shown.
     virtual void UnlockAchievement(int32_t nId);
-    void FillClassicHiddenList(CQuestLocationController* pLocation);
-    // The object block at the connector's target, or behind a condition there; null otherwise.
-    static LogicSDK::CLogicBlock* GetObjectBlockOfConnector(const LogicSDK::CLogicConnector* pConnector);
-    // Whether the object block reached by the first output connector of the controller's block has its object in
-    // the location.
-    bool IsObjectOfActionInLocation(const CQuestActionObjectController& controller,
-                                    const CQuestLocationController& location);
-    // Whether the content of the action-object controller lies in the location.
-    bool IsActionObjectInLocation(const CQuestActionObjectController& controller,
-                                  const CQuestLocationController& location);
-    // The hidden-result dialog opens for the object's controller; without an object nothing waits for it.
-    virtual void OpenHiddenResultDialog(CQuestLogicController* pController);
 
     // --- Connectors and action blocks ---
     // The firing of connectors and action blocks and what the controllers ask of the game part are GetConnectors()'
@@ -449,11 +451,6 @@ public:
     // The application's debug auto-play.
     virtual bool IsAutoPlayActive() const;
     virtual void SetAutoPlayActive(bool bActive);
-    // Whether the action or action object belongs to the location's quests: one of its connectors joins it to the
-    // location's block or to an object of the location.
-    virtual bool IsActionAvailable(const CQuestActionController& action, const CQuestLocationController& location);
-    virtual bool IsActionObjectAvailable(const CQuestActionObjectController& actionObject,
-                                         const CQuestLocationController& location);
 
     // --- What the inventory panel's selection asks of the game part ---
     // A combine from the panel closes the combine views.
@@ -528,33 +525,13 @@ public:
     virtual void UpdateCombineTip() { m_dialogSteps.UpdateCombineTip(); }
     // --- end of dialogs ---
     // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
-    // Fires every output connector of the block as a finished puzzle or mini-game does: (0, -1, 1, 0) at game time.
-    void FireBlockOutputs(LogicSDK::CLogicBlock* pBlock);
-    // Opens the skip confirmation over the current puzzle.
-    void OpenSkipConfirmDialog();
-    // Once per chapter: the first action-object block named "@..." (chapter document, then the hidden-object
-    // documents in load order) starts its mini-game, or the game moves to its location.
-    void StartAtMarkedBlock(double fNow, double fStep);
-    // The survey lines of the chapter's counts; written by the teardown.
-    void ReportStatistics();
+    // Their work is GetPuzzles()' and GetChapterRecord()'.
+    friend class CPartPuzzles;
+    friend class CPartChapterRecord;
     // Sets the chapter-done flag and unlocks the chapter's achievements.
     virtual void SetChapterDone(bool bDone);
-    // Records the chapter in the profile (force: even when already recorded).
-    void CompleteChapterProgress(bool bForce);
-    // Each frame: records the finished chapter and starts the end fade; asks once for a review.
-    void UpdateChapterEnd();
-    void UpdateReviewPrompt();
-    // The 0-based position of the chapter in the application's chapter order, -1 when absent.
-    int32_t GetChapterIndex() const;
     // The profile of the application, null without one.
     CQuestProfile* GetProfile() const;
-
-    // Loading steps of the chapter record.
-    void RestorePlayedScenes();
-    void RestoreCurrentLocation(int32_t nIndex);
-    void RestoreWaitingMessage(int32_t nIndex);
-    // The four passes over one logic document: action-object, action, summator and memory controllers.
-    void SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument& document);
     // --- end of puzzles and mini-games ---
     // --- Frame rendering and the HUD ---
     // One frame, drawn by the renderer.
@@ -644,16 +621,8 @@ public:
     int32_t GetSettingInt(const char* pName) const;
     // --- end of hints ---
 
-    // --- Debug aids ---
-    // One line of the debug overlay in the debug font, across the back buffer.
-    virtual void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha,
-                                   float x, float y);
-    void CheckInvisibleZones();
-    void CheckObjectPlacement();
-    void CheckSpriteFrames();
-    void DumpLogic();
-    static void SaveLogicDocument(LogicSDK::CLogicDocument& document, const Engine::CString& fileName);
-    // --- end of debug aids ---
+    // --- Debug aids: the checks and the logic dump (GetDebugChecks()); the overlay's lines are the renderer's ---
+    friend class CPartDebugChecks;
 
     // --- Frame update, click routing, use and pickup, misclicks and touch input ---
     // What a press, a tap or a drag does is the interaction's (GetInteraction()); the small queries below are asked
@@ -739,6 +708,10 @@ private:
     CPartNavigation m_navigation{*this};
     CPartInteraction m_interaction{*this};
     CPartLoader m_loader{*this};
+    CPartChapterRecord m_record{*this};
+    CPartPuzzles m_puzzles{*this};
+    CPartHiddenScenes m_hiddenScenes{*this};
+    CPartDebugChecks m_debugChecks{*this};
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

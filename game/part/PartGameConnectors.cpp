@@ -147,7 +147,7 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
         return;
     }
     if (ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTargetBlock) && ReadBoolProperty(properties, "ShowHiddenResultDlg", false)) {
-        m_game.OpenHiddenResultDialog(pTarget);
+        m_game.GetHiddenScenes().OpenHiddenResultDialog(pTarget);
         m_game.m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
         ApplySceneEndProperties(properties);
         return;

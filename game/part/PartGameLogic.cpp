@@ -66,7 +66,7 @@ void CPartConnectors::OpenHiddenObjectScene(int32_t /*nConnectorFlags*/, CLogicB
                                             double fTime2)
 {
     // The scene's items become the ones to find, listed under their words, until the scene is won.
-    m_game.StartHiddenObjectScene(pBlock, fTime1, fTime2);
+    m_game.GetHiddenScenes().StartHiddenObjectScene(pBlock, fTime1, fTime2);
 }
 
 bool CPartConnectors::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
@@ -97,7 +97,7 @@ void CPartConnectors::OnHiddenObjectSceneDone(CQuestSummatorController* pControl
         return;
     // The scene is won: its statistics, its list closes, the block's outputs wait for the result dialog.
     pScene->m_bCompleted = true;
-    m_game.CompleteHiddenObjectScene(pScene, fTime1, fTime2);
+    m_game.GetHiddenScenes().CompleteHiddenObjectScene(pScene, fTime1, fTime2);
 }
 
 void CPartConnectors::DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation)
@@ -232,13 +232,13 @@ void CPartGame::SetAutoPlayActive(bool bActive)
         m_pGameApp->SetAutoPlayActive(bActive);
 }
 
-bool CPartGame::IsActionAvailable(const CQuestActionController& action, const CQuestLocationController& location)
+bool CPartHiddenScenes::IsActionAvailable(const CQuestActionController& action, const CQuestLocationController& location)
 {
-    return action.m_pBlock != nullptr && IsJoinedToLocation(*this, action.m_pBlock, location);
+    return action.m_pBlock != nullptr && IsJoinedToLocation(m_game, action.m_pBlock, location);
 }
 
-bool CPartGame::IsActionObjectAvailable(const CQuestActionObjectController& actionObject,
+bool CPartHiddenScenes::IsActionObjectAvailable(const CQuestActionObjectController& actionObject,
                                         const CQuestLocationController& location)
 {
-    return actionObject.m_pBlock != nullptr && IsJoinedToLocation(*this, actionObject.m_pBlock, location);
+    return actionObject.m_pBlock != nullptr && IsJoinedToLocation(m_game, actionObject.m_pBlock, location);
 }

@@ -1,3 +1,4 @@
+#include "engine/app/GameApplication.h"
 #include "game/part/PartGame.h"
 
 #include "engine/controls/BaseControl.h"

@@ -5,33 +5,16 @@
 // the play time, the pan/zoom view, the music playlist); it gives the controllers their services and keeps the
 // requests they leave for the chapter's play to carry out.
 
-#include "engine/app/GameApplication.h"
 #include "engine/app/GameScreens.h"
 #include "engine/app/PanZoomView.h"
 #include "engine/controls/BaseControl.h"
 #include "engine/core/Matrix23.h"
-#include "engine/core/Random.h"
 #include "engine/core/Rect.h"
-#include "engine/core/Timer.h"
 #include "engine/core/Vector.h"
-#include "engine/graphics/Font.h"
-#include "engine/graphics/sprites/RuntimeSprFile.h"
-#include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/reflection/TypeNode.h"
-#include "engine/sound/SampleBank.h"
-#include "game/dialogs/ChapterMap.h"
 #include "game/dialogs/Notebook.h"
 #include "game/dialogs/PuzzleDlg.h"
-#include "game/dialogs/QuestDialogs.h"
-#include "game/dialogs/StrategyGuide.h"
-#include "game/dialogs/achievements/Achievements.h"
-#include "game/dialogs/menu/MenuDialog.h"
-#include "game/dialogs/screens/SceneFader.h"
-#include "game/dialogs/screens/TweenGroup.h"
-#include "game/logic/QuestHintList.h"
 #include "game/logic/QuestLogicController.h"
-#include "game/mainmenu/QuestOptionsDlg.h"
-#include "game/mainmenu/TrophyRoom.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/part/MusicPlaylist.h"
 #include "game/part/ObjectAnimations.h"
@@ -66,73 +49,50 @@
 #include "game/part/PartPuzzles.h"
 #include "game/part/PartHiddenScenes.h"
 #include "game/part/PartDebugChecks.h"
-#include "game/dialogs/screens/ScenePlayer.h"
-#include "sdk/logic/LogicDocument.h"
-#include "sdk/logic/LogicGraph.h"
-#include "sdk/particles/host/GlimParticleSystem.h"
-#include "sdk/place/PlaceFile.h"
-#include "sdk/place/PlaceFileManager.h"
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
-#include <random>
-#include <utility>
 #include <vector>
 
-namespace PlaceSDK {
-class CPlaceObject;
-}
-
+namespace Engine {
+class CGameApplication;
+class CLocaleManager;
+class CTimer;
+}  // namespace Engine
 namespace Engine::Graphics {
 class CGraphics;
-class CRenderTarget;
+class CSprFile;
+class CTextureSet;
 }  // namespace Engine::Graphics
+namespace Engine::Sound {
+class CSampleBankFile;
+}
+namespace LogicSDK {
+class CLogicBlock;
+class CLogicConnector;
+}  // namespace LogicSDK
+namespace PlaceSDK {
+class CPlaceCustomProperties;
+class CPlaceFile;
+class CPlaceFileHolder;
+class CPlaceObject;
+class CPlaceObjectInstance;
+}  // namespace PlaceSDK
 
-class CQuestActionController;
 class CQuestActionObjectController;
+class CQuestHintList;
 class CQuestLocationController;
+class CQuestMenuDlg;
 class CQuestMessageController;
 class CQuestObject;
+class CQuestProfile;
 class CQuestSummatorController;
 class CQuestTutorial;
+struct CLogicActivation;
 
 // The member object that carries the current location number.
 struct CPartLocation {
     int32_t m_nLocation = 0;
-};
-
-// The block filters of the walks over a chapter's controllers by class: whether the iterator's current block is an
-// action-object, action, summator or memory block.
-bool IsActionObjectBlockAt(const LogicSDK::CLogicIterator& it);
-bool IsActionBlockAt(const LogicSDK::CLogicIterator& it);
-bool IsSummatorBlockAt(const LogicSDK::CLogicIterator& it);
-bool IsMemoryBlockAt(const LogicSDK::CLogicIterator& it);
-
-// Every output connector of the block's master, list by list.
-template <class F>
-void ForEachOutput(const LogicSDK::CLogicBlock* pBlock, F operation)
-{
-    LogicSDK::CLogicBlock* pMaster = pBlock->GetMaster();
-    for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
-        LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);
-        const int32_t nCount = LogicSDK::CLogicBlock::GetOutputConnectorCount(pList);
-        for (int32_t i = 0; i < nCount; ++i)
-            operation(LogicSDK::CLogicBlock::GetOutputConnector(pList, i));
-    }
-}
-
-// Keeps the time a scope takes out of the game clock, also when the scope throws.
-class CGameClockPause {
-public:
-    explicit CGameClockPause(Engine::CTimer* pTimer) : m_mark(Engine::CTimer::MarkPause(pTimer)) {}
-    ~CGameClockPause() { Engine::CTimer::ResumeFromMark(m_mark); }
-    CGameClockPause(const CGameClockPause&) = delete;
-    CGameClockPause& operator=(const CGameClockPause&) = delete;
-
-private:
-    Engine::CTimer::CPauseMark m_mark;
 };
 
 class CPartGame : public Engine::CGameState, public Engine::IPartGame, public Engine::CPanZoomListener {

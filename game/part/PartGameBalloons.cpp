@@ -1,6 +1,7 @@
 // Guidance outside the hint button: the location-complete countdown and dialog, the result steps of the
 // hidden-object result and options dialogs, and the shared balloon of the one-time hints.
 
+#include "engine/app/GameApplication.h"
 #include "game/part/PartGame.h"
 
 #include "engine/controls/ControlsBuilder.h"
@@ -134,7 +135,8 @@ void CPartHiddenScenes::OpenHiddenResultDialog(CQuestLogicController* pControlle
     pDialog->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
     if (m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall())
         pDialog->GetChildByID(1003)->SetFontRecursive(m_game.m_resources.GetTextFont().Get(), true);
-    pDialog->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2 - m_game.m_frame.GetInventoryHeight() / 2);
+    pDialog->CenterOn(m_game.GetScreenWidth() / 2,
+                      m_game.GetScreenHeight() / 2 - m_game.m_frame.GetInventoryHeight() / 2);
     SetStyleBits(pDialog.Get(), kVisible, true);
     pDialog->m_fShowDuration = m_game.IsAutoPlayActive() ? 0.01f : 1.0f;
     pDialog->Show();

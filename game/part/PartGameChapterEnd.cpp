@@ -1,6 +1,7 @@
 // The end of a chapter: it is recorded in the profile, its achievements are unlocked, the review prompt may come
 // once, and the end tween leads out of the chapter.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/CheckedFormat.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/scene/Tween.h"
@@ -55,7 +56,8 @@ void CPartChapterRecord::CompleteChapterProgress(bool bForce)
 
 void CPartChapterRecord::UpdateChapterEnd()
 {
-    const bool bBlockingScene = m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true);
+    const bool bBlockingScene =
+        m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true);
     const bool bDue = m_game.m_progress.IsChapterDone() && !m_game.m_progress.IsChapterRecorded() && !bBlockingScene;
     if (bDue && m_game.AreAchievementsEnabled()) {
         if (m_game.m_dialogs.IsHiddenResultOpen())
@@ -67,10 +69,11 @@ void CPartChapterRecord::UpdateChapterEnd()
     }
     if (bDue)
         CompleteChapterProgress(false);
-    if (m_game.m_progress.IsChapterRecorded() && !m_game.m_dialogs.IsHiddenResultOpen() && !m_game.m_fades.GetChapterEndFade() &&
-        m_game.m_clocks.GetUiTweens())
-        m_game.m_fades.SetChapterEndFade(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-            Engine::CRefPtr<Engine::CTweenNode>(m_game.m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, kEndTweenSeconds, 1.0, 1.0)));
+    if (m_game.m_progress.IsChapterRecorded() && !m_game.m_dialogs.IsHiddenResultOpen() &&
+        !m_game.m_fades.GetChapterEndFade() && m_game.m_clocks.GetUiTweens())
+        m_game.m_fades.SetChapterEndFade(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(
+            new Engine::CTweenFloatAccelDecel(Engine::CRefPtr<Engine::CTweenNode>(m_game.m_clocks.GetUiTweens()), 0.0f,
+                                              1.0f, 0.0, kEndTweenSeconds, 1.0, 1.0)));
 }
 
 void CPartChapterRecord::UpdateReviewPrompt()
@@ -83,8 +86,8 @@ void CPartChapterRecord::UpdateReviewPrompt()
         bWanted = pProfile->m_bReviewRequested;
     if (!bWanted)
         return;
-    if ((m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true)) || m_game.m_transition.IsRunning() ||
-        m_game.m_fades.GetEndFade() || m_game.m_dialogs.IsHiddenResultOpen())
+    if ((m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true)) ||
+        m_game.m_transition.IsRunning() || m_game.m_fades.GetEndFade() || m_game.m_dialogs.IsHiddenResultOpen())
         return;
     if (pProfile->m_nReviewState != -1 && pProfile->m_nReviewState != 1)
         return;

@@ -2,6 +2,7 @@
 // controller, at once or after a delay or a wait through the game part's queue; an action block reached by the
 // player's use of objects carries out its own actions, fades or hides the objects used and fires its outputs.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "engine/sound/SampleBank.h"

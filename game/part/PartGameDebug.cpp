@@ -1,6 +1,7 @@
 // Aids for the people who build the chapters: the text overlay (frame rate, memory, pointer and objects), the three
 // checks of the level data that log what they find, and the dump of the chapter's logic documents.
 
+#include "engine/app/GameApplication.h"
 #include "game/part/PartGame.h"
 
 #include "engine/core/Archive.h"
@@ -162,11 +163,11 @@ void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
     y += L;
     if (bTouch)
         return;
-    m_pDebugTextLines->DrawDebugTextLine(Engine::CString::Format("%i,%i (%i,%i-%i,%i)", m_game.m_input.GetMousePos()[0],
-                                                     m_game.m_input.GetMousePos()[1], m_game.m_input.GetMouseRect()[0],
-                                                     m_game.m_input.GetMouseRect()[1], m_game.m_input.GetMouseRect()[2],
-                                                     m_game.m_input.GetMouseRect()[3]),
-                             0, kWhite, 1.0f, 0.0f, y);
+    m_pDebugTextLines->DrawDebugTextLine(
+        Engine::CString::Format("%i,%i (%i,%i-%i,%i)", m_game.m_input.GetMousePos()[0], m_game.m_input.GetMousePos()[1],
+                                m_game.m_input.GetMouseRect()[0], m_game.m_input.GetMouseRect()[1],
+                                m_game.m_input.GetMouseRect()[2], m_game.m_input.GetMouseRect()[3]),
+        0, kWhite, 1.0f, 0.0f, y);
     y += L;
     // The pointer as the inventory last saw it, in its own space, and the cell under it.
     const int32_t nInventoryX =
@@ -174,8 +175,8 @@ void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
     const int32_t nInventoryY =
         m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetLastPointer().y : 0;
     const int32_t nCell = m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetHoveredCell() : -1;
-    m_pDebugTextLines->DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0, kWhite, 1.0f,
-                             0.0f, y);
+    m_pDebugTextLines->DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0,
+                                         kWhite, 1.0f, 0.0f, y);
     y += L;
     if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true))
         m_pDebugTextLines->DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);

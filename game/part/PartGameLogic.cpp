@@ -1,5 +1,6 @@
 // The game part's services to the chapter's logic controllers.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Logger.h"
@@ -7,6 +8,7 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicGraph.h"
@@ -232,13 +234,14 @@ void CPartGame::SetAutoPlayActive(bool bActive)
         m_pGameApp->SetAutoPlayActive(bActive);
 }
 
-bool CPartHiddenScenes::IsActionAvailable(const CQuestActionController& action, const CQuestLocationController& location)
+bool CPartHiddenScenes::IsActionAvailable(const CQuestActionController& action,
+                                          const CQuestLocationController& location)
 {
     return action.m_pBlock != nullptr && IsJoinedToLocation(m_game, action.m_pBlock, location);
 }
 
 bool CPartHiddenScenes::IsActionObjectAvailable(const CQuestActionObjectController& actionObject,
-                                        const CQuestLocationController& location)
+                                                const CQuestLocationController& location)
 {
     return actionObject.m_pBlock != nullptr && IsJoinedToLocation(m_game, actionObject.m_pBlock, location);
 }

@@ -1,6 +1,7 @@
 // The game part's interactive objects and location blocks from the chapter's logic, the links made between them
 // once all exist, and the hidden-object scenes that tie a hidden-object logic file to its location.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Logger.h"
@@ -485,8 +486,9 @@ void CPartLoader::LinkWindowLocations()
 
 LogicSDK::CLogicBlock* CPartHiddenScenes::FindHOActionObjectBlock(const CString& fileName, int32_t nIndex)
 {
-    LogicSDK::CLogicIterator it(m_game.m_chapter.GetChapterDocument() != nullptr ? *m_game.m_chapter.GetChapterDocument()
-                                                                          : m_game.m_chapter.GetChapterLogic(),
+    LogicSDK::CLogicIterator it(m_game.m_chapter.GetChapterDocument() != nullptr
+                                    ? *m_game.m_chapter.GetChapterDocument()
+                                    : m_game.m_chapter.GetChapterLogic(),
                                 false, false);
     while (it.Next()) {
         CLogicBlock* pBlock = it.GetCurrent()->GetMaster();
@@ -645,8 +647,8 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
         CLogicBlock* pSummator = summators.GetCurrent()->GetMaster();
         CString file;
         int32_t nIndex = 0;
-        if (ObjectsIsA<LogicSDK::CLogicSummatorBlock>(pSummator) && m_game.GetBlockHiddenObjectIndex(pSummator, file, nIndex) &&
-            nIndex == nSceneIndex) {
+        if (ObjectsIsA<LogicSDK::CLogicSummatorBlock>(pSummator) &&
+            m_game.GetBlockHiddenObjectIndex(pSummator, file, nIndex) && nIndex == nSceneIndex) {
             nInputs = InputCount(pSummator);
             break;
         }
@@ -722,7 +724,7 @@ void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* 
 }
 
 bool CPartHiddenScenes::IsObjectOfActionInLocation(const CQuestActionObjectController& controller,
-                                           const CQuestLocationController& location)
+                                                   const CQuestLocationController& location)
 {
     if (controller.m_pBlock == nullptr)
         return false;
@@ -738,7 +740,7 @@ bool CPartHiddenScenes::IsObjectOfActionInLocation(const CQuestActionObjectContr
 }
 
 bool CPartHiddenScenes::IsActionObjectInLocation(const CQuestActionObjectController& controller,
-                                         const CQuestLocationController& location)
+                                                 const CQuestLocationController& location)
 {
     CLogicBlock* pBlock = controller.m_pBlock;
     if (pBlock == nullptr)

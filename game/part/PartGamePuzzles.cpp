@@ -1,6 +1,7 @@
 // Puzzles and mini-games that action-object blocks start, what their results add to the chapter's counts, the skip
 // button, and the chapter's start at a marked block.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Logger.h"
@@ -10,6 +11,8 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
+#include "game/part/GameClockPause.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
@@ -150,8 +153,8 @@ void CPartPuzzles::FireBlockOutputs(CLogicBlock* pBlock)
     for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
         LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);
         for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
-            m_game.ExecuteActionBlock(CLogicBlock::GetOutputConnector(pList, i), false, -1, true, false, false, fGameTime,
-                               0.0);
+            m_game.ExecuteActionBlock(CLogicBlock::GetOutputConnector(pList, i), false, -1, true, false, false,
+                                      fGameTime, 0.0);
     }
 }
 
@@ -191,7 +194,8 @@ void CPartPuzzles::OpenSkipConfirmDialog()
         const Engine::Geometry::CIntRect rc = m_game.m_dialogs.GetSkipConfirm()->m_rcWindow;
         const int32_t nLeft = nWidth / 2 - (rc.right - rc.left) / 2;
         const int32_t nTop = nHeight / 2 - (rc.bottom - rc.top) / 2;
-        m_game.m_dialogs.GetSkipConfirm()->MoveWindow(nLeft, nTop, nLeft + rc.right - rc.left, nTop + rc.bottom - rc.top);
+        m_game.m_dialogs.GetSkipConfirm()->MoveWindow(nLeft, nTop, nLeft + rc.right - rc.left,
+                                                      nTop + rc.bottom - rc.top);
         // Shown like the other dialogs: without the style it would neither draw nor take the player's answer, and
         // the HUD stays blocked until it is answered.
         m_game.m_dialogs.GetSkipConfirm()->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
@@ -244,7 +248,7 @@ void CPartPuzzles::StartAtMarkedBlock(double fNow, double fStep)
         return;
     std::vector<LogicSDK::CLogicDocument*> documents;
     documents.push_back(m_game.m_chapter.GetChapterDocument() != nullptr ? m_game.m_chapter.GetChapterDocument()
-                                                                  : &m_game.m_chapter.GetChapterLogic());
+                                                                         : &m_game.m_chapter.GetChapterLogic());
     for (const auto& pDocument : m_game.m_chapter.GetHOLogic())
         documents.push_back(pDocument.get());
     CLogicBlock* pMarked = nullptr;

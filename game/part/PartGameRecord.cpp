@@ -9,6 +9,7 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/logic/QuestControllers.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
@@ -106,8 +107,8 @@ void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
     SerializeDouble(archive, fPlayTime);
     m_game.m_progress.RestorePlayTime(fPlayTime);
 
-    int32_t anHintPresses[4] = {m_game.m_hints.GetLocationPresses(), m_game.m_hints.GetHOPresses(), m_game.m_hints.GetBookPresses(),
-                                m_game.m_hints.GetMapPresses()};
+    int32_t anHintPresses[4] = {m_game.m_hints.GetLocationPresses(), m_game.m_hints.GetHOPresses(),
+                                m_game.m_hints.GetBookPresses(), m_game.m_hints.GetMapPresses()};
     for (int32_t& nPresses : anHintPresses)
         SerializeInt32(archive, nPresses);
     m_game.m_hints.SetPresses(anHintPresses[0], anHintPresses[1]);
@@ -157,8 +158,9 @@ void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
     if (bAchievements && m_game.m_hud.GetAchievementsView())
         m_game.m_hud.GetAchievementsView()->Serialize(archive);
 
-    SerializeControllers(archive, m_game.m_chapter.GetChapterDocument() != nullptr ? *m_game.m_chapter.GetChapterDocument()
-                                                                            : m_game.m_chapter.GetChapterLogic());
+    SerializeControllers(archive, m_game.m_chapter.GetChapterDocument() != nullptr
+                                      ? *m_game.m_chapter.GetChapterDocument()
+                                      : m_game.m_chapter.GetChapterLogic());
     for (const auto& pDocument : m_game.m_chapter.GetHOLogic())
         SerializeControllers(archive, *pDocument);
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjectsInBlockOrder())
@@ -168,8 +170,9 @@ void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
     if (m_game.m_windows.GetNotebook())
         m_game.m_windows.GetNotebook()->Serialize(archive);
 
-    const int32_t nLocation = SerializeIndex(archive, m_game.m_chapter.GetLocationIndex(m_game.m_chapter.GetCurrentLocation()),
-                                             static_cast<int32_t>(m_game.m_chapter.GetLocations().size()));
+    const int32_t nLocation =
+        SerializeIndex(archive, m_game.m_chapter.GetLocationIndex(m_game.m_chapter.GetCurrentLocation()),
+                       static_cast<int32_t>(m_game.m_chapter.GetLocations().size()));
     if (!bWriting)
         RestoreCurrentLocation(nLocation);
     for (CPartInput::EFailMessage kind :
@@ -182,8 +185,9 @@ void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
     SerializeFloat(archive, fHintCharge);
     m_game.m_hints.SetCharge(fHintCharge);
 
-    LogicSDK::CLogicDocument& chapter =
-        m_game.m_chapter.GetChapterDocument() != nullptr ? *m_game.m_chapter.GetChapterDocument() : m_game.m_chapter.GetChapterLogic();
+    LogicSDK::CLogicDocument& chapter = m_game.m_chapter.GetChapterDocument() != nullptr
+                                            ? *m_game.m_chapter.GetChapterDocument()
+                                            : m_game.m_chapter.GetChapterLogic();
     int32_t nMessage = -1;
     // The message whose character dialog is open waits for its click. A message of a hidden-object document would be
     // read back as a block of the chapter document: it is left out, and the message simply does not wait after a
@@ -232,8 +236,9 @@ void CPartChapterRecord::RestoreWaitingMessage(int32_t nIndex)
 {
     if (nIndex < 0)
         return;
-    LogicSDK::CLogicDocument& chapter =
-        m_game.m_chapter.GetChapterDocument() != nullptr ? *m_game.m_chapter.GetChapterDocument() : m_game.m_chapter.GetChapterLogic();
+    LogicSDK::CLogicDocument& chapter = m_game.m_chapter.GetChapterDocument() != nullptr
+                                            ? *m_game.m_chapter.GetChapterDocument()
+                                            : m_game.m_chapter.GetChapterLogic();
     CLogicBlock* pBlock = chapter.GetLayer(0)->GetBlock(nIndex);
     auto* pMessage = Engine::DynamicCast<CQuestMessageController>(m_game.FindControllerByBlock(pBlock));
     // Only a message waits for its dialog; any other block at that place is not this chapter's record.

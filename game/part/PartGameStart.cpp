@@ -1,6 +1,8 @@
 // The start of a chapter and the settling of a chapter before its state is stored.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
+#include "game/part/GameClockPause.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceObject.h"

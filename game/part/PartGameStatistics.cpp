@@ -1,5 +1,6 @@
 // The chapter's counts as survey lines, and the chapter-done flag with the achievements it unlocks.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Logger.h"
 #include "game/part/PartGame.h"
 

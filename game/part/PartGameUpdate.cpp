@@ -1,6 +1,7 @@
 // The game part's update step: the timers of the chapter's play, the pointer and keys of the step, the cheat keys,
 // automatic play, the HUD state, the interaction, the cursor and the autosave, in that order.
 
+#include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
 #include "engine/app/KeyCodes.h"
 #include "engine/app/SocialHooks.h"

@@ -523,12 +523,13 @@ int32_t CQuestHintList::CountOpenQuests(CQuestLocationController* pLocation, std
     while (it.Next()) {
         CQuestLogicController* pController = game.FindControllerByBlock(it.GetCurrent());
         if (auto* pAction = Engine::DynamicCast<CQuestActionController>(pController)) {
-            if (pAction->m_bCountThisQuest && !pAction->m_bDone && game.IsActionAvailable(*pAction, *pLocation))
+            if (pAction->m_bCountThisQuest && !pAction->m_bDone &&
+                game.GetHiddenScenes().IsActionAvailable(*pAction, *pLocation))
                 ++nCount;
         } else if (auto* pActionObject = Engine::DynamicCast<CQuestActionObjectController>(pController)) {
             if (pActionObject->m_bCountThisQuest && !pActionObject->m_bCompleted &&
                 std::find(counted.begin(), counted.end(), pActionObject) == counted.end() &&
-                game.IsActionObjectAvailable(*pActionObject, *pLocation)) {
+                game.GetHiddenScenes().IsActionObjectAvailable(*pActionObject, *pLocation)) {
                 counted.push_back(pActionObject);
                 ++nCount;
             }

@@ -1,3 +1,4 @@
+#include "engine/app/GameApplication.h"
 #include "game/part/PartGame.h"
 
 #include "engine/controls/BaseControl.h"
@@ -122,7 +123,7 @@ void CPartGame::DestroyDialog(CRefPtr<T>& pDialog)
 
 CPartGame::~CPartGame()
 {
-    ReportStatistics();
+    m_record.ReportStatistics();
     m_resources.ReleaseBanks();
 
     m_hud.DestroyDialogs();

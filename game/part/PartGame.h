@@ -5,33 +5,16 @@
 // the play time, the pan/zoom view, the music playlist); it gives the controllers their services and keeps the
 // requests they leave for the chapter's play to carry out.
 
-#include "engine/app/GameApplication.h"
 #include "engine/app/GameScreens.h"
 #include "engine/app/PanZoomView.h"
 #include "engine/controls/BaseControl.h"
 #include "engine/core/Matrix23.h"
-#include "engine/core/Random.h"
 #include "engine/core/Rect.h"
-#include "engine/core/Timer.h"
 #include "engine/core/Vector.h"
-#include "engine/graphics/Font.h"
-#include "engine/graphics/sprites/RuntimeSprFile.h"
-#include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/reflection/TypeNode.h"
-#include "engine/sound/SampleBank.h"
-#include "game/dialogs/ChapterMap.h"
 #include "game/dialogs/Notebook.h"
 #include "game/dialogs/PuzzleDlg.h"
-#include "game/dialogs/QuestDialogs.h"
-#include "game/dialogs/StrategyGuide.h"
-#include "game/dialogs/achievements/Achievements.h"
-#include "game/dialogs/menu/MenuDialog.h"
-#include "game/dialogs/screens/SceneFader.h"
-#include "game/dialogs/screens/TweenGroup.h"
-#include "game/logic/QuestHintList.h"
 #include "game/logic/QuestLogicController.h"
-#include "game/mainmenu/QuestOptionsDlg.h"
-#include "game/mainmenu/TrophyRoom.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/part/MusicPlaylist.h"
 #include "game/part/ObjectAnimations.h"
@@ -66,73 +49,54 @@
 #include "game/part/PartHintButton.h"
 #include "game/part/PartHudControls.h"
 #include "game/part/PartHudLayout.h"
-#include "game/dialogs/screens/ScenePlayer.h"
-#include "sdk/logic/LogicDocument.h"
-#include "sdk/logic/LogicGraph.h"
-#include "sdk/particles/host/GlimParticleSystem.h"
-#include "sdk/place/PlaceFile.h"
-#include "sdk/place/PlaceFileManager.h"
+#include "game/part/PartChapterRecord.h"
+#include "game/part/PartPuzzles.h"
+#include "game/part/PartHiddenScenes.h"
+#include "game/part/PartDebugChecks.h"
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
-#include <random>
-#include <utility>
 #include <vector>
 
-namespace PlaceSDK {
-class CPlaceObject;
-}
-
+namespace Engine {
+class CGameApplication;
+class CLocaleManager;
+class CTimer;
+}  // namespace Engine
 namespace Engine::Graphics {
 class CGraphics;
-class CRenderTarget;
+class CSprFile;
+class CTextureSet;
 }  // namespace Engine::Graphics
+namespace Engine::Sound {
+class CSampleBankFile;
+}
+namespace LogicSDK {
+class CLogicBlock;
+class CLogicConnector;
+}  // namespace LogicSDK
+namespace PlaceSDK {
+class CPlaceCustomProperties;
+class CPlaceFile;
+class CPlaceFileHolder;
+class CPlaceObject;
+class CPlaceObjectInstance;
+}  // namespace PlaceSDK
 
-class CQuestActionController;
 class CQuestActionObjectController;
+class CQuestHintList;
 class CQuestLocationController;
+class CQuestMenuDlg;
 class CQuestMessageController;
 class CQuestObject;
+class CQuestProfile;
 class CQuestSummatorController;
 class CQuestTutorial;
+struct CLogicActivation;
 
 // The member object that carries the current location number.
 struct CPartLocation {
     int32_t m_nLocation = 0;
-};
-
-// The block filters of the walks over a chapter's controllers by class: whether the iterator's current block is an
-// action-object, action, summator or memory block.
-bool IsActionObjectBlockAt(const LogicSDK::CLogicIterator& it);
-bool IsActionBlockAt(const LogicSDK::CLogicIterator& it);
-bool IsSummatorBlockAt(const LogicSDK::CLogicIterator& it);
-bool IsMemoryBlockAt(const LogicSDK::CLogicIterator& it);
-
-// Every output connector of the block's master, list by list.
-template <class F>
-void ForEachOutput(const LogicSDK::CLogicBlock* pBlock, F operation)
-{
-    LogicSDK::CLogicBlock* pMaster = pBlock->GetMaster();
-    for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
-        LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);
-        const int32_t nCount = LogicSDK::CLogicBlock::GetOutputConnectorCount(pList);
-        for (int32_t i = 0; i < nCount; ++i)
-            operation(LogicSDK::CLogicBlock::GetOutputConnector(pList, i));
-    }
-}
-
-// Keeps the time a scope takes out of the game clock, also when the scope throws.
-class CGameClockPause {
-public:
-    explicit CGameClockPause(Engine::CTimer* pTimer) : m_mark(Engine::CTimer::MarkPause(pTimer)) {}
-    ~CGameClockPause() { Engine::CTimer::ResumeFromMark(m_mark); }
-    CGameClockPause(const CGameClockPause&) = delete;
-    CGameClockPause& operator=(const CGameClockPause&) = delete;
-
-private:
-    Engine::CTimer::CPauseMark m_mark;
 };
 
 class CPartGame : public Engine::CGameState, public Engine::IPartGame, public Engine::CPanZoomListener {
@@ -205,16 +169,18 @@ public:
     bool GetDoNotSave(int32_t nIndex) const override { return m_progress.GetDoNotSave(nIndex); }
     void PrepareForSaving(bool bMiniGame) override;
     void FinishPendingStep() override {}
-    void AfterStateLoad(bool bLoaded) override;
-    // After a won or skipped mini-game: the block that started it is done and its outputs fire (none for a start at
-    // the marked block). After one closed without a result: nothing fires.
-    void CompleteMiniGameBlock() override;
-    void CancelMiniGameBlock() override;
+    // The record's and the mini-games' work (GetChapterRecord(), GetPuzzles()).
+    void AfterStateLoad(bool bLoaded) override { m_record.AfterStateLoad(bLoaded); }
+    void CompleteMiniGameBlock() override { m_puzzles.CompleteMiniGameBlock(); }
+    void CancelMiniGameBlock() override { m_puzzles.CancelMiniGameBlock(); }
     void DrawOverlay(bool /*bFlag*/, Engine::CReferenced* /*pObject*/) override {}
     int32_t GetChapterOrdinal() const override;
-    void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nValue) override;
+    void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nValue) override
+    {
+        m_puzzles.RecordMiniGameResult(bSkipped, fSeconds, nValue);
+    }
     void RestoreAfterMiniGame() override {}
-    void SerializeState(CArchive& archive, uint32_t nVersion) override;
+    void SerializeState(CArchive& archive, uint32_t nVersion) override { m_record.SerializeState(archive, nVersion); }
     void UpdateBehindMiniGame(double fTime, double fStep) override;
     void PlayCurrentTrack() override;
     Engine::CRefPtr<Engine::CReferenced> GetCommonSprites() const override;
@@ -323,6 +289,18 @@ public:
     // (null puts the game part's back).
     IPartFrameSteps& GetFrameSteps() { return *m_pFrameSteps; }
     void SetFrameSteps(IPartFrameSteps* pSteps) { m_pFrameSteps = pSteps != nullptr ? pSteps : &m_frameSteps; }
+    // The chapter's record in the player's progress, its statistics and its end.
+    CPartChapterRecord& GetChapterRecord() { return m_record; }
+    const CPartChapterRecord& GetChapterRecord() const { return m_record; }
+    // The ends of the puzzles and mini-games, the skip confirmation and the start at a marked block.
+    CPartPuzzles& GetPuzzles() { return m_puzzles; }
+    const CPartPuzzles& GetPuzzles() const { return m_puzzles; }
+    // The hidden-object scenes' start and completion, and what belongs to a location.
+    CPartHiddenScenes& GetHiddenScenes() { return m_hiddenScenes; }
+    const CPartHiddenScenes& GetHiddenScenes() const { return m_hiddenScenes; }
+    // The checks of the level data and the logic dump.
+    CPartDebugChecks& GetDebugChecks() { return m_debugChecks; }
+    const CPartDebugChecks& GetDebugChecks() const { return m_debugChecks; }
     // The player confirmed leaving: the one-second exit fade starts on the interface clock (none before the clocks
     // run).
     void StartExitFade();
@@ -346,26 +324,10 @@ public:
     // The location whose place file has the name, null when none.
     CQuestLocationController* FindLocationByPlaceFileName(const Engine::CString& name) const;
 
-    // --- Hidden-object scenes ---
-    // The chapter logic's action-object block of that "LogicFile" and "HiddenObjectIndex"; throws when none.
-    LogicSDK::CLogicBlock* FindHOActionObjectBlock(const Engine::CString& fileName, int32_t nIndex);
-    // Starts the scene behind the action-object block; returns its location.
-    CQuestLocationController* StartHiddenObjectScene(LogicSDK::CLogicBlock* pBlock, double fTime, double fStep);
-    void CompleteHiddenObjectScene(CQuestActionObjectController* pController, double fTime, double fStep);
+    // --- Hidden-object scenes (GetHiddenScenes()) ---
+    friend class CPartHiddenScenes;
     // The profile earns the achievement and its notification waits to be shown.
     void UnlockAchievement(int32_t nId);
-    void FillClassicHiddenList(CQuestLocationController* pLocation);
-    // The object block at the connector's target, or behind a condition there; null otherwise.
-    static LogicSDK::CLogicBlock* GetObjectBlockOfConnector(const LogicSDK::CLogicConnector* pConnector);
-    // Whether the object block reached by the first output connector of the controller's block has its object in
-    // the location.
-    bool IsObjectOfActionInLocation(const CQuestActionObjectController& controller,
-                                    const CQuestLocationController& location);
-    // Whether the content of the action-object controller lies in the location.
-    bool IsActionObjectInLocation(const CQuestActionObjectController& controller,
-                                  const CQuestLocationController& location);
-    // The hidden-result dialog opens for the object's controller; without an object nothing waits for it.
-    virtual void OpenHiddenResultDialog(CQuestLogicController* pController);
 
     // --- Connectors and action blocks ---
     // The firing of connectors and action blocks and what the controllers ask of the game part are GetConnectors()'
@@ -459,11 +421,6 @@ public:
     // The application's debug auto-play.
     virtual bool IsAutoPlayActive() const;
     virtual void SetAutoPlayActive(bool bActive);
-    // Whether the action or action object belongs to the location's quests: one of its connectors joins it to the
-    // location's block or to an object of the location.
-    virtual bool IsActionAvailable(const CQuestActionController& action, const CQuestLocationController& location);
-    virtual bool IsActionObjectAvailable(const CQuestActionObjectController& actionObject,
-                                         const CQuestLocationController& location);
 
     // --- What the inventory panel's selection asks of the game part ---
     // A combine from the panel closes the combine views.
@@ -520,33 +477,13 @@ public:
     int32_t GetScreenHeight() const;
     // --- end of dialogs ---
     // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
-    // Fires every output connector of the block as a finished puzzle or mini-game does: (0, -1, 1, 0) at game time.
-    void FireBlockOutputs(LogicSDK::CLogicBlock* pBlock);
-    // Opens the skip confirmation over the current puzzle.
-    void OpenSkipConfirmDialog();
-    // Once per chapter: the first action-object block named "@..." (chapter document, then the hidden-object
-    // documents in load order) starts its mini-game, or the game moves to its location.
-    void StartAtMarkedBlock(double fNow, double fStep);
-    // The survey lines of the chapter's counts; written by the teardown.
-    void ReportStatistics();
+    // Their work is GetPuzzles()' and GetChapterRecord()'.
+    friend class CPartPuzzles;
+    friend class CPartChapterRecord;
     // Sets the chapter-done flag and unlocks the chapter's achievements.
     void SetChapterDone(bool bDone);
-    // Records the chapter in the profile (force: even when already recorded).
-    void CompleteChapterProgress(bool bForce);
-    // Each frame: records the finished chapter and starts the end fade; asks once for a review.
-    void UpdateChapterEnd();
-    void UpdateReviewPrompt();
-    // The 0-based position of the chapter in the application's chapter order, -1 when absent.
-    int32_t GetChapterIndex() const;
     // The profile of the application, null without one.
     CQuestProfile* GetProfile() const;
-
-    // Loading steps of the chapter record.
-    void RestorePlayedScenes();
-    void RestoreCurrentLocation(int32_t nIndex);
-    void RestoreWaitingMessage(int32_t nIndex);
-    // The four passes over one logic document: action-object, action, summator and memory controllers.
-    void SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument& document);
     // --- end of puzzles and mini-games ---
     // --- Frame rendering and the HUD ---
     // One frame, drawn by the renderer.
@@ -582,16 +519,8 @@ public:
     int32_t GetSettingInt(const char* pName) const;
     // --- end of the HUD ---
 
-    // --- Debug aids ---
-    // One line of the debug overlay in the debug font, across the back buffer.
-    virtual void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha,
-                                   float x, float y);
-    void CheckInvisibleZones();
-    void CheckObjectPlacement();
-    void CheckSpriteFrames();
-    void DumpLogic();
-    static void SaveLogicDocument(LogicSDK::CLogicDocument& document, const Engine::CString& fileName);
-    // --- end of debug aids ---
+    // --- Debug aids: the checks and the logic dump (GetDebugChecks()); the overlay's lines are the renderer's ---
+    friend class CPartDebugChecks;
 
     // --- Frame update, click routing, use and pickup, misclicks and touch input ---
     // What a press, a tap or a drag does is the interaction's (GetInteraction()); the small queries below are asked
@@ -673,6 +602,10 @@ private:
     CPartHintButton m_hintButton{*this};
     CPartFrameSteps m_frameSteps{*this};
     IPartFrameSteps* m_pFrameSteps = &m_frameSteps;
+    CPartChapterRecord m_record{*this};
+    CPartPuzzles m_puzzles{*this};
+    CPartHiddenScenes m_hiddenScenes{*this};
+    CPartDebugChecks m_debugChecks{*this};
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

@@ -1,6 +1,7 @@
 // Guidance outside the hint button: the location-complete countdown and dialog, the result steps of the
 // hidden-object result and options dialogs, and the shared balloon of the one-time hints.
 
+#include "engine/app/GameApplication.h"
 #include "game/part/PartGame.h"
 
 #include "engine/controls/ControlsBuilder.h"
@@ -112,33 +113,34 @@ void CPartDialogSteps::UpdateHiddenResultDialog(bool& bOverHud)
     CloseResultDialogOnOk(dialog);
 }
 
-void CPartGame::OpenHiddenResultDialog(CQuestLogicController* pController)
+void CPartHiddenScenes::OpenHiddenResultDialog(CQuestLogicController* pController)
 {
     auto* pObject = dynamic_cast<CQuestObject*>(pController);
     if (pObject == nullptr) {
         // A scene that rewards no item has no result to show (a dialog without a picture never takes its OK):
         // what waits for the dialog goes on at once.
-        m_dialogs.SetHiddenResultFor(nullptr);
-        m_dialogs.SetHiddenResultOpen(false);
-        m_pending.ReleaseQueuedConnectors(0);
+        m_game.m_dialogs.SetHiddenResultFor(nullptr);
+        m_game.m_dialogs.SetHiddenResultOpen(false);
+        m_game.m_pending.ReleaseQueuedConnectors(0);
         return;
     }
-    m_dialogs.SetHiddenResultFor(pController);
-    m_dialogs.SetHiddenResultOpen(true);
-    if (!m_resources.GetGamePlace())
+    m_game.m_dialogs.SetHiddenResultFor(pController);
+    m_game.m_dialogs.SetHiddenResultOpen(true);
+    if (!m_game.m_resources.GetGamePlace())
         return;
-    CRefPtr<CQuestHiddenResultDlg> pDialog = m_dialogSteps.ShowHiddenResult(pObject);
-    if (m_dialogs.GetHiddenResult())
-        m_dialogs.GetHiddenResult()->Destroy();
-    m_dialogs.SetHiddenResult(pDialog);
-    pDialog->SetFontRecursive(m_resources.GetDialogFont().Get(), true);
-    if (m_pGameApp->IsTouchInputEnabled() && m_pGameApp->IsDeviceSmall())
-        pDialog->GetChildByID(1003)->SetFontRecursive(m_resources.GetTextFont().Get(), true);
-    pDialog->CenterOn(GetScreenWidth() / 2, GetScreenHeight() / 2 - m_frame.GetInventoryHeight() / 2);
+    CRefPtr<CQuestHiddenResultDlg> pDialog = m_game.m_dialogSteps.ShowHiddenResult(pObject);
+    if (m_game.m_dialogs.GetHiddenResult())
+        m_game.m_dialogs.GetHiddenResult()->Destroy();
+    m_game.m_dialogs.SetHiddenResult(pDialog);
+    pDialog->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
+    if (m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall())
+        pDialog->GetChildByID(1003)->SetFontRecursive(m_game.m_resources.GetTextFont().Get(), true);
+    pDialog->CenterOn(m_game.GetScreenWidth() / 2,
+                      m_game.GetScreenHeight() / 2 - m_game.m_frame.GetInventoryHeight() / 2);
     SetStyleBits(pDialog.Get(), kVisible, true);
-    pDialog->m_fShowDuration = IsAutoPlayActive() ? 0.01f : 1.0f;
+    pDialog->m_fShowDuration = m_game.IsAutoPlayActive() ? 0.01f : 1.0f;
     pDialog->Show();
-    SetStyleBits(m_hud.GetHudDialog().Get(), kBlocked, true);
+    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
 }
 
 void CPartDialogSteps::UpdateOptionsDialog()

@@ -1,6 +1,7 @@
 // The two book windows over the HUD: the notebook (tabbed sections of pages, the pages of earlier chapters built at
 // the chapter's load) and the strategy guide (pages with links and pictures to enlarge).
 
+#include "engine/app/GameApplication.h"
 #include "game/part/PartGame.h"
 
 #include "engine/controls/DesktopManager.h"

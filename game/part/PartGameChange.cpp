@@ -1,12 +1,15 @@
 // The location change: the transition, the swap of the current location, its bank, ambient sound, entry actions
 // and cutscene chains, and the change's sound.
 
+#include "engine/app/GameApplication.h"
 #include "engine/app/QuestProfile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Timer.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/logic/QuestHintList.h"
+#include "game/part/GameClockPause.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"

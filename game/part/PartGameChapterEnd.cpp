@@ -1,6 +1,7 @@
 // The end of a chapter: it is recorded in the profile, its achievements are unlocked, the review prompt may come
 // once, and the end tween leads out of the chapter.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/CheckedFormat.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/scene/Tween.h"
@@ -16,21 +17,21 @@ constexpr double kEndTweenSeconds = 2.0;
 
 }  // namespace
 
-void CPartGame::CompleteChapterProgress(bool bForce)
+void CPartChapterRecord::CompleteChapterProgress(bool bForce)
 {
     const int32_t nIndex = GetChapterIndex();
-    CQuestProfile* pProfile = GetProfile();
-    if (pProfile != nullptr && (bForce || !m_progress.IsChapterRecorded())) {
+    CQuestProfile* pProfile = m_game.GetProfile();
+    if (pProfile != nullptr && (bForce || !m_game.m_progress.IsChapterRecorded())) {
         if (nIndex >= 0 && !pProfile->HasEarnedAchievement(601 + nIndex))
-            UnlockAchievement(601 + nIndex);
+            m_game.UnlockAchievement(601 + nIndex);
         if (!pProfile->m_bReplay && nIndex == 4 && !pProfile->HasEarnedAchievement(701))
-            UnlockAchievement(701);
+            m_game.UnlockAchievement(701);
     }
     if (pProfile != nullptr) {
-        const std::vector<int32_t>& order = m_pGameApp->GetChapterOrder();
+        const std::vector<int32_t>& order = m_game.m_pGameApp->GetChapterOrder();
         if (!pProfile->m_bReplay) {
             pProfile->m_bChapterSaved = false;
-            pProfile->MarkChapterDone(order, m_nChapterId);
+            pProfile->MarkChapterDone(order, m_game.m_nChapterId);
             if (nIndex + 1 < static_cast<int32_t>(order.size()))
                 pProfile->m_nStoryChapterSlot = nIndex + 1;
             if (nIndex + 1 > 4) {
@@ -39,7 +40,7 @@ void CPartGame::CompleteChapterProgress(bool bForce)
             }
             pProfile->m_storySave.Reset();
         } else {
-            if (AreAchievementsEnabled() && m_nChapterId == 5)
+            if (m_game.AreAchievementsEnabled() && m_game.m_nChapterId == 5)
                 pProfile->MarkChapterDone(order, 5);
             const int32_t nSlot = pProfile->m_nReplayChapterSlot;
             if (nSlot >= 0 && nSlot < CQuestProfile::kChapterCount)
@@ -48,63 +49,65 @@ void CPartGame::CompleteChapterProgress(bool bForce)
     }
     // The recorded chapter is over: the save on leaving writes no state of it, so the next chapter starts fresh
     // instead of reading this one's objects.
-    m_progress.MarkChapterRecorded();
-    SetInputBlocked(m_hud.GetHudDialog().Get());
-    SetInputBlocked(m_hud.GetMenuButtonDialog().Get());
+    m_game.m_progress.MarkChapterRecorded();
+    m_game.SetInputBlocked(m_game.m_hud.GetHudDialog().Get());
+    m_game.SetInputBlocked(m_game.m_hud.GetMenuButtonDialog().Get());
 }
 
-void CPartGame::UpdateChapterEnd()
+void CPartChapterRecord::UpdateChapterEnd()
 {
-    const bool bBlockingScene = m_windows.GetScenePlayer() && m_windows.GetScenePlayer()->IsScenePlaying(true);
-    const bool bDue = m_progress.IsChapterDone() && !m_progress.IsChapterRecorded() && !bBlockingScene;
-    if (bDue && AreAchievementsEnabled()) {
-        if (m_dialogs.IsHiddenResultOpen())
+    const bool bBlockingScene =
+        m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true);
+    const bool bDue = m_game.m_progress.IsChapterDone() && !m_game.m_progress.IsChapterRecorded() && !bBlockingScene;
+    if (bDue && m_game.AreAchievementsEnabled()) {
+        if (m_game.m_dialogs.IsHiddenResultOpen())
             return;
-        if (m_hud.GetAchievementsView() && !m_hud.GetAchievementsView()->m_pending.empty()) {
-            m_hud.GetAchievementsView()->ClearPending();
+        if (m_game.m_hud.GetAchievementsView() && !m_game.m_hud.GetAchievementsView()->m_pending.empty()) {
+            m_game.m_hud.GetAchievementsView()->ClearPending();
             return;
         }
     }
     if (bDue)
         CompleteChapterProgress(false);
-    if (m_progress.IsChapterRecorded() && !m_dialogs.IsHiddenResultOpen() && !m_fades.GetChapterEndFade() &&
-        m_clocks.GetUiTweens())
-        m_fades.SetChapterEndFade(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-            Engine::CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 0.0f, 1.0f, 0.0, kEndTweenSeconds, 1.0, 1.0)));
+    if (m_game.m_progress.IsChapterRecorded() && !m_game.m_dialogs.IsHiddenResultOpen() &&
+        !m_game.m_fades.GetChapterEndFade() && m_game.m_clocks.GetUiTweens())
+        m_game.m_fades.SetChapterEndFade(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(
+            new Engine::CTweenFloatAccelDecel(Engine::CRefPtr<Engine::CTweenNode>(m_game.m_clocks.GetUiTweens()), 0.0f,
+                                              1.0f, 0.0, kEndTweenSeconds, 1.0, 1.0)));
 }
 
-void CPartGame::UpdateReviewPrompt()
+void CPartChapterRecord::UpdateReviewPrompt()
 {
-    CQuestProfile* pProfile = GetProfile();
-    if (!AreAchievementsEnabled() || pProfile == nullptr)
+    CQuestProfile* pProfile = m_game.GetProfile();
+    if (!m_game.AreAchievementsEnabled() || pProfile == nullptr)
         return;
-    bool bWanted = m_progress.IsChapterDone() && !m_progress.IsChapterRecorded();
+    bool bWanted = m_game.m_progress.IsChapterDone() && !m_game.m_progress.IsChapterRecorded();
     if (pProfile->m_nStoryChapterSlot == 0)
         bWanted = pProfile->m_bReviewRequested;
     if (!bWanted)
         return;
-    if ((m_windows.GetScenePlayer() && m_windows.GetScenePlayer()->IsScenePlaying(true)) || m_transition.IsRunning() ||
-        m_fades.GetEndFade() || m_dialogs.IsHiddenResultOpen())
+    if ((m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true)) ||
+        m_game.m_transition.IsRunning() || m_game.m_fades.GetEndFade() || m_game.m_dialogs.IsHiddenResultOpen())
         return;
     if (pProfile->m_nReviewState != -1 && pProfile->m_nReviewState != 1)
         return;
     pProfile->m_bReviewRequested = false;
-    if (IsAutoPlayActive())
-        m_progress.MarkReviewAsked();
-    if (m_progress.IsReviewAsked())
+    if (m_game.IsAutoPlayActive())
+        m_game.m_progress.MarkReviewAsked();
+    if (m_game.m_progress.IsReviewAsked())
         return;
-    m_progress.MarkReviewAsked();
+    m_game.m_progress.MarkReviewAsked();
 
-    Engine::CLocaleManager& locale = GetLocaleManager();
+    Engine::CLocaleManager& locale = m_game.GetLocaleManager();
     const Engine::CString title = locale.FindString("WINDOW_TITLE");
     // The text comes from content: its one "%s" takes the title, and nothing else in it is read as a value.
     const Engine::CString text = Engine::FormatChecked(locale.FindString("REVIEW_POST_TEXT").CStr(), {title.CStr()});
     const std::vector<Engine::CString> buttons = {locale.FindString("REVIEW_POST_NEXT_TIME"),
                                                   locale.FindString("REVIEW_POST_YES")};
-    if (m_pGameApp->ShowMessageBox(title, text, buttons) == 1) {
+    if (m_game.m_pGameApp->ShowMessageBox(title, text, buttons) == 1) {
         pProfile->m_nReviewState = 0;
-        m_interaction.SaveProgress();
-        m_pGameApp->OpenLink(kStorePageAddress);
+        m_game.m_interaction.SaveProgress();
+        m_game.m_pGameApp->OpenLink(kStorePageAddress);
     } else {
         pProfile->m_nReviewState = 1;
     }

@@ -1,6 +1,7 @@
 // The combine panel: it slides out of the HUD's combine button, takes one inventory item into each of its two
 // slots and tries the action both items lead to; a mismatch shows the wrong picture and flies the items back.
 
+#include "engine/app/GameApplication.h"
 #include "game/part/PartGame.h"
 
 #include "engine/core/ValueHelpers.h"

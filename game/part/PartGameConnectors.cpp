@@ -2,6 +2,7 @@
 // controller, at once or after a delay or a wait through the game part's queue; an action block reached by the
 // player's use of objects carries out its own actions, fades or hides the objects used and fires its outputs.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "engine/sound/SampleBank.h"
@@ -147,7 +148,7 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
         return;
     }
     if (ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTargetBlock) && ReadBoolProperty(properties, "ShowHiddenResultDlg", false)) {
-        m_game.OpenHiddenResultDialog(pTarget);
+        m_game.GetHiddenScenes().OpenHiddenResultDialog(pTarget);
         m_game.m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
         ApplySceneEndProperties(properties);
         return;

@@ -1,6 +1,7 @@
 // Aids for the people who build the chapters: the text overlay (frame rate, memory, pointer and objects), the three
 // checks of the level data that log what they find, and the dump of the chapter's logic documents.
 
+#include "engine/app/GameApplication.h"
 #include "game/part/PartGame.h"
 
 #include "engine/core/Archive.h"
@@ -102,14 +103,14 @@ void CPartRenderer::DrawDebugText(uint32_t nColour, const Engine::CString& text,
     Engine::Graphics::DrawTextUtf8(renderer, x, y, text, fWidth, fHeight, nFlags, 0);
 }
 
-void CPartGame::DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,
-                                  float y)
+void CPartRenderer::DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha,
+                                      float x, float y)
 {
     int32_t W = 0;
     int32_t H = 0;
-    GetBackBufferSize(W, H);
-    m_renderer.DrawDebugText(nColour, text, fAlpha, m_resources.GetDebugFont().Get(), nFlags, x, y,
-                             static_cast<float>(W), static_cast<float>(H));
+    m_game.GetBackBufferSize(W, H);
+    DrawDebugText(nColour, text, fAlpha, m_game.m_resources.GetDebugFont().Get(), nFlags, x, y, static_cast<float>(W),
+                  static_cast<float>(H));
 }
 
 std::vector<const CQuestObject*> CPartRenderer::ObjectsToLabel() const
@@ -154,7 +155,7 @@ void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
     const uint64_t nBytes = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetSystemServices() != nullptr
                                 ? m_game.m_pGameApp->GetSystemServices()->GetProcessMemoryUsage()
                                 : 0;
-    m_game.DrawDebugTextLine(
+    m_pDebugTextLines->DrawDebugTextLine(
         Engine::CString::Format("fps %i  %.1lfM",
                                 m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetFramesLastSecond() : 0,
                                 static_cast<double>(nBytes) / 1048576.0),
@@ -162,11 +163,11 @@ void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
     y += L;
     if (bTouch)
         return;
-    m_game.DrawDebugTextLine(Engine::CString::Format("%i,%i (%i,%i-%i,%i)", m_game.m_input.GetMousePos()[0],
-                                                     m_game.m_input.GetMousePos()[1], m_game.m_input.GetMouseRect()[0],
-                                                     m_game.m_input.GetMouseRect()[1], m_game.m_input.GetMouseRect()[2],
-                                                     m_game.m_input.GetMouseRect()[3]),
-                             0, kWhite, 1.0f, 0.0f, y);
+    m_pDebugTextLines->DrawDebugTextLine(
+        Engine::CString::Format("%i,%i (%i,%i-%i,%i)", m_game.m_input.GetMousePos()[0], m_game.m_input.GetMousePos()[1],
+                                m_game.m_input.GetMouseRect()[0], m_game.m_input.GetMouseRect()[1],
+                                m_game.m_input.GetMouseRect()[2], m_game.m_input.GetMouseRect()[3]),
+        0, kWhite, 1.0f, 0.0f, y);
     y += L;
     // The pointer as the inventory last saw it, in its own space, and the cell under it.
     const int32_t nInventoryX =
@@ -174,34 +175,34 @@ void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
     const int32_t nInventoryY =
         m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetLastPointer().y : 0;
     const int32_t nCell = m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetHoveredCell() : -1;
-    m_game.DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0, kWhite, 1.0f,
-                             0.0f, y);
+    m_pDebugTextLines->DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0,
+                                         kWhite, 1.0f, 0.0f, y);
     y += L;
     if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true))
-        m_game.DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);
+        m_pDebugTextLines->DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);
     y += L;
     for (const CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
         y += L;
-        m_game.DrawDebugTextLine(ObjectName(*pObject), 0, kWhite, 0.75f, 0.0f, y);
+        m_pDebugTextLines->DrawDebugTextLine(ObjectName(*pObject), 0, kWhite, 0.75f, 0.0f, y);
     }
     y = 0.0f;
     for (const CQuestObject* pObject : m_game.m_frame.GetActiveObjects()) {
         const bool bHidden = pObject->m_pPlaceObject != nullptr && pObject->m_pPlaceObject->GetObject().HasFlag(8);
-        m_game.DrawDebugTextLine(ObjectName(*pObject), 2, bHidden ? kMagenta : kWhite, 0.75f, 0.0f, y);
+        m_pDebugTextLines->DrawDebugTextLine(ObjectName(*pObject), 2, bHidden ? kMagenta : kWhite, 0.75f, 0.0f, y);
         y += L;
     }
 }
 
-void CPartGame::CheckInvisibleZones()
+void CPartDebugChecks::CheckInvisibleZones()
 {
     Engine::CLogger& log = Engine::CLogger::GetInstance();
     log.BeginBlock("Check objects in invisible zones");
     int32_t W = 0;
     int32_t H = 0;
-    GetBackBufferSize(W, H);
+    m_game.GetBackBufferSize(W, H);
     CQuestLocationController* pLocation0 =
-        m_chapter.GetLocations().empty() ? nullptr : m_chapter.GetLocations().front();
-    for (const CQuestObject* pObject : m_chapter.GetQuestObjects()) {
+        m_game.m_chapter.GetLocations().empty() ? nullptr : m_game.m_chapter.GetLocations().front();
+    for (const CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
         if (pObject->m_pLocation == pLocation0 || pObject->m_pPlaceObject == nullptr)
             continue;
         const Engine::Geometry::CIntRect r = PlaceSDK::PlaceObjectScreenRect(pObject->m_pPlaceObject->GetObject());
@@ -219,11 +220,11 @@ void CPartGame::CheckInvisibleZones()
     log.EndBlock();
 }
 
-void CPartGame::CheckObjectPlacement()
+void CPartDebugChecks::CheckObjectPlacement()
 {
     Engine::CLogger& log = Engine::CLogger::GetInstance();
     log.BeginBlock("Check object place etc errors");
-    for (const CQuestObject* pObject : m_chapter.GetQuestObjects()) {
+    for (const CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
         if (!pObject->m_bInventoryItem || pObject->m_pPickupPicture == nullptr)
             continue;
         if (pObject->m_pPickupPicture->GetObject().GetFlags() & 0x3)
@@ -232,11 +233,11 @@ void CPartGame::CheckObjectPlacement()
     log.EndBlock();
 }
 
-void CPartGame::CheckSpriteFrames()
+void CPartDebugChecks::CheckSpriteFrames()
 {
     Engine::CLogger& log = Engine::CLogger::GetInstance();
     log.BeginBlock("Check sprite frames errors");
-    for (const CQuestObject* pObject : m_chapter.GetQuestObjects()) {
+    for (const CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
         PlaceSDK::CPlaceObjectInstance* pPlaceObject = pObject->m_pPlaceObject;
         const Engine::CString name = ObjectName(*pObject);
         const int32_t nFrames = FrameCountOf(pPlaceObject);
@@ -280,7 +281,7 @@ void CPartGame::CheckSpriteFrames()
     log.EndBlock();
 }
 
-void CPartGame::SaveLogicDocument(LogicSDK::CLogicDocument& document, const Engine::CString& fileName)
+void CPartDebugChecks::SaveLogicDocument(LogicSDK::CLogicDocument& document, const Engine::CString& fileName)
 {
     // The folder is the developer's to make; without it there is no dump.
     const Engine::CString path = Engine::CString::Format("logic_check/%s", fileName.CStr());
@@ -292,12 +293,12 @@ void CPartGame::SaveLogicDocument(LogicSDK::CLogicDocument& document, const Engi
     document.Serialize(archive);
 }
 
-void CPartGame::DumpLogic()
+void CPartDebugChecks::DumpLogic()
 {
-    const int32_t nChapter = m_nChapterId + 1;
-    SaveLogicDocument(m_chapter.GetChapterLogic(), Engine::CString::Format("chapter%i.logic", nChapter));
-    for (size_t i = 0; i < m_chapter.GetHOLogic().size(); ++i)
-        if (m_chapter.GetHOLogic()[i])
-            SaveLogicDocument(*m_chapter.GetHOLogic()[i],
+    const int32_t nChapter = m_game.m_nChapterId + 1;
+    SaveLogicDocument(m_game.m_chapter.GetChapterLogic(), Engine::CString::Format("chapter%i.logic", nChapter));
+    for (size_t i = 0; i < m_game.m_chapter.GetHOLogic().size(); ++i)
+        if (m_game.m_chapter.GetHOLogic()[i])
+            SaveLogicDocument(*m_game.m_chapter.GetHOLogic()[i],
                               Engine::CString::Format("chapter%i_ho%i.logic", nChapter, static_cast<int32_t>(i + 1)));
 }

@@ -2,6 +2,7 @@
 // the pause dialog with its options and exit, the hidden-object result, the relayout of open dialogs and the black
 // underlay below them.
 
+#include "engine/app/GameApplication.h"
 #include "game/part/PartGame.h"
 
 #include "engine/controls/ControlsBuilder.h"

@@ -1,6 +1,7 @@
 // The hint button: its recharge over the game clock, the periodic glow that lights an object of the location, the
 // hint overlay of the common place, and the handler of every HUD button press.
 
+#include "engine/app/GameApplication.h"
 #include "game/part/PartGame.h"
 
 #include "engine/app/Input.h"

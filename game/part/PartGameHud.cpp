@@ -1,6 +1,7 @@
 // The HUD of the game part: the matrix that places it over the inventory panel, the inventory bar in its desktop
 // and small-device layouts, the HUD dialog with the controls drawn one by one, and the dialogs on the inventory.
 
+#include "engine/app/GameApplication.h"
 #include "game/part/PartGame.h"
 
 #include "engine/controls/DesktopManager.h"

@@ -1,6 +1,7 @@
 // Play mode's interaction of one update step: which quest object a press uses, what a press on nothing does, the
 // streak of hidden-object items found in a row, the way out of a hidden-object scene and the inventory's input.
 
+#include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/QuestTutorial.h"

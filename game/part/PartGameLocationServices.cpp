@@ -1,6 +1,7 @@
 // What the location controllers ask of the game part beyond the location change: the actions held under the
 // pending mark and the pointer's request for the inventory panel.
 
+#include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"

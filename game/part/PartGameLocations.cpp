@@ -1,6 +1,7 @@
 // The game part's location spaces (the fits of a location's place onto the screen), the empty-space step of window
 // locations, the location entry services and the location queries.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Random.h"
 #include "engine/core/ValueHelpers.h"

@@ -1,5 +1,6 @@
 // The game part's services to the chapter's logic controllers.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Logger.h"
@@ -7,6 +8,7 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicGraph.h"
@@ -66,7 +68,7 @@ void CPartConnectors::OpenHiddenObjectScene(int32_t /*nConnectorFlags*/, CLogicB
                                             double fTime2)
 {
     // The scene's items become the ones to find, listed under their words, until the scene is won.
-    m_game.StartHiddenObjectScene(pBlock, fTime1, fTime2);
+    m_game.GetHiddenScenes().StartHiddenObjectScene(pBlock, fTime1, fTime2);
 }
 
 bool CPartConnectors::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
@@ -97,7 +99,7 @@ void CPartConnectors::OnHiddenObjectSceneDone(CQuestSummatorController* pControl
         return;
     // The scene is won: its statistics, its list closes, the block's outputs wait for the result dialog.
     pScene->m_bCompleted = true;
-    m_game.CompleteHiddenObjectScene(pScene, fTime1, fTime2);
+    m_game.GetHiddenScenes().CompleteHiddenObjectScene(pScene, fTime1, fTime2);
 }
 
 void CPartConnectors::DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation)
@@ -232,13 +234,14 @@ void CPartGame::SetAutoPlayActive(bool bActive)
         m_pGameApp->SetAutoPlayActive(bActive);
 }
 
-bool CPartGame::IsActionAvailable(const CQuestActionController& action, const CQuestLocationController& location)
+bool CPartHiddenScenes::IsActionAvailable(const CQuestActionController& action,
+                                          const CQuestLocationController& location)
 {
-    return action.m_pBlock != nullptr && IsJoinedToLocation(*this, action.m_pBlock, location);
+    return action.m_pBlock != nullptr && IsJoinedToLocation(m_game, action.m_pBlock, location);
 }
 
-bool CPartGame::IsActionObjectAvailable(const CQuestActionObjectController& actionObject,
-                                        const CQuestLocationController& location)
+bool CPartHiddenScenes::IsActionObjectAvailable(const CQuestActionObjectController& actionObject,
+                                                const CQuestLocationController& location)
 {
-    return actionObject.m_pBlock != nullptr && IsJoinedToLocation(*this, actionObject.m_pBlock, location);
+    return actionObject.m_pBlock != nullptr && IsJoinedToLocation(m_game, actionObject.m_pBlock, location);
 }

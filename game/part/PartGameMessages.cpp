@@ -1,6 +1,8 @@
 // The character dialog of a message block (its balloon, voice, the avatar's lips, the persons' highlight and the
 // continuation of the logic behind it), the fade of the HUD message and the incorrect-click message.
 
+#include "engine/app/GameApplication.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/PartGame.h"
 
 #include "engine/controls/DesktopManager.h"

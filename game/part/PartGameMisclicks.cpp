@@ -1,6 +1,7 @@
 // Clicking around at random in a hidden-object scene: the presses on nothing are counted, a quiet spell forgives
 // them, and too many freeze the cursor for a while with a crash animation and a message.
 
+#include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
 #include "engine/core/Exception.h"
 #include "engine/core/LocaleManager.h"

@@ -1,6 +1,7 @@
 // The game part's interactive objects and location blocks from the chapter's logic, the links made between them
 // once all exist, and the hidden-object scenes that tie a hidden-object logic file to its location.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Logger.h"
@@ -461,7 +462,7 @@ void CPartLoader::RunInitBlocks(LogicSDK::CLogicDocument& document)
                 Engine::DynamicCast<CQuestActionObjectController>(m_game.FindControllerByBlock(pTarget));
             if (pController != nullptr &&
                 (CQuestActionObjectController::GetActionObjectType(pTarget) & kMiniGameType) == 0)
-                m_game.StartHiddenObjectScene(pTarget, 0.0, 0.0);
+                m_game.GetHiddenScenes().StartHiddenObjectScene(pTarget, 0.0, 0.0);
         });
     }
 }
@@ -483,10 +484,11 @@ void CPartLoader::LinkWindowLocations()
 
 // --- Hidden-object scenes ---
 
-LogicSDK::CLogicBlock* CPartGame::FindHOActionObjectBlock(const CString& fileName, int32_t nIndex)
+LogicSDK::CLogicBlock* CPartHiddenScenes::FindHOActionObjectBlock(const CString& fileName, int32_t nIndex)
 {
-    LogicSDK::CLogicIterator it(m_chapter.GetChapterDocument() != nullptr ? *m_chapter.GetChapterDocument()
-                                                                          : m_chapter.GetChapterLogic(),
+    LogicSDK::CLogicIterator it(m_game.m_chapter.GetChapterDocument() != nullptr
+                                    ? *m_game.m_chapter.GetChapterDocument()
+                                    : m_game.m_chapter.GetChapterLogic(),
                                 false, false);
     while (it.Next()) {
         CLogicBlock* pBlock = it.GetCurrent()->GetMaster();
@@ -504,7 +506,7 @@ CLogicBlock* CPartConnectors::FindHiddenObjectSceneBlock(const CString& logicFil
 {
     if (m_game.m_chapter.GetChapterDocument() == nullptr)
         return nullptr;
-    return m_game.FindHOActionObjectBlock(logicFile, nIndex);
+    return m_game.GetHiddenScenes().FindHOActionObjectBlock(logicFile, nIndex);
 }
 
 namespace {
@@ -532,16 +534,16 @@ void ForEachObjectBlock(LogicSDK::CLogicDocument& document, F operation)
 
 }  // namespace
 
-void CPartGame::FillClassicHiddenList(CQuestLocationController* pLocation)
+void CPartHiddenScenes::FillClassicHiddenList(CQuestLocationController* pLocation)
 {
     pLocation->m_classicHiddenObjects.clear();
-    for (CQuestObject* pObject : m_chapter.GetClassicHiddenObjects()) {
+    for (CQuestObject* pObject : m_game.m_chapter.GetClassicHiddenObjects()) {
         if (pObject->m_pLocation == pLocation)
             pLocation->m_classicHiddenObjects.push_back(pObject);
     }
 }
 
-LogicSDK::CLogicBlock* CPartGame::GetObjectBlockOfConnector(const CLogicConnector* pConnector)
+LogicSDK::CLogicBlock* CPartHiddenScenes::GetObjectBlockOfConnector(const CLogicConnector* pConnector)
 {
     CLogicBlock* pTarget = ObjectsTargetOf(pConnector);
     if (ObjectsIsA<LogicSDK::CLogicObjectBlock>(pTarget))
@@ -558,19 +560,19 @@ LogicSDK::CLogicBlock* CPartGame::GetObjectBlockOfConnector(const CLogicConnecto
     return nullptr;
 }
 
-CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock, double fTime, double fStep)
+CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock* pBlock, double fTime, double fStep)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
     if (!HasLogicProperty(properties, "LogicFile") || !HasLogicProperty(properties, "HiddenObjectIndex"))
         throw Engine::CException("'LogicFile' or 'HiddenObjectIndex' not specified for object block '%s'",
                                  pBlock->m_sName.CStr());
     const int32_t nSceneIndex = LogicSDK::GetIntegerProperty(properties, "HiddenObjectIndex");
-    LogicSDK::CLogicDocument& document = HOLogicOf(*this, pBlock);
+    LogicSDK::CLogicDocument& document = HOLogicOf(m_game, pBlock);
 
     CQuestLocationController* pLocation = nullptr;
     std::vector<CQuestObject*> classics;
     ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
-        auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock));
+        auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock));
         if (pObject == nullptr)
             return;
         if (pObject->m_bClassicHiddenObject) {
@@ -582,7 +584,7 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
             return;
         if (pLocation == nullptr) {
             pLocation = pObject->m_pLocation;
-            for (CQuestObject* pClassic : m_chapter.GetClassicHiddenObjects()) {
+            for (CQuestObject* pClassic : m_game.m_chapter.GetClassicHiddenObjects()) {
                 if (pClassic->m_pLocation == pLocation)
                     pClassic->m_bActive = false;
             }
@@ -602,7 +604,7 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
         pClassic->ShowPlaceObject();
 
     pLocation->SetHOLogicFile(ReadStringProperty(properties, "LogicFile"));
-    pLocation->m_pHOController = FindControllerByBlock(pBlock);
+    pLocation->m_pHOController = m_game.FindControllerByBlock(pBlock);
     FillClassicHiddenList(pLocation);
     pLocation->m_bHOIndexZero = nSceneIndex == 0;
 
@@ -619,20 +621,20 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
             if ((CLogicBlock::GetConnectorFlags(pConnector) & 1) != 0) {
                 CLogicBlock* pObjectBlock = GetObjectBlockOfConnector(pConnector);
                 auto* pObject = pObjectBlock != nullptr
-                                    ? Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock))
+                                    ? Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock))
                                     : nullptr;
                 if (pObject != nullptr && pObject->m_bClassicHiddenObject)
                     pObject->m_bEnabledByInit = true;
             }
             if (nInitIndex == nSceneIndex)
-                ExecuteActionBlock(pConnector, true, -1, true, false, false, fTime, fStep);
+                m_game.ExecuteActionBlock(pConnector, true, -1, true, false, false, fTime, fStep);
         });
     }
     if (nSceneIndex == 0) {
         ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
-            auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock));
+            auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock));
             if (pObject != nullptr && !(pObject->m_bClassicHiddenObject && pObject->m_bEnabledByInit))
-                m_loader.ApplyObjectInitFlags(pObject, pObjectBlock);
+                m_game.m_loader.ApplyObjectInitFlags(pObject, pObjectBlock);
         });
     }
 
@@ -645,8 +647,8 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
         CLogicBlock* pSummator = summators.GetCurrent()->GetMaster();
         CString file;
         int32_t nIndex = 0;
-        if (ObjectsIsA<LogicSDK::CLogicSummatorBlock>(pSummator) && GetBlockHiddenObjectIndex(pSummator, file, nIndex) &&
-            nIndex == nSceneIndex) {
+        if (ObjectsIsA<LogicSDK::CLogicSummatorBlock>(pSummator) &&
+            m_game.GetBlockHiddenObjectIndex(pSummator, file, nIndex) && nIndex == nSceneIndex) {
             nInputs = InputCount(pSummator);
             break;
         }
@@ -680,29 +682,29 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
     return pLocation;
 }
 
-void CPartGame::CompleteHiddenObjectScene(CQuestActionObjectController* pController, double fTime, double fStep)
+void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* pController, double fTime, double fStep)
 {
     CLogicBlock* pBlock = pController->m_pBlock;
-    LogicSDK::CLogicDocument& document = HOLogicOf(*this, pBlock);
+    LogicSDK::CLogicDocument& document = HOLogicOf(m_game, pBlock);
     CQuestLocationController* pLocation = nullptr;
     bool bFirst = true;
     ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
         if (!bFirst)
             return;
         bFirst = false;
-        if (auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock)))
+        if (auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock)))
             pLocation = pObject->m_pLocation;
     });
     const int32_t nWithoutHints =
         pLocation != nullptr
-            ? m_progress.CountHiddenObjectScene(true, pLocation->m_fHOPlayTime, pLocation->m_nHOHintsUsed == 0)
-            : m_progress.CountHiddenObjectScene(false, 0.0, false);
-    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (AreAchievementsEnabled() && pProfile != nullptr) {
+            ? m_game.m_progress.CountHiddenObjectScene(true, pLocation->m_fHOPlayTime, pLocation->m_nHOHintsUsed == 0)
+            : m_game.m_progress.CountHiddenObjectScene(false, 0.0, false);
+    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    if (m_game.AreAchievementsEnabled() && pProfile != nullptr) {
         pProfile->m_nAchievementCounterC = nWithoutHints;
         for (const auto& [nCount, nAchievement] : {std::pair{1, 401}, std::pair{3, 403}, std::pair{7, 407}}) {
             if (nWithoutHints == nCount && !pProfile->HasEarnedAchievement(nAchievement))
-                UnlockAchievement(nAchievement);
+                m_game.UnlockAchievement(nAchievement);
         }
     }
     // The location writes the scene's win statistics and closes its list.
@@ -714,15 +716,15 @@ void CPartGame::CompleteHiddenObjectScene(CQuestActionObjectController* pControl
     CLogicConnectorList* pList = pBlock->GetMaster()->GetList(1);
     for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
         CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pList, i);
-        ExecuteActionBlock(pConnector, false, 0, true, false, false, fTime, fStep);
+        m_game.ExecuteActionBlock(pConnector, false, 0, true, false, false, fTime, fStep);
         if (CLogicBlock::GetConnectorFlags(pConnector) == kObjectsConnectorPickup)
-            pResult = FindControllerByBlock(ObjectsTargetOf(pConnector));
+            pResult = m_game.FindControllerByBlock(ObjectsTargetOf(pConnector));
     }
     OpenHiddenResultDialog(pResult);
 }
 
-bool CPartGame::IsObjectOfActionInLocation(const CQuestActionObjectController& controller,
-                                           const CQuestLocationController& location)
+bool CPartHiddenScenes::IsObjectOfActionInLocation(const CQuestActionObjectController& controller,
+                                                   const CQuestLocationController& location)
 {
     if (controller.m_pBlock == nullptr)
         return false;
@@ -733,12 +735,12 @@ bool CPartGame::IsObjectOfActionInLocation(const CQuestActionObjectController& c
     });
     if (pFirst == nullptr || !ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pFirst)))
         return false;
-    const auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(ObjectsTargetOf(pFirst)));
+    const auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(ObjectsTargetOf(pFirst)));
     return pObject != nullptr && pObject->m_pLocation == &location;
 }
 
-bool CPartGame::IsActionObjectInLocation(const CQuestActionObjectController& controller,
-                                         const CQuestLocationController& location)
+bool CPartHiddenScenes::IsActionObjectInLocation(const CQuestActionObjectController& controller,
+                                                 const CQuestLocationController& location)
 {
     CLogicBlock* pBlock = controller.m_pBlock;
     if (pBlock == nullptr)
@@ -752,7 +754,7 @@ bool CPartGame::IsActionObjectInLocation(const CQuestActionObjectController& con
                 !ObjectsIsA<LogicSDK::CLogicActionBlock>(pOtherEnd))
                 return;
             ForEachOutput(pOtherEnd, [&](CLogicConnector* pOut) {
-                auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(ObjectsTargetOf(pOut)));
+                auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(ObjectsTargetOf(pOut)));
                 bFound = bFound || (pObject != nullptr && pObject->m_pLocation == &location);
             });
         };
@@ -764,12 +766,12 @@ bool CPartGame::IsActionObjectInLocation(const CQuestActionObjectController& con
         return reachesObjectIn(pBlock, 0);
     if ((nType & 4) != 0)
         return location.m_pPlace && location.m_pPlace->GetPath().Equals(ReadStringProperty(pBlock->m_properties, "PlaceFile"));
-    const int32_t nFile = m_chapter.IndexOfHOLogicFile(ReadStringProperty(pBlock->m_properties, "LogicFile"));
+    const int32_t nFile = m_game.m_chapter.IndexOfHOLogicFile(ReadStringProperty(pBlock->m_properties, "LogicFile"));
     if (nFile < 0)
         return false;
     CQuestLocationController* pScene = nullptr;
-    ForEachObjectBlock(*m_chapter.GetHOLogic()[static_cast<size_t>(nFile)], [&](CLogicBlock* pObjectBlock) {
-        auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock));
+    ForEachObjectBlock(*m_game.m_chapter.GetHOLogic()[static_cast<size_t>(nFile)], [&](CLogicBlock* pObjectBlock) {
+        auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock));
         if (pScene == nullptr && pObject != nullptr && pObject->m_bClassicHiddenObject)
             pScene = pObject->m_pLocation;
     });

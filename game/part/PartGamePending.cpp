@@ -1,10 +1,12 @@
 // The back action, the exit button of window locations and the settling of pending work.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "game/dialogs/ChapterMap.h"
 #include "game/dialogs/QuestDialogs.h"
+#include "game/part/GameClockPause.h"
 #include "game/quest/QuestExitButtonObject.h"
 #include "game/dialogs/QuestInventoryHint.h"
 #include "game/part/PartGame.h"

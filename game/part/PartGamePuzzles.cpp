@@ -1,6 +1,7 @@
 // Puzzles and mini-games that action-object blocks start, what their results add to the chapter's counts, the skip
 // button, and the chapter's start at a marked block.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Logger.h"
@@ -10,6 +11,8 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
+#include "game/part/GameClockPause.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
@@ -127,86 +130,87 @@ void CPartConnectors::StartMiniGame(CQuestActionObjectController* pController, b
     m_game.m_pGameApp->StartMiniGame(params);
 }
 
-void CPartGame::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nDoNotCount)
+void CPartPuzzles::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nDoNotCount)
 {
-    const int32_t nWon = m_progress.CountMiniGame(bSkipped, fSeconds, nDoNotCount == 0);
+    const int32_t nWon = m_game.m_progress.CountMiniGame(bSkipped, fSeconds, nDoNotCount == 0);
     if (bSkipped || nDoNotCount != 0)
         return;
-    CQuestProfile* pProfile = GetProfile();
-    if (!AreAchievementsEnabled() || pProfile == nullptr)
+    CQuestProfile* pProfile = m_game.GetProfile();
+    if (!m_game.AreAchievementsEnabled() || pProfile == nullptr)
         return;
     pProfile->m_nAchievementCounterB = nWon;
     for (const int32_t nCount : {1, 3, 5, 10, 20}) {
         const int32_t nAchievement = 300 + nCount;
         if (nWon == nCount && !pProfile->HasEarnedAchievement(nAchievement))
-            UnlockAchievement(nAchievement);
+            m_game.UnlockAchievement(nAchievement);
     }
 }
 
-void CPartGame::FireBlockOutputs(CLogicBlock* pBlock)
+void CPartPuzzles::FireBlockOutputs(CLogicBlock* pBlock)
 {
-    const double fGameTime = m_clocks.GetGameTime();
+    const double fGameTime = m_game.m_clocks.GetGameTime();
     CLogicBlock* pMaster = pBlock->GetMaster();
     for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
         LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);
         for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
-            ExecuteActionBlock(CLogicBlock::GetOutputConnector(pList, i), false, -1, true, false, false, fGameTime,
-                               0.0);
+            m_game.ExecuteActionBlock(CLogicBlock::GetOutputConnector(pList, i), false, -1, true, false, false,
+                                      fGameTime, 0.0);
     }
 }
 
-void CPartGame::CompleteMiniGameBlock()
+void CPartPuzzles::CompleteMiniGameBlock()
 {
-    SetInputBlocked(m_hud.GetHudDialog().Get(), false);
-    SetInputBlocked(m_hud.GetMenuButtonDialog().Get(), false);
-    CQuestActionObjectController* pController = m_frame.GetMiniGameReturn();
+    m_game.SetInputBlocked(m_game.m_hud.GetHudDialog().Get(), false);
+    m_game.SetInputBlocked(m_game.m_hud.GetMenuButtonDialog().Get(), false);
+    CQuestActionObjectController* pController = m_game.m_frame.GetMiniGameReturn();
     if (pController == nullptr)
         return;
     // Dropped first: a connector may start the next mini-game.
-    m_frame.SetMiniGameReturn(nullptr);
+    m_game.m_frame.SetMiniGameReturn(nullptr);
     pController->m_bCompleted = true;
-    if (Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial())
+    if (Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial())
         pTutorial->OnLogicBlock(pController->m_pBlock->GetMaster()->m_sName);
     FireBlockOutputs(pController->m_pBlock);
 }
 
-void CPartGame::CancelMiniGameBlock()
+void CPartPuzzles::CancelMiniGameBlock()
 {
-    m_frame.SetMiniGameReturn(nullptr);
-    if (m_windows.GetInventory()) {
-        m_windows.GetInventory()->Deselect();
-        m_windows.GetInventory()->StopDrag();
+    m_game.m_frame.SetMiniGameReturn(nullptr);
+    if (m_game.m_windows.GetInventory()) {
+        m_game.m_windows.GetInventory()->Deselect();
+        m_game.m_windows.GetInventory()->StopDrag();
     }
-    SetInputBlocked(m_hud.GetHudDialog().Get(), false);
-    SetInputBlocked(m_hud.GetMenuButtonDialog().Get(), false);
+    m_game.SetInputBlocked(m_game.m_hud.GetHudDialog().Get(), false);
+    m_game.SetInputBlocked(m_game.m_hud.GetMenuButtonDialog().Get(), false);
 }
 
-void CPartGame::OpenSkipConfirmDialog()
+void CPartPuzzles::OpenSkipConfirmDialog()
 {
-    m_dialogs.SetSkipConfirm(CreateSkipConfirmDialog());
-    if (m_dialogs.GetSkipConfirm()) {
+    m_game.m_dialogs.SetSkipConfirm(m_game.CreateSkipConfirmDialog());
+    if (m_game.m_dialogs.GetSkipConfirm()) {
         int32_t nWidth = 0;
         int32_t nHeight = 0;
-        GetBackBufferSize(nWidth, nHeight);
-        const Engine::Geometry::CIntRect rc = m_dialogs.GetSkipConfirm()->m_rcWindow;
+        m_game.GetBackBufferSize(nWidth, nHeight);
+        const Engine::Geometry::CIntRect rc = m_game.m_dialogs.GetSkipConfirm()->m_rcWindow;
         const int32_t nLeft = nWidth / 2 - (rc.right - rc.left) / 2;
         const int32_t nTop = nHeight / 2 - (rc.bottom - rc.top) / 2;
-        m_dialogs.GetSkipConfirm()->MoveWindow(nLeft, nTop, nLeft + rc.right - rc.left, nTop + rc.bottom - rc.top);
+        m_game.m_dialogs.GetSkipConfirm()->MoveWindow(nLeft, nTop, nLeft + rc.right - rc.left,
+                                                      nTop + rc.bottom - rc.top);
         // Shown like the other dialogs: without the style it would neither draw nor take the player's answer, and
         // the HUD stays blocked until it is answered.
-        m_dialogs.GetSkipConfirm()->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
-        m_dialogs.GetSkipConfirm()->Show();
+        m_game.m_dialogs.GetSkipConfirm()->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+        m_game.m_dialogs.GetSkipConfirm()->Show();
     }
-    if (m_windows.GetInventory())
-        m_windows.GetInventory()->Deselect();
-    SetInputBlocked(m_hud.GetHudDialog().Get(), true);
+    if (m_game.m_windows.GetInventory())
+        m_game.m_windows.GetInventory()->Deselect();
+    m_game.SetInputBlocked(m_game.m_hud.GetHudDialog().Get(), true);
 }
 
 void CPartConnectors::SkipLogicObject(double fTime1, double fTime2)
 {
     if (m_game.AreAchievementsEnabled()) {
         if (!m_game.m_dialogs.GetSkipConfirm()) {
-            m_game.OpenSkipConfirmDialog();
+            m_game.GetPuzzles().OpenSkipConfirmDialog();
             return;
         }
         m_game.m_dialogs.GetSkipConfirm()->Destroy();
@@ -238,14 +242,14 @@ void CPartConnectors::SkipLogicObject(double fTime1, double fTime2)
     pPuzzle->SkipStep(fTime1, fTime2);
 }
 
-void CPartGame::StartAtMarkedBlock(double fNow, double fStep)
+void CPartPuzzles::StartAtMarkedBlock(double fNow, double fStep)
 {
-    if (!m_frame.TakeStartAtMarkedBlock())
+    if (!m_game.m_frame.TakeStartAtMarkedBlock())
         return;
     std::vector<LogicSDK::CLogicDocument*> documents;
-    documents.push_back(m_chapter.GetChapterDocument() != nullptr ? m_chapter.GetChapterDocument()
-                                                                  : &m_chapter.GetChapterLogic());
-    for (const auto& pDocument : m_chapter.GetHOLogic())
+    documents.push_back(m_game.m_chapter.GetChapterDocument() != nullptr ? m_game.m_chapter.GetChapterDocument()
+                                                                         : &m_game.m_chapter.GetChapterLogic());
+    for (const auto& pDocument : m_game.m_chapter.GetHOLogic())
         documents.push_back(pDocument.get());
     CLogicBlock* pMarked = nullptr;
     for (LogicSDK::CLogicDocument* pDocument : documents) {
@@ -261,19 +265,19 @@ void CPartGame::StartAtMarkedBlock(double fNow, double fStep)
         return;
     if (HasLogicProperty(pMarked->m_properties, "MiniGameClass")) {
         // No return record: this mini-game's end fires nothing.
-        if (m_pGameApp != nullptr)
-            m_pGameApp->StartMiniGame(m_connectors.ReadMiniGameParams(pMarked, false));
+        if (m_game.m_pGameApp != nullptr)
+            m_game.m_pGameApp->StartMiniGame(m_game.m_connectors.ReadMiniGameParams(pMarked, false));
         return;
     }
-    auto* pController = Engine::DynamicCast<CQuestActionObjectController>(FindControllerByBlock(pMarked));
+    auto* pController = Engine::DynamicCast<CQuestActionObjectController>(m_game.FindControllerByBlock(pMarked));
     if (pController == nullptr)
         return;
-    for (CQuestLocationController* pLocation : m_chapter.GetLocations()) {
-        if (IsActionObjectInLocation(*pController, *pLocation)) {
-            SLocationChange options;
+    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
+        if (m_game.GetHiddenScenes().IsActionObjectInLocation(*pController, *pLocation)) {
+            CPartGame::SLocationChange options;
             options.fNow = fNow;
             options.fStep = fStep;
-            ChangeLocation(pLocation, options);
+            m_game.ChangeLocation(pLocation, options);
             return;
         }
     }

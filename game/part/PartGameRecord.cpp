@@ -9,6 +9,7 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/logic/QuestControllers.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
@@ -51,7 +52,7 @@ int32_t IndexInTopLayer(const LogicSDK::CLogicDocument& document, const CLogicBl
 
 }  // namespace
 
-void CPartGame::SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument& document)
+void CPartChapterRecord::SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument& document)
 {
     using Filter = bool (*)(const LogicSDK::CLogicIterator&);
     const Filter passes[] = {IsActionObjectBlockAt, IsActionBlockAt, IsSummatorBlockAt, IsMemoryBlockAt};
@@ -61,7 +62,7 @@ void CPartGame::SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument
         while (it.Next()) {
             if (!pTakes(it))
                 continue;
-            CQuestLogicController* pController = FindControllerByBlock(it.GetCurrent());
+            CQuestLogicController* pController = m_game.FindControllerByBlock(it.GetCurrent());
             // Every block of these classes has one after a chapter load; without it the walk would lose its place.
             if (pController == nullptr)
                 ThrowBadSavedIndex(nTaken);
@@ -71,48 +72,48 @@ void CPartGame::SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument
     }
 }
 
-void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
+void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
 {
     const bool bWriting = archive.IsWriting();
-    const bool bAchievements = AreAchievementsEnabled();
+    const bool bAchievements = m_game.AreAchievementsEnabled();
 
-    if (m_windows.GetInventory())
-        m_windows.GetInventory()->Serialize(archive, nVersion);
-    if (m_windows.GetChapterMap())
-        m_windows.GetChapterMap()->Serialize(archive);
-    if (m_windows.GetTutorial())
-        m_windows.GetTutorial()->Serialize(archive);
-    if (m_pPlaylist) {
-        uint32_t nItem = static_cast<uint32_t>(m_pPlaylist->m_nList);
-        uint32_t nTrack = static_cast<uint32_t>(m_pPlaylist->m_nTrack);
+    if (m_game.m_windows.GetInventory())
+        m_game.m_windows.GetInventory()->Serialize(archive, nVersion);
+    if (m_game.m_windows.GetChapterMap())
+        m_game.m_windows.GetChapterMap()->Serialize(archive);
+    if (m_game.m_windows.GetTutorial())
+        m_game.m_windows.GetTutorial()->Serialize(archive);
+    if (m_game.m_pPlaylist) {
+        uint32_t nItem = static_cast<uint32_t>(m_game.m_pPlaylist->m_nList);
+        uint32_t nTrack = static_cast<uint32_t>(m_game.m_pPlaylist->m_nTrack);
         SerializeUInt32(archive, nItem);
         SerializeUInt32(archive, nTrack);
         if (!bWriting) {
-            const auto& items = m_pPlaylist->m_lists;
+            const auto& items = m_game.m_pPlaylist->m_lists;
             // An empty playlist (or an item without tracks) stands at 0.
             if (nItem >= std::max<size_t>(items.size(), 1))
                 ThrowBadSavedIndex(nItem);
             const size_t nTracks = items.empty() ? 0 : items[nItem].m_tracks.size();
             if (nTrack >= std::max<size_t>(nTracks, 1))
                 ThrowBadSavedIndex(nTrack);
-            m_pPlaylist->m_nList = static_cast<int32_t>(nItem);
-            m_pPlaylist->m_nTrack = static_cast<int32_t>(nTrack);
+            m_game.m_pPlaylist->m_nList = static_cast<int32_t>(nItem);
+            m_game.m_pPlaylist->m_nTrack = static_cast<int32_t>(nTrack);
         }
     }
-    bool bMapDisabled = m_pending.IsMapDisabled();
+    bool bMapDisabled = m_game.m_pending.IsMapDisabled();
     SerializeBool(archive, bMapDisabled);
-    m_pending.SetMapDisabled(bMapDisabled);
-    double fPlayTime = m_progress.GetPlayTime();
+    m_game.m_pending.SetMapDisabled(bMapDisabled);
+    double fPlayTime = m_game.m_progress.GetPlayTime();
     SerializeDouble(archive, fPlayTime);
-    m_progress.RestorePlayTime(fPlayTime);
+    m_game.m_progress.RestorePlayTime(fPlayTime);
 
-    int32_t anHintPresses[4] = {m_hints.GetLocationPresses(), m_hints.GetHOPresses(), m_hints.GetBookPresses(),
-                                m_hints.GetMapPresses()};
+    int32_t anHintPresses[4] = {m_game.m_hints.GetLocationPresses(), m_game.m_hints.GetHOPresses(),
+                                m_game.m_hints.GetBookPresses(), m_game.m_hints.GetMapPresses()};
     for (int32_t& nPresses : anHintPresses)
         SerializeInt32(archive, nPresses);
-    m_hints.SetPresses(anHintPresses[0], anHintPresses[1]);
-    m_hints.SetBookAndMapPresses(anHintPresses[2], anHintPresses[3]);
-    SChapterCounts counts = m_progress.GetCounts();
+    m_game.m_hints.SetPresses(anHintPresses[0], anHintPresses[1]);
+    m_game.m_hints.SetBookAndMapPresses(anHintPresses[2], anHintPresses[3]);
+    SChapterCounts counts = m_game.m_progress.GetCounts();
     uint32_t* const counters[] = {&counts.nEmptyClicksInLocations, &counts.nEmptyClicksInHO, &counts.nCursorFreezesInHO,
                                   &counts.nIncorrectClicks, &counts.nIncorrectUses};
     for (uint32_t* pCounter : counters)
@@ -124,17 +125,17 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
                           &counts.fMiniGameTime, &counts.fWonMiniGameTime})
         SerializeDouble(archive, *pTime);
     if (bAchievements) {
-        int32_t nFindStreak = m_input.GetFindStreak();
+        int32_t nFindStreak = m_game.m_input.GetFindStreak();
         SerializeInt32(archive, nFindStreak);
-        m_input.RestoreFindStreak(nFindStreak);
+        m_game.m_input.RestoreFindStreak(nFindStreak);
         SerializeInt32(archive, counts.nHOWithoutHints);
         SerializeInt32(archive, counts.nCrystalsFound);
     }
-    m_progress.RestoreCounts(counts);
+    m_game.m_progress.RestoreCounts(counts);
 
     if (bWriting) {
-        archive.WriteUInt32(static_cast<uint32_t>(m_chapter.GetPlayedScenes().size()));
-        for (const SPlayedScene& scene : m_chapter.GetPlayedScenes()) {
+        archive.WriteUInt32(static_cast<uint32_t>(m_game.m_chapter.GetPlayedScenes().size()));
+        for (const SPlayedScene& scene : m_game.m_chapter.GetPlayedScenes()) {
             archive.WriteString(scene.key);
             archive.WriteBool(scene.bFlag);
             archive.WriteString(scene.interval);
@@ -151,44 +152,47 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
             SerializeString(archive, scene.interval);
             scenes.push_back(scene);
         }
-        m_chapter.AppendPlayedScenes(scenes);
+        m_game.m_chapter.AppendPlayedScenes(scenes);
         RestorePlayedScenes();
     }
-    if (bAchievements && m_hud.GetAchievementsView())
-        m_hud.GetAchievementsView()->Serialize(archive);
+    if (bAchievements && m_game.m_hud.GetAchievementsView())
+        m_game.m_hud.GetAchievementsView()->Serialize(archive);
 
-    SerializeControllers(archive, m_chapter.GetChapterDocument() != nullptr ? *m_chapter.GetChapterDocument()
-                                                                            : m_chapter.GetChapterLogic());
-    for (const auto& pDocument : m_chapter.GetHOLogic())
+    SerializeControllers(archive, m_game.m_chapter.GetChapterDocument() != nullptr
+                                      ? *m_game.m_chapter.GetChapterDocument()
+                                      : m_game.m_chapter.GetChapterLogic());
+    for (const auto& pDocument : m_game.m_chapter.GetHOLogic())
         SerializeControllers(archive, *pDocument);
-    for (CQuestObject* pObject : m_chapter.GetQuestObjectsInBlockOrder())
+    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjectsInBlockOrder())
         pObject->Serialize(archive);
-    for (CQuestLocationController* pLocation : m_chapter.GetLocations())
+    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
         pLocation->Serialize(archive);
-    if (m_windows.GetNotebook())
-        m_windows.GetNotebook()->Serialize(archive);
+    if (m_game.m_windows.GetNotebook())
+        m_game.m_windows.GetNotebook()->Serialize(archive);
 
-    const int32_t nLocation = SerializeIndex(archive, m_chapter.GetLocationIndex(m_chapter.GetCurrentLocation()),
-                                             static_cast<int32_t>(m_chapter.GetLocations().size()));
+    const int32_t nLocation =
+        SerializeIndex(archive, m_game.m_chapter.GetLocationIndex(m_game.m_chapter.GetCurrentLocation()),
+                       static_cast<int32_t>(m_game.m_chapter.GetLocations().size()));
     if (!bWriting)
         RestoreCurrentLocation(nLocation);
     for (CPartInput::EFailMessage kind :
          {CPartInput::EFailMessage::IncorrectUse, CPartInput::EFailMessage::IncorrectClick}) {
-        int32_t nPrevious = m_input.GetPreviousMessage(kind);
+        int32_t nPrevious = m_game.m_input.GetPreviousMessage(kind);
         SerializeInt32(archive, nPrevious);
-        m_input.SetPreviousMessage(kind, nPrevious);
+        m_game.m_input.SetPreviousMessage(kind, nPrevious);
     }
-    float fHintCharge = m_hints.GetCharge();
+    float fHintCharge = m_game.m_hints.GetCharge();
     SerializeFloat(archive, fHintCharge);
-    m_hints.SetCharge(fHintCharge);
+    m_game.m_hints.SetCharge(fHintCharge);
 
-    LogicSDK::CLogicDocument& chapter =
-        m_chapter.GetChapterDocument() != nullptr ? *m_chapter.GetChapterDocument() : m_chapter.GetChapterLogic();
+    LogicSDK::CLogicDocument& chapter = m_game.m_chapter.GetChapterDocument() != nullptr
+                                            ? *m_game.m_chapter.GetChapterDocument()
+                                            : m_game.m_chapter.GetChapterLogic();
     int32_t nMessage = -1;
     // The message whose character dialog is open waits for its click. A message of a hidden-object document would be
     // read back as a block of the chapter document: it is left out, and the message simply does not wait after a
     // restore.
-    const CQuestMessageController* pWaiting = m_messages.GetController();
+    const CQuestMessageController* pWaiting = m_game.m_messages.GetController();
     if (bWriting && pWaiting != nullptr && &pWaiting->m_pBlock->GetDocument() == &chapter)
         nMessage = IndexInTopLayer(chapter, pWaiting->m_pBlock);
     const int32_t nTopBlocks = chapter.GetLayerCount() > 0 ? chapter.GetLayer(0)->GetBlockCount() : 0;
@@ -197,48 +201,49 @@ void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
         RestoreWaitingMessage(nMessage);
 }
 
-void CPartGame::RestorePlayedScenes()
+void CPartChapterRecord::RestorePlayedScenes()
 {
-    for (const SPlayedScene& scene : m_chapter.GetPlayedScenes()) {
+    for (const SPlayedScene& scene : m_game.m_chapter.GetPlayedScenes()) {
         // The writer always joins the place file and the scene with ':'; a key without one names no scene.
         const int32_t nColon = scene.key.Find(":");
-        if (nColon < 0 || !m_resources.GetPlaceFiles())
+        if (nColon < 0 || !m_game.m_resources.GetPlaceFiles())
             continue;
         const Engine::CString placeName = scene.key.Mid(0, nColon);
         const Engine::CString sceneName = scene.key.Mid(nColon + 1, scene.key.GetLength() - nColon - 1);
-        Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_resources.GetPlaceFiles()->GetPlaceFile(placeName);
-        CQuestLocationController* pLocation = m_chapter.FindLocationByPlace(pPlace.Get());
+        Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_game.m_resources.GetPlaceFiles()->GetPlaceFile(placeName);
+        CQuestLocationController* pLocation = m_game.m_chapter.FindLocationByPlace(pPlace.Get());
         if (pLocation == nullptr)
             continue;
         pLocation->GetScenePlayer().SetSceneToEnd(sceneName, *pPlace, scene.interval);
     }
 }
 
-void CPartGame::RestoreCurrentLocation(int32_t nIndex)
+void CPartChapterRecord::RestoreCurrentLocation(int32_t nIndex)
 {
     if (nIndex < 0)
         return;
-    CQuestLocationController* pLocation = m_chapter.GetLocations()[static_cast<size_t>(nIndex)];
-    SLocationChange options;
+    CQuestLocationController* pLocation = m_game.m_chapter.GetLocations()[static_cast<size_t>(nIndex)];
+    CPartGame::SLocationChange options;
     options.bInstant = true;
-    ChangeLocation(pLocation, options);
+    m_game.ChangeLocation(pLocation, options);
     if (pLocation->m_bWon) {
-        m_dialogs.SetLocationCompletePending(true);
-        m_dialogs.SetLocationCompleteDelay(0.0);
+        m_game.m_dialogs.SetLocationCompletePending(true);
+        m_game.m_dialogs.SetLocationCompleteDelay(0.0);
     }
 }
 
-void CPartGame::RestoreWaitingMessage(int32_t nIndex)
+void CPartChapterRecord::RestoreWaitingMessage(int32_t nIndex)
 {
     if (nIndex < 0)
         return;
-    LogicSDK::CLogicDocument& chapter =
-        m_chapter.GetChapterDocument() != nullptr ? *m_chapter.GetChapterDocument() : m_chapter.GetChapterLogic();
+    LogicSDK::CLogicDocument& chapter = m_game.m_chapter.GetChapterDocument() != nullptr
+                                            ? *m_game.m_chapter.GetChapterDocument()
+                                            : m_game.m_chapter.GetChapterLogic();
     CLogicBlock* pBlock = chapter.GetLayer(0)->GetBlock(nIndex);
-    auto* pMessage = Engine::DynamicCast<CQuestMessageController>(FindControllerByBlock(pBlock));
+    auto* pMessage = Engine::DynamicCast<CQuestMessageController>(m_game.FindControllerByBlock(pBlock));
     // Only a message waits for its dialog; any other block at that place is not this chapter's record.
     if (pMessage == nullptr)
         ThrowBadSavedIndex(nIndex);
     pMessage->Activate(CLogicActivation());
-    m_messages.SetMessagePersons(1);
+    m_game.m_messages.SetMessagePersons(1);
 }

@@ -2,6 +2,7 @@
 // playbacks, the black overlays of transitions, the HUD with the inventory bar, the dragged item, the dialogs, the
 // trophy room and the debug aids, in a fixed order.
 
+#include "engine/app/GameApplication.h"
 #include "game/part/PartGame.h"
 
 #include "engine/controls/DesktopManager.h"

@@ -1,6 +1,8 @@
 // The start of a chapter and the settling of a chapter before its state is stored.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
+#include "game/part/GameClockPause.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceObject.h"
@@ -17,10 +19,10 @@ double CPartGame::GetSetting(const char* pName) const
     return static_cast<double>(m_pGameApp->GetGameSettings().GetFloat(pName));
 }
 
-void CPartGame::AfterStateLoad(bool bLoaded)
+void CPartChapterRecord::AfterStateLoad(bool bLoaded)
 {
-    m_progress.SetStateLoaded(bLoaded);
-    m_navigation.StartChapter(bLoaded);
+    m_game.m_progress.SetStateLoaded(bLoaded);
+    m_game.m_navigation.StartChapter(bLoaded);
 }
 
 void CPartNavigation::StartChapter(bool bRestored)
@@ -31,9 +33,9 @@ void CPartNavigation::StartChapter(bool bRestored)
     const CGameClockPause pause(m_game.GetAppTimer());
     // The level data's findings go to the log; a touch build does without them.
     if (!m_game.IsTouchInput()) {
-        m_game.CheckSpriteFrames();
-        m_game.CheckInvisibleZones();
-        m_game.CheckObjectPlacement();
+        m_game.GetDebugChecks().CheckSpriteFrames();
+        m_game.GetDebugChecks().CheckInvisibleZones();
+        m_game.GetDebugChecks().CheckObjectPlacement();
     }
     if (!bRestored) {
         // Location 0 only holds the items that start in the inventory; play starts in the next one.

@@ -1,13 +1,14 @@
 // The chapter's counts as survey lines, and the chapter-done flag with the achievements it unlocks.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/Logger.h"
 #include "game/part/PartGame.h"
 
 #include <algorithm>
 
-int32_t CPartGame::GetChapterIndex() const
+int32_t CPartChapterRecord::GetChapterIndex() const
 {
-    const int32_t nOrdinal = GetChapterOrdinal();
+    const int32_t nOrdinal = m_game.GetChapterOrdinal();
     return nOrdinal > 0 ? nOrdinal - 1 : -1;
 }
 
@@ -16,10 +17,10 @@ CQuestProfile* CPartGame::GetProfile() const
     return m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
 }
 
-void CPartGame::ReportStatistics()
+void CPartChapterRecord::ReportStatistics()
 {
     Engine::CLogger& log = Engine::CLogger::GetInstance();
-    const int32_t nOrdinal = GetChapterOrdinal();
+    const int32_t nOrdinal = m_game.GetChapterOrdinal();
     const auto key = [nOrdinal](const char* pFormat) { return Engine::CString::Format(pFormat, nOrdinal); };
     const auto count = [&](const char* pFormat, uint32_t nValue) {
         log.SurveyInt(key(pFormat).CStr(), static_cast<int>(nValue));
@@ -29,14 +30,14 @@ void CPartGame::ReportStatistics()
     };
     const auto average = [](double fTotal, int64_t nCount) { return nCount != 0 ? fTotal / nCount : 0.0; };
 
-    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_GAME", static_cast<uint32_t>(m_hints.GetLocationPresses()));
-    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_HO", static_cast<uint32_t>(m_hints.GetHOPresses()));
-    count("CHAPTER%i_BOOK_PRESSED_TIMES", static_cast<uint32_t>(m_hints.GetBookPresses()));
-    count("CHAPTER%i_MAP_PRESSED_TIMES", static_cast<uint32_t>(m_hints.GetMapPresses()));
-    const SChapterCounts& counts = m_progress.GetCounts();
+    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_GAME", static_cast<uint32_t>(m_game.m_hints.GetLocationPresses()));
+    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_HO", static_cast<uint32_t>(m_game.m_hints.GetHOPresses()));
+    count("CHAPTER%i_BOOK_PRESSED_TIMES", static_cast<uint32_t>(m_game.m_hints.GetBookPresses()));
+    count("CHAPTER%i_MAP_PRESSED_TIMES", static_cast<uint32_t>(m_game.m_hints.GetMapPresses()));
+    const SChapterCounts& counts = m_game.m_progress.GetCounts();
     count("CHAPTER%i_INCORRECT_CLICK_COUNT", counts.nIncorrectClicks);
     count("CHAPTER%i_INCORRECT_USE_COUNT", counts.nIncorrectUses);
-    time("CHAPTER%i_PLAY_TIME", m_progress.GetPlayTime());
+    time("CHAPTER%i_PLAY_TIME", m_game.m_progress.GetPlayTime());
     count("CHAPTER%i_TOTAL_EMPTY_CLICKS_IN_GAME", counts.nEmptyClicksInLocations);
     count("CHAPTER%i_TOTAL_EMPTY_CLICKS_IN_HO", counts.nEmptyClicksInHO);
     count("CHAPTER%i_TOTAL_CURSOR_FREEZ_IN_HO", counts.nCursorFreezesInHO);
@@ -65,7 +66,7 @@ void CPartGame::SetChapterDone(bool bDone)
     CQuestProfile* pProfile = GetProfile();
     if (!AreAchievementsEnabled() || pProfile == nullptr)
         return;
-    const int32_t nIndex = GetChapterIndex();
+    const int32_t nIndex = m_record.GetChapterIndex();
     if (!bWasDone && bDone && nIndex >= 0 && !pProfile->HasEarnedAchievement(601 + nIndex))
         UnlockAchievement(601 + nIndex);
     if (!pProfile->m_bReplay && nIndex == 4 && !pProfile->HasEarnedAchievement(701))

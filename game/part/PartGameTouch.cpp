@@ -1,6 +1,7 @@
 // Touch input: the pan/zoom view's touches, the finger-sized drop square, edge scrolling while an item is dragged,
 // the tutorial's gesture steps and bringing hinted points into view.
 
+#include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/part/PartGame.h"

@@ -1,6 +1,7 @@
 // The game part's update step: the timers of the chapter's play, the pointer and keys of the step, the cheat keys,
 // automatic play, the HUD state, the interaction, the cursor and the autosave, in that order.
 
+#include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
 #include "engine/app/KeyCodes.h"
 #include "engine/app/SocialHooks.h"
@@ -411,7 +412,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (bToggleO)
         m_debugAids.ToggleWorkspaceBars();
     if (bDumpLogic)
-        DumpLogic();
+        m_debugChecks.DumpLogic();
     if (bToggleC)
         m_debugAids.ToggleLabelFilter();
     m_interaction.UpdateHudButtons(bMayOpen, fMessageFade);
@@ -451,14 +452,14 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     m_pFrameSteps->UpdateCharacterDialog(bClick, in.bOverHud, in.fGameTime, in.fGameStep);
     m_pFrameSteps->UpdateDialogSteps(in.bOverHud, in.bOverUi, in.fGameTime, in.fGameStep);
     m_interaction.UpdateMisclicks(in.bOverHud, in.bPress, in.pUsed, fStep);
-    StartAtMarkedBlock(in.fGameTime, in.fGameStep);
+    m_puzzles.StartAtMarkedBlock(in.fGameTime, in.fGameStep);
 
     // Phase G, the tail.
     for (CQuestLocationController* pEach : m_chapter.GetLocations())
         pEach->ReleaseKeptLogicObject();
     m_pFrameSteps->UpdateTailDialogs(in.bInputAllowed, in.fGameStep);
-    UpdateReviewPrompt();
-    UpdateChapterEnd();
+    m_record.UpdateReviewPrompt();
+    m_record.UpdateChapterEnd();
     m_interaction.CheckEndTweens();
     pLocation = m_chapter.GetCurrentLocation();
     // Under touch input the scene shows itself for its first three seconds before the hint comes.

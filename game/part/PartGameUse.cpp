@@ -1,6 +1,7 @@
 // Using the selected item on a quest object, clicking it, taking it into the inventory, the texts of wrong uses and
 // clicks, and the queries other code asks before it takes input.
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Logger.h"
 #include "engine/sound/SampleBank.h"

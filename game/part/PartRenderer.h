@@ -23,7 +23,16 @@ class CPartGame;
 class CQuestLocationController;
 class CQuestObject;
 
-class CPartRenderer {
+// What takes the lines of text of the debug overlay and of the objects' debug labels: the renderer, which draws
+// them in the debug font across the back buffer.
+class IDebugTextLines {
+public:
+    virtual ~IDebugTextLines() = default;
+    virtual void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,
+                                   float y) = 0;
+};
+
+class CPartRenderer : private IDebugTextLines {
 public:
     explicit CPartRenderer(CPartGame& game) : m_game(game) {}
     CPartRenderer(const CPartRenderer&) = delete;
@@ -99,6 +108,10 @@ public:
     std::vector<const CQuestObject*> ObjectsToLabel() const;
     void DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha, Engine::Graphics::CFont* pFont,
                        int32_t nFlags, float x, float y, float fWidth, float fHeight);
+    // Where the lines of the debug overlay and of the object labels go: the renderer's own drawing, unless they were
+    // sent to another taker (null: drawn again).
+    IDebugTextLines& GetDebugTextLines() { return *m_pDebugTextLines; }
+    void SetDebugTextLines(IDebugTextLines* pLines) { m_pDebugTextLines = pLines != nullptr ? pLines : this; }
 
     // --- The tutorial's balloon and the cursor ---
     // Whether the render draws the tutorial's balloon at all this frame (not while a map location is the target),
@@ -109,5 +122,10 @@ public:
     void DrawCursorCrash();
 
 private:
+    // One line in the debug font, across the back buffer.
+    void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,
+                           float y) override;
+
     CPartGame& m_game;
+    IDebugTextLines* m_pDebugTextLines = this;
 };

@@ -1,3 +1,4 @@
+#include "engine/app/GameApplication.h"
 #include "game/quest/QuestExitButtonObject.h"
 
 #include "engine/core/ValueHelpers.h"

@@ -212,7 +212,7 @@ void CQuestLocationController::CompleteLogicObject(double /*fTime*/, double /*fS
             if (auto* pAction = Engine::DynamicCast<CQuestActionObjectController>(pController))
                 pAction->m_bCompleted = true;
         }
-        m_pPartGame->FireBlockOutputs(pBlock);
+        m_pPartGame->GetPuzzles().FireBlockOutputs(pBlock);
         m_pPartGame->RecordMiniGameResult(pPuzzle->m_bSkipped, pPuzzle->m_fPlayTime,
                                           LayerBool(pBlock, "DontCountController") ? 1 : 0);
     }

@@ -1,3 +1,4 @@
+#include "engine/app/GameApplication.h"
 #include "game/quest/QuestLogicObject.h"
 
 #include "engine/app/Input.h"

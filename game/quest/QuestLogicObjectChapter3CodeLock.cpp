@@ -1,3 +1,4 @@
+#include "engine/app/GameApplication.h"
 #include "game/quest/QuestLogicObjectChapter3CodeLock.h"
 
 #include "engine/app/Input.h"

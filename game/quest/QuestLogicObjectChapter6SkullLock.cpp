@@ -1,3 +1,4 @@
+#include "engine/app/GameApplication.h"
 #include "game/quest/QuestLogicObjectChapter6SkullLock.h"
 
 #include "engine/core/Archive.h"

@@ -491,6 +491,7 @@ void CQuestObject::DrawDebug(PlaceSDK::CLineBatch& lines, const Engine::Geometry
     // The label stands at the bounds' top left corner, in the outline's colour.
     if (m_pPartGame != nullptr) {
         const Engine::Geometry::CVector2 at = transform.TransformPoint({m_bounds.left, m_bounds.top});
-        m_pPartGame->DrawDebugTextLine(GetDebugLabel(), 0, nColour & 0xFFFFFFu, GetDebugColor().a, at.x, at.y);
+        m_pPartGame->GetRenderer().GetDebugTextLines().DrawDebugTextLine(GetDebugLabel(), 0, nColour & 0xFFFFFFu,
+                                                                         GetDebugColor().a, at.x, at.y);
     }
 }

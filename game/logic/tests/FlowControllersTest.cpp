@@ -1,3 +1,4 @@
+#include "engine/app/GameApplication.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Rect.h"

@@ -528,7 +528,7 @@ TEST_F(HiddenObjectScenes, OnlyInitBlocksOfTheScenesIndexFireButAllMarkTheirClas
 {
     Build(1);
     CTestPart& part = Load();
-    CQuestLocationController* pLocation = part.StartHiddenObjectScene(Block("scene"), 1.0, 0.5);
+    CQuestLocationController* pLocation = part.GetHiddenScenes().StartHiddenObjectScene(Block("scene"), 1.0, 0.5);
     ASSERT_EQ(pLocation, part.GetChapter().GetLocations()[3]);
     EXPECT_STREQ(pLocation->GetHOLogicFile().CStr(), "logic/chapter1_ho1.logic");
     EXPECT_EQ(pLocation->m_pHOController, part.FindControllerByBlock(Block("scene")));
@@ -548,15 +548,15 @@ TEST_F(HiddenObjectScenes, AScenesFailuresNameTheBlockOrTheFile)
 {
     Build(2);
     CTestPart& part = Load();
-    EXPECT_EQ(TestSupport::ErrorOf([&] { part.StartHiddenObjectScene(Block("scene"), 0.0, 0.0); }),
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.GetHiddenScenes().StartHiddenObjectScene(Block("scene"), 0.0, 0.0); }),
               "Не совпадает кол-во входов в сумматоре ХО и кол-во объектов дли поиска на локации. scene");
     // A "LogicFile" no file was loaded for: an error, never an index of -1.
-    EXPECT_EQ(TestSupport::ErrorOf([&] { part.StartHiddenObjectScene(Block("lost"), 0.0, 0.0); }),
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.GetHiddenScenes().StartHiddenObjectScene(Block("lost"), 0.0, 0.0); }),
               "Can't find hidden-object logic file 'logic/chapter1_ho9.logic'");
     auto* pLost = ControllerOf<CQuestActionObjectController>(Block("lost"));
-    EXPECT_EQ(TestSupport::ErrorOf([&] { part.CompleteHiddenObjectScene(pLost, 0.0, 0.0); }),
+    EXPECT_EQ(TestSupport::ErrorOf([&] { part.GetHiddenScenes().CompleteHiddenObjectScene(pLost, 0.0, 0.0); }),
               "Can't find hidden-object logic file 'logic/chapter1_ho9.logic'");
-    EXPECT_FALSE(part.IsActionObjectInLocation(*pLost, *part.GetChapter().GetLocations()[3]));
+    EXPECT_FALSE(part.GetHiddenScenes().IsActionObjectInLocation(*pLost, *part.GetChapter().GetLocations()[3]));
 }
 
 TEST_F(HiddenObjectScenes, CompletionsWithoutHintsUnlockTheirAchievementsOnce)
@@ -567,9 +567,9 @@ TEST_F(HiddenObjectScenes, CompletionsWithoutHintsUnlockTheirAchievementsOnce)
     profile.m_earnedAchievements = {403};
     CTestPart& part = Load();
     auto* pScene = ControllerOf<CQuestActionObjectController>(Block("scene"));
-    part.StartHiddenObjectScene(Block("scene"), 0.0, 0.0);
+    part.GetHiddenScenes().StartHiddenObjectScene(Block("scene"), 0.0, 0.0);
     for (int32_t i = 0; i < 7; ++i)
-        part.CompleteHiddenObjectScene(pScene, 0.0, 0.0);
+        part.GetHiddenScenes().CompleteHiddenObjectScene(pScene, 0.0, 0.0);
     EXPECT_EQ(profile.m_pendingIds, (std::vector<int32_t>{401, 407}));
     EXPECT_EQ(profile.m_nAchievementCounterC, 7);
     EXPECT_EQ(part.GetProgress().GetCounts().nHOScenes, 7);

@@ -1,4 +1,4 @@
-#include "game/part/PartGame.h"
+#include "game/part/LogicWalks.h"
 #include "tests/support/LogicBuilder.h"
 
 #include <gtest/gtest.h>

@@ -108,7 +108,7 @@ TEST_F(ChapterEnd, TheReportIsSeventeenLinesInOrderWithZeroAveragesWithoutMiniGa
     counts.nHOScenes = 2;
     counts.fHOTime = 5.0;
     part.GetProgress().RestoreCounts(counts);
-    part.ReportStatistics();
+    part.GetChapterRecord().ReportStatistics();
     EXPECT_EQ(Survey(), (std::vector<std::string>{"SURVEY: CHAPTER2_TOTAL_HINT_PRESSED_TIMES_IN_GAME = 1",
                                                   "SURVEY: CHAPTER2_TOTAL_HINT_PRESSED_TIMES_IN_HO = 2",
                                                   "SURVEY: CHAPTER2_BOOK_PRESSED_TIMES = 3",
@@ -134,7 +134,7 @@ TEST_F(ChapterEnd, TheAveragesDivideByTheirCountsAndAChapterOutsideTheOrderIsMin
     part.RecordMiniGameResult(false, 10.0, 0);
     part.RecordMiniGameResult(false, 20.0, 0);
     part.RecordMiniGameResult(true, 30.0, 0);
-    part.ReportStatistics();
+    part.GetChapterRecord().ReportStatistics();
     const std::vector<std::string> lines = Survey();
     ASSERT_EQ(lines.size(), 17u);
     EXPECT_EQ(lines[0], "SURVEY: CHAPTER-1_TOTAL_HINT_PRESSED_TIMES_IN_GAME = 0");
@@ -195,7 +195,7 @@ TEST_F(ChapterEnd, RecordingMarksTheChapterDoneMovesTheStoryOnAndClearsTheSavedS
         m_pProfile->m_bChapterSaved = true;
         m_pProfile->m_storySave.Write("state", 5);
         TestSupport::CRecordingPartGame& part = Part(c.nChapter);
-        part.CompleteChapterProgress(false);
+        part.GetChapterRecord().CompleteChapterProgress(false);
         const int32_t nIndex = m_app.FindChapterSlot(c.nChapter) - 1;
         EXPECT_EQ(m_pProfile->m_chapters[static_cast<size_t>(nIndex)], 1);
         EXPECT_EQ(m_pProfile->m_nStoryChapterSlot, c.nSlot);
@@ -213,11 +213,11 @@ TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTwee
     ASSERT_TRUE(part.GetHud().GetAchievementsView());
     part.StepUpdate(1.0, 0.01);
     CQuestObject reward(&part);
-    part.OpenHiddenResultDialog(&reward);
+    part.GetHiddenScenes().OpenHiddenResultDialog(&reward);
     ASSERT_TRUE(part.GetDialogs().GetHiddenResult());
     part.SetChapterDone(true);
     EXPECT_EQ(part.GetHud().GetAchievementsView()->m_pending, std::vector<int32_t>{603}) << "the third chapter's";
-    part.UpdateChapterEnd();
+    part.GetChapterRecord().UpdateChapterEnd();
     EXPECT_FALSE(part.GetProgress().IsChapterRecorded());
     EXPECT_FALSE(part.GetFades().GetChapterEndFade());
     // The result dialog fades out and its step lets it go.
@@ -228,10 +228,10 @@ TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTwee
     bool bOverHud = false;
     part.GetDialogSteps().UpdateHiddenResultDialog(bOverHud);
     ASSERT_FALSE(part.GetDialogs().IsHiddenResultOpen());
-    part.UpdateChapterEnd();
+    part.GetChapterRecord().UpdateChapterEnd();
     EXPECT_FALSE(part.GetProgress().IsChapterRecorded()) << "the achievements waiting to be posted go first";
     EXPECT_TRUE(part.GetHud().GetAchievementsView()->m_pending.empty());
-    part.UpdateChapterEnd();
+    part.GetChapterRecord().UpdateChapterEnd();
     EXPECT_TRUE(part.GetProgress().IsChapterRecorded());
     ASSERT_TRUE(part.GetFades().GetChapterEndFade());
     EXPECT_EQ(part.GetFades().GetChapterEndFade()->m_dDuration, 2.0);
@@ -258,23 +258,23 @@ TEST_F(ChapterEnd, TheReviewPromptShowsOnceAndItsYesOpensTheStorePage)
     m_pProfile->m_nStoryChapterSlot = 2;
     m_pServices->m_boxAnswer = 1;
     TestSupport::CRecordingPartGame& part = Part(2);
-    part.UpdateReviewPrompt();
+    part.GetChapterRecord().UpdateReviewPrompt();
     EXPECT_TRUE(m_pServices->m_boxes.empty()) << "not before the chapter is done";
     part.SetChapterDone(true);
-    part.UpdateReviewPrompt();
+    part.GetChapterRecord().UpdateReviewPrompt();
     ASSERT_EQ(m_pServices->m_boxes.size(), 1u);
     EXPECT_EQ(m_pServices->m_boxes[0].text, "Enjoying Gloam Tides? %d% of players leave a review");
     EXPECT_EQ(m_pServices->m_boxes[0].labels, (std::vector<std::string>{"Later", "Review"}));
     EXPECT_EQ(m_pProfile->m_nReviewState, 0);
     ASSERT_EQ(m_pServices->m_opened.size(), 1u);
     EXPECT_EQ(m_pServices->m_opened[0].rfind("https://", 0), 0u);
-    part.UpdateReviewPrompt();
+    part.GetChapterRecord().UpdateReviewPrompt();
     EXPECT_EQ(m_pServices->m_boxes.size(), 1u);
 
     // Answered: the next chapter's part never asks.
     TestSupport::CRecordingPartGame& next = Part(1);
     next.SetChapterDone(true);
-    next.UpdateReviewPrompt();
+    next.GetChapterRecord().UpdateReviewPrompt();
     EXPECT_EQ(m_pServices->m_boxes.size(), 1u);
 }
 
@@ -285,22 +285,22 @@ TEST_F(ChapterEnd, TheOtherAnswerAsksAgainNextTimeAndAutomaticPlayNeverShowsIt)
     m_pServices->m_boxAnswer = 0;
     TestSupport::CRecordingPartGame& part = Part(2);
     part.SetChapterDone(true);
-    part.UpdateReviewPrompt();
+    part.GetChapterRecord().UpdateReviewPrompt();
     EXPECT_EQ(m_pProfile->m_nReviewState, 1);
     EXPECT_TRUE(m_pServices->m_opened.empty());
 
     TestSupport::CRecordingPartGame& automatic = Part(1);
     automatic.m_bAutoPlay = true;
     automatic.SetChapterDone(true);
-    automatic.UpdateReviewPrompt();
+    automatic.GetChapterRecord().UpdateReviewPrompt();
     EXPECT_EQ(m_pServices->m_boxes.size(), 1u);
     automatic.m_bAutoPlay = false;
-    automatic.UpdateReviewPrompt();
+    automatic.GetChapterRecord().UpdateReviewPrompt();
     EXPECT_EQ(m_pServices->m_boxes.size(), 1u) << "asked once per game part";
 
     TestSupport::CRecordingPartGame& later = Part(1);
     later.SetChapterDone(true);
-    later.UpdateReviewPrompt();
+    later.GetChapterRecord().UpdateReviewPrompt();
     EXPECT_EQ(m_pServices->m_boxes.size(), 2u);
 }
 
@@ -310,11 +310,11 @@ TEST_F(ChapterEnd, BeforeTheFirstChapterIsDoneOnlyTheRequestMarkAsks)
     m_pProfile->m_nStoryChapterSlot = 0;
     TestSupport::CRecordingPartGame& part = Part(0);
     part.SetChapterDone(true);
-    part.UpdateReviewPrompt();
+    part.GetChapterRecord().UpdateReviewPrompt();
     EXPECT_TRUE(m_pServices->m_boxes.empty());
     m_pProfile->m_bReviewRequested = true;
     part.GetProgress().SetChapterDone(false);
-    part.UpdateReviewPrompt();
+    part.GetChapterRecord().UpdateReviewPrompt();
     EXPECT_EQ(m_pServices->m_boxes.size(), 1u);
     EXPECT_FALSE(m_pProfile->m_bReviewRequested);
 }

@@ -78,10 +78,9 @@ public:
     std::vector<std::string> m_passes;
 };
 
-// A game part that keeps the lines of its debug overlay.
-class CLinesPart : public CPartGame {
+// Keeps the lines of the debug overlay that the renderer sends it.
+class CKeptLines : public IDebugTextLines {
 public:
-    using CPartGame::CPartGame;
     void DrawDebugTextLine(const Engine::CString& text, int32_t, uint32_t, float, float, float) override
     {
         m_lines.push_back(text.CStr());
@@ -117,7 +116,7 @@ protected:
         m_app.OpenContent(m_dir.File("data"));
         m_app.AddActiveProfile();
         m_app.UseMainLoopFrames();
-        m_pPart = CRefPtr<CPartGame>(new CLinesPart(&m_app, 0));
+        m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_app.SetCurrentState(CRefPtr<Engine::CGameState>(m_pPart.Get()));
         if (bStart)
             m_pPart->GetNavigation().StartChapter(false);
@@ -180,6 +179,8 @@ protected:
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
+    // Outlives the game part, which may send its debug lines here.
+    CKeptLines m_keptLines;
     CRefPtr<CPartGame> m_pPart;
     std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
     std::vector<std::unique_ptr<CQuestObject>> m_objects;
@@ -399,7 +400,8 @@ TEST_F(FrameRender, ANewLayoutDropsTheHintPointsAndTheRowsScroll)
 TEST_F(FrameRender, TheDebugOverlayShowsThePointerAndTheCellAsTheInventorySawThem)
 {
     CPartGame& part = Load();
-    auto& lines = static_cast<CLinesPart&>(part).m_lines;
+    part.GetRenderer().SetDebugTextLines(&m_keptLines);
+    auto& lines = m_keptLines.m_lines;
     const Engine::Geometry::CRect inner = part.GetHudLayout().GetInventoryInnerOnScreen();
     const int32_t nVisible = part.GetInventory()->GetVisibleCount();
     ASSERT_GT(nVisible, 1);

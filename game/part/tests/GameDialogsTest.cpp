@@ -1004,7 +1004,7 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     part.CPartGame::ExecuteActionBlock(pConnector, false, -1, true, false, false, 0.0, 0.0);
     ASSERT_EQ(part.GetPending().GetQueuedConnectorCount(), 1u);
     CPictureObject object(&part, 1, 10);
-    part.OpenHiddenResultDialog(&object);
+    part.GetHiddenScenes().OpenHiddenResultDialog(&object);
     ASSERT_TRUE(part.GetDialogs().GetHiddenResult());
     EXPECT_TRUE(part.GetDialogs().IsHiddenResultOpen());
     EXPECT_EQ(part.GetDialogs().GetHiddenResult()->m_pObject, &object);

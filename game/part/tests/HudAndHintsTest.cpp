@@ -438,7 +438,7 @@ TEST_F(HudAndHints, TheInvisibleZoneCheckReportsTheShareOfEachObjectInTheSideStr
     Object(location1, "middle", 400, 300, 100, 50);
     Object(location1, "right", 1000, 400, 100, 50);
     TestSupport::CLogCapture log;
-    part.CheckInvisibleZones();
+    part.GetDebugChecks().CheckInvisibleZones();
     EXPECT_TRUE(log.HasLine("[Check objects in invisible zones begin]"));
     EXPECT_TRUE(log.HasLine("Object left (75%) at left invisible part."));
     EXPECT_TRUE(log.HasLine("Object wide (6%) at left invisible part."));
@@ -468,7 +468,7 @@ TEST_F(HudAndHints, TheSpriteFrameCheckCountsFramesByKindAndPlace)
     CQuestObject& plain = Object(location1, "plain", 0, 0, 50, 50, 1);
     (void)plain;
     TestSupport::CLogCapture log;
-    part.CheckSpriteFrames();
+    part.GetDebugChecks().CheckSpriteFrames();
     EXPECT_TRUE(log.HasLine("Loc0 Object: start_item ( 4 frames, should have 3: Inventory,Shadow,toFind)"));
     EXPECT_TRUE(log.HasLine("Inv  Object: item ( 2 frames, should have 4: onLocation,Inventory,Shadow,toFind)"));
     EXPECT_TRUE(log.HasLine("HO   Object: feather (3 frames, should have 1 or 2)"));
@@ -486,10 +486,10 @@ TEST_F(HudAndHints, TheLogicDumpWritesReadableDocumentsOnlyIntoAnExistingFolder)
     TestSupport::CTempDir work;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(work.Path());
-    part.DumpLogic();
+    part.GetDebugChecks().DumpLogic();
     EXPECT_FALSE(std::filesystem::exists("logic_check"));
     std::filesystem::create_directory("logic_check");
-    part.DumpLogic();
+    part.GetDebugChecks().DumpLogic();
     std::filesystem::current_path(previous);
     for (const char* pName : {"chapter1.logic", "chapter1_ho1.logic"}) {
         SCOPED_TRACE(pName);

@@ -943,12 +943,12 @@ TEST_F(LocationChange, GoingBackClicksTheExitButtonOnlyWithoutTheResultDialog)
         ReleaseLeftButton();
         ASSERT_FALSE(pButton->m_bClickPending);
         CQuestObject reward(m_pPart.Get());
-        m_pPart->OpenHiddenResultDialog(&reward);
+        m_pPart->GetHiddenScenes().OpenHiddenResultDialog(&reward);
         ASSERT_TRUE(m_pPart->GetDialogs().IsHiddenResultOpen());
         m_pPart->GetNavigation().GoBack(bExitMode, 1.0, 0.1);
         EXPECT_FALSE(pButton->m_bClickPending);
         // A scene that rewards no item leaves nothing waiting for the dialog.
-        m_pPart->OpenHiddenResultDialog(nullptr);
+        m_pPart->GetHiddenScenes().OpenHiddenResultDialog(nullptr);
         ASSERT_FALSE(m_pPart->GetDialogs().IsHiddenResultOpen());
         m_pPart->GetNavigation().GoBack(bExitMode, 1.0, 0.1);
         EXPECT_TRUE(pButton->m_bClickPending);

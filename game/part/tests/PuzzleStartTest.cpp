@@ -287,12 +287,12 @@ TEST_F(PuzzleStart, TheMarkedBlockStartsItsMiniGameOnceAndItsEndFiresNothing)
     CQuestActionObjectController& second = ActionObject("@second");
     MiniGameProperties(second.m_pBlock);
     TestSupport::SetInt(second.m_pBlock->m_properties, "MiniGameIntParam", 2);
-    m_part.StartAtMarkedBlock(0.0, 0.01);
+    m_part.GetPuzzles().StartAtMarkedBlock(0.0, 0.01);
     ASSERT_NE(MiniGame(), nullptr);
     EXPECT_EQ(MiniGame()->GetStart().nIntParam, -1) << "the first marked block in the document's order starts";
     EXPECT_EQ(m_part.GetFrame().GetMiniGameReturn(), nullptr);
     m_app.m_pMiniGame = nullptr;
-    m_part.StartAtMarkedBlock(0.0, 0.01);
+    m_part.GetPuzzles().StartAtMarkedBlock(0.0, 0.01);
     EXPECT_EQ(MiniGame(), nullptr);
     m_part.m_calls.clear();
     m_part.CompleteMiniGameBlock();
@@ -307,7 +307,7 @@ TEST_F(PuzzleStart, AMarkedPuzzleBlockTakesTheChapterToItsLocation)
     CQuestActionObjectController& lock = ActionObject("@lock");
     TestSupport::SetEnum(lock.m_pBlock->m_properties, "ActionObjectType", 4);
     TestSupport::SetString(lock.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location2.place");
-    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.StartAtMarkedBlock(0.0, 0.01); }), "");
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.GetPuzzles().StartAtMarkedBlock(0.0, 0.01); }), "");
     EXPECT_EQ(m_part.GetChapter().GetCurrentLocation(), &target);
     EXPECT_EQ(MiniGame(), nullptr);
 }

@@ -205,7 +205,7 @@ TEST(SampleGameContent, TheHiddenObjectSceneListsItsWords) {
             if (it.GetCurrent()->GetMaster()->m_sName.Equals("search"))
                 pSearch = it.GetCurrent()->GetMaster();
         ASSERT_NE(pSearch, nullptr);
-        CQuestLocationController* pScene = pPart->StartHiddenObjectScene(pSearch, 0.0, 0.0);
+        CQuestLocationController* pScene = pPart->GetHiddenScenes().StartHiddenObjectScene(pSearch, 0.0, 0.0);
         ASSERT_NE(pScene, nullptr);
         ASSERT_EQ(pScene->m_hoNames.size(), 3u);
         EXPECT_STREQ(pScene->m_hoNames[0].CStr(), "HO_FEATHER");

@@ -62,6 +62,8 @@
 #include "game/part/PartSpaces.h"
 #include "game/part/PartTransition.h"
 #include "game/part/PartWindows.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectFactory.h"
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicGraph.h"
@@ -305,6 +307,12 @@ public:
     // What the frames keep between steps.
     CPartFrame& GetFrame() { return m_frame; }
     const CPartFrame& GetFrame() const { return m_frame; }
+    // What the logic controllers and quest objects ask of the game part: its connectors, or the host a test set.
+    IQuestLogicHost& GetLogicHost() { return m_pLogicHost != nullptr ? *m_pLogicHost : m_connectors; }
+    void SetLogicHost(IQuestLogicHost* pHost) { m_pLogicHost = pHost; }
+    // What makes the chapter's objects and location controllers of its logic: its loader, or the factory a test set.
+    IQuestObjectFactory& GetObjectFactory() { return m_pObjectFactory != nullptr ? *m_pObjectFactory : m_loader; }
+    void SetObjectFactory(IQuestObjectFactory* pFactory) { m_pObjectFactory = pFactory; }
     // The player confirmed leaving: the one-second exit fade starts on the interface clock (none before the clocks
     // run).
     void StartExitFade();
@@ -313,16 +321,6 @@ public:
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
     // The controller registered for the block; null when it has none.
     CQuestLogicController* FindControllerByBlock(const LogicSDK::CLogicBlock* pBlock);
-    // Building the chapter's objects from its logic is the loader's (GetLoader()); the logic's controller creation
-    // calls these two, each handing the call to it, so that a test's double of the game part can record them.
-    virtual CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool bChapterLogic = true)
-    {
-        return m_loader.CreateQuestObject(pBlock, bChapterLogic);
-    }
-    virtual CQuestLocationController* CreateLocationController(LogicSDK::CLogicBlock* pBlock)
-    {
-        return m_loader.CreateLocationController(pBlock);
-    }
     // The black end fade over "map_fade_time" on the real-time clock.
     void StartEndFade();
     // The location whose place file has the name, null when none.
@@ -350,38 +348,9 @@ public:
     virtual void OpenHiddenResultDialog(CQuestLogicController* pController);
 
     // --- Connectors and action blocks ---
-    // The firing of connectors and action blocks and what the controllers ask of the game part are GetConnectors()'
-    // work; the controllers call these, each handing the call to it, so that a test's double of the game part can
-    // watch them.
+    // The firing of connectors and action blocks is GetConnectors()' work; what the controllers ask of the game part
+    // goes through GetLogicHost().
     friend class CPartConnectors;
-    virtual void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue,
-                                    bool bInteractive, bool bThird, bool bFourth, double fTime1, double fTime2,
-                                    CQuestLogicController* pExpected = nullptr);
-    virtual bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
-                                      Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
-                                      bool& bPlayForward, bool& bEndless);
-    virtual void CreateQuestLogicObject(CQuestActionObjectController* pController);
-    virtual void SkipLogicObject(double fTime1, double fTime2);
-    virtual void StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom);
-    // The game part becomes the active state again at the time values (after a mini-game start).
-    virtual void ActivateState(double fTime1, double fTime2);
-    virtual void OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1,
-                                       double fTime2);
-    virtual void PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra);
-    virtual bool GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
-                                           int32_t& nIndex);
-    virtual void OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2);
-    virtual void DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation);
-    virtual void ShowFailFeedback(const Engine::CString& text, int32_t nFirst, int32_t nSecond);
-    virtual void ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow);
-    virtual void ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController, bool bAtLeft,
-                                   bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar);
-    virtual void PlayMessageVoice(const Engine::CString& id);
-    // A floating text still on screen ends now.
-    virtual void EndFloatingMessage();
-    virtual void OnChapterEnd();
-    virtual PlaceSDK::CPlaceObjectInstance* GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
-                                                                   const char* pName);
     // The quest object of a place object, null when none.
     virtual CQuestObject* FindQuestObject(const PlaceSDK::CPlaceObject* pObject);
     virtual Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetCommonSampleBank();
@@ -739,6 +708,8 @@ private:
     CPartNavigation m_navigation{*this};
     CPartInteraction m_interaction{*this};
     CPartLoader m_loader{*this};
+    IQuestLogicHost* m_pLogicHost = nullptr;
+    IQuestObjectFactory* m_pObjectFactory = nullptr;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

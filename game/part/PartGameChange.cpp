@@ -93,7 +93,7 @@ void CPartNavigation::RunLocationEntryActions(CLogicBlock* pBlock, double fNow, 
         return;
     ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
         if (pConnector != nullptr)
-            m_game.ExecuteActionBlock(pConnector, false, nDirection, false, false, false, fNow, fStep);
+            m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, nDirection, false, false, false, fNow, fStep);
     });
 }
 
@@ -419,7 +419,8 @@ void CPartNavigation::FitTouchViewAfterChange(CQuestLocationController* pTarget,
     if (!flag("ZoomInOnCrossFade") || pProperties == nullptr || !HasLogicProperty(*pProperties, "ZoomToObject"))
         return;
     // The window's rectangle, centred on the object it zooms to, as the screen shows it above the inventory.
-    if (PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetPlaceObjectProperty(*pProperties, "ZoomToObject")) {
+    if (PlaceSDK::CPlaceObjectInstance* pObject =
+            m_game.GetLogicHost().GetPlaceObjectProperty(*pProperties, "ZoomToObject")) {
         const Engine::Geometry::CRect r = PlaceSDK::ObjectScreenRect(pObject->GetObject().GetTransform());
         const float dx = (r.left + r.right) / 2.0f - (rect.left + rect.right) / 2.0f;
         const float dy = (r.top + r.bottom) / 2.0f - (rect.top + rect.bottom) / 2.0f;

@@ -346,7 +346,7 @@ void CPartDialogSteps::UpdateSkipConfirm()
         if (m_game.m_chapter.GetCurrentLocation() != nullptr)
             if (CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject())
                 pPuzzle->m_bSkipped = true;
-        m_game.SkipLogicObject(m_game.m_clocks.GetGameTime(), 0.0);
+        m_game.GetLogicHost().SkipLogicObject(m_game.m_clocks.GetGameTime(), 0.0);
     }
     if (m_game.m_dialogs.GetSkipConfirm()) {
         m_game.m_dialogs.GetSkipConfirm()->Destroy();

@@ -334,7 +334,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
                 m_game.m_progress.CountEmptyClick(false);
             if (pLocation != nullptr)
                 ++pLocation->m_nEmptyClicks;
-            m_game.EndFloatingMessage();
+            m_game.GetLogicHost().EndFloatingMessage();
             const CRect inner = m_game.GetInventoryInnerOnScreen();
             Engine::IGameGraphics* pGraphics =
                 m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetGameGraphics() : nullptr;

@@ -60,7 +60,7 @@ bool CPartConnectors::ResolveSceneProperty(const char* pName, const PlaceSDK::CP
 
 // The mini-game that its block started runs as the application's state of its own; the game part waits behind it
 // (UpdateBehindMiniGame) and keeps nothing of the activation.
-void CPartGame::ActivateState(double /*fTime1*/, double /*fTime2*/) {}
+void CPartConnectors::ActivateState(double /*fTime1*/, double /*fTime2*/) {}
 
 void CPartConnectors::OpenHiddenObjectScene(int32_t /*nConnectorFlags*/, CLogicBlock* pBlock, double fTime1,
                                             double fTime2)
@@ -112,7 +112,7 @@ void CPartConnectors::FireDeferredSummators()
         CQuestSummatorController::Fire(*pController, activation);
 }
 
-void CPartGame::EndFloatingMessage() { m_messages.EndFloating(); }
+void CPartConnectors::EndFloatingMessage() { m_game.m_messages.EndFloating(); }
 
 PlaceSDK::CPlaceObjectInstance*
 CPartConnectors::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName)
@@ -218,7 +218,8 @@ void CPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, 
     // queue new waiters.
     for (const CPartPending::SPickupWaiter& waiter : m_pending.TakePickupWaitersOf(pObject))
         if (waiter.pConnector != nullptr)
-            ExecuteActionBlock(waiter.pConnector, true, -1, waiter.bFlag, bPut, true, fTime, fStep, pObject);
+            GetLogicHost().ExecuteActionBlock(waiter.pConnector, true, -1, waiter.bFlag, bPut, true, fTime, fStep,
+                                              pObject);
     m_pending.MarkActionExecuted();
 }
 

@@ -177,7 +177,7 @@ void CPartDialogSteps::StopMessageVoice()
 void CPartConnectors::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
 {
     const auto highlight = [&](const char* pName) {
-        PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetPlaceObjectProperty(properties, pName);
+        PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetLogicHost().GetPlaceObjectProperty(properties, pName);
         if (CQuestObject* pPerson = pObject != nullptr ? m_game.FindQuestObject(&pObject->GetObject()) : nullptr)
             pPerson->m_bHighlighted = bShow;
     };
@@ -297,10 +297,10 @@ void CPartDialogSteps::EndCharacterDialog(CLogicBlock* pBlock, double fTime)
         return;
     const PlaceSDK::CPlaceCustomProperties& properties = pBlock->GetMaster()->m_properties;
     if (HasLogicProperty(properties, "PersonPlaceObject"))
-        m_game.ShowPersonParts(properties, false);
+        m_game.GetLogicHost().ShowPersonParts(properties, false);
     ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
         if (IsPersonHidingConnector(pConnector))
-            m_game.ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
+            m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
     });
 }
 
@@ -320,7 +320,7 @@ void CPartDialogSteps::ContinueAfterMessage(CLogicBlock* pBlock, bool bSkipped, 
             m_game.m_messages.CountCharacterHidden();
             return;
         }
-        m_game.ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
+        m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
     });
 }
 
@@ -367,5 +367,5 @@ float CPartDialogSteps::UpdateMessageFade(double fStep)
 
 void CPartDialogSteps::ShowIncorrectClickMessage()
 {
-    m_game.ShowFailFeedback(m_game.m_interaction.PickIncorrectClickMessage(), 0, 0);
+    m_game.GetLogicHost().ShowFailFeedback(m_game.m_interaction.PickIncorrectClickMessage(), 0, 0);
 }

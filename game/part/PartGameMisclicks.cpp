@@ -50,7 +50,7 @@ void CPartInteraction::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject*
                 pEmitter->m_fY = static_cast<float>(mouse.m_y);
                 pEmitter->m_fZ = 0.0f;
             }
-            m_game.ShowFailFeedback(m_game.GetLocaleManager().FindString("HINT_MESSAGES_HO"), 0, 0);
+            m_game.GetLogicHost().ShowFailFeedback(m_game.GetLocaleManager().FindString("HINT_MESSAGES_HO"), 0, 0);
             return;
         }
         m_game.m_input.ForgiveMisclicks(fStep, settings.GetFloat("empty_click_reset_time"));

@@ -453,7 +453,7 @@ void CPartLoader::RunInitBlocks(LogicSDK::CLogicDocument& document)
             continue;
         pInit->m_nFlags |= CQuestLogicController::kReachedFlag;
         ForEachOutput(pInit, [&](CLogicConnector* pConnector) {
-            m_game.ExecuteActionBlock(pConnector, true, -1, false, false, false, 0.0, 0.0);
+            m_game.GetLogicHost().ExecuteActionBlock(pConnector, true, -1, false, false, false, 0.0, 0.0);
             CLogicBlock* pTarget = ObjectsTargetOf(pConnector);
             if (!ObjectsIsA<LogicSDK::CLogicActionObjectBlock>(pTarget))
                 return;
@@ -625,7 +625,7 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
                     pObject->m_bEnabledByInit = true;
             }
             if (nInitIndex == nSceneIndex)
-                ExecuteActionBlock(pConnector, true, -1, true, false, false, fTime, fStep);
+                GetLogicHost().ExecuteActionBlock(pConnector, true, -1, true, false, false, fTime, fStep);
         });
     }
     if (nSceneIndex == 0) {
@@ -645,8 +645,8 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
         CLogicBlock* pSummator = summators.GetCurrent()->GetMaster();
         CString file;
         int32_t nIndex = 0;
-        if (ObjectsIsA<LogicSDK::CLogicSummatorBlock>(pSummator) && GetBlockHiddenObjectIndex(pSummator, file, nIndex) &&
-            nIndex == nSceneIndex) {
+        if (ObjectsIsA<LogicSDK::CLogicSummatorBlock>(pSummator) &&
+            GetLogicHost().GetBlockHiddenObjectIndex(pSummator, file, nIndex) && nIndex == nSceneIndex) {
             nInputs = InputCount(pSummator);
             break;
         }
@@ -714,7 +714,7 @@ void CPartGame::CompleteHiddenObjectScene(CQuestActionObjectController* pControl
     CLogicConnectorList* pList = pBlock->GetMaster()->GetList(1);
     for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
         CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pList, i);
-        ExecuteActionBlock(pConnector, false, 0, true, false, false, fTime, fStep);
+        GetLogicHost().ExecuteActionBlock(pConnector, false, 0, true, false, false, fTime, fStep);
         if (CLogicBlock::GetConnectorFlags(pConnector) == kObjectsConnectorPickup)
             pResult = FindControllerByBlock(ObjectsTargetOf(pConnector));
     }

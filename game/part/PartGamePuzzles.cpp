@@ -105,7 +105,7 @@ void CPartConnectors::StartMiniGame(CQuestActionObjectController* pController, b
         m_game.SetAutoPlayActive(false);
     m_game.ReleaseObjectEffects(m_game.GetCurrentLocation());
     m_game.HideHintOverlay();
-    m_game.EndFloatingMessage();
+    m_game.GetLogicHost().EndFloatingMessage();
     // The start (the mini-game's load included) is not play time.
     CGameClockPause pause(m_game.GetAppTimer());
     if (Engine::IGameGraphics* pGraphics = m_game.m_pGameApp->GetGameGraphics())
@@ -150,8 +150,8 @@ void CPartGame::FireBlockOutputs(CLogicBlock* pBlock)
     for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
         LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);
         for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
-            ExecuteActionBlock(CLogicBlock::GetOutputConnector(pList, i), false, -1, true, false, false, fGameTime,
-                               0.0);
+            GetLogicHost().ExecuteActionBlock(CLogicBlock::GetOutputConnector(pList, i), false, -1, true, false, false,
+                                              fGameTime, 0.0);
     }
 }
 

@@ -133,7 +133,7 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
                     m_game.m_progress.GetPlayTime());
         const Engine::CString text = PickIncorrectUseMessage();
         m_game.m_windows.GetInventory()->CancelSelection(true);
-        m_game.ShowFailFeedback(text, 0, 0);
+        m_game.GetLogicHost().ShowFailFeedback(text, 0, 0);
         return;
     }
 
@@ -148,7 +148,7 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
             pTutorial->CheckApplyObject(pTarget, nullptr);
         m_game.m_pending.MarkActionExecuted();
         if (!pTarget->m_bDisableMessages && !pTarget->GetClickMessage().IsEmpty())
-            m_game.ShowFailFeedback(pTarget->GetClickMessage(), 0, 0);
+            m_game.GetLogicHost().ShowFailFeedback(pTarget->GetClickMessage(), 0, 0);
         return;
     }
     if (pTarget->m_bDisableMessages)
@@ -157,7 +157,7 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
     WriteSurvey(Engine::CString::Format("CHAPTER%i_INCORRECT_CLICK_<%s>", nChapter, pTargetBlock->m_sName.CStr()),
                 m_game.m_progress.GetPlayTime());
     // The click message is kept in the active locale's text already.
-    m_game.ShowFailFeedback(
+    m_game.GetLogicHost().ShowFailFeedback(
         !pTarget->GetClickMessage().IsEmpty() ? pTarget->GetClickMessage() : PickIncorrectClickMessage(), 0, 0);
 }
 

@@ -129,7 +129,8 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
     change.fNow = activation.m_fTime1;
     change.fStep = activation.m_fTime2;
     if (ReadBoolProperty(properties, "ZoomOnMoveToLocation", false)) {
-        if (const PlaceSDK::CPlaceObjectInstance* pTarget = part.GetPlaceObjectProperty(properties, "ZoomToObject")) {
+        if (const PlaceSDK::CPlaceObjectInstance* pTarget =
+                part.GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
             const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(pTarget->GetObject().GetTransform());
             change.bZoom = true;
             change.zoomOffset = {(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f};
@@ -456,7 +457,7 @@ bool CQuestLocationController::Serialize(CArchive& ar)
             if (pController == nullptr)
                 ThrowBadIndex(nPuzzleBlock);
             m_pActiveLogicObject = nullptr;
-            pPart->CreateQuestLogicObject(pController);
+            pPart->GetLogicHost().CreateQuestLogicObject(pController);
             // The block's "PlaceFile" must name this location, or the puzzle went elsewhere.
             if (!m_pActiveLogicObject || m_pActiveLogicObject->m_pBlock == nullptr ||
                 m_pActiveLogicObject->m_pBlock->GetMaster() != pBlock)

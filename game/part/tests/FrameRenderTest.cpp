@@ -531,7 +531,7 @@ TEST_F(FrameRender, TheSkipQuestionShowsOverAStillPuzzleAndItsNoClosesIt)
     ASSERT_TRUE(part.GetRenderer().IsFrameStatic());
 
     // The skip the chapter's logic asks for.
-    part.SkipLogicObject(0.0, 0.0);
+    part.GetLogicHost().SkipLogicObject(0.0, 0.0);
     Frames(60);
     ASSERT_TRUE(part.GetDialogs().GetSkipConfirm());
     EXPECT_TRUE(part.GetDialogs().GetSkipConfirm()->m_nStyle & Engine::Controls::STYLE_VISIBLE);

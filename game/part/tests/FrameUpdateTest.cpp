@@ -615,15 +615,15 @@ TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
         m_pPart->GetResources().SetCommonPlace(
             m_pPart->GetResources().GetPlaceFiles()->LoadPlaceFile("place/common.place", false));
     TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "NotebookPage", true);
-    m_pPart->PickupObject(m_pTarget, true, 1, 0);
+    m_pPart->GetLogicHost().PickupObject(m_pTarget, true, 1, 0);
     EXPECT_TRUE(m_pTarget->m_bNotebookPageTaken);
     EXPECT_TRUE(m_pTarget->m_bFlying);
     EXPECT_EQ(m_pPart->GetInventory()->GetPartsInFlight(), (std::vector<CQuestObject*>{m_pTarget}));
-    m_pPart->PickupObject(m_pTarget, true, 1, 0);
+    m_pPart->GetLogicHost().PickupObject(m_pTarget, true, 1, 0);
     EXPECT_EQ(m_pPart->GetInventory()->GetPartsInFlight().size(), 1u);
     EXPECT_EQ(m_pPart->GetInventory()->GetItems().size(), 0u);
 
-    m_pPart->PickupObject(m_pItem, false, 0, 0);
+    m_pPart->GetLogicHost().PickupObject(m_pItem, false, 0, 0);
     EXPECT_TRUE(m_pItem->m_bInInventory);
     EXPECT_EQ(m_pPart->GetInventory()->IndexOf(m_pItem), 0);
 }

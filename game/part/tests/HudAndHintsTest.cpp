@@ -216,7 +216,7 @@ protected:
             m_document, TestSupport::AddBlock(m_document, pLayer, m_document.CreateActionBlock(), "from"), 1,
             TestSupport::AddBlock(m_document, pLayer, m_document.CreateActionBlock(), "to"), 0);
         TestSupport::SetBool(pConnector->m_properties, pProperty, bValue);
-        m_pPart->ExecuteActionBlock(pConnector, false, -1, true, false, false, 0.0, 0.0);
+        m_pPart->GetLogicHost().ExecuteActionBlock(pConnector, false, -1, true, false, false, 0.0, 0.0);
     }
     // The inventory (and the HUD with it) stays hidden after the scene of the connector.
     void FireHideInventoryConnector()

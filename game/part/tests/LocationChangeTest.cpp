@@ -1161,7 +1161,7 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
     m_pPart->GetWindows().SetInventory(pInventory);
     CQuestObject selected(m_pPart.Get(), nullptr, nullptr);
     pInventory->SelectItem(&selected, false);
-    m_pPart->ShowFailFeedback("hello", 0, 0);
+    m_pPart->GetLogicHost().ShowFailFeedback("hello", 0, 0);
     ASSERT_EQ(m_pPart->GetMessages().GetFloatingText(), Engine::CString("hello"));
     CQuestLocationController* pCurrent = m_pPart->GetChapter().GetCurrentLocation();
     m_pPart->PrepareForSaving(false);

@@ -121,7 +121,7 @@ public:
     void CreateQuestLogicObject(CQuestActionObjectController* pController) override
     {
         ++m_nPuzzlesMade;
-        CPartGame::CreateQuestLogicObject(pController);
+        GetConnectors().CreateQuestLogicObject(pController);
     }
     void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nDoNotCount) override
     {
@@ -227,7 +227,7 @@ protected:
     }
     CLocationRunPuzzle& OpenPuzzle(CQuestActionObjectController& controller)
     {
-        m_part.CPartGame::CreateQuestLogicObject(&controller);
+        m_part.GetConnectors().CreateQuestLogicObject(&controller);
         return dynamic_cast<CLocationRunPuzzle&>(*m_pLocation->GetActiveLogicObject());
     }
     std::vector<std::string> Survey() const
@@ -399,7 +399,7 @@ TEST_F(LocationRun, AMessageDialogOnScreenKeepsThePlayerWhereHeIs)
     CLogicActivation activation;
     activation.m_pConnector = TestSupport::Wire(document, pGo, 1, pTo->m_pBlock, 0, 0x80);
 
-    pPart->ShowPersonMessage("Hello", nullptr, true, false, nullptr);
+    pPart->GetLogicHost().ShowPersonMessage("Hello", nullptr, true, false, nullptr);
     steps(60);
     ASSERT_TRUE(pPart->GetDialogs().GetCharacter());
     pTo->Activate(activation);

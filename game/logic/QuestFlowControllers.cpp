@@ -102,7 +102,7 @@ void CQuestSummatorController::Activate(const CLogicActivation& activation)
     m_bFired = true;
     Engine::CString logicFile;
     int32_t nIndex = 0;
-    if (!m_pPartGame->AreCheatsActive() &&
+    if (!m_pPartGame->GetEnvironment().AreCheatsActive() &&
         m_pPartGame->GetLogicHost().GetBlockHiddenObjectIndex(m_pBlock, logicFile, nIndex))
         m_pPartGame->GetLogicHost().DeferSummatorActivation(this, activation);
     else
@@ -119,7 +119,7 @@ bool CQuestSummatorController::Serialize(CArchive& ar)
 void CQuestSummatorController::Fire(CQuestSummatorController& controller, const CLogicActivation& activation)
 {
     CPartGame& partGame = *controller.m_pPartGame;
-    if (partGame.AreAchievementsEnabled()) {
+    if (partGame.GetEnvironment().AreAchievementsEnabled()) {
         if (Engine::CRefPtr<CQuestTutorial> pTutorial = partGame.GetTutorial())
             pTutorial->OnLogicBlock(controller.m_pBlock->GetMaster()->m_sName);
     }
@@ -148,7 +148,7 @@ void CQuestMessageController::Activate(const CLogicActivation& /*activation*/)
     const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
     const Engine::CString textId = ReadStringProperty(properties, "MessageTextID");
     const Engine::CString text = HasLogicProperty(properties, "MessageTextID")
-                                     ? m_pPartGame->GetLocaleManager().FindString(textId)
+                                     ? m_pPartGame->GetEnvironment().GetLocaleManager().FindString(textId)
                                      : Engine::CString();
     if (!ReadBoolProperty(properties, "MessageBox", false)) {
         m_pPartGame->GetLogicHost().ShowFailFeedback(text, 0, 0);
@@ -225,7 +225,7 @@ bool CQuestMessageController::IsOnLeftHalf(const CQuestMessageController& contro
     };
     const int32_t nLeft = mapX(rect.left, rect.top);
     const int32_t nRight = mapX(rect.right, rect.bottom);
-    const int32_t nHalf = controller.m_pPartGame->GetScreenWidth() / 2;
+    const int32_t nHalf = controller.m_pPartGame->GetEnvironment().GetScreenWidth() / 2;
     return (nLeft + nRight) / 2 < nHalf;
 }
 

@@ -64,6 +64,7 @@
 #include "game/part/PartWindows.h"
 #include "game/part/QuestLogicHost.h"
 #include "game/part/QuestObjectFactory.h"
+#include "game/part/PartApplication.h"
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/logic/LogicDocument.h"
 #include "sdk/logic/LogicGraph.h"
@@ -209,7 +210,7 @@ public:
     void CompleteMiniGameBlock() override;
     void CancelMiniGameBlock() override;
     void DrawOverlay(bool /*bFlag*/, Engine::CReferenced* /*pObject*/) override {}
-    int32_t GetChapterOrdinal() const override;
+    int32_t GetChapterOrdinal() const override { return m_pEnvironment->FindChapterOrdinal(m_nChapterId); }
     void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nValue) override;
     void RestoreAfterMiniGame() override {}
     void SerializeState(CArchive& archive, uint32_t nVersion) override;
@@ -313,6 +314,12 @@ public:
     // What makes the chapter's objects and location controllers of its logic: its loader, or the factory a test set.
     IQuestObjectFactory& GetObjectFactory() { return m_pObjectFactory != nullptr ? *m_pObjectFactory : m_loader; }
     void SetObjectFactory(IQuestObjectFactory* pFactory) { m_pObjectFactory = pFactory; }
+    // What the game part reads of its application (cheats, achievements, locale, screen width, auto-play ...).
+    IPartEnvironment& GetEnvironment() const { return *m_pEnvironment; }
+    void SetEnvironment(IPartEnvironment* pEnvironment)
+    {
+        m_pEnvironment = pEnvironment ? pEnvironment : &m_application;
+    }
     // The player confirmed leaving: the one-second exit fade starts on the interface clock (none before the clocks
     // run).
     void StartExitFade();
@@ -365,12 +372,6 @@ public:
     double GetTransitionSoundRemainingTime();
     virtual Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> GetPlaceFileManager();
     virtual Engine::CRefPtr<CQuestTutorial> GetTutorial();
-    // The application's cheat mode, its "enable_achievments" option, its locale and its screen width (0 without a
-    // graphics driver).
-    virtual bool AreCheatsActive() const;
-    virtual bool AreAchievementsEnabled() const;
-    virtual Engine::CLocaleManager& GetLocaleManager() const;
-    virtual int32_t GetScreenWidth() const;
 
     const Engine::CRefPtr<CMusicPlaylist>& GetMusicPlaylist() const { return m_pPlaylist; }
     void SetMusicPlaylist(const Engine::CRefPtr<CMusicPlaylist>& pPlaylist) { m_pPlaylist = pPlaylist; }
@@ -415,9 +416,6 @@ public:
     // The pointer asks for the inventory panel: it lies over the panel's rectangle.
     virtual bool IsInventoryRequested(float fPanelVisibility) const;
     // --- end of what the location controller asks ---
-    // The application's debug auto-play.
-    virtual bool IsAutoPlayActive() const;
-    virtual void SetAutoPlayActive(bool bActive);
     // Whether the action or action object belongs to the location's quests: one of its connectors joins it to the
     // location's block or to an object of the location.
     virtual bool IsActionAvailable(const CQuestActionController& action, const CQuestLocationController& location);
@@ -710,6 +708,8 @@ private:
     CPartLoader m_loader{*this};
     IQuestLogicHost* m_pLogicHost = nullptr;
     IQuestObjectFactory* m_pObjectFactory = nullptr;
+    CPartApplication m_application{m_pGameApp};
+    IPartEnvironment* m_pEnvironment = &m_application;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

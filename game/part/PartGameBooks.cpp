@@ -230,7 +230,7 @@ void CPartDialogSteps::BuildNotebookPages(int32_t nChapterIndex)
                 const int32_t nPage = pSection->IndexOfPage(pObject->GetName());
                 const CRefPtr<CNotebookPage> pPage =
                     nPage >= 0 ? pSection->GetPageAt(nPage) : pSection->AddPage(pObject->GetName());
-                AddGroupToNotebookPage(*pPage, *pGroup, m_game.GetLocaleManager());
+                AddGroupToNotebookPage(*pPage, *pGroup, m_game.GetEnvironment().GetLocaleManager());
                 continue;
             }
             if (pObject->GetName().Equals(marker))

@@ -146,7 +146,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     m_game.GetHintList().OnLocationEntered(pTarget);
 
     const auto setting = [this](const char* pName) { return m_game.GetSetting(pName); };
-    bool bAutoPlay = m_game.IsAutoPlayActive();
+    bool bAutoPlay = m_game.GetEnvironment().IsAutoPlayActive();
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
     const bool bLowMemory = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsLowMemory();
 
@@ -161,7 +161,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     if (IsClassicHiddenObjectScene(m_game.m_chapter.GetCurrentLocation()))
         fFade = setting("classic_ho_inventory_fade_time");
     if (bAutoPlay && pTarget->IsWindowLocation() && m_game.m_pGameApp->IsAutoPlayStopAtWindows()) {
-        m_game.SetAutoPlayActive(false);
+        m_game.GetEnvironment().SetAutoPlayActive(false);
         bAutoPlay = false;
     }
 
@@ -371,7 +371,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     if (bAutoPlay && m_game.m_pGameApp->IsAutoPlayThroughPuzzles() && pTarget->GetActiveLogicObject()) {
         if (m_game.m_interaction.PlaysThroughPuzzle(pTarget))
             return;
-        m_game.SetAutoPlayActive(false);
+        m_game.GetEnvironment().SetAutoPlayActive(false);
     }
 
     // The change's sound.

@@ -39,7 +39,7 @@ void CPartGame::CompleteChapterProgress(bool bForce)
             }
             pProfile->m_storySave.Reset();
         } else {
-            if (AreAchievementsEnabled() && m_nChapterId == 5)
+            if (GetEnvironment().AreAchievementsEnabled() && m_nChapterId == 5)
                 pProfile->MarkChapterDone(order, 5);
             const int32_t nSlot = pProfile->m_nReplayChapterSlot;
             if (nSlot >= 0 && nSlot < CQuestProfile::kChapterCount)
@@ -57,7 +57,7 @@ void CPartGame::UpdateChapterEnd()
 {
     const bool bBlockingScene = m_windows.GetScenePlayer() && m_windows.GetScenePlayer()->IsScenePlaying(true);
     const bool bDue = m_progress.IsChapterDone() && !m_progress.IsChapterRecorded() && !bBlockingScene;
-    if (bDue && AreAchievementsEnabled()) {
+    if (bDue && GetEnvironment().AreAchievementsEnabled()) {
         if (m_dialogs.IsHiddenResultOpen())
             return;
         if (m_hud.GetAchievementsView() && !m_hud.GetAchievementsView()->m_pending.empty()) {
@@ -76,7 +76,7 @@ void CPartGame::UpdateChapterEnd()
 void CPartGame::UpdateReviewPrompt()
 {
     CQuestProfile* pProfile = GetProfile();
-    if (!AreAchievementsEnabled() || pProfile == nullptr)
+    if (!GetEnvironment().AreAchievementsEnabled() || pProfile == nullptr)
         return;
     bool bWanted = m_progress.IsChapterDone() && !m_progress.IsChapterRecorded();
     if (pProfile->m_nStoryChapterSlot == 0)
@@ -89,13 +89,13 @@ void CPartGame::UpdateReviewPrompt()
     if (pProfile->m_nReviewState != -1 && pProfile->m_nReviewState != 1)
         return;
     pProfile->m_bReviewRequested = false;
-    if (IsAutoPlayActive())
+    if (GetEnvironment().IsAutoPlayActive())
         m_progress.MarkReviewAsked();
     if (m_progress.IsReviewAsked())
         return;
     m_progress.MarkReviewAsked();
 
-    Engine::CLocaleManager& locale = GetLocaleManager();
+    Engine::CLocaleManager& locale = GetEnvironment().GetLocaleManager();
     const Engine::CString title = locale.FindString("WINDOW_TITLE");
     // The text comes from content: its one "%s" takes the title, and nothing else in it is read as a value.
     const Engine::CString text = Engine::FormatChecked(locale.FindString("REVIEW_POST_TEXT").CStr(), {title.CStr()});

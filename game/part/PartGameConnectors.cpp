@@ -131,11 +131,12 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
         pProfile->m_bReviewRequested = ReadBoolProperty(properties, "ShowVxReviewPostDlg", false);
     if (HasLogicProperty(properties, "DisableMap"))
         m_game.m_pending.SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
-    if (HasLogicProperty(properties, "ShowCombineHint") && pProfile != nullptr && !m_game.IsAutoPlayActive())
+    if (HasLogicProperty(properties, "ShowCombineHint") && pProfile != nullptr &&
+        !m_game.GetEnvironment().IsAutoPlayActive())
         pProfile->m_bCombineHintPending = ReadBoolProperty(properties, "ShowCombineHint", false);
     ApplyConnectorMusicAndSound(properties);
 
-    if (m_game.IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) &&
+    if (m_game.GetEnvironment().IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) &&
         m_game.m_chapter.GetCurrentLocation() != nullptr &&
         m_game.m_chapter.GetCurrentLocation()->m_pBlock != nullptr &&
         ReadBoolProperty(m_game.m_chapter.GetCurrentLocation()->m_pBlock->GetMaster()->m_properties, "Cutscene",

@@ -185,7 +185,7 @@ void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*&
 {
     pObject = nullptr;
     bFound = false;
-    if (!IsAutoPlayActive())
+    if (!GetEnvironment().IsAutoPlayActive())
         return;
     CQuestLocationController* pCurrent = GetCurrentLocation();
     if (pCurrent == nullptr || pCurrent->IsBusy() || IsBusy() || HasPendingWork())
@@ -239,7 +239,7 @@ void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*&
     if (pObject != nullptr && !pObject->m_bActive) {
         pObject = nullptr;
         bFound = false;
-        SetAutoPlayActive(false);
+        GetEnvironment().SetAutoPlayActive(false);
     }
 }
 

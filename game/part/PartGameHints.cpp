@@ -102,7 +102,7 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
     const char* pSetting = bExpert ? (bHiddenObjectScene ? "expert_hint_charge_in_ho_time" : "expert_hint_charge_time")
                                    : (bHiddenObjectScene ? "hint_charge_in_ho_time" : "hint_charge_time");
     float fRate = 1.0f / static_cast<float>(GetSetting(pSetting));
-    if (AreCheatsActive())
+    if (GetEnvironment().AreCheatsActive())
         fRate = 1.0f;
 
     const float fOld = m_hints.GetCharge();
@@ -110,7 +110,7 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
     if (m_hud.GetFader())
         m_hud.GetFader()->SetProgress(m_hints.GetCharge());
 
-    if (AreCheatsActive() && KeyWentDown(Engine::KEY_F2)) {
+    if (GetEnvironment().AreCheatsActive() && KeyWentDown(Engine::KEY_F2)) {
         for (CQuestObject* pObject : m_chapter.GetQuestObjects())
             if (pObject->IsHintTarget() && pObject->m_bActive && pObject->m_pLocation == m_chapter.GetCurrentLocation())
                 pObject->m_fHintGlow = 1.0f;
@@ -154,7 +154,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
     if (IsInputBlocked() && !bPageArrows)
         return;
     if (m_selection.TakeForceCombine()) {
-        if (!IsAutoPlayActive())
+        if (!GetEnvironment().IsAutoPlayActive())
             nId = 1012;
     }
     if (nId == 0)
@@ -285,7 +285,7 @@ void CPartGame::UpdateHintGlow(bool bClockRuns, double fStep)
     ChooseSparkleObject();
     float fPeriod = 1.0f;
     float fSpread = 0.0f;
-    if (!AreCheatsActive()) {
+    if (!GetEnvironment().AreCheatsActive()) {
         fPeriod = static_cast<float>(GetSetting("game_hint_glim_period"));
         fSpread = static_cast<float>(GetSetting("game_hint_glim_pediod_delta"));
     }

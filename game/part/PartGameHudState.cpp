@@ -75,7 +75,7 @@ void CPartDialogSteps::HandleTouchMessagePress()
     const Engine::Geometry::CRect inner = m_game.GetInventoryInnerOnScreen();
     const bool bInInventory = m_game.m_windows.GetInventory() && in.hud.x >= inner.left && in.hud.x < inner.right &&
                               in.hud.y >= inner.top && in.hud.y < inner.bottom;
-    if (!m_game.m_hints.IsAutoHintNow() && !m_game.IsAutoPlayActive() && !bInInventory)
+    if (!m_game.m_hints.IsAutoHintNow() && !m_game.GetEnvironment().IsAutoPlayActive() && !bInInventory)
         in.bOverUi = true;
 }
 

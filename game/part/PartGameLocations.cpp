@@ -294,8 +294,8 @@ void CPartNavigation::HandleEmptySpace(bool bClicked, CQuestLocationController* 
                                        const CVector2& screenPoint, bool& bPress, bool& bAct,
                                        const CMatrix23& viewMatrix, double fGameTime, double fGameStep)
 {
-    if (pLocation == nullptr || m_game.IsAutoPlayActive() || bOverUi || bOverHud || !pLocation->m_pPlace ||
-        !pLocation->m_bExitOnEmptyClick)
+    if (pLocation == nullptr || m_game.GetEnvironment().IsAutoPlayActive() || bOverUi || bOverHud ||
+        !pLocation->m_pPlace || !pLocation->m_bExitOnEmptyClick)
         return;
     PlaceSDK::CPlaceLayerInstance* pBg = pLocation->m_pPlace->FindLayer("bg");
     PlaceSDK::CPlaceObjectInstance* pRect = pBg != nullptr ? pBg->FindObject("rect") : nullptr;
@@ -304,7 +304,7 @@ void CPartNavigation::HandleEmptySpace(bool bClicked, CQuestLocationController* 
     if (bTouch && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsItemDragged())
         return;
     // While the tutorial points at something in the window, a press beside it does not leave.
-    if (m_game.AreAchievementsEnabled() && m_game.IsLive(m_game.m_windows.GetTutorial().Get()) &&
+    if (m_game.GetEnvironment().AreAchievementsEnabled() && m_game.IsLive(m_game.m_windows.GetTutorial().Get()) &&
         !m_game.m_windows.GetTutorial()->IsFinished() && !m_game.m_windows.GetTutorial()->IsIdle())
         return;
     // Under touch the automatic hint's tap is no press beside the window.

@@ -142,25 +142,22 @@ Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> CPartGame::GetPlaceFileManager() { r
 
 Engine::CRefPtr<CQuestTutorial> CPartGame::GetTutorial() { return m_windows.GetTutorial(); }
 
-bool CPartGame::AreCheatsActive() const { return m_pGameApp != nullptr && m_pGameApp->AreCheatsActive(); }
+bool CPartApplication::AreCheatsActive() const { return m_pApp != nullptr && m_pApp->AreCheatsActive(); }
 
-bool CPartGame::AreAchievementsEnabled() const
-{
-    return m_pGameApp != nullptr && m_pGameApp->AreAchievementsEnabled();
-}
+bool CPartApplication::AreAchievementsEnabled() const { return m_pApp != nullptr && m_pApp->AreAchievementsEnabled(); }
 
-Engine::CLocaleManager& CPartGame::GetLocaleManager() const
+Engine::CLocaleManager& CPartApplication::GetLocaleManager() const
 {
-    if (m_pGameApp == nullptr)
+    if (m_pApp == nullptr)
         throw Engine::CException("CPartGame::GetLocaleManager(...) : FAILED : No application");
-    return m_pGameApp->GetLocaleManager();
+    return m_pApp->GetLocaleManager();
 }
 
-int32_t CPartGame::GetScreenWidth() const
+int32_t CPartApplication::GetScreenWidth() const
 {
-    if (m_pGameApp == nullptr || m_pGameApp->GetGraphics() == nullptr)
+    if (m_pApp == nullptr || m_pApp->GetGraphics() == nullptr)
         return 0;
-    return m_pGameApp->GetGraphics()->m_videoMode.m_nWidth;
+    return m_pApp->GetGraphics()->m_videoMode.m_nWidth;
 }
 
 // --- Hints ---
@@ -225,12 +222,12 @@ void CPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, 
 
 void CPartGame::ShowNothingToDo() { m_hints.CountNothingToDo(); }
 
-bool CPartGame::IsAutoPlayActive() const { return m_pGameApp != nullptr && m_pGameApp->IsAutoPlayActive(); }
+bool CPartApplication::IsAutoPlayActive() const { return m_pApp != nullptr && m_pApp->IsAutoPlayActive(); }
 
-void CPartGame::SetAutoPlayActive(bool bActive)
+void CPartApplication::SetAutoPlayActive(bool bActive)
 {
-    if (m_pGameApp != nullptr)
-        m_pGameApp->SetAutoPlayActive(bActive);
+    if (m_pApp != nullptr)
+        m_pApp->SetAutoPlayActive(bActive);
 }
 
 bool CPartGame::IsActionAvailable(const CQuestActionController& action, const CQuestLocationController& location)

@@ -50,7 +50,8 @@ void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageContro
     if (m_game.m_hud.GetHudDialog() && m_game.m_windows.GetInventory()) {
         m_game.m_dialogSteps.ClearInventorySelection();
         m_game.m_dialogs.SetCharacter(m_game.m_dialogSteps.CreateMessageBox(text));
-        m_game.m_dialogs.GetCharacter()->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2);
+        m_game.m_dialogs.GetCharacter()->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2,
+                                                  m_game.GetScreenHeight() / 2);
         m_game.m_dialogSteps.LayoutCharacterDialog();
 
         if (auto* pPicture =
@@ -87,7 +88,9 @@ void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageContro
         SetStyleBits(m_game.m_dialogs.GetCharacter().Get(), kMessagesVisible, true);
         m_game.PlayInterfaceSound("character_dialog_open");
         m_game.m_dialogs.GetCharacter()->m_fShowDuration =
-            m_game.IsAutoPlayActive() ? 0.01f : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
+            m_game.GetEnvironment().IsAutoPlayActive()
+                ? 0.01f
+                : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
         m_game.m_dialogs.GetCharacter()->Show();
 
         m_game.m_messages.SetController(pController);
@@ -120,7 +123,7 @@ void CPartDialogSteps::LayoutCharacterDialog()
                 m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture("dlg_left"))
             nAvatarHeight = Engine::Graphics::SpriteFrameHeight(0, *pLeft);
     LayoutMessageBox(*m_game.m_dialogs.GetCharacter(), m_game.m_frame.GetInventoryHeight(), nAvatarHeight, anMargins,
-                     m_game.GetScreenWidth(), m_game.GetScreenHeight());
+                     m_game.GetEnvironment().GetScreenWidth(), m_game.GetScreenHeight());
 }
 
 // --- Voice ---
@@ -251,8 +254,9 @@ void CPartDialogSteps::UpdateCharacterDialog(bool bPressed, bool& bBusy, double 
     dialog.m_nResult = 0;
     if (nAnswer != kDone && nAnswer != kSkip)
         return;
-    dialog.m_fShowDuration =
-        m_game.IsAutoPlayActive() ? 0.01f : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
+    dialog.m_fShowDuration = m_game.GetEnvironment().IsAutoPlayActive()
+                                 ? 0.01f
+                                 : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
     m_game.PlayInterfaceSound("character_dialog_close");
     dialog.Hide();
     if (m_game.m_messages.GetController() != nullptr)

@@ -244,7 +244,8 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
     pObject->m_bAlwaysShowCounter = ReadBoolProperty(properties, "AlwaysShowCounter", false);
     pObject->m_bDontShowHover = ReadBoolProperty(properties, "DontShowHover", false);
     if (HasLogicProperty(properties, "ClickMessage"))
-        pObject->SetClickMessage(m_game.GetLocaleManager().FindString(ReadStringProperty(properties, "ClickMessage")));
+        pObject->SetClickMessage(
+            m_game.GetEnvironment().GetLocaleManager().FindString(ReadStringProperty(properties, "ClickMessage")));
     pObject->m_bPickupHintAlways = ReadBoolProperty(properties, "PickupHintAlways", false);
     if (HasLogicProperty(properties, "CursorType"))
         pObject->m_nCursorType = LogicSDK::GetIntegerProperty(properties, "CursorType");
@@ -267,7 +268,7 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
 
     CString name = pBlock->m_sName;
     if (HasLogicProperty(properties, "NameID"))
-        name = m_game.GetLocaleManager().FindString(ReadStringProperty(properties, "NameID"));
+        name = m_game.GetEnvironment().GetLocaleManager().FindString(ReadStringProperty(properties, "NameID"));
     pObject->m_bNoteBook = bNoteBook;
     pObject->m_bDontShowNotebook = ReadBoolProperty(properties, "DontShowNotebook", false);
     pObject->m_bShowNotebookGlim = ReadBoolProperty(properties, "ShowNotebookGlim", false);
@@ -698,7 +699,7 @@ void CPartGame::CompleteHiddenObjectScene(CQuestActionObjectController* pControl
             ? m_progress.CountHiddenObjectScene(true, pLocation->m_fHOPlayTime, pLocation->m_nHOHintsUsed == 0)
             : m_progress.CountHiddenObjectScene(false, 0.0, false);
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (AreAchievementsEnabled() && pProfile != nullptr) {
+    if (GetEnvironment().AreAchievementsEnabled() && pProfile != nullptr) {
         pProfile->m_nAchievementCounterC = nWithoutHints;
         for (const auto& [nCount, nAchievement] : {std::pair{1, 401}, std::pair{3, 403}, std::pair{7, 407}}) {
             if (nWithoutHints == nCount && !pProfile->HasEarnedAchievement(nAchievement))

@@ -85,7 +85,8 @@ Engine::SMiniGameParams CPartConnectors::ReadMiniGameParams(CLogicBlock* pBlock,
                            : -1;
     // The mini-game gets the hint's text, not its id.
     if (HasLogicProperty(properties, "HintTextLocaleID"))
-        params.hintTextId = m_game.GetLocaleManager().FindString(ReadStringProperty(properties, "HintTextLocaleID"));
+        params.hintTextId =
+            m_game.GetEnvironment().GetLocaleManager().FindString(ReadStringProperty(properties, "HintTextLocaleID"));
     params.nSecondInt = m_game.m_nChapterId;
     params.bFlag = bDisableZoom;
     if (m_game.m_windows.GetInventory()) {
@@ -101,8 +102,8 @@ void CPartConnectors::StartMiniGame(CQuestActionObjectController* pController, b
 {
     if (m_game.m_pGameApp == nullptr)
         return;
-    if (m_game.IsAutoPlayActive() && m_game.m_pGameApp->IsAutoPlayStopAtMiniGames())
-        m_game.SetAutoPlayActive(false);
+    if (m_game.GetEnvironment().IsAutoPlayActive() && m_game.m_pGameApp->IsAutoPlayStopAtMiniGames())
+        m_game.GetEnvironment().SetAutoPlayActive(false);
     m_game.ReleaseObjectEffects(m_game.GetCurrentLocation());
     m_game.HideHintOverlay();
     m_game.GetLogicHost().EndFloatingMessage();
@@ -133,7 +134,7 @@ void CPartGame::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nDo
     if (bSkipped || nDoNotCount != 0)
         return;
     CQuestProfile* pProfile = GetProfile();
-    if (!AreAchievementsEnabled() || pProfile == nullptr)
+    if (!GetEnvironment().AreAchievementsEnabled() || pProfile == nullptr)
         return;
     pProfile->m_nAchievementCounterB = nWon;
     for (const int32_t nCount : {1, 3, 5, 10, 20}) {
@@ -204,7 +205,7 @@ void CPartGame::OpenSkipConfirmDialog()
 
 void CPartConnectors::SkipLogicObject(double fTime1, double fTime2)
 {
-    if (m_game.AreAchievementsEnabled()) {
+    if (m_game.GetEnvironment().AreAchievementsEnabled()) {
         if (!m_game.m_dialogs.GetSkipConfirm()) {
             m_game.OpenSkipConfirmDialog();
             return;

@@ -74,7 +74,7 @@ void CPartGame::SerializeControllers(CArchive& archive, LogicSDK::CLogicDocument
 void CPartGame::SerializeState(CArchive& archive, uint32_t nVersion)
 {
     const bool bWriting = archive.IsWriting();
-    const bool bAchievements = AreAchievementsEnabled();
+    const bool bAchievements = GetEnvironment().AreAchievementsEnabled();
 
     if (m_windows.GetInventory())
         m_windows.GetInventory()->Serialize(archive, nVersion);

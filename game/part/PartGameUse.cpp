@@ -175,7 +175,7 @@ bool CPartInteraction::CanInteractWith(const CQuestObject* pObject) const
 
 Engine::CString CPartInteraction::PickRandomMessage(const char* pFormat, int32_t& nPrevious)
 {
-    Engine::CLocaleManager& locale = m_game.GetLocaleManager();
+    Engine::CLocaleManager& locale = m_game.GetEnvironment().GetLocaleManager();
     int32_t nCount = 0;
     while (locale.FindStringPtr(Engine::CString::Format(pFormat, nCount + 1)) != nullptr)
         ++nCount;
@@ -377,7 +377,8 @@ void CPartInteraction::OnCrystalCollected()
     if (pProfile != nullptr)
         ++pProfile->m_nSharedCounter;
     const int32_t nFound = m_game.m_progress.CountCrystalFound();
-    if (pProfile == nullptr || !m_game.AreAchievementsEnabled() || nFound != m_game.m_frame.GetCrystalObjectCount())
+    if (pProfile == nullptr || !m_game.GetEnvironment().AreAchievementsEnabled() ||
+        nFound != m_game.m_frame.GetCrystalObjectCount())
         return;
     const int32_t nSets = pProfile->m_nAchievementCounterA;
     if (nSets >= kCrystalSets)

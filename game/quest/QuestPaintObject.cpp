@@ -66,9 +66,9 @@ void CQuestPaintObject::ShowWrongItemMessage()
 {
     if (m_pPartGame->IsTransitionRunning())
         return;
-    m_pPartGame->GetLogicHost().ShowFailFeedback(
-        m_pPartGame->GetLocaleManager().FindString(PlaceSDK::GetStringSetting(Properties(*this), "MessageTextID")), 0,
-        0);
+    m_pPartGame->GetLogicHost().ShowFailFeedback(m_pPartGame->GetEnvironment().GetLocaleManager().FindString(
+                                                     PlaceSDK::GetStringSetting(Properties(*this), "MessageTextID")),
+                                                 0, 0);
 }
 
 void CQuestPaintObject::PlayUnlessPlaying(const char* pName)

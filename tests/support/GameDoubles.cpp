@@ -332,6 +332,7 @@ CRecordingPartGame::CRecordingPartGame(Engine::CGameApplication* pApp, int32_t n
 {
     SetLogicHost(this);
     SetObjectFactory(this);
+    SetEnvironment(this);
     // Counted like every state; the test owns it on the stack, so the count never drops to zero.
     AddRef();
 }
@@ -506,9 +507,10 @@ void CRecordingPartGame::EndFloatingMessage()
     GetConnectors().EndFloatingMessage();
 }
 
-int32_t CRecordingPartGame::GetChapterOrdinal() const
+int32_t CRecordingPartGame::FindChapterOrdinal(int32_t nChapterId) const
 {
-    return GetGameApplication() != nullptr ? CPartGame::GetChapterOrdinal() : m_nChapterOrdinal;
+    return GetGameApplication() != nullptr ? CPartApplication(GetGameApplication()).FindChapterOrdinal(nChapterId)
+                                           : m_nChapterOrdinal;
 }
 
 void CRecordingPartGame::SetAutoPlayActive(bool bActive)

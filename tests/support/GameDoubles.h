@@ -15,6 +15,7 @@
 #include "game/part/PartGame.h"
 #include "game/part/QuestLogicHost.h"
 #include "game/part/QuestObjectFactory.h"
+#include "game/part/PartEnvironment.h"
 #include "game/quest/QuestObject.h"
 
 #include <cstdint>
@@ -230,9 +231,12 @@ private:
     IQuestLogicHost& m_real;
 };
 
-// A game part that is its own logic host and object factory: every call the controllers make of it is recorded (see
-// below) before, where said, the game part's own work (its connectors').
-class CRecordingPartGame : public CPartGame, public IQuestLogicHost, public IQuestObjectFactory {
+// A game part that is its own logic host, object factory and environment: every call the controllers make of it is
+// recorded (see below) before, where said, the game part's own work (its connectors').
+class CRecordingPartGame : public CPartGame,
+                           public IQuestLogicHost,
+                           public IQuestObjectFactory,
+                           public IPartEnvironment {
 public:
     // The application may be null: cheats, achievements, the locale, the screen width, the chapter ordinal and the
     // auto-play are the double's own.
@@ -288,7 +292,7 @@ public:
     Engine::CLocaleManager& GetLocaleManager() const override { return m_locale; }
     int32_t GetScreenWidth() const override { return m_nScreenWidth; }
     // The application's ordinal of the chapter; m_nChapterOrdinal without an application.
-    int32_t GetChapterOrdinal() const override;
+    int32_t FindChapterOrdinal(int32_t nChapterId) const override;
     bool IsAutoPlayActive() const override { return m_bAutoPlay; }
     // "SetAutoPlayActive <0|1>".
     void SetAutoPlayActive(bool bActive) override;

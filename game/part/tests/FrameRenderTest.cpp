@@ -522,7 +522,7 @@ TEST_F(FrameRender, TheSkipQuestionShowsOverAStillPuzzleAndItsNoClosesIt)
     Content::WriteContentFile(m_dir.Path(), "Settings.xml",
                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"1\"/>\n");
     m_app.ReadSettings(m_dir.Path());
-    ASSERT_TRUE(part.AreAchievementsEnabled());
+    ASSERT_TRUE(part.GetEnvironment().AreAchievementsEnabled());
     part.GetNavigation().StartChapter(false);
     ASSERT_NE(part.GetChapter().GetCurrentLocation(), nullptr);
     CRefPtr<CStillPuzzle> pPuzzle(new CStillPuzzle(&part, true));

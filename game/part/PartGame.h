@@ -316,6 +316,9 @@ public:
     void SetObjectFactory(IQuestObjectFactory* pFactory) { m_pObjectFactory = pFactory; }
     // What the game part reads of its application (cheats, achievements, locale, screen width, auto-play ...).
     IPartEnvironment& GetEnvironment() const { return *m_pEnvironment; }
+    // What the location controllers ask of the game part: its navigation, or the host a test set.
+    IQuestLocationHost& GetLocationHost() { return m_pLocationHost != nullptr ? *m_pLocationHost : m_navigation; }
+    void SetLocationHost(IQuestLocationHost* pHost) { m_pLocationHost = pHost; }
     void SetEnvironment(IPartEnvironment* pEnvironment)
     {
         m_pEnvironment = pEnvironment ? pEnvironment : &m_application;
@@ -408,14 +411,7 @@ public:
     virtual void ShowNothingToDo();
     // Something of the game part plays that the player waits for, or work is pending.
     virtual bool IsBusy() const { return m_interaction.IsBusyWith(false); }
-    virtual bool HasPendingWork() const { return m_pending.HasPendingWork(); }
-    // --- What the location controller asks of the game part: held actions, the panel's request ---
-    // Actions held while the pending-actions mark is set; running them settles the pending work and answers false
-    // while a dialog (the character's or the hidden-object result) stays open.
-    virtual bool RunPendingActions(double fTime1, double fTime2);
-    // The pointer asks for the inventory panel: it lies over the panel's rectangle.
-    virtual bool IsInventoryRequested(float fPanelVisibility) const;
-    // --- end of what the location controller asks ---
+    bool HasPendingWork() const { return m_pending.HasPendingWork(); }
     // Whether the action or action object belongs to the location's quests: one of its connectors joins it to the
     // location's block or to an object of the location.
     virtual bool IsActionAvailable(const CQuestActionController& action, const CQuestLocationController& location);
@@ -442,14 +438,6 @@ public:
     virtual void LeaveHiddenObjectScene(double fGameTime, double fGameStep)
     {
         m_navigation.LeaveHiddenObjectScene(fGameTime, fGameStep);
-    }
-    virtual bool CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle)
-    {
-        return m_navigation.CancelInteraction(bClearMessage, bClearHints, bDropSelection, bResetIdle);
-    }
-    virtual void ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options)
-    {
-        m_navigation.ChangeLocation(pTarget, options);
     }
     static constexpr int32_t kMaxPendingRounds = 10000;
     // The back buffer's size; 0 x 0 without graphics.
@@ -710,6 +698,7 @@ private:
     IQuestObjectFactory* m_pObjectFactory = nullptr;
     CPartApplication m_application{m_pGameApp};
     IPartEnvironment* m_pEnvironment = &m_application;
+    IQuestLocationHost* m_pLocationHost = nullptr;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

@@ -137,7 +137,7 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         m_game.OpenNotebook();
     }
     if (m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->m_bOpen && !m_game.m_dialogs.GetNotebook()) {
-        m_game.CancelInteraction(true, true, false, true);
+        m_game.GetLocationHost().CancelInteraction(true, true, false, true);
         m_game.m_navigation.FinishFlights(fTime, fStep);
         m_game.OpenNotebook();
     }
@@ -314,7 +314,7 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
         return;
     }
     if (guide.m_bOpenRequest && !m_game.m_dialogs.GetGuide()) {
-        m_game.CancelInteraction(true, true, false, true);
+        m_game.GetLocationHost().CancelInteraction(true, true, false, true);
         m_game.m_navigation.FinishFlights(fTime, fStep);
         OpenGuide();
     }

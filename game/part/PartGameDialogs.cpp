@@ -192,7 +192,7 @@ void CPartDialogSteps::CheckOpenPause()
         pMenuButtons->m_nMenuButtonResult = 0;
         if (m_game.m_windows.GetTutorial())
             m_game.m_windows.GetTutorial()->FlushStep();
-        m_game.CancelInteraction(false, false, false, false);
+        m_game.GetLocationHost().CancelInteraction(false, false, false, false);
         m_game.m_connectors.FinishPending(true, m_game.m_clocks.GetGameTime(), 0.0);
         if (m_game.m_windows.GetInventory())
             m_game.m_windows.GetInventory()->HideQuestHint();

@@ -185,7 +185,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         } else {
             m_hints.CountPress(false);
         }
-        CancelInteraction(false, false, true, true);
+        GetLocationHost().CancelInteraction(false, false, true, true);
         const float fBefore = m_hints.GetCharge();
         const size_t nHintsBefore =
             m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->m_shownHints.size() : 0;
@@ -214,7 +214,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
     }
     case 1005:
         m_hints.CountBookPress();
-        CancelInteraction(true, true, true, true);
+        GetLocationHost().CancelInteraction(true, true, true, true);
         m_connectors.FinishPending(true, fGameTime, fGameStep);
         OpenNotebook();
         if (CBaseControl* pLabel = m_hud.GetHudDialog()->FindChild(1006).Get())
@@ -233,7 +233,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         break;
     case 1012:
         m_input.ClearMisclicks();
-        CancelInteraction(true, false, false, true);
+        GetLocationHost().CancelInteraction(true, false, false, true);
         m_connectors.FinishPending(true, fGameTime, fGameStep);
         m_dialogSteps.OpenCombineDialog();
         if (CBaseControl* pLabel = m_hud.GetHudDialog()->FindChild(1006).Get())

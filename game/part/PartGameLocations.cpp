@@ -465,9 +465,9 @@ bool CPartNavigation::PrepareLocationChange(double fNow, double fStep)
 {
     // The selection stays: the location controller has already dropped it unless its connector keeps it.
     m_game.m_transition.SetMessageHeld(false);
-    m_game.CancelInteraction(true, true, false, true);
+    m_game.GetLocationHost().CancelInteraction(true, true, false, true);
     m_game.ReleaseObjectEffects(m_game.m_chapter.GetCurrentLocation());
-    m_game.CancelInteraction(true, true, false, true);
+    m_game.GetLocationHost().CancelInteraction(true, true, false, true);
     FinishFlights(fNow, fStep);
     if (m_game.m_hud.GetHudDialog())
         m_game.m_hud.GetHudDialog()->m_nMenuResult = 0;

@@ -274,7 +274,7 @@ void CPartGame::StartAtMarkedBlock(double fNow, double fStep)
             SLocationChange options;
             options.fNow = fNow;
             options.fStep = fStep;
-            ChangeLocation(pLocation, options);
+            GetLocationHost().ChangeLocation(pLocation, options);
             return;
         }
     }

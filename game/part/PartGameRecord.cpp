@@ -221,7 +221,7 @@ void CPartGame::RestoreCurrentLocation(int32_t nIndex)
     CQuestLocationController* pLocation = m_chapter.GetLocations()[static_cast<size_t>(nIndex)];
     SLocationChange options;
     options.bInstant = true;
-    ChangeLocation(pLocation, options);
+    GetLocationHost().ChangeLocation(pLocation, options);
     if (pLocation->m_bWon) {
         m_dialogs.SetLocationCompletePending(true);
         m_dialogs.SetLocationCompleteDelay(0.0);

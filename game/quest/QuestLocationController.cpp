@@ -144,14 +144,14 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
     change.bFadeOut = bFades && ReadBoolProperty(properties, "FadeOutOnLocationChange", false);
     if (Engine::CRefPtr<CQuestTutorial> pTutorial = part.GetTutorial())
         pTutorial->OnLogicBlock(LayerNameOf(m_pBlock));
-    const bool bCancelled = part.CancelInteraction(true, true, !bKeepSelection, true);
+    const bool bCancelled = part.GetLocationHost().CancelInteraction(true, true, !bKeepSelection, true);
     if (part.GetPending().TakePendingActionsMark()) {
-        if (!part.RunPendingActions(activation.m_fTime1, activation.m_fTime2))
+        if (!part.GetLocationHost().RunPendingActions(activation.m_fTime1, activation.m_fTime2))
             return;
     }
     // Flights land first; the books and a message dialog keep the player where he is.
     if (bCancelled && part.GetNavigation().PrepareLocationChange(activation.m_fTime1, activation.m_fTime2))
-        part.ChangeLocation(this, change);
+        part.GetLocationHost().ChangeLocation(this, change);
 }
 
 // --- The step on screen ---
@@ -167,7 +167,7 @@ bool CQuestLocationController::Update(double fTime, double fStep, bool bUseInput
     m_fCoinPanelTimer = m_nCoinCount > 0 ? fHold : std::clamp(m_fCoinPanelTimer - fStepF, 0.0f, fHold);
     bool bForced = m_nCoinCount > 0;
     if (!bForced && pPart != nullptr && pPart->GetCurrentLocation() == this)
-        bForced = pPart->IsInventoryRequested(m_fPanelVisibility) || m_fCoinPanelTimer > 0.0f;
+        bForced = pPart->GetLocationHost().IsInventoryRequested(m_fPanelVisibility) || m_fCoinPanelTimer > 0.0f;
     if (pPart == nullptr || !pPart->GetSelection().IsDialogOverPanel())
         m_fPanelVisibility = MoveTowards(m_fPanelVisibility, bForced ? 1.0f : 0.0f, 2.0f * fStepF);
     // The coin board slides down while the pointer rests on it.

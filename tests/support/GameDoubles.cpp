@@ -354,7 +354,7 @@ void EnterAtOnce(CPartGame& part, CQuestLocationController* pLocation)
 {
     CPartGame::SLocationChange instant;
     instant.bInstant = true;
-    part.ChangeLocation(pLocation, instant);
+    part.GetLocationHost().ChangeLocation(pLocation, instant);
 }
 
 CQuestObject* CRecordingPartGame::CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool /*bChapterLogic*/)

@@ -883,7 +883,7 @@ protected:
         part.LoadChapter();
         CPartGame::SLocationChange instant;
         instant.bInstant = true;
-        part.ChangeLocation(part.GetChapter().GetLocations()[0], instant);
+        part.GetLocationHost().ChangeLocation(part.GetChapter().GetLocations()[0], instant);
         return part;
     }
     void Fire(CTestPart& part, const char* pSource) const

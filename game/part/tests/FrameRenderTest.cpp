@@ -278,7 +278,7 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
     ASSERT_NE(pScene, nullptr);
     CPartGame::SLocationChange instant;
     instant.bInstant = true;
-    part.ChangeLocation(pScene, instant);
+    part.GetLocationHost().ChangeLocation(pScene, instant);
     ASSERT_EQ(part.GetChapter().GetCurrentLocation(), pScene);
     pScene->SetActiveLogicObject(new CStillPuzzle(&part, true));
     Frames(60);

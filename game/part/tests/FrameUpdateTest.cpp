@@ -646,10 +646,10 @@ TEST_F(UseAndPickup, WithoutTheFileNameLookupPlaceFilesAreFoundByTheirNumber)
 TEST_F(UseAndPickup, CancellingAnInteractionPutsAPendingDeselectionBackWithoutFlight)
 {
     m_pPart->GetInventory()->SelectItem(m_pItem, false);
-    m_pPart->CancelInteraction(false, false, false, false);
+    m_pPart->GetLocationHost().CancelInteraction(false, false, false, false);
     EXPECT_EQ(m_pPart->GetInventory()->GetSelected(), m_pItem);
     m_pPart->GetSelection().DeferDeselection();
-    m_pPart->CancelInteraction(false, false, false, false);
+    m_pPart->GetLocationHost().CancelInteraction(false, false, false, false);
     EXPECT_EQ(m_pPart->GetInventory()->GetSelected(), nullptr);
     EXPECT_FALSE(m_pItem->m_bReturnFlight);
     EXPECT_FALSE(m_pPart->GetSelection().IsDeselectionPending());
@@ -1176,7 +1176,7 @@ TEST_F(LocationFrames, ClearingTheShownHintsDropsTheLocationsMarkersAndFadingEff
         ShownMarker(location, 1);
         location.m_fadingEffects.push_back({});
         location.m_shownHints.emplace_back(nullptr, 5);
-        m_pPart->CancelInteraction(false, bClearHints, false, false);
+        m_pPart->GetLocationHost().CancelInteraction(false, bClearHints, false, false);
         EXPECT_EQ(location.m_hintMarkers.empty(), bClearHints);
         EXPECT_EQ(location.m_fadingEffects.empty(), bClearHints);
         EXPECT_EQ(location.m_shownHints.empty(), bClearHints);

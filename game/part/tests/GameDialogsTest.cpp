@@ -190,7 +190,7 @@ CQuestLocationController& Enter(CPartGame& part, size_t nIndex)
     CPartGame::SLocationChange instant;
     instant.bInstant = true;
     CQuestLocationController* pLocation = part.GetChapter().GetLocations().at(nIndex);
-    part.ChangeLocation(pLocation, instant);
+    part.GetLocationHost().ChangeLocation(pLocation, instant);
     return *pLocation;
 }
 
@@ -1196,7 +1196,7 @@ TEST_F(GameDialogs, TheExitAreaOfAHiddenObjectSceneWaitsForTheGuideAndItsPicture
     ASSERT_NE(pScene, nullptr);
     CPartGame::SLocationChange options;
     options.bInstant = true;
-    part.ChangeLocation(pScene, options);
+    part.GetLocationHost().ChangeLocation(pScene, options);
     const Engine::Geometry::CRect area{0.0f, 600.0f, 1024.0f, 768.0f};
     ASSERT_TRUE(part.GetInteraction().IsPointInExitArea(area, 500.0f, 700.0f));
 

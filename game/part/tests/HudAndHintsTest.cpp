@@ -205,7 +205,7 @@ protected:
     {
         CPartGame::SLocationChange instant;
         instant.bInstant = true;
-        m_pPart->ChangeLocation(&location, instant);
+        m_pPart->GetLocationHost().ChangeLocation(&location, instant);
         return location;
     }
     // A connector between two action blocks fires with the property.
@@ -360,7 +360,7 @@ TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenThe
     CQuestLocationController& stillLocation = *pStill->GetChapter().GetLocations().at(1);
     CPartGame::SLocationChange instant;
     instant.bInstant = true;
-    pStill->ChangeLocation(&stillLocation, instant);
+    pStill->GetLocationHost().ChangeLocation(&stillLocation, instant);
     for (float p : {0.0f, 0.3f, 0.7f, 1.0f}) {
         stillLocation.m_fCoinPanelExpansion = p;
         EXPECT_EQ(pStill->GetCoinBoardOffset(), 0) << p;

@@ -117,7 +117,7 @@ protected:
     }
     void Enter(CQuestLocationController& location, const CPartGame::SLocationChange& options = Opt(false))
     {
-        m_pPart->ChangeLocation(&location, options);
+        m_pPart->GetLocationHost().ChangeLocation(&location, options);
     }
     // The (delay, length, from, to) of each transition tween.
     std::vector<std::vector<double>> Tweens() const
@@ -248,7 +248,7 @@ protected:
     bool Fired(const char* pLocation) const { return (Out(pLocation)->m_nFlags & 0x02) != 0; }
     void Enter(const char* pName, const CPartGame::SLocationChange& options)
     {
-        m_pPart->ChangeLocation(&Location(pName), options);
+        m_pPart->GetLocationHost().ChangeLocation(&Location(pName), options);
     }
     // The game part's own updates.
     void Steps(int32_t nCount)

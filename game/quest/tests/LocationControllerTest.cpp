@@ -100,9 +100,12 @@ public:
 
 // Records the location changes, the cancels (whether they drop the selection), the pending runs (answered by
 // m_bPendingFree) and the puzzle results; makes puzzles as the game part does.
-class CLocationRunPart : public TestSupport::CRecordingPartGame {
+class CLocationRunPart : public TestSupport::CRecordingPartGame, public IQuestLocationHost {
 public:
-    using CRecordingPartGame::CRecordingPartGame;
+    CLocationRunPart(Engine::CGameApplication* pApp, int32_t nChapterId) : CRecordingPartGame(pApp, nChapterId)
+    {
+        SetLocationHost(this);
+    }
     void ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options) override
     {
         m_changes.emplace_back(pTarget, options);
@@ -110,13 +113,17 @@ public:
     bool CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle) override
     {
         m_drops.push_back(bDropSelection);
-        return CPartGame::CancelInteraction(bClearMessage, bClearHints, bDropSelection, bResetIdle) &&
+        return GetNavigation().CancelInteraction(bClearMessage, bClearHints, bDropSelection, bResetIdle) &&
                !m_bCancelRefused;
     }
     bool RunPendingActions(double, double) override
     {
         ++m_nPendingRuns;
         return m_bPendingFree;
+    }
+    bool IsInventoryRequested(float fPanelVisibility) const override
+    {
+        return GetNavigation().IsInventoryRequested(fPanelVisibility);
     }
     void CreateQuestLogicObject(CQuestActionObjectController* pController) override
     {

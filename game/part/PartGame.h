@@ -362,9 +362,9 @@ public:
     // goes through GetLogicHost().
     friend class CPartConnectors;
     // The quest object of a place object, null when none.
-    virtual CQuestObject* FindQuestObject(const PlaceSDK::CPlaceObject* pObject);
-    virtual Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetCommonSampleBank();
-    virtual Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetChapterSampleBank();
+    CQuestObject* FindQuestObject(const PlaceSDK::CPlaceObject* pObject);
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetCommonSampleBank();
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetChapterSampleBank();
     // Plays the effect from the current location's bank when it has it, else from the chapter's bank; logs and
     // throws "Sound FX not found : %s" when neither has it. The state's own bank is not searched.
     void PlaySoundFX(const char* pName);
@@ -373,7 +373,7 @@ public:
     bool IsTransitionSoundPlayable();
     // The chain sound's length minus the time since it started (the delays of the chain so far), never below 0.
     double GetTransitionSoundRemainingTime();
-    virtual Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> GetPlaceFileManager();
+    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> GetPlaceFileManager();
     virtual Engine::CRefPtr<CQuestTutorial> GetTutorial();
 
     const Engine::CRefPtr<CMusicPlaylist>& GetMusicPlaylist() const { return m_pPlaylist; }
@@ -398,7 +398,7 @@ public:
     // Puts, for the player, an object that waits to be put into the puzzle (a target hint's datum): a coin's
     // handling and tip, the part-put handling, and a classic hidden-object item's finding.
     void CompleteHintedPut(CQuestObject* pObject);
-    virtual CQuestLocationController* GetCurrentLocation() const { return m_chapter.GetCurrentLocation(); }
+    CQuestLocationController* GetCurrentLocation() const { return m_chapter.GetCurrentLocation(); }
     Engine::CRefPtr<CInventoryPanel> GetInventory() const { return m_windows.GetInventory(); }
     Engine::CRefPtr<CNotebook> GetNotebook() const { return m_windows.GetNotebook(); }
     // Opens the notebook window on its current tab; while the game part is busy only once it is free.
@@ -453,7 +453,7 @@ public:
     void ClearHudCommandsAndLabels();
 
     // Plays a sound of the state's interface bank ("game"); nothing without it.
-    virtual void PlayInterfaceSound(const char* pName);
+    void PlayInterfaceSound(const char* pName);
     // The application's timer; null without an application.
     Engine::CTimer* GetAppTimer() const;
     // A number of "xml/game.xml", read at the moment of use; throws "Can't find setting named '%s'" without it.

@@ -32,7 +32,7 @@ void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& docum
     while (blocks.Next()) {
         CLogicBlock* pBlock = blocks.GetCurrent()->GetMaster();
         if (IsA<LogicSDK::CLogicObjectBlock>(pBlock)) {
-            partGame.CreateQuestObject(pBlock, bChapterLogic);
+            partGame.GetObjectFactory().CreateQuestObject(pBlock, bChapterLogic);
         } else if (IsA<LogicSDK::CLogicActionBlock>(pBlock)) {
             auto* pAction = table.Create<CQuestActionController>(&partGame);
             pAction->ReadBlockParams(pBlock);
@@ -40,7 +40,7 @@ void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& docum
         } else if (IsA<LogicSDK::CLogicSummatorBlock>(pBlock)) {
             // Made in the pass below, once every other block has its controller.
         } else if (IsA<LogicSDK::CLogicLocationBlock>(pBlock)) {
-            partGame.CreateLocationController(pBlock);
+            partGame.GetObjectFactory().CreateLocationController(pBlock);
         } else if (IsA<LogicSDK::CLogicActionObjectBlock>(pBlock)) {
             Add(table, pBlock, table.Create<CQuestActionObjectController>(&partGame))->ReadBlockParams(pBlock);
         } else if (IsA<LogicSDK::CLogicMemoryBlock>(pBlock)) {

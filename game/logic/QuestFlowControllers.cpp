@@ -88,7 +88,7 @@ CQuestSummatorController::CQuestSummatorController(CPartGame* pPartGame, CLogicB
         m_bAndMode = false;
     Engine::CString logicFile;
     int32_t nIndex = 0;
-    if (pPartGame->GetBlockHiddenObjectIndex(pBlock, logicFile, nIndex))
+    if (pPartGame->GetLogicHost().GetBlockHiddenObjectIndex(pBlock, logicFile, nIndex))
         m_pHiddenObjectBlock = pPartGame->GetConnectors().FindHiddenObjectSceneBlock(logicFile, nIndex);
 }
 
@@ -102,8 +102,9 @@ void CQuestSummatorController::Activate(const CLogicActivation& activation)
     m_bFired = true;
     Engine::CString logicFile;
     int32_t nIndex = 0;
-    if (!m_pPartGame->AreCheatsActive() && m_pPartGame->GetBlockHiddenObjectIndex(m_pBlock, logicFile, nIndex))
-        m_pPartGame->DeferSummatorActivation(this, activation);
+    if (!m_pPartGame->GetEnvironment().AreCheatsActive() &&
+        m_pPartGame->GetLogicHost().GetBlockHiddenObjectIndex(m_pBlock, logicFile, nIndex))
+        m_pPartGame->GetLogicHost().DeferSummatorActivation(this, activation);
     else
         Fire(*this, activation);
 }
@@ -118,14 +119,14 @@ bool CQuestSummatorController::Serialize(CArchive& ar)
 void CQuestSummatorController::Fire(CQuestSummatorController& controller, const CLogicActivation& activation)
 {
     CPartGame& partGame = *controller.m_pPartGame;
-    if (partGame.AreAchievementsEnabled()) {
+    if (partGame.GetEnvironment().AreAchievementsEnabled()) {
         if (Engine::CRefPtr<CQuestTutorial> pTutorial = partGame.GetTutorial())
             pTutorial->OnLogicBlock(controller.m_pBlock->GetMaster()->m_sName);
     }
     Engine::CString logicFile;
     int32_t nIndex = 0;
-    if (partGame.GetBlockHiddenObjectIndex(controller.m_pBlock, logicFile, nIndex))
-        partGame.OnHiddenObjectSceneDone(&controller, activation.m_fTime1, activation.m_fTime2);
+    if (partGame.GetLogicHost().GetBlockHiddenObjectIndex(controller.m_pBlock, logicFile, nIndex))
+        partGame.GetLogicHost().OnHiddenObjectSceneDone(&controller, activation.m_fTime1, activation.m_fTime2);
     LogicSDK::CLogicConnectorList* pOutputs = controller.m_pBlock->GetList(kListOutputs);
     for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pOutputs); ++i) {
         CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pOutputs, i);
@@ -135,7 +136,7 @@ void CQuestSummatorController::Fire(CQuestSummatorController& controller, const 
                                 ? Engine::DynamicCast<CQuestObject>(partGame.FindControllerByBlock(pTarget))
                                 : nullptr;
             if (pObject != nullptr)
-                partGame.PickupObject(pObject, true, 0, 0);
+                partGame.GetLogicHost().PickupObject(pObject, true, 0, 0);
         }
         FireConnector(partGame, pConnector, activation);
     }
@@ -147,18 +148,19 @@ void CQuestMessageController::Activate(const CLogicActivation& /*activation*/)
     const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
     const Engine::CString textId = ReadStringProperty(properties, "MessageTextID");
     const Engine::CString text = HasLogicProperty(properties, "MessageTextID")
-                                     ? m_pPartGame->GetLocaleManager().FindString(textId)
+                                     ? m_pPartGame->GetEnvironment().GetLocaleManager().FindString(textId)
                                      : Engine::CString();
     if (!ReadBoolProperty(properties, "MessageBox", false)) {
-        m_pPartGame->ShowFailFeedback(text, 0, 0);
+        m_pPartGame->GetLogicHost().ShowFailFeedback(text, 0, 0);
         return;
     }
 
     bool bAtLeft = false;
     bool bQuoteAtCenter = false;
     if (HasLogicProperty(properties, "PersonPlaceObject")) {
-        m_pPartGame->ShowPersonParts(properties, true);
-        PlaceSDK::CPlaceObjectInstance* pPerson = m_pPartGame->GetPlaceObjectProperty(properties, "PersonPlaceObject");
+        m_pPartGame->GetLogicHost().ShowPersonParts(properties, true);
+        PlaceSDK::CPlaceObjectInstance* pPerson =
+            m_pPartGame->GetLogicHost().GetPlaceObjectProperty(properties, "PersonPlaceObject");
         if (HasLogicProperty(properties, "PersonPlaceObjectAtLeft"))
             bAtLeft = ReadBoolProperty(properties, "PersonPlaceObjectAtLeft", false);
         else if (pPerson != nullptr)
@@ -171,7 +173,8 @@ void CQuestMessageController::Activate(const CLogicActivation& /*activation*/)
                                               "MessageQuoteAtCenter", false);
     }
 
-    PlaceSDK::CPlaceObjectInstance* pAvatar = m_pPartGame->GetPlaceObjectProperty(properties, "PlaceObject");
+    PlaceSDK::CPlaceObjectInstance* pAvatar =
+        m_pPartGame->GetLogicHost().GetPlaceObjectProperty(properties, "PlaceObject");
     if (pAvatar != nullptr) {
         // The avatar shows the player's current avatar: the sprite of that name in the object's sprite file.
         auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pAvatar->GetObject());
@@ -183,9 +186,9 @@ void CQuestMessageController::Activate(const CLogicActivation& /*activation*/)
                 pSprite->SetSprite(pNamed);
         }
     }
-    m_pPartGame->ShowPersonMessage(text, this, bAtLeft, bQuoteAtCenter, pAvatar);
-    m_pPartGame->PlayMessageVoice(textId);
-    m_pPartGame->EndFloatingMessage();
+    m_pPartGame->GetLogicHost().ShowPersonMessage(text, this, bAtLeft, bQuoteAtCenter, pAvatar);
+    m_pPartGame->GetLogicHost().PlayMessageVoice(textId);
+    m_pPartGame->GetLogicHost().EndFloatingMessage();
 }
 
 bool CQuestMessageController::IsPersonOnLeft(PlaceSDK::CPlaceObjectInstance* pPerson) const
@@ -222,7 +225,7 @@ bool CQuestMessageController::IsOnLeftHalf(const CQuestMessageController& contro
     };
     const int32_t nLeft = mapX(rect.left, rect.top);
     const int32_t nRight = mapX(rect.right, rect.bottom);
-    const int32_t nHalf = controller.m_pPartGame->GetScreenWidth() / 2;
+    const int32_t nHalf = controller.m_pPartGame->GetEnvironment().GetScreenWidth() / 2;
     return (nLeft + nRight) / 2 < nHalf;
 }
 
@@ -230,5 +233,5 @@ void CQuestTerminatorController::Activate(const CLogicActivation& /*activation*/
 {
     MarkReached(m_pBlock);
     if (ReadBoolProperty(m_pBlock->GetMaster()->m_properties, "ChapterEnd", false))
-        m_pPartGame->OnChapterEnd();
+        m_pPartGame->GetLogicHost().OnChapterEnd();
 }

@@ -129,7 +129,10 @@ bool IsHiddenObjectModeOn(const CPartGame& game)
     return pCurrent != nullptr && pCurrent->IsHiddenObjectSceneWithItems();
 }
 
-bool AreDebugModesOn(const CPartGame& game) { return game.AreCheatsActive() || game.IsAutoPlayActive(); }
+bool AreDebugModesOn(const CPartGame& game)
+{
+    return game.GetEnvironment().AreCheatsActive() || game.GetEnvironment().IsAutoPlayActive();
+}
 
 // The object's action hands out a block of "NoteBook": the object is what the notebook tells the player to use.
 bool PassesNotebookRule(CPartGame& game, const CQuestObject& object)
@@ -548,7 +551,7 @@ void CQuestHintList::Update(const Engine::Geometry::CVector2& /*pointer*/, bool 
         Clear();
     if (!part.GetHints().IsAutoHintNow())
         return;
-    if (!part.IsAutoPlayActive()) {
+    if (!part.GetEnvironment().IsAutoPlayActive()) {
         part.GetHintButton().OnHintPressed();
         return;
     }

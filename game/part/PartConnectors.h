@@ -8,6 +8,7 @@
 
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "game/part/QuestLogicHost.h"
 
 #include <cstdint>
 
@@ -37,7 +38,7 @@ class CQuestObject;
 class CQuestSummatorController;
 struct CLogicActivation;
 
-class CPartConnectors {
+class CPartConnectors final : public IQuestLogicHost {
 public:
     explicit CPartConnectors(CPartGame& game) : m_game(game) {}
     CPartConnectors(const CPartConnectors&) = delete;
@@ -48,7 +49,7 @@ public:
     // actions, then, at once or through the queue, its target's activation and its scene.
     void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue, bool bInteractive,
                             bool bThird, bool bFourth, double fTime1, double fTime2,
-                            CQuestLogicController* pExpected = nullptr);
+                            CQuestLogicController* pExpected = nullptr) override;
     void RunQueuedConnectors(bool bForce, bool bLocationTargetsOnly, bool bHoldWhileDialog, double fNow, double fDt);
     // The connector's scene; the scene player is not here yet.
     void PlayConnectorScene(LogicSDK::CLogicConnector* pConnector, double fNow);
@@ -94,53 +95,59 @@ public:
     // when absent); false, with nothing set, when the property is absent.
     bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
                               Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
-                              bool& bPlayForward, bool& bEndless);
+                              bool& bPlayForward, bool& bEndless) override;
 
     // --- What the controllers ask of the game part ---
     // The puzzle of the block ("Class") opens in the location whose place is the block's "PlaceFile", unless that
     // location shows one already. An unknown class throws before anything is made.
-    void CreateQuestLogicObject(CQuestActionObjectController* pController);
+    void CreateQuestLogicObject(CQuestActionObjectController* pController) override;
     // The skip button on the current location's puzzle: with achievements the first press asks for a confirmation;
     // a skippable puzzle is finished as skipped, another skips one step.
-    void SkipLogicObject(double fTime1, double fTime2);
+    void SkipLogicObject(double fTime1, double fTime2) override;
     // Starts the block's mini-game over the game part through the application; the time it takes is not counted.
-    void StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom);
+    void StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom) override;
     // The application's start parameters from the block (the inventory's rectangle included); throws for a block
     // without "MiniGameClass", "PlaceFile" or "MenuPlaceFile".
     Engine::SMiniGameParams ReadMiniGameParams(LogicSDK::CLogicBlock* pBlock, bool bDisableZoom);
     // Opens the block's hidden-object scene (StartHiddenObjectScene), kept as the scene asked for.
-    void OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1, double fTime2);
+    void OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1,
+                               double fTime2) override;
     // Takes the object into the inventory (nDirect: without the inventory's cell flight; nExtra goes to the
     // inventory).
-    void PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra);
+    void PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra) override;
     // True when the block's flow ends a hidden-object scene: one of its list 1 outputs leads to a terminator with
     // "HiddenObjectIndex"; gives the scene's logic file (as the document was listed) and index.
-    bool GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex);
+    bool GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
+                                   int32_t& nIndex) override;
     // The chapter document's action-object block of equal "LogicFile" and "HiddenObjectIndex", null when none.
     LogicSDK::CLogicBlock* FindHiddenObjectSceneBlock(const Engine::CString& logicFile, int32_t nIndex);
     // The hidden-object scene the summator ends is done: no scene is open, and the first time its action object is
     // completed through CompleteHiddenObjectScene (statistics, the list's win, the outputs behind the result dialog).
-    void OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2);
+    void OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2) override;
     // Queues a summator activation for FireDeferredSummators.
-    void DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation);
+    void DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation) override;
     // Fires the queued summator activations, first queued first.
     void FireDeferredSummators();
     // Shows a short floating text.
-    void ShowFailFeedback(const Engine::CString& text, int32_t nFirst, int32_t nSecond);
+    void ShowFailFeedback(const Engine::CString& text, int32_t nFirst, int32_t nSecond) override;
     // The speaking person and its parts ("PersonPlaceObject", "PersonPart%i") are highlighted (or no more).
-    void ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow);
+    void ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow) override;
     // Opens the character dialog with the text for the message block's controller, its balloon toward the person.
     void ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController, bool bAtLeft,
-                           bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar);
+                           bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar) override;
     // Chooses the dialog's voice: the sample of the id in the chapter's or the location's bank; logs and throws when
     // neither has it.
-    void PlayMessageVoice(const Engine::CString& id);
+    void PlayMessageVoice(const Engine::CString& id) override;
+    // The game part's own activation after a mini-game start; nothing to do (see the definition).
+    void ActivateState(double fTime1, double fTime2) override;
+    // A floating text still on screen ends now.
+    void EndFloatingMessage() override;
     // The chapter's end block ran: "CHAPTER%i_DONE_TOTAL_PLAY_TIME" is logged once and the chapter is done.
-    void OnChapterEnd();
+    void OnChapterEnd() override;
     // The place object a "place object" property names, through the place files; null when the property is absent,
     // or its layer or object is not there.
     PlaceSDK::CPlaceObjectInstance* GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
-                                                           const char* pName);
+                                                           const char* pName) override;
 
 private:
     CPartGame& m_game;

@@ -10,7 +10,7 @@ double CPartDialogHost::GetSetting(const char* pName) const { return m_part.GetS
 
 bool CPartDialogHost::IsTouchInput() const { return m_part.IsTouchInput(); }
 
-bool CPartDialogHost::IsAutoPlayActive() const { return m_part.IsAutoPlayActive(); }
+bool CPartDialogHost::IsAutoPlayActive() const { return m_part.GetEnvironment().IsAutoPlayActive(); }
 
 int32_t CPartDialogHost::GetChapterId() const { return m_part.GetChapterId(); }
 

@@ -310,7 +310,8 @@ CRefPtr<Graphics::CFont> CPartLoader::MakeFont(const char* pId)
         m_game.m_pGameApp != nullptr ? dynamic_cast<Graphics::CGraphics*>(m_game.m_pGameApp->GetGraphics()) : nullptr;
     if (pGraphics == nullptr)
         throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : No renderer for font '%s'", pId);
-    return pGraphics->CreateFont(m_game.GetLocaleManager().FindFont(pId), m_game.m_resources.GetFontsSprites());
+    return pGraphics->CreateFont(m_game.GetEnvironment().GetLocaleManager().FindFont(pId),
+                                 m_game.m_resources.GetFontsSprites());
 }
 
 CRefPtr<Engine::Sound::CSampleBankFile> CPartLoader::FetchSampleBank(const CString& name)
@@ -445,7 +446,7 @@ void CPartGame::ReleaseExtraImages(Graphics::CSprFile& file)
 void CPartLoader::LoadFiles()
 {
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
-    const bool bAchievements = m_game.AreAchievementsEnabled();
+    const bool bAchievements = m_game.GetEnvironment().AreAchievementsEnabled();
     m_game.m_resources.SetGameSprites(FetchSprFile("spr/game.spr"));
     m_game.m_resources.SetTrophyRoomSprites(FetchSprFile("spr/trophyroom.spr"));
     if (bAchievements) {
@@ -532,14 +533,14 @@ void CPartLoader::LoadFiles()
 
     m_game.m_windows.SetNotebook(CRefPtr<CNotebook>(
         new CNotebook(m_game.m_resources.GetNotebookPlace().Get(), m_game.m_resources.GetNotebookSprites().Get(),
-                      &m_game.GetLocaleManager(), m_game.m_resources.GetBookFont().Get(),
+                      &m_game.GetEnvironment().GetLocaleManager(), m_game.m_resources.GetBookFont().Get(),
                       m_game.m_resources.GetBookEvidenceFont().Get())));
 
     m_game.m_windows.SetStrategyGuide(CRefPtr<CStrategyGuide>(
         new CStrategyGuide(m_game.m_pGameApp, m_game.m_resources.GetDialogFont().Get(),
                            m_game.m_resources.GetDialogFont().Get(), m_game.m_resources.GetGuideTextFont().Get(),
                            m_game.m_resources.GetGuidePlace().Get(), m_game.m_resources.GetGuideCommonSprites().Get(),
-                           m_game.m_resources.GetGuideSprites().Get(), &m_game.GetLocaleManager())));
+                           m_game.m_resources.GetGuideSprites().Get(), &m_game.GetEnvironment().GetLocaleManager())));
 }
 
 void CPartLoader::EnlargeTouchHitAreas()
@@ -593,7 +594,7 @@ void CPartLoader::CreateDialogs()
     CRefPtr<CMenuDialog> pBuy = menuDialog(*m_game.m_resources.GetTrophyMenuPlace(), "TrophyBuyDlg", true);
     CRefPtr<CMenuDialog> pError = menuDialog(*m_game.m_resources.GetTrophyMenuPlace(), "TrophyErrorDlg", true);
     m_game.m_hud.SetTrophyRoomDialogs(pRoom, pBuy, pError);
-    if (m_game.AreAchievementsEnabled()) {
+    if (m_game.GetEnvironment().AreAchievementsEnabled()) {
         CRefPtr<CMenuDialog> pList = menuDialog(*m_game.m_resources.GetAchievementsPlace(), "AchievDlg", true);
         CRefPtr<CMenuDialog> pView =
             menuDialog(*m_game.m_resources.GetAchievementsPlace(), "MainMenuAchievViewDlg", true);
@@ -629,7 +630,7 @@ void CPartLoader::CreateDialogs()
     if (auto* pBar = Engine::DynamicCast<CPuzzleButton>(pHintBar.Get())) {
         if (bTouch && nDevice >= 1 && nDevice <= 4) {
             const char* pKey = kHintTextMargins[nDevice - 1];
-            if (m_game.GetLocaleManager().FindStringPtr(pKey) != nullptr)
+            if (m_game.GetEnvironment().GetLocaleManager().FindStringPtr(pKey) != nullptr)
                 pBar->m_nTextTopMargin = m_game.m_pGameApp->GetLocaleInt(pKey);
         }
         pBar->m_sprites.clear();
@@ -708,8 +709,8 @@ CString CPartGame::GetPlaylistSection() const
 
 void CPartLoader::FinishLoad()
 {
-    const CString title =
-        m_game.GetLocaleManager().FindString(CString::Format("CHAPTER%i_MAP_TITLE", m_game.m_nChapterId + 1));
+    const CString title = m_game.GetEnvironment().GetLocaleManager().FindString(
+        CString::Format("CHAPTER%i_MAP_TITLE", m_game.m_nChapterId + 1));
     (void)title;
     if (m_game.m_resources.GetLoadingPlace() && m_game.m_pGameApp != nullptr)
         m_game.m_pGameApp->SetLoadingPlace(m_game.m_resources.GetLoadingPlace().Get());
@@ -734,7 +735,7 @@ void CPartLoader::FinishLoad()
     m_game.GetHudLayout().UpdateHudTransform();
     if (m_game.m_windows.GetInventory() && m_game.IsSmallLayout())
         m_game.m_windows.GetInventory()->LayoutClassicHiddenList();
-    if (m_game.AreAchievementsEnabled()) {
+    if (m_game.GetEnvironment().AreAchievementsEnabled()) {
         m_game.m_hud.SetAchievementsView(CRefPtr<CAchievements>(new CAchievements(
             &m_game, m_game.m_pGameApp, m_game.m_resources.GetAchievementsSprites().Get(),
             m_game.m_resources.GetAchievementsPlace().Get(), m_game.m_resources.GetGameSprites().Get(),
@@ -815,9 +816,9 @@ CRefPtr<Controls::CBaseControl> CPartGame::GetBookButton() const
     return m_hud.GetHudDialog() ? m_hud.GetHudDialog()->FindChild(HudIds::kBookButton) : nullptr;
 }
 
-int32_t CPartGame::GetChapterOrdinal() const
+int32_t CPartApplication::FindChapterOrdinal(int32_t nChapterId) const
 {
-    return m_pGameApp != nullptr ? m_pGameApp->FindChapterSlot(m_nChapterId) : -1;
+    return m_pApp != nullptr ? m_pApp->FindChapterSlot(nChapterId) : -1;
 }
 
 void CPartGame::PlayCurrentTrack()

@@ -53,6 +53,9 @@
 #include "game/part/PartPuzzles.h"
 #include "game/part/PartHiddenScenes.h"
 #include "game/part/PartDebugChecks.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectFactory.h"
+#include "game/part/PartApplication.h"
 
 #include <cstdint>
 #include <memory>
@@ -174,7 +177,7 @@ public:
     void CompleteMiniGameBlock() override { m_puzzles.CompleteMiniGameBlock(); }
     void CancelMiniGameBlock() override { m_puzzles.CancelMiniGameBlock(); }
     void DrawOverlay(bool /*bFlag*/, Engine::CReferenced* /*pObject*/) override {}
-    int32_t GetChapterOrdinal() const override;
+    int32_t GetChapterOrdinal() const override { return m_pEnvironment->FindChapterOrdinal(m_nChapterId); }
     void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nValue) override
     {
         m_puzzles.RecordMiniGameResult(bSkipped, fSeconds, nValue);
@@ -301,6 +304,21 @@ public:
     // The checks of the level data and the logic dump.
     CPartDebugChecks& GetDebugChecks() { return m_debugChecks; }
     const CPartDebugChecks& GetDebugChecks() const { return m_debugChecks; }
+    // What the logic controllers and quest objects ask of the game part: its connectors, or the host a test set.
+    IQuestLogicHost& GetLogicHost() { return m_pLogicHost != nullptr ? *m_pLogicHost : m_connectors; }
+    void SetLogicHost(IQuestLogicHost* pHost) { m_pLogicHost = pHost; }
+    // What makes the chapter's objects and location controllers of its logic: its loader, or the factory a test set.
+    IQuestObjectFactory& GetObjectFactory() { return m_pObjectFactory != nullptr ? *m_pObjectFactory : m_loader; }
+    void SetObjectFactory(IQuestObjectFactory* pFactory) { m_pObjectFactory = pFactory; }
+    // What the game part reads of its application (cheats, achievements, locale, screen width, auto-play ...).
+    IPartEnvironment& GetEnvironment() const { return *m_pEnvironment; }
+    // What the location controllers ask of the game part: its navigation, or the host a test set.
+    IQuestLocationHost& GetLocationHost() { return m_pLocationHost != nullptr ? *m_pLocationHost : m_navigation; }
+    void SetLocationHost(IQuestLocationHost* pHost) { m_pLocationHost = pHost; }
+    void SetEnvironment(IPartEnvironment* pEnvironment)
+    {
+        m_pEnvironment = pEnvironment ? pEnvironment : &m_application;
+    }
     // The player confirmed leaving: the one-second exit fade starts on the interface clock (none before the clocks
     // run).
     void StartExitFade();
@@ -309,16 +327,6 @@ public:
     CQuestControllerTable& GetControllerTable() { return m_controllerTable; }
     // The controller registered for the block; null when it has none.
     CQuestLogicController* FindControllerByBlock(const LogicSDK::CLogicBlock* pBlock);
-    // Building the chapter's objects from its logic is the loader's (GetLoader()); the logic's controller creation
-    // calls these two, each handing the call to it, so that a test's double of the game part can record them.
-    virtual CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool bChapterLogic = true)
-    {
-        return m_loader.CreateQuestObject(pBlock, bChapterLogic);
-    }
-    virtual CQuestLocationController* CreateLocationController(LogicSDK::CLogicBlock* pBlock)
-    {
-        return m_loader.CreateLocationController(pBlock);
-    }
     // The black end fade over "map_fade_time" on the real-time clock.
     void StartEndFade();
     // The location whose place file has the name, null when none.
@@ -330,42 +338,13 @@ public:
     void UnlockAchievement(int32_t nId);
 
     // --- Connectors and action blocks ---
-    // The firing of connectors and action blocks and what the controllers ask of the game part are GetConnectors()'
-    // work; the controllers call these, each handing the call to it, so that a test's double of the game part can
-    // watch them.
+    // The firing of connectors and action blocks is GetConnectors()' work; what the controllers ask of the game part
+    // goes through GetLogicHost().
     friend class CPartConnectors;
-    virtual void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue,
-                                    bool bInteractive, bool bThird, bool bFourth, double fTime1, double fTime2,
-                                    CQuestLogicController* pExpected = nullptr);
-    virtual bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
-                                      Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
-                                      bool& bPlayForward, bool& bEndless);
-    virtual void CreateQuestLogicObject(CQuestActionObjectController* pController);
-    virtual void SkipLogicObject(double fTime1, double fTime2);
-    virtual void StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom);
-    // The game part becomes the active state again at the time values (after a mini-game start).
-    virtual void ActivateState(double fTime1, double fTime2);
-    virtual void OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1,
-                                       double fTime2);
-    virtual void PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra);
-    virtual bool GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
-                                           int32_t& nIndex);
-    virtual void OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2);
-    virtual void DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation);
-    virtual void ShowFailFeedback(const Engine::CString& text, int32_t nFirst, int32_t nSecond);
-    virtual void ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow);
-    virtual void ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController, bool bAtLeft,
-                                   bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar);
-    virtual void PlayMessageVoice(const Engine::CString& id);
-    // A floating text still on screen ends now.
-    virtual void EndFloatingMessage();
-    virtual void OnChapterEnd();
-    virtual PlaceSDK::CPlaceObjectInstance* GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
-                                                                   const char* pName);
     // The quest object of a place object, null when none.
-    virtual CQuestObject* FindQuestObject(const PlaceSDK::CPlaceObject* pObject);
-    virtual Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetCommonSampleBank();
-    virtual Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetChapterSampleBank();
+    CQuestObject* FindQuestObject(const PlaceSDK::CPlaceObject* pObject);
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetCommonSampleBank();
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetChapterSampleBank();
     // Plays the effect from the current location's bank when it has it, else from the chapter's bank; logs and
     // throws "Sound FX not found : %s" when neither has it. The state's own bank is not searched.
     void PlaySoundFX(const char* pName);
@@ -374,14 +353,8 @@ public:
     bool IsTransitionSoundPlayable();
     // The chain sound's length minus the time since it started (the delays of the chain so far), never below 0.
     double GetTransitionSoundRemainingTime();
-    virtual Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> GetPlaceFileManager();
+    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> GetPlaceFileManager();
     virtual Engine::CRefPtr<CQuestTutorial> GetTutorial();
-    // The application's cheat mode, its "enable_achievments" option, its locale and its screen width (0 without a
-    // graphics driver).
-    virtual bool AreCheatsActive() const;
-    virtual bool AreAchievementsEnabled() const;
-    virtual Engine::CLocaleManager& GetLocaleManager() const;
-    virtual int32_t GetScreenWidth() const;
 
     const Engine::CRefPtr<CMusicPlaylist>& GetMusicPlaylist() const { return m_pPlaylist; }
     void SetMusicPlaylist(const Engine::CRefPtr<CMusicPlaylist>& pPlaylist) { m_pPlaylist = pPlaylist; }
@@ -397,7 +370,7 @@ public:
     // the search reads of the game part ---
     // The chapter's hint list, made on first use.
     CQuestHintList& GetHintList();
-    virtual CQuestLocationController* GetCurrentLocation() const { return m_chapter.GetCurrentLocation(); }
+    CQuestLocationController* GetCurrentLocation() const { return m_chapter.GetCurrentLocation(); }
     Engine::CRefPtr<CInventoryPanel> GetInventory() const { return m_windows.GetInventory(); }
     Engine::CRefPtr<CNotebook> GetNotebook() const { return m_windows.GetNotebook(); }
     // Opens the notebook window on its current tab; while the game part is busy only once it is free.
@@ -410,17 +383,7 @@ public:
     virtual void ShowNothingToDo();
     // Something of the game part plays that the player waits for, or work is pending.
     virtual bool IsBusy() const { return m_interaction.IsBusyWith(false); }
-    virtual bool HasPendingWork() const { return m_pending.HasPendingWork(); }
-    // --- What the location controller asks of the game part: held actions, the panel's request ---
-    // Actions held while the pending-actions mark is set; running them settles the pending work and answers false
-    // while a dialog (the character's or the hidden-object result) stays open.
-    virtual bool RunPendingActions(double fTime1, double fTime2);
-    // The pointer asks for the inventory panel: it lies over the panel's rectangle.
-    virtual bool IsInventoryRequested(float fPanelVisibility) const;
-    // --- end of what the location controller asks ---
-    // The application's debug auto-play.
-    virtual bool IsAutoPlayActive() const;
-    virtual void SetAutoPlayActive(bool bActive);
+    bool HasPendingWork() const { return m_pending.HasPendingWork(); }
 
     // --- What the inventory panel's selection asks of the game part ---
     // A combine from the panel closes the combine views.
@@ -429,18 +392,9 @@ public:
     // --- end of hints ---
 
     // --- Location spaces, location entry and pending work ---
-    // Moving between locations and entering them is the navigation's (GetNavigation()); the two below stay
-    // overridable here for the doubles that record them, and come to it.
+    // Moving between locations and entering them is the navigation's (GetNavigation()).
     friend class CPartNavigation;
     using SLocationChange = CPartNavigation::SLocationChange;
-    virtual bool CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle)
-    {
-        return m_navigation.CancelInteraction(bClearMessage, bClearHints, bDropSelection, bResetIdle);
-    }
-    virtual void ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options)
-    {
-        m_navigation.ChangeLocation(pTarget, options);
-    }
     static constexpr int32_t kMaxPendingRounds = 10000;
     // The back buffer's size; 0 x 0 without graphics.
     void GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const;
@@ -453,7 +407,7 @@ public:
     }
 
     // Plays a sound of the state's interface bank ("game"); nothing without it.
-    virtual void PlayInterfaceSound(const char* pName);
+    void PlayInterfaceSound(const char* pName);
     // The application's timer; null without an application.
     Engine::CTimer* GetAppTimer() const;
     // A number of "xml/game.xml", read at the moment of use; throws "Can't find setting named '%s'" without it.
@@ -606,6 +560,11 @@ private:
     CPartPuzzles m_puzzles{*this};
     CPartHiddenScenes m_hiddenScenes{*this};
     CPartDebugChecks m_debugChecks{*this};
+    IQuestLogicHost* m_pLogicHost = nullptr;
+    IQuestObjectFactory* m_pObjectFactory = nullptr;
+    CPartApplication m_application{m_pGameApp};
+    IPartEnvironment* m_pEnvironment = &m_application;
+    IQuestLocationHost* m_pLocationHost = nullptr;
 };
 
 // The pan/zoom view's matrix (screen = content x scale + offset); the identity when the game part has no view.

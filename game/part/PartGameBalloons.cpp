@@ -40,7 +40,7 @@ void CPartDialogSteps::CloseResultDialogOnOk(CPuzzleDlg& dialog)
         return;
     dialog.m_nResult = 0;
     if (nPressed == 1001) {
-        dialog.m_fShowDuration = m_game.IsAutoPlayActive() ? 0.01f : 1.0f;
+        dialog.m_fShowDuration = m_game.GetEnvironment().IsAutoPlayActive() ? 0.01f : 1.0f;
         dialog.Hide();
     }
 }
@@ -64,8 +64,9 @@ void CPartDialogSteps::UpdateLocationComplete(double fGameStep)
     if (m_game.m_dialogs.GetLocationComplete() || !canCount())
         return;
     m_game.m_dialogs.SetLocationComplete(CreateLocationCompleteDialog());
-    m_game.m_dialogs.GetLocationComplete()->CenterOn(
-        m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2 - m_game.m_frame.GetInventoryHeight() / 2);
+    m_game.m_dialogs.GetLocationComplete()->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2,
+                                                     m_game.GetScreenHeight() / 2 -
+                                                         m_game.m_frame.GetInventoryHeight() / 2);
     SetStyleBits(m_game.m_dialogs.GetLocationComplete().Get(), kVisible, true);
     m_game.m_dialogs.GetLocationComplete()->Show();
     SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
@@ -135,10 +136,9 @@ void CPartHiddenScenes::OpenHiddenResultDialog(CQuestLogicController* pControlle
     pDialog->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
     if (m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall())
         pDialog->GetChildByID(1003)->SetFontRecursive(m_game.m_resources.GetTextFont().Get(), true);
-    pDialog->CenterOn(m_game.GetScreenWidth() / 2,
-                      m_game.GetScreenHeight() / 2 - m_game.m_frame.GetInventoryHeight() / 2);
+    pDialog->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2, m_game.GetScreenHeight() / 2 - m_game.m_frame.GetInventoryHeight() / 2);
     SetStyleBits(pDialog.Get(), kVisible, true);
-    pDialog->m_fShowDuration = m_game.IsAutoPlayActive() ? 0.01f : 1.0f;
+    pDialog->m_fShowDuration = m_game.GetEnvironment().IsAutoPlayActive() ? 0.01f : 1.0f;
     pDialog->Show();
     SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
 }
@@ -160,7 +160,7 @@ void CPartDialogSteps::UpdateOptionsDialog()
     }
     if (nPressed == 1500) {
         dialog.ApplySettings();
-    } else if (m_game.AreAchievementsEnabled()) {
+    } else if (m_game.GetEnvironment().AreAchievementsEnabled()) {
         CSoundManager& sound = CSoundManager::GetInstance();
         sound.SetGroup0Volume(m_game.m_dialogs.GetSavedVolume(0));
         sound.SetGroup1Volume(m_game.m_dialogs.GetSavedVolume(1));
@@ -185,7 +185,7 @@ void CPartDialogSteps::ShowHintBalloon(const CString& text, bool bUsePoint, bool
                                        int32_t nTipKind, bool bHigh, int32_t x, int32_t y)
 {
     if (!bUsePoint) {
-        x = m_game.GetScreenWidth() / 2;
+        x = m_game.GetEnvironment().GetScreenWidth() / 2;
         y = m_game.GetScreenHeight() / 2 - m_game.m_frame.GetInventoryHeight() / 2;
     }
     SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
@@ -249,20 +249,21 @@ void CPartDialogSteps::UpdateHintBalloon()
 void CPartDialogSteps::UpdateHintBackText(Controls::CBaseControl* pBackButton)
 {
     CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
-    if (m_game.IsAutoPlayActive() || pProfile == nullptr || pBackButton == nullptr || pProfile->m_bHintBackTip)
+    if (m_game.GetEnvironment().IsAutoPlayActive() || pProfile == nullptr || pBackButton == nullptr ||
+        pProfile->m_bHintBackTip)
         return;
     pProfile->m_bHintBackTip = true;
     const Engine::Geometry::CIntRect screen = pBackButton->GetScreenOffset();
     const int32_t nRight = screen.left + (pBackButton->m_rcWindow.right - pBackButton->m_rcWindow.left);
     const int32_t nBottom = screen.top + (pBackButton->m_rcWindow.bottom - pBackButton->m_rcWindow.top);
-    ShowHintBalloon(m_game.GetLocaleManager().FindString("HINT_BACK"), true, true, false, 1, false, nRight - 120,
-                    nBottom - 35);
+    ShowHintBalloon(m_game.GetEnvironment().GetLocaleManager().FindString("HINT_BACK"), true, true, false, 1, false,
+                    nRight - 120, nBottom - 35);
 }
 
 void CPartGame::ShowHintCoinsTip()
 {
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (pProfile == nullptr || pProfile->m_bHintCoinsTipShown || IsAutoPlayActive())
+    if (pProfile == nullptr || pProfile->m_bHintCoinsTipShown || GetEnvironment().IsAutoPlayActive())
         return;
     pProfile->m_bHintCoinsTipShown = true;
     m_dialogSteps.ShowHintCoinsText();
@@ -270,7 +271,7 @@ void CPartGame::ShowHintCoinsTip()
 
 void CPartDialogSteps::ShowHintCoinsText()
 {
-    if (m_game.IsAutoPlayActive() || !m_game.m_windows.GetInventory())
+    if (m_game.GetEnvironment().IsAutoPlayActive() || !m_game.m_windows.GetInventory())
         return;
     // Under the coin counter the coins fly to (the inventory's coin rectangle, on the screen), where the player
     // looks; the balloon blocks the game until its button is pressed, so it must stand on the screen.
@@ -278,19 +279,19 @@ void CPartDialogSteps::ShowHintCoinsText()
     const int32_t x = (coins.left + coins.right) / 2;
     const int32_t y = (coins.top + coins.bottom) / 2 + 200;
     const bool bSmallTouch = m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();
-    ShowHintBalloon(m_game.GetLocaleManager().FindString("HINT_COINS"), true, false, true, bSmallTouch ? 0 : 7, false,
-                    x, y);
+    ShowHintBalloon(m_game.GetEnvironment().GetLocaleManager().FindString("HINT_COINS"), true, false, true,
+                    bSmallTouch ? 0 : 7, false, x, y);
     m_game.m_dialogs.MarkCoinsBalloonShown();
 }
 
 void CPartDialogSteps::ShowCombineTutorialText()
 {
-    if (m_game.IsAutoPlayActive() || !m_game.m_dialogs.GetCombine())
+    if (m_game.GetEnvironment().IsAutoPlayActive() || !m_game.m_dialogs.GetCombine())
         return;
     const Engine::Geometry::CIntRect screen = m_game.m_dialogs.GetCombine()->GetScreenOffset();
     const int32_t x = screen.left + m_game.m_dialogs.GetCombine()->GetWidth() / 2;
     const int32_t y = screen.top + 200;
     const bool bSmallTouch = m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();
-    ShowHintBalloon(m_game.GetLocaleManager().FindString("TUTORIAL_COMBINE"), true, false, false, bSmallTouch ? 0 : 5,
-                    true, x, y);
+    ShowHintBalloon(m_game.GetEnvironment().GetLocaleManager().FindString("TUTORIAL_COMBINE"), true, false, false,
+                    bSmallTouch ? 0 : 5, true, x, y);
 }

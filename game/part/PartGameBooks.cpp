@@ -138,7 +138,7 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         m_game.OpenNotebook();
     }
     if (m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->m_bOpen && !m_game.m_dialogs.GetNotebook()) {
-        m_game.CancelInteraction(true, true, false, true);
+        m_game.GetLocationHost().CancelInteraction(true, true, false, true);
         m_game.m_navigation.FinishFlights(fTime, fStep);
         m_game.OpenNotebook();
     }
@@ -231,7 +231,7 @@ void CPartDialogSteps::BuildNotebookPages(int32_t nChapterIndex)
                 const int32_t nPage = pSection->IndexOfPage(pObject->GetName());
                 const CRefPtr<CNotebookPage> pPage =
                     nPage >= 0 ? pSection->GetPageAt(nPage) : pSection->AddPage(pObject->GetName());
-                AddGroupToNotebookPage(*pPage, *pGroup, m_game.GetLocaleManager());
+                AddGroupToNotebookPage(*pPage, *pGroup, m_game.GetEnvironment().GetLocaleManager());
                 continue;
             }
             if (pObject->GetName().Equals(marker))
@@ -315,7 +315,7 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
         return;
     }
     if (guide.m_bOpenRequest && !m_game.m_dialogs.GetGuide()) {
-        m_game.CancelInteraction(true, true, false, true);
+        m_game.GetLocationHost().CancelInteraction(true, true, false, true);
         m_game.m_navigation.FinishFlights(fTime, fStep);
         OpenGuide();
     }

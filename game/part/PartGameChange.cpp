@@ -96,7 +96,7 @@ void CPartNavigation::RunLocationEntryActions(CLogicBlock* pBlock, double fNow, 
         return;
     ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
         if (pConnector != nullptr)
-            m_game.ExecuteActionBlock(pConnector, false, nDirection, false, false, false, fNow, fStep);
+            m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, nDirection, false, false, false, fNow, fStep);
     });
 }
 
@@ -149,7 +149,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     m_game.GetHintList().OnLocationEntered(pTarget);
 
     const auto setting = [this](const char* pName) { return m_game.GetSetting(pName); };
-    bool bAutoPlay = m_game.IsAutoPlayActive();
+    bool bAutoPlay = m_game.GetEnvironment().IsAutoPlayActive();
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
     const bool bLowMemory = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsLowMemory();
 
@@ -164,7 +164,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     if (IsClassicHiddenObjectScene(m_game.m_chapter.GetCurrentLocation()))
         fFade = setting("classic_ho_inventory_fade_time");
     if (bAutoPlay && pTarget->IsWindowLocation() && m_game.m_pGameApp->IsAutoPlayStopAtWindows()) {
-        m_game.SetAutoPlayActive(false);
+        m_game.GetEnvironment().SetAutoPlayActive(false);
         bAutoPlay = false;
     }
 
@@ -374,7 +374,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     if (bAutoPlay && m_game.m_pGameApp->IsAutoPlayThroughPuzzles() && pTarget->GetActiveLogicObject()) {
         if (m_game.m_interaction.PlaysThroughPuzzle(pTarget))
             return;
-        m_game.SetAutoPlayActive(false);
+        m_game.GetEnvironment().SetAutoPlayActive(false);
     }
 
     // The change's sound.
@@ -422,7 +422,8 @@ void CPartNavigation::FitTouchViewAfterChange(CQuestLocationController* pTarget,
     if (!flag("ZoomInOnCrossFade") || pProperties == nullptr || !HasLogicProperty(*pProperties, "ZoomToObject"))
         return;
     // The window's rectangle, centred on the object it zooms to, as the screen shows it above the inventory.
-    if (PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetPlaceObjectProperty(*pProperties, "ZoomToObject")) {
+    if (PlaceSDK::CPlaceObjectInstance* pObject =
+            m_game.GetLogicHost().GetPlaceObjectProperty(*pProperties, "ZoomToObject")) {
         const Engine::Geometry::CRect r = PlaceSDK::ObjectScreenRect(pObject->GetObject().GetTransform());
         const float dx = (r.left + r.right) / 2.0f - (rect.left + rect.right) / 2.0f;
         const float dy = (r.top + r.bottom) / 2.0f - (rect.top + rect.bottom) / 2.0f;

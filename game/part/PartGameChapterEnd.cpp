@@ -40,7 +40,7 @@ void CPartChapterRecord::CompleteChapterProgress(bool bForce)
             }
             pProfile->m_storySave.Reset();
         } else {
-            if (m_game.AreAchievementsEnabled() && m_game.m_nChapterId == 5)
+            if (m_game.GetEnvironment().AreAchievementsEnabled() && m_game.m_nChapterId == 5)
                 pProfile->MarkChapterDone(order, 5);
             const int32_t nSlot = pProfile->m_nReplayChapterSlot;
             if (nSlot >= 0 && nSlot < CQuestProfile::kChapterCount)
@@ -56,10 +56,9 @@ void CPartChapterRecord::CompleteChapterProgress(bool bForce)
 
 void CPartChapterRecord::UpdateChapterEnd()
 {
-    const bool bBlockingScene =
-        m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true);
+    const bool bBlockingScene = m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true);
     const bool bDue = m_game.m_progress.IsChapterDone() && !m_game.m_progress.IsChapterRecorded() && !bBlockingScene;
-    if (bDue && m_game.AreAchievementsEnabled()) {
+    if (bDue && m_game.GetEnvironment().AreAchievementsEnabled()) {
         if (m_game.m_dialogs.IsHiddenResultOpen())
             return;
         if (m_game.m_hud.GetAchievementsView() && !m_game.m_hud.GetAchievementsView()->m_pending.empty()) {
@@ -79,7 +78,7 @@ void CPartChapterRecord::UpdateChapterEnd()
 void CPartChapterRecord::UpdateReviewPrompt()
 {
     CQuestProfile* pProfile = m_game.GetProfile();
-    if (!m_game.AreAchievementsEnabled() || pProfile == nullptr)
+    if (!m_game.GetEnvironment().AreAchievementsEnabled() || pProfile == nullptr)
         return;
     bool bWanted = m_game.m_progress.IsChapterDone() && !m_game.m_progress.IsChapterRecorded();
     if (pProfile->m_nStoryChapterSlot == 0)
@@ -92,13 +91,13 @@ void CPartChapterRecord::UpdateReviewPrompt()
     if (pProfile->m_nReviewState != -1 && pProfile->m_nReviewState != 1)
         return;
     pProfile->m_bReviewRequested = false;
-    if (m_game.IsAutoPlayActive())
+    if (m_game.GetEnvironment().IsAutoPlayActive())
         m_game.m_progress.MarkReviewAsked();
     if (m_game.m_progress.IsReviewAsked())
         return;
     m_game.m_progress.MarkReviewAsked();
 
-    Engine::CLocaleManager& locale = m_game.GetLocaleManager();
+    Engine::CLocaleManager& locale = m_game.GetEnvironment().GetLocaleManager();
     const Engine::CString title = locale.FindString("WINDOW_TITLE");
     // The text comes from content: its one "%s" takes the title, and nothing else in it is read as a value.
     const Engine::CString text = Engine::FormatChecked(locale.FindString("REVIEW_POST_TEXT").CStr(), {title.CStr()});

@@ -135,7 +135,8 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
         } else {
             dialog.StartCombine();
             // The message's combine option.
-            m_game.ShowFailFeedback(m_game.GetLocaleManager().FindString("COMBINE_WRONG"), 0, 1);
+            m_game.GetLogicHost().ShowFailFeedback(
+                m_game.GetEnvironment().GetLocaleManager().FindString("COMBINE_WRONG"), 0, 1);
         }
         return;
     }

@@ -132,11 +132,12 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
         pProfile->m_bReviewRequested = ReadBoolProperty(properties, "ShowVxReviewPostDlg", false);
     if (HasLogicProperty(properties, "DisableMap"))
         m_game.m_pending.SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
-    if (HasLogicProperty(properties, "ShowCombineHint") && pProfile != nullptr && !m_game.IsAutoPlayActive())
+    if (HasLogicProperty(properties, "ShowCombineHint") && pProfile != nullptr &&
+        !m_game.GetEnvironment().IsAutoPlayActive())
         pProfile->m_bCombineHintPending = ReadBoolProperty(properties, "ShowCombineHint", false);
     ApplyConnectorMusicAndSound(properties);
 
-    if (m_game.IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) &&
+    if (m_game.GetEnvironment().IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) &&
         m_game.m_chapter.GetCurrentLocation() != nullptr &&
         m_game.m_chapter.GetCurrentLocation()->m_pBlock != nullptr &&
         ReadBoolProperty(m_game.m_chapter.GetCurrentLocation()->m_pBlock->GetMaster()->m_properties, "Cutscene",
@@ -214,7 +215,8 @@ void CPartConnectors::PlayConnectorScene(CLogicConnector* pConnector, double fNo
     const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
     if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_windows.GetPanZoomView() &&
         HasLogicProperty(properties, "ZoomToObject")) {
-        if (PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetPlaceObjectProperty(properties, "ZoomToObject")) {
+        if (PlaceSDK::CPlaceObjectInstance* pObject =
+                m_game.GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
             const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(pObject->GetObject());
             m_game.m_windows.GetPanZoomView()->FitRect(Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y},
                                                        true);
@@ -254,7 +256,7 @@ void CPartConnectors::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProper
             options.bReturnInventoryObject = ReadBoolProperty(properties, "ReturnInventoryObject", false);
         }
         options.bHideInventory = ReadBoolProperty(properties, "HideInventory", false);
-        options.pCamera = m_game.GetPlaceObjectProperty(properties, "SceneCamera");
+        options.pCamera = m_game.GetLogicHost().GetPlaceObjectProperty(properties, "SceneCamera");
         pLocation->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
     } else if (!bOnLocationOnly && m_game.m_windows.GetScenePlayer()) {
         options.bBlocks = true;
@@ -347,7 +349,7 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
             pPickupConnector = pConnector;
             const float fDelay = CPartLoader::GetConnectorDelay(pConnector);
             if (fDelay == 0.0f)
-                m_game.PickupObject(pObject, bPickup, 1, 0);
+                m_game.GetLogicHost().PickupObject(pObject, bPickup, 1, 0);
             else
                 m_game.m_pending.QueueConnector(pConnector, false, fDelay, 0.0, -1, pObject, true);
             bPickupDontWait = CPartLoader::GetTriggerDontWaitForPickup(pConnector);
@@ -369,7 +371,7 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
             PlayButtonSound();
             bButtonSound = true;
         }
-        m_game.ExecuteActionBlock(pConnector, false, -1, true, false, false, fNow, fDt);
+        m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, -1, true, false, false, fNow, fDt);
     }
     if (bButtonSound)
         FinishPending(true, m_game.m_clocks.GetGameTime(), 0.0);
@@ -521,84 +523,4 @@ bool CPartConnectors::HasLiveParticles(const PlaceSDK::CPlaceObject* pPlaceObjec
 bool CPartConnectors::RemoveObjectAnimation(const CQuestObject* pObject)
 {
     return m_game.m_objectAnimations.Remove(pObject);
-}
-
-// The controllers' requests the game part hands to its connectors.
-
-void CPartGame::ExecuteActionBlock(CLogicConnector* pConnector, bool bInitial, int32_t nWaitKey, bool bInteractive,
-                                   bool bThird, bool bCheckTarget, double fNow, double fDt,
-                                   CQuestLogicController* pExpected)
-{
-    m_connectors.ExecuteActionBlock(pConnector, bInitial, nWaitKey, bInteractive, bThird, bCheckTarget, fNow, fDt,
-                                    pExpected);
-}
-
-bool CPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
-                                     Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
-                                     bool& bPlayForward, bool& bEndless)
-{
-    return m_connectors.ResolveSceneProperty(pName, properties, sceneName, pPlace, bPlayForward, bEndless);
-}
-
-void CPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController)
-{
-    m_connectors.CreateQuestLogicObject(pController);
-}
-
-void CPartGame::SkipLogicObject(double fTime1, double fTime2) { m_connectors.SkipLogicObject(fTime1, fTime2); }
-
-void CPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom)
-{
-    m_connectors.StartMiniGame(pController, bDisableZoom);
-}
-
-void CPartGame::OpenHiddenObjectScene(int32_t nConnectorFlags, CLogicBlock* pBlock, double fTime1, double fTime2)
-{
-    m_connectors.OpenHiddenObjectScene(nConnectorFlags, pBlock, fTime1, fTime2);
-}
-
-void CPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra)
-{
-    m_connectors.PickupObject(pObject, bFly, nDirect, nExtra);
-}
-
-bool CPartGame::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
-{
-    return m_connectors.GetBlockHiddenObjectIndex(pBlock, logicFile, nIndex);
-}
-
-void CPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2)
-{
-    m_connectors.OnHiddenObjectSceneDone(pController, fTime1, fTime2);
-}
-
-void CPartGame::DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation)
-{
-    m_connectors.DeferSummatorActivation(pController, activation);
-}
-
-void CPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int32_t nWrongCombine)
-{
-    m_connectors.ShowFailFeedback(text, nHold, nWrongCombine);
-}
-
-void CPartGame::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
-{
-    m_connectors.ShowPersonParts(properties, bShow);
-}
-
-void CPartGame::ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController, bool bAtLeft,
-                                  bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
-{
-    m_connectors.ShowPersonMessage(text, pController, bAtLeft, bQuoteAtCenter, pAvatar);
-}
-
-void CPartGame::PlayMessageVoice(const Engine::CString& id) { m_connectors.PlayMessageVoice(id); }
-
-void CPartGame::OnChapterEnd() { m_connectors.OnChapterEnd(); }
-
-PlaceSDK::CPlaceObjectInstance* CPartGame::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
-                                                                  const char* pName)
-{
-    return m_connectors.GetPlaceObjectProperty(properties, pName);
 }

@@ -145,7 +145,8 @@ void CPartRenderer::DrawObjectLabels()
 
 void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
 {
-    if (!m_game.m_debugAids.IsOverlayShown() || !m_game.AreCheatsActive() || !m_game.m_resources.GetDebugFont())
+    if (!m_game.m_debugAids.IsOverlayShown() || !m_game.GetEnvironment().AreCheatsActive() ||
+        !m_game.m_resources.GetDebugFont())
         return;
     int32_t W = 0;
     int32_t H = 0;

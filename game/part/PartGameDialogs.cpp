@@ -83,8 +83,8 @@ CRefPtr<CPuzzleDlg> CPartDialogSteps::ShowExitConfirm(const CString& text)
 {
     CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("exit-confirm", m_game.m_resources.GetDialogFont().Get(),
                                                           m_game.m_dialogs.GetPause().Get());
-    pDialog->SetChildText(1001, m_game.GetLocaleManager().FindString("BUTTON_YES"));
-    pDialog->SetChildText(1002, m_game.GetLocaleManager().FindString("BUTTON_NO"));
+    pDialog->SetChildText(1001, m_game.GetEnvironment().GetLocaleManager().FindString("BUTTON_YES"));
+    pDialog->SetChildText(1002, m_game.GetEnvironment().GetLocaleManager().FindString("BUTTON_NO"));
     pDialog->SetChildText(1003, text);
     return pDialog;
 }
@@ -92,9 +92,9 @@ CRefPtr<CPuzzleDlg> CPartDialogSteps::ShowExitConfirm(const CString& text)
 CRefPtr<CPuzzleDlg> CPartDialogSteps::ShowSkipTutorialConfirm()
 {
     CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-tutorial", m_game.m_resources.GetDialogFont().Get());
-    pDialog->SetChildText(1001, m_game.GetLocaleManager().FindString("BUTTON_YES"));
-    pDialog->SetChildText(1002, m_game.GetLocaleManager().FindString("BUTTON_NO"));
-    pDialog->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2);
+    pDialog->SetChildText(1001, m_game.GetEnvironment().GetLocaleManager().FindString("BUTTON_YES"));
+    pDialog->SetChildText(1002, m_game.GetEnvironment().GetLocaleManager().FindString("BUTTON_NO"));
+    pDialog->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2, m_game.GetScreenHeight() / 2);
     return pDialog;
 }
 
@@ -120,10 +120,10 @@ CRefPtr<CQuestHiddenResultDlg> CPartDialogSteps::ShowHiddenResult(CQuestObject* 
 
     CString name = pObject->m_name;
     if (!name.IsEmpty())
-        if (const CString* pLocalized = m_game.GetLocaleManager().FindStringPtr(name))
+        if (const CString* pLocalized = m_game.GetEnvironment().GetLocaleManager().FindStringPtr(name))
             name = *pLocalized;
     // The locale's text is data: the name fills its one "%s" and nothing else is read.
-    const CString& format = m_game.GetLocaleManager().FindString("CLASSIC_HO_RESULT_MSG");
+    const CString& format = m_game.GetEnvironment().GetLocaleManager().FindString("CLASSIC_HO_RESULT_MSG");
     pDialog->SetChildText(1003, Engine::FormatChecked(format.CStr(), {name}));
 
     Engine::Graphics::CSpriteInstance* pPicture = pObject->GetPictureInstance();
@@ -186,7 +186,7 @@ void CPartDialogSteps::CheckOpenPause()
         pMenuButtons->m_nMenuButtonResult = 0;
         if (m_game.m_windows.GetTutorial())
             m_game.m_windows.GetTutorial()->FlushStep();
-        m_game.CancelInteraction(false, false, false, false);
+        m_game.GetLocationHost().CancelInteraction(false, false, false, false);
         m_game.m_connectors.FinishPending(true, m_game.m_clocks.GetGameTime(), 0.0);
         if (m_game.m_windows.GetInventory())
             m_game.m_windows.GetInventory()->HideQuestHint();
@@ -203,7 +203,7 @@ void CPartDialogSteps::CheckOpenPause()
                                               : pFrame->m_rcWindow;
         const int32_t nWidth = frame.right - frame.left;
         const int32_t nHeight = frame.bottom - frame.top;
-        const int32_t nLeft = m_game.GetScreenWidth() / 2 - nWidth / 2;
+        const int32_t nLeft = m_game.GetEnvironment().GetScreenWidth() / 2 - nWidth / 2;
         const int32_t nTop = m_game.GetScreenHeight() / 2 - nHeight / 2;
         m_game.m_dialogs.GetPause()->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
 
@@ -267,7 +267,7 @@ void CPartDialogSteps::UpdatePauseDialog()
     if (pause.m_bShown) {
         nAnswer = pause.m_nResult;
         if (!pause.m_bShowRequested && !pause.m_bHideRequested && !pause.m_bHidden &&
-            (m_game.IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow()))
+            (m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow()))
             nAnswer = 1001;
     }
     switch (nAnswer) {
@@ -275,7 +275,7 @@ void CPartDialogSteps::UpdatePauseDialog()
         pause.Hide();
         break;
     case 1002: {
-        if (m_game.AreAchievementsEnabled()) {
+        if (m_game.GetEnvironment().AreAchievementsEnabled()) {
             const CSoundManager& sound = CSoundManager::GetInstance();
             m_game.m_dialogs.SaveVolumes(sound.GetGroupVolume(0), sound.GetGroupVolume(1));
         }
@@ -291,16 +291,18 @@ void CPartDialogSteps::UpdatePauseDialog()
             m_game.m_dialogs.GetOptions()->m_rcWindow.right - m_game.m_dialogs.GetOptions()->m_rcWindow.left;
         const int32_t nHeight =
             m_game.m_dialogs.GetOptions()->m_rcWindow.bottom - m_game.m_dialogs.GetOptions()->m_rcWindow.top;
-        const int32_t nLeft =
-            m_game.GetScreenWidth() / 2 - nWidth / 2 - (screen.left - m_game.m_dialogs.GetOptions()->m_rcWindow.left);
+        const int32_t nLeft = m_game.GetEnvironment().GetScreenWidth() / 2 - nWidth / 2 -
+                              (screen.left - m_game.m_dialogs.GetOptions()->m_rcWindow.left);
         const int32_t nTop =
             m_game.GetScreenHeight() / 2 - nHeight / 2 - (screen.top - m_game.m_dialogs.GetOptions()->m_rcWindow.top);
         m_game.m_dialogs.GetOptions()->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
         break;
     }
     case 1004:
-        m_game.m_dialogs.SetExitConfirm(ShowExitConfirm(m_game.GetLocaleManager().FindString("EXIT_GAME_CONFIRM")));
-        m_game.m_dialogs.GetExitConfirm()->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2);
+        m_game.m_dialogs.SetExitConfirm(
+            ShowExitConfirm(m_game.GetEnvironment().GetLocaleManager().FindString("EXIT_GAME_CONFIRM")));
+        m_game.m_dialogs.GetExitConfirm()->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2,
+                                                    m_game.GetScreenHeight() / 2);
         SetStyleBits(m_game.m_dialogs.GetExitConfirm().Get(), kDialogsVisible, true);
         m_game.m_dialogs.GetExitConfirm()->Show();
         break;
@@ -340,7 +342,7 @@ void CPartDialogSteps::UpdateSkipConfirm()
         if (m_game.m_chapter.GetCurrentLocation() != nullptr)
             if (CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject())
                 pPuzzle->m_bSkipped = true;
-        m_game.SkipLogicObject(m_game.m_clocks.GetGameTime(), 0.0);
+        m_game.GetLogicHost().SkipLogicObject(m_game.m_clocks.GetGameTime(), 0.0);
     }
     if (m_game.m_dialogs.GetSkipConfirm()) {
         m_game.m_dialogs.GetSkipConfirm()->Destroy();
@@ -350,7 +352,7 @@ void CPartDialogSteps::UpdateSkipConfirm()
 
 void CPartDialogSteps::UpdateSkipTutorialConfirm()
 {
-    const bool bAutomatic = m_game.IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
+    const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
     CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
     if (pProfile != nullptr && pProfile->m_bSkipTutorialRequest && !m_game.m_dialogs.GetSkipTutorial()) {
         if (bAutomatic) {
@@ -408,7 +410,7 @@ void CPartDialogSteps::Relayout()
         m_game.m_frame.SetInventoryHeight(m_game.m_windows.GetInventory()->GetHeight());
     }
     m_game.GetHudLayout().UpdateHudTransform();
-    m_game.m_frame.SetPlayAreaSize(m_game.GetScreenWidth(),
+    m_game.m_frame.SetPlayAreaSize(m_game.GetEnvironment().GetScreenWidth(),
                                    m_game.GetScreenHeight() - m_game.m_frame.GetInventoryHeight());
     if (m_game.m_chapter.GetCurrentLocation() != nullptr)
         m_game.m_navigation.ComputeWindowTransforms(
@@ -418,7 +420,7 @@ void CPartDialogSteps::Relayout()
         pTrophyRoom->Layout();
     m_game.GetHudLayout().LayoutHudDialogs();
 
-    const int32_t nWidth = m_game.GetScreenWidth();
+    const int32_t nWidth = m_game.GetEnvironment().GetScreenWidth();
     const int32_t nHeight = m_game.GetScreenHeight();
     for (CPuzzleDlg* pDialog : {m_game.m_dialogs.GetSkipTutorial().Get(), m_game.m_dialogs.GetPause().Get()})
         if (pDialog != nullptr)
@@ -457,7 +459,7 @@ void CPartHudLayout::LayoutHudDialogs()
 
 void CPartDialogSteps::PlaceRaisedDialog(CPuzzleDlg* pDialog)
 {
-    pDialog->CenterOn(m_game.GetScreenWidth() / 2,
+    pDialog->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2,
                       m_game.GetScreenHeight() / 2 - GetDialogRaise(20, pDialog->GetHeight()));
 }
 

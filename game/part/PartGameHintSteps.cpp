@@ -185,7 +185,7 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
 {
     pObject = nullptr;
     bFound = false;
-    if (!m_game.IsAutoPlayActive())
+    if (!m_game.GetEnvironment().IsAutoPlayActive())
         return;
     CQuestLocationController* pCurrent = m_game.GetCurrentLocation();
     if (pCurrent == nullptr || pCurrent->IsBusy() || m_game.IsBusy() || m_game.HasPendingWork())
@@ -240,7 +240,7 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
     if (pObject != nullptr && !pObject->m_bActive) {
         pObject = nullptr;
         bFound = false;
-        m_game.SetAutoPlayActive(false);
+        m_game.GetEnvironment().SetAutoPlayActive(false);
     }
 }
 

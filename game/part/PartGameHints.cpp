@@ -103,7 +103,7 @@ void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
     const char* pSetting = bExpert ? (bHiddenObjectScene ? "expert_hint_charge_in_ho_time" : "expert_hint_charge_time")
                                    : (bHiddenObjectScene ? "hint_charge_in_ho_time" : "hint_charge_time");
     float fRate = 1.0f / static_cast<float>(m_game.GetSetting(pSetting));
-    if (m_game.AreCheatsActive())
+    if (m_game.GetEnvironment().AreCheatsActive())
         fRate = 1.0f;
 
     const float fOld = m_game.m_hints.GetCharge();
@@ -111,10 +111,9 @@ void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
     if (m_game.m_hud.GetFader())
         m_game.m_hud.GetFader()->SetProgress(m_game.m_hints.GetCharge());
 
-    if (m_game.AreCheatsActive() && m_game.KeyWentDown(Engine::KEY_F2)) {
+    if (m_game.GetEnvironment().AreCheatsActive() && m_game.KeyWentDown(Engine::KEY_F2)) {
         for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
-            if (pObject->IsHintTarget() && pObject->m_bActive &&
-                pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation())
+            if (pObject->IsHintTarget() && pObject->m_bActive && pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation())
                 pObject->m_fHintGlow = 1.0f;
         m_game.m_hints.SetCharge(1.0f);
     }
@@ -157,7 +156,7 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
     if (m_game.IsInputBlocked() && !bPageArrows)
         return;
     if (m_game.m_selection.TakeForceCombine()) {
-        if (!m_game.IsAutoPlayActive())
+        if (!m_game.GetEnvironment().IsAutoPlayActive())
             nId = 1012;
     }
     if (nId == 0)
@@ -189,7 +188,7 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
         } else {
             m_game.m_hints.CountPress(false);
         }
-        m_game.CancelInteraction(false, false, true, true);
+        m_game.GetLocationHost().CancelInteraction(false, false, true, true);
         const float fBefore = m_game.m_hints.GetCharge();
         const size_t nHintsBefore = m_game.m_chapter.GetCurrentLocation() != nullptr
                                         ? m_game.m_chapter.GetCurrentLocation()->m_shownHints.size()
@@ -220,7 +219,7 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
     }
     case 1005:
         m_game.m_hints.CountBookPress();
-        m_game.CancelInteraction(true, true, true, true);
+        m_game.GetLocationHost().CancelInteraction(true, true, true, true);
         m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
         m_game.OpenNotebook();
         if (CBaseControl* pLabel = m_game.m_hud.GetHudDialog()->FindChild(1006).Get())
@@ -237,7 +236,7 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
         break;
     case 1012:
         m_game.m_input.ClearMisclicks();
-        m_game.CancelInteraction(true, false, false, true);
+        m_game.GetLocationHost().CancelInteraction(true, false, false, true);
         m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
         m_game.m_dialogSteps.OpenCombineDialog();
         if (CBaseControl* pLabel = m_game.m_hud.GetHudDialog()->FindChild(1006).Get())
@@ -291,7 +290,7 @@ void CPartHintButton::UpdateHintGlow(bool bClockRuns, double fStep)
     m_game.ChooseSparkleObject();
     float fPeriod = 1.0f;
     float fSpread = 0.0f;
-    if (!m_game.AreCheatsActive()) {
+    if (!m_game.GetEnvironment().AreCheatsActive()) {
         fPeriod = static_cast<float>(m_game.GetSetting("game_hint_glim_period"));
         fSpread = static_cast<float>(m_game.GetSetting("game_hint_glim_pediod_delta"));
     }

@@ -68,14 +68,14 @@ void CPartDialogSteps::HandleTouchMessagePress()
     CBaseControl* pBar = Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kMessageBar);
     if (pBar != nullptr && Inside(pBar->GetScreenOffset(), in.mouse)) {
         in.bOverUi = true;
-        m_game.EndFloatingMessage();
+        m_game.GetLogicHost().EndFloatingMessage();
         return;
     }
-    m_game.EndFloatingMessage();
+    m_game.GetLogicHost().EndFloatingMessage();
     const Engine::Geometry::CRect inner = m_game.GetHudLayout().GetInventoryInnerOnScreen();
     const bool bInInventory = m_game.m_windows.GetInventory() && in.hud.x >= inner.left && in.hud.x < inner.right &&
                               in.hud.y >= inner.top && in.hud.y < inner.bottom;
-    if (!m_game.m_hints.IsAutoHintNow() && !m_game.IsAutoPlayActive() && !bInInventory)
+    if (!m_game.m_hints.IsAutoHintNow() && !m_game.GetEnvironment().IsAutoPlayActive() && !bInInventory)
         in.bOverUi = true;
 }
 

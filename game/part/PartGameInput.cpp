@@ -82,7 +82,7 @@ void CPartInteraction::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
 {
     SStepInput& in = m_game.m_input.GetStep();
     const bool bTouch = m_game.IsTouchInput();
-    const bool bAutomatic = m_game.IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
+    const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
     const bool bHitTests = !bTouch || in.bPress || in.bDragAct;
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
         const bool bCurrent = pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation() &&
@@ -155,7 +155,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     SStepInput& in = m_game.m_input.GetStep();
     CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
     const bool bTouch = m_game.IsTouchInput();
-    const bool bAutomatic = m_game.IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
+    const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
     const bool bHOScene = pLocation != nullptr && pLocation->IsHiddenObjectScene();
     Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
     const bool bTutorial = m_game.IsLive(pTutorial.Get());
@@ -301,7 +301,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         if (pEnded != nullptr && pEnded->m_bHOItem) {
             const int32_t nStreak = m_game.m_input.CountFind(in.fGameTime);
             CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
-            if (bHOScene && m_game.AreAchievementsEnabled() && pProfile != nullptr) {
+            if (bHOScene && m_game.GetEnvironment().AreAchievementsEnabled() && pProfile != nullptr) {
                 const bool bQuick = in.fGameTime - m_game.m_input.GetFindStreakStart() < kStreakSeconds;
                 const struct {
                     bool bHolds;
@@ -335,7 +335,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
                 m_game.m_progress.CountEmptyClick(false);
             if (pLocation != nullptr)
                 ++pLocation->m_nEmptyClicks;
-            m_game.EndFloatingMessage();
+            m_game.GetLogicHost().EndFloatingMessage();
             const CRect inner = m_game.GetHudLayout().GetInventoryInnerOnScreen();
             Engine::IGameGraphics* pGraphics =
                 m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetGameGraphics() : nullptr;

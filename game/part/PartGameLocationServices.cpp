@@ -6,18 +6,18 @@
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 
-bool CPartGame::RunPendingActions(double fTime1, double fTime2)
+bool CPartNavigation::RunPendingActions(double fTime1, double fTime2)
 {
-    m_connectors.FinishPending(false, fTime1, fTime2);
-    return !IsLive(m_dialogs.GetCharacter().Get()) && !m_dialogs.IsHiddenResultOpen();
+    m_game.m_connectors.FinishPending(false, fTime1, fTime2);
+    return !CPartGame::IsLive(m_game.m_dialogs.GetCharacter().Get()) && !m_game.m_dialogs.IsHiddenResultOpen();
 }
 
-bool CPartGame::IsInventoryRequested(float /*fPanelVisibility*/) const
+bool CPartNavigation::IsInventoryRequested(float /*fPanelVisibility*/) const
 {
-    if (!m_windows.GetInventory() || m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
+    if (!m_game.m_windows.GetInventory() || m_game.m_pGameApp == nullptr || m_game.m_pGameApp->GetInput() == nullptr)
         return false;
-    const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
-    const Engine::Geometry::CRect& rc = m_windows.GetInventory()->GetScreenRect();
+    const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
+    const Engine::Geometry::CRect& rc = m_game.m_windows.GetInventory()->GetScreenRect();
     const auto x = static_cast<float>(mouse.m_x);
     const auto y = static_cast<float>(mouse.m_y);
     return rc.right > rc.left && x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;

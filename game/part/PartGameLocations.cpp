@@ -295,8 +295,8 @@ void CPartNavigation::HandleEmptySpace(bool bClicked, CQuestLocationController* 
                                        const CVector2& screenPoint, bool& bPress, bool& bAct,
                                        const CMatrix23& viewMatrix, double fGameTime, double fGameStep)
 {
-    if (pLocation == nullptr || m_game.IsAutoPlayActive() || bOverUi || bOverHud || !pLocation->m_pPlace ||
-        !pLocation->m_bExitOnEmptyClick)
+    if (pLocation == nullptr || m_game.GetEnvironment().IsAutoPlayActive() || bOverUi || bOverHud ||
+        !pLocation->m_pPlace || !pLocation->m_bExitOnEmptyClick)
         return;
     PlaceSDK::CPlaceLayerInstance* pBg = pLocation->m_pPlace->FindLayer("bg");
     PlaceSDK::CPlaceObjectInstance* pRect = pBg != nullptr ? pBg->FindObject("rect") : nullptr;
@@ -305,7 +305,7 @@ void CPartNavigation::HandleEmptySpace(bool bClicked, CQuestLocationController* 
     if (bTouch && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsItemDragged())
         return;
     // While the tutorial points at something in the window, a press beside it does not leave.
-    if (m_game.AreAchievementsEnabled() && m_game.IsLive(m_game.m_windows.GetTutorial().Get()) &&
+    if (m_game.GetEnvironment().AreAchievementsEnabled() && m_game.IsLive(m_game.m_windows.GetTutorial().Get()) &&
         !m_game.m_windows.GetTutorial()->IsFinished() && !m_game.m_windows.GetTutorial()->IsIdle())
         return;
     // Under touch the automatic hint's tap is no press beside the window.
@@ -466,9 +466,9 @@ bool CPartNavigation::PrepareLocationChange(double fNow, double fStep)
 {
     // The selection stays: the location controller has already dropped it unless its connector keeps it.
     m_game.m_transition.SetMessageHeld(false);
-    m_game.CancelInteraction(true, true, false, true);
+    m_game.GetLocationHost().CancelInteraction(true, true, false, true);
     m_game.GetHintButton().ReleaseObjectEffects(m_game.m_chapter.GetCurrentLocation());
-    m_game.CancelInteraction(true, true, false, true);
+    m_game.GetLocationHost().CancelInteraction(true, true, false, true);
     FinishFlights(fNow, fStep);
     if (m_game.m_hud.GetHudDialog())
         m_game.m_hud.GetHudDialog()->m_nMenuResult = 0;

@@ -62,7 +62,7 @@ bool CPartConnectors::ResolveSceneProperty(const char* pName, const PlaceSDK::CP
 
 // The mini-game that its block started runs as the application's state of its own; the game part waits behind it
 // (UpdateBehindMiniGame) and keeps nothing of the activation.
-void CPartGame::ActivateState(double /*fTime1*/, double /*fTime2*/) {}
+void CPartConnectors::ActivateState(double /*fTime1*/, double /*fTime2*/) {}
 
 void CPartConnectors::OpenHiddenObjectScene(int32_t /*nConnectorFlags*/, CLogicBlock* pBlock, double fTime1,
                                             double fTime2)
@@ -114,7 +114,7 @@ void CPartConnectors::FireDeferredSummators()
         CQuestSummatorController::Fire(*pController, activation);
 }
 
-void CPartGame::EndFloatingMessage() { m_messages.EndFloating(); }
+void CPartConnectors::EndFloatingMessage() { m_game.m_messages.EndFloating(); }
 
 PlaceSDK::CPlaceObjectInstance*
 CPartConnectors::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName)
@@ -144,25 +144,22 @@ Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> CPartGame::GetPlaceFileManager() { r
 
 Engine::CRefPtr<CQuestTutorial> CPartGame::GetTutorial() { return m_windows.GetTutorial(); }
 
-bool CPartGame::AreCheatsActive() const { return m_pGameApp != nullptr && m_pGameApp->AreCheatsActive(); }
+bool CPartApplication::AreCheatsActive() const { return m_pApp != nullptr && m_pApp->AreCheatsActive(); }
 
-bool CPartGame::AreAchievementsEnabled() const
-{
-    return m_pGameApp != nullptr && m_pGameApp->AreAchievementsEnabled();
-}
+bool CPartApplication::AreAchievementsEnabled() const { return m_pApp != nullptr && m_pApp->AreAchievementsEnabled(); }
 
-Engine::CLocaleManager& CPartGame::GetLocaleManager() const
+Engine::CLocaleManager& CPartApplication::GetLocaleManager() const
 {
-    if (m_pGameApp == nullptr)
+    if (m_pApp == nullptr)
         throw Engine::CException("CPartGame::GetLocaleManager(...) : FAILED : No application");
-    return m_pGameApp->GetLocaleManager();
+    return m_pApp->GetLocaleManager();
 }
 
-int32_t CPartGame::GetScreenWidth() const
+int32_t CPartApplication::GetScreenWidth() const
 {
-    if (m_pGameApp == nullptr || m_pGameApp->GetGraphics() == nullptr)
+    if (m_pApp == nullptr || m_pApp->GetGraphics() == nullptr)
         return 0;
-    return m_pGameApp->GetGraphics()->m_videoMode.m_nWidth;
+    return m_pApp->GetGraphics()->m_videoMode.m_nWidth;
 }
 
 // --- Hints ---
@@ -220,18 +217,19 @@ void CPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, 
     // queue new waiters.
     for (const CPartPending::SPickupWaiter& waiter : m_pending.TakePickupWaitersOf(pObject))
         if (waiter.pConnector != nullptr)
-            ExecuteActionBlock(waiter.pConnector, true, -1, waiter.bFlag, bPut, true, fTime, fStep, pObject);
+            GetLogicHost().ExecuteActionBlock(waiter.pConnector, true, -1, waiter.bFlag, bPut, true, fTime, fStep,
+                                              pObject);
     m_pending.MarkActionExecuted();
 }
 
 void CPartGame::ShowNothingToDo() { m_hints.CountNothingToDo(); }
 
-bool CPartGame::IsAutoPlayActive() const { return m_pGameApp != nullptr && m_pGameApp->IsAutoPlayActive(); }
+bool CPartApplication::IsAutoPlayActive() const { return m_pApp != nullptr && m_pApp->IsAutoPlayActive(); }
 
-void CPartGame::SetAutoPlayActive(bool bActive)
+void CPartApplication::SetAutoPlayActive(bool bActive)
 {
-    if (m_pGameApp != nullptr)
-        m_pGameApp->SetAutoPlayActive(bActive);
+    if (m_pApp != nullptr)
+        m_pApp->SetAutoPlayActive(bActive);
 }
 
 bool CPartHiddenScenes::IsActionAvailable(const CQuestActionController& action,

@@ -52,7 +52,8 @@ void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageContro
     if (m_game.m_hud.GetHudDialog() && m_game.m_windows.GetInventory()) {
         m_game.m_dialogSteps.ClearInventorySelection();
         m_game.m_dialogs.SetCharacter(m_game.m_dialogSteps.CreateMessageBox(text));
-        m_game.m_dialogs.GetCharacter()->CenterOn(m_game.GetScreenWidth() / 2, m_game.GetScreenHeight() / 2);
+        m_game.m_dialogs.GetCharacter()->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2,
+                                                  m_game.GetScreenHeight() / 2);
         m_game.m_dialogSteps.LayoutCharacterDialog();
 
         if (auto* pPicture =
@@ -89,7 +90,9 @@ void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageContro
         SetStyleBits(m_game.m_dialogs.GetCharacter().Get(), kMessagesVisible, true);
         m_game.PlayInterfaceSound("character_dialog_open");
         m_game.m_dialogs.GetCharacter()->m_fShowDuration =
-            m_game.IsAutoPlayActive() ? 0.01f : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
+            m_game.GetEnvironment().IsAutoPlayActive()
+                ? 0.01f
+                : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
         m_game.m_dialogs.GetCharacter()->Show();
 
         m_game.m_messages.SetController(pController);
@@ -122,7 +125,7 @@ void CPartDialogSteps::LayoutCharacterDialog()
                 m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture("dlg_left"))
             nAvatarHeight = Engine::Graphics::SpriteFrameHeight(0, *pLeft);
     LayoutMessageBox(*m_game.m_dialogs.GetCharacter(), m_game.m_frame.GetInventoryHeight(), nAvatarHeight, anMargins,
-                     m_game.GetScreenWidth(), m_game.GetScreenHeight());
+                     m_game.GetEnvironment().GetScreenWidth(), m_game.GetScreenHeight());
 }
 
 // --- Voice ---
@@ -179,7 +182,7 @@ void CPartDialogSteps::StopMessageVoice()
 void CPartConnectors::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
 {
     const auto highlight = [&](const char* pName) {
-        PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetPlaceObjectProperty(properties, pName);
+        PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetLogicHost().GetPlaceObjectProperty(properties, pName);
         if (CQuestObject* pPerson = pObject != nullptr ? m_game.FindQuestObject(&pObject->GetObject()) : nullptr)
             pPerson->m_bHighlighted = bShow;
     };
@@ -253,8 +256,9 @@ void CPartDialogSteps::UpdateCharacterDialog(bool bPressed, bool& bBusy, double 
     dialog.m_nResult = 0;
     if (nAnswer != kDone && nAnswer != kSkip)
         return;
-    dialog.m_fShowDuration =
-        m_game.IsAutoPlayActive() ? 0.01f : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
+    dialog.m_fShowDuration = m_game.GetEnvironment().IsAutoPlayActive()
+                                 ? 0.01f
+                                 : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
     m_game.PlayInterfaceSound("character_dialog_close");
     dialog.Hide();
     if (m_game.m_messages.GetController() != nullptr)
@@ -299,10 +303,10 @@ void CPartDialogSteps::EndCharacterDialog(CLogicBlock* pBlock, double fTime)
         return;
     const PlaceSDK::CPlaceCustomProperties& properties = pBlock->GetMaster()->m_properties;
     if (HasLogicProperty(properties, "PersonPlaceObject"))
-        m_game.ShowPersonParts(properties, false);
+        m_game.GetLogicHost().ShowPersonParts(properties, false);
     ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
         if (IsPersonHidingConnector(pConnector))
-            m_game.ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
+            m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
     });
 }
 
@@ -322,7 +326,7 @@ void CPartDialogSteps::ContinueAfterMessage(CLogicBlock* pBlock, bool bSkipped, 
             m_game.m_messages.CountCharacterHidden();
             return;
         }
-        m_game.ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
+        m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
     });
 }
 
@@ -369,5 +373,5 @@ float CPartDialogSteps::UpdateMessageFade(double fStep)
 
 void CPartDialogSteps::ShowIncorrectClickMessage()
 {
-    m_game.ShowFailFeedback(m_game.m_interaction.PickIncorrectClickMessage(), 0, 0);
+    m_game.GetLogicHost().ShowFailFeedback(m_game.m_interaction.PickIncorrectClickMessage(), 0, 0);
 }

@@ -24,7 +24,7 @@ constexpr const char* kCrashLayer = "default_cutsor_crash";
 
 void CPartInteraction::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed, double fStep)
 {
-    if (m_game.IsAutoPlayActive() || m_game.IsTouchInput() || bOverHud || m_game.m_pGameApp == nullptr)
+    if (m_game.GetEnvironment().IsAutoPlayActive() || m_game.IsTouchInput() || bOverHud || m_game.m_pGameApp == nullptr)
         return;
     const CGameSettings& settings = m_game.m_pGameApp->GetGameSettings();
     const bool bHOScene = m_game.m_chapter.GetCurrentLocation() != nullptr &&
@@ -51,7 +51,8 @@ void CPartInteraction::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject*
                 pEmitter->m_fY = static_cast<float>(mouse.m_y);
                 pEmitter->m_fZ = 0.0f;
             }
-            m_game.ShowFailFeedback(m_game.GetLocaleManager().FindString("HINT_MESSAGES_HO"), 0, 0);
+            m_game.GetLogicHost().ShowFailFeedback(
+                m_game.GetEnvironment().GetLocaleManager().FindString("HINT_MESSAGES_HO"), 0, 0);
             return;
         }
         m_game.m_input.ForgiveMisclicks(fStep, settings.GetFloat("empty_click_reset_time"));

@@ -245,7 +245,8 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
     pObject->m_bAlwaysShowCounter = ReadBoolProperty(properties, "AlwaysShowCounter", false);
     pObject->m_bDontShowHover = ReadBoolProperty(properties, "DontShowHover", false);
     if (HasLogicProperty(properties, "ClickMessage"))
-        pObject->SetClickMessage(m_game.GetLocaleManager().FindString(ReadStringProperty(properties, "ClickMessage")));
+        pObject->SetClickMessage(
+            m_game.GetEnvironment().GetLocaleManager().FindString(ReadStringProperty(properties, "ClickMessage")));
     pObject->m_bPickupHintAlways = ReadBoolProperty(properties, "PickupHintAlways", false);
     if (HasLogicProperty(properties, "CursorType"))
         pObject->m_nCursorType = LogicSDK::GetIntegerProperty(properties, "CursorType");
@@ -268,7 +269,7 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
 
     CString name = pBlock->m_sName;
     if (HasLogicProperty(properties, "NameID"))
-        name = m_game.GetLocaleManager().FindString(ReadStringProperty(properties, "NameID"));
+        name = m_game.GetEnvironment().GetLocaleManager().FindString(ReadStringProperty(properties, "NameID"));
     pObject->m_bNoteBook = bNoteBook;
     pObject->m_bDontShowNotebook = ReadBoolProperty(properties, "DontShowNotebook", false);
     pObject->m_bShowNotebookGlim = ReadBoolProperty(properties, "ShowNotebookGlim", false);
@@ -454,7 +455,7 @@ void CPartLoader::RunInitBlocks(LogicSDK::CLogicDocument& document)
             continue;
         pInit->m_nFlags |= CQuestLogicController::kReachedFlag;
         ForEachOutput(pInit, [&](CLogicConnector* pConnector) {
-            m_game.ExecuteActionBlock(pConnector, true, -1, false, false, false, 0.0, 0.0);
+            m_game.GetLogicHost().ExecuteActionBlock(pConnector, true, -1, false, false, false, 0.0, 0.0);
             CLogicBlock* pTarget = ObjectsTargetOf(pConnector);
             if (!ObjectsIsA<LogicSDK::CLogicActionObjectBlock>(pTarget))
                 return;
@@ -627,7 +628,7 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
                     pObject->m_bEnabledByInit = true;
             }
             if (nInitIndex == nSceneIndex)
-                m_game.ExecuteActionBlock(pConnector, true, -1, true, false, false, fTime, fStep);
+                m_game.GetLogicHost().ExecuteActionBlock(pConnector, true, -1, true, false, false, fTime, fStep);
         });
     }
     if (nSceneIndex == 0) {
@@ -648,7 +649,7 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
         CString file;
         int32_t nIndex = 0;
         if (ObjectsIsA<LogicSDK::CLogicSummatorBlock>(pSummator) &&
-            m_game.GetBlockHiddenObjectIndex(pSummator, file, nIndex) && nIndex == nSceneIndex) {
+            m_game.GetLogicHost().GetBlockHiddenObjectIndex(pSummator, file, nIndex) && nIndex == nSceneIndex) {
             nInputs = InputCount(pSummator);
             break;
         }
@@ -700,7 +701,7 @@ void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* 
             ? m_game.m_progress.CountHiddenObjectScene(true, pLocation->m_fHOPlayTime, pLocation->m_nHOHintsUsed == 0)
             : m_game.m_progress.CountHiddenObjectScene(false, 0.0, false);
     CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
-    if (m_game.AreAchievementsEnabled() && pProfile != nullptr) {
+    if (m_game.GetEnvironment().AreAchievementsEnabled() && pProfile != nullptr) {
         pProfile->m_nAchievementCounterC = nWithoutHints;
         for (const auto& [nCount, nAchievement] : {std::pair{1, 401}, std::pair{3, 403}, std::pair{7, 407}}) {
             if (nWithoutHints == nCount && !pProfile->HasEarnedAchievement(nAchievement))
@@ -716,7 +717,7 @@ void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* 
     CLogicConnectorList* pList = pBlock->GetMaster()->GetList(1);
     for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
         CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pList, i);
-        m_game.ExecuteActionBlock(pConnector, false, 0, true, false, false, fTime, fStep);
+        m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, 0, true, false, false, fTime, fStep);
         if (CLogicBlock::GetConnectorFlags(pConnector) == kObjectsConnectorPickup)
             pResult = m_game.FindControllerByBlock(ObjectsTargetOf(pConnector));
     }

@@ -87,9 +87,9 @@ void CPartNavigation::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocatio
 void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
 {
     m_game.m_transition.SetMessageHeld(false);
-    m_game.CancelInteraction(true, true, true, true);
+    m_game.GetLocationHost().CancelInteraction(true, true, true, true);
     m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
-    m_game.CancelInteraction(true, true, true, true);
+    m_game.GetLocationHost().CancelInteraction(true, true, true, true);
     FinishFlights(fGameTime, fGameStep);
     const bool bFree = !m_game.m_dialogs.IsHiddenResultOpen() &&
                        (!bExitMode || (!m_game.m_dialogs.GetCharacter() && !m_game.m_dialogs.IsGuideOpen()));
@@ -103,7 +103,7 @@ void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
         SLocationChange options;
         options.fNow = fGameTime;
         options.fStep = fGameStep;
-        m_game.ChangeLocation(m_game.m_chapter.GetCurrentLocation()->m_pParentLocation, options);
+        m_game.GetLocationHost().ChangeLocation(m_game.m_chapter.GetCurrentLocation()->m_pParentLocation, options);
     }
     if (m_game.m_windows.GetChapterMap())
         m_game.m_windows.GetChapterMap()->ResetHighlights();
@@ -198,7 +198,7 @@ bool CPartNavigation::CancelInteraction(bool bClearMessage, bool bClearHints, bo
 void CPartNavigation::GoToChapterMap(double fGameTime, double fGameStep)
 {
     m_game.m_transition.SetMessageHeld(false);
-    m_game.CancelInteraction(true, true, true, true);
+    m_game.GetLocationHost().CancelInteraction(true, true, true, true);
     m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
     ResetCreatedEmitters();
     // The location-complete dialog gives the command again when it closes.
@@ -218,7 +218,7 @@ void CPartNavigation::GoToChapterMap(double fGameTime, double fGameStep)
 
 void CPartNavigation::EnterMapMode(double fGameTime, double fGameStep)
 {
-    m_game.CancelInteraction(true, true, false, true);
+    m_game.GetLocationHost().CancelInteraction(true, true, false, true);
     FinishFlights(fGameTime, fGameStep);
 }
 
@@ -258,7 +258,7 @@ void CPartNavigation::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
     SLocationChange options;
     options.fNow = fGameTime;
     options.fStep = fGameStep;
-    m_game.ChangeLocation(targets.back(), options);
+    m_game.GetLocationHost().ChangeLocation(targets.back(), options);
 }
 
 void CPartNavigation::FinishLocationChange(bool bTransition, double fGameTime, double fGameStep)

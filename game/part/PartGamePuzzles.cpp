@@ -88,7 +88,8 @@ Engine::SMiniGameParams CPartConnectors::ReadMiniGameParams(CLogicBlock* pBlock,
                            : -1;
     // The mini-game gets the hint's text, not its id.
     if (HasLogicProperty(properties, "HintTextLocaleID"))
-        params.hintTextId = m_game.GetLocaleManager().FindString(ReadStringProperty(properties, "HintTextLocaleID"));
+        params.hintTextId =
+            m_game.GetEnvironment().GetLocaleManager().FindString(ReadStringProperty(properties, "HintTextLocaleID"));
     params.nSecondInt = m_game.m_nChapterId;
     params.bFlag = bDisableZoom;
     if (m_game.m_windows.GetInventory()) {
@@ -104,11 +105,11 @@ void CPartConnectors::StartMiniGame(CQuestActionObjectController* pController, b
 {
     if (m_game.m_pGameApp == nullptr)
         return;
-    if (m_game.IsAutoPlayActive() && m_game.m_pGameApp->IsAutoPlayStopAtMiniGames())
-        m_game.SetAutoPlayActive(false);
+    if (m_game.GetEnvironment().IsAutoPlayActive() && m_game.m_pGameApp->IsAutoPlayStopAtMiniGames())
+        m_game.GetEnvironment().SetAutoPlayActive(false);
     m_game.GetHintButton().ReleaseObjectEffects(m_game.GetCurrentLocation());
     m_game.GetHintButton().HideHintOverlay();
-    m_game.EndFloatingMessage();
+    m_game.GetLogicHost().EndFloatingMessage();
     // The start (the mini-game's load included) is not play time.
     CGameClockPause pause(m_game.GetAppTimer());
     if (Engine::IGameGraphics* pGraphics = m_game.m_pGameApp->GetGameGraphics())
@@ -136,7 +137,7 @@ void CPartPuzzles::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t 
     if (bSkipped || nDoNotCount != 0)
         return;
     CQuestProfile* pProfile = m_game.GetProfile();
-    if (!m_game.AreAchievementsEnabled() || pProfile == nullptr)
+    if (!m_game.GetEnvironment().AreAchievementsEnabled() || pProfile == nullptr)
         return;
     pProfile->m_nAchievementCounterB = nWon;
     for (const int32_t nCount : {1, 3, 5, 10, 20}) {
@@ -153,8 +154,8 @@ void CPartPuzzles::FireBlockOutputs(CLogicBlock* pBlock)
     for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
         LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);
         for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
-            m_game.ExecuteActionBlock(CLogicBlock::GetOutputConnector(pList, i), false, -1, true, false, false,
-                                      fGameTime, 0.0);
+            m_game.GetLogicHost().ExecuteActionBlock(CLogicBlock::GetOutputConnector(pList, i), false, -1, true, false, false,
+                                              fGameTime, 0.0);
     }
 }
 
@@ -208,7 +209,7 @@ void CPartPuzzles::OpenSkipConfirmDialog()
 
 void CPartConnectors::SkipLogicObject(double fTime1, double fTime2)
 {
-    if (m_game.AreAchievementsEnabled()) {
+    if (m_game.GetEnvironment().AreAchievementsEnabled()) {
         if (!m_game.m_dialogs.GetSkipConfirm()) {
             m_game.GetPuzzles().OpenSkipConfirmDialog();
             return;
@@ -277,7 +278,7 @@ void CPartPuzzles::StartAtMarkedBlock(double fNow, double fStep)
             CPartGame::SLocationChange options;
             options.fNow = fNow;
             options.fStep = fStep;
-            m_game.ChangeLocation(pLocation, options);
+            m_game.GetLocationHost().ChangeLocation(pLocation, options);
             return;
         }
     }

@@ -75,7 +75,7 @@ void CPartChapterRecord::SerializeControllers(CArchive& archive, LogicSDK::CLogi
 void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
 {
     const bool bWriting = archive.IsWriting();
-    const bool bAchievements = m_game.AreAchievementsEnabled();
+    const bool bAchievements = m_game.GetEnvironment().AreAchievementsEnabled();
 
     if (m_game.m_windows.GetInventory())
         m_game.m_windows.GetInventory()->Serialize(archive, nVersion);
@@ -225,7 +225,7 @@ void CPartChapterRecord::RestoreCurrentLocation(int32_t nIndex)
     CQuestLocationController* pLocation = m_game.m_chapter.GetLocations()[static_cast<size_t>(nIndex)];
     CPartGame::SLocationChange options;
     options.bInstant = true;
-    m_game.ChangeLocation(pLocation, options);
+    m_game.GetLocationHost().ChangeLocation(pLocation, options);
     if (pLocation->m_bWon) {
         m_game.m_dialogs.SetLocationCompletePending(true);
         m_game.m_dialogs.SetLocationCompleteDelay(0.0);

@@ -43,7 +43,7 @@ void CPartNavigation::StartChapter(bool bRestored)
             throw Engine::CException("CPartGame::StartChapter(...) : FAILED : chapter has fewer than two locations");
         SLocationChange options;
         options.bInstant = true;
-        m_game.ChangeLocation(m_game.m_chapter.GetLocations()[1], options);
+        m_game.GetLocationHost().ChangeLocation(m_game.m_chapter.GetLocations()[1], options);
     }
     for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
         if (const Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject())
@@ -81,7 +81,7 @@ void CPartNavigation::SettleForSave(bool bMiniGameWasRunning)
         m_game.CompleteMiniGameBlock();
     CompleteDonePuzzles(fNow, 0.0);
     m_game.m_dialogSteps.CloseMessageNow(fNow, 0.0);
-    m_game.CancelInteraction(true, true, false, true);
+    m_game.GetLocationHost().CancelInteraction(true, true, false, true);
     FinishFlights(fNow, 0.0);
     m_game.m_connectors.UpdateObjectAnimations(true, 0.0);
     FinishAllLocationScenes();

@@ -64,7 +64,7 @@ void CPartGame::SetChapterDone(bool bDone)
 {
     const bool bWasDone = m_progress.SetChapterDone(bDone);
     CQuestProfile* pProfile = GetProfile();
-    if (!AreAchievementsEnabled() || pProfile == nullptr)
+    if (!GetEnvironment().AreAchievementsEnabled() || pProfile == nullptr)
         return;
     const int32_t nIndex = m_record.GetChapterIndex();
     if (!bWasDone && bDone && nIndex >= 0 && !pProfile->HasEarnedAchievement(601 + nIndex))

@@ -38,8 +38,9 @@ void CPartDialogSteps::ShowClassicHoHint()
 {
     CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
     CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
-    if (m_game.IsAutoPlayActive() || pLocation == nullptr || pProfile == nullptr || pProfile->m_bGameFlag2 ||
-        m_game.IsLive(m_game.m_dialogs.GetHintBalloon().Get()) || !pLocation->IsHiddenObjectScene())
+    if (m_game.GetEnvironment().IsAutoPlayActive() || pLocation == nullptr || pProfile == nullptr ||
+        pProfile->m_bGameFlag2 || m_game.IsLive(m_game.m_dialogs.GetHintBalloon().Get()) ||
+        !pLocation->IsHiddenObjectScene())
         return;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pLocation->GetPlace();
     PlaceSDK::CPlaceLayerInstance* pLayer = pPlace ? pPlace->FindLayer("bg") : nullptr;
@@ -59,15 +60,15 @@ void CPartDialogSteps::ShowClassicHoHint()
     int32_t x = static_cast<int32_t>(std::lround(anchor.x));
     int32_t y = static_cast<int32_t>(std::lround(anchor.y));
     if (bSmall) {
-        x = m_game.GetScreenWidth() / 2;
+        x = m_game.GetEnvironment().GetScreenWidth() / 2;
         y = m_game.GetScreenHeight() / 2;
     } else if (bTouch) {
         y += m_game.GetScreenHeight() / 2;
     }
 
     m_game.m_dialogs.MarkClassicBalloonOpen();
-    ShowHintBalloon(m_game.GetLocaleManager().FindString("CLASSIC_HO_HINT"), true, false, true, bSmall ? 0 : 4, false,
-                    x, y);
+    ShowHintBalloon(m_game.GetEnvironment().GetLocaleManager().FindString("CLASSIC_HO_HINT"), true, false, true,
+                    bSmall ? 0 : 4, false, x, y);
     CPuzzleDlg& balloon = *m_game.m_dialogs.GetHintBalloon();
     Engine::Geometry::CIntRect window = balloon.m_rcWindow;
     if (!bTouch) {

@@ -241,7 +241,7 @@ void CPartInteraction::UpdateTouchDrag(bool bLastStep)
             in.bRelease = false;
             in.bPress = true;
         }
-        const bool bAutomatic = m_game.IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
+        const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
         in.bDragAct = bLastStep && in.bSelectedAtStart && inventory.IsItemDragged() && !bAutomatic;
         return;
     }

@@ -57,7 +57,7 @@ void CPartDialogSteps::UpdateTutorialBalloon()
     bool bOnlyInBackground = false;
     bool bOnlyInInventory = false;
     if (anPos[0] == -1 && anPos[1] == -1 && !tutorial.GetStepObject(objectName, bOnlyInBackground, bOnlyInInventory)) {
-        anPos[0] = m_game.GetScreenWidth() / 2;
+        anPos[0] = m_game.GetEnvironment().GetScreenWidth() / 2;
         anPos[1] = m_game.GetScreenHeight() / 2;
     }
     const bool bPlaced = anPos[0] != -1 || anPos[1] != -1;
@@ -78,7 +78,7 @@ void CPartDialogSteps::UpdateTutorialBalloon()
         return;
     }
 
-    const CString& text = m_game.GetLocaleManager().FindString(textId);
+    const CString& text = m_game.GetEnvironment().GetLocaleManager().FindString(textId);
     const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
     const bool bSmallTouch = m_game.IsSmallLayout();
     if (pObject != nullptr && bSmallTouch && (pObject->GetFlags() & PlaceSDK::CPlaceObject::FLAG_HIDDEN) != 0) {

@@ -128,7 +128,7 @@ void CPartInteraction::CheckEndTweens()
 
 void CPartInteraction::CheckAutoSave()
 {
-    if (m_game.IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow())
+    if (m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow())
         return;
     if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
         m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(false))
@@ -150,7 +150,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     Engine::CInput* pInput = m_pGameApp != nullptr ? m_pGameApp->GetInput() : nullptr;
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
     const bool bTouch = IsTouchInput();
-    const bool bAutoPlay = IsAutoPlayActive();
+    const bool bAutoPlay = GetEnvironment().IsAutoPlayActive();
     const bool bLastStep = IsLastStep();
     SStepInput& in = m_input.BeginStep();
 
@@ -161,7 +161,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     m_frame.MarkFirstUpdateDone();
     if (m_fades.IsStartFadeOn()) {
         m_fades.SetStartFadeAlpha(std::clamp(m_fades.GetStartFadeAlpha() - static_cast<float>(fStep), 0.0f, 1.0f));
-        const bool bKeep = AreAchievementsEnabled() && pProfile != nullptr && pProfile->HasChapterEntry();
+        const bool bKeep =
+            GetEnvironment().AreAchievementsEnabled() && pProfile != nullptr && pProfile->HasChapterEntry();
         if (m_fades.GetStartFadeAlpha() == 0.0f && !bKeep)
             m_fades.EndStartFade();
     }
@@ -217,7 +218,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         SetInputBlocked(m_hud.GetHudDialog()->FindChild(kUpdateCombineButton).Get(),
                         (m_windows.GetInventory() && m_windows.GetInventory()->IsSliding()) || IsTransitionRunning() ||
                             IsBusy());
-    if (AreAchievementsEnabled() && m_hud.GetHudDialog())
+    if (GetEnvironment().AreAchievementsEnabled() && m_hud.GetHudDialog())
         UpdateGuideButton();
     m_pFrameSteps->UpdateCombineTip();
     m_connectors.RunQueuedConnectors(false, false, false, in.fGameTime, in.fGameStep);
@@ -227,7 +228,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     pLocation = m_chapter.GetCurrentLocation();
     // The achievement notices take a press that falls on them.
     bool bNoticeTookPress = false;
-    if (AreAchievementsEnabled() && m_hud.GetAchievementsView()) {
+    if (GetEnvironment().AreAchievementsEnabled() && m_hud.GetAchievementsView()) {
         int32_t x = -1;
         int32_t y = -1;
         if (IsMouseButtonPressed(0))
@@ -295,7 +296,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
 
     // Phase D, keys and automatic play.
     bool bToggleF1 = false, bToggleD = false, bToggleO = false, bToggleC = false, bDumpLogic = false;
-    if (AreCheatsActive()) {
+    if (GetEnvironment().AreCheatsActive()) {
         if (KeyWentDown(Engine::KEY_F5)) {
             if (bTrophyRoomShown) {
                 if (pProfile != nullptr)
@@ -340,12 +341,12 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.bRightPress = false;
         in.bScenePlaying = true;
     }
-    if (IsAutoPlayActive()) {
+    if (GetEnvironment().IsAutoPlayActive()) {
         if (m_pGameApp->IsAutoPlayThroughPuzzles() && pLocation != nullptr && pLocation->GetActiveLogicObject() &&
             !m_interaction.PlaysThroughPuzzle(pLocation))
-            SetAutoPlayActive(false);
+            GetEnvironment().SetAutoPlayActive(false);
     }
-    if (IsAutoPlayActive()) {
+    if (GetEnvironment().IsAutoPlayActive()) {
         if (IsLive(pTutorial.Get()) && !pTutorial->IsFinished())
             m_dialogSteps.FinishTutorial();
         m_hints.AdvanceAutoHintTimer(static_cast<float>(fStep));

@@ -134,7 +134,7 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
                     m_game.m_progress.GetPlayTime());
         const Engine::CString text = PickIncorrectUseMessage();
         m_game.m_windows.GetInventory()->CancelSelection(true);
-        m_game.ShowFailFeedback(text, 0, 0);
+        m_game.GetLogicHost().ShowFailFeedback(text, 0, 0);
         return;
     }
 
@@ -149,7 +149,7 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
             pTutorial->CheckApplyObject(pTarget, nullptr);
         m_game.m_pending.MarkActionExecuted();
         if (!pTarget->m_bDisableMessages && !pTarget->GetClickMessage().IsEmpty())
-            m_game.ShowFailFeedback(pTarget->GetClickMessage(), 0, 0);
+            m_game.GetLogicHost().ShowFailFeedback(pTarget->GetClickMessage(), 0, 0);
         return;
     }
     if (pTarget->m_bDisableMessages)
@@ -158,7 +158,7 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
     WriteSurvey(Engine::CString::Format("CHAPTER%i_INCORRECT_CLICK_<%s>", nChapter, pTargetBlock->m_sName.CStr()),
                 m_game.m_progress.GetPlayTime());
     // The click message is kept in the active locale's text already.
-    m_game.ShowFailFeedback(
+    m_game.GetLogicHost().ShowFailFeedback(
         !pTarget->GetClickMessage().IsEmpty() ? pTarget->GetClickMessage() : PickIncorrectClickMessage(), 0, 0);
 }
 
@@ -176,7 +176,7 @@ bool CPartInteraction::CanInteractWith(const CQuestObject* pObject) const
 
 Engine::CString CPartInteraction::PickRandomMessage(const char* pFormat, int32_t& nPrevious)
 {
-    Engine::CLocaleManager& locale = m_game.GetLocaleManager();
+    Engine::CLocaleManager& locale = m_game.GetEnvironment().GetLocaleManager();
     int32_t nCount = 0;
     while (locale.FindStringPtr(Engine::CString::Format(pFormat, nCount + 1)) != nullptr)
         ++nCount;
@@ -378,7 +378,8 @@ void CPartInteraction::OnCrystalCollected()
     if (pProfile != nullptr)
         ++pProfile->m_nSharedCounter;
     const int32_t nFound = m_game.m_progress.CountCrystalFound();
-    if (pProfile == nullptr || !m_game.AreAchievementsEnabled() || nFound != m_game.m_frame.GetCrystalObjectCount())
+    if (pProfile == nullptr || !m_game.GetEnvironment().AreAchievementsEnabled() ||
+        nFound != m_game.m_frame.GetCrystalObjectCount())
         return;
     const int32_t nSets = pProfile->m_nAchievementCounterA;
     if (nSets >= kCrystalSets)

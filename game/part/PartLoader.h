@@ -7,6 +7,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
+#include "game/part/QuestObjectFactory.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,7 +33,7 @@ class CPartGame;
 class CQuestLocationController;
 class CQuestObject;
 
-class CPartLoader {
+class CPartLoader final : public IQuestObjectFactory {
 public:
     explicit CPartLoader(CPartGame& game) : m_game(game) {}
     CPartLoader(const CPartLoader&) = delete;
@@ -59,15 +60,15 @@ public:
     // --- The chapter's logic ---
     // The interactive object of an object block, made in the arena, configured from the block and registered under
     // its block and its place object; null for a "PortalLocation" block. Objects of a hidden-object logic start
-    // inactive. (The game part's CreateQuestObject comes here.)
-    CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool bChapterLogic = true);
+    // inactive. (The logic's controller creation comes here through the game part's GetObjectFactory().)
+    CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool bChapterLogic = true) override;
     // The object of the class the block's "Class" names, in the arena; null without "Class".
     CQuestObject* CreateQuestObjectByClass(LogicSDK::CLogicBlock* pBlock);
     // The object's active flag and its place object's visibility from "KeepFlags" and "InitFlags".
     void ApplyObjectInitFlags(CQuestObject* pObject, LogicSDK::CLogicBlock* pBlock);
-    // The location block goes to the location of its "PlaceFile" (BindLocationBlock). (The game part's
-    // CreateLocationController comes here.)
-    CQuestLocationController* CreateLocationController(LogicSDK::CLogicBlock* pBlock);
+    // The location block goes to the location of its "PlaceFile" (BindLocationBlock). (The logic's
+    // controller creation comes here through the game part's GetObjectFactory().)
+    CQuestLocationController* CreateLocationController(LogicSDK::CLogicBlock* pBlock) override;
     CQuestLocationController* BindLocationBlock(LogicSDK::CLogicBlock* pBlock);
     // Every input connector of the block carries ACTIVATE, DEACTIVATE or MOVE_TO_LOCATION.
     void CheckLocationBlockConnectors(LogicSDK::CLogicBlock* pBlock);

@@ -9,6 +9,7 @@
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector.h"
+#include "game/part/QuestLocationHost.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,7 +31,7 @@ class CPlaceFile;
 class CPartGame;
 class CQuestLocationController;
 
-class CPartNavigation {
+class CPartNavigation final : public IQuestLocationHost {
 public:
     explicit CPartNavigation(CPartGame& game) : m_game(game) {}
     CPartNavigation(const CPartNavigation&) = delete;
@@ -91,9 +92,8 @@ public:
     void FinishLocationChange(bool bTransition, double fGameTime, double fGameStep);
     // Drops what the player was doing: the message, the location's hints, the selection (the idle flag asks for
     // nothing more: no idle time is kept); whether it could (a location change goes ahead only after a cancel that
-    // succeeded). (The game part's CancelInteraction
-    // comes here.)
-    bool CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle);
+    // succeeded).
+    bool CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle) override;
     // Whether the map button may act now.
     bool CanOpenMap() const;
     // Brings the chapter to rest before its state is stored: the interaction is dropped (the selection kept), the
@@ -102,30 +102,17 @@ public:
 
     // --- The location change ---
     // The options of one location change.
-    struct SLocationChange {
-        // No transition tweens (unless bHudOverlay).
-        bool bInstant = false;
-        // The location being left zooms toward the zoom offset while it fades.
-        bool bZoom = false;
-        // The transition's black overlays draw after the HUD; forces a transition even when instant.
-        bool bHudOverlay = false;
-        bool bBlackOverlay = false;
-        // A black overlay fades out when the transition ends.
-        bool bEndFade = false;
-        double fNow = 0.0;
-        double fStep = 0.0;
-        Engine::Geometry::CVector2 zoomOffset;
-        // --- What a location's move-here activation asks of the change ---
-        int32_t nConnectorFlags = 0;
-        bool bFadeOut = false;
-        bool bFadeIn = false;
-        // --- end of the move-here activation ---
-    };
+    using SLocationChange = ::SLocationChange;
     // Makes the location current: schedules the transition, swaps the locations, loads the location's bank and
     // ambient sound, runs or defers its entry actions, follows cutscene chains and plays the change's sound. A call
     // during a transition, or for the current location, only sets the location-entered flag. The time it takes is
-    // not counted by the game clock. (The game part's ChangeLocation, which the logic calls, comes here.)
-    void ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options);
+    // not counted by the game clock.
+    void ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options) override;
+    // Actions held while the pending-actions mark is set; running them settles the pending work and answers false
+    // while a dialog (the character's or the hidden-object result) stays open.
+    bool RunPendingActions(double fTime1, double fTime2) override;
+    // The pointer asks for the inventory panel: it lies over the panel's rectangle.
+    bool IsInventoryRequested(float fPanelVisibility) const override;
     // Fires every output connector of the block, list by list, as an action.
     void RunLocationEntryActions(LogicSDK::CLogicBlock* pBlock, double fNow, double fStep, int32_t nDirection = -1);
     // Every object of the location that needs it prepares for it.

@@ -231,7 +231,7 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
     if (!part.GetResources().GetCommonSprites())
         throw Engine::CException("CInventoryPanel::DrawClassicHiddenList(...) : FAILED : No common sprites");
     Engine::Graphics::CSpriteInstance& stroke = *part.GetResources().GetCommonSprites()->GetAnimSpriteTexture("stroke");
-    const Engine::CLocaleManager& locale = part.GetLocaleManager();
+    const Engine::CLocaleManager& locale = part.GetEnvironment().GetLocaleManager();
 
     int32_t nDevice = 0;
     int32_t nGap = 20;

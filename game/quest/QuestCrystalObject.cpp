@@ -43,7 +43,7 @@ void CQuestCrystalObject::Activate(const CLogicActivation& activation)
     if ((nFlags & kCollect) == 0)
         return;
     if (activation.m_bReserved2)
-        m_pPartGame->PickupObject(this, !activation.m_bInitial, 1, activation.m_bThird ? 1 : 0);
+        m_pPartGame->GetLogicHost().PickupObject(this, !activation.m_bInitial, 1, activation.m_bThird ? 1 : 0);
     else
         m_pPartGame->GetInteraction().OnCrystalCollected();
 }

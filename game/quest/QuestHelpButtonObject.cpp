@@ -16,7 +16,7 @@ CQuestHelpButtonObject::~CQuestHelpButtonObject() = default;
 
 void CQuestHelpButtonObject::ReadObjectBlock()
 {
-    m_helpText = m_pPartGame->GetLocaleManager().FindString(
+    m_helpText = m_pPartGame->GetEnvironment().GetLocaleManager().FindString(
         PlaceSDK::GetStringSetting(m_pObjectBlock->GetMaster()->m_properties, "HelpTextID"));
 }
 

@@ -131,7 +131,8 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
     change.fNow = activation.m_fTime1;
     change.fStep = activation.m_fTime2;
     if (ReadBoolProperty(properties, "ZoomOnMoveToLocation", false)) {
-        if (const PlaceSDK::CPlaceObjectInstance* pTarget = part.GetPlaceObjectProperty(properties, "ZoomToObject")) {
+        if (const PlaceSDK::CPlaceObjectInstance* pTarget =
+                part.GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
             const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(pTarget->GetObject().GetTransform());
             change.bZoom = true;
             change.zoomOffset = {(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f};
@@ -145,14 +146,14 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
     change.bFadeOut = bFades && ReadBoolProperty(properties, "FadeOutOnLocationChange", false);
     if (Engine::CRefPtr<CQuestTutorial> pTutorial = part.GetTutorial())
         pTutorial->OnLogicBlock(LayerNameOf(m_pBlock));
-    const bool bCancelled = part.CancelInteraction(true, true, !bKeepSelection, true);
+    const bool bCancelled = part.GetLocationHost().CancelInteraction(true, true, !bKeepSelection, true);
     if (part.GetPending().TakePendingActionsMark()) {
-        if (!part.RunPendingActions(activation.m_fTime1, activation.m_fTime2))
+        if (!part.GetLocationHost().RunPendingActions(activation.m_fTime1, activation.m_fTime2))
             return;
     }
     // Flights land first; the books and a message dialog keep the player where he is.
     if (bCancelled && part.GetNavigation().PrepareLocationChange(activation.m_fTime1, activation.m_fTime2))
-        part.ChangeLocation(this, change);
+        part.GetLocationHost().ChangeLocation(this, change);
 }
 
 // --- The step on screen ---
@@ -168,7 +169,7 @@ bool CQuestLocationController::Update(double fTime, double fStep, bool bUseInput
     m_fCoinPanelTimer = m_nCoinCount > 0 ? fHold : std::clamp(m_fCoinPanelTimer - fStepF, 0.0f, fHold);
     bool bForced = m_nCoinCount > 0;
     if (!bForced && pPart != nullptr && pPart->GetCurrentLocation() == this)
-        bForced = pPart->IsInventoryRequested(m_fPanelVisibility) || m_fCoinPanelTimer > 0.0f;
+        bForced = pPart->GetLocationHost().IsInventoryRequested(m_fPanelVisibility) || m_fCoinPanelTimer > 0.0f;
     if (pPart == nullptr || !pPart->GetSelection().IsDialogOverPanel())
         m_fPanelVisibility = MoveTowards(m_fPanelVisibility, bForced ? 1.0f : 0.0f, 2.0f * fStepF);
     // The coin board slides down while the pointer rests on it.
@@ -458,7 +459,7 @@ bool CQuestLocationController::Serialize(CArchive& ar)
             if (pController == nullptr)
                 ThrowBadIndex(nPuzzleBlock);
             m_pActiveLogicObject = nullptr;
-            pPart->CreateQuestLogicObject(pController);
+            pPart->GetLogicHost().CreateQuestLogicObject(pController);
             // The block's "PlaceFile" must name this location, or the puzzle went elsewhere.
             if (!m_pActiveLogicObject || m_pActiveLogicObject->m_pBlock == nullptr ||
                 m_pActiveLogicObject->m_pBlock->GetMaster() != pBlock)

@@ -130,7 +130,7 @@ void CQuestLocationController::ShowWordList(int32_t nShown)
 {
     if (m_pPartGame == nullptr)
         return;
-    const Engine::CLocaleManager& locale = m_pPartGame->GetLocaleManager();
+    const Engine::CLocaleManager& locale = m_pPartGame->GetEnvironment().GetLocaleManager();
     Engine::Graphics::CFont* pFont = m_pPartGame->GetResources().GetTextFont().Get();
     // Widest first; entries of equal width keep their order.
     std::vector<std::pair<float, size_t>> widths;

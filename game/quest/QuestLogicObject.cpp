@@ -141,7 +141,7 @@ Engine::CString CQuestLogicObject::GetNotebookPageForHint() const
         !HasLogicProperty(BlockProperties(m_pBlock), "SetNotebookPageForHint"))
         return {};
     PlaceSDK::CPlaceObjectInstance* pObject =
-        m_pPartGame->GetPlaceObjectProperty(BlockProperties(m_pBlock), "SetNotebookPageForHint");
+        m_pPartGame->GetLogicHost().GetPlaceObjectProperty(BlockProperties(m_pBlock), "SetNotebookPageForHint");
     return pObject != nullptr ? pObject->GetObject().GetName() : Engine::CString();
 }
 

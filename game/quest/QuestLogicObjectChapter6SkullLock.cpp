@@ -138,7 +138,7 @@ CQuestLogicObjectChapter6SkullLock::~CQuestLogicObjectChapter6SkullLock()
 CQuestObject* CQuestLogicObjectChapter6SkullLock::RewardObject(const char* pProperty) const
 {
     PlaceSDK::CPlaceObjectInstance* pObject =
-        m_pPartGame->GetPlaceObjectProperty(m_pBlock->GetMaster()->m_properties, pProperty);
+        m_pPartGame->GetLogicHost().GetPlaceObjectProperty(m_pBlock->GetMaster()->m_properties, pProperty);
     return pObject != nullptr ? m_pPartGame->FindQuestObject(&pObject->GetObject()) : nullptr;
 }
 
@@ -185,7 +185,8 @@ void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pC
     // Every reward the lock shows must be a quest object (a group shows its members itself).
     const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
     const auto Require = [&](const char* pProperty, bool bGroupAllowed) {
-        PlaceSDK::CPlaceObjectInstance* pObject = m_pPartGame->GetPlaceObjectProperty(properties, pProperty);
+        PlaceSDK::CPlaceObjectInstance* pObject =
+            m_pPartGame->GetLogicHost().GetPlaceObjectProperty(properties, pProperty);
         if (pObject == nullptr || (bGroupAllowed && pObject->GetObject().GetTypeId() == PlaceSDK::CPlaceObject::TYPE_GROUP))
             return;
         if (m_pPartGame->FindQuestObject(&pObject->GetObject()) == nullptr)
@@ -202,8 +203,8 @@ void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pC
 void CQuestLogicObjectChapter6SkullLock::Reveal()
 {
     m_bRevealed = true;
-    if (PlaceSDK::CPlaceObjectInstance* pMain =
-            m_pPartGame->GetPlaceObjectProperty(m_pBlock->GetMaster()->m_properties, "CustomParamMain1")) {
+    if (PlaceSDK::CPlaceObjectInstance* pMain = m_pPartGame->GetLogicHost().GetPlaceObjectProperty(
+            m_pBlock->GetMaster()->m_properties, "CustomParamMain1")) {
         PlaceSDK::CPlaceObject& object = pMain->GetObject();
         if (object.GetTypeId() == PlaceSDK::CPlaceObject::TYPE_GROUP) {
             object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);

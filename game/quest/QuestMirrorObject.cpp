@@ -85,7 +85,8 @@ void CQuestMirrorObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         const PlaceSDK::CPlaceCustomProperties& properties = m_pObjectBlock->GetMaster()->m_properties;
         for (int32_t i = 1; i <= m_nPictureCount; ++i) {
             const Engine::CString name = Engine::CString::Format("CustomParamObj%i", i);
-            PlaceSDK::CPlaceObjectInstance* pObject = m_pPartGame->GetPlaceObjectProperty(properties, name.CStr());
+            PlaceSDK::CPlaceObjectInstance* pObject =
+                m_pPartGame->GetLogicHost().GetPlaceObjectProperty(properties, name.CStr());
             m_pictures.push_back(pObject != nullptr ? m_pPartGame->FindQuestObject(&pObject->GetObject()) : nullptr);
         }
         if (m_bReporting && m_bActive)

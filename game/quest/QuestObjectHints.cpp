@@ -74,7 +74,7 @@ Engine::Geometry::CVector2 CQuestObject::GetHintArrowPoint(const Engine::Geometr
         return m_HintPoint;
     const Engine::Geometry::CPoint aimPoint = GetControlPointScreenPos(m_pPlaceObject->GetObject(), 1);
     const Engine::Geometry::CVector2 aim{static_cast<float>(aimPoint.x), static_cast<float>(aimPoint.y)};
-    const float fWidth = static_cast<float>(m_pPartGame->GetScreenWidth());
+    const float fWidth = static_cast<float>(m_pPartGame->GetEnvironment().GetScreenWidth());
     const float fHeight = static_cast<float>(m_pPartGame->GetScreenHeight());
     const float fInsetX = static_cast<float>(m_pPartGame->GetSettingInt("location_hint_distance_from_edge"));
     const float fInsetY = static_cast<float>(m_pPartGame->GetSettingInt("location_hint_distance_from_edge_down"));

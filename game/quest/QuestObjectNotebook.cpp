@@ -56,7 +56,7 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
                                                          ? pSection->GetPageAt(nPage)
                                                          : pSection->AddPage(group.GetName());
         if (pPage)
-            AddGroupToNotebookPage(*pPage, group, m_pPartGame->GetLocaleManager());
+            AddGroupToNotebookPage(*pPage, group, m_pPartGame->GetEnvironment().GetLocaleManager());
     }
 
     const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(activation.m_pConnector);

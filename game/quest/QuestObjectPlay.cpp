@@ -131,7 +131,7 @@ void CQuestObject::Activate(const CLogicActivation& activation)
     // same connector on); a second pickup would take it into the inventory twice.
     if (!m_bClassicHiddenObject && !bDontPickup && (nFlags & kFlagPickup) != 0 && m_pPartGame != nullptr &&
         !IsPickedUp())
-        m_pPartGame->PickupObject(this, !activation.m_bInitial, 0, activation.m_bThird ? 1 : 0);
+        m_pPartGame->GetLogicHost().PickupObject(this, !activation.m_bInitial, 0, activation.m_bThird ? 1 : 0);
     if (HasLogicProperty(pConnector->m_properties, "HideAfterLoad"))
         m_bHideAfterLoad = true;
 }

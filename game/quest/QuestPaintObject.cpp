@@ -56,7 +56,8 @@ bool CQuestPaintObject::MakeCanvas()
     m_pCanvas->m_bShowPercent = true;
     m_pCanvas->m_fAlphaFactor = 1.0f;
     m_pCanvas->m_viewTransform = m_pPartGame->GetSpaces().GetView();
-    PlaceSDK::CPlaceObjectInstance* pTool = m_pPartGame->GetPlaceObjectProperty(properties, "PlaceObject2");
+    PlaceSDK::CPlaceObjectInstance* pTool =
+        m_pPartGame->GetLogicHost().GetPlaceObjectProperty(properties, "PlaceObject2");
     m_pTool = pTool != nullptr ? m_pPartGame->FindQuestObject(&pTool->GetObject()) : nullptr;
     return true;
 }
@@ -65,9 +66,9 @@ void CQuestPaintObject::ShowWrongItemMessage()
 {
     if (m_pPartGame->IsTransitionRunning())
         return;
-    m_pPartGame->ShowFailFeedback(
-        m_pPartGame->GetLocaleManager().FindString(PlaceSDK::GetStringSetting(Properties(*this), "MessageTextID")), 0,
-        0);
+    m_pPartGame->GetLogicHost().ShowFailFeedback(m_pPartGame->GetEnvironment().GetLocaleManager().FindString(
+                                                     PlaceSDK::GetStringSetting(Properties(*this), "MessageTextID")),
+                                                 0, 0);
 }
 
 void CQuestPaintObject::PlayUnlessPlaying(const char* pName)

@@ -28,7 +28,7 @@ void CQuestSkipButtonObject::UpdateText()
 {
     Engine::CRefPtr<Engine::Graphics::CFont> pFont = m_pPartGame->GetResources().GetDialogFont();
     m_pFont = pFont && pFont->GetRefCount() > 0 ? pFont : Engine::CRefPtr<Engine::Graphics::CFont>();
-    m_text = m_pPartGame->GetLocaleManager().FindString("SKIP_MINIGAME");
+    m_text = m_pPartGame->GetEnvironment().GetLocaleManager().FindString("SKIP_MINIGAME");
 }
 
 void CQuestSkipButtonObject::UpdateStep(double fTime, double fStep, bool bCurrent)
@@ -38,7 +38,7 @@ void CQuestSkipButtonObject::UpdateStep(double fTime, double fStep, bool bCurren
     if (bCurrent && m_bActive) {
         double fChargeTime = m_pPartGame->GetSetting(m_pPartGame->IsExpertMode() ? "expert_hint_charge_time"
                                                                                   : "hint_charge_time");
-        if (m_pPartGame->AreCheatsActive())
+        if (m_pPartGame->GetEnvironment().AreCheatsActive())
             fChargeTime = 1.0;
         m_fCharge = std::clamp(static_cast<float>(m_fCharge + fStep / fChargeTime), 0.0f, 1.0f);
     }

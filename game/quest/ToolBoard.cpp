@@ -9,7 +9,7 @@ CQuestObject* FindToolBoardTarget(const CQuestLogicObject& board, const char* pC
 {
     const PlaceSDK::CPlaceCustomProperties& properties = board.m_pBlock->GetMaster()->m_properties;
     PlaceSDK::CPlaceObjectInstance* pObject =
-        board.m_pPartGame->GetPlaceObjectProperty(properties, "CustomParamMain1");
+        board.m_pPartGame->GetLogicHost().GetPlaceObjectProperty(properties, "CustomParamMain1");
     CQuestObject* pTarget = pObject != nullptr ? board.m_pPartGame->FindQuestObject(&pObject->GetObject()) : nullptr;
     // The hint reads the target's place and tool: a board without one cannot work.
     if (pTarget == nullptr) {

@@ -242,9 +242,97 @@ std::function<void(CRecordingClassObject&, const CLogicActivation&)>& CRecording
     return hook;
 }
 
+void CForwardingLogicHost::ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue,
+                                              bool bInteractive, bool bThird, bool bFourth, double fTime1,
+                                              double fTime2, CQuestLogicController* pExpected)
+{
+    m_real.ExecuteActionBlock(pConnector, bInitial, nValue, bInteractive, bThird, bFourth, fTime1, fTime2, pExpected);
+}
+
+bool CForwardingLogicHost::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
+                                                Engine::CString& sceneName,
+                                                Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace, bool& bPlayForward,
+                                                bool& bEndless)
+{
+    return m_real.ResolveSceneProperty(pName, properties, sceneName, pPlace, bPlayForward, bEndless);
+}
+
+void CForwardingLogicHost::CreateQuestLogicObject(CQuestActionObjectController* pController)
+{
+    m_real.CreateQuestLogicObject(pController);
+}
+
+void CForwardingLogicHost::SkipLogicObject(double fTime1, double fTime2) { m_real.SkipLogicObject(fTime1, fTime2); }
+
+void CForwardingLogicHost::StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom)
+{
+    m_real.StartMiniGame(pController, bDisableZoom);
+}
+
+void CForwardingLogicHost::ActivateState(double fTime1, double fTime2) { m_real.ActivateState(fTime1, fTime2); }
+
+void CForwardingLogicHost::OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1,
+                                                 double fTime2)
+{
+    m_real.OpenHiddenObjectScene(nConnectorFlags, pBlock, fTime1, fTime2);
+}
+
+void CForwardingLogicHost::PickupObject(CQuestObject* pObject, bool bFly, int32_t nFirst, int32_t nSecond)
+{
+    m_real.PickupObject(pObject, bFly, nFirst, nSecond);
+}
+
+bool CForwardingLogicHost::GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
+                                                     int32_t& nIndex)
+{
+    return m_real.GetBlockHiddenObjectIndex(pBlock, logicFile, nIndex);
+}
+
+void CForwardingLogicHost::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2)
+{
+    m_real.OnHiddenObjectSceneDone(pController, fTime1, fTime2);
+}
+
+void CForwardingLogicHost::DeferSummatorActivation(CQuestSummatorController* pController,
+                                                   const CLogicActivation& activation)
+{
+    m_real.DeferSummatorActivation(pController, activation);
+}
+
+void CForwardingLogicHost::ShowFailFeedback(const Engine::CString& text, int32_t nFirst, int32_t nSecond)
+{
+    m_real.ShowFailFeedback(text, nFirst, nSecond);
+}
+
+void CForwardingLogicHost::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
+{
+    m_real.ShowPersonParts(properties, bShow);
+}
+
+void CForwardingLogicHost::ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController,
+                                             bool bAtLeft, bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
+{
+    m_real.ShowPersonMessage(text, pController, bAtLeft, bQuoteAtCenter, pAvatar);
+}
+
+void CForwardingLogicHost::PlayMessageVoice(const Engine::CString& id) { m_real.PlayMessageVoice(id); }
+
+void CForwardingLogicHost::EndFloatingMessage() { m_real.EndFloatingMessage(); }
+
+void CForwardingLogicHost::OnChapterEnd() { m_real.OnChapterEnd(); }
+
+PlaceSDK::CPlaceObjectInstance*
+CForwardingLogicHost::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName)
+{
+    return m_real.GetPlaceObjectProperty(properties, pName);
+}
+
 CRecordingPartGame::CRecordingPartGame(Engine::CGameApplication* pApp, int32_t nChapterId)
     : CPartGame(pApp, nChapterId)
 {
+    SetLogicHost(this);
+    SetObjectFactory(this);
+    SetEnvironment(this);
     // Counted like every state; the test owns it on the stack, so the count never drops to zero.
     AddRef();
 }
@@ -266,7 +354,7 @@ void EnterAtOnce(CPartGame& part, CQuestLocationController* pLocation)
 {
     CPartGame::SLocationChange instant;
     instant.bInstant = true;
-    part.ChangeLocation(pLocation, instant);
+    part.GetLocationHost().ChangeLocation(pLocation, instant);
 }
 
 CQuestObject* CRecordingPartGame::CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool /*bChapterLogic*/)
@@ -301,8 +389,8 @@ void CRecordingPartGame::ExecuteActionBlock(LogicSDK::CLogicConnector* pConnecto
          << bThird << " " << bFourth << " " << Times(fTime1, fTime2);
     Record(line.str());
     if (m_bFire)
-        CPartGame::ExecuteActionBlock(pConnector, bInitial, nValue, bInteractive, bThird, bFourth, fTime1, fTime2,
-                                      pExpected);
+        GetConnectors().ExecuteActionBlock(pConnector, bInitial, nValue, bInteractive, bThird, bFourth, fTime1, fTime2,
+                                           pExpected);
 }
 
 bool CRecordingPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
@@ -327,7 +415,7 @@ void CRecordingPartGame::CreateQuestLogicObject(CQuestActionObjectController* pC
 void CRecordingPartGame::SkipLogicObject(double fTime1, double fTime2)
 {
     Record("SkipLogicObject " + Times(fTime1, fTime2));
-    CPartGame::SkipLogicObject(fTime1, fTime2);
+    GetConnectors().SkipLogicObject(fTime1, fTime2);
 }
 
 void CRecordingPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom)
@@ -338,7 +426,7 @@ void CRecordingPartGame::StartMiniGame(CQuestActionObjectController* pController
 void CRecordingPartGame::ActivateState(double fTime1, double fTime2)
 {
     Record("ActivateState " + Times(fTime1, fTime2));
-    CPartGame::ActivateState(fTime1, fTime2);
+    GetConnectors().ActivateState(fTime1, fTime2);
 }
 
 void CRecordingPartGame::OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1,
@@ -352,7 +440,7 @@ void CRecordingPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t 
 {
     Record("PickupObject " + NameOf(pObject->m_pObjectBlock) + " " + std::to_string(bFly) + " " +
            std::to_string(nFirst) + " " + std::to_string(nSecond));
-    CPartGame::PickupObject(pObject, bFly, nFirst, nSecond);
+    GetConnectors().PickupObject(pObject, bFly, nFirst, nSecond);
 }
 
 bool CRecordingPartGame::GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
@@ -360,7 +448,7 @@ bool CRecordingPartGame::GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* 
 {
     const auto it = m_hiddenObjectIndexes.find(pBlock->GetMaster());
     if (it == m_hiddenObjectIndexes.end())
-        return CPartGame::GetBlockHiddenObjectIndex(pBlock, logicFile, nIndex);
+        return GetConnectors().GetBlockHiddenObjectIndex(pBlock, logicFile, nIndex);
     logicFile = it->second.first;
     nIndex = it->second.second;
     return true;
@@ -381,19 +469,19 @@ void CRecordingPartGame::DeferSummatorActivation(CQuestSummatorController* pCont
                                                  const CLogicActivation& activation)
 {
     Record("DeferSummatorActivation " + NameOf(pController->m_pBlock) + " " + ConnectorLabel(activation.m_pConnector));
-    CPartGame::DeferSummatorActivation(pController, activation);
+    GetConnectors().DeferSummatorActivation(pController, activation);
 }
 
 void CRecordingPartGame::ShowFailFeedback(const Engine::CString& text, int32_t nFirst, int32_t nSecond)
 {
     Record(std::string("ShowFailFeedback ") + text.CStr());
-    CPartGame::ShowFailFeedback(text, nFirst, nSecond);
+    GetConnectors().ShowFailFeedback(text, nFirst, nSecond);
 }
 
 void CRecordingPartGame::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
 {
     Record("ShowPersonParts " + std::to_string(bShow));
-    CPartGame::ShowPersonParts(properties, bShow);
+    GetConnectors().ShowPersonParts(properties, bShow);
 }
 
 void CRecordingPartGame::ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController,
@@ -402,7 +490,7 @@ void CRecordingPartGame::ShowPersonMessage(const Engine::CString& text, CQuestMe
     Record(std::string("ShowPersonMessage ") + text.CStr() + " " + NameOf(pController->m_pBlock) + " " +
            std::to_string(bAtLeft) + " " + std::to_string(bQuoteAtCenter) + " " +
            (pAvatar != nullptr ? pAvatar->GetObject().GetName().CStr() : "null"));
-    CPartGame::ShowPersonMessage(text, pController, bAtLeft, bQuoteAtCenter, pAvatar);
+    GetConnectors().ShowPersonMessage(text, pController, bAtLeft, bQuoteAtCenter, pAvatar);
 }
 
 void CRecordingPartGame::PlayMessageVoice(const Engine::CString& id)
@@ -410,18 +498,19 @@ void CRecordingPartGame::PlayMessageVoice(const Engine::CString& id)
     Record(std::string("PlayMessageVoice ") + id.CStr());
     // The voice is chosen from the chapter's banks, which a game part without an application has not loaded.
     if (GetGameApplication() != nullptr)
-        CPartGame::PlayMessageVoice(id);
+        GetConnectors().PlayMessageVoice(id);
 }
 
 void CRecordingPartGame::EndFloatingMessage()
 {
     Record("EndFloatingMessage");
-    CPartGame::EndFloatingMessage();
+    GetConnectors().EndFloatingMessage();
 }
 
-int32_t CRecordingPartGame::GetChapterOrdinal() const
+int32_t CRecordingPartGame::FindChapterOrdinal(int32_t nChapterId) const
 {
-    return GetGameApplication() != nullptr ? CPartGame::GetChapterOrdinal() : m_nChapterOrdinal;
+    return GetGameApplication() != nullptr ? CPartApplication(GetGameApplication()).FindChapterOrdinal(nChapterId)
+                                           : m_nChapterOrdinal;
 }
 
 void CRecordingPartGame::SetAutoPlayActive(bool bActive)
@@ -457,7 +546,7 @@ void CRecordingPartGame::ShowNothingToDo()
 void CRecordingPartGame::OnChapterEnd()
 {
     Record("OnChapterEnd");
-    CPartGame::OnChapterEnd();
+    GetConnectors().OnChapterEnd();
 }
 
 }  // namespace TestSupport

@@ -13,6 +13,9 @@
 #include "engine/core/LocaleManager.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/part/PartGame.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectFactory.h"
+#include "game/part/PartEnvironment.h"
 #include "game/quest/QuestObject.h"
 
 #include <cstdint>
@@ -188,7 +191,52 @@ void LoadTutorialXml(CQuestTutorial& tutorial, const std::string& xml);
 // The player enters the location at once, as the game changes locations.
 void EnterAtOnce(CPartGame& part, CQuestLocationController* pLocation);
 
-class CRecordingPartGame : public CPartGame {
+// What the logic controllers ask of the game part, each call handed to the real host (the game part's connectors);
+// a double derives from it and overrides what it watches.
+class CForwardingLogicHost : public IQuestLogicHost {
+public:
+    explicit CForwardingLogicHost(IQuestLogicHost& real) : m_real(real) {}
+
+    void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue, bool bInteractive,
+                            bool bThird, bool bFourth, double fTime1, double fTime2,
+                            CQuestLogicController* pExpected = nullptr) override;
+    bool ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
+                              Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
+                              bool& bPlayForward, bool& bEndless) override;
+    void CreateQuestLogicObject(CQuestActionObjectController* pController) override;
+    void SkipLogicObject(double fTime1, double fTime2) override;
+    void StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom) override;
+    void ActivateState(double fTime1, double fTime2) override;
+    void OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK::CLogicBlock* pBlock, double fTime1,
+                               double fTime2) override;
+    void PickupObject(CQuestObject* pObject, bool bFly, int32_t nFirst, int32_t nSecond) override;
+    bool GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
+                                   int32_t& nIndex) override;
+    void OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2) override;
+    void DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation) override;
+    void ShowFailFeedback(const Engine::CString& text, int32_t nFirst, int32_t nSecond) override;
+    void ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow) override;
+    void ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController, bool bAtLeft,
+                           bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar) override;
+    void PlayMessageVoice(const Engine::CString& id) override;
+    void EndFloatingMessage() override;
+    void OnChapterEnd() override;
+    PlaceSDK::CPlaceObjectInstance* GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
+                                                           const char* pName) override;
+
+protected:
+    IQuestLogicHost& Real() { return m_real; }
+
+private:
+    IQuestLogicHost& m_real;
+};
+
+// A game part that is its own logic host, object factory and environment: every call the controllers make of it is
+// recorded (see below) before, where said, the game part's own work (its connectors').
+class CRecordingPartGame : public CPartGame,
+                           public IQuestLogicHost,
+                           public IQuestObjectFactory,
+                           public IPartEnvironment {
 public:
     // The application may be null: cheats, achievements, the locale, the screen width, the chapter ordinal and the
     // auto-play are the double's own.
@@ -244,7 +292,7 @@ public:
     Engine::CLocaleManager& GetLocaleManager() const override { return m_locale; }
     int32_t GetScreenWidth() const override { return m_nScreenWidth; }
     // The application's ordinal of the chapter; m_nChapterOrdinal without an application.
-    int32_t GetChapterOrdinal() const override;
+    int32_t FindChapterOrdinal(int32_t nChapterId) const override;
     bool IsAutoPlayActive() const override { return m_bAutoPlay; }
     // "SetAutoPlayActive <0|1>".
     void SetAutoPlayActive(bool bActive) override;

@@ -624,7 +624,7 @@ protected:
     CLogicConnector* Connector() const { return OutputOf(Block("source")); }
     void Fire(CTestPart& part, int32_t nWaitKey = -1) const
     {
-        part.ExecuteActionBlock(Connector(), true, nWaitKey, true, true, false, 3.0, 0.25);
+        part.GetLogicHost().ExecuteActionBlock(Connector(), true, nWaitKey, true, true, false, 3.0, 0.25);
     }
 };
 
@@ -739,9 +739,9 @@ TEST_F(Connectors, AResultDialogConnectorWaitsForTheDialogAndHeldRunsPassItsWait
 TEST_F(Connectors, ADelayTakesEffectAtOnceWhenTheTargetIsTheExpectedController)
 {
     CTestPart& part = LoadWith([](CLogicConnector* c) { TestSupport::SetFloat(c->m_properties, "Delay", 3.0f); });
-    part.ExecuteActionBlock(Connector(), false, -1, true, false, true, 1.0, 0.5, ObjectOf("lamp"));
+    part.GetLogicHost().ExecuteActionBlock(Connector(), false, -1, true, false, true, 1.0, 0.5, ObjectOf("lamp"));
     EXPECT_EQ(part.GetPending().GetQueuedConnectorCount(), 1u);
-    part.ExecuteActionBlock(Connector(), false, -1, true, true, true, 1.0, 0.5, ObjectOf("target"));
+    part.GetLogicHost().ExecuteActionBlock(Connector(), false, -1, true, true, true, 1.0, 0.5, ObjectOf("target"));
     EXPECT_EQ(CRecordingClassObject::Calls(), (CStrings{"Activate target 0 1 0.5 00110"}));
 }
 
@@ -883,12 +883,12 @@ protected:
         part.LoadChapter();
         CPartGame::SLocationChange instant;
         instant.bInstant = true;
-        part.ChangeLocation(part.GetChapter().GetLocations()[0], instant);
+        part.GetLocationHost().ChangeLocation(part.GetChapter().GetLocations()[0], instant);
         return part;
     }
     void Fire(CTestPart& part, const char* pSource) const
     {
-        part.ExecuteActionBlock(OutputOf(Block(pSource)), false, -1, true, false, false, 5.0, 0.1);
+        part.GetLogicHost().ExecuteActionBlock(OutputOf(Block(pSource)), false, -1, true, false, false, 5.0, 0.1);
     }
 };
 

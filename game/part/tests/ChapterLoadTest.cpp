@@ -195,7 +195,7 @@ TEST_F(ChapterLoad, ASkippedLoadingScreenEndsAtTheChapterStartsFirstChange)
     part.m_steps.clear();
     CPartGame::SLocationChange options;
     options.bInstant = true;
-    part.ChangeLocation(part.GetChapter().GetLocations()[2], options);
+    part.GetLocationHost().ChangeLocation(part.GetChapter().GetLocations()[2], options);
     EXPECT_EQ(part.m_steps, (std::vector<std::string>{"(0, 0, -1, 0)"}));
 }
 

@@ -444,7 +444,7 @@ TEST_F(ChapterRoad, AConnectorThatClearsTheSelectionSendsTheItemBackIntoItsCell)
     CLogicBlock* pTo = TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "to");
     LogicSDK::CLogicConnector* pConnector = TestSupport::Connect(document, pFrom, 1, 0, pTo, 0, 0);
     TestSupport::SetBool(pConnector->m_properties, "ClearSelection", true);
-    Part()->ExecuteActionBlock(pConnector, false, -1, true, false, false, m_fTime, kRoadStep);
+    Part()->GetLogicHost().ExecuteActionBlock(pConnector, false, -1, true, false, false, m_fTime, kRoadStep);
     EXPECT_EQ(inventory.GetSelected(), nullptr);
     EXPECT_FALSE(inventory.IsItemDragged());
     EXPECT_TRUE(Object("key")->m_bReturnFlight);

@@ -279,7 +279,7 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
     ASSERT_NE(pScene, nullptr);
     CPartGame::SLocationChange instant;
     instant.bInstant = true;
-    part.ChangeLocation(pScene, instant);
+    part.GetLocationHost().ChangeLocation(pScene, instant);
     ASSERT_EQ(part.GetChapter().GetCurrentLocation(), pScene);
     pScene->SetActiveLogicObject(new CStillPuzzle(&part, true));
     Frames(60);
@@ -524,7 +524,7 @@ TEST_F(FrameRender, TheSkipQuestionShowsOverAStillPuzzleAndItsNoClosesIt)
     Content::WriteContentFile(m_dir.Path(), "Settings.xml",
                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"1\"/>\n");
     m_app.ReadSettings(m_dir.Path());
-    ASSERT_TRUE(part.AreAchievementsEnabled());
+    ASSERT_TRUE(part.GetEnvironment().AreAchievementsEnabled());
     part.GetNavigation().StartChapter(false);
     ASSERT_NE(part.GetChapter().GetCurrentLocation(), nullptr);
     CRefPtr<CStillPuzzle> pPuzzle(new CStillPuzzle(&part, true));
@@ -533,7 +533,7 @@ TEST_F(FrameRender, TheSkipQuestionShowsOverAStillPuzzleAndItsNoClosesIt)
     ASSERT_TRUE(part.GetRenderer().IsFrameStatic());
 
     // The skip the chapter's logic asks for.
-    part.SkipLogicObject(0.0, 0.0);
+    part.GetLogicHost().SkipLogicObject(0.0, 0.0);
     Frames(60);
     ASSERT_TRUE(part.GetDialogs().GetSkipConfirm());
     EXPECT_TRUE(part.GetDialogs().GetSkipConfirm()->m_nStyle & Engine::Controls::STYLE_VISIBLE);

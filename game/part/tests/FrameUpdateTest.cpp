@@ -620,15 +620,15 @@ TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
         m_pPart->GetResources().SetCommonPlace(
             m_pPart->GetResources().GetPlaceFiles()->LoadPlaceFile("place/common.place", false));
     TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "NotebookPage", true);
-    m_pPart->PickupObject(m_pTarget, true, 1, 0);
+    m_pPart->GetLogicHost().PickupObject(m_pTarget, true, 1, 0);
     EXPECT_TRUE(m_pTarget->m_bNotebookPageTaken);
     EXPECT_TRUE(m_pTarget->m_bFlying);
     EXPECT_EQ(m_pPart->GetInventory()->GetPartsInFlight(), (std::vector<CQuestObject*>{m_pTarget}));
-    m_pPart->PickupObject(m_pTarget, true, 1, 0);
+    m_pPart->GetLogicHost().PickupObject(m_pTarget, true, 1, 0);
     EXPECT_EQ(m_pPart->GetInventory()->GetPartsInFlight().size(), 1u);
     EXPECT_EQ(m_pPart->GetInventory()->GetItems().size(), 0u);
 
-    m_pPart->PickupObject(m_pItem, false, 0, 0);
+    m_pPart->GetLogicHost().PickupObject(m_pItem, false, 0, 0);
     EXPECT_TRUE(m_pItem->m_bInInventory);
     EXPECT_EQ(m_pPart->GetInventory()->IndexOf(m_pItem), 0);
 }
@@ -651,10 +651,10 @@ TEST_F(UseAndPickup, WithoutTheFileNameLookupPlaceFilesAreFoundByTheirNumber)
 TEST_F(UseAndPickup, CancellingAnInteractionPutsAPendingDeselectionBackWithoutFlight)
 {
     m_pPart->GetInventory()->SelectItem(m_pItem, false);
-    m_pPart->CancelInteraction(false, false, false, false);
+    m_pPart->GetLocationHost().CancelInteraction(false, false, false, false);
     EXPECT_EQ(m_pPart->GetInventory()->GetSelected(), m_pItem);
     m_pPart->GetSelection().DeferDeselection();
-    m_pPart->CancelInteraction(false, false, false, false);
+    m_pPart->GetLocationHost().CancelInteraction(false, false, false, false);
     EXPECT_EQ(m_pPart->GetInventory()->GetSelected(), nullptr);
     EXPECT_FALSE(m_pItem->m_bReturnFlight);
     EXPECT_FALSE(m_pPart->GetSelection().IsDeselectionPending());
@@ -1177,7 +1177,7 @@ TEST_F(LocationFrames, ClearingTheShownHintsDropsTheLocationsMarkersAndFadingEff
         ShownMarker(location, 1);
         location.m_fadingEffects.push_back({});
         location.m_shownHints.emplace_back(nullptr, 5);
-        m_pPart->CancelInteraction(false, bClearHints, false, false);
+        m_pPart->GetLocationHost().CancelInteraction(false, bClearHints, false, false);
         EXPECT_EQ(location.m_hintMarkers.empty(), bClearHints);
         EXPECT_EQ(location.m_fadingEffects.empty(), bClearHints);
         EXPECT_EQ(location.m_shownHints.empty(), bClearHints);

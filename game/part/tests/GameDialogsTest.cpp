@@ -164,9 +164,13 @@ struct SLoadedChapter {
 };
 
 // The game part with the connectors it executes recorded as "source>target" (and not fired on).
-class CDialogsPart : public CPartGame {
+class CDialogsPart : public CPartGame, public TestSupport::CForwardingLogicHost {
 public:
-    using CPartGame::CPartGame;
+    CDialogsPart(Engine::CGameApplication* pApp, int32_t nChapterId)
+        : CPartGame(pApp, nChapterId), CForwardingLogicHost(GetConnectors())
+    {
+        SetLogicHost(this);
+    }
     void ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool /*bInitial*/, int32_t /*nValue*/,
                             bool /*bInteractive*/, bool /*bThird*/, bool /*bFourth*/, double /*fTime1*/,
                             double /*fTime2*/, CQuestLogicController* /*pExpected*/) override
@@ -186,7 +190,7 @@ CQuestLocationController& Enter(CPartGame& part, size_t nIndex)
     CPartGame::SLocationChange instant;
     instant.bInstant = true;
     CQuestLocationController* pLocation = part.GetChapter().GetLocations().at(nIndex);
-    part.ChangeLocation(pLocation, instant);
+    part.GetLocationHost().ChangeLocation(pLocation, instant);
     return *pLocation;
 }
 
@@ -860,7 +864,7 @@ TEST_F(GameDialogs, TheHudMessageFadesInHoldsAndFadesOut)
                            SCase{-1.0f, false, 0.0f}, SCase{-0.25f, true, 1.0f}, SCase{-1.0f, true, 0.0f},
                            SCase{2.75f, true, 0.5f}}) {
         // The failure text asks to stay up (or not) as a use's feedback asks.
-        part.ShowFailFeedback("", c.bHold ? 1 : 0, 0);
+        part.GetLogicHost().ShowFailFeedback("", c.bHold ? 1 : 0, 0);
         part.GetMessages().SetFloatingTime(c.t);
         const float o = part.GetDialogSteps().UpdateMessageFade(0.0);
         const std::string label = std::to_string(c.t) + (c.bHold ? " hold" : "");
@@ -872,7 +876,7 @@ TEST_F(GameDialogs, TheHudMessageFadesInHoldsAndFadesOut)
         EXPECT_FLOAT_EQ(pGiving->m_Color.a, 1.0f - c.g) << label;
         EXPECT_EQ((pGiving->m_nStyle & Controls::STYLE_INPUT_BLOCKED) != 0, c.g != 0.0f) << label;
     }
-    part.ShowFailFeedback("", 0, 0);
+    part.GetLogicHost().ShowFailFeedback("", 0, 0);
     part.GetMessages().SetFloatingTime(0.5f);
     part.GetDialogSteps().UpdateMessageFade(0.25);
     EXPECT_FLOAT_EQ(part.GetMessages().GetFloatingTime(), 0.25f);
@@ -1001,7 +1005,7 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     // The connector waits for the result dialog.
     LogicSDK::CLogicConnector* pConnector = TestSupport::Wire(document, pA, 1, pB, 0);
     TestSupport::SetBool(pConnector->m_properties, "WaitForHiddenResultDlg", true);
-    part.CPartGame::ExecuteActionBlock(pConnector, false, -1, true, false, false, 0.0, 0.0);
+    part.GetConnectors().ExecuteActionBlock(pConnector, false, -1, true, false, false, 0.0, 0.0);
     ASSERT_EQ(part.GetPending().GetQueuedConnectorCount(), 1u);
     CPictureObject object(&part, 1, 10);
     part.GetHiddenScenes().OpenHiddenResultDialog(&object);
@@ -1207,7 +1211,7 @@ TEST_F(GameDialogs, TheExitAreaOfAHiddenObjectSceneWaitsForTheGuideAndItsPicture
     ASSERT_NE(pScene, nullptr);
     CPartGame::SLocationChange options;
     options.bInstant = true;
-    part.ChangeLocation(pScene, options);
+    part.GetLocationHost().ChangeLocation(pScene, options);
     const Engine::Geometry::CRect area{0.0f, 600.0f, 1024.0f, 768.0f};
     ASSERT_TRUE(part.GetInteraction().IsPointInExitArea(area, 500.0f, 700.0f));
 

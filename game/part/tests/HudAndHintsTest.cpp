@@ -202,7 +202,7 @@ protected:
     {
         CPartGame::SLocationChange instant;
         instant.bInstant = true;
-        m_pPart->ChangeLocation(&location, instant);
+        m_pPart->GetLocationHost().ChangeLocation(&location, instant);
         return location;
     }
     // A connector between two action blocks fires with the property.
@@ -213,7 +213,7 @@ protected:
             m_document, TestSupport::AddBlock(m_document, pLayer, m_document.CreateActionBlock(), "from"), 1,
             TestSupport::AddBlock(m_document, pLayer, m_document.CreateActionBlock(), "to"), 0);
         TestSupport::SetBool(pConnector->m_properties, pProperty, bValue);
-        m_pPart->ExecuteActionBlock(pConnector, false, -1, true, false, false, 0.0, 0.0);
+        m_pPart->GetLogicHost().ExecuteActionBlock(pConnector, false, -1, true, false, false, 0.0, 0.0);
     }
     // The inventory (and the HUD with it) stays hidden after the scene of the connector.
     void FireHideInventoryConnector()
@@ -357,7 +357,7 @@ TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenThe
     CQuestLocationController& stillLocation = *pStill->GetChapter().GetLocations().at(1);
     CPartGame::SLocationChange instant;
     instant.bInstant = true;
-    pStill->ChangeLocation(&stillLocation, instant);
+    pStill->GetLocationHost().ChangeLocation(&stillLocation, instant);
     for (float p : {0.0f, 0.3f, 0.7f, 1.0f}) {
         stillLocation.m_fCoinPanelExpansion = p;
         EXPECT_EQ(pStill->GetHudControls().GetCoinBoardOffset(), 0) << p;

@@ -128,7 +128,7 @@ protected:
     }
     void Enter(CQuestLocationController& location, const CPartGame::SLocationChange& options = Opt(false))
     {
-        m_pPart->ChangeLocation(&location, options);
+        m_pPart->GetLocationHost().ChangeLocation(&location, options);
     }
     // The (delay, length, from, to) of each transition tween.
     std::vector<std::vector<double>> Tweens() const
@@ -260,7 +260,7 @@ protected:
     bool Fired(const char* pLocation) const { return (Out(pLocation)->m_nFlags & 0x02) != 0; }
     void Enter(const char* pName, const CPartGame::SLocationChange& options)
     {
-        m_pPart->ChangeLocation(&Location(pName), options);
+        m_pPart->GetLocationHost().ChangeLocation(&Location(pName), options);
     }
     // The game part's own updates.
     void Steps(int32_t nCount)
@@ -1176,7 +1176,7 @@ TEST_F(LocationChange, SettlingAQuietChapterForSavingChangesOnlyTheInteraction)
     m_pPart->GetWindows().SetInventory(pInventory);
     CQuestObject selected(m_pPart.Get(), nullptr, nullptr);
     pInventory->SelectItem(&selected, false);
-    m_pPart->ShowFailFeedback("hello", 0, 0);
+    m_pPart->GetLogicHost().ShowFailFeedback("hello", 0, 0);
     ASSERT_EQ(m_pPart->GetMessages().GetFloatingText(), Engine::CString("hello"));
     CQuestLocationController* pCurrent = m_pPart->GetChapter().GetCurrentLocation();
     m_pPart->PrepareForSaving(false);

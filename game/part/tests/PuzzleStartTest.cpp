@@ -150,7 +150,7 @@ TEST_F(PuzzleStart, APuzzleOpensOnceInTheLocationOfItsPlaceFileAndAnUnknownClass
     TestSupport::SetString(puzzle.m_pBlock->m_properties, "Class", "CPuzzleStartTestPuzzle");
     TestSupport::SetPlaceFile(puzzle.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location1.place");
     CStartTestPuzzle::Inits().clear();
-    m_part.CPartGame::CreateQuestLogicObject(&puzzle);
+    m_part.GetConnectors().CreateQuestLogicObject(&puzzle);
     CRefPtr<CQuestLogicObject> pOpen = location.GetActiveLogicObject();
     ASSERT_TRUE(pOpen);
     EXPECT_NE(dynamic_cast<CStartTestPuzzle*>(pOpen.Get()), nullptr);
@@ -160,7 +160,7 @@ TEST_F(PuzzleStart, APuzzleOpensOnceInTheLocationOfItsPlaceFileAndAnUnknownClass
     CQuestActionObjectController& other = ActionObject("other");
     TestSupport::SetString(other.m_pBlock->m_properties, "Class", "CPuzzleStartTestPuzzle");
     TestSupport::SetPlaceFile(other.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location1.place");
-    m_part.CPartGame::CreateQuestLogicObject(&other);
+    m_part.GetConnectors().CreateQuestLogicObject(&other);
     EXPECT_EQ(location.GetActiveLogicObject(), pOpen);
     EXPECT_EQ(CStartTestPuzzle::Inits().size(), 1u);
 
@@ -168,7 +168,7 @@ TEST_F(PuzzleStart, APuzzleOpensOnceInTheLocationOfItsPlaceFileAndAnUnknownClass
     CQuestActionObjectController& unknown = ActionObject("unknown");
     TestSupport::SetString(unknown.m_pBlock->m_properties, "Class", "CNoSuchPuzzle");
     TestSupport::SetPlaceFile(unknown.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location2.place");
-    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.CPartGame::CreateQuestLogicObject(&unknown); }),
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.GetConnectors().CreateQuestLogicObject(&unknown); }),
               "Can't find reflector for class 'CNoSuchPuzzle'");
     EXPECT_FALSE(second.GetActiveLogicObject());
 }
@@ -185,7 +185,7 @@ TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutpu
     game.m_bObjectFlag2 = true;
     CStartTestMiniGame::LoadClock() = &m_app.Clock();
     const int64_t nBefore = m_app.GetTimer().GetTime();
-    m_part.CPartGame::StartMiniGame(&game, true);
+    m_part.GetConnectors().StartMiniGame(&game, true);
     CStartTestMiniGame::LoadClock() = nullptr;
     EXPECT_LT(m_app.GetTimer().GetTime() - nBefore, 1000000) << "the start is not play time";
     CStartTestMiniGame* pMiniGame = MiniGame();
@@ -206,7 +206,7 @@ TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutpu
     TestSupport::SetString(game.m_pBlock->m_properties, "GlimFile", "glim/pipes.glim");
     TestSupport::SetInt(game.m_pBlock->m_properties, "MiniGameIntParam", 4);
     TestSupport::SetLocaleString(game.m_pBlock->m_properties, "HintTextLocaleID", "HINT_PIPES");
-    m_part.CPartGame::StartMiniGame(&game, false);
+    m_part.GetConnectors().StartMiniGame(&game, false);
     EXPECT_STREQ(MiniGame()->GetStart().particleFile.CStr(), "glim/pipes.glim");
     EXPECT_EQ(MiniGame()->GetStart().nIntParam, 4);
     EXPECT_STREQ(MiniGame()->GetStart().hintTextId.CStr(), "Turn the pipes");
@@ -225,7 +225,7 @@ TEST_F(PuzzleStart, AClosedMiniGameFiresNothingAndDropsTheSelection)
     CQuestActionObjectController& game = ActionObject("pipes");
     MiniGameProperties(game.m_pBlock);
     m_part.GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
-    m_part.CPartGame::StartMiniGame(&game, false);
+    m_part.GetConnectors().StartMiniGame(&game, false);
     m_part.GetInventory()->TakeItem(reinterpret_cast<CQuestObject*>(&game));
     m_part.m_calls.clear();
     m_part.CancelMiniGameBlock();
@@ -241,7 +241,7 @@ TEST_F(PuzzleStart, AMissingMiniGamePropertyIsReported)
     CQuestActionObjectController& game = ActionObject("pipes");
     TestSupport::SetString(game.m_pBlock->m_properties, "MiniGameClass", "CPuzzleStartTestMiniGame");
     TestSupport::SetString(game.m_pBlock->m_properties, "PlaceFile", "place/minigame.place");
-    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.CPartGame::StartMiniGame(&game, false); }),
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.GetConnectors().StartMiniGame(&game, false); }),
               "Can't find setting named 'MenuPlaceFile' in block 'pipes'");
     EXPECT_EQ(MiniGame(), nullptr);
 }
@@ -269,7 +269,7 @@ TEST_F(PuzzleStart, AMiniGameStartHidesTheHintOverlaySetsTheArrowAndStopsAutomat
         for (PlaceSDK::CPlaceObject* pObject : hint.GetObjects())
             ASSERT_EQ(pObject->GetFlags() & 8, 0);
         cursors.m_cursors.clear();
-        m_part.CPartGame::StartMiniGame(&game, false);
+        m_part.GetConnectors().StartMiniGame(&game, false);
         EXPECT_EQ(m_part.m_bAutoPlay, c.bAutoPlayAfter);
         for (PlaceSDK::CPlaceObject* pObject : hint.GetObjects())
             EXPECT_EQ(pObject->GetFlags() & 8, 8) << "the overlay is hidden";
@@ -372,7 +372,7 @@ protected:
 TEST_F(PuzzleSkip, ASkippablePuzzleIsFinishedAsSkippedAnotherSkipsAStep)
 {
     m_pPuzzle->m_bSkippableByButton = true;
-    m_part.CPartGame::SkipLogicObject(1.0, 0.5);
+    m_part.GetConnectors().SkipLogicObject(1.0, 0.5);
     EXPECT_TRUE(m_pPuzzle->m_bSkipped);
     EXPECT_TRUE(m_pPuzzle->m_bCompleted);
     EXPECT_TRUE(m_log.HasLine(
@@ -384,7 +384,7 @@ TEST_F(PuzzleSkip, ASkippablePuzzleIsFinishedAsSkippedAnotherSkipsAStep)
     m_pPuzzle->m_bSkippableByButton = false;
     m_pPuzzle->m_bSkipped = m_pPuzzle->m_bCompleted = false;
     m_part.m_calls.clear();
-    m_part.CPartGame::SkipLogicObject(1.0, 0.5);
+    m_part.GetConnectors().SkipLogicObject(1.0, 0.5);
     EXPECT_FALSE(m_pPuzzle->m_bCompleted);
     EXPECT_EQ(m_part.m_calls, std::vector<std::string>{"SkipStep 1 0.5"});
     EXPECT_TRUE(m_log.HasLine(
@@ -395,11 +395,11 @@ TEST_F(PuzzleSkip, WithAchievementsTheFirstPressAsksAndTheConfirmedOneSkips)
 {
     m_part.m_bAchievements = true;
     m_pPuzzle->m_bSkippable = true;
-    m_part.CPartGame::SkipLogicObject(1.0, 0.5);
+    m_part.GetConnectors().SkipLogicObject(1.0, 0.5);
     ASSERT_TRUE(m_part.GetDialogs().GetSkipConfirm());
     EXPECT_TRUE(m_part.GetDialogs().GetSkipConfirm()->m_bShowRequested);
     EXPECT_FALSE(m_pPuzzle->m_bCompleted);
-    m_part.CPartGame::SkipLogicObject(1.0, 0.5);
+    m_part.GetConnectors().SkipLogicObject(1.0, 0.5);
     EXPECT_FALSE(m_part.GetDialogs().GetSkipConfirm());
     EXPECT_TRUE(m_pPuzzle->m_bSkipped && m_pPuzzle->m_bCompleted);
 }

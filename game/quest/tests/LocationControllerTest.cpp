@@ -100,9 +100,12 @@ public:
 
 // Records the location changes, the cancels (whether they drop the selection), the pending runs (answered by
 // m_bPendingFree) and the puzzle results; makes puzzles as the game part does.
-class CLocationRunPart : public TestSupport::CRecordingPartGame {
+class CLocationRunPart : public TestSupport::CRecordingPartGame, public IQuestLocationHost {
 public:
-    using CRecordingPartGame::CRecordingPartGame;
+    CLocationRunPart(Engine::CGameApplication* pApp, int32_t nChapterId) : CRecordingPartGame(pApp, nChapterId)
+    {
+        SetLocationHost(this);
+    }
     void ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options) override
     {
         m_changes.emplace_back(pTarget, options);
@@ -110,7 +113,7 @@ public:
     bool CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle) override
     {
         m_drops.push_back(bDropSelection);
-        return CPartGame::CancelInteraction(bClearMessage, bClearHints, bDropSelection, bResetIdle) &&
+        return GetNavigation().CancelInteraction(bClearMessage, bClearHints, bDropSelection, bResetIdle) &&
                !m_bCancelRefused;
     }
     bool RunPendingActions(double, double) override
@@ -118,10 +121,14 @@ public:
         ++m_nPendingRuns;
         return m_bPendingFree;
     }
+    bool IsInventoryRequested(float fPanelVisibility) const override
+    {
+        return GetNavigation().IsInventoryRequested(fPanelVisibility);
+    }
     void CreateQuestLogicObject(CQuestActionObjectController* pController) override
     {
         ++m_nPuzzlesMade;
-        CPartGame::CreateQuestLogicObject(pController);
+        GetConnectors().CreateQuestLogicObject(pController);
     }
     void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nDoNotCount) override
     {
@@ -227,7 +234,7 @@ protected:
     }
     CLocationRunPuzzle& OpenPuzzle(CQuestActionObjectController& controller)
     {
-        m_part.CPartGame::CreateQuestLogicObject(&controller);
+        m_part.GetConnectors().CreateQuestLogicObject(&controller);
         return dynamic_cast<CLocationRunPuzzle&>(*m_pLocation->GetActiveLogicObject());
     }
     std::vector<std::string> Survey() const
@@ -399,7 +406,7 @@ TEST_F(LocationRun, AMessageDialogOnScreenKeepsThePlayerWhereHeIs)
     CLogicActivation activation;
     activation.m_pConnector = TestSupport::Wire(document, pGo, 1, pTo->m_pBlock, 0, 0x80);
 
-    pPart->ShowPersonMessage("Hello", nullptr, true, false, nullptr);
+    pPart->GetLogicHost().ShowPersonMessage("Hello", nullptr, true, false, nullptr);
     steps(60);
     ASSERT_TRUE(pPart->GetDialogs().GetCharacter());
     pTo->Activate(activation);

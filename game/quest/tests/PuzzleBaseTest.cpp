@@ -169,7 +169,7 @@ TEST_F(PuzzleBase, ThroughTheGamePartsSkipTheBasesAnswersSkipTheWholePuzzle)
     CQuestBaseTestPuzzle& puzzle = Puzzle();
     puzzle.m_fPlayTime = 4.0;
     location.SetActiveLogicObject(&puzzle);
-    m_part.SkipLogicObject(1.0, 0.5);
+    m_part.GetLogicHost().SkipLogicObject(1.0, 0.5);
     EXPECT_TRUE(puzzle.m_bCompleted);
     EXPECT_TRUE(puzzle.m_bSkipped);
     EXPECT_TRUE(puzzle.m_steps.empty());
@@ -181,7 +181,7 @@ TEST_F(PuzzleBase, ThroughTheGamePartsSkipTheBasesAnswersSkipTheWholePuzzle)
     Engine::CRefPtr<CStepSkipTestPuzzle> pStepper(new CStepSkipTestPuzzle(
         &m_part, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(m_pController->m_pBlock->GetMaster())));
     location.SetActiveLogicObject(pStepper.Get());
-    m_part.SkipLogicObject(1.0, 0.5);
+    m_part.GetLogicHost().SkipLogicObject(1.0, 0.5);
     EXPECT_FALSE(pStepper->m_bCompleted);
     EXPECT_EQ(pStepper->m_steps, (std::vector<double>{1.5}));
     EXPECT_TRUE(log.HasLine(

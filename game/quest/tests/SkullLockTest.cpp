@@ -183,7 +183,7 @@ TEST_F(SkullLockTest, OnlySkullItemsFillASlotAndAnEmptyPressWithoutOneTakesTheCl
     Wait(1.1);
     EXPECT_EQ(lock.m_slots[1]->m_fAlpha, 1.0f);
 
-    m_part.EndFloatingMessage();
+    m_part.GetLogicHost().EndFloatingMessage();
     Mouse(300, 100, true, false);
     EXPECT_TRUE(Step());
     EXPECT_GT(m_part.GetMessages().GetFloatingTime(), 0.0f);

@@ -255,7 +255,7 @@ TEST_F(QuestObjectCreation, AClassNameNoOneRegisteredIsReportedWithTheName)
     TestSupport::SetPlaceFile(m_pBlock->m_properties, "PlaceFile", "place/chapter1/location1.place");
     auto* pController = m_part.GetControllerTable().Create<CQuestActionObjectController>(&m_part);
     pController->m_pBlock = m_pBlock;
-    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.CPartGame::CreateQuestLogicObject(pController); }),
+    EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.GetConnectors().CreateQuestLogicObject(pController); }),
               "Can't find reflector for class 'CNoSuchClass'");
     EXPECT_FALSE(pLocation->GetActiveLogicObject());
 

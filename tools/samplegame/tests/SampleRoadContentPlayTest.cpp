@@ -160,7 +160,7 @@ TEST(SampleRoadContent, TheStoreRoomsExitButtonGlowsFlashesAndLeadsBack)
         ASSERT_NE(pStore, nullptr);
         CPartGame::SLocationChange change;
         change.bInstant = true;
-        road.Part().ChangeLocation(pStore, change);
+        road.Part().GetLocationHost().ChangeLocation(pStore, change);
         EXPECT_TRUE(road.StepUntil([&] { return road.Location() == "location0"; })) << road.Location();
         road.Step(50);
 

@@ -44,7 +44,7 @@ protected:
         CPartGame::SLocationChange change;
         change.bInstant = true;
         if (m_pHall != nullptr)
-            m_pPart->ChangeLocation(m_pHall, change);
+            m_pPart->GetLocationHost().ChangeLocation(m_pHall, change);
         StepUntil([this] { return m_pPart->GetCurrentLocation() == m_pHall; });
         Step(50);
     }
@@ -200,7 +200,7 @@ TEST_F(SampleRoadInventory, TheMapCountsOnceBothHalvesAreInAndOnlyThenIsTaken)
     ASSERT_NE(pStore, nullptr);
     CPartGame::SLocationChange change;
     change.bInstant = true;
-    m_pPart->ChangeLocation(pStore, change);
+    m_pPart->GetLocationHost().ChangeLocation(pStore, change);
     EXPECT_FALSE(pRight->m_bFlying);
     EXPECT_TRUE(pRight->m_bArrived);
     EXPECT_EQ(Panel().GetItems().size(), 1u);

@@ -726,7 +726,7 @@ TEST_F(SampleRoadNamesTest, ThePuzzleAndTheMiniGameOfTheRoadAreEnabled)
         ASSERT_NE(pPiano, nullptr);
         EXPECT_TRUE(pSafe->m_bObjectFlag1);
 
-        pPart->StartMiniGame(pPiano, false);
+        pPart->GetLogicHost().StartMiniGame(pPiano, false);
         Engine::CRefPtr<CMiniGamePiano> pGame(Engine::DynamicCast<CMiniGamePiano>(m_app.GetCurrentMiniGame().Get()));
         ASSERT_TRUE(pGame);
         double fNow = 0.0;

@@ -1,0 +1,46 @@
+#pragma once
+// What a location controller asks of the game part when the logic moves the player to it: drop what the player was
+// doing, run the actions held under the pending mark, change to the location; and, each step, whether the pointer
+// asks for the inventory panel. The game part's navigation (CPartNavigation) does the work;
+// CPartGame::GetLocationHost() gives the host its callers go through.
+
+#include "engine/core/Vector.h"
+
+#include <cstdint>
+
+class CQuestLocationController;
+
+// The options of one location change.
+struct SLocationChange {
+    // No transition tweens (unless bHudOverlay).
+    bool bInstant = false;
+    // The location being left zooms toward the zoom offset while it fades.
+    bool bZoom = false;
+    // The transition's black overlays draw after the HUD; forces a transition even when instant.
+    bool bHudOverlay = false;
+    bool bBlackOverlay = false;
+    // A black overlay fades out when the transition ends.
+    bool bEndFade = false;
+    double fNow = 0.0;
+    double fStep = 0.0;
+    Engine::Geometry::CVector2 zoomOffset;
+    // --- What a location's move-here activation asks of the change ---
+    int32_t nConnectorFlags = 0;
+    bool bFadeOut = false;
+    bool bFadeIn = false;
+    // --- end of the move-here activation ---
+};
+
+class IQuestLocationHost {
+public:
+    virtual ~IQuestLocationHost() = default;
+
+    // Drops what the player was doing; whether it could.
+    virtual bool CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool bResetIdle) = 0;
+    // Runs the actions held while the pending-actions mark is set; false while a dialog stays open.
+    virtual bool RunPendingActions(double fTime1, double fTime2) = 0;
+    // Makes the location current.
+    virtual void ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options) = 0;
+    // The pointer asks for the inventory panel.
+    virtual bool IsInventoryRequested(float fPanelVisibility) const = 0;
+};

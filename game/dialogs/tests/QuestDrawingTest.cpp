@@ -13,6 +13,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/TestFont.h"
 
 #include <gtest/gtest.h>
@@ -447,7 +448,7 @@ TEST_F(QuestDrawingTest, TheHintBalloonDrawsAtItsWindowFadedThroughTheGlobalAlph
                     {"tip_top", 1, 4},         {"tip_right_top", 4, 4}, {"tip_left_bottom", 4, 4},
                     {"tip_bottom", 1, 4},      {"tip_right_bottom", 4, 4}, {"tip_center", 1, 1}});
     pDialog->m_Balloon.Setup(CBalloonFrame::TIP_NONE, &graphics, {0, 0, 100, 100}, pPieces.Get(), nullptr);
-    pDialog->m_fAlpha = 0.5f;
+    CPuzzleDlgStates::SetAlpha(*pDialog, 0.5f);
     graphics.SetGlobalAlpha(0.8f);
     const std::vector<SDrawnQuad> quads = Draw();
     ASSERT_EQ(quads.size(), 9u);

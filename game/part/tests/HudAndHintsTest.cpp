@@ -23,6 +23,7 @@
 #include "tests/support/NullGameGraphics.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -804,7 +805,7 @@ TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
     m_app.SetGameGraphics(&fills);
     part.GetDialogs().SetPause(part.GetDialogSteps().BuildDialog<CPuzzleDlg>("gamepause", nullptr));
     SetStyleBits(part.GetDialogs().GetPause().Get(), Engine::Controls::STYLE_VISIBLE, true);
-    part.GetDialogs().GetPause()->m_fAlpha = 0.5f;
+    CPuzzleDlgStates::SetAlpha(*part.GetDialogs().GetPause(), 0.5f);
     part.Render();
     // "render_black_max_alpha" 0.6 at half the pause's alpha, then the whole exit fade.
     EXPECT_EQ(fills.m_fills, (std::vector<uint32_t>{0x4C000000u, 0xFF000000u}));
@@ -1092,7 +1093,7 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
                            SCase{false, 300, 60, false, false, false}}) {
         SCOPED_TRACE(testing::Message() << c.bShown << " " << c.x << "," << c.y << " " << c.bAutoPlay);
         SetStyleBits(&bar, kVisible, c.bShown);
-        part.GetHud().GetHudDialog()->m_fAlpha = 1.0f;
+        CPuzzleDlgStates::SetAlpha(*part.GetHud().GetHudDialog(), 1.0f);
         m_app.SetAutoPlayActive(c.bAutoPlay);
         part.GetMessages().SetFloatingTime(2.0f);
         part.GetInput().GetStep() = {};

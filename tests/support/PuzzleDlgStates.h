@@ -1,0 +1,21 @@
+#pragma once
+// Stands a quest dialog at an alpha or a stage of its show that its show and hide reach only through the frames that
+// lead there. Every use marks a test still to be rewritten to reach the state the way the program does.
+
+#include "game/dialogs/PuzzleDlg.h"
+
+class CPuzzleDlgStates {
+public:
+    static void SetAlpha(CPuzzleDlg& dialog, float fAlpha) { dialog.m_fAlpha = fAlpha; }
+    static void SetShowStage(CPuzzleDlg& dialog, bool bShown, bool bHidden, bool bShowRequested, bool bHideRequested)
+    {
+        dialog.m_bShown = bShown;
+        dialog.m_bHidden = bHidden;
+        dialog.m_bShowRequested = bShowRequested;
+        dialog.m_bHideRequested = bHideRequested;
+    }
+    static void SetShowTween(CPuzzleDlg& dialog, Engine::CRefPtr<Engine::CTweenFloatBase> pTween)
+    {
+        dialog.m_pShowTween = std::move(pTween);
+    }
+};

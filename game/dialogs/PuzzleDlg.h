@@ -137,7 +137,6 @@ protected:
     // The id of the control that answered; 0 while none. Owners reset it when they reuse the dialog.
     int32_t m_nResult = 0;
 
-
 private:
     friend class CPuzzleDlgStates;
 

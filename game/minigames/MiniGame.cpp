@@ -595,7 +595,8 @@ void CMiniGame::UpdateDialogs()
 
     // The close confirmation: 1001 abandons the game and closes it.
     if (IsLiveDialog(m_pCloseConfirm) && m_pCloseConfirm->GetResult() != 0) {
-        if (!m_pCloseConfirm->IsShowRequested() && !m_pCloseConfirm->IsHideRequested() && !m_pCloseConfirm->IsHidden()) {
+        if (!m_pCloseConfirm->IsShowRequested() && !m_pCloseConfirm->IsHideRequested() &&
+            !m_pCloseConfirm->IsHidden()) {
             m_pCloseConfirm->m_nStyle |= kDisabled;
             m_pCloseConfirm->Hide();
         }

@@ -256,7 +256,8 @@ void CPartDialogSteps::UpdatePauseDialog()
             m_game.m_dialogs.SetExitConfirm(nullptr);
             return;
         }
-        if (confirm.IsHideRequested() || confirm.IsShowRequested() || !confirm.IsFullyShown() || confirm.GetResult() == 0)
+        if (confirm.IsHideRequested() || confirm.IsShowRequested() || !confirm.IsFullyShown() ||
+            confirm.GetResult() == 0)
             return;
         confirm.Hide();
         if (confirm.GetResult() == 1001 && m_game.m_dialogs.GetPause())

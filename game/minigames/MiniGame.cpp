@@ -542,8 +542,7 @@ void CMiniGame::UpdateSkipCharge(double fStep)
     else
         pChild->m_nStyle &= ~kDisabled;
     if (auto* pButton = Engine::DynamicCast<CPuzzleHintButton>(pChild.Get())) {
-        pButton->m_fCharge = m_fSkipCharge;
-        pButton->m_nMargin = static_cast<int32_t>(settings.GetFloat("skip_border_in_minigame_width"));
+        pButton->ShowCharge(m_fSkipCharge, static_cast<int32_t>(settings.GetFloat("skip_border_in_minigame_width")));
     }
 }
 

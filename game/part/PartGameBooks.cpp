@@ -57,7 +57,7 @@ void SetBookButtonOpen(Controls::CBaseControl* pHud, bool bOpen)
 {
     CRefPtr<Controls::CBaseControl> pButton = pHud != nullptr ? pHud->FindChild(kBooksBookButton) : nullptr;
     if (auto* pPuzzleButton = Engine::DynamicCast<CPuzzleButton>(pButton.Get()))
-        pPuzzleButton->m_bOpenLook = bOpen;
+        pPuzzleButton->SetOpenLook(bOpen);
 }
 
 }  // namespace

@@ -186,10 +186,10 @@ void CPartDialogSteps::CheckOpenPause()
             bAutomatic = false;
     }
 
-    const int32_t nButton = pMenuButtons->m_nMenuButtonResult;
+    const int32_t nButton = pMenuButtons->GetMenuButtonResult();
     if (nButton == 1001 || nButton == 1005 || bAutomatic) {
         CancelCombine();
-        pMenuButtons->m_nMenuButtonResult = 0;
+        pMenuButtons->ClearMenuButtonResult();
         if (m_game.m_windows.GetTutorial())
             m_game.m_windows.GetTutorial()->FlushStep();
         m_game.CancelInteraction(false, false, false, false);
@@ -324,9 +324,9 @@ void CPartDialogSteps::UpdatePauseDialog()
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, false);
         SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kDialogsBlocked, false);
         if (m_game.m_hud.GetHudDialog())
-            m_game.m_hud.GetHudDialog()->m_nMenuResult = 0;
+            m_game.m_hud.GetHudDialog()->ClearMenuResult();
         if (m_game.m_hud.GetMenuButtonDialog())
-            m_game.m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
+            m_game.m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();
     }
 }
 

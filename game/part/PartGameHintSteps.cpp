@@ -221,7 +221,7 @@ void CPartGame::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*&
         if (IsMerelyClickable(entry.m_pObject)) {
             // The way back goes through the HUD's back command.
             if (m_hud.GetHudDialog())
-                m_hud.GetHudDialog()->m_nMenuResult = kHintBackCommand;
+                m_hud.GetHudDialog()->AnswerMenu(kHintBackCommand);
             bFound = true;
         } else if (entry.m_pObject != nullptr) {
             pObject = entry.m_pObject;

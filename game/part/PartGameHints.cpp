@@ -139,8 +139,7 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
         SceneFaderSetTarget(*m_hud.GetFader(), 1, fGameTime);
     // The button's picture fills with the charge inside its border.
     if (auto* pHintButton = Engine::DynamicCast<CPuzzleHintButton>(pButton.Get())) {
-        pHintButton->m_fCharge = m_hints.GetCharge();
-        pHintButton->m_nMargin = GetSettingInt("hint_border_width");
+        pHintButton->ShowCharge(m_hints.GetCharge(), GetSettingInt("hint_border_width"));
     }
 }
 
@@ -148,7 +147,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
 {
     if (!m_hud.GetHudDialog() || !m_hud.GetHudDialog()->IsAlive())
         return;
-    int32_t nId = m_hud.GetHudDialog()->m_nMenuResult;
+    int32_t nId = m_hud.GetHudDialog()->GetMenuResult();
     // The page arrows work under the combine dialog, which blocks everything else.
     const bool bPageArrows = IsLive(m_dialogs.GetCombine().Get()) && (nId == 1009 || nId == 1010);
     if (IsInputBlocked() && !bPageArrows)
@@ -161,7 +160,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         return;
     if (Engine::CRefPtr<CQuestTutorial> pTutorial = GetTutorial()) {
         if (nId != 1011 && !pTutorial->FilterClick(Engine::CString(), nId, false)) {
-            m_hud.GetHudDialog()->m_nMenuResult = 0;
+            m_hud.GetHudDialog()->ClearMenuResult();
             return;
         }
         pTutorial->OnButtonClicked(nId);
@@ -246,7 +245,7 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         // 1006 and 1008 are no commands.
         break;
     }
-    m_hud.GetHudDialog()->m_nMenuResult = 0;
+    m_hud.GetHudDialog()->ClearMenuResult();
 }
 
 void CPartGame::OpenTrophyRoom()

@@ -69,18 +69,14 @@ void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageContro
 
         if (auto* pBalloon =
                 Engine::DynamicCast<CPuzzleBaloonStatic>(m_game.m_dialogs.GetCharacter()->GetChildByID(1005).Get())) {
-            pBalloon->m_nTailPos = bAtLeft ? 1 : 2;
+            pBalloon->SetTail(bAtLeft ? 1 : 2, bQuoteAtCenter);
             const auto piece = [this](const char* pName) {
                 return m_game.m_resources.GetGameSprites()
                            ? m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture(pName)
                            : nullptr;
             };
-            pBalloon->m_pLeft = piece("dlg_left");
-            pBalloon->m_pRight = piece("dlg_right");
-            pBalloon->m_pMiddle = piece("dlg_middle");
-            pBalloon->m_pTail1 = piece("dlg_pers_left");
-            pBalloon->m_pTail2 = piece("dlg_pers_right");
-            pBalloon->m_bTailCentre = bQuoteAtCenter;
+            pBalloon->SetPieces(piece("dlg_left"), piece("dlg_middle"), piece("dlg_right"), piece("dlg_pers_left"),
+                                piece("dlg_pers_right"));
         }
 
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kMessagesBlocked, true);

@@ -111,12 +111,12 @@ void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
 void CPartGame::ClearHudCommandsAndLabels()
 {
     if (m_hud.GetHudDialog()) {
-        m_hud.GetHudDialog()->m_nMenuResult = 0;
+        m_hud.GetHudDialog()->ClearMenuResult();
         if (m_hud.GetHudDialog()->m_pHoverCaption)
             m_hud.GetHudDialog()->m_pHoverCaption->m_bShown = false;
     }
     if (m_hud.GetMenuButtonDialog())
-        m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
+        m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();
     if (m_windows.GetInventory()) {
         m_windows.GetInventory()->HideLabels();
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Stands a quest dialog at an alpha or a stage of its show that its show and hide reach only through the frames that
-// lead there. Every use marks a test still to be rewritten to reach the state the way the program does.
+// lead there, or answered without the press that answers it. Every use marks a test still to be rewritten to reach the state the way the program does.
 
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/QuestDialogs.h"
 
 class CPuzzleDlgStates {
 public:
@@ -18,4 +19,6 @@ public:
     {
         dialog.m_pShowTween = std::move(pTween);
     }
+    // The game's menu answers as if its button of the id had been pressed.
+    static void AnswerMenuButton(CQuestMenuButtonDlg& dialog, int32_t nID) { dialog.m_nMenuButtonResult = nID; }
 };

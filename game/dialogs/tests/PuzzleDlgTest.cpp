@@ -244,7 +244,7 @@ TEST_F(QuestDialogTest, CommandsAreTakenOnlyFromTheFocusedChild)
     CRefPtr<CQuestMenuButtonDlg> pButtons = Build<CQuestMenuButtonDlg>("CQuestMenuButtonDlg", {1001}, "CPuzzleButton");
     Focus(pButtons->GetChildByID(1001));
     EXPECT_TRUE(pButtons->OnCommand(1001, 0));
-    EXPECT_EQ(pButtons->m_nMenuButtonResult, 1001);
+    EXPECT_EQ(pButtons->GetMenuButtonResult(), 1001);
     EXPECT_EQ(pButtons->GetResult(), 0);
 
     CRefPtr<CQuestMenuDlg> pMenu = Build<CQuestMenuDlg>("CQuestMenuDlg", {1003, 1007}, "CPuzzleButton");
@@ -255,7 +255,7 @@ TEST_F(QuestDialogTest, CommandsAreTakenOnlyFromTheFocusedChild)
     EXPECT_EQ(pMenu->m_nHoverX, 175);
     EXPECT_EQ(pMenu->m_nHoverY, 165);
     EXPECT_TRUE(pMenu->OnCommand(1007, 0));
-    EXPECT_EQ(pMenu->m_nMenuResult, 1007);
+    EXPECT_EQ(pMenu->GetMenuResult(), 1007);
     desktop.SetFocus(nullptr);
     pMenu->Update(0.1, 0.01);
     EXPECT_EQ(pMenu->m_nHoverId, 0);
@@ -508,11 +508,11 @@ TEST(QuestButtons, ResizableAndHintButtonsMeasureTheirPieces)
     EXPECT_EQ(kept.right, 140);
 
     CRefPtr<CPuzzleHintButton> pHint(new CPuzzleHintButton());
-    pHint->m_fCharge = 0.5f;
+    pHint->ShowCharge(0.5f, pHint->GetMargin());
     EXPECT_FLOAT_EQ(pHint->GetChargedSourceWidth(100.0f), 50.0f);
-    pHint->m_nMargin = 10;
+    pHint->ShowCharge(pHint->GetCharge(), 10);
     EXPECT_FLOAT_EQ(pHint->GetChargedSourceWidth(100.0f), 50.0f);
-    pHint->m_fCharge = 1.0f;
+    pHint->ShowCharge(1.0f, pHint->GetMargin());
     EXPECT_FLOAT_EQ(pHint->GetChargedSourceWidth(100.0f), 95.0f);
 }
 
@@ -528,7 +528,7 @@ TEST_F(QuestDialogTest, TheHintButtonShowsTheHandOnlyWhenChargedAndEnabled)
     } cases[] = {{0.99f, false, 0}, {1.0f, true, 0}, {1.0f, false, 12}};
     for (const auto& c : cases) {
         desktop.SetCursorId(0);
-        pHint->m_fCharge = c.fCharge;
+        pHint->ShowCharge(c.fCharge, pHint->GetMargin());
         SetStyleBits(pHint, Engine::Controls::STYLE_DISABLED, c.bDisabled);
         EXPECT_TRUE(pHint->OnSetCursor());
         EXPECT_EQ(desktop.GetCursorId(), c.nCursor) << c.fCharge << c.bDisabled;

@@ -352,7 +352,7 @@ TEST_F(GameDialogs, ThePauseWithTheGuideOnlyWithTouchAndTheGuideButtonShown)
         SLoadedChapter loaded(m_chapter, c.nTouch, false);
         CPartGame* pPart = loaded.pPart.Get();
         pPart->GetHud().SetGuideButtonShown(c.bGuideButton);
-        pPart->GetHud().GetMenuButtonDialog()->m_nMenuButtonResult = 1005;
+        CPuzzleDlgStates::AnswerMenuButton(*pPart->GetHud().GetMenuButtonDialog(), 1005);
         pPart->GetDialogSteps().CheckOpenPause();
         ASSERT_TRUE(pPart->GetDialogs().GetPause());
         EXPECT_EQ(LayerOf(pPart->GetDialogs().GetPause().Get()), c.pLayer) << c.nTouch << c.bGuideButton;
@@ -612,8 +612,8 @@ TEST_F(CharacterDialog, OpeningBuildsTheBalloonAndKeepsTheFirstMessageOfTheChain
     auto* pBalloon =
         Engine::DynamicCast<CPuzzleBaloonStatic>(part.GetDialogs().GetCharacter()->GetChildByID(1005).Get());
     ASSERT_NE(pBalloon, nullptr);
-    EXPECT_EQ(pBalloon->m_nTailPos, 1);
-    EXPECT_NE(pBalloon->m_pTail2, nullptr);
+    EXPECT_EQ(pBalloon->GetTailPos(), 1);
+    EXPECT_NE(pBalloon->GetTailPiece(2), nullptr);
     EXPECT_EQ(part.GetMessages().GetMessageId(), CString("M1"));
     EXPECT_EQ(part.GetMessages().GetVoiceId(), CString("M1"));
     EXPECT_FALSE(part.GetMessages().IsVoiceInLocationBank());
@@ -794,9 +794,9 @@ TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessag
     CDialogsPart& part = Open();
     EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(0.0, 0.0)) << "a message is on";
     part.GetDialogSteps().CloseCharacterDialog(m_fNow, false);
-    part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult = 1001;
+    CPuzzleDlgStates::AnswerMenuButton(*part.GetHud().GetMenuButtonDialog(), 1001);
     EXPECT_TRUE(part.GetNavigation().PrepareLocationChange(0.0, 0.0));
-    EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult, 0);
+    EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), 0);
 
     bool bBusy = false;
     part.OpenNotebook();

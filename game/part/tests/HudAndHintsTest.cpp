@@ -579,11 +579,11 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
     part.GetProgress().RestorePlayTime(12.5);
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
-    part.GetHud().GetHudDialog()->m_nMenuResult = 1003;
+    part.GetHud().GetHudDialog()->AnswerMenu(1003);
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
     EXPECT_EQ(part.GetHints().GetMapPresses(), 1);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
     bool bSurvey = false;
     for (const std::string& line : log.Lines())
         bSurvey |= line.find("SURVEY: CHAPTER") != std::string::npos &&
@@ -591,9 +591,9 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
     EXPECT_TRUE(bSurvey);
 
     for (int32_t nId : {1006, 1008}) {
-        part.GetHud().GetHudDialog()->m_nMenuResult = nId;
+        part.GetHud().GetHudDialog()->AnswerMenu(nId);
         part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-        EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
+        EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
     }
     EXPECT_EQ(part.GetHints().GetMapPresses(), 1);
 }
@@ -613,7 +613,7 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     part.m_pTestTutorial = pTutorial;
     ClickHud(1010);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 7);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
     EXPECT_FALSE(pTutorial->GetStep()->m_bButtonClicked);
     ClickHud(1009);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 0);
@@ -622,10 +622,10 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
 
     // A completed location's countdown blocks the input.
     part.GetNavigation().OnLocationComplete(nullptr);
-    part.GetHud().GetHudDialog()->m_nMenuResult = 1010;
+    part.GetHud().GetHudDialog()->AnswerMenu(1010);
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 0);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 1010);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 1010);
 }
 
 TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageArrowsWork)
@@ -643,21 +643,21 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
         part.GetInteraction().UpdateMisclicks(false, true, nullptr, 0.02);
     Enter(1);
     ASSERT_TRUE(part.GetInput().IsCursorFrozen());
-    part.GetHud().GetHudDialog()->m_nMenuResult = 1012;
+    part.GetHud().GetHudDialog()->AnswerMenu(1012);
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     ASSERT_TRUE(part.GetDialogs().GetCombine());
     EXPECT_EQ(part.GetInput().GetFreezeTime(), 0.0);
     EXPECT_EQ(part.GetInput().GetMisclicks(), 0);
     ASSERT_TRUE(part.IsInputBlocked());
 
-    part.GetHud().GetHudDialog()->m_nMenuResult = 1010;
+    part.GetHud().GetHudDialog()->AnswerMenu(1010);
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 7);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
-    part.GetHud().GetHudDialog()->m_nMenuResult = 1013;
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
+    part.GetHud().GetHudDialog()->AnswerMenu(1013);
     part.HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 1013) << "the trophy room waits";
-    part.GetHud().GetHudDialog()->m_nMenuResult = 0;
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 1013) << "the trophy room waits";
+    part.GetHud().GetHudDialog()->ClearMenuResult();
 }
 
 TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtOneSecondInCheatMode)

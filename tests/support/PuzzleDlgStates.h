@@ -1,6 +1,7 @@
 #pragma once
 // Stands a quest dialog at an alpha or a stage of its show that its show and hide reach only through the frames that
-// lead there, or answered without the press that answers it. Every use marks a test still to be rewritten to reach the state the way the program does.
+// lead there, or answered without the press that answers it. Every use marks a test still to be rewritten to reach
+// the state the way the program does.
 
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestDialogs.h"

@@ -60,25 +60,26 @@ public:
     const Engine::CString& GetHoverCursorName() const { return m_hoverCursorName; }
     // Blocked or hidden in its chain: the button takes no input.
     bool IsRefusingInput() const;
+    // Pixels from the top to the text; the owner's locale may move it.
+    void SetTextTopMargin(int32_t nPixels) { m_nTextTopMargin = nPixels; }
+    // Frames per second of the button's picture; 0 keeps it still.
+    void SetAnimationFps(float fFps) { m_fAnimationFps = fFps; }
+    // The button shows its open look (the notebook button while the notebook is open).
+    void SetOpenLook(bool bOpen) { m_bOpenLook = bOpen; }
+    // The picture drawn at the caption's centre; not owned (its place is held by the button's owner).
+    void SetPicture(PlaceSDK::CPlaceObject* pPicture) { m_pPicture = pPicture; }
+    PlaceSDK::CPlaceObject* GetPicture() const { return m_pPicture; }
 
     bool m_bAlignRight = false;
     bool m_bPlayEnterSound = true;
     float m_fHover = 0.0f;
     float m_fHighlight = 0.0f;
     int32_t m_nTextLeftMargin = 0;
-    // Pixels from the top to the text.
-    int32_t m_nTextTopMargin = 0;
     bool m_bHideFirstState = false;
     // 4 with "hide_first_state".
     float m_fFadeSpeed = 1.0f;
     Engine::CString m_sEnterSound = "button2";
 
-    // Frames per second of the button's picture; 0 keeps it still.
-    float m_fAnimationFps = 0.0f;
-    // The button shows its open look (the notebook button while the notebook is open).
-    bool m_bOpenLook = false;
-    // The picture drawn at the caption's centre; not owned (its place is held by the button's owner).
-    PlaceSDK::CPlaceObject* m_pPicture = nullptr;
     // The caption's glyphs are zoomed about its centre.
     Engine::Graphics::CTextZoom m_TextEffect;
     float m_fTextCenterX = 0.0f;
@@ -107,6 +108,10 @@ protected:
 
 private:
     Engine::CString m_hoverCursorName;
+    int32_t m_nTextTopMargin = 0;
+    float m_fAnimationFps = 0.0f;
+    bool m_bOpenLook = false;
+    PlaceSDK::CPlaceObject* m_pPicture = nullptr;
 };
 
 // A button whose sprite plays while it is hovered or pressed: 0 holds at the end, 1 loops, 2 runs the hover and
@@ -162,6 +167,16 @@ public:
     // Source pixels of the normal look drawn at the charge.
     float GetChargedSourceWidth(float fFrameWidth) const;
 
+    // The charge (0..1) the normal look fills to, inside a border of nMargin pixels.
+    void ShowCharge(float fCharge, int32_t nMargin)
+    {
+        m_fCharge = fCharge;
+        m_nMargin = nMargin;
+    }
+    float GetCharge() const { return m_fCharge; }
+    int32_t GetMargin() const { return m_nMargin; }
+
+private:
     int32_t m_nMargin = 0;
     float m_fCharge = 0.0f;
 };

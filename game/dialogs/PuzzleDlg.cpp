@@ -42,6 +42,13 @@ void CPuzzleDlg::Show()
     ApplyAlphaToChildren();
 }
 
+void CPuzzleDlg::ShowAtOnce()
+{
+    m_fAlpha = 1.0f;
+    m_bShown = true;
+    ApplyAlphaToChildren();
+}
+
 void CPuzzleDlg::Hide()
 {
     m_bShown = false;

@@ -68,6 +68,53 @@ public:
     void SetInventory(CInventoryPanel* pInventory) { m_pInventory = pInventory; }
     CInventoryPanel* GetInventory() const { return m_pInventory; }
 
+    // The owner's answer for the dialog, as if the child of the id had answered.
+    void Answer(int32_t nID) { m_nResult = nID; }
+    // The owner reuses the dialog: no answer yet.
+    void ClearResult() { m_nResult = 0; }
+    // The id of the control that answered; 0 while none.
+    int32_t GetResult() const { return m_nResult; }
+    // The dialog stands at once, without a fade: full alpha, shown, the alpha pushed to the children.
+    void ShowAtOnce();
+    float GetAlpha() const { return m_fAlpha; }
+    // The children take this alpha instead of the dialog's while it is above 0 (they keep their look while the
+    // dialog slides).
+    void SetFadeAlpha(float fAlpha) { m_fFadeAlpha = fAlpha; }
+    // The effects of the next shows and hides (EEffect).
+    void SetEffects(int32_t nShowEffect, int32_t nHideEffect)
+    {
+        m_nShowEffect = nShowEffect;
+        m_nHideEffect = nHideEffect;
+    }
+    // Seconds of a full show; 0.75 when below 0.0001.
+    void SetShowDuration(float fSeconds) { m_fShowDuration = fSeconds; }
+    float GetShowDuration() const { return m_fShowDuration; }
+    int32_t GetShowEffect() const { return m_nShowEffect; }
+    int32_t GetHideEffect() const { return m_nHideEffect; }
+    float GetFadeAlpha() const { return m_fFadeAlpha; }
+    void SetBackground(PlaceSDK::CPlaceObject* pBackground) { m_pBackground = pBackground; }
+    PlaceSDK::CPlaceObject* GetBackground() const { return m_pBackground; }
+    // Seconds before the show tween starts.
+    void SetShowDelay(float fSeconds) { m_fShowDelay = fSeconds; }
+    // The running show or hide tween ends at the next update.
+    void FinishTween() { m_bFinishTween = true; }
+    bool IsFinishTweenAsked() const { return m_bFinishTween; }
+    bool IsShowRequested() const { return m_bShowRequested; }
+    bool IsHideRequested() const { return m_bHideRequested; }
+    bool IsHidden() const { return m_bHidden; }
+    bool IsFullyShown() const { return m_bShown; }
+    const Engine::CRefPtr<Engine::CTweenFloatBase>& GetShowTween() const { return m_pShowTween; }
+
+protected:
+    // The standard answer into the given result field.
+    bool AcceptCommand(int32_t nID, int32_t& nResult) const;
+    // The show and hide tweens alone, for dialogs that run the rest of the update themselves.
+    void UpdateShowTween(double fNow, double fElapsed);
+    // While a show or hide runs (and the dialog moves with it), makes the show transform current after the queued
+    // drawing; true when it did, with the transform to put back.
+    bool BeginShowTransform(Engine::Controls::CPaintContext& context, Engine::Geometry::CMatrix23& saved) const;
+    static void EndShowTransform(Engine::Controls::CPaintContext& context, const Engine::Geometry::CMatrix23& saved);
+
     float m_fAlpha = 1.0f;
     // Used for the children instead of the alpha when above 0.
     float m_fFadeAlpha = -1.0f;
@@ -90,17 +137,9 @@ public:
     // The id of the control that answered; 0 while none. Owners reset it when they reuse the dialog.
     int32_t m_nResult = 0;
 
-protected:
-    // The standard answer into the given result field.
-    bool AcceptCommand(int32_t nID, int32_t& nResult) const;
-    // The show and hide tweens alone, for dialogs that run the rest of the update themselves.
-    void UpdateShowTween(double fNow, double fElapsed);
-    // While a show or hide runs (and the dialog moves with it), makes the show transform current after the queued
-    // drawing; true when it did, with the transform to put back.
-    bool BeginShowTransform(Engine::Controls::CPaintContext& context, Engine::Geometry::CMatrix23& saved) const;
-    static void EndShowTransform(Engine::Controls::CPaintContext& context, const Engine::Geometry::CMatrix23& saved);
-
 private:
+    friend class CPuzzleDlgStates;
+
     CInventoryPanel* m_pInventory = nullptr;
 };
 

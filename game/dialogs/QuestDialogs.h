@@ -125,6 +125,15 @@ public:
     float m_fCaptionOffset = 0.0f;
     float m_fCaptionTimer = 0.0f;
     int32_t m_nCaptionHoverId = 0;
+
+    // The id of the item that answered; 0 while none.
+    int32_t GetMenuResult() const { return m_nMenuResult; }
+    // The game part answers for the bar, as if the item of the id had been pressed.
+    void AnswerMenu(int32_t nID) { m_nMenuResult = nID; }
+    // The game part has taken the answer.
+    void ClearMenuResult() { m_nMenuResult = 0; }
+
+private:
     int32_t m_nMenuResult = 0;
 };
 
@@ -134,6 +143,14 @@ class CQuestMenuButtonDlg : public CPuzzleDlg {
 public:
     void Update(double fNow, double fElapsed) override;
     bool OnCommand(int32_t nID, int32_t nCode) override;
+
+    // The id of the button that answered; 0 while none.
+    int32_t GetMenuButtonResult() const { return m_nMenuButtonResult; }
+    // The game part has taken the answer.
+    void ClearMenuButtonResult() { m_nMenuButtonResult = 0; }
+
+private:
+    friend class CPuzzleDlgStates;
 
     int32_t m_nMenuButtonResult = 0;
 };

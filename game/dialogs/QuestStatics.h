@@ -69,9 +69,31 @@ public:
     // Left piece, the middle stretched to the tail (when there is one) and on to the right piece; then the text.
     void Draw(Engine::Controls::CPaintContext& context) override;
 
+    // The tail toward the person: nPos as GetTailCentre reads it, bCentre for the middle instead of two thirds.
+    void SetTail(int32_t nPos, bool bCentre)
+    {
+        m_nTailPos = nPos;
+        m_bTailCentre = bCentre;
+    }
+    int32_t GetTailPos() const { return m_nTailPos; }
+    // The pieces, shared instances of a sprite file the owner holds: the tail toward the left person (tail 1) and
+    // toward the right one (tail 2).
+    void SetPieces(Engine::Graphics::CSpriteInstance* pLeft, Engine::Graphics::CSpriteInstance* pMiddle,
+                   Engine::Graphics::CSpriteInstance* pRight, Engine::Graphics::CSpriteInstance* pTail1,
+                   Engine::Graphics::CSpriteInstance* pTail2)
+    {
+        m_pLeft = pLeft;
+        m_pMiddle = pMiddle;
+        m_pRight = pRight;
+        m_pTail1 = pTail1;
+        m_pTail2 = pTail2;
+    }
+    // The tail piece drawn for the position (1 the first, else the second).
+    Engine::Graphics::CSpriteInstance* GetTailPiece(int32_t nPos) const { return nPos == 1 ? m_pTail1 : m_pTail2; }
+
+private:
     int32_t m_nTailPos = 0;
     bool m_bTailCentre = false;
-    // Given by owners: shared instances of a sprite file they hold.
     Engine::Graphics::CSpriteInstance* m_pLeft = nullptr;
     Engine::Graphics::CSpriteInstance* m_pRight = nullptr;
     Engine::Graphics::CSpriteInstance* m_pMiddle = nullptr;

@@ -64,7 +64,7 @@ bool IsLiveDialog(const CRefPtr<CPuzzleDlg>& pDialog) { return pDialog && pDialo
 // The dialog is opening or closing.
 bool IsDialogFading(const CRefPtr<CPuzzleDlg>& pDialog)
 {
-    return IsLiveDialog(pDialog) && (pDialog->m_bShowRequested || pDialog->m_bHideRequested);
+    return IsLiveDialog(pDialog) && (pDialog->IsShowRequested() || pDialog->IsHideRequested());
 }
 
 void DestroyDialog(CRefPtr<CPuzzleDlg>& pDialog)
@@ -206,7 +206,7 @@ void CMiniGame::Load()
 
     m_pHintDialog = CreateHintDialog(CommonPlace(), m_pDialogFont.Get());
     m_pHintDialog->m_nStyle &= ~kMiniGameVisible;
-    m_pHintDialog->m_fShowDuration = 1.0f;
+    m_pHintDialog->SetShowDuration(1.0f);
     PutDialogText(*m_pHintDialog, m_start.hintTextId);
 
     BeginFadeIn();
@@ -494,11 +494,11 @@ void CMiniGame::UpdateFrame(double fStep)
     if (!IsLiveDialog(m_pRoot))
         return;
     // A disabled frame takes no command: only the dialog that its last command opened enables it again.
-    const int32_t nCommand = m_pRoot->m_nResult;
+    const int32_t nCommand = m_pRoot->GetResult();
     UpdateDialogs();
     if (nCommand == 0)
         return;
-    m_pRoot->m_nResult = 0;
+    m_pRoot->ClearResult();
     m_pRoot->m_nStyle |= kDisabled;
     switch (nCommand) {
     case kCloseButton:
@@ -542,8 +542,7 @@ void CMiniGame::UpdateSkipCharge(double fStep)
     else
         pChild->m_nStyle &= ~kDisabled;
     if (auto* pButton = Engine::DynamicCast<CPuzzleHintButton>(pChild.Get())) {
-        pButton->m_fCharge = m_fSkipCharge;
-        pButton->m_nMargin = static_cast<int32_t>(settings.GetFloat("skip_border_in_minigame_width"));
+        pButton->ShowCharge(m_fSkipCharge, static_cast<int32_t>(settings.GetFloat("skip_border_in_minigame_width")));
     }
 }
 
@@ -551,14 +550,14 @@ void CMiniGame::UpdateDialogs()
 {
     // A dialog opens disabled and takes its answer once it has shown.
     for (const CRefPtr<CPuzzleDlg>* pDialog : {&m_pHintDialog, &m_pSkipConfirm, &m_pCloseConfirm})
-        if (IsLiveDialog(*pDialog) && (*pDialog)->m_bShown && (*pDialog)->m_nResult == 0)
+        if (IsLiveDialog(*pDialog) && (*pDialog)->IsFullyShown() && (*pDialog)->GetResult() == 0)
             (*pDialog)->m_nStyle &= ~kDisabled;
 
     // The hint dialog: its 1002 closes it; once closed the frame takes commands again.
     if (IsLiveDialog(m_pHintDialog)) {
-        if (m_pHintDialog->m_nResult != 0) {
-            const int32_t nCommand = m_pHintDialog->m_nResult;
-            m_pHintDialog->m_nResult = 0;
+        if (m_pHintDialog->GetResult() != 0) {
+            const int32_t nCommand = m_pHintDialog->GetResult();
+            m_pHintDialog->ClearResult();
             if (nCommand == kSkipButton) {
                 if (CRefPtr<Controls::CBaseControl> pButton = m_pHintDialog->FindChild(kSkipButton))
                     pButton->m_nStyle |= kDisabled;
@@ -566,9 +565,9 @@ void CMiniGame::UpdateDialogs()
                 m_pHintDialog->Hide();
             }
         }
-        if (m_pHintDialog->m_bHidden) {
+        if (m_pHintDialog->IsHidden()) {
             if (m_pHintDialog->IsShownInChain(true)) {
-                m_pRoot->m_nResult = 0;
+                m_pRoot->ClearResult();
                 m_pRoot->m_nStyle &= ~kDisabled;
             }
             m_pHintDialog->m_nStyle &= ~kMiniGameVisible;
@@ -576,15 +575,15 @@ void CMiniGame::UpdateDialogs()
     }
 
     // The skip confirmation: 1001 skips, any other button cancels.
-    if (IsLiveDialog(m_pSkipConfirm) && m_pSkipConfirm->m_nResult != 0) {
-        if (!m_pSkipConfirm->m_bShowRequested && !m_pSkipConfirm->m_bHideRequested && !m_pSkipConfirm->m_bHidden) {
+    if (IsLiveDialog(m_pSkipConfirm) && m_pSkipConfirm->GetResult() != 0) {
+        if (!m_pSkipConfirm->IsShowRequested() && !m_pSkipConfirm->IsHideRequested() && !m_pSkipConfirm->IsHidden()) {
             m_pSkipConfirm->m_nStyle |= kDisabled;
             m_pSkipConfirm->Hide();
         }
-        if (m_pSkipConfirm->m_bHidden) {
-            m_pRoot->m_nResult = 0;
+        if (m_pSkipConfirm->IsHidden()) {
+            m_pRoot->ClearResult();
             m_pRoot->m_nStyle &= ~kDisabled;
-            if (m_pSkipConfirm->m_nResult == kCloseButton) {
+            if (m_pSkipConfirm->GetResult() == kCloseButton) {
                 m_pRoot->m_nStyle |= kDisabled;
                 OnSkipPressed();
             } else {
@@ -594,14 +593,15 @@ void CMiniGame::UpdateDialogs()
     }
 
     // The close confirmation: 1001 abandons the game and closes it.
-    if (IsLiveDialog(m_pCloseConfirm) && m_pCloseConfirm->m_nResult != 0) {
-        if (!m_pCloseConfirm->m_bShowRequested && !m_pCloseConfirm->m_bHideRequested && !m_pCloseConfirm->m_bHidden) {
+    if (IsLiveDialog(m_pCloseConfirm) && m_pCloseConfirm->GetResult() != 0) {
+        if (!m_pCloseConfirm->IsShowRequested() && !m_pCloseConfirm->IsHideRequested() &&
+            !m_pCloseConfirm->IsHidden()) {
             m_pCloseConfirm->m_nStyle |= kDisabled;
             m_pCloseConfirm->Hide();
         }
-        if (m_pCloseConfirm->m_bHidden) {
-            const int32_t nCommand = m_pCloseConfirm->m_nResult;
-            m_pRoot->m_nResult = 0;
+        if (m_pCloseConfirm->IsHidden()) {
+            const int32_t nCommand = m_pCloseConfirm->GetResult();
+            m_pRoot->ClearResult();
             m_pRoot->m_nStyle &= ~kDisabled;
             DestroyDialog(m_pCloseConfirm);
             if (nCommand == kCloseButton) {
@@ -690,7 +690,7 @@ void CMiniGame::ShowHintDialog()
     if (!IsLiveDialog(m_pHintDialog))
         return;
     CPuzzleDlg& dialog = *m_pHintDialog;
-    dialog.m_nResult = 0;
+    dialog.ClearResult();
     PutDialogText(dialog, m_start.hintTextId);
     dialog.m_nStyle |= kMiniGameVisible | kDisabled;
     dialog.Show();

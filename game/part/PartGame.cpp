@@ -614,7 +614,7 @@ void CPartLoader::CreateDialogs()
         const PlaceSDK::CPlaceTransform& t = pPicture->GetTransform();
         CRefPtr<Controls::CBaseControl> pTrophy = m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kTrophyButton);
         if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(pTrophy.Get()))
-            pButton->m_pPicture = pPicture;
+            pButton->SetPicture(pPicture);
         const Engine::Geometry::CIntRect& rc = pTrophy->m_rcWindow;
         pTrophy->MoveWindow(rc.left, rc.top, rc.left + static_cast<int32_t>(t.size.x * t.scale.x),
                             rc.top + static_cast<int32_t>(t.size.y * t.scale.y));
@@ -631,7 +631,7 @@ void CPartLoader::CreateDialogs()
         if (bTouch && nDevice >= 1 && nDevice <= 4) {
             const char* pKey = kHintTextMargins[nDevice - 1];
             if (m_game.GetEnvironment().GetLocaleManager().FindStringPtr(pKey) != nullptr)
-                pBar->m_nTextTopMargin = m_game.m_pGameApp->GetLocaleInt(pKey);
+                pBar->SetTextTopMargin(m_game.m_pGameApp->GetLocaleInt(pKey));
         }
         pBar->m_sprites.clear();
         for (const char* pSprite : {"hint_dlg_left", "hint_dlg_middle", "hint_dlg_right"})
@@ -640,7 +640,7 @@ void CPartLoader::CreateDialogs()
     const float fFps = m_game.m_pGameApp->GetGameSettings().GetFloat("quest_menu_button_animation_fps");
     for (int32_t nId : {HudIds::kMapButton, HudIds::kBookButton})
         if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(m_game.m_hud.GetHudDialog()->GetChildByID(nId).Get()))
-            pButton->m_fAnimationFps = fFps;
+            pButton->SetAnimationFps(fFps);
     SetVisible(m_game.m_hud.GetHudDialog()->GetChildByID(HudIds::kMapButton).Get(), false);
     m_game.UpdateGuideButton();
     // The HUD buttons' hover caption.

@@ -35,12 +35,12 @@ constexpr uint32_t kBlocked = Controls::STYLE_INPUT_BLOCKED;
 
 void CPartDialogSteps::CloseResultDialogOnOk(CPuzzleDlg& dialog)
 {
-    const int32_t nPressed = m_game.m_hints.IsAutoHintNow() ? 1001 : dialog.m_nResult;
+    const int32_t nPressed = m_game.m_hints.IsAutoHintNow() ? 1001 : dialog.GetResult();
     if (dialog.IsFading() || nPressed == 0)
         return;
-    dialog.m_nResult = 0;
+    dialog.ClearResult();
     if (nPressed == 1001) {
-        dialog.m_fShowDuration = m_game.GetEnvironment().IsAutoPlayActive() ? 0.01f : 1.0f;
+        dialog.SetShowDuration(m_game.GetEnvironment().IsAutoPlayActive() ? 0.01f : 1.0f);
         dialog.Hide();
     }
 }
@@ -86,7 +86,7 @@ void CPartDialogSteps::UpdateLocationCompleteDialog(bool& bOverHud, double fGame
     CPuzzleDlg& dialog = *m_game.m_dialogs.GetLocationComplete();
     m_game.m_input.ClearMisclicks();
     bOverHud = true;
-    if (dialog.m_bHidden) {
+    if (dialog.IsHidden()) {
         dialog.Destroy();
         m_game.m_dialogs.SetLocationComplete(nullptr);
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, false);
@@ -102,7 +102,7 @@ void CPartDialogSteps::UpdateHiddenResultDialog(bool& bOverHud)
         return;
     CPuzzleDlg& dialog = *m_game.m_dialogs.GetHiddenResult();
     bOverHud = true;
-    if (dialog.m_bHidden) {
+    if (dialog.IsHidden()) {
         dialog.Destroy();
         m_game.m_dialogs.SetHiddenResult(nullptr);
         m_game.m_dialogs.SetHiddenResultOpen(false);
@@ -138,7 +138,7 @@ void CPartHiddenScenes::OpenHiddenResultDialog(CQuestLogicController* pControlle
         pDialog->GetChildByID(1003)->SetFontRecursive(m_game.m_resources.GetTextFont().Get(), true);
     pDialog->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2, m_game.GetScreenHeight() / 2 - m_game.m_frame.GetInventoryHeight() / 2);
     SetStyleBits(pDialog.Get(), kVisible, true);
-    pDialog->m_fShowDuration = m_game.GetEnvironment().IsAutoPlayActive() ? 0.01f : 1.0f;
+    pDialog->SetShowDuration(m_game.GetEnvironment().IsAutoPlayActive() ? 0.01f : 1.0f);
     pDialog->Show();
     SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
 }
@@ -231,7 +231,7 @@ void CPartDialogSteps::UpdateHintBalloon()
     if (!m_game.m_dialogs.GetHintBalloon())
         return;
     CPuzzleDlg& balloon = *m_game.m_dialogs.GetHintBalloon();
-    if (balloon.m_bHidden) {
+    if (balloon.IsHidden()) {
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, false);
         balloon.Destroy();
         m_game.m_dialogs.SetHintBalloon(nullptr);
@@ -240,8 +240,8 @@ void CPartDialogSteps::UpdateHintBalloon()
             m_game.m_windows.GetTutorial()->OnGameAction();
         return;
     }
-    if (!balloon.IsFading() && balloon.m_nResult == 1002) {
-        balloon.m_nResult = 0;
+    if (!balloon.IsFading() && balloon.GetResult() == 1002) {
+        balloon.ClearResult();
         balloon.Hide();
     }
 }

@@ -58,7 +58,7 @@ void SetBookButtonOpen(Controls::CBaseControl* pHud, bool bOpen)
 {
     CRefPtr<Controls::CBaseControl> pButton = pHud != nullptr ? pHud->FindChild(kBooksBookButton) : nullptr;
     if (auto* pPuzzleButton = Engine::DynamicCast<CPuzzleButton>(pButton.Get()))
-        pPuzzleButton->m_bOpenLook = bOpen;
+        pPuzzleButton->SetOpenLook(bOpen);
 }
 
 }  // namespace
@@ -120,14 +120,13 @@ void CPartGame::OpenNotebook()
         return;
     SetBookButtonOpen(m_hud.GetHudDialog().Get(), true);
     m_dialogs.SetNotebook(m_dialogSteps.CreateNotebookDialog(CString()));
-    m_dialogs.GetNotebook()->m_nShowEffect = 3;
-    m_dialogs.GetNotebook()->m_nHideEffect = 3;
+    m_dialogs.GetNotebook()->SetEffects(CPuzzleDlg::EFFECT_NONE, CPuzzleDlg::EFFECT_NONE);
     m_dialogs.GetNotebook()->m_pNotebook = m_windows.GetNotebook();
     m_dialogs.GetNotebook()->Refresh();
     m_dialogSteps.PlaceNotebookDialog();
     SetStyleBits(m_dialogs.GetNotebook().Get(), kBooksVisible, true);
-    m_dialogs.GetNotebook()->m_pBackground = FindAppearObject(m_resources.GetNotebookPlace().Get());
-    m_dialogs.GetNotebook()->m_fShowDuration = 1.0f;
+    m_dialogs.GetNotebook()->SetBackground(FindAppearObject(m_resources.GetNotebookPlace().Get()));
+    m_dialogs.GetNotebook()->SetShowDuration(1.0f);
     m_dialogs.GetNotebook()->Show();
 }
 
@@ -149,7 +148,7 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
                                                  ? m_game.m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter)
                                                  : nullptr;
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
-    if (dialog.m_bHidden) {
+    if (dialog.IsHidden()) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
         SetStyleBits(&dialog, kBooksVisible, false);
         if (m_game.m_windows.GetNotebook())
@@ -259,8 +258,7 @@ void CPartDialogSteps::OpenGuide()
                              ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
                              : nullptr)
         pDesktop->SetFocus(m_game.m_dialogs.GetGuide().Get());
-    m_game.m_dialogs.GetGuide()->m_nShowEffect = 3;
-    m_game.m_dialogs.GetGuide()->m_nHideEffect = 3;
+    m_game.m_dialogs.GetGuide()->SetEffects(CPuzzleDlg::EFFECT_NONE, CPuzzleDlg::EFFECT_NONE);
     m_game.m_dialogs.GetGuide()->m_pGuide = m_game.m_windows.GetStrategyGuide();
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
     if (bTouch && m_game.m_pGameApp->GetDeviceProfile() != 3 && m_game.m_pGameApp->GetDeviceProfile() != 4)
@@ -269,8 +267,8 @@ void CPartDialogSteps::OpenGuide()
     PlaceGuideDialog();
     SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, true);
     SetStyleBits(m_game.m_dialogs.GetGuide().Get(), kBooksVisible, true);
-    m_game.m_dialogs.GetGuide()->m_pBackground = FindAppearObject(m_game.m_resources.GetGuidePlace().Get());
-    m_game.m_dialogs.GetGuide()->m_fShowDuration = 1.0f;
+    m_game.m_dialogs.GetGuide()->SetBackground(FindAppearObject(m_game.m_resources.GetGuidePlace().Get()));
+    m_game.m_dialogs.GetGuide()->SetShowDuration(1.0f);
     m_game.m_dialogs.GetGuide()->Show();
     if (bTouch)
         SetStyleBits(m_game.m_dialogs.GetPause().Get(), kBooksBlocked, true);
@@ -301,14 +299,14 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
     CStrategyGuide& guide = *m_game.m_windows.GetStrategyGuide();
     if (m_game.m_dialogs.GetGuidePicture() && m_game.m_dialogs.GetGuide()) {
         CQuestGuidePictureDlg& picture = *m_game.m_dialogs.GetGuidePicture();
-        if (picture.m_bHidden) {
+        if (picture.IsHidden()) {
             picture.Destroy();
             m_game.m_dialogs.SetGuidePicture(nullptr);
             m_game.m_dialogs.GetGuide()->Open();
             return;
         }
         const bool bClose = m_game.m_hints.IsAutoHintNow() || (!picture.IsFading() && IsClickOutsideControl(&picture));
-        if (bClose && !picture.m_bHideRequested) {
+        if (bClose && !picture.IsHideRequested()) {
             m_game.PlayInterfaceSound("book_close");
             picture.Hide();
         }
@@ -352,7 +350,7 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
                                                  ? m_game.m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter)
                                                  : nullptr;
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
-    if (dialog.m_bHidden) {
+    if (dialog.IsHidden()) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
         SetStyleBits(&dialog, kBooksVisible, false);
         guide.m_bOpenRequest = false;
@@ -369,7 +367,7 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
         m_game.RunLoadingStep(false, false, -1, 0.0);
         return;
     }
-    if (dialog.IsFading() || !dialog.m_bShown)
+    if (dialog.IsFading() || !dialog.IsFullyShown())
         return;
 
     bBusy = true;

@@ -50,13 +50,12 @@ void CPartDialogSteps::OpenCombineDialog()
             pSlot->m_pFlashSprite = pWrong;
     m_game.m_dialogs.GetCombine()->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
     // The slots keep their full look while the panel slides.
-    m_game.m_dialogs.GetCombine()->m_fFadeAlpha = 1.0f;
+    m_game.m_dialogs.GetCombine()->SetFadeAlpha(1.0f);
     LayoutCombineDialog(0.0f);
     m_game.m_dialogs.GetCombine()->m_nStyle |= Controls::STYLE_VISIBLE;
-    m_game.m_dialogs.GetCombine()->m_fShowDuration = static_cast<float>(m_game.GetSetting("combine_dlg_fade_time"));
+    m_game.m_dialogs.GetCombine()->SetShowDuration(static_cast<float>(m_game.GetSetting("combine_dlg_fade_time")));
     m_game.m_dialogs.GetCombine()->Show();
-    m_game.m_dialogs.GetCombine()->m_nShowEffect = 2;
-    m_game.m_dialogs.GetCombine()->m_nHideEffect = 2;
+    m_game.m_dialogs.GetCombine()->SetEffects(CPuzzleDlg::EFFECT_SLIDE_UP, CPuzzleDlg::EFFECT_SLIDE_UP);
 }
 
 void CPartDialogSteps::LayoutCombineDialog(float fSlide)
@@ -82,13 +81,13 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
     if (!m_game.m_dialogs.GetCombine())
         return;
     CQuestCombineDlg& dialog = *m_game.m_dialogs.GetCombine();
-    if (dialog.m_bHidden) {
+    if (dialog.IsHidden()) {
         dialog.Destroy();
         m_game.m_dialogs.SetCombine(nullptr);
         return;
     }
     if (dialog.IsFading()) {
-        LayoutCombineDialog(Engine::EaseInOutQuad(dialog.m_fAlpha));
+        LayoutCombineDialog(Engine::EaseInOutQuad(dialog.GetAlpha()));
         return;
     }
     CQuestObject* pCursorItem =
@@ -140,7 +139,7 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
         }
         return;
     }
-    if (dialog.m_nResult != 0 || bCloseAsked)
+    if (dialog.GetResult() != 0 || bCloseAsked)
         CancelCombine();
     if (m_game.m_dialogs.GetCombine() && dialog.m_bCombined) {
         dialog.m_bCombined = false;
@@ -218,7 +217,7 @@ void CPartDialogSteps::UpdateCombineTip()
         return;
     }
     m_game.m_selection.SetCombineTipWanted(true);
-    if (m_game.m_dialogs.GetCombine() && m_game.m_dialogs.GetCombine()->m_bShown) {
+    if (m_game.m_dialogs.GetCombine() && m_game.m_dialogs.GetCombine()->IsFullyShown()) {
         pProfile->m_bCombineHintShown = true;
         pProfile->m_bCombineHintPending = false;
         ShowCombineTutorialText();

@@ -175,15 +175,15 @@ void CPartDialogSteps::CheckOpenPause()
         const bool bTrophyShown =
             m_game.m_hud.GetTrophyRoomDialog() && (m_game.m_hud.GetTrophyRoomDialog()->m_nStyle & kDialogsVisible) != 0;
         if (bFlaggedScene || m_game.m_pending.IsInventoryHiddenAfterScene() ||
-            (m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->m_bShown) || bTrophyShown ||
+            (m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->IsFullyShown()) || bTrophyShown ||
             m_game.m_dialogs.GetNotebook() || m_game.m_dialogs.GetGuide())
             bAutomatic = false;
     }
 
-    const int32_t nButton = pMenuButtons->m_nMenuButtonResult;
+    const int32_t nButton = pMenuButtons->GetMenuButtonResult();
     if (nButton == 1001 || nButton == 1005 || bAutomatic) {
         CancelCombine();
-        pMenuButtons->m_nMenuButtonResult = 0;
+        pMenuButtons->ClearMenuButtonResult();
         if (m_game.m_windows.GetTutorial())
             m_game.m_windows.GetTutorial()->FlushStep();
         m_game.GetLocationHost().CancelInteraction(false, false, false, false);
@@ -210,14 +210,12 @@ void CPartDialogSteps::CheckOpenPause()
         SetStyleBits(m_game.m_dialogs.GetPause().Get(), kDialogsVisible, true);
         if (bSuspended) {
             // Behind another window a fade would go unseen: the dialog stands at once.
-            m_game.m_dialogs.GetPause()->m_fAlpha = 1.0f;
             SetStyleBits(m_game.m_dialogs.GetPause().Get(), kDialogsBlocked, false);
-            m_game.m_dialogs.GetPause()->m_bShown = true;
-            m_game.m_dialogs.GetPause()->ApplyAlphaToChildren();
+            m_game.m_dialogs.GetPause()->ShowAtOnce();
         } else {
             m_game.m_dialogs.GetPause()->Show();
         }
-        m_game.m_dialogs.GetPause()->m_nResult = 0;
+        m_game.m_dialogs.GetPause()->ClearResult();
         if (auto* pRoot = dynamic_cast<Controls::CBaseControl*>(m_game.m_dialogs.GetPause()->m_pParent.Get()))
             Controls::BringToFrontInList(pRoot, m_game.m_dialogs.GetPause().Get());
         if (CQuestInventoryHint* pCaption =
@@ -231,7 +229,7 @@ void CPartDialogSteps::CheckOpenPause()
         }
     }
     if (nButton == 1003 && m_game.m_dialogs.GetPause())
-        m_game.m_dialogs.GetPause()->m_nResult = 0;
+        m_game.m_dialogs.GetPause()->ClearResult();
 }
 
 void CPartGame::StartExitFade()
@@ -245,18 +243,18 @@ void CPartDialogSteps::UpdatePauseDialog()
 {
     if (m_game.m_dialogs.GetExitConfirm()) {
         CPuzzleDlg& confirm = *m_game.m_dialogs.GetExitConfirm();
-        if (confirm.m_bHidden) {
-            if (confirm.m_nResult == 1001)
+        if (confirm.IsHidden()) {
+            if (confirm.GetResult() == 1001)
                 m_game.StartExitFade();
             confirm.Destroy();
             m_game.m_dialogs.SetExitConfirm(nullptr);
             return;
         }
-        if (confirm.m_bHideRequested || confirm.m_bShowRequested || !confirm.m_bShown || confirm.m_nResult == 0)
+        if (confirm.IsHideRequested() || confirm.IsShowRequested() || !confirm.IsFullyShown() ||
+            confirm.GetResult() == 0)
             return;
-        confirm.m_bShown = false;
         confirm.Hide();
-        if (confirm.m_nResult == 1001 && m_game.m_dialogs.GetPause())
+        if (confirm.GetResult() == 1001 && m_game.m_dialogs.GetPause())
             m_game.m_dialogs.GetPause()->Hide();
         return;
     }
@@ -264,9 +262,9 @@ void CPartDialogSteps::UpdatePauseDialog()
         return;
     CPuzzleDlg& pause = *m_game.m_dialogs.GetPause();
     int32_t nAnswer = 0;
-    if (pause.m_bShown) {
-        nAnswer = pause.m_nResult;
-        if (!pause.m_bShowRequested && !pause.m_bHideRequested && !pause.m_bHidden &&
+    if (pause.IsFullyShown()) {
+        nAnswer = pause.GetResult();
+        if (!pause.IsShowRequested() && !pause.IsHideRequested() && !pause.IsHidden() &&
             (m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow()))
             nAnswer = 1001;
     }
@@ -313,18 +311,18 @@ void CPartDialogSteps::UpdatePauseDialog()
         break;
     }
     if (nAnswer != 0)
-        pause.m_nResult = 0;
-    if (pause.m_bHidden) {
+        pause.ClearResult();
+    if (pause.IsHidden()) {
         SetStyleBits(&pause, kDialogsVisible, false);
-        pause.m_nResult = 0;
+        pause.ClearResult();
         pause.Destroy();
         m_game.m_dialogs.SetPause(nullptr);
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, false);
         SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kDialogsBlocked, false);
         if (m_game.m_hud.GetHudDialog())
-            m_game.m_hud.GetHudDialog()->m_nMenuResult = 0;
+            m_game.m_hud.GetHudDialog()->ClearMenuResult();
         if (m_game.m_hud.GetMenuButtonDialog())
-            m_game.m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
+            m_game.m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();
     }
 }
 
@@ -333,12 +331,12 @@ void CPartDialogSteps::UpdateSkipConfirm()
     if (!m_game.m_dialogs.GetSkipConfirm())
         return;
     CPuzzleDlg& dialog = *m_game.m_dialogs.GetSkipConfirm();
-    if (!dialog.m_bShowRequested && !dialog.m_bHideRequested && !dialog.m_bHidden && dialog.m_nResult != 0)
+    if (!dialog.IsShowRequested() && !dialog.IsHideRequested() && !dialog.IsHidden() && dialog.GetResult() != 0)
         dialog.Hide();
-    if (!dialog.m_bHidden)
+    if (!dialog.IsHidden())
         return;
     SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, false);
-    if (dialog.m_nResult == 1001) {
+    if (dialog.GetResult() == 1001) {
         if (m_game.m_chapter.GetCurrentLocation() != nullptr)
             if (CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject())
                 pPuzzle->m_bSkipped = true;
@@ -366,8 +364,8 @@ void CPartDialogSteps::UpdateSkipTutorialConfirm()
     if (!m_game.m_dialogs.GetSkipTutorial())
         return;
     CPuzzleDlg& dialog = *m_game.m_dialogs.GetSkipTutorial();
-    if (dialog.m_bHidden) {
-        if (dialog.m_nResult == 1002)
+    if (dialog.IsHidden()) {
+        if (dialog.GetResult() == 1002)
             FinishTutorial();
         if (pProfile != nullptr)
             pProfile->m_bSkipTutorialRequest = false;
@@ -376,7 +374,7 @@ void CPartDialogSteps::UpdateSkipTutorialConfirm()
         m_game.m_dialogs.SetSkipTutorial(nullptr);
         return;
     }
-    if (dialog.m_bShown && !dialog.IsFading() && (bAutomatic || dialog.m_nResult != 0))
+    if (dialog.IsFullyShown() && !dialog.IsFading() && (bAutomatic || dialog.GetResult() != 0))
         dialog.Hide();
 }
 
@@ -436,9 +434,9 @@ void CPartDialogSteps::Relayout()
     if (m_game.m_dialogs.GetCharacter())
         LayoutCharacterDialog();
     if (m_game.m_dialogs.GetHintBalloon()) {
-        m_game.m_dialogs.GetHintBalloon()->m_nResult = 0;
+        m_game.m_dialogs.GetHintBalloon()->ClearResult();
         m_game.m_dialogs.GetHintBalloon()->Hide();
-        m_game.m_dialogs.GetHintBalloon()->m_bFinishTween = true;
+        m_game.m_dialogs.GetHintBalloon()->FinishTween();
     }
     // Hint arrows aim again from the new screen's edges.
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())

@@ -221,7 +221,7 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
         if (m_game.IsMerelyClickable(entry.m_pObject)) {
             // The way back goes through the HUD's back command.
             if (m_game.m_hud.GetHudDialog())
-                m_game.m_hud.GetHudDialog()->m_nMenuResult = kHintBackCommand;
+                m_game.m_hud.GetHudDialog()->AnswerMenu(kHintBackCommand);
             bFound = true;
         } else if (entry.m_pObject != nullptr) {
             pObject = entry.m_pObject;

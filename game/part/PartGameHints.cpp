@@ -141,8 +141,7 @@ void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
         SceneFaderSetTarget(*m_game.m_hud.GetFader(), 1, fGameTime);
     // The button's picture fills with the charge inside its border.
     if (auto* pHintButton = Engine::DynamicCast<CPuzzleHintButton>(pButton.Get())) {
-        pHintButton->m_fCharge = m_game.m_hints.GetCharge();
-        pHintButton->m_nMargin = m_game.GetSettingInt("hint_border_width");
+        pHintButton->ShowCharge(m_game.m_hints.GetCharge(), m_game.GetSettingInt("hint_border_width"));
     }
 }
 
@@ -150,7 +149,7 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
 {
     if (!m_game.m_hud.GetHudDialog() || !m_game.m_hud.GetHudDialog()->IsAlive())
         return;
-    int32_t nId = m_game.m_hud.GetHudDialog()->m_nMenuResult;
+    int32_t nId = m_game.m_hud.GetHudDialog()->GetMenuResult();
     // The page arrows work under the combine dialog, which blocks everything else.
     const bool bPageArrows = m_game.IsLive(m_game.m_dialogs.GetCombine().Get()) && (nId == 1009 || nId == 1010);
     if (m_game.IsInputBlocked() && !bPageArrows)
@@ -163,7 +162,7 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
         return;
     if (Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial()) {
         if (nId != 1011 && !pTutorial->FilterClick(Engine::CString(), nId, false)) {
-            m_game.m_hud.GetHudDialog()->m_nMenuResult = 0;
+            m_game.m_hud.GetHudDialog()->ClearMenuResult();
             return;
         }
         pTutorial->OnButtonClicked(nId);
@@ -249,7 +248,7 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
         // 1006 and 1008 are no commands.
         break;
     }
-    m_game.m_hud.GetHudDialog()->m_nMenuResult = 0;
+    m_game.m_hud.GetHudDialog()->ClearMenuResult();
 }
 
 void CPartHudControls::OpenTrophyRoom()

@@ -263,7 +263,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     CQuestObject* pEnded = nullptr;
     if (in.bPress && m_game.IsLastStep() && !m_game.m_frame.GetPointerList().empty()) {
         if (bPotQuest && m_game.m_dialogs.GetHintBalloon())
-            m_game.m_dialogs.GetHintBalloon()->m_nResult = 1002;
+            m_game.m_dialogs.GetHintBalloon()->Answer(1002);
         if (!bHOScene)
             m_game.m_input.BreakFindStreak();
         const bool bDragged =
@@ -403,7 +403,7 @@ void CPartInteraction::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, b
     const Engine::Geometry::CPoint at = m_game.m_windows.GetInventory()->ScreenToPanel(pointer);
     const bool bListShown = m_game.m_dialogSteps.IsHiddenObjectListShown(m_game.m_chapter.GetCurrentLocation());
     const bool bCombineOpen =
-        m_game.IsLive(m_game.m_dialogs.GetCombine().Get()) && !m_game.m_dialogs.GetCombine()->m_bHideRequested;
+        m_game.IsLive(m_game.m_dialogs.GetCombine().Get()) && !m_game.m_dialogs.GetCombine()->IsHideRequested();
     if (!bInputAllowed || (m_game.IsInputBlocked() && !bCombineOpen)) {
         m_game.m_windows.GetInventory()->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
         return;

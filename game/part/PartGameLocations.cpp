@@ -471,9 +471,9 @@ bool CPartNavigation::PrepareLocationChange(double fNow, double fStep)
     m_game.GetLocationHost().CancelInteraction(true, true, false, true);
     FinishFlights(fNow, fStep);
     if (m_game.m_hud.GetHudDialog())
-        m_game.m_hud.GetHudDialog()->m_nMenuResult = 0;
+        m_game.m_hud.GetHudDialog()->ClearMenuResult();
     if (m_game.m_hud.GetMenuButtonDialog())
-        m_game.m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
+        m_game.m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();
     // The books and a message stay on screen over the change, so it waits for them.
     return !(m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->m_bOpen) &&
            !m_game.m_dialogs.GetNotebook() && !m_game.m_dialogs.GetGuide() && !m_game.m_dialogs.GetGuidePicture() &&

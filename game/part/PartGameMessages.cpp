@@ -72,27 +72,23 @@ void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageContro
 
         if (auto* pBalloon =
                 Engine::DynamicCast<CPuzzleBaloonStatic>(m_game.m_dialogs.GetCharacter()->GetChildByID(1005).Get())) {
-            pBalloon->m_nTailPos = bAtLeft ? 1 : 2;
+            pBalloon->SetTail(bAtLeft ? 1 : 2, bQuoteAtCenter);
             const auto piece = [this](const char* pName) {
                 return m_game.m_resources.GetGameSprites()
                            ? m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture(pName)
                            : nullptr;
             };
-            pBalloon->m_pLeft = piece("dlg_left");
-            pBalloon->m_pRight = piece("dlg_right");
-            pBalloon->m_pMiddle = piece("dlg_middle");
-            pBalloon->m_pTail1 = piece("dlg_pers_left");
-            pBalloon->m_pTail2 = piece("dlg_pers_right");
-            pBalloon->m_bTailCentre = bQuoteAtCenter;
+            pBalloon->SetPieces(piece("dlg_left"), piece("dlg_middle"), piece("dlg_right"), piece("dlg_pers_left"),
+                                piece("dlg_pers_right"));
         }
 
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kMessagesBlocked, true);
         SetStyleBits(m_game.m_dialogs.GetCharacter().Get(), kMessagesVisible, true);
         m_game.PlayInterfaceSound("character_dialog_open");
-        m_game.m_dialogs.GetCharacter()->m_fShowDuration =
+        m_game.m_dialogs.GetCharacter()->SetShowDuration(
             m_game.GetEnvironment().IsAutoPlayActive()
                 ? 0.01f
-                : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
+                : static_cast<float>(m_game.GetSetting("person_baloon_fade_time")));
         m_game.m_dialogs.GetCharacter()->Show();
 
         m_game.m_messages.SetController(pController);
@@ -225,18 +221,18 @@ void CPartDialogSteps::UpdateCharacterDialog(bool bPressed, bool& bBusy, double 
     m_game.m_messages.MoveLips(bVoicePlaying && !dialog.IsFading(), fStep);
 
     bBusy = true;
-    if (dialog.m_bHideRequested || dialog.m_bShowRequested)
+    if (dialog.IsHideRequested() || dialog.IsShowRequested())
         return;
 
-    if (dialog.m_bHidden) {
+    if (dialog.IsHidden()) {
         CloseCharacterDialog(fTime, true);
         return;
     }
-    if (!dialog.m_bShown)
+    if (!dialog.IsFullyShown())
         return;
 
     StartMessageVoice();
-    int32_t nAnswer = dialog.m_nResult;
+    int32_t nAnswer = dialog.GetResult();
     if (nAnswer == 0) {
         auto* pDesktop = m_game.m_pGameApp != nullptr
                              ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
@@ -247,18 +243,18 @@ void CPartDialogSteps::UpdateCharacterDialog(bool bPressed, bool& bBusy, double 
                                                : CRefPtr<Controls::CBaseControl>();
         const CRefPtr<Controls::CBaseControl> pSkip = dialog.FindChild(kSkip);
         const bool bOnOwnControl = pTracked != nullptr && (pTracked == pPause.Get() || pTracked == pSkip.Get());
-        const bool bPauseShown = m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->m_bShown;
+        const bool bPauseShown = m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->IsFullyShown();
         if ((bPressed || m_game.m_hints.IsAutoHintNow()) && !bOnOwnControl && !bPauseShown)
             nAnswer = kDone;
         else
             return;
     }
-    dialog.m_nResult = 0;
+    dialog.ClearResult();
     if (nAnswer != kDone && nAnswer != kSkip)
         return;
-    dialog.m_fShowDuration = m_game.GetEnvironment().IsAutoPlayActive()
-                                 ? 0.01f
-                                 : static_cast<float>(m_game.GetSetting("person_baloon_fade_time"));
+    dialog.SetShowDuration(m_game.GetEnvironment().IsAutoPlayActive()
+                               ? 0.01f
+                               : static_cast<float>(m_game.GetSetting("person_baloon_fade_time")));
     m_game.PlayInterfaceSound("character_dialog_close");
     dialog.Hide();
     if (m_game.m_messages.GetController() != nullptr)

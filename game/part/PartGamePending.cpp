@@ -113,12 +113,12 @@ void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
 void CPartHudControls::ClearHudCommandsAndLabels()
 {
     if (m_game.m_hud.GetHudDialog()) {
-        m_game.m_hud.GetHudDialog()->m_nMenuResult = 0;
+        m_game.m_hud.GetHudDialog()->ClearMenuResult();
         if (m_game.m_hud.GetHudDialog()->m_pHoverCaption)
             m_game.m_hud.GetHudDialog()->m_pHoverCaption->m_bShown = false;
     }
     if (m_game.m_hud.GetMenuButtonDialog())
-        m_game.m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
+        m_game.m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();
     if (m_game.m_windows.GetInventory()) {
         m_game.m_windows.GetInventory()->HideLabels();
     }

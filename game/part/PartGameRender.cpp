@@ -150,7 +150,7 @@ void CPartRenderer::DrawFadingDialogs()
         m_game.m_pGameApp->DrawBlackOverlay((1.0f - m_game.m_dialogs.GetGuide()->GetHiddenLevel()) * fBlackMax);
     m_game.DrawControl(m_game.m_dialogs.GetGuide().Get());
     if (CPartGame::IsLive(m_game.m_dialogs.GetGuidePicture().Get())) {
-        m_game.m_pGameApp->DrawBlackOverlay(m_game.m_dialogs.GetGuidePicture()->m_fAlpha * fBlackMax);
+        m_game.m_pGameApp->DrawBlackOverlay(m_game.m_dialogs.GetGuidePicture()->GetAlpha() * fBlackMax);
         m_game.DrawControl(m_game.m_dialogs.GetGuidePicture().Get());
     }
 }
@@ -510,7 +510,7 @@ void CPartRenderer::Render()
         DrawFadingDialogs();
     m_game.DrawControl(m_game.m_dialogs.GetSkipConfirm().Get());
     if (CPartGame::IsLive(m_game.m_dialogs.GetPause().Get()) && m_game.m_dialogs.GetPause()->IsShownInChain(true)) {
-        m_game.m_pGameApp->DrawBlackOverlay(m_game.m_dialogs.GetPause()->m_fAlpha * fBlackMax);
+        m_game.m_pGameApp->DrawBlackOverlay(m_game.m_dialogs.GetPause()->GetAlpha() * fBlackMax);
         m_game.DrawControl(m_game.m_dialogs.GetPause().Get());
     }
     if (bTouch)
@@ -595,7 +595,7 @@ void CPartRenderer::DrawCharacterDialog()
                 pChild->SetColor(colour);
             }
     }
-    const float a = m_game.m_dialogs.GetCharacter()->m_fAlpha;
+    const float a = m_game.m_dialogs.GetCharacter()->GetAlpha();
     if (a == 1.0f) {
         m_game.m_resources.GetCommonPlace()->RenderLayer(layer, static_cast<float>(position.left),
                                                          static_cast<float>(position.top), a * a);

@@ -27,7 +27,7 @@ void CPartDialogSteps::UpdateTailDialogs(bool bInputAllowed, double fGameStep)
     if (bInputAllowed)
         CheckOpenPause();
     else if (m_game.m_hud.GetMenuButtonDialog())
-        m_game.m_hud.GetMenuButtonDialog()->m_nMenuButtonResult = 0;
+        m_game.m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();
     UpdatePauseDialog();
     UpdateOptionsDialog();
     UpdateLocationComplete(fGameStep);

@@ -444,7 +444,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (in.bInputAllowed)
         m_pFrameSteps->HandleHudCommand(in.fGameTime, in.fGameStep, fNow, fStep);
     else if (m_hud.GetHudDialog())
-        m_hud.GetHudDialog()->m_nMenuResult = 0;
+        m_hud.GetHudDialog()->ClearMenuResult();
     bool bClick = in.bPress;
     if (IsLive(m_dialogs.GetCharacter().Get()) && pInput != nullptr)
         bClick = pInput->GetMouse().m_buttons[0] && !pInput->GetMouse().m_prevButtons[0];

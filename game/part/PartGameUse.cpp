@@ -395,7 +395,7 @@ bool CPartInteraction::IsHudMessageShown() const
         return false;
     Engine::CRefPtr<Engine::Controls::CBaseControl> pBackground = m_game.m_hud.GetHudDialog()->FindChild(1008);
     // The message background fades with the heads-up display.
-    return pBackground && pBackground->IsShownInChain(true) && m_game.m_hud.GetHudDialog()->m_fAlpha != 0.0f;
+    return pBackground && pBackground->IsShownInChain(true) && m_game.m_hud.GetHudDialog()->GetAlpha() != 0.0f;
 }
 
 int64_t CPartInteraction::SaveProgress()

@@ -224,7 +224,7 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
         // The game part's balloon of a tip (the first coin's, a help button's) is up.
         auto* pPart = dynamic_cast<CPartGame*>(pState);
         return pPart != nullptr && pPart->GetDialogs().GetHintBalloon() &&
-               !pPart->GetDialogs().GetHintBalloon()->m_bHidden;
+               !pPart->GetDialogs().GetHintBalloon()->IsHidden();
     }
     if (condition == "puzzle-open") {
         auto* pPart = dynamic_cast<CPartGame*>(pState);

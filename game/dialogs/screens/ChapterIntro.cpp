@@ -394,7 +394,7 @@ void CChapterIntro::Update(double fTime, double fElapsed) {
                 static_cast<float>(SinceStart()));
             NextStep();
         }
-        const int32_t nResult = m_pDialog->m_nResult;
+        const int32_t nResult = m_pDialog->GetResult();
         if (nResult != 0) {
             for (int32_t nId : {kNextButton, kChapterIntroBackButton, kSkipButton})
                 SetStyleBits(m_pDialog->FindChild(nId).Get(), Engine::Controls::STYLE_INPUT_BLOCKED, true);
@@ -404,7 +404,7 @@ void CChapterIntro::Update(double fTime, double fElapsed) {
                 StepBack();
             else if (nResult == kSkipButton)
                 Skip();
-            m_pDialog->m_nResult = 0;
+            m_pDialog->ClearResult();
         }
     }
     if (m_pFadeTween.IsLive()) {
@@ -421,7 +421,7 @@ void CChapterIntro::Update(double fTime, double fElapsed) {
     if (m_dSkipWait <= 0.0 && !m_bDialogShown && m_pDialog) {
         m_bDialogShown = true;
         SetStyleBits(m_pDialog.Get(), Engine::Controls::STYLE_VISIBLE, true);
-        m_pDialog->m_fShowDuration = 1.0f;
+        m_pDialog->SetShowDuration(1.0f);
         m_pDialog->Show();
     }
     if (m_pDialog)

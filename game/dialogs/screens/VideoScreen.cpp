@@ -333,7 +333,7 @@ void CVideoScreen::StepUpdate(double fTime, double fStep) {
         m_pSubtitles->Update(m_Player.GetVideoTime(), m_pTweens);
     if (m_pSkipDlg) {
         const bool bCheat = !m_bEnding && m_pGameApp != nullptr && m_pGameApp->IsVideoSkipCheat();
-        if (bCheat || m_pSkipDlg->m_nResult == kVideoScreenSkipButton) {
+        if (bCheat || m_pSkipDlg->GetResult() == kVideoScreenSkipButton) {
             SetScreenCursorMode(m_pGameApp, 1);
             SetStyleBits(m_pSkipDlg.Get(), Engine::Controls::STYLE_INPUT_BLOCKED, true);
             m_bEnding = true;
@@ -341,12 +341,12 @@ void CVideoScreen::StepUpdate(double fTime, double fStep) {
             if (pBank != nullptr)
                 pBank->PlayMusic(nullptr, 0, -1.0);
         }
-        m_pSkipDlg->m_nResult = 0;
+        m_pSkipDlg->ClearResult();
         m_dSkipWait -= fStep;
         if (m_dSkipWait <= 0.0 && !m_bSkipShown) {
             m_bSkipShown = true;
             SetStyleBits(m_pSkipDlg.Get(), Engine::Controls::STYLE_VISIBLE, true);
-            m_pSkipDlg->m_fShowDuration = 1.0f;
+            m_pSkipDlg->SetShowDuration(1.0f);
             m_pSkipDlg->Show();
         }
         m_pSkipDlg->Update(fTime, fStep);

@@ -107,11 +107,11 @@ TEST(BalloonStatic, TheTailStandsAtItsThirdOrInTheMiddle)
 {
     CPuzzleBaloonStatic balloon;
     EXPECT_EQ(balloon.GetTailCentre(100), 0);
-    balloon.m_nTailPos = 1;
+    balloon.SetTail(1, false);
     EXPECT_EQ(balloon.GetTailCentre(100), 33);
-    balloon.m_nTailPos = 2;
+    balloon.SetTail(2, false);
     EXPECT_EQ(balloon.GetTailCentre(100), 66);
-    balloon.m_bTailCentre = true;
+    balloon.SetTail(2, true);
     EXPECT_EQ(balloon.GetTailCentre(100), 50);
 }
 

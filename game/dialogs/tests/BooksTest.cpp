@@ -23,6 +23,7 @@
 #include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -415,14 +416,14 @@ TEST_F(BookDialogs, TheNotebookNumbersItsSpreadAndBlocksTheOpenTabOnly)
     pDialog->SelectTab(1008);
     EXPECT_EQ(blocked(), (std::vector<int32_t>{1008}));
 
-    pDialog->m_fAlpha = 0.5f;
+    CPuzzleDlgStates::SetAlpha(*pDialog, 0.5f);
     EXPECT_FLOAT_EQ(pDialog->GetContentAlpha(), 0.0625f);
     EXPECT_EQ(pDialog->GetBookmarkAlpha(), 127);
     // Answers go to the notebook's own result.
     pDialog->FindChild(1006)->SetFocus();
     EXPECT_TRUE(pDialog->OnCommand(1006, 0));
     EXPECT_EQ(pDialog->m_nNotebookResult, 1006);
-    EXPECT_EQ(pDialog->m_nResult, 0);
+    EXPECT_EQ(pDialog->GetResult(), 0);
 }
 
 TEST_F(BookDialogs, TheGuideNumbersItsPageThroughTheLocaleText)

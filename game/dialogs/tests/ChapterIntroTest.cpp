@@ -26,7 +26,7 @@ protected:
     }
     // Presses a dialog button as its command does, then one update.
     void PressButton(CChapterIntro& intro, int32_t nId, double t) {
-        intro.m_pDialog->m_nResult = nId;
+        intro.m_pDialog->Answer(nId);
         intro.Update(t, 0.02);
     }
     bool HasLine(const std::string& line) {
@@ -86,7 +86,7 @@ TEST_F(ChapterIntro, ClicksCountOnlyOutsideTheDialogsButtonsAndBackIsIgnoredOnTh
     double t = Run(intro, 0.0, 0.5);
     PressButton(intro, 1003, t);
     EXPECT_EQ(intro.m_nStep, 0);
-    EXPECT_EQ(intro.m_pDialog->m_nResult, 0);
+    EXPECT_EQ(intro.m_pDialog->GetResult(), 0);
     EXPECT_NE(intro.m_pDialog->FindChild(1003)->m_nStyle & Engine::Controls::STYLE_INPUT_BLOCKED, 0u);
 
     auto* pDialog = dynamic_cast<CIntroMenuDlg*>(intro.m_pDialog.Get());

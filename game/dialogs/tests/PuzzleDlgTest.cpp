@@ -13,6 +13,7 @@
 #include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/PuzzleDlgStates.h"
 
 #include <gtest/gtest.h>
 
@@ -82,24 +83,24 @@ TEST_F(QuestDialogTest, ShowAndHideRunTheirTweensAndBlockInputWhileShowing)
     const CRefPtr<CBaseControl> pChild = dialog.GetChildByID(1001);
 
     // A duration below 0.0001 shows in 0.75 s.
-    dialog.m_fShowDuration = 0.0f;
+    dialog.SetShowDuration(0.0f);
     dialog.Show();
     EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
     EXPECT_FLOAT_EQ(pChild->m_Color.a, 0.0f);
     double dNow = 0.0;
     dialog.Update(dNow, 0.0);
     RunUntil(dialog, dNow, 0.74);
-    EXPECT_FALSE(dialog.m_bShown);
+    EXPECT_FALSE(dialog.IsFullyShown());
     EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
     RunUntil(dialog, dNow, 0.77);
-    EXPECT_TRUE(dialog.m_bShown);
+    EXPECT_TRUE(dialog.IsFullyShown());
     EXPECT_FALSE(dialog.IsFading());
     EXPECT_FALSE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
-    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(dialog.GetAlpha(), 1.0f);
 
     // A delayed show keeps the children at alpha 0 for the delay.
-    dialog.m_fShowDuration = 1.0f;
-    dialog.m_fShowDelay = 0.5f;
+    dialog.SetShowDuration(1.0f);
+    dialog.SetShowDelay(0.5f);
     dialog.Show();
     dNow = 10.0;
     dialog.Update(dNow, 0.0);
@@ -109,22 +110,22 @@ TEST_F(QuestDialogTest, ShowAndHideRunTheirTweensAndBlockInputWhileShowing)
     EXPECT_GT(pChild->m_Color.a, 0.0f);
 
     // A hide from 0.4 starts there and takes 0.4 x the duration; the hide leaves input open.
-    dialog.m_bFinishTween = true;
+    dialog.FinishTween();
     dialog.Update(dNow, 0.0);
-    EXPECT_TRUE(dialog.m_bShown);
-    dialog.m_fAlpha = 0.4f;
+    EXPECT_TRUE(dialog.IsFullyShown());
+    CPuzzleDlgStates::SetAlpha(dialog, 0.4f);
     dialog.Hide();
     dNow = 20.0;
     dialog.Update(dNow, 0.0);
-    ASSERT_TRUE(dialog.m_pShowTween);
-    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 0.4f);
-    EXPECT_DOUBLE_EQ(dialog.m_pShowTween->m_dDuration, 0.4f * 1.0f);
+    ASSERT_TRUE(dialog.GetShowTween());
+    EXPECT_FLOAT_EQ(dialog.GetAlpha(), 0.4f);
+    EXPECT_DOUBLE_EQ(dialog.GetShowTween()->m_dDuration, 0.4f * 1.0f);
     EXPECT_FALSE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
     RunUntil(dialog, dNow, 20.38);
-    EXPECT_FALSE(dialog.m_bHidden);
+    EXPECT_FALSE(dialog.IsHidden());
     RunUntil(dialog, dNow, 20.42);
-    EXPECT_TRUE(dialog.m_bHidden);
-    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 0.0f);
+    EXPECT_TRUE(dialog.IsHidden());
+    EXPECT_FLOAT_EQ(dialog.GetAlpha(), 0.0f);
 }
 
 TEST_F(QuestDialogTest, AShowWinsOverAHideOfTheSameFrameAndAFinishEndsItAtTheNextUpdate)
@@ -133,17 +134,17 @@ TEST_F(QuestDialogTest, AShowWinsOverAHideOfTheSameFrameAndAFinishEndsItAtTheNex
     pDialog->Hide();
     pDialog->Show();
     pDialog->Update(0.0, 0.0);
-    ASSERT_TRUE(pDialog->m_pShowTween);
-    EXPECT_FLOAT_EQ(pDialog->m_pShowTween->GetValue(), 0.0f);
+    ASSERT_TRUE(pDialog->GetShowTween());
+    EXPECT_FLOAT_EQ(pDialog->GetShowTween()->GetValue(), 0.0f);
     pDialog->Update(0.5, 0.5);
-    EXPECT_GT(pDialog->m_fAlpha, 0.0f);
-    pDialog->m_bFinishTween = true;
+    EXPECT_GT(pDialog->GetAlpha(), 0.0f);
+    pDialog->FinishTween();
     pDialog->Update(0.51, 0.01);
     // Both requests end together: shown and hidden are both signalled, the tween is gone and input is open.
-    EXPECT_TRUE(pDialog->m_bShown);
-    EXPECT_TRUE(pDialog->m_bHidden);
-    EXPECT_FALSE(pDialog->m_pShowTween);
-    EXPECT_FALSE(pDialog->m_bFinishTween);
+    EXPECT_TRUE(pDialog->IsFullyShown());
+    EXPECT_TRUE(pDialog->IsHidden());
+    EXPECT_FALSE(pDialog->GetShowTween());
+    EXPECT_FALSE(pDialog->IsFinishTweenAsked());
     EXPECT_FALSE(pDialog->m_nStyle & STYLE_INPUT_BLOCKED);
 }
 
@@ -163,8 +164,8 @@ TEST_F(QuestDialogTest, ChildrenTakeTheSquareOfTheFadeAlphaOrTheFourthPowerOfThe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fFade);
-        pDialog->m_fFadeAlpha = c.fFade;
-        pDialog->m_fAlpha = c.fAlpha;
+        pDialog->SetFadeAlpha(c.fFade);
+        CPuzzleDlgStates::SetAlpha(*pDialog, c.fAlpha);
         pDialog->ApplyAlphaToChildren();
         EXPECT_FLOAT_EQ(pDialog->GetChildByID(1001)->m_Color.a, c.fChild);
         EXPECT_FLOAT_EQ(pHidden->m_Color.a, 0.7f);
@@ -178,7 +179,7 @@ TEST_F(QuestDialogTest, ShowTransformsScaleAboutTheIntegerHalfCentre)
     pDialog->MoveWindow(101, 100, 400, 301);
     // Centre (250, 200): the halves of 501 and 401 rounded toward zero.
     const float cx = 250.0f, cy = 200.0f;
-    pDialog->m_fAlpha = 0.0f;
+    CPuzzleDlgStates::SetAlpha(*pDialog, 0.0f);
     const struct {
         int32_t nEffect;
         float s;
@@ -186,7 +187,7 @@ TEST_F(QuestDialogTest, ShowTransformsScaleAboutTheIntegerHalfCentre)
     } cases[] = {{0, 0.7f, 0.0f}, {1, 1.3f, 0.0f}, {2, 1.0f, 200.0f}, {3, 1.0f, 0.0f}, {7, 0.0f, 0.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nEffect);
-        pDialog->m_nShowEffect = c.nEffect;
+        pDialog->SetEffects(c.nEffect, pDialog->GetHideEffect());
         const Engine::Geometry::CMatrix23 m = pDialog->GetShowTransform(0.0f, 0.0f, true);
         EXPECT_NEAR(m.a, c.s, 1e-5);
         EXPECT_NEAR(m.d, c.s, 1e-5);
@@ -200,17 +201,16 @@ TEST_F(QuestDialogTest, ShowTransformsScaleAboutTheIntegerHalfCentre)
         EXPECT_NEAR(m.ty, cy - c.s * cy + c.fExtraY, 1e-3);
     }
     // The hide side reads the hide effect.
-    pDialog->m_nShowEffect = 3;
-    pDialog->m_nHideEffect = 1;
-    pDialog->m_fAlpha = 1.0f;
+    pDialog->SetEffects(3, 1);
+    CPuzzleDlgStates::SetAlpha(*pDialog, 1.0f);
     EXPECT_NEAR(pDialog->GetShowTransform(0.0f, 0.0f, false).a, 1.0f, 1e-6);
-    pDialog->m_fAlpha = 0.5f;
+    CPuzzleDlgStates::SetAlpha(*pDialog, 0.5f);
     EXPECT_NEAR(pDialog->GetShowTransform(0.0f, 0.0f, false).a, 1.3f - 0.3f * 0.75f, 1e-6);
 
     // The message box never moves; the combine dialog only fades.
     CRefPtr<CQuestMsgBoxDlg> pBox = Build<CQuestMsgBoxDlg>("CQuestMsgBoxDlg", {});
-    pBox->m_fAlpha = 0.0f;
-    pBox->m_nShowEffect = 0;
+    CPuzzleDlgStates::SetAlpha(*pBox, 0.0f);
+    pBox->SetEffects(0, pBox->GetHideEffect());
     EXPECT_TRUE(pBox->GetShowTransform(0.0f, 0.0f, true).IsIdentity());
     EXPECT_EQ(pBox->GetShowCentre().x, pBox->GetScreenOffset().left);
     CRefPtr<CQuestCombineDlg> pCombine = Build<CQuestCombineDlg>("CQuestCombineDlg", {1010, 1011},
@@ -224,28 +224,28 @@ TEST_F(QuestDialogTest, CommandsAreTakenOnlyFromTheFocusedChild)
     CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestExitConfirmDlg", {1001, 1002}, "CPuzzleButton");
     desktop.SetFocus(nullptr);
     EXPECT_FALSE(pDialog->OnCommand(1001, 0));
-    EXPECT_EQ(pDialog->m_nResult, 0);
+    EXPECT_EQ(pDialog->GetResult(), 0);
     Focus(pDialog->GetChildByID(1002));
     EXPECT_FALSE(pDialog->OnCommand(1001, 0));
     EXPECT_FALSE(pDialog->OnCommand(1005, 0));
-    EXPECT_EQ(pDialog->m_nResult, 0);
+    EXPECT_EQ(pDialog->GetResult(), 0);
     EXPECT_TRUE(pDialog->OnCommand(1002, 0));
-    EXPECT_EQ(pDialog->m_nResult, 1002);
+    EXPECT_EQ(pDialog->GetResult(), 1002);
     // A disabled dialog keeps the answer it has: its owner is still handling it.
     Focus(pDialog->GetChildByID(1001));
     pDialog->m_nStyle |= Engine::Controls::STYLE_DISABLED;
     EXPECT_FALSE(pDialog->OnCommand(1001, 0));
-    EXPECT_EQ(pDialog->m_nResult, 1002);
+    EXPECT_EQ(pDialog->GetResult(), 1002);
     pDialog->m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
     EXPECT_TRUE(pDialog->OnCommand(1001, 0));
-    EXPECT_EQ(pDialog->m_nResult, 1001);
+    EXPECT_EQ(pDialog->GetResult(), 1001);
 
     // The two menus answer into their own fields; the HUD menu takes the higher focused id, 0 with none.
     CRefPtr<CQuestMenuButtonDlg> pButtons = Build<CQuestMenuButtonDlg>("CQuestMenuButtonDlg", {1001}, "CPuzzleButton");
     Focus(pButtons->GetChildByID(1001));
     EXPECT_TRUE(pButtons->OnCommand(1001, 0));
-    EXPECT_EQ(pButtons->m_nMenuButtonResult, 1001);
-    EXPECT_EQ(pButtons->m_nResult, 0);
+    EXPECT_EQ(pButtons->GetMenuButtonResult(), 1001);
+    EXPECT_EQ(pButtons->GetResult(), 0);
 
     CRefPtr<CQuestMenuDlg> pMenu = Build<CQuestMenuDlg>("CQuestMenuDlg", {1003, 1007}, "CPuzzleButton");
     Focus(pMenu->GetChildByID(1007));
@@ -255,7 +255,7 @@ TEST_F(QuestDialogTest, CommandsAreTakenOnlyFromTheFocusedChild)
     EXPECT_EQ(pMenu->m_nHoverX, 175);
     EXPECT_EQ(pMenu->m_nHoverY, 165);
     EXPECT_TRUE(pMenu->OnCommand(1007, 0));
-    EXPECT_EQ(pMenu->m_nMenuResult, 1007);
+    EXPECT_EQ(pMenu->GetMenuResult(), 1007);
     desktop.SetFocus(nullptr);
     pMenu->Update(0.1, 0.01);
     EXPECT_EQ(pMenu->m_nHoverId, 0);
@@ -263,7 +263,7 @@ TEST_F(QuestDialogTest, CommandsAreTakenOnlyFromTheFocusedChild)
     // No show tween runs for the menus.
     pMenu->Show();
     pMenu->Update(0.2, 0.01);
-    EXPECT_FALSE(pMenu->m_pShowTween);
+    EXPECT_FALSE(pMenu->GetShowTween());
 }
 
 // The answer buttons of a 400 x 200 dialog, fitted to its place object: 1001 at (20, 50) and 1002 at (60, 50), each
@@ -399,7 +399,7 @@ TEST_F(QuestDialogTest, TheHiddenResultTakesCommandsOnlyOnceItsPictureIsComplete
     Focus(pDialog->GetChildByID(1001));
 
     // Without a sprite the picture stays invisible and commands are refused.
-    pDialog->m_fFadeAlpha = 1.0f;
+    pDialog->SetFadeAlpha(1.0f);
     for (int i = 1; i <= 30; ++i)
         pDialog->Update(0.1 * i, 0.1);
     EXPECT_FLOAT_EQ(pPicture->m_Color.a, 0.0f);
@@ -421,7 +421,7 @@ TEST_F(QuestDialogTest, TheHiddenResultTakesCommandsOnlyOnceItsPictureIsComplete
     EXPECT_FALSE(pDialog->OnCommand(1001, 0));
     pDialog->m_fPictureAlpha = 0.999f;
     EXPECT_TRUE(pDialog->OnCommand(1001, 0));
-    EXPECT_EQ(pDialog->m_nResult, 1001);
+    EXPECT_EQ(pDialog->GetResult(), 1001);
 }
 
 TEST_F(QuestDialogTest, ButtonLooksFadeWithFocusAndPressAtTheirSpeeds)
@@ -508,11 +508,11 @@ TEST(QuestButtons, ResizableAndHintButtonsMeasureTheirPieces)
     EXPECT_EQ(kept.right, 140);
 
     CRefPtr<CPuzzleHintButton> pHint(new CPuzzleHintButton());
-    pHint->m_fCharge = 0.5f;
+    pHint->ShowCharge(0.5f, pHint->GetMargin());
     EXPECT_FLOAT_EQ(pHint->GetChargedSourceWidth(100.0f), 50.0f);
-    pHint->m_nMargin = 10;
+    pHint->ShowCharge(pHint->GetCharge(), 10);
     EXPECT_FLOAT_EQ(pHint->GetChargedSourceWidth(100.0f), 50.0f);
-    pHint->m_fCharge = 1.0f;
+    pHint->ShowCharge(1.0f, pHint->GetMargin());
     EXPECT_FLOAT_EQ(pHint->GetChargedSourceWidth(100.0f), 95.0f);
 }
 
@@ -528,7 +528,7 @@ TEST_F(QuestDialogTest, TheHintButtonShowsTheHandOnlyWhenChargedAndEnabled)
     } cases[] = {{0.99f, false, 0}, {1.0f, true, 0}, {1.0f, false, 12}};
     for (const auto& c : cases) {
         desktop.SetCursorId(0);
-        pHint->m_fCharge = c.fCharge;
+        pHint->ShowCharge(c.fCharge, pHint->GetMargin());
         SetStyleBits(pHint, Engine::Controls::STYLE_DISABLED, c.bDisabled);
         EXPECT_TRUE(pHint->OnSetCursor());
         EXPECT_EQ(desktop.GetCursorId(), c.nCursor) << c.fCharge << c.bDisabled;

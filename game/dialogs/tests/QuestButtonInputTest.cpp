@@ -150,7 +150,7 @@ TEST_F(QuestButtonInputTest, TheHandCursorReachesTheShellsGraphicsCursorOnlyFrom
     } cases[] = {{140, 0.0f, 12}, {200, 0.5f, 1}, {200, 1.0f, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x * 10 + static_cast<int>(c.fCharge * 2));
-        hint.m_fCharge = c.fCharge;
+        hint.ShowCharge(c.fCharge, hint.GetMargin());
         Desktop().SetCursorId(1);
         m_app.SetMouse(c.x, 165);
         Desktop().RouteInput(Desktop().GetInputTransform());

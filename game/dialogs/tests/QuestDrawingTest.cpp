@@ -13,6 +13,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/TestFont.h"
 
 #include <gtest/gtest.h>
@@ -193,7 +194,7 @@ TEST_F(QuestDrawingTest, ResizableAndHintButtonsDrawTheirPiecesAndCharge)
     // Half charged: the disabled look, then the left half of the 10-pixel normal frame stretched by 100 / 10.
     SetVisible(&ChildOf<CBaseControl>(*pDialog, 1001), false);
     SetVisible(&hint, true);
-    hint.m_fCharge = 0.5f;
+    hint.ShowCharge(0.5f, hint.GetMargin());
     quads = Draw();
     ASSERT_EQ(quads.size(), 2u);
     EXPECT_EQ(quads[0].right - quads[0].left, 100.0f);
@@ -202,7 +203,7 @@ TEST_F(QuestDrawingTest, ResizableAndHintButtonsDrawTheirPiecesAndCharge)
     EXPECT_EQ(quads[1].bottom - quads[1].top, 20.0f);
 
     // Charged: the normal look and the hover over it; no highlight at 0.
-    hint.m_fCharge = 1.0f;
+    hint.ShowCharge(1.0f, hint.GetMargin());
     hint.m_fHover = 0.5f;
     quads = Draw();
     ASSERT_EQ(quads.size(), 2u);
@@ -259,11 +260,9 @@ TEST_F(QuestDrawingTest, ABalloonStaticStretchesItsMiddleAroundTheTail)
     const CRefPtr<CSprFile> pPieces =
         MakeSprites(&graphics, {{"l", 10, 10}, {"m", 1, 10}, {"r", 10, 10}, {"t", 10, 10}});
     auto& balloon = ChildOf<CPuzzleBaloonStatic>(*pDialog, 1005);
-    balloon.m_pLeft = pPieces->GetAnimSpriteTexture("l");
-    balloon.m_pMiddle = pPieces->GetAnimSpriteTexture("m");
-    balloon.m_pRight = pPieces->GetAnimSpriteTexture("r");
-    balloon.m_pTail2 = pPieces->GetAnimSpriteTexture("t");
-    balloon.m_nTailPos = 2;
+    balloon.SetPieces(pPieces->GetAnimSpriteTexture("l"), pPieces->GetAnimSpriteTexture("m"),
+                      pPieces->GetAnimSpriteTexture("r"), nullptr, pPieces->GetAnimSpriteTexture("t"));
+    balloon.SetTail(2, false);
     std::vector<SDrawnQuad> quads = Draw();
     // The tail is centred at 2 x (100 / 3) = 66.
     const float withTail[][2] = {{120, 130}, {130, 181}, {181, 191}, {191, 210}, {210, 220}};
@@ -272,7 +271,7 @@ TEST_F(QuestDrawingTest, ABalloonStaticStretchesItsMiddleAroundTheTail)
         EXPECT_EQ(quads[i].left, withTail[i][0]) << i;
         EXPECT_EQ(quads[i].right, withTail[i][1]) << i;
     }
-    balloon.m_nTailPos = 0;
+    balloon.SetTail(0, false);
     quads = Draw();
     ASSERT_EQ(quads.size(), 3u);
     EXPECT_EQ(quads[1].left, 130.0f);
@@ -447,7 +446,7 @@ TEST_F(QuestDrawingTest, TheHintBalloonDrawsAtItsWindowFadedThroughTheGlobalAlph
                     {"tip_top", 1, 4},         {"tip_right_top", 4, 4}, {"tip_left_bottom", 4, 4},
                     {"tip_bottom", 1, 4},      {"tip_right_bottom", 4, 4}, {"tip_center", 1, 1}});
     pDialog->m_Balloon.Setup(CBalloonFrame::TIP_NONE, &graphics, {0, 0, 100, 100}, pPieces.Get(), nullptr);
-    pDialog->m_fAlpha = 0.5f;
+    CPuzzleDlgStates::SetAlpha(*pDialog, 0.5f);
     graphics.SetGlobalAlpha(0.8f);
     const std::vector<SDrawnQuad> quads = Draw();
     ASSERT_EQ(quads.size(), 9u);

@@ -131,10 +131,10 @@ TEST_F(VideoScreen, ASkipInTheLastSecondStillCountsAndTheCheatOnlySkipsBeforeThe
     CVideoScreen& video = ShowVideo(true, false, 0);
     Play(video, 0.0, 1.2);
     ASSERT_TRUE(video.m_bEnding);
-    video.m_pSkipDlg->m_nResult = 1001;
+    video.m_pSkipDlg->Answer(1001);
     video.StepUpdate(1.2, 0.02);
     EXPECT_TRUE(HasLine(log, "SURVEY: VIDEO_SKIPPED = 1.2"));
-    EXPECT_EQ(video.m_pSkipDlg->m_nResult, 0);
+    EXPECT_EQ(video.m_pSkipDlg->GetResult(), 0);
     EXPECT_NE(video.m_pSkipDlg->m_nStyle & Engine::Controls::STYLE_INPUT_BLOCKED, 0u);
     auto* pBank = dynamic_cast<Engine::Sound::CSampleBankFile*>(video.GetMusicChannel().Get());
     ASSERT_NE(pBank, nullptr);

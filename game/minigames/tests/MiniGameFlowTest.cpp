@@ -102,11 +102,11 @@ TEST_F(MiniGameFlow, TheSkipButtonChargesOverItsTime)
         // The charge also rises while the game fades in.
         world.Step(c.nStepsToFull - 1, 0.125);
         EXPECT_TRUE(pSkip->m_nStyle & Engine::Controls::STYLE_DISABLED);
-        EXPECT_LT(pSkip->m_fCharge, 1.0f);
-        EXPECT_EQ(pSkip->m_nMargin, 4);
+        EXPECT_LT(pSkip->GetCharge(), 1.0f);
+        EXPECT_EQ(pSkip->GetMargin(), 4);
         world.Step(1, 0.125);
         EXPECT_FALSE(pSkip->m_nStyle & Engine::Controls::STYLE_DISABLED);
-        EXPECT_EQ(pSkip->m_fCharge, 1.0f);
+        EXPECT_EQ(pSkip->GetCharge(), 1.0f);
         world.Step(1, 0.125);
         EXPECT_EQ(game.GetSkipCharge(), 1.0f);
     }

@@ -223,7 +223,7 @@ TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTwee
     // The result dialog fades out and its step lets it go.
     part.GetDialogs().GetHiddenResult()->Hide();
     auto* pDesktop = static_cast<Engine::Controls::CDesktopManager*>(m_app.m_pDesktop);
-    for (int32_t i = 1; i <= 30 && !part.GetDialogs().GetHiddenResult()->m_bHidden; ++i)
+    for (int32_t i = 1; i <= 30 && !part.GetDialogs().GetHiddenResult()->IsHidden(); ++i)
         pDesktop->Tick(1.0 + 0.1 * i, 0.1);
     bool bOverHud = false;
     part.GetDialogSteps().UpdateHiddenResultDialog(bOverHud);

@@ -314,7 +314,7 @@ TEST_F(ChapterLoad, TheGuideButtonShowsForAGuideOfSeveralEntriesWithoutTouchInpu
         EXPECT_FALSE(pPart->GetProgress().HasMap());
         // The trophy button takes the common place's picture and its size.
         const auto* pTrophy = static_cast<const CPuzzleButton*>(pPart->GetGameDialog()->GetChildByID(1013).Get());
-        EXPECT_STREQ(pTrophy->m_pPicture->GetName().CStr(), "trophy");
+        EXPECT_STREQ(pTrophy->GetPicture()->GetName().CStr(), "trophy");
         EXPECT_EQ(pTrophy->m_rcWindow.right - pTrophy->m_rcWindow.left, 48);
         EXPECT_EQ(pTrophy->m_rcWindow.bottom - pTrophy->m_rcWindow.top, 36);
     }

@@ -545,7 +545,7 @@ TEST_F(ChapterRoad, EscapeAsThePlatformsKeyboardHoldsItOpensThePause)
     m_fTime += kRoadStep;
     m_app.StepUpdate(m_fTime, kRoadStep);
     ASSERT_TRUE(Part()->GetDialogs().GetPause());
-    EXPECT_TRUE(Part()->GetDialogs().GetPause()->m_bShowRequested);
+    EXPECT_TRUE(Part()->GetDialogs().GetPause()->IsShowRequested());
     m_app.ReleaseKeys();
 }
 

@@ -23,6 +23,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/ScriptedMusicBank.h"
 #include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
@@ -294,9 +295,9 @@ TEST_F(GameDialogs, EscapeOpensThePauseWithAFadeAndLosingTheFocusShowsItAtOnce)
     part.GetDialogSteps().CheckOpenPause();
     ASSERT_TRUE(part.GetDialogs().GetPause());
     EXPECT_EQ(LayerOf(part.GetDialogs().GetPause().Get()), "gamepause_root");
-    EXPECT_TRUE(part.GetDialogs().GetPause()->m_bShowRequested);
-    EXPECT_FALSE(part.GetDialogs().GetPause()->m_bShown);
-    EXPECT_FLOAT_EQ(part.GetDialogs().GetPause()->m_fAlpha, 0.0f);
+    EXPECT_TRUE(part.GetDialogs().GetPause()->IsShowRequested());
+    EXPECT_FALSE(part.GetDialogs().GetPause()->IsFullyShown());
+    EXPECT_FLOAT_EQ(part.GetDialogs().GetPause()->GetAlpha(), 0.0f);
     EXPECT_NE(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
     // Centred on the screen by its frame control's size.
     EXPECT_EQ(part.GetDialogs().GetPause()->m_rcWindow.left, 512 - 20);
@@ -316,8 +317,8 @@ TEST_F(GameDialogs, EscapeOpensThePauseWithAFadeAndLosingTheFocusShowsItAtOnce)
     m_app.SetJustSuspended(true);
     part.GetDialogSteps().CheckOpenPause();
     ASSERT_TRUE(part.GetDialogs().GetPause());
-    EXPECT_TRUE(part.GetDialogs().GetPause()->m_bShown);
-    EXPECT_FALSE(part.GetDialogs().GetPause()->m_bShowRequested);
+    EXPECT_TRUE(part.GetDialogs().GetPause()->IsFullyShown());
+    EXPECT_FALSE(part.GetDialogs().GetPause()->IsShowRequested());
     EXPECT_EQ(part.GetDialogs().GetPause()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
 }
 
@@ -386,7 +387,7 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
     Frames(1.2);
     m_app.SetAutoPlayActive(true);
     Frames(0.02);
-    EXPECT_TRUE(part.GetDialogs().GetPause()->m_bHideRequested);
+    EXPECT_TRUE(part.GetDialogs().GetPause()->IsHideRequested());
     Frames(1.5);
     EXPECT_FALSE(part.GetDialogs().GetPause());
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
@@ -404,8 +405,8 @@ TEST_F(GameDialogs, AutomaticPlayResumesAndYesToExitClosesBothAndLeavesAfterTheO
     // "Yes".
     Click(part.GetDialogs().GetExitConfirm()->GetChildByID(1001));
     ASSERT_TRUE(part.GetDialogs().GetExitConfirm());
-    EXPECT_TRUE(part.GetDialogs().GetExitConfirm()->m_bHideRequested);
-    EXPECT_TRUE(part.GetDialogs().GetPause()->m_bHideRequested);
+    EXPECT_TRUE(part.GetDialogs().GetExitConfirm()->IsHideRequested());
+    EXPECT_TRUE(part.GetDialogs().GetPause()->IsHideRequested());
     EXPECT_FALSE(part.GetFades().GetExitFade());
     for (int i = 0; i < 100 && part.GetDialogs().GetExitConfirm(); ++i)
         Frames(0.02);
@@ -425,7 +426,7 @@ TEST_F(GameDialogs, TheFrameUpdateAnswersTheDialogsAndLeavesOnceTheExitFadeHasRu
     ASSERT_TRUE(part.GetDialogs().GetHintBalloon()) << "the balloon waits for its answer";
     Click(pBalloon->FindChild(1002));
     Frames(1.5);
-    EXPECT_TRUE(pBalloon->m_bHidden);
+    EXPECT_TRUE(pBalloon->IsHidden());
     EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
 
     Escape();
@@ -625,13 +626,13 @@ TEST_F(CharacterDialog, OpeningBuildsTheBalloonAndKeepsTheFirstMessageOfTheChain
 {
     CDialogsPart& part = Open();
     ASSERT_TRUE(part.GetDialogs().GetCharacter());
-    EXPECT_TRUE(part.GetDialogs().GetCharacter()->m_bShown);
+    EXPECT_TRUE(part.GetDialogs().GetCharacter()->IsFullyShown());
     EXPECT_EQ(part.GetDialogs().GetCharacter()->GetChildByID(1002)->GetText(), CString("Hello"));
     auto* pBalloon =
         Engine::DynamicCast<CPuzzleBaloonStatic>(part.GetDialogs().GetCharacter()->GetChildByID(1005).Get());
     ASSERT_NE(pBalloon, nullptr);
-    EXPECT_EQ(pBalloon->m_nTailPos, 1);
-    EXPECT_NE(pBalloon->m_pTail2, nullptr);
+    EXPECT_EQ(pBalloon->GetTailPos(), 1);
+    EXPECT_NE(pBalloon->GetTailPiece(2), nullptr);
     EXPECT_EQ(part.GetMessages().GetMessageId(), CString("M1"));
     EXPECT_EQ(part.GetMessages().GetVoiceId(), CString("M1"));
     EXPECT_FALSE(part.GetMessages().IsVoiceInLocationBank());
@@ -685,7 +686,7 @@ TEST_F(CharacterDialog, TheFrameShowsTheTalkingFaceWithItsLipsAtTheVoicesLevel)
         part.GetDialogSteps().UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     ASSERT_FLOAT_EQ(part.GetMessages().GetLips(), 0.4f);
     // Half faded: the face would go through the shared target, which this device cannot make.
-    part.GetDialogs().GetCharacter()->m_fAlpha = 0.5f;
+    CPuzzleDlgStates::SetAlpha(*part.GetDialogs().GetCharacter(), 0.5f);
     EXPECT_EQ(TestSupport::ErrorOf([&] { part.GetRenderer().DrawCharacterDialog(); }), "");
     EXPECT_FALSE(lips.GetFlags() & PlaceSDK::CPlaceObject::FLAG_HIDDEN);
     auto& group = dynamic_cast<PlaceSDK::CPlaceGroupObject&>(lips);
@@ -736,11 +737,11 @@ TEST_F(CharacterDialog, AClickOnThePauseButtonOrTheSkipControlDoesNotAnswer)
          {part.GetHud().GetMenuButtonDialog()->GetChildByID(1001), part.GetDialogs().GetCharacter()->GetChildByID(1003)}) {
         Desktop()->SetHover(pControl.Get());
         part.GetDialogSteps().UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
-        EXPECT_TRUE(part.GetDialogs().GetCharacter()->m_bShown);
+        EXPECT_TRUE(part.GetDialogs().GetCharacter()->IsFullyShown());
     }
     Desktop()->SetHover(nullptr);
     part.GetDialogSteps().UpdateCharacterDialog(true, bBusy, 0.0, 0.1);
-    EXPECT_TRUE(part.GetDialogs().GetCharacter()->m_bHideRequested);
+    EXPECT_TRUE(part.GetDialogs().GetCharacter()->IsHideRequested());
 }
 
 TEST_F(CharacterDialog, DoneRunsThePersonHidingConnectorAtCloseAndNotAgain)
@@ -812,9 +813,9 @@ TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessag
     CDialogsPart& part = Open();
     EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(0.0, 0.0)) << "a message is on";
     part.GetDialogSteps().CloseCharacterDialog(m_fNow, false);
-    part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult = 1001;
+    CPuzzleDlgStates::AnswerMenuButton(*part.GetHud().GetMenuButtonDialog(), 1001);
     EXPECT_TRUE(part.GetNavigation().PrepareLocationChange(0.0, 0.0));
-    EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult, 0);
+    EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), 0);
 
     bool bBusy = false;
     part.OpenNotebook();
@@ -901,12 +902,12 @@ TEST_F(GameDialogs, TheHintBalloonStandsAtItsCornerForEachPlacement)
         EXPECT_EQ(part.GetDialogs().GetHintBalloon()->m_rcWindow.left, c.nLeft) << c.nLeft << " " << c.nTop;
         EXPECT_EQ(part.GetDialogs().GetHintBalloon()->m_rcWindow.top, c.nTop) << c.nLeft << " " << c.nTop;
         EXPECT_EQ(part.GetDialogs().GetHintBalloon()->GetChildByID(1002)->GetText(), CString("Hi"));
-        EXPECT_TRUE(part.GetDialogs().GetHintBalloon()->m_bShowRequested);
+        EXPECT_TRUE(part.GetDialogs().GetHintBalloon()->IsShowRequested());
     }
     Frames(1.2);
     Click(part.GetDialogs().GetHintBalloon()->GetChildByID(1002));
     ASSERT_TRUE(part.GetDialogs().GetHintBalloon());
-    EXPECT_TRUE(part.GetDialogs().GetHintBalloon()->m_bHideRequested);
+    EXPECT_TRUE(part.GetDialogs().GetHintBalloon()->IsHideRequested());
     Frames(1.5);
     EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_nStyle & Controls::STYLE_INPUT_BLOCKED, 0u);
@@ -953,7 +954,7 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
     part.GetDialogSteps().UpdateLocationComplete(0.3);
     ASSERT_TRUE(part.GetDialogs().GetLocationComplete());
     EXPECT_FALSE(part.GetDialogs().IsLocationCompletePending());
-    EXPECT_TRUE(part.GetDialogs().GetLocationComplete()->m_bShowRequested);
+    EXPECT_TRUE(part.GetDialogs().GetLocationComplete()->IsShowRequested());
     EXPECT_EQ(part.GetDialogs().GetLocationComplete()->m_rcWindow.left, 512 - 200);
     EXPECT_EQ(part.GetDialogs().GetLocationComplete()->m_rcWindow.top, 384 - 75 - 100);
     const std::vector<std::string> lines = log.Lines();
@@ -978,15 +979,15 @@ TEST_F(GameDialogs, TheLocationCompleteOkClosesAtTheSpeedOfAutomaticPlayOrInASec
         ASSERT_TRUE(part.GetDialogs().GetLocationComplete());
         const CRefPtr<CPuzzleDlg> pDialog = part.GetDialogs().GetLocationComplete();
         Frames(1.2);
-        ASSERT_FALSE(pDialog->m_bHideRequested) << "the dialog waits for its OK";
+        ASSERT_FALSE(pDialog->IsHideRequested()) << "the dialog waits for its OK";
         m_app.SetAutoPlayActive(bAuto);
         if (bAuto)
             Frames(0.02);  // automatic play answers by itself
         else
             Click(pDialog->GetChildByID(1001));  // "OK"
         m_app.SetAutoPlayActive(false);
-        ASSERT_TRUE(pDialog->m_bHideRequested || pDialog->m_bHidden);
-        EXPECT_FLOAT_EQ(pDialog->m_fShowDuration, bAuto ? 0.01f : 1.0f);
+        ASSERT_TRUE(pDialog->IsHideRequested() || pDialog->IsHidden());
+        EXPECT_FLOAT_EQ(pDialog->GetShowDuration(), bAuto ? 0.01f : 1.0f);
         for (int i = 0; i < 200 && part.GetDialogs().GetLocationComplete(); ++i)
             Frames(0.02);
         EXPECT_FALSE(part.GetDialogs().GetLocationComplete());
@@ -1074,9 +1075,9 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
         section.AddPage(pName);
     part.OpenNotebook();
     ASSERT_TRUE(part.GetDialogs().GetNotebook());
-    EXPECT_EQ(part.GetDialogs().GetNotebook()->m_nShowEffect, 3);
-    ASSERT_NE(part.GetDialogs().GetNotebook()->m_pBackground, nullptr);
-    EXPECT_STREQ(part.GetDialogs().GetNotebook()->m_pBackground->GetName().CStr(), "bg");
+    EXPECT_EQ(part.GetDialogs().GetNotebook()->GetShowEffect(), 3);
+    ASSERT_NE(part.GetDialogs().GetNotebook()->GetBackground(), nullptr);
+    EXPECT_STREQ(part.GetDialogs().GetNotebook()->GetBackground()->GetName().CStr(), "bg");
     Settle();
     bool bBusy = false;
     const auto answer = [&](int32_t nAnswer) {
@@ -1170,13 +1171,13 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     bool bBusy = false;
     SetMouse(1000, 700, true, false);
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
-    EXPECT_TRUE(part.GetDialogs().GetGuidePicture()->m_bHideRequested);
+    EXPECT_TRUE(part.GetDialogs().GetGuidePicture()->IsHideRequested());
     SetMouse(1000, 700, false, false);
     Settle();
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_FALSE(part.GetDialogs().GetGuidePicture());
     ASSERT_TRUE(part.GetDialogs().GetGuide());
-    EXPECT_TRUE(part.GetDialogs().GetGuide()->m_bShown);
+    EXPECT_TRUE(part.GetDialogs().GetGuide()->IsFullyShown());
 
     // A table entry jumps to its chapter's page; the last page does not turn further.
     CStrategyGuide& guide = *part.GetWindows().GetStrategyGuide();
@@ -1273,8 +1274,8 @@ TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
 {
     CDialogsPart& part = Open();
     CQuestCombineDlg& dialog = *part.GetDialogs().GetCombine();
-    EXPECT_TRUE(dialog.m_bShown);
-    EXPECT_FLOAT_EQ(dialog.m_fFadeAlpha, 1.0f);
+    EXPECT_TRUE(dialog.IsFullyShown());
+    EXPECT_FLOAT_EQ(dialog.GetFadeAlpha(), 1.0f);
     PressSlot(0, Item(0));
     EXPECT_EQ(dialog.m_pSlotItem[0], Item(0));
     EXPECT_TRUE(Item(0)->m_bInCombineSlot);
@@ -1401,7 +1402,7 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
         Click(pDialog->GetChildByID(nAnswer));
         frames(1.5);
         EXPECT_FALSE(part.GetDialogs().GetSkipTutorial());
-        EXPECT_TRUE(pDialog->m_bHidden);
+        EXPECT_TRUE(pDialog->IsHidden());
         EXPECT_FALSE(profile.m_bSkipTutorialRequest);
         EXPECT_EQ(pTutorial->IsFinished(), nAnswer == 1002);
         EXPECT_EQ(profile.m_bGameFlag1, nAnswer == 1002);

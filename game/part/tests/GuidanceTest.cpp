@@ -32,6 +32,7 @@
 #include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
+#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/RecordingGameGraphics.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
@@ -465,14 +466,14 @@ TEST_F(Guidance, GoingBackClearsPendingCommandsAndHidesTheLabels)
     CPartGame& part = *Part();
     for (bool bMap : {false, true}) {
         SCOPED_TRACE(bMap ? "map command" : "back");
-        part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult = 1001;
+        CPuzzleDlgStates::AnswerMenuButton(*part.GetHud().GetMenuButtonDialog(), 1001);
         CInventoryPanelStates::ShowLabel(*part.GetInventory());
         part.GetHud().GetHudDialog()->m_pHoverCaption->m_bShown = true;
         if (bMap)
             part.GetNavigation().GoToChapterMap(part.GetInput().GetStep().fGameTime, kGuideStep);
         else
             part.GetNavigation().GoBack(true, part.GetInput().GetStep().fGameTime, kGuideStep);
-        EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->m_nMenuButtonResult, 0);
+        EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), 0);
         EXPECT_FALSE(part.GetInventory()->IsLabelShown());
         EXPECT_FALSE(part.GetHud().GetHudDialog()->m_pHoverCaption->m_bShown);
     }

@@ -23,6 +23,7 @@
 #include "tests/support/NullGameGraphics.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -604,11 +605,11 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
     part.GetProgress().RestorePlayTime(12.5);
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
-    part.GetHud().GetHudDialog()->m_nMenuResult = 1003;
+    part.GetHud().GetHudDialog()->AnswerMenu(1003);
     part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
     EXPECT_EQ(part.GetHints().GetMapPresses(), 1);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
     bool bSurvey = false;
     for (const std::string& line : log.Lines())
         bSurvey |= line.find("SURVEY: CHAPTER") != std::string::npos &&
@@ -616,9 +617,9 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
     EXPECT_TRUE(bSurvey);
 
     for (int32_t nId : {1006, 1008}) {
-        part.GetHud().GetHudDialog()->m_nMenuResult = nId;
+        part.GetHud().GetHudDialog()->AnswerMenu(nId);
         part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-        EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
+        EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
     }
     EXPECT_EQ(part.GetHints().GetMapPresses(), 1);
 }
@@ -638,7 +639,7 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     part.m_pTestTutorial = pTutorial;
     ClickHud(1010);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 7);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
     EXPECT_FALSE(pTutorial->GetStep()->m_bButtonClicked);
     ClickHud(1009);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 0);
@@ -667,21 +668,21 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
         part.GetInteraction().UpdateMisclicks(false, true, nullptr, 0.02);
     Enter(1);
     ASSERT_TRUE(part.GetInput().IsCursorFrozen());
-    part.GetHud().GetHudDialog()->m_nMenuResult = 1012;
+    part.GetHud().GetHudDialog()->AnswerMenu(1012);
     part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     ASSERT_TRUE(part.GetDialogs().GetCombine());
     EXPECT_EQ(part.GetInput().GetFreezeTime(), 0.0);
     EXPECT_EQ(part.GetInput().GetMisclicks(), 0);
     ASSERT_TRUE(part.IsInputBlocked());
 
-    part.GetHud().GetHudDialog()->m_nMenuResult = 1010;
+    part.GetHud().GetHudDialog()->AnswerMenu(1010);
     part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 7);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 0);
-    part.GetHud().GetHudDialog()->m_nMenuResult = 1013;
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
+    part.GetHud().GetHudDialog()->AnswerMenu(1013);
     part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_nMenuResult, 1013) << "the trophy room waits";
-    part.GetHud().GetHudDialog()->m_nMenuResult = 0;
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 1013) << "the trophy room waits";
+    part.GetHud().GetHudDialog()->ClearMenuResult();
 }
 
 TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtOneSecondInCheatMode)
@@ -829,7 +830,7 @@ TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
     m_app.SetGameGraphics(&fills);
     part.GetDialogs().SetPause(part.GetDialogSteps().BuildDialog<CPuzzleDlg>("gamepause", nullptr));
     SetStyleBits(part.GetDialogs().GetPause().Get(), Engine::Controls::STYLE_VISIBLE, true);
-    part.GetDialogs().GetPause()->m_fAlpha = 0.5f;
+    CPuzzleDlgStates::SetAlpha(*part.GetDialogs().GetPause(), 0.5f);
     part.Render();
     // "render_black_max_alpha" 0.6 at half the pause's alpha, then the whole exit fade.
     EXPECT_EQ(fills.m_fills, (std::vector<uint32_t>{0x4C000000u, 0xFF000000u}));
@@ -1117,7 +1118,7 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
                            SCase{false, 300, 60, false, false, false}}) {
         SCOPED_TRACE(testing::Message() << c.bShown << " " << c.x << "," << c.y << " " << c.bAutoPlay);
         SetStyleBits(&bar, kVisible, c.bShown);
-        part.GetHud().GetHudDialog()->m_fAlpha = 1.0f;
+        CPuzzleDlgStates::SetAlpha(*part.GetHud().GetHudDialog(), 1.0f);
         m_app.SetAutoPlayActive(c.bAutoPlay);
         part.GetMessages().SetFloatingTime(2.0f);
         part.GetInput().GetStep() = {};

@@ -104,7 +104,7 @@ protected:
     bool IsDialogShown() const
     {
         const auto& pDialog = Part()->GetDialogs().GetCharacter();
-        return pDialog && pDialog->m_bShown;
+        return pDialog && pDialog->IsFullyShown();
     }
     // Saved as the application saves, and resumed as its "Continue" does.
     void SaveAndContinue()

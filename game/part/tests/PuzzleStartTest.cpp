@@ -397,7 +397,7 @@ TEST_F(PuzzleSkip, WithAchievementsTheFirstPressAsksAndTheConfirmedOneSkips)
     m_pPuzzle->m_bSkippable = true;
     m_part.GetConnectors().SkipLogicObject(1.0, 0.5);
     ASSERT_TRUE(m_part.GetDialogs().GetSkipConfirm());
-    EXPECT_TRUE(m_part.GetDialogs().GetSkipConfirm()->m_bShowRequested);
+    EXPECT_TRUE(m_part.GetDialogs().GetSkipConfirm()->IsShowRequested());
     EXPECT_FALSE(m_pPuzzle->m_bCompleted);
     m_part.GetConnectors().SkipLogicObject(1.0, 0.5);
     EXPECT_FALSE(m_part.GetDialogs().GetSkipConfirm());

@@ -5,6 +5,7 @@
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -72,15 +73,12 @@ TEST(PartGameSmallObjects, ADialogsHiddenLevelFollowsItsFlagsAndItsFadeTween)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
         CRefPtr<CPuzzleDlg> pDialog(new CPuzzleDlg());
-        pDialog->m_bShown = c.bShown;
-        pDialog->m_bHidden = c.bHidden;
-        pDialog->m_bShowRequested = c.bShowing;
-        pDialog->m_bHideRequested = c.bHiding;
+        CPuzzleDlgStates::SetShowStage(*pDialog, c.bShown, c.bHidden, c.bShowing, c.bHiding);
         CRefPtr<Engine::CTweenNode> pClock(new Engine::CTweenNode(nullptr, 0.0));
         if (c.bTween) {
             // At a quarter of the way from 0 to 1.
-            pDialog->m_pShowTween = CRefPtr<Engine::CTweenFloatBase>(
-                new Engine::CTweenFloatAccelDecel(pClock, 0.0f, 1.0f, 0.0, 1.0, 0.0, 0.0));
+            CPuzzleDlgStates::SetShowTween(*pDialog, CRefPtr<Engine::CTweenFloatBase>(new Engine::CTweenFloatAccelDecel(
+                                                         pClock, 0.0f, 1.0f, 0.0, 1.0, 0.0, 0.0)));
             pClock->Update(0.25, 0.25);
         }
         EXPECT_FLOAT_EQ(pDialog->GetHiddenLevel(), c.fLevel);

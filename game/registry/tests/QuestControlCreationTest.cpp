@@ -135,7 +135,7 @@ TEST_F(QuestControlCreation, ADialogTakesTheCommandOfTheChildTheDesktopTracksOnl
 {
     CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("CQuestSkipDlg", {1001, 1002});
     ASSERT_TRUE(pDialog);
-    pDialog->m_nResult = 77;
+    pDialog->Answer(77);
     CBaseControl* pSecond = pDialog->GetChildByID(1002).Get();
     desktop.SetFocus(nullptr);
     desktop.SetCapture(pSecond, false);
@@ -144,16 +144,16 @@ TEST_F(QuestControlCreation, ADialogTakesTheCommandOfTheChildTheDesktopTracksOnl
     // A child that does not exist, and one that is there but not tracked.
     EXPECT_FALSE(pDialog->OnCommand(1005, 0));
     EXPECT_FALSE(pDialog->OnCommand(1001, 0));
-    EXPECT_EQ(pDialog->m_nResult, 77);
+    EXPECT_EQ(pDialog->GetResult(), 77);
     EXPECT_TRUE(pDialog->OnCommand(1002, 0));
-    EXPECT_EQ(pDialog->m_nResult, 1002);
+    EXPECT_EQ(pDialog->GetResult(), 1002);
 
     // A key click comes once the capture is gone: the focused child answers.
     desktop.SetCapture(nullptr, false);
     desktop.SetFocus(pDialog->GetChildByID(1001).Get());
     ASSERT_EQ(desktop.GetFocus(), pDialog->GetChildByID(1001).Get());
     EXPECT_TRUE(pDialog->OnCommand(1001, 0));
-    EXPECT_EQ(pDialog->m_nResult, 1001);
+    EXPECT_EQ(pDialog->GetResult(), 1001);
     desktop.SetFocus(nullptr);
 }
 
@@ -166,10 +166,10 @@ TEST_F(QuestControlCreation, TheHiddenObjectResultTakesNoCommandUntilItsPictureH
         pDialog->m_fPictureAlpha = fAlpha;
         EXPECT_FALSE(pDialog->OnCommand(1001, 0)) << fAlpha;
     }
-    EXPECT_EQ(pDialog->m_nResult, 0);
+    EXPECT_EQ(pDialog->GetResult(), 0);
     pDialog->m_fPictureAlpha = 0.999f;
     EXPECT_TRUE(pDialog->OnCommand(1001, 0));
-    EXPECT_EQ(pDialog->m_nResult, 1001);
+    EXPECT_EQ(pDialog->GetResult(), 1001);
     desktop.SetCapture(nullptr, false);
 }
 

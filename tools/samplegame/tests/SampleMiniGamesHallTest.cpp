@@ -468,7 +468,7 @@ TEST_F(SampleMiniGamesHall, AGameEndsByItsSkipOnceTheQuestionIsConfirmed)
     player.ClickControl(*pSkip);
     ASSERT_TRUE(pGame->GetSkipConfirm());
     const Engine::CRefPtr<CPuzzleDlg> pConfirm = pGame->GetSkipConfirm();
-    player.FramesUntil([&] { return pConfirm->m_bShown; }, 3.0);
+    player.FramesUntil([&] { return pConfirm->IsFullyShown(); }, 3.0);
     player.Wait(0.2);
     EXPECT_FALSE(pGame->IsSkipped());
     player.ClickControl(*pConfirm->GetChildByID(1001));

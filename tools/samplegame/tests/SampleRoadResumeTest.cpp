@@ -232,7 +232,8 @@ bool ClickCoin(const CResumeApp& app, CResumeDriver& road)
 void CloseCoinsTip(const CResumeApp& app, CResumeDriver& road)
 {
     CPartGame& part = *PartOf(app);
-    road.FrameUntil([&] { return part.GetDialogs().GetHintBalloon() && part.GetDialogs().GetHintBalloon()->m_bShown; });
+    road.FrameUntil(
+        [&] { return part.GetDialogs().GetHintBalloon() && part.GetDialogs().GetHintBalloon()->IsFullyShown(); });
     if (!part.GetDialogs().GetHintBalloon())
         return;
     // It blocks the game until its button is pressed: the button stands on the screen.
@@ -296,13 +297,13 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
         EXPECT_TRUE(OnScreen(*pPauseButton)) << pPauseButton->GetScreenOffset().left << ", "
                                              << pPauseButton->GetScreenOffset().top;
         road.Click(*pPauseButton);
-        ASSERT_TRUE(
-            road.FrameUntil([&] { return part.GetDialogs().GetPause() && part.GetDialogs().GetPause()->m_bShown; }));
+        ASSERT_TRUE(road.FrameUntil(
+            [&] { return part.GetDialogs().GetPause() && part.GetDialogs().GetPause()->IsFullyShown(); }));
         road.Click(*part.GetDialogs().GetPause()->FindChild(1001));
         ASSERT_TRUE(road.FrameUntil([&] { return !part.GetDialogs().GetPause(); }));
         road.PressEscape();
-        ASSERT_TRUE(
-            road.FrameUntil([&] { return part.GetDialogs().GetPause() && part.GetDialogs().GetPause()->m_bShown; }));
+        ASSERT_TRUE(road.FrameUntil(
+            [&] { return part.GetDialogs().GetPause() && part.GetDialogs().GetPause()->IsFullyShown(); }));
 
         // Its exit, then the confirmation's yes: the game part leaves and the menu follows with the chapter saved.
         Engine::Controls::CBaseControl* pExit = part.GetDialogs().GetPause()->FindChild(1004).Get();
@@ -310,7 +311,7 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
         EXPECT_TRUE(OnScreen(*pExit));
         road.Click(*pExit);
         ASSERT_TRUE(road.FrameUntil(
-            [&] { return part.GetDialogs().GetExitConfirm() && part.GetDialogs().GetExitConfirm()->m_bShown; }));
+            [&] { return part.GetDialogs().GetExitConfirm() && part.GetDialogs().GetExitConfirm()->IsFullyShown(); }));
         Engine::Controls::CBaseControl* pYes = part.GetDialogs().GetExitConfirm()->FindChild(1001).Get();
         ASSERT_NE(pYes, nullptr);
         EXPECT_TRUE(OnScreen(*pYes));

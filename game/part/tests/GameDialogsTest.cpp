@@ -372,7 +372,7 @@ TEST_F(GameDialogs, ThePauseWithTheGuideOnlyWithTouchAndTheGuideButtonShown)
     SLoadedChapter loaded(m_chapter, 3, false);
     CPartGame* pPart = loaded.pPart.Get();
     pPart->GetHud().SetGuideButtonShown(true);
-    pPart->GetHud().GetMenuButtonDialog()->m_nMenuButtonResult = 1005;
+    CPuzzleDlgStates::AnswerMenuButton(*pPart->GetHud().GetMenuButtonDialog(), 1005);
     pPart->GetDialogSteps().CheckOpenPause();
     ASSERT_TRUE(pPart->GetDialogs().GetPause());
     EXPECT_EQ(LayerOf(pPart->GetDialogs().GetPause().Get()), "gamepause_with_guide_root");

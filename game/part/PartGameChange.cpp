@@ -100,7 +100,7 @@ void CPartNavigation::RunLocationEntryActions(CLogicBlock* pBlock, double fNow, 
 void CPartNavigation::PrepareLocationObjects(CQuestLocationController* pLocation)
 {
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
-        if (pObject->m_pLocation == pLocation && pObject->NeedsPreparation())
+        if (pObject->GetLocation() == pLocation && pObject->NeedsPreparation())
             pObject->PrepareForLocation();
 }
 

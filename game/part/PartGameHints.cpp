@@ -112,8 +112,8 @@ void CPartGame::UpdateHintCharge(double fGameTime, double fGameStep)
 
     if (AreCheatsActive() && KeyWentDown(Engine::KEY_F2)) {
         for (CQuestObject* pObject : m_chapter.GetQuestObjects())
-            if (pObject->IsHintTarget() && pObject->m_bActive && pObject->m_pLocation == m_chapter.GetCurrentLocation())
-                pObject->m_fHintGlow = 1.0f;
+            if (pObject->IsHintTarget() && pObject->IsActive() && pObject->GetLocation() == m_chapter.GetCurrentLocation())
+                pObject->LightHintGlow();
         m_hints.SetCharge(1.0f);
     }
 

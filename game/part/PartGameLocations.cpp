@@ -524,8 +524,8 @@ void CPartNavigation::MarkCollectedHoObjects()
     if (pLocation == nullptr || !pLocation->IsHiddenObjectSceneWithItems() || !pLocation->m_bItemListFlag)
         return;
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
-        if (pObject->m_bClassicHiddenObject && (pObject->m_bFlying || (pObject->m_bActive && pObject->IsHidden())))
-            pObject->m_bCollected = true;
+        if (pObject->IsClassicHiddenObject() && (pObject->m_bFlying || (pObject->IsActive() && pObject->IsHidden())))
+            pObject->MarkCollected();
 }
 
 void CPartGame::ChooseSparkleObject()
@@ -537,9 +537,9 @@ void CPartGame::ChooseSparkleObject()
     static constexpr int32_t kMarkedCursors[] = {1, 2, 3, 4, 10, 20, 21, 22, 23, 24, 25};
     m_frame.GetSparkleCandidates().clear();
     for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
-        if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bCoin || pObject->m_bNoSparkle)
+        if (pObject->GetLocation() != pLocation || !pObject->IsActive() || pObject->m_bCoin || pObject->m_bNoSparkle)
             continue;
-        const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors), pObject->m_nCursorType) !=
+        const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors), pObject->GetCursorType()) !=
                              std::end(kMarkedCursors);
         if (!bMarked || pObject->m_bForceSparkle)
             m_frame.GetSparkleCandidates().push_back(pObject);

@@ -162,13 +162,13 @@ CQuestObject* CPartLoader::CreateQuestObjectByClass(CLogicBlock* pBlock)
 
 void CPartLoader::ApplyObjectInitFlags(CQuestObject* pObject, CLogicBlock* pBlock)
 {
-    const int32_t nCurrent = (pObject->IsHidden() ? 0 : kInitVisible) + (pObject->m_bActive ? kInitActive : 0);
+    const int32_t nCurrent = (pObject->IsHidden() ? 0 : kInitVisible) + (pObject->IsActive() ? kInitActive : 0);
     const int32_t nFlags = ResolveObjectInitFlags(pBlock, nCurrent);
     if ((nFlags & kInitVisible) != 0)
         pObject->ShowPlaceObject();
     else
         pObject->Hide();
-    pObject->m_bActive = (nFlags & kInitActive) != 0;
+    pObject->SetActive((nFlags & kInitActive) != 0);
 }
 
 CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLogic)
@@ -205,26 +205,27 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
         if (pObject == nullptr)
             pObject = m_game.m_controllerTable.Create<CQuestObject>(&m_game);
     }
-    pObject->m_pObjectBlock = pBlock;
+    pObject->BindObjectBlock(pBlock);
     pObject->BindPlaceObject(pPlaceObject);
+    CQuestObject::SBlockSettings settings = pObject->GetBlockSettings();
     if (m_game.m_pGameApp != nullptr)
-        pObject->m_fStrokeFadeSpeed = 1.0f / m_game.m_pGameApp->GetGameSettings().GetFloat("stroke_fade_time");
+        settings.m_fStrokeFadeSpeed = 1.0f / m_game.m_pGameApp->GetGameSettings().GetFloat("stroke_fade_time");
     m_game.m_controllerTable.Register(pBlock, pObject);
 
     if (HasLogicProperty(properties, "PersonPlaceLayer")) {
-        pObject->m_pPersonLayer =
+        settings.m_pPersonLayer =
             PlaceSDK::GetLayerProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PersonPlaceLayer");
-        pObject->m_bPersonFlip = ReadBoolProperty(properties, "PersonFlip", false);
+        settings.m_bPersonFlip = ReadBoolProperty(properties, "PersonFlip", false);
     }
-    pObject->m_pPickupPicture = pPickup;
+    settings.m_pPickupPicture = pPickup;
     if (pStroke != nullptr) {
         PlaceSDK::CPlaceObject& stroke = pStroke->GetObject();
         auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&stroke);
         if (stroke.GetTypeId() == kObjectsGroupObjectType && pGroup != nullptr)
-            pObject->m_outlines = pGroup->GetChildren();
+            settings.m_outlines = pGroup->GetChildren();
         else
-            pObject->m_outlines.push_back(&stroke);
-        for (PlaceSDK::CPlaceObject* pOutline : pObject->m_outlines) {
+            settings.m_outlines.push_back(&stroke);
+        for (PlaceSDK::CPlaceObject* pOutline : settings.m_outlines) {
             Engine::CColor color = pOutline->GetColor();
             color.a = 0.0f;
             pOutline->SetColor(color);
@@ -233,52 +234,53 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
     m_game.m_chapter.AddQuestObject(pObject);
 
     if (HasLogicProperty(properties, "InventoryPosition")) {
-        pObject->m_bInventoryItem = true;
-        pObject->m_nCursorType = kCursorPickup;
+        settings.m_bInventoryItem = true;
+        settings.m_nCursorType = kCursorPickup;
     }
-    pObject->m_bSelectedObjectAboveCursor = ReadBoolProperty(properties, "SelectedObjectAboveCursor", false);
-    pObject->m_bObjectDragApply = ReadBoolProperty(properties, "ObjectDragApply", false);
-    pObject->m_bObjectCanDrag = ReadBoolProperty(properties, "ObjectCanDrag", false);
-    pObject->m_bDisableMessages = ReadBoolProperty(properties, "DisableMessages", false);
-    pObject->m_bSkipIfInventoryObjectApplied = ReadBoolProperty(properties, "SkipIfInventoryObjectApplied", false);
-    pObject->m_bAlwaysShowCounter = ReadBoolProperty(properties, "AlwaysShowCounter", false);
-    pObject->m_bDontShowHover = ReadBoolProperty(properties, "DontShowHover", false);
+    settings.m_bSelectedObjectAboveCursor = ReadBoolProperty(properties, "SelectedObjectAboveCursor", false);
+    settings.m_bObjectDragApply = ReadBoolProperty(properties, "ObjectDragApply", false);
+    settings.m_bObjectCanDrag = ReadBoolProperty(properties, "ObjectCanDrag", false);
+    settings.m_bDisableMessages = ReadBoolProperty(properties, "DisableMessages", false);
+    settings.m_bSkipIfInventoryObjectApplied = ReadBoolProperty(properties, "SkipIfInventoryObjectApplied", false);
+    settings.m_bAlwaysShowCounter = ReadBoolProperty(properties, "AlwaysShowCounter", false);
+    settings.m_bDontShowHover = ReadBoolProperty(properties, "DontShowHover", false);
     if (HasLogicProperty(properties, "ClickMessage"))
         pObject->SetClickMessage(m_game.GetLocaleManager().FindString(ReadStringProperty(properties, "ClickMessage")));
-    pObject->m_bPickupHintAlways = ReadBoolProperty(properties, "PickupHintAlways", false);
+    settings.m_bPickupHintAlways = ReadBoolProperty(properties, "PickupHintAlways", false);
     if (HasLogicProperty(properties, "CursorType"))
-        pObject->m_nCursorType = LogicSDK::GetIntegerProperty(properties, "CursorType");
+        settings.m_nCursorType = LogicSDK::GetIntegerProperty(properties, "CursorType");
 
     const PlaceSDK::CPlaceFile* pPlace = pPlaceObject->GetPlaceFile();
     const CString placePath = pPlace != nullptr ? pPlace->GetPath() : CString();
-    pObject->m_bInLocation0 = placePath.Find("location0") >= 0;
-    pObject->m_bCanCheckNextObject = ReadBoolProperty(properties, "CanCheckNextObject", false);
+    settings.m_bInLocation0 = placePath.Find("location0") >= 0;
+    settings.m_bCanCheckNextObject = ReadBoolProperty(properties, "CanCheckNextObject", false);
     if (bChapterLogic)
         ApplyObjectInitFlags(pObject, pBlock);
     else
-        pObject->m_bActive = false;
+        pObject->SetActive(false);
 
     const bool bNoteBook = ReadBoolProperty(properties, "NoteBook", false);
     const bool bLocationsFromXml = m_game.m_progress.AreLocationsFromXml();
     if (bNoteBook)
         m_game.m_progress.SetLocationsFromXml(false);
-    pObject->m_pLocation = m_game.FindLocationByPlaceFileName(placePath);
+    pObject->SetLocation(m_game.FindLocationByPlaceFileName(placePath));
     m_game.m_progress.SetLocationsFromXml(bLocationsFromXml);
 
     CString name = pBlock->m_sName;
     if (HasLogicProperty(properties, "NameID"))
         name = m_game.GetLocaleManager().FindString(ReadStringProperty(properties, "NameID"));
-    pObject->m_bNoteBook = bNoteBook;
-    pObject->m_bDontShowNotebook = ReadBoolProperty(properties, "DontShowNotebook", false);
-    pObject->m_bShowNotebookGlim = ReadBoolProperty(properties, "ShowNotebookGlim", false);
-    pObject->m_bPerson = ReadBoolProperty(properties, "Person", false);
-    pObject->m_bHeroPerson = ReadBoolProperty(properties, "HeroPerson", false);
-    pObject->m_bCrossFadeOnPickup = ReadBoolProperty(properties, "CrossFadeOnPickup", false);
-    pObject->m_name = name;
+    settings.m_bNoteBook = bNoteBook;
+    settings.m_bDontShowNotebook = ReadBoolProperty(properties, "DontShowNotebook", false);
+    settings.m_bShowNotebookGlim = ReadBoolProperty(properties, "ShowNotebookGlim", false);
+    settings.m_bPerson = ReadBoolProperty(properties, "Person", false);
+    settings.m_bHeroPerson = ReadBoolProperty(properties, "HeroPerson", false);
+    settings.m_bCrossFadeOnPickup = ReadBoolProperty(properties, "CrossFadeOnPickup", false);
+    settings.m_name = name;
     if (m_game.m_pGameApp != nullptr)
-        pObject->m_fPersonFadeTime = m_game.m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
-    pObject->m_bClassicHiddenObject = ReadBoolProperty(properties, "ClassicHiddenObject", false);
+        settings.m_fPersonFadeTime = m_game.m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
+    settings.m_bClassicHiddenObject = ReadBoolProperty(properties, "ClassicHiddenObject", false);
 
+    pObject->ApplyBlockSettings(settings);
     const PlaceSDK::CPlaceObject* pKey = &pPlaceObject->GetObject();
     m_game.m_chapter.RegisterPlaceObject(pKey, pObject, pBlock);
     return pObject;
@@ -383,8 +385,7 @@ void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
         if (pOwner == nullptr)
             continue;
         const auto link = [pOwner](CQuestObject* pPart) {
-            pPart->m_pCounterOwner = pOwner;
-            pOwner->m_parts.push_back(pPart);
+            pOwner->AddPart(pPart);
         };
         ForEachInput(pCounter, [&](CLogicConnector* pInput) {
             CLogicBlock* pSource = ObjectsSourceOf(pInput);
@@ -399,9 +400,7 @@ void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
                     if (pPart == nullptr)
                         return;
                     link(pPart);
-                    pPart->m_bInventoryItem = true;
-                    if (!pPart->m_bClassicHiddenObject)
-                        pPart->m_nCursorType = kCursorPickup;
+                    pPart->MakeInventoryItem(pPart->IsClassicHiddenObject() ? pPart->GetCursorType() : kCursorPickup);
                 });
             } else if (ObjectsIsA<LogicSDK::CLogicActionObjectBlock>(pSource) || ObjectsIsA<LogicSDK::CLogicMessageBlock>(pSource)) {
                 int32_t nCount = 0;
@@ -431,15 +430,14 @@ void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
 void CPartLoader::MarkPickupObjects()
 {
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        if (pObject->m_bClassicHiddenObject || pObject->m_bInventoryItem || pObject->m_pObjectBlock == nullptr)
+        if (pObject->IsClassicHiddenObject() || pObject->IsInventoryItem() || pObject->GetObjectBlock() == nullptr)
             continue;
         bool bPickup = false;
-        ForEachInput(pObject->m_pObjectBlock->GetMaster(), [&](CLogicConnector* pConnector) {
+        ForEachInput(pObject->GetObjectBlock()->GetMaster(), [&](CLogicConnector* pConnector) {
             bPickup = bPickup || (CLogicBlock::GetConnectorFlags(pConnector) & kObjectsConnectorPickup) != 0;
         });
         if (bPickup) {
-            pObject->m_bInventoryItem = true;
-            pObject->m_nCursorType = kCursorPickup;
+            pObject->MakeInventoryItem(kCursorPickup);
         }
     }
 }
@@ -536,7 +534,7 @@ void CPartGame::FillClassicHiddenList(CQuestLocationController* pLocation)
 {
     pLocation->m_classicHiddenObjects.clear();
     for (CQuestObject* pObject : m_chapter.GetClassicHiddenObjects()) {
-        if (pObject->m_pLocation == pLocation)
+        if (pObject->GetLocation() == pLocation)
             pLocation->m_classicHiddenObjects.push_back(pObject);
     }
 }
@@ -573,26 +571,26 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
         auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock));
         if (pObject == nullptr)
             return;
-        if (pObject->m_bClassicHiddenObject) {
+        if (pObject->IsClassicHiddenObject()) {
             classics.push_back(pObject);
-            pObject->m_bActive = false;
-            pObject->m_bEnabledByInit = false;
+            pObject->SetActive(false);
+            pObject->SetEnabledByInit(false);
         }
-        if (pObject->m_pLocation == nullptr)
+        if (pObject->GetLocation() == nullptr)
             return;
         if (pLocation == nullptr) {
-            pLocation = pObject->m_pLocation;
+            pLocation = pObject->GetLocation();
             for (CQuestObject* pClassic : m_chapter.GetClassicHiddenObjects()) {
-                if (pClassic->m_pLocation == pLocation)
-                    pClassic->m_bActive = false;
+                if (pClassic->GetLocation() == pLocation)
+                    pClassic->SetActive(false);
             }
-        } else if (pObject->m_pLocation != pLocation) {
+        } else if (pObject->GetLocation() != pLocation) {
             Engine::CLogger::GetInstance().Printf("Location for all HO objects should be same: ObjectBlock '%s'",
                                                   pObjectBlock->m_sName.CStr());
-            pLocation = pObject->m_pLocation;
+            pLocation = pObject->GetLocation();
         }
-        if (pObject->m_bClassicHiddenObject)
-            pObject->m_bFound = false;
+        if (pObject->IsClassicHiddenObject())
+            pObject->SetFound(false);
     });
     if (pLocation == nullptr)
         throw Engine::CException("Hidden-object scene of block '%s' has no location", pBlock->m_sName.CStr());
@@ -621,8 +619,8 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
                 auto* pObject = pObjectBlock != nullptr
                                     ? Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock))
                                     : nullptr;
-                if (pObject != nullptr && pObject->m_bClassicHiddenObject)
-                    pObject->m_bEnabledByInit = true;
+                if (pObject != nullptr && pObject->IsClassicHiddenObject())
+                    pObject->SetEnabledByInit(true);
             }
             if (nInitIndex == nSceneIndex)
                 ExecuteActionBlock(pConnector, true, -1, true, false, false, fTime, fStep);
@@ -631,14 +629,14 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
     if (nSceneIndex == 0) {
         ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
             auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock));
-            if (pObject != nullptr && !(pObject->m_bClassicHiddenObject && pObject->m_bEnabledByInit))
+            if (pObject != nullptr && !(pObject->IsClassicHiddenObject() && pObject->IsEnabledByInit()))
                 m_loader.ApplyObjectInitFlags(pObject, pObjectBlock);
         });
     }
 
     int32_t nActive = 0;
     for (const CQuestObject* pObject : pLocation->m_classicHiddenObjects)
-        nActive += pObject->m_bActive ? 1 : 0;
+        nActive += pObject->IsActive() ? 1 : 0;
     int32_t nInputs = 0;
     LogicSDK::CLogicIterator summators(document, false, false);
     while (summators.Next()) {
@@ -662,17 +660,17 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
     pLocation->ClearHOList();
     for (CQuestObject* pObject : pLocation->m_classicHiddenObjects) {
         const PlaceSDK::CPlaceCustomProperties* pProperties =
-            pObject->m_pObjectBlock != nullptr ? &PropertiesOf(pObject->m_pObjectBlock) : nullptr;
+            pObject->GetObjectBlock() != nullptr ? &PropertiesOf(pObject->GetObjectBlock()) : nullptr;
         pLocation->AddHOItem(pObject, pProperties != nullptr && HasLogicProperty(*pProperties, "NameID")
                                           ? ReadStringProperty(*pProperties, "NameID")
-                                          : pObject->m_pObjectBlock != nullptr ? pObject->m_pObjectBlock->m_sName
-                                                                               : pObject->m_name);
+                                          : pObject->GetObjectBlock() != nullptr ? pObject->GetObjectBlock()->m_sName
+                                                                               : pObject->GetName());
     }
     pLocation->StartHOList(pLocation->m_bPictureHidden);
     pLocation->RebuildHODisplayIndex();
     pLocation->m_itemsToFind.clear();
     for (CQuestObject* pObject : pLocation->m_hoObjects)
-        if (pObject->m_bActive)
+        if (pObject->IsActive())
             pLocation->m_itemsToFind.push_back(pObject);
     pLocation->m_bHOPlaying = true;
     pLocation->m_fHOPlayTime = 0.0;
@@ -691,7 +689,7 @@ void CPartGame::CompleteHiddenObjectScene(CQuestActionObjectController* pControl
             return;
         bFirst = false;
         if (auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock)))
-            pLocation = pObject->m_pLocation;
+            pLocation = pObject->GetLocation();
     });
     const int32_t nWithoutHints =
         pLocation != nullptr
@@ -734,7 +732,7 @@ bool CPartGame::IsObjectOfActionInLocation(const CQuestActionObjectController& c
     if (pFirst == nullptr || !ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pFirst)))
         return false;
     const auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(ObjectsTargetOf(pFirst)));
-    return pObject != nullptr && pObject->m_pLocation == &location;
+    return pObject != nullptr && pObject->GetLocation() == &location;
 }
 
 bool CPartGame::IsActionObjectInLocation(const CQuestActionObjectController& controller,
@@ -753,7 +751,7 @@ bool CPartGame::IsActionObjectInLocation(const CQuestActionObjectController& con
                 return;
             ForEachOutput(pOtherEnd, [&](CLogicConnector* pOut) {
                 auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(ObjectsTargetOf(pOut)));
-                bFound = bFound || (pObject != nullptr && pObject->m_pLocation == &location);
+                bFound = bFound || (pObject != nullptr && pObject->GetLocation() == &location);
             });
         };
         ForEachInput(pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, ObjectsSourceOf(pConnector)); });
@@ -770,8 +768,8 @@ bool CPartGame::IsActionObjectInLocation(const CQuestActionObjectController& con
     CQuestLocationController* pScene = nullptr;
     ForEachObjectBlock(*m_chapter.GetHOLogic()[static_cast<size_t>(nFile)], [&](CLogicBlock* pObjectBlock) {
         auto* pObject = Engine::DynamicCast<CQuestObject>(FindControllerByBlock(pObjectBlock));
-        if (pScene == nullptr && pObject != nullptr && pObject->m_bClassicHiddenObject)
-            pScene = pObject->m_pLocation;
+        if (pScene == nullptr && pObject != nullptr && pObject->IsClassicHiddenObject())
+            pScene = pObject->GetLocation();
     });
     if (pScene == nullptr || pScene->m_pBlock == nullptr)
         return false;
@@ -816,7 +814,7 @@ void CPartLoader::BuildChapterControllers()
             dynamic_cast<LogicSDK::CLogicHOController*>(&m_game.m_chapter.GetChapterLogic().GetController()))
         LogicSDK::ExpandPersonDialogs(*pController, m_game.m_chapter.GetChapterLogic());
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        if (pObject->m_bClassicHiddenObject)
+        if (pObject->IsClassicHiddenObject())
             m_game.m_chapter.AddClassicHiddenObject(pObject);
         pObject->ComputeSortKey();
     }

@@ -244,8 +244,8 @@ void CPartNavigation::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
                 auto* pObject = Engine::DynamicCast<CQuestObject>(
                     pObjectBlock != nullptr ? m_game.FindControllerByBlock(pObjectBlock) : nullptr);
                 // An exit that leads nowhere is passed over.
-                if (pObject != nullptr && pObject->m_pLocation != nullptr)
-                    targets.push_back(pObject->m_pLocation);
+                if (pObject != nullptr && pObject->GetLocation() != nullptr)
+                    targets.push_back(pObject->GetLocation());
             }
         }
     }

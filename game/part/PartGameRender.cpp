@@ -86,7 +86,7 @@ void CPartRenderer::DrawDraggedItem(bool bTouch)
     if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->m_pPlaceObject)) {
         if (pSprite->m_pSpriteInstance != nullptr) {
             pSprite->m_pSpriteInstance->m_Item.m_nFrame = GetDraggedItemFrame(
-                Engine::Graphics::SpriteFrameCount(*pSprite->m_pSpriteInstance), pItem->m_pCounterOwner != nullptr);
+                Engine::Graphics::SpriteFrameCount(*pSprite->m_pSpriteInstance), pItem->GetCounterOwner() != nullptr);
         }
     }
     int32_t mx = 0;
@@ -129,7 +129,7 @@ void CPartRenderer::FadeBackButton(float t)
     const bool bBefore = m_game.m_transition.WasBackButtonShown();
     const bool bNow = m_game.m_transition.IsBackButtonShown();
     const CQuestObject* pButton = m_game.m_transition.GetBackButton();
-    if (pButton != nullptr && pButton->m_pLocation == m_game.m_chapter.GetCurrentLocation()) {
+    if (pButton != nullptr && pButton->GetLocation() == m_game.m_chapter.GetCurrentLocation()) {
         // The transition's t runs from 1 to 0: a button that comes fades in, one that goes fades out.
         const float fAlpha = !bBefore && bNow ? 1.0f - t : (bBefore && !bNow ? t : 1.0f);
         pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fAlpha};

@@ -34,7 +34,7 @@ protected:
         CQuestObject* pQuest = m_game.CreateQuestObject(pObject);
         pQuest->m_pPlaceObject = m_place.File()->FindObject(*m_place.Layer(), pName);
         pQuest->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, bHidden);
-        pQuest->m_bActive = bActive;
+        pQuest->SetActive(bActive);
         pQuest->m_bDone = bDone;
         return pQuest;
     }
@@ -172,7 +172,7 @@ TEST_F(ConditionController, AndNeedsEveryConnectorOrOneAndEachStopsAtTheDeciding
     Link(m_pCondition, 3, Block(m_document.CreateObjectBlock(), "bare"));
     SetBlockOperation(kOr);
     EXPECT_EQ(Branch(), "yes");
-    m_game.GetChapter().GetQuestObjects().back()->m_bActive = false;
+    m_game.GetChapter().GetQuestObjects().back()->SetActive(false);
     SetBlockOperation(kAnd);
     EXPECT_EQ(Branch(), "no");
 }

@@ -139,7 +139,7 @@ protected:
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), pName);
         m_objects.push_back(std::make_unique<CScriptedQuestObject>(m_pPart.Get(), pBlock, area));
         CScriptedQuestObject& object = *m_objects.back();
-        object.m_pLocation = &location;
+        object.SetLocation(&location);
         m_pPart->GetChapter().AddQuestObject(&object);
         return object;
     }
@@ -148,7 +148,7 @@ protected:
     {
         LogicSDK::CLogicBlock* pAction =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), pName);
-        TestSupport::Connect(m_document, pAction, 1, 0, object.m_pObjectBlock, 0, 0);
+        TestSupport::Connect(m_document, pAction, 1, 0, object.GetObjectBlock(), 0, 0);
         return pAction;
     }
     void Step(int32_t nSteps = 1)
@@ -505,8 +505,8 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
 TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSoundUnlessItReturned)
 {
     LogicSDK::CLogicBlock* pOpen = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "open");
-    LogicSDK::CLogicConnector* pWaiting = TestSupport::Connect(m_document, pOpen, 1, 0, m_pTarget->m_pObjectBlock, 0, 0);
-    LogicSDK::CLogicConnector* pOther = TestSupport::Connect(m_document, pOpen, 1, 0, m_pItem->m_pObjectBlock, 0, 0);
+    LogicSDK::CLogicConnector* pWaiting = TestSupport::Connect(m_document, pOpen, 1, 0, m_pTarget->GetObjectBlock(), 0, 0);
+    LogicSDK::CLogicConnector* pOther = TestSupport::Connect(m_document, pOpen, 1, 0, m_pItem->GetObjectBlock(), 0, 0);
     // A connector that fires leaves this mark.
     TestSupport::SetBool(pWaiting->m_properties, "HideInventoryAfterScene", true);
     // Each firing plays the connector's sound.
@@ -555,8 +555,8 @@ TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSou
 TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMakesAPlainClick)
 {
     LogicSDK::CLogicBlock* pUse = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "use");
-    TestSupport::Connect(m_document, m_pItem->m_pObjectBlock, 1, 0, pUse, 0, 0);
-    TestSupport::Connect(m_document, pUse, 1, 0, m_pTarget->m_pObjectBlock, 0, 0);
+    TestSupport::Connect(m_document, m_pItem->GetObjectBlock(), 1, 0, pUse, 0, 0);
+    TestSupport::Connect(m_document, pUse, 1, 0, m_pTarget->GetObjectBlock(), 0, 0);
     m_pPart->GetInventory()->SelectItem(m_pItem, false);
     EXPECT_TRUE(m_pPart->GetInteraction().CanInteractWith(m_pTarget));
     m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
@@ -567,7 +567,7 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
     EXPECT_EQ(m_pPart->GetInventory()->GetSelected(), nullptr);
 
     LogicSDK::CLogicBlock* pOpen = ClickAction(*m_pTarget, "open");
-    TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "CanApplySelectedObject", true);
+    TestSupport::SetBool(m_pTarget->GetObjectBlock()->m_properties, "CanApplySelectedObject", true);
     pUse->m_nFlags = 0;
     m_pPart->GetInventory()->SelectItem(m_pItem, false);
     m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
@@ -578,7 +578,7 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
 
 TEST_F(UseAndPickup, TheNoFeedbackByteCountsNothing)
 {
-    m_pTarget->m_bDisableMessages = true;
+    m_pTarget->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bDisableMessages = true; });
     m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
     m_pPart->GetInventory()->SelectItem(m_pItem, false);
     m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
@@ -614,9 +614,9 @@ TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
     if (!m_pPart->GetResources().GetCommonPlace())
         m_pPart->GetResources().SetCommonPlace(
             m_pPart->GetResources().GetPlaceFiles()->LoadPlaceFile("place/common.place", false));
-    TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "NotebookPage", true);
+    TestSupport::SetBool(m_pTarget->GetObjectBlock()->m_properties, "NotebookPage", true);
     m_pPart->PickupObject(m_pTarget, true, 1, 0);
-    EXPECT_TRUE(m_pTarget->m_bNotebookPageTaken);
+    EXPECT_TRUE(m_pTarget->IsNotebookPageTaken());
     EXPECT_TRUE(m_pTarget->m_bFlying);
     EXPECT_EQ(m_pPart->GetInventory()->GetPartsInFlight(), (std::vector<CQuestObject*>{m_pTarget}));
     m_pPart->PickupObject(m_pTarget, true, 1, 0);
@@ -624,7 +624,7 @@ TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
     EXPECT_EQ(m_pPart->GetInventory()->GetItems().size(), 0u);
 
     m_pPart->PickupObject(m_pItem, false, 0, 0);
-    EXPECT_TRUE(m_pItem->m_bInInventory);
+    EXPECT_TRUE(m_pItem->IsInInventory());
     EXPECT_EQ(m_pPart->GetInventory()->IndexOf(m_pItem), 0);
 }
 
@@ -1191,8 +1191,8 @@ TEST_F(Touch, ALockingItemDraggedOntoAnObjectItCanBeUsedOnActsWithoutASecondTap)
     CScriptedQuestObject& door = Object("door", *m_pLocation, {100, 100, 200, 200});
     CScriptedQuestObject& wall = Object("wall", *m_pLocation, {300, 100, 400, 200});
     LogicSDK::CLogicBlock* pUse = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "use");
-    TestSupport::Connect(m_document, key.m_pObjectBlock, 1, 0, pUse, 0, 0);
-    TestSupport::Connect(m_document, pUse, 1, 0, door.m_pObjectBlock, 0, 0);
+    TestSupport::Connect(m_document, key.GetObjectBlock(), 1, 0, pUse, 0, 0);
+    TestSupport::Connect(m_document, pUse, 1, 0, door.GetObjectBlock(), 0, 0);
     CInventoryPanel& inventory = *m_pPart->GetInventory();
     struct SCase {
         const char* pName;

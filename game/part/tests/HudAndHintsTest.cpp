@@ -234,8 +234,8 @@ protected:
         m_objects.push_back(std::make_unique<CQuestObject>(
             m_pPart.Get(), nullptr, place.File()->FindObject(*place.Layer(), pName)));
         CQuestObject& object = *m_objects.back();
-        object.m_pLocation = &location;
-        object.m_name = pName;
+        object.SetLocation(&location);
+        object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = pName; });
         m_pPart->GetChapter().AddQuestObject(&object);
         return object;
     }
@@ -434,14 +434,14 @@ TEST_F(HudAndHints, TheSpriteFrameCheckCountsFramesByKindAndPlace)
     m_pPart->GetChapter().ClearLocationsAndObjects();
     CQuestLocationController& location0 = Location("place/chapter1/location0.place");
     CQuestObject& start = Object(location0, "start_item", 0, 0, 50, 50, 4);
-    start.m_bInventoryItem = true;
+    start.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bInventoryItem = true; });
     CQuestObject& good = Object(location0, "good_start", 0, 0, 50, 50, 3);
-    good.m_bInventoryItem = true;
+    good.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bInventoryItem = true; });
     CQuestLocationController& location1 = Location();
     CQuestObject& item = Object(location1, "item", 0, 0, 50, 50, 2);
-    item.m_bInventoryItem = true;
+    item.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bInventoryItem = true; });
     CQuestObject& hidden = Object(location1, "feather", 0, 0, 50, 50, 3);
-    hidden.m_bClassicHiddenObject = true;
+    hidden.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bClassicHiddenObject = true; });
     CQuestObject& plain = Object(location1, "plain", 0, 0, 50, 50, 1);
     (void)plain;
     TestSupport::CLogCapture log;
@@ -558,15 +558,15 @@ TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
     CQuestObject& plain = Object(location, "plain", 0, 0, 10, 10);
     for (CQuestObject* pObject : {&target, &inactive, &elsewhere})
         pObject->m_highlightSprites.push_back(&pObject->m_pPlaceObject->GetObject());
-    inactive.m_bActive = false;
+    inactive.SetActive(false);
     m_app.m_bCheatsActive = true;
     m_app.GetInput()->GetKeyboard().m_keys[Engine::KEY_F2] = 0x80;
     part.UpdateHintCharge(1.0, 0.0);
     EXPECT_EQ(part.GetHints().GetCharge(), 1.0f);
-    EXPECT_EQ(target.m_fHintGlow, 1.0f);
-    EXPECT_EQ(inactive.m_fHintGlow, 0.0f);
-    EXPECT_EQ(elsewhere.m_fHintGlow, 0.0f);
-    EXPECT_EQ(plain.m_fHintGlow, 0.0f);
+    EXPECT_EQ(target.GetHintGlow(), 1.0f);
+    EXPECT_EQ(inactive.GetHintGlow(), 0.0f);
+    EXPECT_EQ(elsewhere.GetHintGlow(), 0.0f);
+    EXPECT_EQ(plain.GetHintGlow(), 0.0f);
 }
 
 TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
@@ -1150,8 +1150,8 @@ TEST_F(HudAndHints, ObjectLabelsGoLastToFirstOverTheCurrentLocationAndTheFilterD
     CQuestObject& coin = Object(scene, "coin", 0, 0, 10, 10);
     CQuestObject& elsewhere = Object(Location(), "elsewhere", 0, 0, 10, 10);
     (void)elsewhere;
-    cup.m_bActive = false;
-    coin.m_bFound = true;
+    cup.SetActive(false);
+    coin.SetFound(true);
     part.GetChapter().SetCurrentLocation(&scene);
     using SList = std::vector<const CQuestObject*>;
     struct SCase {

@@ -1075,16 +1075,16 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
     std::vector<std::unique_ptr<CQuestObject>> objects;
     const auto add = [&](int32_t nCursor) -> CQuestObject& {
         objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), nullptr, nullptr));
-        objects.back()->m_pLocation = &location1;
-        objects.back()->m_nCursorType = nCursor;
+        objects.back()->SetLocation(&location1);
+        objects.back()->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_nCursorType = nCursor; });
         m_pPart->GetChapter().AddQuestObject(objects.back().get());
         return *objects.back();
     };
     CQuestObject& marked = add(2);
     add(0).m_bCoin = true;
     add(0).m_bNoSparkle = true;
-    add(0).m_bActive = false;
-    add(0).m_pLocation = &window;
+    add(0).SetActive(false);
+    add(0).SetLocation(&window);
     CQuestObject& plain = add(7);
     m_app.SetTouch(3);
     // A single candidate is always taken and the turn stays at 0.
@@ -1131,7 +1131,7 @@ TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)
         LogicSDK::CLogicConnector* pExit = TestSupport::Connect(m_document, pAction, 1, 0, ho.m_pBlock, 0, 0);
         TestSupport::SetFlags(pExit->m_properties, "ConnectorFlags", 0x80);
         objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), pObjectBlock, nullptr));
-        objects.back()->m_pLocation = pTarget;
+        objects.back()->SetLocation(pTarget);
         m_pPart->GetControllerTable().Register(pObjectBlock, objects.back().get());
     }
     Enter(ho, Opt(true));

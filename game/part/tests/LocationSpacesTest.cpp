@@ -492,7 +492,7 @@ TEST_F(LocationSpaces, AWindowFindsItsExitButtonThroughTheLogicOrNamesItsPlace)
     TestSupport::Connect(m_document, pAction, 0, 0, parent.m_pBlock, 0, 0);
     TestSupport::Connect(m_document, pAction, 1, 0, pObjectBlock, 0, 0);
     CQuestExitButtonObject* pButton = Part().GetControllerTable().Create<CQuestExitButtonObject>(&Part());
-    pButton->m_pObjectBlock = pObjectBlock;
+    pButton->BindObjectBlock(pObjectBlock);
     pButton->m_pPlaceObject = windowPlace.File()->FindObject(*windowPlace.Layer(), "back");
     Part().GetControllerTable().Register(pObjectBlock, pButton);
     Part().GetNavigation().FindBackButton(windowPlace.File(), &window);

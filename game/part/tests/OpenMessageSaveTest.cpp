@@ -93,7 +93,7 @@ protected:
     CQuestObject* Object(const char* pBlockName) const
     {
         for (CQuestObject* pObject : Part()->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pBlockName))
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pBlockName))
                 return pObject;
         return nullptr;
     }

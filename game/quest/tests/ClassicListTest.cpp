@@ -108,7 +108,7 @@ public:
         m_pLocation->StartHOList(bPictures);
         m_pLocation->RebuildHODisplayIndex();
     }
-    static void Pick(CQuestObject& object) { object.m_nPickupState[1] = 1; }
+    static void Pick(CQuestObject& object) { object.RestorePickedUp(true); }
     void Step(double fSeconds, double fStep = 0.05)
     {
         for (double t = 0.0; t + 1e-9 < fSeconds; t += fStep)
@@ -157,12 +157,12 @@ TEST_F(ClassicList, ObjectsOfOneNameShareAnEntryAndCarryItsName)
     CQuestLocationController& location = Location();
     EXPECT_EQ(location.m_hoObjects, (std::vector<CQuestObject*>{&a, &b, &c}));
     EXPECT_EQ(location.m_hoGroups, (std::vector<std::vector<CQuestObject*>>{{&a, &c}, {&b}}));
-    EXPECT_STREQ(c.m_name.CStr(), "w1");
+    EXPECT_STREQ(c.GetName().CStr(), "w1");
     EXPECT_EQ(location.m_hoStates, (std::vector<float>{-1.0f, -1.0f}));
     EXPECT_EQ(location.m_hoAvailability, (std::vector<float>{-1.0f, -1.0f}));
 
     // An entry without an active object is not listed: the listed numbers skip it.
-    b.m_bActive = false;
+    b.SetActive(false);
     Add("w3");
     location.StartHOList(false);
     location.RebuildHODisplayIndex();
@@ -360,7 +360,7 @@ TEST_F(ClassicList, TwelveWordsTakeTheirFixedPlacesByWidth)
     const int32_t aRank[12] = {8, 1, 9, 10, 0, 11, 4, 3, 5, 6, 2, 7};
     for (size_t p = 0; p < 12; ++p)
         EXPECT_STREQ(location.m_hoNames[p].CStr(), ("w" + std::to_string(11 - aRank[p])).c_str()) << p;
-    EXPECT_EQ(location.m_hoGroups[0][0]->m_name, location.m_hoNames[0]);
+    EXPECT_EQ(location.m_hoGroups[0][0]->GetName(), location.m_hoNames[0]);
 }
 
 TEST_F(ClassicList, AnythingButTwelveWordsIsLoggedAndRefused)
@@ -504,7 +504,7 @@ TEST_F(ClassicList, SlotsCountListedGroupsAndEntriesPastThePositionsHaveNoPlace)
 {
     List(15);
     CQuestLocationController& location = Location();
-    location.m_hoGroups[1][0]->m_bActive = false;
+    location.m_hoGroups[1][0]->SetActive(false);
     CQuestObject& third = *location.m_hoGroups[2][0];
     EXPECT_EQ(Panel().GetClassicListSlot(&location, &third), 1);
     EXPECT_EQ(Panel().GetClassicListSlotCenter(&location, &third), (CPoint{200 + 90, 7 + 10}));

@@ -182,7 +182,7 @@ protected:
     CQuestObject* Object(const char* pName) const
     {
         for (CQuestObject* pObject : m_pPart->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
                 return pObject;
         return nullptr;
     }

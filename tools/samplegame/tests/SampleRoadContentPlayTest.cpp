@@ -86,7 +86,7 @@ public:
     CQuestObject* Object(const char* pName) const
     {
         for (CQuestObject* pObject : m_pPart->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
                 return pObject;
         return nullptr;
     }
@@ -135,7 +135,7 @@ TEST(SampleRoadContent, TheFirstChapterIsPlayedByClicksFromTheKeyIntoTheScene)
         for (const char* pItem : {"feather", "cup", "bell"}) {
             CQuestObject* pObject = road.Object(pItem);
             ASSERT_NE(pObject, nullptr) << pItem;
-            EXPECT_EQ(pObject->m_pLocation, road.Part().GetCurrentLocation()) << pItem;
+            EXPECT_EQ(pObject->GetLocation(), road.Part().GetCurrentLocation()) << pItem;
         }
     }
     CFileManager::GetInstance().Reset();

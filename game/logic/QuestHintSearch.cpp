@@ -418,9 +418,9 @@ bool CQuestHintList::AddLocationHints(CQuestLocationController* pLocation,
 {
     if (pLocation == nullptr)
         return false;
-    if (bAdd && !pLocation->m_exits.empty()) {
-        AddObjectHint(kPriorityElsewhere, pLocation->m_exits.front().first, nullptr);
-        m_entries.back().m_nReserved = pLocation->m_exits.front().second;
+    if (bAdd && !pLocation->GetExits().empty()) {
+        AddObjectHint(kPriorityElsewhere, pLocation->GetExits().front().first, nullptr);
+        m_entries.back().m_nReserved = pLocation->GetExits().front().second;
         return true;
     }
     if (std::find(visited.begin(), visited.end(), pLocation) != visited.end())

@@ -181,18 +181,18 @@ void CPartGame::HandleHudCommand(double fGameTime, double fGameStep, double /*fN
         if (m_chapter.GetCurrentLocation() != nullptr &&
             m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems()) {
             m_hints.CountPress(true);
-            ++m_chapter.GetCurrentLocation()->m_nHOHintsUsed;
+            m_chapter.GetCurrentLocation()->CountHOHint();
         } else {
             m_hints.CountPress(false);
         }
         CancelInteraction(false, false, true, true);
         const float fBefore = m_hints.GetCharge();
         const size_t nHintsBefore =
-            m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->m_shownHints.size() : 0;
+            m_chapter.GetCurrentLocation() != nullptr ? m_chapter.GetCurrentLocation()->GetShownHints().size() : 0;
         OnHintPressed();
         const bool bShown =
             m_hints.GetCharge() != fBefore || (m_chapter.GetCurrentLocation() != nullptr &&
-                                               m_chapter.GetCurrentLocation()->m_shownHints.size() != nHintsBefore);
+                                               m_chapter.GetCurrentLocation()->GetShownHints().size() != nHintsBefore);
         // A hint whose picture points the way keeps the charge; it is still announced while its picture shows.
         const bool bPicturesPending =
             m_chapter.GetCurrentLocation() != nullptr && m_chapter.GetCurrentLocation()->HasHintPictures();
@@ -337,7 +337,7 @@ void CPartGame::ReleaseObjectEffects(CQuestLocationController* pLocation)
 {
     if (pLocation == nullptr)
         return;
-    pLocation->m_shownHints.clear();
+    pLocation->ClearShownHints();
     pLocation->ClearHintVisuals();
 }
 

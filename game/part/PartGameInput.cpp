@@ -333,7 +333,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
             else
                 m_game.m_progress.CountEmptyClick(false);
             if (pLocation != nullptr)
-                ++pLocation->m_nEmptyClicks;
+                pLocation->CountEmptyClick();
             m_game.EndFloatingMessage();
             const CRect inner = m_game.GetInventoryInnerOnScreen();
             Engine::IGameGraphics* pGraphics =

@@ -315,34 +315,36 @@ CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
                                  pPlace ? pPlace->GetPath().CStr() : "", pBlock->m_sName.CStr());
     pLocation->SetBlock(pBlock);
     CheckLocationBlockConnectors(pBlock);
+    CQuestLocationController::SBlockSettings settings = pLocation->GetBlockSettings();
     if (pMarker != nullptr)
-        pLocation->m_pMapMarker = pMarker;
+        settings.m_pMapMarker = pMarker;
     if (HasLogicProperty(properties, "Cutscene"))
-        pLocation->m_bCutscene = ReadBoolProperty(properties, "Cutscene", false);
+        settings.m_bCutscene = ReadBoolProperty(properties, "Cutscene", false);
     if (HasLogicProperty(properties, "CanBeAboveInventory"))
-        pLocation->m_bCanBeAboveInventory = ReadBoolProperty(properties, "CanBeAboveInventory", false);
+        settings.m_bCanBeAboveInventory = ReadBoolProperty(properties, "CanBeAboveInventory", false);
     if (HasLogicProperty(properties, "ForceCrossFadeTime"))
-        pLocation->m_fForceCrossFadeTime = ReadFloatProperty(properties, "ForceCrossFadeTime", 0.0f);
+        settings.m_fForceCrossFadeTime = ReadFloatProperty(properties, "ForceCrossFadeTime", 0.0f);
     if (HasLogicProperty(properties, "SimpleCrossFade"))
-        pLocation->m_bSimpleCrossFade = ReadBoolProperty(properties, "SimpleCrossFade", false);
+        settings.m_bSimpleCrossFade = ReadBoolProperty(properties, "SimpleCrossFade", false);
     if (HasLogicProperty(properties, "ExitOnEmptyClick"))
-        pLocation->m_bExitOnEmptyClick = ReadBoolProperty(properties, "ExitOnEmptyClick", false);
+        settings.m_bExitOnEmptyClick = ReadBoolProperty(properties, "ExitOnEmptyClick", false);
     if (HasLogicProperty(properties, "ZoomInOnCrossFade")) {
-        pLocation->m_bZoomInOnCrossFade = ReadBoolProperty(properties, "ZoomInOnCrossFade", false);
-        if (pLocation->m_bZoomInOnCrossFade) {
+        settings.m_bZoomInOnCrossFade = ReadBoolProperty(properties, "ZoomInOnCrossFade", false);
+        if (settings.m_bZoomInOnCrossFade) {
             pLocation->m_pPlace->GetDocument().MarkGraphicsDirty();
             if (HasLogicProperty(properties, "ZoomToObject")) {
                 PlaceSDK::CPlaceObject& object =
                     PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), "ZoomToObject")
                         ->GetObject();
                 const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(object.GetTransform());
-                pLocation->m_bHasZoomPoint = true;
-                pLocation->m_afZoomPoint[0] = (rect.left + rect.right) / 2.0f;
-                pLocation->m_afZoomPoint[1] = (rect.top + rect.bottom) / 2.0f;
+                settings.m_bHasZoomPoint = true;
+                settings.m_afZoomPoint[0] = (rect.left + rect.right) / 2.0f;
+                settings.m_afZoomPoint[1] = (rect.top + rect.bottom) / 2.0f;
             }
         }
     }
-    pLocation->m_bEnabledAtStart = (GetLocationInitFlags(pBlock) & 1) != 0;
+    settings.m_bEnabledAtStart = (GetLocationInitFlags(pBlock) & 1) != 0;
+    pLocation->ApplyBlockSettings(settings);
     if (pBackground)
         pLocation->SetBackgroundPlace(pBackground.Get());
     m_game.m_controllerTable.Register(pBlock, pLocation);
@@ -471,10 +473,7 @@ void CPartLoader::LinkWindowLocations()
         for (CQuestLocationController* pB : m_game.m_chapter.GetLocations()) {
             if (pA == pB || !pB->m_pBackgroundPlace || !pA->m_pPlace || pB->m_pBackgroundPlace != pA->m_pPlace)
                 continue;
-            pB->m_pParentLocation = pA;
-            pB->m_pWindowParent = pA;
-            pA->m_windowLocations.push_back(pB);
-            pA->m_subLocations.push_back(pB);
+            pA->AddWindowLocation(pB);
         }
     }
 }
@@ -532,10 +531,10 @@ void ForEachObjectBlock(LogicSDK::CLogicDocument& document, F operation)
 
 void CPartGame::FillClassicHiddenList(CQuestLocationController* pLocation)
 {
-    pLocation->m_classicHiddenObjects.clear();
+    pLocation->ClearClassicHiddenObjects();
     for (CQuestObject* pObject : m_chapter.GetClassicHiddenObjects()) {
         if (pObject->GetLocation() == pLocation)
-            pLocation->m_classicHiddenObjects.push_back(pObject);
+            pLocation->AddClassicHiddenObject(pObject);
     }
 }
 
@@ -600,9 +599,9 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
         pClassic->ShowPlaceObject();
 
     pLocation->SetHOLogicFile(ReadStringProperty(properties, "LogicFile"));
-    pLocation->m_pHOController = FindControllerByBlock(pBlock);
+    pLocation->SetHOController(FindControllerByBlock(pBlock));
     FillClassicHiddenList(pLocation);
-    pLocation->m_bHOIndexZero = nSceneIndex == 0;
+    pLocation->SetHOIndexZero(nSceneIndex == 0);
 
     LogicSDK::CLogicIterator inits(document, false, false);
     while (inits.Next()) {
@@ -635,7 +634,7 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
     }
 
     int32_t nActive = 0;
-    for (const CQuestObject* pObject : pLocation->m_classicHiddenObjects)
+    for (const CQuestObject* pObject : pLocation->GetClassicHiddenObjects())
         nActive += pObject->IsActive() ? 1 : 0;
     int32_t nInputs = 0;
     LogicSDK::CLogicIterator summators(document, false, false);
@@ -653,12 +652,12 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
         throw Engine::CException(
             "Не совпадает кол-во входов в сумматоре ХО и кол-во объектов дли поиска на локации. %s",
             pBlock->m_sName.CStr());
-    if (auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pLocation->m_pHOController))
-        pLocation->m_bPictureHidden = pController->m_bPictureHidden;
+    if (auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pLocation->GetHOController()))
+        pLocation->SetPictureHidden(pController->m_bPictureHidden);
     // The location's list: each classic hidden object under its locale name ("NameID", else its block's name),
     // started once the init blocks have chosen the active ones; those are the items to find.
     pLocation->ClearHOList();
-    for (CQuestObject* pObject : pLocation->m_classicHiddenObjects) {
+    for (CQuestObject* pObject : pLocation->GetClassicHiddenObjects()) {
         const PlaceSDK::CPlaceCustomProperties* pProperties =
             pObject->GetObjectBlock() != nullptr ? &PropertiesOf(pObject->GetObjectBlock()) : nullptr;
         pLocation->AddHOItem(pObject, pProperties != nullptr && HasLogicProperty(*pProperties, "NameID")
@@ -666,15 +665,9 @@ CQuestLocationController* CPartGame::StartHiddenObjectScene(CLogicBlock* pBlock,
                                           : pObject->GetObjectBlock() != nullptr ? pObject->GetObjectBlock()->m_sName
                                                                                : pObject->GetName());
     }
-    pLocation->StartHOList(pLocation->m_bPictureHidden);
+    pLocation->StartHOList(pLocation->IsPictureHidden());
     pLocation->RebuildHODisplayIndex();
-    pLocation->m_itemsToFind.clear();
-    for (CQuestObject* pObject : pLocation->m_hoObjects)
-        if (pObject->IsActive())
-            pLocation->m_itemsToFind.push_back(pObject);
-    pLocation->m_bHOPlaying = true;
-    pLocation->m_fHOPlayTime = 0.0;
-    pLocation->m_nHOHintsUsed = 0;
+    pLocation->StartHOPlay();
     return pLocation;
 }
 
@@ -693,7 +686,7 @@ void CPartGame::CompleteHiddenObjectScene(CQuestActionObjectController* pControl
     });
     const int32_t nWithoutHints =
         pLocation != nullptr
-            ? m_progress.CountHiddenObjectScene(true, pLocation->m_fHOPlayTime, pLocation->m_nHOHintsUsed == 0)
+            ? m_progress.CountHiddenObjectScene(true, pLocation->GetHOPlayTime(), pLocation->GetHOHintsUsed() == 0)
             : m_progress.CountHiddenObjectScene(false, 0.0, false);
     CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
     if (AreAchievementsEnabled() && pProfile != nullptr) {
@@ -706,7 +699,7 @@ void CPartGame::CompleteHiddenObjectScene(CQuestActionObjectController* pControl
     // The location writes the scene's win statistics and closes its list.
     if (pLocation != nullptr) {
         pLocation->OnHOWin();
-        pLocation->m_bHOPlaying = false;
+        pLocation->StopHOPlay();
     }
     CQuestLogicController* pResult = nullptr;
     CLogicConnectorList* pList = pBlock->GetMaster()->GetList(1);

@@ -248,14 +248,14 @@ void CPartRenderer::Render()
     if (m_game.m_transition.IsRunning() && pLeft != nullptr && pLeft->GetBackgroundPlace())
         baseView = CMatrix23::Multiply(
             m_game.m_spaces.GetView(),
-            m_game.m_navigation.GetWindowZoomMatrix(pLeft->m_afZoomPoint[0], pLeft->m_afZoomPoint[1], false));
+            m_game.m_navigation.GetWindowZoomMatrix(pLeft->GetZoomPoint(0), pLeft->GetZoomPoint(1), false));
     m_game.ApplyTransform(baseView);
 
     // 4. What the frame is made of.
     const bool bTransitionLive = m_game.IsTransitionLive();
     CQuestLocationController* pSource = bTransitionLive ? m_game.m_transition.GetSource() : nullptr;
     CQuestLocationController* pCurrent = m_game.m_chapter.GetCurrentLocation();
-    const bool bSimpleFade = pCurrent != nullptr && pCurrent->m_bSimpleCrossFade;
+    const bool bSimpleFade = pCurrent != nullptr && pCurrent->IsSimpleCrossFade();
     const bool bClosingWindow = pSource != nullptr && pCurrent != nullptr && !bSimpleFade &&
                                 pSource->GetBackgroundPlace().Get() == pCurrent->m_pPlace.Get() &&
                                 pCurrent->m_pPlace;

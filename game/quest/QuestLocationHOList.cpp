@@ -455,3 +455,14 @@ void CQuestLocationController::OnHOWin()
         pController->m_bCompleted = true;
     m_pHOController = nullptr;
 }
+
+void CQuestLocationController::StartHOPlay()
+{
+    m_itemsToFind.clear();
+    for (CQuestObject* pObject : m_hoObjects)
+        if (pObject->IsActive())
+            m_itemsToFind.push_back(pObject);
+    m_bHOPlaying = true;
+    m_fHOPlayTime = 0.0;
+    m_nHOHintsUsed = 0;
+}

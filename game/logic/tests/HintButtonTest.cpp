@@ -62,7 +62,7 @@ TEST_F(HintButton, ShowObjectHintPicksTheVisualOfTheObjectsKind)
                                                    {22, 6}, {23, 7}, {24, 4}, {25, 5}};
     for (const auto& [nKind, nVisual] : visuals) {
         pObject->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_nCursorType = nKind; });
-        Location(m_pHall)->m_shownHints.clear();
+        Location(m_pHall)->ClearShownHints();
         m_game.m_calls.clear();
         EXPECT_FALSE(List().ShowObjectHint(pObject, 0, false)) << nKind;
         EXPECT_EQ(m_game.m_calls, CStrings{"ShowHint Lever " + std::to_string(nVisual) + " 1"}) << nKind;
@@ -87,7 +87,7 @@ TEST_F(HintButton, AHintShownAlreadyIsNotShownAgainAndAWindowLocationAnswersTrue
     EXPECT_FALSE(List().ShowObjectHint(pObject, 3, false));
     EXPECT_EQ(m_game.m_calls, CStrings{});
 
-    Location(pWindow)->m_pWindowParent = Location(m_pHall);
+    Location(m_pHall)->AddWindowLocation(Location(pWindow));
     EXPECT_TRUE(List().ShowObjectHint(pObject, 4, false));
     EXPECT_EQ(m_game.m_calls, CStrings{"ShowHint Door -1 1"});
 }
@@ -177,7 +177,7 @@ TEST_F(HintButton, ACombinePairShowsBothItemsAndSetsTheMark)
     m_game.GetHints().SetCombineHintsOn(true);
 
     EXPECT_EQ(Press(), (CStrings{"ShowHint null -1 1", "ShowHint null -1 1"}));
-    const auto& shown = Location(m_pHall)->m_shownHints;
+    const auto& shown = Location(m_pHall)->GetShownHints();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].second, reinterpret_cast<intptr_t>(Quest(pRope)));
     EXPECT_EQ(shown[1].second, reinterpret_cast<intptr_t>(Quest(pHook)));
@@ -196,7 +196,7 @@ TEST_F(HintButton, AnObjectHintInAHiddenObjectSceneSaysHOAndResetsTheScenesCount
     pObject->m_pPlaceObject = place.File()->FindObject(*place.Layer(), "Gem");
     pObject->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     Location(m_pHall)->m_bHiddenObjectScene = true;
-    Location(m_pHall)->m_itemsToFind = {pObject};
+    Location(m_pHall)->SetItemsToFind({pObject});
     Enter(m_pHall);
     m_game.GetProgress().RestorePlayTime(9.0);
 

@@ -129,7 +129,7 @@ TEST_F(HintSearch, AHiddenObjectSceneHintsVisibleItemsThatPassTheInventoryTestAn
     Quest(blocks[2])->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     CQuestLocationController* pLocation = Location(pScene);
     pLocation->m_bHiddenObjectScene = true;
-    pLocation->m_itemsToFind = {Quest(blocks[0]), Quest(blocks[1]), Quest(blocks[2])};
+    pLocation->SetItemsToFind({Quest(blocks[0]), Quest(blocks[1]), Quest(blocks[2])});
     m_game.GetInventory()->MarkGroupItem(Quest(blocks[0]));
     m_game.GetInventory()->MarkGroupItem(Quest(blocks[3]));
     Enter(pScene);
@@ -210,7 +210,7 @@ TEST_F(HintSearch, ActionsLeadToForcedObjectsReadyActionObjectsAndScenesWithItem
     for (CLogicBlock* pBlock : {pDoor, pChest, pWell, pStone})
         Put(pBlock, pHall);
     Location(pScene)->m_bHiddenObjectScene = true;
-    Location(pScene)->m_itemsToFind = {Quest(pStone)};
+    Location(pScene)->SetItemsToFind({Quest(pStone)});
     Enter(pHall);
 
     EXPECT_TRUE(List().AddActionObjectHints(Location(pHall), true));
@@ -391,7 +391,7 @@ TEST_F(HintLocations, ALocationReachableThroughAnotherGivesItsDoorAtPriorityZero
     EXPECT_TRUE(List().GetEntries().empty());
 
     // An exit of the location is taken first, with its value.
-    Location(pHall)->m_exits = {{Quest(pKey), 7}};
+    Location(pHall)->AddExit(Quest(pKey), 7);
     List().Clear();
     std::vector<CQuestLocationController*> visited;
     EXPECT_TRUE(List().AddLocationHints(Location(pHall), visited, true));

@@ -377,14 +377,14 @@ TEST_F(BlockControllers, ALocationBlockSetsItsLocationAndZoomsOnlyWithZoomInOnCr
     CTestPart& part = Load();
     const CQuestLocationController& zooming = *part.GetChapter().GetLocations()[1];
     const CQuestLocationController& plain = *part.GetChapter().GetLocations()[2];
-    EXPECT_TRUE(zooming.m_bHasZoomPoint);
-    EXPECT_FLOAT_EQ(zooming.m_afZoomPoint[0], 30.0f);
-    EXPECT_FLOAT_EQ(zooming.m_afZoomPoint[1], 35.0f);
-    EXPECT_FALSE(plain.m_bHasZoomPoint);
-    EXPECT_TRUE(plain.m_bCutscene);
-    EXPECT_FLOAT_EQ(plain.m_fForceCrossFadeTime, 0.5f);
-    EXPECT_FALSE(plain.m_bEnabledAtStart);
-    EXPECT_TRUE(part.GetChapter().GetLocations()[0]->m_bEnabledAtStart);
+    EXPECT_TRUE(zooming.HasZoomPoint());
+    EXPECT_FLOAT_EQ(zooming.GetZoomPoint(0), 30.0f);
+    EXPECT_FLOAT_EQ(zooming.GetZoomPoint(1), 35.0f);
+    EXPECT_FALSE(plain.HasZoomPoint());
+    EXPECT_TRUE(plain.IsCutscene());
+    EXPECT_FLOAT_EQ(plain.GetForceCrossFadeTime(), 0.5f);
+    EXPECT_FALSE(plain.IsEnabledAtStart());
+    EXPECT_TRUE(part.GetChapter().GetLocations()[0]->IsEnabledAtStart());
 }
 
 TEST_F(BlockControllers, TheEndFadeRunsFromBlackToClearOverTheMapFadeTimeOnTheRealTimeClock)
@@ -531,10 +531,10 @@ TEST_F(HiddenObjectScenes, OnlyInitBlocksOfTheScenesIndexFireButAllMarkTheirClas
     CQuestLocationController* pLocation = part.StartHiddenObjectScene(Block("scene"), 1.0, 0.5);
     ASSERT_EQ(pLocation, part.GetChapter().GetLocations()[3]);
     EXPECT_STREQ(pLocation->GetHOLogicFile().CStr(), "logic/chapter1_ho1.logic");
-    EXPECT_EQ(pLocation->m_pHOController, part.FindControllerByBlock(Block("scene")));
-    EXPECT_EQ(pLocation->m_classicHiddenObjects,
+    EXPECT_EQ(pLocation->GetHOController(), part.FindControllerByBlock(Block("scene")));
+    EXPECT_EQ(pLocation->GetClassicHiddenObjects(),
               (std::vector<CQuestObject*>{ControllerOf(HOBlock("item1")), ControllerOf(HOBlock("item2"))}));
-    EXPECT_TRUE(pLocation->m_bHOPlaying);
+    EXPECT_TRUE(pLocation->IsHOPlaying());
     for (const char* pName : {"item1", "item2"})
         EXPECT_TRUE(ControllerOf(HOBlock(pName))->IsEnabledByInit()) << pName;
     // The connector of the scene's index reached its object; the other did not.

@@ -352,7 +352,7 @@ TEST_F(FrameRender, AWindowFittedLikeAMiniGameFadesOutInItsOwnFitAndTheViewComes
     part.GetTransition().StartTweens(nullptr);
     for (const float fValue : {0.25f, 0.75f, 0.5f, 0.6f})
         part.GetTransition().AddTween(fValue, fValue, 0.0, 1.0);
-    window.m_pWindowParent = &here;
+    here.AddWindowLocation(&window);
     part.Render();
     part.GetTransition().End();
     // The window fade (the fourth tween), not the cross-fade.

@@ -393,7 +393,7 @@ TEST_F(FrameUpdate, InAHiddenObjectSceneTheInventoryAreaShowsTheBackCursorAndACl
 {
     m_app.m_bHardwareCursors = true;
     CFlaggedLocation& scene = Location("ho1", true);
-    scene.m_itemsToFind.push_back(nullptr);
+    scene.SetItemsToFind({nullptr});
     TestSupport::EnterAtOnce(*m_pPart, &scene);
     m_app.SetMouse(50, 700);
     Step();
@@ -401,7 +401,7 @@ TEST_F(FrameUpdate, InAHiddenObjectSceneTheInventoryAreaShowsTheBackCursorAndACl
     EXPECT_FALSE(m_pPart->GetInput().GetStep().bOverUi);
     Press(50, 700);
     EXPECT_EQ(m_pPart->m_calls, (std::vector<std::string>{"GoBack 1", "LeaveHiddenObjectScene"}));
-    scene.m_itemsToFind.clear();
+    scene.SetItemsToFind({});
 }
 
 TEST_F(FrameUpdate, MissClickPlaysOnlyWhileTheDesktopAsksForTheArrow)
@@ -415,7 +415,7 @@ TEST_F(FrameUpdate, MissClickPlaysOnlyWhileTheDesktopAsksForTheArrow)
     Press(500, 300);
     EXPECT_TRUE(Played("miss_click"));
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nEmptyClicksInLocations, 2u);
-    EXPECT_EQ(location.m_nEmptyClicks, 2);
+    EXPECT_EQ(location.GetEmptyClicks(), 2);
 }
 
 TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
@@ -423,7 +423,7 @@ TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
     m_app.AddActiveProfile();
     m_app.m_bAchievements = true;
     CFlaggedLocation& scene = Location("ho1", true);
-    scene.m_itemsToFind.push_back(nullptr);
+    scene.SetItemsToFind({nullptr});
     TestSupport::EnterAtOnce(*m_pPart, &scene);
     std::vector<CScriptedQuestObject*> items;
     for (int32_t i = 0; i < 5; ++i) {
@@ -442,7 +442,7 @@ TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
     Press(310.0f, 10.0f);
     Press(410.0f, 10.0f);
     EXPECT_EQ(m_pPart->m_unlocked, (std::vector<int32_t>{103, 205}));
-    scene.m_itemsToFind.clear();
+    scene.SetItemsToFind({});
 }
 
 TEST_F(FrameUpdate, AnAchievementNoticeTakesAPressThatFallsOnItAndLetsOthersThrough)
@@ -662,7 +662,7 @@ protected:
     Misclicks()
     {
         m_pScene = &Location("ho1", true);
-        m_pScene->m_itemsToFind.push_back(nullptr);
+        m_pScene->SetItemsToFind({nullptr});
         TestSupport::EnterAtOnce(*m_pPart, m_pScene);
         TestSupport::CPlaceBuilder common;
         common.Layer("default_cutsor_crash").Object("crash").Sprite(1).At(0, 0).Size(8, 8);
@@ -670,7 +670,7 @@ protected:
         m_pCommon = common.File();
         m_pPart->GetResources().SetCommonPlace(m_pCommon);
     }
-    ~Misclicks() override { m_pScene->m_itemsToFind.clear(); }
+    ~Misclicks() override { m_pScene->SetItemsToFind({}); }
     CFlaggedLocation* m_pScene = nullptr;
     CRefPtr<PlaceSDK::CPlaceFile> m_pCommon;
 };
@@ -691,7 +691,7 @@ TEST_F(Misclicks, TheFourthPressOnNothingFreezesTheCursorAndPinsTheMouse)
     EXPECT_EQ(m_pPart->GetInput().GetFreezePos()[1], 320);
     EXPECT_EQ(std::string(m_pPart->GetMessages().GetFloatingText().CStr()), "Too many wrong clicks.");
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nCursorFreezesInHO, 1u);
-    EXPECT_EQ(m_pScene->m_nFreezes, 1);
+    EXPECT_EQ(m_pScene->GetFreezes(), 1);
     // The crash effect at the mouse besides the press's click effect.
     const int32_t nEmitters = m_pPart->GetResources().GetCreatedAbsEffects()->GetEmitterCount();
     ASSERT_EQ(nEmitters, nBefore + 2);
@@ -1175,11 +1175,11 @@ TEST_F(LocationFrames, ClearingTheShownHintsDropsTheLocationsMarkersAndFadingEff
         location.m_fadingEffects.clear();
         ShownMarker(location, 1);
         location.m_fadingEffects.push_back({});
-        location.m_shownHints.emplace_back(nullptr, 5);
+        location.AddShownHint(nullptr, 5);
         m_pPart->CancelInteraction(false, bClearHints, false, false);
         EXPECT_EQ(location.m_hintMarkers.empty(), bClearHints);
         EXPECT_EQ(location.m_fadingEffects.empty(), bClearHints);
-        EXPECT_EQ(location.m_shownHints.empty(), bClearHints);
+        EXPECT_EQ(location.GetShownHints().empty(), bClearHints);
     }
 }
 

@@ -302,7 +302,7 @@ protected:
             part.GetHud().GetHudDialog()->FindChild(HudIds::kHintButton)->GetScreenOffset();
         Click({static_cast<float>((rect.left + rect.right) / 2), static_cast<float>((rect.top + rect.bottom) / 2)},
               2);
-        const auto& shown = part.GetCurrentLocation()->m_shownHints;
+        const auto& shown = part.GetCurrentLocation()->GetShownHints();
         return shown.empty() ? std::pair<const CQuestObject*, intptr_t>{nullptr, 0} : shown.back();
     }
     const CQuestHintMarker* LastMarker() const

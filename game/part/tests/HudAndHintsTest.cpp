@@ -499,7 +499,7 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
         SCOPED_TRACE(c.bExpert * 100 + c.bScene * 10 + c.bCheats);
         profile.m_bExpertMode = c.bExpert;
         location.m_bHiddenObjectScene = c.bScene;
-        location.m_itemsToFind.assign(c.bScene ? 1 : 0, &item);
+        location.SetItemsToFind(std::vector<CQuestObject*>(c.bScene ? 1 : 0, &item));
         m_app.m_bCheatsActive = c.bCheats;
         part.GetHints().SetCharge(0.0f);
         part.UpdateHintCharge(1.0, 0.25);
@@ -1054,7 +1054,7 @@ TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyT
     CTestPart& part = Load();
     CQuestLocationController& location = Location();
     part.GetChapter().SetCurrentLocation(&location);
-    location.m_itemsToFind = {&Object(location, "item", 0, 0, 10, 10)};
+    location.SetItemsToFind({&Object(location, "item", 0, 0, 10, 10)});
     for (const SCase& c : {SCase{0, 7, 0, false, false, false}, SCase{0, 8, 0, false, true, true},
                            SCase{0, 8, 0, true, false, false}, SCase{3, 8, 0, false, false, true},
                            SCase{3, 8, 7, false, true, false}, SCase{3, 20, 7, false, true, true}}) {
@@ -1166,10 +1166,10 @@ TEST_F(HudAndHints, ObjectLabelsGoLastToFirstOverTheCurrentLocationAndTheFilterD
         SCOPED_TRACE(c.pName);
         if (part.GetDebugAids().IsLabelFilterOn() != c.bFilter)
             part.GetDebugAids().ToggleLabelFilter();
-        scene.m_itemsToFind = c.bItemsToFind ? std::vector<CQuestObject*>{&lamp} : std::vector<CQuestObject*>{};
+        scene.SetItemsToFind(c.bItemsToFind ? std::vector<CQuestObject*>{&lamp} : std::vector<CQuestObject*>{});
         EXPECT_EQ(part.GetRenderer().ObjectsToLabel(), c.expected);
     }
-    scene.m_itemsToFind.clear();
+    scene.SetItemsToFind({});
 }
 
 namespace {

@@ -96,8 +96,7 @@ protected:
     CQuestLocationController& Window(const char* pName, CQuestLocationController& parent)
     {
         CQuestLocationController& window = Location(pName);
-        window.m_pWindowParent = &parent;
-        window.m_pParentLocation = &parent;
+        parent.AddWindowLocation(&window);
         m_places.back()->Object("back").Sprite(1);
         LogicSDK::CLogicBlock* pAction =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "back");
@@ -539,22 +538,22 @@ TEST_F(LocationChange, TheFirstCrystalsTipKeepsTheTargetsPanelUpAndOtherwiseBoth
     CQuestProfile& profile = m_app.AddActiveProfile();
     Enter(location1, Opt(true));
     for (CQuestLocationController* pLocation : {&location1, &location2}) {
-        pLocation->m_fPanelVisibility = 0.5f;
-        pLocation->m_fCoinPanelTimer = 2.0f;
+        pLocation->SetPanelVisibility(0.5f);
+        pLocation->SetCoinPanelTimer(2.0f);
     }
     Enter(location2, Opt(true));
-    EXPECT_EQ(location1.m_fPanelVisibility, 0.0f);
-    EXPECT_EQ(location1.m_fCoinPanelTimer, 0.0f);
-    EXPECT_EQ(location2.m_fPanelVisibility, 0.0f);
-    EXPECT_EQ(location2.m_fCoinPanelTimer, 0.0f);
+    EXPECT_EQ(location1.GetPanelVisibility(), 0.0f);
+    EXPECT_EQ(location1.GetCoinPanelTimer(), 0.0f);
+    EXPECT_EQ(location2.GetPanelVisibility(), 0.0f);
+    EXPECT_EQ(location2.GetCoinPanelTimer(), 0.0f);
 
     // One crystal and its tip open: the panel of the location entered shows at once.
     profile.m_nSharedCounter = 1;
     m_pPart->GetDialogs().SetHintBalloon(CRefPtr<CPuzzleDlg>(new CPuzzleDlg()));
-    location2.m_fCoinPanelTimer = 2.0f;
+    location2.SetCoinPanelTimer(2.0f);
     Enter(location1, Opt(true));
-    EXPECT_EQ(location1.m_fPanelVisibility, 1.0f);
-    EXPECT_EQ(location2.m_fCoinPanelTimer, 2.0f);
+    EXPECT_EQ(location1.GetPanelVisibility(), 1.0f);
+    EXPECT_EQ(location2.GetCoinPanelTimer(), 2.0f);
     m_pPart->GetDialogs().SetHintBalloon(nullptr);
 }
 
@@ -642,7 +641,7 @@ TEST_F(LowMemoryChange, ACutsceneChainKeepsItsFilesWantedAndTheyGoWhenTheChainEn
     CQuestLocationController& hall = LocationWithFiles("location1", {0});
     CQuestLocationController& scene = LocationWithFiles("location2", {1});
     CQuestLocationController& after = LocationWithFiles("location0", {2});
-    scene.m_bCutscene = true;
+    scene.EditBlockSettings([](CQuestLocationController::SBlockSettings& settings) { settings.m_bCutscene = true; });
     LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
     SetSound(pOut, "whoosh");
     TestSupport::SetFloat(pOut->m_properties, "Delay", 1.0f);
@@ -664,8 +663,8 @@ TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUse
     CQuestLocationController& location2 = Location("location2");
     CQuestLocationController& ho = Location("ho1", true);
     CQuestObject item(m_pPart.Get(), nullptr, nullptr);
-    ho.m_itemsToFind.push_back(&item);
-    location1.m_fForceCrossFadeTime = 2.0f;
+    ho.SetItemsToFind({&item});
+    location1.EditBlockSettings([](CQuestLocationController::SBlockSettings& settings) { settings.m_fForceCrossFadeTime = 2.0f; });
     Enter(ho, Opt(true));
     // Over the target's own fade time.
     Enter(location1);
@@ -810,7 +809,7 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     CQuestObject found(pRestored.Get(), nullptr, nullptr);
     found.m_bDone = true;
     CQuestObject open(pRestored.Get(), nullptr, nullptr);
-    location1.m_itemsToFind = {&found, &open};
+    location1.SetItemsToFind({&found, &open});
     TestSupport::CPlaceBuilder place;
     place.Layer("bg").Object("vase").Sprite(1);
     CQuestObject vase(pRestored.Get(), nullptr, place.File()->FindObject(*place.Layer(), "vase"));
@@ -819,7 +818,7 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     pRestored->GetNavigation().StartChapter(true);
     EXPECT_EQ(pRestored->GetChapter().GetCurrentLocation(), &location0);
     EXPECT_EQ(pRestored->GetTransition().GetPrevious(), nullptr);
-    EXPECT_EQ(location1.m_itemsToFind, (std::vector<CQuestObject*>{&open}));
+    EXPECT_EQ(location1.GetItemsToFind(), (std::vector<CQuestObject*>{&open}));
     EXPECT_TRUE(vase.IsHidden());
     pRestored->GetChapter().ClearLocationsAndObjects();
 }
@@ -838,7 +837,7 @@ TEST_F(LocationChange, ThePlaylistLeavesACutsceneItemUnlessTheChapterStartsInACu
         CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
         CQuestLocationController& location = Location("location1");
         m_pPart->GetChapter().ClearLocationsAndObjects();
-        location.m_bCutscene = bCutsceneStart;
+        location.EditBlockSettings([&](CQuestLocationController::SBlockSettings& settings) { settings.m_bCutscene = bCutsceneStart; });
         pPart->GetChapter().AddLocation(&location);
         pPart->GetChapter().SetCurrentLocation(&location);
         CRefPtr<CMusicPlaylist> pPlaylist = CutscenePlaylist();
@@ -1091,17 +1090,17 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
     for (int32_t i = 0; i < 2; ++i) {
         m_pPart->ChooseSparkleObject();
         EXPECT_EQ(location1.m_pSparkleObject, &plain);
-        EXPECT_EQ(location1.m_nSparkleCounter, 0);
+        EXPECT_EQ(location1.GetSparkleCounter(), 0);
     }
     // A forced object joins whatever its cursor; the turn goes round.
     marked.m_bForceSparkle = true;
     m_pPart->ChooseSparkleObject();
     EXPECT_EQ(location1.m_pSparkleObject, &marked);
     EXPECT_TRUE(location1.m_bSparkleForced);
-    EXPECT_EQ(location1.m_nSparkleCounter, 1);
+    EXPECT_EQ(location1.GetSparkleCounter(), 1);
     m_pPart->ChooseSparkleObject();
     EXPECT_EQ(location1.m_pSparkleObject, &plain);
-    EXPECT_EQ(location1.m_nSparkleCounter, 0);
+    EXPECT_EQ(location1.GetSparkleCounter(), 0);
     // Outside touch input a candidate is drawn at random; nothing in a window.
     m_app.SetTouch(0);
     for (int32_t i = 0; i < 20; ++i) {

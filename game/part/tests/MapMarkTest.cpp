@@ -27,8 +27,8 @@ TEST(MapMarks, ACompletedLocationMarksItsMapEntryButLocationZeroNever)
             place.Object(pName).Sprite(1).Size(10, 10);
     }
     const PlaceSDK::CPlaceLayer& locations = *place.File()->GetLayer("locations")->GetLayer();
-    pPart->GetChapter().GetLocations()[0]->m_pMapMarker = place.File()->FindObject(locations, "a");
-    pPart->GetChapter().GetLocations()[1]->m_pMapMarker = place.File()->FindObject(locations, "b");
+    pPart->GetChapter().GetLocations()[0]->EditBlockSettings([&](CQuestLocationController::SBlockSettings& settings) { settings.m_pMapMarker = place.File()->FindObject(locations, "a"); });
+    pPart->GetChapter().GetLocations()[1]->EditBlockSettings([&](CQuestLocationController::SBlockSettings& settings) { settings.m_pMapMarker = place.File()->FindObject(locations, "b"); });
     pPart->GetWindows().SetChapterMap(
         Engine::CRefPtr<CChapterMap>(new CChapterMap(&pPart->GetDialogHost(), place.File())));
     CChapterMap& map = *pPart->GetWindows().GetChapterMap();

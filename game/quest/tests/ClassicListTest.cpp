@@ -393,12 +393,9 @@ TEST_F(ClassicList, TheWinWritesItsStatisticsAndClosesTheList)
     CQuestActionObjectController scene(m_pPart.Get());
     scene.m_pBlock = TestSupport::AddBlock(document, pLayer, document.CreateActionObjectBlock(), "scene");
     CQuestLocationController& location = Location();
-    location.m_pHOController = &scene;
+    location.SetHOController(&scene);
     m_pPart->GetProgress().RestorePlayTime(40.0);
-    location.m_fHOPlayTime = 30.0;
-    location.m_nEmptyClicks = 3;
-    location.m_nFreezes = 1;
-    location.m_nHOHintsUsed = 2;
+    location.SetHOStatistics(30.0, 3, 1, 2);
     location.OnHOItemFound(0);
     ASSERT_FALSE(Panel().GetStrokeEmitters().empty());
     Engine::CRefPtr<Engine::CGlimEmitterInstance> pStroke = Panel().GetStrokeEmitters()[0];
@@ -411,11 +408,11 @@ TEST_F(ClassicList, TheWinWritesItsStatisticsAndClosesTheList)
     for (const std::string& line : {key + " = 40.000000", key + "_TIME = 30.000000", key + "_EMPTY_CLICKS = 3",
                                     key + "_FREEZ = 1", key + "_HINT = 2"})
         EXPECT_TRUE(log.HasLine(line)) << line;
-    EXPECT_EQ(location.m_fHOPlayTime, 0.0);
-    EXPECT_EQ(location.m_nEmptyClicks + location.m_nFreezes + location.m_nHOHintsUsed, 0);
+    EXPECT_EQ(location.GetHOPlayTime(), 0.0);
+    EXPECT_EQ(location.GetEmptyClicks() + location.GetFreezes() + location.GetHOHintsUsed(), 0);
     EXPECT_TRUE(location.m_bHOWon);
     EXPECT_TRUE(scene.m_bCompleted);
-    EXPECT_EQ(location.m_pHOController, nullptr);
+    EXPECT_EQ(location.GetHOController(), nullptr);
     EXPECT_EQ(pStroke->m_nEmitting, 0);
     EXPECT_TRUE(Panel().GetStrokeEmitters().empty() && Panel().GetStrokeSplines().empty() &&
                 Panel().GetStrokeEntries().empty());
@@ -431,8 +428,7 @@ TEST_F(ClassicListOfSix, ALoadedListStartsAgainOnItsFirstPageWithItsEntriesStruc
     }
     location.UpdateHOList(0.0);
     ASSERT_TRUE(location.m_hoVisible[6]);
-    location.m_fHOPlayTime = 12.0;
-    location.m_nEmptyClicks = 4;
+    location.SetHOStatistics(12.0, 4, location.GetFreezes(), location.GetHOHintsUsed());
     CMemFile file;
     {
         CArchive archive(&file, true);
@@ -443,12 +439,12 @@ TEST_F(ClassicListOfSix, ALoadedListStartsAgainOnItsFirstPageWithItsEntriesStruc
     CArchive archive(&in, false);
     loaded.Serialize(archive);
     EXPECT_EQ(loaded.m_hoStates, location.m_hoStates);
-    EXPECT_EQ(loaded.m_fHOPlayTime, 0.0);
-    EXPECT_EQ(loaded.m_nEmptyClicks, 0);
+    EXPECT_EQ(loaded.GetHOPlayTime(), 0.0);
+    EXPECT_EQ(loaded.GetEmptyClicks(), 0);
     EXPECT_EQ(loaded.m_nPageCursor, 0);
     for (size_t i = 0; i < 12; ++i)
         EXPECT_EQ(loaded.m_hoVisible[i], i < 6) << i;
-    EXPECT_EQ(loaded.m_itemsToFind.size(), 12u) << "a list not won is to find";
+    EXPECT_EQ(loaded.GetItemsToFind().size(), 12u) << "a list not won is to find";
 }
 
 // --- The word list's layout and slots ---

@@ -345,8 +345,7 @@ TEST_F(LocationRender, TheFadeZoomScalesAboutTheRectCentreOrTheZoomPointAlongEit
     EXPECT_GT(zoom.a, 1.0f);
 
     // A zoom point moves the centre there; the centred form ignores it.
-    Location().m_afZoomPoint[0] = 100.0f;
-    Location().m_afZoomPoint[1] = 200.0f;
+    Location().SetZoomPoint(100.0f, 200.0f);
     EXPECT_EQ(Location().GetFadeZoom(zoom, 0.5f, false), (CVector2{100.0f, 200.0f}));
     EXPECT_NEAR(zoom.tx, 10.0f, 1e-3f);
     EXPECT_NEAR(zoom.ty, 20.0f, 1e-3f);

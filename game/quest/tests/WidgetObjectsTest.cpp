@@ -689,7 +689,7 @@ TEST_F(CrystalTest, TheCoinShowsItsCursorOnlyWhereNoClassicHiddenObjectsAreListe
     coin.OnHover(0.0, 0.05);
     EXPECT_EQ(m_part.GetPointer().GetKind(), 3);
     m_part.GetPointer().Clear();
-    m_pLocation->m_classicHiddenObjects.push_back(&coin);
+    m_pLocation->AddClassicHiddenObject(&coin);
     coin.OnHover(0.0, 0.05);
     EXPECT_EQ(m_part.GetPointer().GetKind(), -1);
     EXPECT_TRUE(coin.m_bHovered);

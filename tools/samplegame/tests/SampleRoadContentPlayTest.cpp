@@ -206,7 +206,7 @@ TEST(SampleRoadContent, TheWorkshopsCabinetOpensAsAWindowAndItsLiftRidesThroughA
         ASSERT_TRUE(road.StepUntil([&] { return road.Location() == "cabinet"; })) << road.Location();
         CQuestLocationController* pCabinet = road.Part().GetCurrentLocation();
         EXPECT_TRUE(pCabinet->IsWindowLocation());
-        EXPECT_EQ(pCabinet->m_pParentLocation, pWorkshop);
+        EXPECT_EQ(pCabinet->GetParentLocation(), pWorkshop);
         EXPECT_EQ(pCabinet->GetBackgroundPlace().Get(), pWorkshop->m_pPlace.Get());
         ASSERT_NE(road.Part().GetTransition().GetBackButton(), nullptr);
         EXPECT_EQ(road.Part().GetTransition().GetBackButton(), road.Object("back_cabinet"));

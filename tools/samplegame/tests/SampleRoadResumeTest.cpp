@@ -566,7 +566,7 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
             road.Frame();
         EXPECT_GE(part.GetHints().GetCharge(), 1.0f);
         road.Click(*pHint);
-        const auto& shown = part.GetCurrentLocation()->m_shownHints;
+        const auto& shown = part.GetCurrentLocation()->GetShownHints();
         return shown.empty() ? std::pair<const CQuestObject*, intptr_t>{nullptr, 0} : shown.back();
     };
     const auto lastMarker = [&]() -> const CQuestHintMarker* {

@@ -96,7 +96,7 @@ bool CQuestCombineDlg::PutItem(int32_t nSlot, CQuestObject* pItem, float fScale,
     if (m_bCombining || pItem == nullptr || m_pSlotItem[0] == pItem || m_pSlotItem[1] == pItem)
         return false;
     if (m_pSlotItem[nSlot] != nullptr)
-        m_pSlotItem[nSlot]->m_bInCombineSlot = false;
+        m_pSlotItem[nSlot]->SetInCombineSlot(false);
     m_pSlotItem[nSlot] = pItem;
     if (CQuestCombineStatic* pSlot = GetSlot(nSlot)) {
         if (auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pSlot->m_pPlaceObject))

@@ -41,7 +41,7 @@ bool ConnectorHolds(const CQuestObject& object, int32_t nFlags, int32_t nOperati
     const bool bVisible = object.m_pPlaceObject == nullptr ||
                           !object.m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN);
     const STestGroup groups[] = {
-        {0x01, 0x02, object.m_bActive},
+        {0x01, 0x02, object.IsActive()},
         {0x04, 0x08, bVisible},
         {0x10, 0x20, object.m_bDone},
     };

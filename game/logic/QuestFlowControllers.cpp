@@ -168,8 +168,8 @@ void CQuestMessageController::Activate(const CLogicActivation& /*activation*/)
         // Without a person's quest object the quote keeps its place.
         const CQuestObject* pQuestObject =
             pPerson != nullptr ? m_pPartGame->FindQuestObject(&pPerson->GetObject()) : nullptr;
-        if (pQuestObject != nullptr && pQuestObject->m_pObjectBlock != nullptr)
-            bQuoteAtCenter = ReadBoolProperty(pQuestObject->m_pObjectBlock->GetMaster()->m_properties,
+        if (pQuestObject != nullptr && pQuestObject->GetObjectBlock() != nullptr)
+            bQuoteAtCenter = ReadBoolProperty(pQuestObject->GetObjectBlock()->GetMaster()->m_properties,
                                               "MessageQuoteAtCenter", false);
     }
 

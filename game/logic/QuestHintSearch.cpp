@@ -137,9 +137,9 @@ bool AreDebugModesOn(const CPartGame& game)
 // The object's action hands out a block of "NoteBook": the object is what the notebook tells the player to use.
 bool PassesNotebookRule(CPartGame& game, const CQuestObject& object)
 {
-    if (InputCount(object.m_pObjectBlock, kListIn) == 0)
+    if (InputCount(object.GetObjectBlock(), kListIn) == 0)
         return false;
-    const CLogicBlock* pAction = HandingActionOf(game, InputOf(object.m_pObjectBlock, kListIn, 0));
+    const CLogicBlock* pAction = HandingActionOf(game, InputOf(object.GetObjectBlock(), kListIn, 0));
     if (pAction == nullptr)
         return false;
     for (int32_t i = 0; i < OutputCount(pAction, kListOut); ++i) {
@@ -192,7 +192,7 @@ CQuestObject* HintedUseTarget(CPartGame& game, CLogicBlock* pBlock, const CQuest
     auto* pTarget = Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTargetBlock) != nullptr
                         ? ControllerOf<CQuestObject>(game, pTargetBlock)
                         : nullptr;
-    if (pTarget == nullptr || !pTarget->m_bActive || pTarget->m_pLocation != pLocation ||
+    if (pTarget == nullptr || !pTarget->IsActive() || pTarget->GetLocation() != pLocation ||
         !UseReachesTarget(game, pAction, pTargetBlock))
         return nullptr;
     return pTarget;
@@ -201,12 +201,12 @@ CQuestObject* HintedUseTarget(CPartGame& game, CLogicBlock* pBlock, const CQuest
 // The action blocks two items' uses meet in.
 bool UsesMeetInAction(const CQuestObject& first, const CQuestObject& second)
 {
-    for (int32_t i = 0; i < OutputCount(first.m_pObjectBlock, kListUse); ++i) {
-        CLogicBlock* pTarget = TargetOf(OutputOf(first.m_pObjectBlock, kListUse, i));
+    for (int32_t i = 0; i < OutputCount(first.GetObjectBlock(), kListUse); ++i) {
+        CLogicBlock* pTarget = TargetOf(OutputOf(first.GetObjectBlock(), kListUse, i));
         if (Engine::DynamicCast<LogicSDK::CLogicActionBlock>(pTarget) == nullptr)
             continue;
-        for (int32_t j = 0; j < OutputCount(second.m_pObjectBlock, kListUse); ++j) {
-            if (TargetOf(OutputOf(second.m_pObjectBlock, kListUse, j)) == pTarget)
+        for (int32_t j = 0; j < OutputCount(second.GetObjectBlock(), kListUse); ++j) {
+            if (TargetOf(OutputOf(second.GetObjectBlock(), kListUse, j)) == pTarget)
                 return true;
         }
     }
@@ -262,28 +262,28 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
     };
     // The first sweep: what the player sees and can take now.
     for (CQuestObject* pObject : game.GetChapter().GetQuestObjects()) {
-        if (pObject->m_pLocation != pLocation || pObject->m_bExcluded)
+        if (pObject->GetLocation() != pLocation || pObject->IsExcluded())
             continue;
         if (bHiddenObjectMode) {
             if (bInventoryTest && (!pInventory || !(bOwnList ? pInventory->IsItemAnimating(pObject)
                                                              : pInventory->IsItemGroupMarked(pObject))))
                 continue;
-            if (!pObject->IsHidden() && pObject->m_bActive && !pObject->m_bDone && pObject->m_bClassicHiddenObject &&
+            if (!pObject->IsHidden() && pObject->IsActive() && !pObject->m_bDone && pObject->IsClassicHiddenObject() &&
                 IsObjectHintable(*pObject))
                 qualify(pObject);
-        } else if (pObject->m_bActive) {
-            if (pObject->m_bInventoryItem ? !pObject->m_bDone && IsObjectHintable(*pObject)
+        } else if (pObject->IsActive()) {
+            if (pObject->IsInventoryItem() ? !pObject->m_bDone && IsObjectHintable(*pObject)
                                           : PassesNotebookRule(game, *pObject))
                 qualify(pObject);
         }
     }
     // The second sweep: hidden items of the scene, or items to pick up that the hint always shows.
     for (CQuestObject* pObject : game.GetChapter().GetQuestObjects()) {
-        if (pObject->m_pLocation != pLocation || pObject->m_bDone)
+        if (pObject->GetLocation() != pLocation || pObject->m_bDone)
             continue;
         const bool bCandidate = bHiddenObjectMode
-                                    ? pObject->IsHidden() && pObject->m_bActive && pObject->m_bClassicHiddenObject
-                                    : pObject->m_bInventoryItem && !pObject->m_bActive && pObject->m_bPickupHintAlways;
+                                    ? pObject->IsHidden() && pObject->IsActive() && pObject->IsClassicHiddenObject()
+                                    : pObject->IsInventoryItem() && !pObject->IsActive() && pObject->IsPickupHintAlways();
         if (bCandidate && IsObjectHintable(*pObject))
             qualify(pObject);
     }
@@ -292,7 +292,7 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
 
 bool CQuestHintList::IsObjectHintable(const CQuestObject& object) const
 {
-    const CLogicBlock* pBlock = object.m_pObjectBlock;
+    const CLogicBlock* pBlock = object.GetObjectBlock();
     for (int32_t i = 0; i < InputCount(pBlock, kListHandedBy); ++i) {
         const CLogicConnector* pConnector = InputOf(pBlock, kListHandedBy, i);
         const CLogicBlock* pSource = SourceOf(pConnector);
@@ -317,10 +317,10 @@ bool CQuestHintList::AddActionObjectHints(CQuestLocationController* pLocation, b
             AddObjectHint(kPriorityHere, pObject, nullptr);
     };
     for (CQuestObject* pObject : game.GetChapter().GetQuestObjects()) {
-        if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bInventoryItem)
+        if (pObject->GetLocation() != pLocation || !pObject->IsActive() || pObject->IsInventoryItem())
             continue;
-        for (int32_t i = 0; i < InputCount(pObject->m_pObjectBlock, kListIn); ++i) {
-            const CLogicBlock* pAction = HandingActionOf(game, InputOf(pObject->m_pObjectBlock, kListIn, i));
+        for (int32_t i = 0; i < InputCount(pObject->GetObjectBlock(), kListIn); ++i) {
+            const CLogicBlock* pAction = HandingActionOf(game, InputOf(pObject->GetObjectBlock(), kListIn, i));
             if (pAction == nullptr || BlockBool(pAction, "DisableHint"))
                 continue;
             const CQuestActionController* pController = ActionControllerOf(game, pAction);
@@ -355,8 +355,8 @@ bool CQuestHintList::AddInventoryUseHints(CQuestLocationController* pLocation, b
         // A composite takes part once its parts are collected.
         if (pItem == nullptr || !pItem->IsAssembled())
             continue;
-        for (int32_t i = 0; i < OutputCount(pItem->m_pObjectBlock, kListUse); ++i) {
-            CQuestObject* pTarget = HintedUseTarget(game, TargetOf(OutputOf(pItem->m_pObjectBlock, kListUse, i)),
+        for (int32_t i = 0; i < OutputCount(pItem->GetObjectBlock(), kListUse); ++i) {
+            CQuestObject* pTarget = HintedUseTarget(game, TargetOf(OutputOf(pItem->GetObjectBlock(), kListUse, i)),
                                                     pLocation);
             if (pTarget == nullptr)
                 continue;
@@ -370,9 +370,9 @@ bool CQuestHintList::AddInventoryUseHints(CQuestLocationController* pLocation, b
 
 CQuestObject* CQuestHintList::FindUseTarget(const CQuestObject& item, const CQuestLocationController* pLocation) const
 {
-    for (int32_t i = 0; i < OutputCount(item.m_pObjectBlock, kListUse); ++i) {
+    for (int32_t i = 0; i < OutputCount(item.GetObjectBlock(), kListUse); ++i) {
         if (CQuestObject* pTarget =
-                HintedUseTarget(*m_pOwner, TargetOf(OutputOf(item.m_pObjectBlock, kListUse, i)), pLocation))
+                HintedUseTarget(*m_pOwner, TargetOf(OutputOf(item.GetObjectBlock(), kListUse, i)), pLocation))
             return pTarget;
     }
     return nullptr;
@@ -403,8 +403,8 @@ bool CQuestHintList::AddCombineHints(bool bAdd)
 std::vector<CQuestLocationController*> CQuestHintList::LinkedLocations(const CQuestObject& object) const
 {
     std::vector<CQuestLocationController*> locations;
-    for (int32_t i = 0; i < InputCount(object.m_pObjectBlock, kListIn); ++i) {
-        const CLogicBlock* pAction = HandingActionOf(*m_pOwner, InputOf(object.m_pObjectBlock, kListIn, i));
+    for (int32_t i = 0; i < InputCount(object.GetObjectBlock(), kListIn); ++i) {
+        const CLogicBlock* pAction = HandingActionOf(*m_pOwner, InputOf(object.GetObjectBlock(), kListIn, i));
         if (pAction == nullptr)
             continue;
         for (int32_t j = 0; j < OutputCount(pAction, kListOut); ++j) {
@@ -421,9 +421,9 @@ bool CQuestHintList::AddLocationHints(CQuestLocationController* pLocation,
 {
     if (pLocation == nullptr)
         return false;
-    if (bAdd && !pLocation->m_exits.empty()) {
-        AddObjectHint(kPriorityElsewhere, pLocation->m_exits.front().first, nullptr);
-        m_entries.back().m_nReserved = pLocation->m_exits.front().second;
+    if (bAdd && !pLocation->GetExits().empty()) {
+        AddObjectHint(kPriorityElsewhere, pLocation->GetExits().front().first, nullptr);
+        m_entries.back().m_nReserved = pLocation->GetExits().front().second;
         return true;
     }
     if (std::find(visited.begin(), visited.end(), pLocation) != visited.end())
@@ -443,8 +443,8 @@ bool CQuestHintList::AddLocationHints(CQuestLocationController* pLocation,
     }
     visited.push_back(pLocation);
     for (CQuestObject* pObject : m_pOwner->GetChapter().GetQuestObjects()) {
-        if (pObject->m_pLocation != pLocation || pObject->m_bInventoryItem ||
-            !(pObject->m_bActive || m_pOwner->IsMerelyClickable(pObject)))
+        if (pObject->GetLocation() != pLocation || pObject->IsInventoryItem() ||
+            !(pObject->IsActive() || m_pOwner->IsMerelyClickable(pObject)))
             continue;
         for (CQuestLocationController* pLinked : LinkedLocations(*pObject)) {
             // Further locations are only searched; the entry is the door out of the first one.
@@ -466,15 +466,15 @@ bool CQuestHintList::ShowObjectHint(CQuestObject* pObject, intptr_t nValue, bool
     int32_t nVisual = -1;
     bool bWindowUsed = false;
     if (pObject != nullptr) {
-        const int32_t nKindId = pObject->m_nCursorType;
+        const int32_t nKindId = pObject->GetCursorType();
         const auto* pKind = std::find_if(std::begin(kKindVisuals), std::end(kKindVisuals),
                                          [nKindId](const SKindVisual& kind) { return kind.nKindId == nKindId; });
         if (pKind != std::end(kKindVisuals)) {
             nVisual = pKind->nVisual;
             bFlag = true;
         } else {
-            for (int32_t i = 0; i < InputCount(pObject->m_pObjectBlock, kListIn); ++i) {
-                const CLogicBlock* pAction = FirstActionOf(InputOf(pObject->m_pObjectBlock, kListIn, i));
+            for (int32_t i = 0; i < InputCount(pObject->GetObjectBlock(), kListIn); ++i) {
+                const CLogicBlock* pAction = FirstActionOf(InputOf(pObject->GetObjectBlock(), kListIn, i));
                 for (int32_t j = 0; pAction != nullptr && j < OutputCount(pAction, kListOut); ++j) {
                     CLogicBlock* pTarget = TargetOf(OutputOf(pAction, kListOut, j));
                     if (Engine::DynamicCast<LogicSDK::CLogicLocationBlock>(pTarget) == nullptr)
@@ -508,7 +508,7 @@ int32_t CQuestHintList::CountReachableQuests(CQuestLocationController* pLocation
     visited.push_back(pLocation);
     int32_t nCount = CountOpenQuests(pLocation, counted);
     for (CQuestObject* pObject : m_pOwner->GetChapter().GetQuestObjects()) {
-        if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bInventoryItem)
+        if (pObject->GetLocation() != pLocation || !pObject->IsActive() || pObject->IsInventoryItem())
             continue;
         for (CQuestLocationController* pLinked : LinkedLocations(*pObject))
             nCount += CountReachableQuests(pLinked, visited, counted);

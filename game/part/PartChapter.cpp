@@ -97,7 +97,7 @@ void CPartChapter::RegisterPlaceObject(const PlaceSDK::CPlaceObject* pPlaceObjec
 {
     const auto it = m_questObjectsByPlaceObject.find(pPlaceObject);
     if (it != m_questObjectsByPlaceObject.end())
-        m_duplicatePlaceObjects.emplace_back(pBlock, it->second->m_pObjectBlock);
+        m_duplicatePlaceObjects.emplace_back(pBlock, it->second->GetObjectBlock());
     else
         m_questObjectsByPlaceObject[pPlaceObject] = pObject;
 }
@@ -117,8 +117,8 @@ void CPartChapter::SortQuestObjects()
     };
     std::stable_sort(m_questObjects.begin(), m_questObjects.end(),
                      [&](const CQuestObject* pLeft, const CQuestObject* pRight) {
-                         const auto nLeft = locationIndex(pLeft->m_pLocation);
-                         const auto nRight = locationIndex(pRight->m_pLocation);
+                         const auto nLeft = locationIndex(pLeft->GetLocation());
+                         const auto nRight = locationIndex(pRight->GetLocation());
                          return nLeft != nRight ? nLeft < nRight : pLeft->m_nOrderKey < pRight->m_nOrderKey;
                      });
 }

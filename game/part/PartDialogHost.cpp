@@ -42,7 +42,7 @@ int32_t CPartDialogHost::GetLocationCount() const
 
 PlaceSDK::CPlaceObjectInstance* CPartDialogHost::GetLocationMapMarker(int32_t nIndex) const
 {
-    return m_part.GetChapter().GetLocations()[static_cast<size_t>(nIndex)]->m_pMapMarker;
+    return m_part.GetChapter().GetLocations()[static_cast<size_t>(nIndex)]->GetMapMarker();
 }
 
 int32_t CPartDialogHost::GetCurrentLocationIndex() const

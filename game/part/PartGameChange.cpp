@@ -28,7 +28,7 @@ namespace {
 // A hidden-object scene that shows its own classic list.
 bool IsClassicHiddenObjectScene(const CQuestLocationController* pLocation)
 {
-    return pLocation != nullptr && pLocation->IsHiddenObjectScene() && !pLocation->m_itemsToFind.empty();
+    return pLocation != nullptr && pLocation->IsHiddenObjectScene() && !pLocation->GetItemsToFind().empty();
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ namespace {
 // The location whose files a window or a sub-location shares: its parent, else itself.
 CQuestLocationController* BaseLocation(CQuestLocationController* pLocation)
 {
-    return pLocation != nullptr && pLocation->m_pParentLocation != nullptr ? pLocation->m_pParentLocation : pLocation;
+    return pLocation != nullptr && pLocation->GetParentLocation() != nullptr ? pLocation->GetParentLocation() : pLocation;
 }
 
 bool Holds(const std::vector<Engine::Graphics::CSprFile*>& files, const Engine::Graphics::CSprFile* pFile)
@@ -58,7 +58,7 @@ CPartNavigation::GetResourceFiles(const CQuestLocationController* pLocation) con
     if (pLocation == nullptr || pGraphics == nullptr)
         return files;
     std::vector<const CQuestLocationController*> locations{pLocation};
-    locations.insert(locations.end(), pLocation->m_subLocations.begin(), pLocation->m_subLocations.end());
+    locations.insert(locations.end(), pLocation->GetSubLocations().begin(), pLocation->GetSubLocations().end());
     for (const CQuestLocationController* pEach : locations) {
         auto* pList =
             pEach->m_pPlace ? dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pEach->m_pPlace->GetSpriteFiles()) : nullptr;
@@ -87,7 +87,7 @@ void CPartNavigation::ReleaseFilesExceptTheChapters(Engine::Graphics::CSprFileHo
 
 bool CPartNavigation::IsCutsceneLocation(const CQuestLocationController* pLocation)
 {
-    return pLocation != nullptr && pLocation->m_bCutscene;
+    return pLocation != nullptr && pLocation->IsCutscene();
 }
 
 void CPartNavigation::RunLocationEntryActions(CLogicBlock* pBlock, double fNow, double fStep, int32_t nDirection)
@@ -103,7 +103,7 @@ void CPartNavigation::RunLocationEntryActions(CLogicBlock* pBlock, double fNow, 
 void CPartNavigation::PrepareLocationObjects(CQuestLocationController* pLocation)
 {
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
-        if (pObject->m_pLocation == pLocation && pObject->NeedsPreparation())
+        if (pObject->GetLocation() == pLocation && pObject->NeedsPreparation())
             pObject->PrepareForLocation();
 }
 
@@ -125,7 +125,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     if (!pTarget->IsWindowLocation())
         pBankLocation = pTarget;
     else if (m_game.m_chapter.GetCurrentLocation() == nullptr)
-        pBankLocation = pTarget->m_pParentLocation;
+        pBankLocation = pTarget->GetParentLocation();
 
     if ((m_game.m_transition.GetClock() != nullptr && m_game.m_transition.IsRunning()) ||
         pTarget == m_game.m_chapter.GetCurrentLocation()) {
@@ -137,12 +137,11 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
     if (pProfile != nullptr && pProfile->m_nSharedCounter == 1 &&
         m_game.IsLive(m_game.m_dialogs.GetHintBalloon().Get())) {
-        pTarget->m_fPanelVisibility = 1.0f;
+        pTarget->KeepPanelUp();
     } else {
         for (CQuestLocationController* pLocation : {pTarget, m_game.m_chapter.GetCurrentLocation()}) {
             if (pLocation != nullptr) {
-                pLocation->m_fCoinPanelTimer = 0.0f;
-                pLocation->m_fPanelVisibility = 0.0f;
+                pLocation->ClosePanel();
             }
         }
     }
@@ -154,7 +153,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     const bool bLowMemory = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsLowMemory();
 
     // Fade time.
-    double fFade = pTarget->m_fForceCrossFadeTime > 0.0f ? static_cast<double>(pTarget->m_fForceCrossFadeTime)
+    double fFade = pTarget->GetForceCrossFadeTime() > 0.0f ? static_cast<double>(pTarget->GetForceCrossFadeTime())
                                                           : setting("location_change_time");
     const bool bWindowChange =
         pTarget->IsWindowLocation() ||
@@ -207,13 +206,11 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     // Touch input keeps the view of the location a window opens over, to come back to it.
     bool bViewRestored = false;
     if (bTouch && m_game.m_chapter.GetCurrentLocation() != nullptr) {
-        if (m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() && pTarget->m_bViewRectSaved) {
-            FitViewToRect(pTarget->m_savedViewRect);
+        if (m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() && pTarget->IsViewRectSaved()) {
+            FitViewToRect(pTarget->GetSavedViewRect());
             bViewRestored = true;
         } else if (pTarget->IsWindowLocation()) {
-            m_game.m_chapter.GetCurrentLocation()->m_savedViewRect =
-                GetViewVisibleRect(m_game.m_windows.GetPanZoomView());
-            m_game.m_chapter.GetCurrentLocation()->m_bViewRectSaved = true;
+            m_game.m_chapter.GetCurrentLocation()->SaveViewRect(GetViewVisibleRect(m_game.m_windows.GetPanZoomView()));
         }
     }
 
@@ -241,7 +238,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     // The sparkle of the location left stays there.
     if (m_game.m_transition.GetPrevious() != nullptr && m_game.m_transition.GetPrevious() != pTarget)
         m_game.m_transition.GetPrevious()->ClearActivePlaces();
-    ComputeWindowTransforms(pTarget, pTarget->m_bZoomInOnCrossFade, 1.0f, true, 1.0f);
+    ComputeWindowTransforms(pTarget, pTarget->ZoomsInOnCrossFade(), 1.0f, true, 1.0f);
     PlayAmbient(pTarget);
     const int32_t nIndex = m_game.m_chapter.GetLocationIndex(pTarget);
     if (nIndex >= 1 && nIndex <= m_game.m_chapter.GetOrdinaryLocationCount())

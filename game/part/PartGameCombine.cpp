@@ -102,11 +102,11 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
                                     static_cast<float>(m_game.GetSetting("combine_dlg_picture_scale_delta"))))
                     return;
                 ClearInventorySelection();
-                pCursorItem->m_bInCombineSlot = true;
+                pCursorItem->SetInCombineSlot(true);
                 return;
             }
             if (CQuestObject* pItem = dialog.m_pSlotItem[nSlot]) {
-                pItem->m_bInCombineSlot = false;
+                pItem->SetInCombineSlot(false);
                 if (m_game.m_windows.GetInventory())
                     m_game.m_windows.GetInventory()->TakeItem(pItem);
                 dialog.ClearSlot(nSlot);
@@ -182,7 +182,7 @@ void CPartDialogSteps::ReturnCombineItems()
 
 void CPartDialogSteps::FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y)
 {
-    pItem->m_bInCombineSlot = false;
+    pItem->SetInCombineSlot(false);
     if (!m_game.m_windows.GetInventory() || !m_game.m_clocks.GetGameTweens())
         return;
     const int32_t nIndex = m_game.m_windows.GetInventory()->IndexOf(pItem);

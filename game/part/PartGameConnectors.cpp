@@ -298,8 +298,8 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
     pActionBlock = pActionBlock->GetMaster();
     pActionBlock->m_nFlags |= CQuestLogicController::kReachedFlag;
     for (CQuestObject* pObject : {pA, pB}) {
-        if (pObject != nullptr && pObject->m_pObjectBlock != nullptr)
-            pObject->m_pObjectBlock->GetMaster()->m_nFlags |= CQuestLogicController::kReachedFlag;
+        if (pObject != nullptr && pObject->GetObjectBlock() != nullptr)
+            pObject->GetObjectBlock()->GetMaster()->m_nFlags |= CQuestLogicController::kReachedFlag;
     }
     if (m_game.m_windows.GetTutorial())
         m_game.m_windows.GetTutorial()->OnLogicBlock(pActionBlock->m_sName);
@@ -313,10 +313,10 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
         const Engine::CString key =
             pA != nullptr
                 ? Engine::CString::Format("CHAPTER%i_ACTION_BLOCK_<%s>_<%s>_TO_<%s>", m_game.GetChapterOrdinal(),
-                                          pActionBlock->m_sName.CStr(), pA->m_pObjectBlock->m_sName.CStr(),
-                                          pB != nullptr ? pB->m_pObjectBlock->m_sName.CStr() : "")
+                                          pActionBlock->m_sName.CStr(), pA->GetObjectBlock()->m_sName.CStr(),
+                                          pB != nullptr ? pB->GetObjectBlock()->m_sName.CStr() : "")
                 : Engine::CString::Format("CHAPTER%i_ACTION_BLOCK_<%s>_<%s>", m_game.GetChapterOrdinal(),
-                                          pActionBlock->m_sName.CStr(), pB->m_pObjectBlock->m_sName.CStr());
+                                          pActionBlock->m_sName.CStr(), pB->GetObjectBlock()->m_sName.CStr());
         log.Printf("SURVEY: %s = %f", key.CStr(), m_game.m_progress.GetPlayTime());
     }
     ApplyActionFlags(pActionBlock, pA, pB);
@@ -402,10 +402,10 @@ void CPartConnectors::PlayRequiredButtonSound()
 
 bool CPartConnectors::ExecuteSharedAction(CQuestObject* pA, CQuestObject* pB, double fNow, double fDt)
 {
-    if (pA == nullptr || pB == nullptr || pA->m_pObjectBlock == nullptr || pB->m_pObjectBlock == nullptr)
+    if (pA == nullptr || pB == nullptr || pA->GetObjectBlock() == nullptr || pB->GetObjectBlock() == nullptr)
         return false;
-    for (CLogicConnector* pFromA : OutputsOf(pA->m_pObjectBlock->GetMaster())) {
-        for (CLogicConnector* pFromB : OutputsOf(pB->m_pObjectBlock->GetMaster())) {
+    for (CLogicConnector* pFromA : OutputsOf(pA->GetObjectBlock()->GetMaster())) {
+        for (CLogicConnector* pFromB : OutputsOf(pB->GetObjectBlock()->GetMaster())) {
             CLogicBlock* pTarget = ConnectorsTargetOf(pFromA);
             if (pTarget == ConnectorsTargetOf(pFromB) && ConnectorsIsA<LogicSDK::CLogicActionBlock>(pTarget)) {
                 TriggerActionBlock(pTarget, nullptr, nullptr, false, fNow, fDt);
@@ -432,9 +432,7 @@ void CPartConnectors::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* 
             if ((nFlags & kHideB) != 0)
                 pB->Hide();
             if ((nFlags & kDisableB) != 0) {
-                pB->m_bEnabled = false;
-                pB->m_fHighlightAlpha = 0.0f;
-                pB->SetAlpha(0.0f);
+                pB->DisableAndHideOutline();
             }
         } else {
             SObjectAnimation animation;
@@ -455,15 +453,13 @@ void CPartConnectors::UpdateObjectAnimations(bool bForce, double fDt)
     for (int32_t nVisited = 0; i < m_game.m_objectAnimations.GetCount() && nVisited < kMaxEntriesPerPass; ++nVisited) {
         SObjectAnimation& entry = m_game.m_objectAnimations.At(i);
         CQuestObject* pObject = entry.pObject;
-        pObject->m_bAnimating = true;
+        pObject->SetAnimating(true);
         const double fRemaining = entry.fRemaining - fDt;
         const float fFactor = static_cast<float>(fRemaining / entry.fTotal);
         PlaceSDK::CPlaceObject* pPlaceObject = pObject->m_pPlaceObject != nullptr ? &pObject->m_pPlaceObject->GetObject() : nullptr;
         if (entry.bFromActionFlags) {
             if ((entry.nActionFlags & kDisableB) != 0) {
-                pObject->m_bEnabled = false;
-                pObject->m_fHighlightAlpha = 0.0f;
-                pObject->SetAlpha(0.0f);
+                pObject->DisableAndHideOutline();
             }
             if ((entry.nActionFlags & kHideB) != 0)
                 pObject->SetObjectAlpha(fFactor);
@@ -490,7 +486,7 @@ void CPartConnectors::UpdateObjectAnimations(bool bForce, double fDt)
         }
         const SObjectAnimation ended = entry;
         m_game.m_objectAnimations.EraseAt(i);
-        pObject->m_bAnimating = false;
+        pObject->SetAnimating(false);
         if (ended.bParticleWait || ended.bFromActionFlags) {
             pObject->SetObjectAlpha(1.0f);
             pObject->Hide();

@@ -36,7 +36,7 @@ Engine::CString ObjectName(const CQuestObject& object)
 {
     if (object.m_pPlaceObject != nullptr)
         return object.m_pPlaceObject->GetObject().GetName();
-    return object.m_name;
+    return object.GetName();
 }
 
 // The percent of the object's area inside the zone.
@@ -121,9 +121,9 @@ std::vector<const CQuestObject*> CPartRenderer::ObjectsToLabel() const
     const bool bHOWithItems = m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
     for (auto it = m_game.m_chapter.GetQuestObjects().rbegin(); it != m_game.m_chapter.GetQuestObjects().rend(); ++it) {
         const CQuestObject* pObject = *it;
-        if (pObject->m_pLocation != m_game.m_chapter.GetCurrentLocation())
+        if (pObject->GetLocation() != m_game.m_chapter.GetCurrentLocation())
             continue;
-        if (m_game.m_debugAids.IsLabelFilterOn() && (!pObject->m_bActive || (bHOWithItems && pObject->m_bFound)))
+        if (m_game.m_debugAids.IsLabelFilterOn() && (!pObject->IsActive() || (bHOWithItems && pObject->IsFound())))
             continue;
         objects.push_back(pObject);
     }
@@ -204,7 +204,7 @@ void CPartDebugChecks::CheckInvisibleZones()
     CQuestLocationController* pLocation0 =
         m_game.m_chapter.GetLocations().empty() ? nullptr : m_game.m_chapter.GetLocations().front();
     for (const CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        if (pObject->m_pLocation == pLocation0 || pObject->m_pPlaceObject == nullptr)
+        if (pObject->GetLocation() == pLocation0 || pObject->m_pPlaceObject == nullptr)
             continue;
         const Engine::Geometry::CIntRect r = PlaceSDK::PlaceObjectScreenRect(pObject->m_pPlaceObject->GetObject());
         const int32_t x1 = r.left, y1 = r.top, x2 = r.right, y2 = r.bottom;
@@ -226,9 +226,9 @@ void CPartDebugChecks::CheckObjectPlacement()
     Engine::CLogger& log = Engine::CLogger::GetInstance();
     log.BeginBlock("Check object place etc errors");
     for (const CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        if (!pObject->m_bInventoryItem || pObject->m_pPickupPicture == nullptr)
+        if (!pObject->IsInventoryItem() || pObject->GetPickupPicture() == nullptr)
             continue;
-        if (pObject->m_pPickupPicture->GetObject().GetFlags() & 0x3)
+        if (pObject->GetPickupPicture()->GetObject().GetFlags() & 0x3)
             log.Printf("Pickup Object %s have FlipX or FlipY.", ObjectName(*pObject).CStr());
     }
     log.EndBlock();
@@ -242,12 +242,12 @@ void CPartDebugChecks::CheckSpriteFrames()
         PlaceSDK::CPlaceObjectInstance* pPlaceObject = pObject->m_pPlaceObject;
         const Engine::CString name = ObjectName(*pObject);
         const int32_t nFrames = FrameCountOf(pPlaceObject);
-        if (pObject->m_bClassicHiddenObject) {
+        if (pObject->IsClassicHiddenObject()) {
             if (pPlaceObject != nullptr && pPlaceObject->GetObject().HasSprite() && nFrames != 1 && nFrames != 2)
                 log.Printf("HO   Object: %s (%i frames, should have 1 or 2)", name.CStr(), nFrames);
             continue;
         }
-        if (!pObject->m_bInventoryItem)
+        if (!pObject->IsInventoryItem())
             continue;
         const Engine::CString sprite = SpriteNameOf(pPlaceObject);
         bool bLocation0 = false;
@@ -256,7 +256,7 @@ void CPartDebugChecks::CheckSpriteFrames()
                 bLocation0 = std::strstr(pPlace->GetFileName().CStr(), "location0") != nullptr;
         }
         if (!bLocation0) {
-            if (pObject->m_pCounterOwner != nullptr) {
+            if (pObject->GetCounterOwner() != nullptr) {
                 if (nFrames != 2)
                     log.Printf("Part Object: %s (%s %i frames, should have 2: onLocation,Inventory)", name.CStr(),
                                sprite.CStr(), nFrames);
@@ -275,7 +275,7 @@ void CPartDebugChecks::CheckSpriteFrames()
         if (IsSpriteTooSmall(pPlaceObject, w, h))
             log.Printf("     Object: %s (%s incorrect frame? sprite size to small: %ix%i)", name.CStr(), sprite.CStr(),
                        w, h);
-        if (IsSpriteTooSmall(pObject->m_pPickupPicture, w, h))
+        if (IsSpriteTooSmall(pObject->GetPickupPicture(), w, h))
             log.Printf("Pick Object: %s (%s incorrect frame? sprite size to small: %ix%i)", name.CStr(), sprite.CStr(),
                        w, h);
     }

@@ -118,7 +118,7 @@ CRefPtr<CQuestHiddenResultDlg> CPartDialogSteps::ShowHiddenResult(CQuestObject* 
     CRefPtr<CQuestHiddenResultDlg> pDialog = BuildDialog<CQuestHiddenResultDlg>("hidden-result-dlg", nullptr);
     pDialog->m_pObject = pObject;
 
-    CString name = pObject->m_name;
+    CString name = pObject->GetName();
     if (!name.IsEmpty())
         if (const CString* pLocalized = m_game.GetEnvironment().GetLocaleManager().FindStringPtr(name))
             name = *pLocalized;
@@ -128,7 +128,7 @@ CRefPtr<CQuestHiddenResultDlg> CPartDialogSteps::ShowHiddenResult(CQuestObject* 
 
     Engine::Graphics::CSpriteInstance* pPicture = pObject->GetPictureInstance();
     const int32_t nFrames = pPicture != nullptr ? Engine::Graphics::SpriteFrameCount(*pPicture) : 0;
-    const bool bPartOutsideFirst = pObject->m_pCounterOwner != nullptr && !pObject->m_bInLocation0;
+    const bool bPartOutsideFirst = pObject->GetCounterOwner() != nullptr && !pObject->IsInLocation0();
     const int32_t nFrame = bPartOutsideFirst || nFrames == 3 || nFrames == 4 ? 1 : 0;
     pDialog->SetPicture(pPicture, nFrame);
 
@@ -440,7 +440,7 @@ void CPartDialogSteps::Relayout()
     }
     // Hint arrows aim again from the new screen's edges.
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
-        pObject->m_bHintPointCached = false;
+        pObject->ForgetHintPoint();
 }
 
 void CPartHudLayout::LayoutHudDialogs()

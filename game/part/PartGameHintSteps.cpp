@@ -46,7 +46,7 @@ Engine::CString HintSurveyObjectKey(int32_t nChapter, const char* pScene, int32_
 {
     return Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_%s_%i_LOCATION_<%s>_OBJECT_<%s>", nChapter, pScene,
                                    nPressed, HintStepLocationName(pLocation).CStr(),
-                                   HintStepBlockName(pObject != nullptr ? pObject->m_pObjectBlock : nullptr).CStr());
+                                   HintStepBlockName(pObject != nullptr ? pObject->GetObjectBlock() : nullptr).CStr());
 }
 
 // Where the object is on screen: its place object's position through the game part's view.
@@ -63,7 +63,7 @@ Engine::Geometry::CVector2 HintStepScreenPositionOf(const CQuestObject& object, 
 
 void CPartHintButton::CompleteHintedPut(CQuestObject* pObject)
 {
-    if (pObject == nullptr || !pObject->m_bPutReady)
+    if (pObject == nullptr || !pObject->IsPutReady())
         return;
     CQuestLocationController* pCurrent = m_game.GetCurrentLocation();
     if (pObject->m_bCoin) {
@@ -75,10 +75,9 @@ void CPartHintButton::CompleteHintedPut(CQuestObject* pObject)
         else
             m_game.ShowHintCoinsTip();
     }
-    pObject->m_bPutReady = false;
-    pObject->m_nPendingVisual = 0;
+    pObject->ClearPutReady();
     m_game.OnHiddenPartPut(pObject, true, m_game.m_input.GetStep().fGameTime, m_game.m_input.GetStep().fGameStep);
-    if (pObject->m_bClassicHiddenObject) {
+    if (pObject->IsClassicHiddenObject()) {
         if (Engine::CRefPtr<CInventoryPanel> pInventory = m_game.GetInventory())
             pInventory->RelayoutClassicHiddenList();
         if (pCurrent != nullptr)
@@ -237,7 +236,7 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
     default:
         break;
     }
-    if (pObject != nullptr && !pObject->m_bActive) {
+    if (pObject != nullptr && !pObject->IsActive()) {
         pObject = nullptr;
         bFound = false;
         m_game.GetEnvironment().SetAutoPlayActive(false);

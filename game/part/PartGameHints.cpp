@@ -113,8 +113,8 @@ void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
 
     if (m_game.GetEnvironment().AreCheatsActive() && m_game.KeyWentDown(Engine::KEY_F2)) {
         for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
-            if (pObject->IsHintTarget() && pObject->m_bActive && pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation())
-                pObject->m_fHintGlow = 1.0f;
+            if (pObject->IsHintTarget() && pObject->IsActive() && pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation())
+                pObject->LightHintGlow();
         m_game.m_hints.SetCharge(1.0f);
     }
 
@@ -183,19 +183,19 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
         if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
             m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems()) {
             m_game.m_hints.CountPress(true);
-            ++m_game.m_chapter.GetCurrentLocation()->m_nHOHintsUsed;
+            m_game.m_chapter.GetCurrentLocation()->CountHOHint();
         } else {
             m_game.m_hints.CountPress(false);
         }
         m_game.GetLocationHost().CancelInteraction(false, false, true, true);
         const float fBefore = m_game.m_hints.GetCharge();
         const size_t nHintsBefore = m_game.m_chapter.GetCurrentLocation() != nullptr
-                                        ? m_game.m_chapter.GetCurrentLocation()->m_shownHints.size()
+                                        ? m_game.m_chapter.GetCurrentLocation()->GetShownHints().size()
                                         : 0;
         m_game.GetHintButton().OnHintPressed();
         const bool bShown = m_game.m_hints.GetCharge() != fBefore ||
                             (m_game.m_chapter.GetCurrentLocation() != nullptr &&
-                             m_game.m_chapter.GetCurrentLocation()->m_shownHints.size() != nHintsBefore);
+                             m_game.m_chapter.GetCurrentLocation()->GetShownHints().size() != nHintsBefore);
         // A hint whose picture points the way keeps the charge; it is still announced while its picture shows.
         const bool bPicturesPending = m_game.m_chapter.GetCurrentLocation() != nullptr &&
                                       m_game.m_chapter.GetCurrentLocation()->HasHintPictures();
@@ -342,7 +342,7 @@ void CPartHintButton::ReleaseObjectEffects(CQuestLocationController* pLocation)
 {
     if (pLocation == nullptr)
         return;
-    pLocation->m_shownHints.clear();
+    pLocation->ClearShownHints();
     pLocation->ClearHintVisuals();
 }
 

@@ -32,15 +32,15 @@ bool Contains(const CRect& rect, float x, float y)
 const Engine::CString& BlockName(const CQuestObject* pObject)
 {
     static const Engine::CString kNone;
-    return pObject->m_pObjectBlock != nullptr ? pObject->m_pObjectBlock->m_sName : kNone;
+    return pObject->GetObjectBlock() != nullptr ? pObject->GetObjectBlock()->m_sName : kNone;
 }
 
 }  // namespace
 
 bool CPartInteraction::IsObjectClickable(const CQuestObject* pObject, const CQuestLocationController* pLocation) const
 {
-    return pObject->m_pLocation == pLocation && pObject->m_bActive && !pObject->IsHidden() &&
-           pObject->m_nCursorType != 4;
+    return pObject->GetLocation() == pLocation && pObject->IsActive() && !pObject->IsHidden() &&
+           pObject->GetCursorType() != 4;
 }
 
 bool CPartInteraction::IsPointInExitArea(const CRect& rect, float x, float y) const
@@ -85,10 +85,10 @@ void CPartInteraction::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
     const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
     const bool bHitTests = !bTouch || in.bPress || in.bDragAct;
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        const bool bCurrent = pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation() &&
+        const bool bCurrent = pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation() &&
                               m_game.m_chapter.GetCurrentLocation() != nullptr;
         if (bCurrent && bHitTests) {
-            if (pObject->m_bActive && !pObject->IsHidden() && !pObject->m_bDone)
+            if (pObject->IsActive() && !pObject->IsHidden() && !pObject->m_bDone)
                 m_game.m_frame.GetActiveObjects().push_back(pObject);
             bool bHit = false;
             if (!bTouch || bAutomatic) {
@@ -103,7 +103,7 @@ void CPartInteraction::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
         if (in.bRelease)
             pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
         if ((bCurrent ||
-             (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_game.m_transition.GetSource())) &&
+             (pObject->GetLocation() != nullptr && pObject->GetLocation() == m_game.m_transition.GetSource())) &&
             pObject->HasCustomRender())
             m_game.m_frame.SetCustomRender(true);
         if (pBalloonTarget != nullptr && !pBalloonTarget->IsEmpty() && BlockName(pObject).Equals(*pBalloonTarget))
@@ -138,13 +138,13 @@ void CPartInteraction::UpdateQuestObjectsPassive()
 {
     SStepInput& in = m_game.m_input.GetStep();
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        const bool bCurrent = pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation() &&
+        const bool bCurrent = pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation() &&
                               m_game.m_chapter.GetCurrentLocation() != nullptr;
         pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
         if (in.bRelease)
             pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
         if ((bCurrent ||
-             (pObject->m_pLocation != nullptr && pObject->m_pLocation == m_game.m_transition.GetSource())) &&
+             (pObject->GetLocation() != nullptr && pObject->GetLocation() == m_game.m_transition.GetSource())) &&
             pObject->HasCustomRender())
             m_game.m_frame.SetCustomRender(true);
     }
@@ -206,7 +206,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         UpdateQuestObjectsPassive();
     if (bTouch && in.bDragAct) {
         for (const CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
-            if (!pObject->m_bInInventory)
+            if (!pObject->IsInInventory())
                 m_game.m_input.FadeDragIn();
         }
         // A locking item dropped on an object it can be used on acts at once, without a second tap.
@@ -254,7 +254,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         if (!bTouch)
             pObject->OnHover(in.fGameTime, in.fGameStep);
         else if (!(m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsItemDragged())) {
-            pObject->m_bTouchHover = true;
+            pObject->MarkTouchHover();
             m_game.m_input.MarkTouchHover();
         }
     }
@@ -334,7 +334,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
             else
                 m_game.m_progress.CountEmptyClick(false);
             if (pLocation != nullptr)
-                ++pLocation->m_nEmptyClicks;
+                pLocation->CountEmptyClick();
             m_game.GetLogicHost().EndFloatingMessage();
             const CRect inner = m_game.GetHudLayout().GetInventoryInnerOnScreen();
             Engine::IGameGraphics* pGraphics =
@@ -413,8 +413,8 @@ void CPartInteraction::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, b
         if (!bCheatA && !bCheatZ)
             return;
         for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-            if (pObject->m_pLocation != m_game.m_chapter.GetCurrentLocation() || !pObject->m_bHOItem ||
-                !pObject->m_bActive || pObject->m_bDone)
+            if (pObject->GetLocation() != m_game.m_chapter.GetCurrentLocation() || !pObject->m_bHOItem ||
+                !pObject->IsActive() || pObject->m_bDone)
                 continue;
             pObject->OnClick(fGameTime, fGameStep);
             if (bCheatA)
@@ -435,8 +435,8 @@ void CPartInteraction::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, b
                                                          fGameStep);
     if (bCheatA) {
         for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-            if (pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation() && pObject->m_bInInventory &&
-                pObject->m_bActive && !pObject->m_bDone) {
+            if (pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation() && pObject->IsInInventory() &&
+                pObject->IsActive() && !pObject->m_bDone) {
                 pObject->OnClick(fGameTime, fGameStep);
                 break;
             }

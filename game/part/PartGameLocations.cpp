@@ -184,7 +184,7 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
         const CRect r = PlaceSDK::ObjectScreenRect(pBg->GetObject("rect")->GetObject().GetTransform());
         const CVector2 c = RectCenter(r);
         const float h = r.bottom - r.top;
-        const bool bCanBeAbove = pLocation->m_bCanBeAboveInventory;
+        const bool bCanBeAbove = pLocation->CanBeAboveInventory();
         float A = 0.0f;
         CVector2 t{fW / 2.0f, static_cast<float>(H - invH) / 2.0f};
         if (bSmallDevice) {
@@ -237,8 +237,7 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
         m_game.m_spaces.SetWindow(CMatrix23::Invert(zoomed));
         for (int32_t i = 0; i < 6; ++i)
             m_game.m_frame.SetViewTransformValue(i, (&zoomed.a)[i]);
-        pLocation->m_afZoomPoint[0] = p.x;
-        pLocation->m_afZoomPoint[1] = p.y;
+        pLocation->SetZoomPoint(p.x, p.y);
         const CMatrix23 zoomedBg = CMatrix23::Multiply(base, GetWindowZoomMatrix(p.x, p.y, true));
         m_game.m_spaces.SetZoomedBackground(zoomedBg, CMatrix23::Invert(zoomedBg));
     }
@@ -296,7 +295,7 @@ void CPartNavigation::HandleEmptySpace(bool bClicked, CQuestLocationController* 
                                        const CMatrix23& viewMatrix, double fGameTime, double fGameStep)
 {
     if (pLocation == nullptr || m_game.GetEnvironment().IsAutoPlayActive() || bOverUi || bOverHud ||
-        !pLocation->m_pPlace || !pLocation->m_bExitOnEmptyClick)
+        !pLocation->m_pPlace || !pLocation->ExitsOnEmptyClick())
         return;
     PlaceSDK::CPlaceLayerInstance* pBg = pLocation->m_pPlace->FindLayer("bg");
     PlaceSDK::CPlaceObjectInstance* pRect = pBg != nullptr ? pBg->FindObject("rect") : nullptr;
@@ -344,7 +343,7 @@ bool CPartNavigation::AreLocationsRelated(const CQuestLocationController* pA, co
 {
     if (pA == nullptr || pB == nullptr)
         return false;
-    return pA->m_pParentLocation == pB || pB->m_pParentLocation == pA || pA->IsRelatedLocation(pB) ||
+    return pA->GetParentLocation() == pB || pB->GetParentLocation() == pA || pA->IsRelatedLocation(pB) ||
            pB->IsRelatedLocation(pA);
 }
 
@@ -487,10 +486,10 @@ void CPartNavigation::OnLocationComplete(CQuestLocationController* pLocation)
     m_game.PlayInterfaceSound("location_complete");
     // Location 0 only holds the starting items; it has no place on the map.
     if (pLocation == nullptr || m_game.m_chapter.GetLocationIndex(pLocation) < 1 ||
-        pLocation->m_pMapMarker == nullptr || !m_game.m_windows.GetChapterMap())
+        pLocation->GetMapMarker() == nullptr || !m_game.m_windows.GetChapterMap())
         return;
     if (CChapterMapLocation* pEntry =
-            m_game.m_windows.GetChapterMap()->FindLocation(&pLocation->m_pMapMarker->GetObject()))
+            m_game.m_windows.GetChapterMap()->FindLocation(&pLocation->GetMapMarker()->GetObject()))
         pEntry->m_bComplete = true;
 }
 
@@ -515,7 +514,7 @@ void CPartGame::FlagPlacesInUse()
     };
     mark(m_chapter.GetCurrentLocation()->m_pPlace.Get());
     mark(m_chapter.GetCurrentLocation()->GetBackgroundPlace().Get());
-    for (CQuestLocationController* pWindow : m_chapter.GetCurrentLocation()->m_windowLocations)
+    for (CQuestLocationController* pWindow : m_chapter.GetCurrentLocation()->GetWindowLocations())
         mark(pWindow->m_pPlace.Get());
 }
 
@@ -525,8 +524,8 @@ void CPartNavigation::MarkCollectedHoObjects()
     if (pLocation == nullptr || !pLocation->IsHiddenObjectSceneWithItems() || !pLocation->m_bItemListFlag)
         return;
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
-        if (pObject->m_bClassicHiddenObject && (pObject->m_bFlying || (pObject->m_bActive && pObject->IsHidden())))
-            pObject->m_bCollected = true;
+        if (pObject->IsClassicHiddenObject() && (pObject->m_bFlying || (pObject->IsActive() && pObject->IsHidden())))
+            pObject->MarkCollected();
 }
 
 void CPartGame::ChooseSparkleObject()
@@ -538,9 +537,9 @@ void CPartGame::ChooseSparkleObject()
     static constexpr int32_t kMarkedCursors[] = {1, 2, 3, 4, 10, 20, 21, 22, 23, 24, 25};
     m_frame.GetSparkleCandidates().clear();
     for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
-        if (pObject->m_pLocation != pLocation || !pObject->m_bActive || pObject->m_bCoin || pObject->m_bNoSparkle)
+        if (pObject->GetLocation() != pLocation || !pObject->IsActive() || pObject->m_bCoin || pObject->m_bNoSparkle)
             continue;
-        const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors), pObject->m_nCursorType) !=
+        const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors), pObject->GetCursorType()) !=
                              std::end(kMarkedCursors);
         if (!bMarked || pObject->m_bForceSparkle)
             m_frame.GetSparkleCandidates().push_back(pObject);
@@ -550,8 +549,7 @@ void CPartGame::ChooseSparkleObject()
     const auto nCount = static_cast<int32_t>(m_frame.GetSparkleCandidates().size());
     int32_t nIndex = 0;
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
-        nIndex = pLocation->m_nSparkleCounter < nCount ? pLocation->m_nSparkleCounter : 0;
-        pLocation->m_nSparkleCounter = nIndex + 1 < nCount ? nIndex + 1 : 0;
+        nIndex = pLocation->NextSparkleIndex(nCount);
     } else {
         nIndex = static_cast<int32_t>(Engine::GetGlobalRandom().Next() % static_cast<uint32_t>(nCount));
     }

@@ -172,7 +172,7 @@ bool IsBlockOfLocation(CPartGame& game, const CLogicBlock* pBlock, const CQuestL
     if (location.m_pBlock != nullptr && pBlock == location.m_pBlock->GetMaster())
         return true;
     const auto* pObject = Engine::DynamicCast<CQuestObject>(game.FindControllerByBlock(pBlock));
-    return pObject != nullptr && pObject->m_pLocation == &location;
+    return pObject != nullptr && pObject->GetLocation() == &location;
 }
 
 // One of the block's connectors, in or out, joins it to the location.
@@ -208,7 +208,7 @@ void CPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, 
 {
     if (pObject == nullptr)
         return;
-    if (!pObject->m_bNotebookPageTaken && !pObject->m_bReturnFlight)
+    if (!pObject->IsNotebookPageTaken() && !pObject->m_bReturnFlight)
         PlayInterfaceSound("hidden_part_put");
     // The object has landed: its item already stands in its cell, and it no longer flies.
     if (m_windows.GetInventory())

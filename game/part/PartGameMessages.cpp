@@ -180,7 +180,7 @@ void CPartConnectors::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& pr
     const auto highlight = [&](const char* pName) {
         PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetLogicHost().GetPlaceObjectProperty(properties, pName);
         if (CQuestObject* pPerson = pObject != nullptr ? m_game.FindQuestObject(&pObject->GetObject()) : nullptr)
-            pPerson->m_bHighlighted = bShow;
+            pPerson->SetHighlighted(bShow);
     };
     highlight("PersonPlaceObject");
     for (int32_t i = 1;; ++i) {
@@ -199,7 +199,7 @@ bool CPartDialogSteps::IsPersonHidingConnector(const CLogicConnector* pConnector
     if (Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) == nullptr)
         return false;
     const auto* pObject = dynamic_cast<CQuestObject*>(m_game.FindControllerByBlock(pTarget));
-    return pObject != nullptr && pObject->m_bPerson;
+    return pObject != nullptr && pObject->IsPerson();
 }
 
 // --- Per frame ---

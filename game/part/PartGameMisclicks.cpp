@@ -41,7 +41,7 @@ void CPartInteraction::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject*
             if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank())
                 pBank->PlayFx("ho_wrong_click");
             m_game.m_progress.CountCursorFreezeInHO();
-            ++m_game.m_chapter.GetCurrentLocation()->m_nFreezes;
+            m_game.m_chapter.GetCurrentLocation()->CountFreeze();
             Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
                 m_game.m_navigation.CreateAbsEmitter("cursor_crush");
             const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();

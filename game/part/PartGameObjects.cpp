@@ -163,13 +163,13 @@ CQuestObject* CPartLoader::CreateQuestObjectByClass(CLogicBlock* pBlock)
 
 void CPartLoader::ApplyObjectInitFlags(CQuestObject* pObject, CLogicBlock* pBlock)
 {
-    const int32_t nCurrent = (pObject->IsHidden() ? 0 : kInitVisible) + (pObject->m_bActive ? kInitActive : 0);
+    const int32_t nCurrent = (pObject->IsHidden() ? 0 : kInitVisible) + (pObject->IsActive() ? kInitActive : 0);
     const int32_t nFlags = ResolveObjectInitFlags(pBlock, nCurrent);
     if ((nFlags & kInitVisible) != 0)
         pObject->ShowPlaceObject();
     else
         pObject->Hide();
-    pObject->m_bActive = (nFlags & kInitActive) != 0;
+    pObject->SetActive((nFlags & kInitActive) != 0);
 }
 
 CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterLogic)
@@ -206,26 +206,27 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
         if (pObject == nullptr)
             pObject = m_game.m_controllerTable.Create<CQuestObject>(&m_game);
     }
-    pObject->m_pObjectBlock = pBlock;
+    pObject->BindObjectBlock(pBlock);
     pObject->BindPlaceObject(pPlaceObject);
+    CQuestObject::SBlockSettings settings = pObject->GetBlockSettings();
     if (m_game.m_pGameApp != nullptr)
-        pObject->m_fStrokeFadeSpeed = 1.0f / m_game.m_pGameApp->GetGameSettings().GetFloat("stroke_fade_time");
+        settings.m_fStrokeFadeSpeed = 1.0f / m_game.m_pGameApp->GetGameSettings().GetFloat("stroke_fade_time");
     m_game.m_controllerTable.Register(pBlock, pObject);
 
     if (HasLogicProperty(properties, "PersonPlaceLayer")) {
-        pObject->m_pPersonLayer =
+        settings.m_pPersonLayer =
             PlaceSDK::GetLayerProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PersonPlaceLayer");
-        pObject->m_bPersonFlip = ReadBoolProperty(properties, "PersonFlip", false);
+        settings.m_bPersonFlip = ReadBoolProperty(properties, "PersonFlip", false);
     }
-    pObject->m_pPickupPicture = pPickup;
+    settings.m_pPickupPicture = pPickup;
     if (pStroke != nullptr) {
         PlaceSDK::CPlaceObject& stroke = pStroke->GetObject();
         auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&stroke);
         if (stroke.GetTypeId() == kObjectsGroupObjectType && pGroup != nullptr)
-            pObject->m_outlines = pGroup->GetChildren();
+            settings.m_outlines = pGroup->GetChildren();
         else
-            pObject->m_outlines.push_back(&stroke);
-        for (PlaceSDK::CPlaceObject* pOutline : pObject->m_outlines) {
+            settings.m_outlines.push_back(&stroke);
+        for (PlaceSDK::CPlaceObject* pOutline : settings.m_outlines) {
             Engine::CColor color = pOutline->GetColor();
             color.a = 0.0f;
             pOutline->SetColor(color);
@@ -234,53 +235,54 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
     m_game.m_chapter.AddQuestObject(pObject);
 
     if (HasLogicProperty(properties, "InventoryPosition")) {
-        pObject->m_bInventoryItem = true;
-        pObject->m_nCursorType = kCursorPickup;
+        settings.m_bInventoryItem = true;
+        settings.m_nCursorType = kCursorPickup;
     }
-    pObject->m_bSelectedObjectAboveCursor = ReadBoolProperty(properties, "SelectedObjectAboveCursor", false);
-    pObject->m_bObjectDragApply = ReadBoolProperty(properties, "ObjectDragApply", false);
-    pObject->m_bObjectCanDrag = ReadBoolProperty(properties, "ObjectCanDrag", false);
-    pObject->m_bDisableMessages = ReadBoolProperty(properties, "DisableMessages", false);
-    pObject->m_bSkipIfInventoryObjectApplied = ReadBoolProperty(properties, "SkipIfInventoryObjectApplied", false);
-    pObject->m_bAlwaysShowCounter = ReadBoolProperty(properties, "AlwaysShowCounter", false);
-    pObject->m_bDontShowHover = ReadBoolProperty(properties, "DontShowHover", false);
+    settings.m_bSelectedObjectAboveCursor = ReadBoolProperty(properties, "SelectedObjectAboveCursor", false);
+    settings.m_bObjectDragApply = ReadBoolProperty(properties, "ObjectDragApply", false);
+    settings.m_bObjectCanDrag = ReadBoolProperty(properties, "ObjectCanDrag", false);
+    settings.m_bDisableMessages = ReadBoolProperty(properties, "DisableMessages", false);
+    settings.m_bSkipIfInventoryObjectApplied = ReadBoolProperty(properties, "SkipIfInventoryObjectApplied", false);
+    settings.m_bAlwaysShowCounter = ReadBoolProperty(properties, "AlwaysShowCounter", false);
+    settings.m_bDontShowHover = ReadBoolProperty(properties, "DontShowHover", false);
     if (HasLogicProperty(properties, "ClickMessage"))
         pObject->SetClickMessage(
             m_game.GetEnvironment().GetLocaleManager().FindString(ReadStringProperty(properties, "ClickMessage")));
-    pObject->m_bPickupHintAlways = ReadBoolProperty(properties, "PickupHintAlways", false);
+    settings.m_bPickupHintAlways = ReadBoolProperty(properties, "PickupHintAlways", false);
     if (HasLogicProperty(properties, "CursorType"))
-        pObject->m_nCursorType = LogicSDK::GetIntegerProperty(properties, "CursorType");
+        settings.m_nCursorType = LogicSDK::GetIntegerProperty(properties, "CursorType");
 
     const PlaceSDK::CPlaceFile* pPlace = pPlaceObject->GetPlaceFile();
     const CString placePath = pPlace != nullptr ? pPlace->GetPath() : CString();
-    pObject->m_bInLocation0 = placePath.Find("location0") >= 0;
-    pObject->m_bCanCheckNextObject = ReadBoolProperty(properties, "CanCheckNextObject", false);
+    settings.m_bInLocation0 = placePath.Find("location0") >= 0;
+    settings.m_bCanCheckNextObject = ReadBoolProperty(properties, "CanCheckNextObject", false);
     if (bChapterLogic)
         ApplyObjectInitFlags(pObject, pBlock);
     else
-        pObject->m_bActive = false;
+        pObject->SetActive(false);
 
     const bool bNoteBook = ReadBoolProperty(properties, "NoteBook", false);
     const bool bLocationsFromXml = m_game.m_progress.AreLocationsFromXml();
     if (bNoteBook)
         m_game.m_progress.SetLocationsFromXml(false);
-    pObject->m_pLocation = m_game.FindLocationByPlaceFileName(placePath);
+    pObject->SetLocation(m_game.FindLocationByPlaceFileName(placePath));
     m_game.m_progress.SetLocationsFromXml(bLocationsFromXml);
 
     CString name = pBlock->m_sName;
     if (HasLogicProperty(properties, "NameID"))
         name = m_game.GetEnvironment().GetLocaleManager().FindString(ReadStringProperty(properties, "NameID"));
-    pObject->m_bNoteBook = bNoteBook;
-    pObject->m_bDontShowNotebook = ReadBoolProperty(properties, "DontShowNotebook", false);
-    pObject->m_bShowNotebookGlim = ReadBoolProperty(properties, "ShowNotebookGlim", false);
-    pObject->m_bPerson = ReadBoolProperty(properties, "Person", false);
-    pObject->m_bHeroPerson = ReadBoolProperty(properties, "HeroPerson", false);
-    pObject->m_bCrossFadeOnPickup = ReadBoolProperty(properties, "CrossFadeOnPickup", false);
-    pObject->m_name = name;
+    settings.m_bNoteBook = bNoteBook;
+    settings.m_bDontShowNotebook = ReadBoolProperty(properties, "DontShowNotebook", false);
+    settings.m_bShowNotebookGlim = ReadBoolProperty(properties, "ShowNotebookGlim", false);
+    settings.m_bPerson = ReadBoolProperty(properties, "Person", false);
+    settings.m_bHeroPerson = ReadBoolProperty(properties, "HeroPerson", false);
+    settings.m_bCrossFadeOnPickup = ReadBoolProperty(properties, "CrossFadeOnPickup", false);
+    settings.m_name = name;
     if (m_game.m_pGameApp != nullptr)
-        pObject->m_fPersonFadeTime = m_game.m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
-    pObject->m_bClassicHiddenObject = ReadBoolProperty(properties, "ClassicHiddenObject", false);
+        settings.m_fPersonFadeTime = m_game.m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
+    settings.m_bClassicHiddenObject = ReadBoolProperty(properties, "ClassicHiddenObject", false);
 
+    pObject->ApplyBlockSettings(settings);
     const PlaceSDK::CPlaceObject* pKey = &pPlaceObject->GetObject();
     m_game.m_chapter.RegisterPlaceObject(pKey, pObject, pBlock);
     return pObject;
@@ -315,34 +317,36 @@ CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
                                  pPlace ? pPlace->GetPath().CStr() : "", pBlock->m_sName.CStr());
     pLocation->SetBlock(pBlock);
     CheckLocationBlockConnectors(pBlock);
+    CQuestLocationController::SBlockSettings settings = pLocation->GetBlockSettings();
     if (pMarker != nullptr)
-        pLocation->m_pMapMarker = pMarker;
+        settings.m_pMapMarker = pMarker;
     if (HasLogicProperty(properties, "Cutscene"))
-        pLocation->m_bCutscene = ReadBoolProperty(properties, "Cutscene", false);
+        settings.m_bCutscene = ReadBoolProperty(properties, "Cutscene", false);
     if (HasLogicProperty(properties, "CanBeAboveInventory"))
-        pLocation->m_bCanBeAboveInventory = ReadBoolProperty(properties, "CanBeAboveInventory", false);
+        settings.m_bCanBeAboveInventory = ReadBoolProperty(properties, "CanBeAboveInventory", false);
     if (HasLogicProperty(properties, "ForceCrossFadeTime"))
-        pLocation->m_fForceCrossFadeTime = ReadFloatProperty(properties, "ForceCrossFadeTime", 0.0f);
+        settings.m_fForceCrossFadeTime = ReadFloatProperty(properties, "ForceCrossFadeTime", 0.0f);
     if (HasLogicProperty(properties, "SimpleCrossFade"))
-        pLocation->m_bSimpleCrossFade = ReadBoolProperty(properties, "SimpleCrossFade", false);
+        settings.m_bSimpleCrossFade = ReadBoolProperty(properties, "SimpleCrossFade", false);
     if (HasLogicProperty(properties, "ExitOnEmptyClick"))
-        pLocation->m_bExitOnEmptyClick = ReadBoolProperty(properties, "ExitOnEmptyClick", false);
+        settings.m_bExitOnEmptyClick = ReadBoolProperty(properties, "ExitOnEmptyClick", false);
     if (HasLogicProperty(properties, "ZoomInOnCrossFade")) {
-        pLocation->m_bZoomInOnCrossFade = ReadBoolProperty(properties, "ZoomInOnCrossFade", false);
-        if (pLocation->m_bZoomInOnCrossFade) {
+        settings.m_bZoomInOnCrossFade = ReadBoolProperty(properties, "ZoomInOnCrossFade", false);
+        if (settings.m_bZoomInOnCrossFade) {
             pLocation->m_pPlace->GetDocument().MarkGraphicsDirty();
             if (HasLogicProperty(properties, "ZoomToObject")) {
                 PlaceSDK::CPlaceObject& object =
                     PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), "ZoomToObject")
                         ->GetObject();
                 const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(object.GetTransform());
-                pLocation->m_bHasZoomPoint = true;
-                pLocation->m_afZoomPoint[0] = (rect.left + rect.right) / 2.0f;
-                pLocation->m_afZoomPoint[1] = (rect.top + rect.bottom) / 2.0f;
+                settings.m_bHasZoomPoint = true;
+                settings.m_afZoomPoint[0] = (rect.left + rect.right) / 2.0f;
+                settings.m_afZoomPoint[1] = (rect.top + rect.bottom) / 2.0f;
             }
         }
     }
-    pLocation->m_bEnabledAtStart = (GetLocationInitFlags(pBlock) & 1) != 0;
+    settings.m_bEnabledAtStart = (GetLocationInitFlags(pBlock) & 1) != 0;
+    pLocation->ApplyBlockSettings(settings);
     if (pBackground)
         pLocation->SetBackgroundPlace(pBackground.Get());
     m_game.m_controllerTable.Register(pBlock, pLocation);
@@ -385,8 +389,7 @@ void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
         if (pOwner == nullptr)
             continue;
         const auto link = [pOwner](CQuestObject* pPart) {
-            pPart->m_pCounterOwner = pOwner;
-            pOwner->m_parts.push_back(pPart);
+            pOwner->AddPart(pPart);
         };
         ForEachInput(pCounter, [&](CLogicConnector* pInput) {
             CLogicBlock* pSource = ObjectsSourceOf(pInput);
@@ -401,9 +404,7 @@ void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
                     if (pPart == nullptr)
                         return;
                     link(pPart);
-                    pPart->m_bInventoryItem = true;
-                    if (!pPart->m_bClassicHiddenObject)
-                        pPart->m_nCursorType = kCursorPickup;
+                    pPart->MakeInventoryItem(pPart->IsClassicHiddenObject() ? pPart->GetCursorType() : kCursorPickup);
                 });
             } else if (ObjectsIsA<LogicSDK::CLogicActionObjectBlock>(pSource) || ObjectsIsA<LogicSDK::CLogicMessageBlock>(pSource)) {
                 int32_t nCount = 0;
@@ -433,15 +434,14 @@ void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
 void CPartLoader::MarkPickupObjects()
 {
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        if (pObject->m_bClassicHiddenObject || pObject->m_bInventoryItem || pObject->m_pObjectBlock == nullptr)
+        if (pObject->IsClassicHiddenObject() || pObject->IsInventoryItem() || pObject->GetObjectBlock() == nullptr)
             continue;
         bool bPickup = false;
-        ForEachInput(pObject->m_pObjectBlock->GetMaster(), [&](CLogicConnector* pConnector) {
+        ForEachInput(pObject->GetObjectBlock()->GetMaster(), [&](CLogicConnector* pConnector) {
             bPickup = bPickup || (CLogicBlock::GetConnectorFlags(pConnector) & kObjectsConnectorPickup) != 0;
         });
         if (bPickup) {
-            pObject->m_bInventoryItem = true;
-            pObject->m_nCursorType = kCursorPickup;
+            pObject->MakeInventoryItem(kCursorPickup);
         }
     }
 }
@@ -475,10 +475,7 @@ void CPartLoader::LinkWindowLocations()
         for (CQuestLocationController* pB : m_game.m_chapter.GetLocations()) {
             if (pA == pB || !pB->m_pBackgroundPlace || !pA->m_pPlace || pB->m_pBackgroundPlace != pA->m_pPlace)
                 continue;
-            pB->m_pParentLocation = pA;
-            pB->m_pWindowParent = pA;
-            pA->m_windowLocations.push_back(pB);
-            pA->m_subLocations.push_back(pB);
+            pA->AddWindowLocation(pB);
         }
     }
 }
@@ -537,10 +534,10 @@ void ForEachObjectBlock(LogicSDK::CLogicDocument& document, F operation)
 
 void CPartHiddenScenes::FillClassicHiddenList(CQuestLocationController* pLocation)
 {
-    pLocation->m_classicHiddenObjects.clear();
+    pLocation->ClearClassicHiddenObjects();
     for (CQuestObject* pObject : m_game.m_chapter.GetClassicHiddenObjects()) {
-        if (pObject->m_pLocation == pLocation)
-            pLocation->m_classicHiddenObjects.push_back(pObject);
+        if (pObject->GetLocation() == pLocation)
+            pLocation->AddClassicHiddenObject(pObject);
     }
 }
 
@@ -576,26 +573,26 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
         auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock));
         if (pObject == nullptr)
             return;
-        if (pObject->m_bClassicHiddenObject) {
+        if (pObject->IsClassicHiddenObject()) {
             classics.push_back(pObject);
-            pObject->m_bActive = false;
-            pObject->m_bEnabledByInit = false;
+            pObject->SetActive(false);
+            pObject->SetEnabledByInit(false);
         }
-        if (pObject->m_pLocation == nullptr)
+        if (pObject->GetLocation() == nullptr)
             return;
         if (pLocation == nullptr) {
-            pLocation = pObject->m_pLocation;
+            pLocation = pObject->GetLocation();
             for (CQuestObject* pClassic : m_game.m_chapter.GetClassicHiddenObjects()) {
-                if (pClassic->m_pLocation == pLocation)
-                    pClassic->m_bActive = false;
+                if (pClassic->GetLocation() == pLocation)
+                    pClassic->SetActive(false);
             }
-        } else if (pObject->m_pLocation != pLocation) {
+        } else if (pObject->GetLocation() != pLocation) {
             Engine::CLogger::GetInstance().Printf("Location for all HO objects should be same: ObjectBlock '%s'",
                                                   pObjectBlock->m_sName.CStr());
-            pLocation = pObject->m_pLocation;
+            pLocation = pObject->GetLocation();
         }
-        if (pObject->m_bClassicHiddenObject)
-            pObject->m_bFound = false;
+        if (pObject->IsClassicHiddenObject())
+            pObject->SetFound(false);
     });
     if (pLocation == nullptr)
         throw Engine::CException("Hidden-object scene of block '%s' has no location", pBlock->m_sName.CStr());
@@ -605,9 +602,9 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
         pClassic->ShowPlaceObject();
 
     pLocation->SetHOLogicFile(ReadStringProperty(properties, "LogicFile"));
-    pLocation->m_pHOController = m_game.FindControllerByBlock(pBlock);
+    pLocation->SetHOController(m_game.FindControllerByBlock(pBlock));
     FillClassicHiddenList(pLocation);
-    pLocation->m_bHOIndexZero = nSceneIndex == 0;
+    pLocation->SetHOIndexZero(nSceneIndex == 0);
 
     LogicSDK::CLogicIterator inits(document, false, false);
     while (inits.Next()) {
@@ -624,8 +621,8 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
                 auto* pObject = pObjectBlock != nullptr
                                     ? Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock))
                                     : nullptr;
-                if (pObject != nullptr && pObject->m_bClassicHiddenObject)
-                    pObject->m_bEnabledByInit = true;
+                if (pObject != nullptr && pObject->IsClassicHiddenObject())
+                    pObject->SetEnabledByInit(true);
             }
             if (nInitIndex == nSceneIndex)
                 m_game.GetLogicHost().ExecuteActionBlock(pConnector, true, -1, true, false, false, fTime, fStep);
@@ -634,14 +631,14 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
     if (nSceneIndex == 0) {
         ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
             auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock));
-            if (pObject != nullptr && !(pObject->m_bClassicHiddenObject && pObject->m_bEnabledByInit))
+            if (pObject != nullptr && !(pObject->IsClassicHiddenObject() && pObject->IsEnabledByInit()))
                 m_game.m_loader.ApplyObjectInitFlags(pObject, pObjectBlock);
         });
     }
 
     int32_t nActive = 0;
-    for (const CQuestObject* pObject : pLocation->m_classicHiddenObjects)
-        nActive += pObject->m_bActive ? 1 : 0;
+    for (const CQuestObject* pObject : pLocation->GetClassicHiddenObjects())
+        nActive += pObject->IsActive() ? 1 : 0;
     int32_t nInputs = 0;
     LogicSDK::CLogicIterator summators(document, false, false);
     while (summators.Next()) {
@@ -658,28 +655,22 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
         throw Engine::CException(
             "Не совпадает кол-во входов в сумматоре ХО и кол-во объектов дли поиска на локации. %s",
             pBlock->m_sName.CStr());
-    if (auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pLocation->m_pHOController))
-        pLocation->m_bPictureHidden = pController->m_bPictureHidden;
+    if (auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pLocation->GetHOController()))
+        pLocation->SetPictureHidden(pController->m_bPictureHidden);
     // The location's list: each classic hidden object under its locale name ("NameID", else its block's name),
     // started once the init blocks have chosen the active ones; those are the items to find.
     pLocation->ClearHOList();
-    for (CQuestObject* pObject : pLocation->m_classicHiddenObjects) {
+    for (CQuestObject* pObject : pLocation->GetClassicHiddenObjects()) {
         const PlaceSDK::CPlaceCustomProperties* pProperties =
-            pObject->m_pObjectBlock != nullptr ? &PropertiesOf(pObject->m_pObjectBlock) : nullptr;
+            pObject->GetObjectBlock() != nullptr ? &PropertiesOf(pObject->GetObjectBlock()) : nullptr;
         pLocation->AddHOItem(pObject, pProperties != nullptr && HasLogicProperty(*pProperties, "NameID")
                                           ? ReadStringProperty(*pProperties, "NameID")
-                                          : pObject->m_pObjectBlock != nullptr ? pObject->m_pObjectBlock->m_sName
-                                                                               : pObject->m_name);
+                                          : pObject->GetObjectBlock() != nullptr ? pObject->GetObjectBlock()->m_sName
+                                                                               : pObject->GetName());
     }
-    pLocation->StartHOList(pLocation->m_bPictureHidden);
+    pLocation->StartHOList(pLocation->IsPictureHidden());
     pLocation->RebuildHODisplayIndex();
-    pLocation->m_itemsToFind.clear();
-    for (CQuestObject* pObject : pLocation->m_hoObjects)
-        if (pObject->m_bActive)
-            pLocation->m_itemsToFind.push_back(pObject);
-    pLocation->m_bHOPlaying = true;
-    pLocation->m_fHOPlayTime = 0.0;
-    pLocation->m_nHOHintsUsed = 0;
+    pLocation->StartHOPlay();
     return pLocation;
 }
 
@@ -694,11 +685,11 @@ void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* 
             return;
         bFirst = false;
         if (auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock)))
-            pLocation = pObject->m_pLocation;
+            pLocation = pObject->GetLocation();
     });
     const int32_t nWithoutHints =
         pLocation != nullptr
-            ? m_game.m_progress.CountHiddenObjectScene(true, pLocation->m_fHOPlayTime, pLocation->m_nHOHintsUsed == 0)
+            ? m_game.m_progress.CountHiddenObjectScene(true, pLocation->GetHOPlayTime(), pLocation->GetHOHintsUsed() == 0)
             : m_game.m_progress.CountHiddenObjectScene(false, 0.0, false);
     CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
     if (m_game.GetEnvironment().AreAchievementsEnabled() && pProfile != nullptr) {
@@ -711,7 +702,7 @@ void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* 
     // The location writes the scene's win statistics and closes its list.
     if (pLocation != nullptr) {
         pLocation->OnHOWin();
-        pLocation->m_bHOPlaying = false;
+        pLocation->StopHOPlay();
     }
     CQuestLogicController* pResult = nullptr;
     CLogicConnectorList* pList = pBlock->GetMaster()->GetList(1);
@@ -737,7 +728,7 @@ bool CPartHiddenScenes::IsObjectOfActionInLocation(const CQuestActionObjectContr
     if (pFirst == nullptr || !ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pFirst)))
         return false;
     const auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(ObjectsTargetOf(pFirst)));
-    return pObject != nullptr && pObject->m_pLocation == &location;
+    return pObject != nullptr && pObject->GetLocation() == &location;
 }
 
 bool CPartHiddenScenes::IsActionObjectInLocation(const CQuestActionObjectController& controller,
@@ -756,7 +747,7 @@ bool CPartHiddenScenes::IsActionObjectInLocation(const CQuestActionObjectControl
                 return;
             ForEachOutput(pOtherEnd, [&](CLogicConnector* pOut) {
                 auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(ObjectsTargetOf(pOut)));
-                bFound = bFound || (pObject != nullptr && pObject->m_pLocation == &location);
+                bFound = bFound || (pObject != nullptr && pObject->GetLocation() == &location);
             });
         };
         ForEachInput(pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, ObjectsSourceOf(pConnector)); });
@@ -773,8 +764,8 @@ bool CPartHiddenScenes::IsActionObjectInLocation(const CQuestActionObjectControl
     CQuestLocationController* pScene = nullptr;
     ForEachObjectBlock(*m_game.m_chapter.GetHOLogic()[static_cast<size_t>(nFile)], [&](CLogicBlock* pObjectBlock) {
         auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock));
-        if (pScene == nullptr && pObject != nullptr && pObject->m_bClassicHiddenObject)
-            pScene = pObject->m_pLocation;
+        if (pScene == nullptr && pObject != nullptr && pObject->IsClassicHiddenObject())
+            pScene = pObject->GetLocation();
     });
     if (pScene == nullptr || pScene->m_pBlock == nullptr)
         return false;
@@ -819,7 +810,7 @@ void CPartLoader::BuildChapterControllers()
             dynamic_cast<LogicSDK::CLogicHOController*>(&m_game.m_chapter.GetChapterLogic().GetController()))
         LogicSDK::ExpandPersonDialogs(*pController, m_game.m_chapter.GetChapterLogic());
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        if (pObject->m_bClassicHiddenObject)
+        if (pObject->IsClassicHiddenObject())
             m_game.m_chapter.AddClassicHiddenObject(pObject);
         pObject->ComputeSortKey();
     }

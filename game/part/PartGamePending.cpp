@@ -50,7 +50,7 @@ void CPartNavigation::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocatio
     // Small touch screens close windows without a button.
     if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall())
         return;
-    const CQuestLocationController* pParent = pLocation->m_pParentLocation;
+    const CQuestLocationController* pParent = pLocation->GetParentLocation();
     CQuestObject* pBackButton = nullptr;
     if (m_game.m_chapter.GetChapterDocument() != nullptr && pParent != nullptr) {
         LogicSDK::CLogicIterator it(*m_game.m_chapter.GetChapterDocument(), false, false);
@@ -76,7 +76,7 @@ void CPartNavigation::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocatio
                                  pPlace != nullptr ? pPlace->GetFileName().CStr() : "");
     m_game.m_transition.ShowBackButton(pBackButton);
     // The window's way out, for the hint search's walk.
-    pLocation->m_exits = {{pBackButton, 0}};
+    pLocation->SetBackExit(pBackButton);
     if (m_game.m_hud.GetHudDialog()) {
         CRefPtr<Engine::Controls::CBaseControl> pBack = m_game.m_hud.GetHudDialog()->GetChildByID(kBackButtonControl);
         if (pBack)
@@ -99,11 +99,11 @@ void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
     } else if (pBackButton == nullptr && m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
                m_game.m_chapter.GetCurrentLocation() != nullptr &&
                m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() &&
-               m_game.m_chapter.GetCurrentLocation()->m_pParentLocation != nullptr) {
+               m_game.m_chapter.GetCurrentLocation()->GetParentLocation() != nullptr) {
         SLocationChange options;
         options.fNow = fGameTime;
         options.fStep = fGameStep;
-        m_game.GetLocationHost().ChangeLocation(m_game.m_chapter.GetCurrentLocation()->m_pParentLocation, options);
+        m_game.GetLocationHost().ChangeLocation(m_game.m_chapter.GetCurrentLocation()->GetParentLocation(), options);
     }
     if (m_game.m_windows.GetChapterMap())
         m_game.m_windows.GetChapterMap()->ResetHighlights();
@@ -246,8 +246,8 @@ void CPartNavigation::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
                 auto* pObject = Engine::DynamicCast<CQuestObject>(
                     pObjectBlock != nullptr ? m_game.FindControllerByBlock(pObjectBlock) : nullptr);
                 // An exit that leads nowhere is passed over.
-                if (pObject != nullptr && pObject->m_pLocation != nullptr)
-                    targets.push_back(pObject->m_pLocation);
+                if (pObject != nullptr && pObject->GetLocation() != nullptr)
+                    targets.push_back(pObject->GetLocation());
             }
         }
     }

@@ -87,7 +87,7 @@ void CPartRenderer::DrawDraggedItem(bool bTouch)
     if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->m_pPlaceObject)) {
         if (pSprite->m_pSpriteInstance != nullptr) {
             pSprite->m_pSpriteInstance->m_Item.m_nFrame = GetDraggedItemFrame(
-                Engine::Graphics::SpriteFrameCount(*pSprite->m_pSpriteInstance), pItem->m_pCounterOwner != nullptr);
+                Engine::Graphics::SpriteFrameCount(*pSprite->m_pSpriteInstance), pItem->GetCounterOwner() != nullptr);
         }
     }
     int32_t mx = 0;
@@ -130,7 +130,7 @@ void CPartRenderer::FadeBackButton(float t)
     const bool bBefore = m_game.m_transition.WasBackButtonShown();
     const bool bNow = m_game.m_transition.IsBackButtonShown();
     const CQuestObject* pButton = m_game.m_transition.GetBackButton();
-    if (pButton != nullptr && pButton->m_pLocation == m_game.m_chapter.GetCurrentLocation()) {
+    if (pButton != nullptr && pButton->GetLocation() == m_game.m_chapter.GetCurrentLocation()) {
         // The transition's t runs from 1 to 0: a button that comes fades in, one that goes fades out.
         const float fAlpha = !bBefore && bNow ? 1.0f - t : (bBefore && !bNow ? t : 1.0f);
         pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fAlpha};
@@ -249,14 +249,14 @@ void CPartRenderer::Render()
     if (m_game.m_transition.IsRunning() && pLeft != nullptr && pLeft->GetBackgroundPlace())
         baseView = CMatrix23::Multiply(
             m_game.m_spaces.GetView(),
-            m_game.m_navigation.GetWindowZoomMatrix(pLeft->m_afZoomPoint[0], pLeft->m_afZoomPoint[1], false));
+            m_game.m_navigation.GetWindowZoomMatrix(pLeft->GetZoomPoint(0), pLeft->GetZoomPoint(1), false));
     m_game.ApplyTransform(baseView);
 
     // 4. What the frame is made of.
     const bool bTransitionLive = m_game.IsTransitionLive();
     CQuestLocationController* pSource = bTransitionLive ? m_game.m_transition.GetSource() : nullptr;
     CQuestLocationController* pCurrent = m_game.m_chapter.GetCurrentLocation();
-    const bool bSimpleFade = pCurrent != nullptr && pCurrent->m_bSimpleCrossFade;
+    const bool bSimpleFade = pCurrent != nullptr && pCurrent->IsSimpleCrossFade();
     const bool bClosingWindow = pSource != nullptr && pCurrent != nullptr && !bSimpleFade &&
                                 pSource->GetBackgroundPlace().Get() == pCurrent->m_pPlace.Get() &&
                                 pCurrent->m_pPlace;

@@ -75,8 +75,8 @@ bool CPartInteraction::HasTouchableObjectAt(const CVector2& point) const
 {
     const CVector2 location = m_game.m_spaces.GetWindow().TransformPoint(point);
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        if (pObject->m_pLocation == m_game.m_chapter.GetCurrentLocation() &&
-            m_game.m_chapter.GetCurrentLocation() != nullptr && pObject->m_bActive && !pObject->IsHidden() &&
+        if (pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation() &&
+            m_game.m_chapter.GetCurrentLocation() != nullptr && pObject->IsActive() && !pObject->IsHidden() &&
             !pObject->m_bDone && pObject->m_bTouchable && pObject->HitTest(location))
             return true;
     }
@@ -96,8 +96,7 @@ void CPartInteraction::ClearTouchHover()
     if (!m_game.m_input.TakeTouchHover())
         return;
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        pObject->m_fTouchHover = 0.0f;
-        pObject->m_bTouchHover = false;
+        pObject->ClearTouchHover();
     }
 }
 

@@ -184,7 +184,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         if (m_hud.GetAchievementsView())
             m_hud.GetAchievementsView()->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
         for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
-            if (pObject->m_bInInventory && m_windows.GetInventory() && m_windows.GetInventory()->IndexOf(pObject) >= 0)
+            if (pObject->IsInInventory() && m_windows.GetInventory() && m_windows.GetInventory()->IndexOf(pObject) >= 0)
                 pObject->CreateInventoryEmitter();
         }
     }

@@ -28,7 +28,7 @@ constexpr int32_t kCrystalSets = 6;
 
 CLogicBlock* MasterOf(const CQuestObject& object)
 {
-    return object.m_pObjectBlock != nullptr ? object.m_pObjectBlock->GetMaster() : nullptr;
+    return object.GetObjectBlock() != nullptr ? object.GetObjectBlock()->GetMaster() : nullptr;
 }
 
 template <class F>
@@ -126,7 +126,7 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
             m_game.m_pending.MarkActionExecuted();
             return;
         }
-        if (pTarget->m_bDisableMessages)
+        if (pTarget->AreMessagesDisabled())
             return;
         m_game.m_progress.CountIncorrectUse();
         WriteSurvey(Engine::CString::Format("CHAPTER%i_INCORRECT_USE_<%s>_TO_<%s>", nChapter,
@@ -141,18 +141,18 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
     if (CLogicConnector* pConnector = FindClickConnector(*pTarget)) {
         pConnector->m_nFlags |= kUseConnectorFired;
         m_game.m_connectors.TriggerActionBlock(pConnector->m_pSource->GetBlock()->GetMaster(), nullptr, pTarget,
-                                               pTarget->m_pLocation == m_game.m_chapter.GetCurrentLocation(), fNow,
+                                               pTarget->GetLocation() == m_game.m_chapter.GetCurrentLocation(), fNow,
                                                fDt);
         if (m_game.m_chapter.GetCurrentLocation() != nullptr)
             m_game.m_chapter.GetCurrentLocation()->ClearObjectHints(pTarget);
         if (bTutorial)
             pTutorial->CheckApplyObject(pTarget, nullptr);
         m_game.m_pending.MarkActionExecuted();
-        if (!pTarget->m_bDisableMessages && !pTarget->GetClickMessage().IsEmpty())
+        if (!pTarget->AreMessagesDisabled() && !pTarget->GetClickMessage().IsEmpty())
             m_game.GetLogicHost().ShowFailFeedback(pTarget->GetClickMessage(), 0, 0);
         return;
     }
-    if (pTarget->m_bDisableMessages)
+    if (pTarget->AreMessagesDisabled())
         return;
     m_game.m_progress.CountIncorrectClick();
     WriteSurvey(Engine::CString::Format("CHAPTER%i_INCORRECT_CLICK_<%s>", nChapter, pTargetBlock->m_sName.CStr()),
@@ -246,7 +246,7 @@ void CPartConnectors::ShowFailFeedback(const Engine::CString& text, int32_t nHol
 
 void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra)
 {
-    if (pObject->m_bNotebookPageTaken)
+    if (pObject->IsNotebookPageTaken())
         return;
     CLogicBlock* pBlock = MasterOf(*pObject);
     const bool bWithoutFly = pBlock != nullptr && ReadBoolProperty(pBlock->m_properties, "PickupWithoutFly", false);
@@ -280,7 +280,7 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
         // The panel places the item at once, or starts its own flight to the cell.
         if (m_game.m_windows.GetInventory())
             m_game.m_windows.GetInventory()->AddItem(pObject, bFly, nExtra != 0);
-        pObject->m_bInInventory = true;
+        pObject->SetInInventory(true);
         bFlight = bFly;
     } else if (pObject->m_bCoin) {
         // To the coin counter; the connectors waiting for the pickup count it when it lands.
@@ -290,7 +290,7 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
         const bool bPage = pBlock != nullptr && HasLogicProperty(pBlock->m_properties, "NotebookPage") &&
                            ReadBoolProperty(pBlock->m_properties, "NotebookPage", false);
         if (bPage) {
-            pObject->m_bNotebookPageTaken = true;
+            pObject->MarkNotebookPageTaken();
             m_game.PlayInterfaceSound("history_pickup");
             bFlight = true;
             // To the notebook button, in the panel's space where the flights run.
@@ -327,10 +327,7 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
     } else if (pObject->m_pSecondObject != nullptr && !pObject->m_bKeepSecondObject) {
         pObject->m_pSecondObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     }
-    if (!pObject->m_bHOItem)
-        pObject->m_nPickupState[0] = 0;
-    pObject->m_nPickupState[1] = 1;
-    pObject->m_bExcluded = true;
+    pObject->MarkPickedUp();
 }
 
 bool CPartInteraction::IsBusyWith(bool /*bFlag*/) const

@@ -111,7 +111,7 @@ void CInventoryPanel::RemoveAnimatingItem(const CQuestObject* pObject)
 bool CInventoryPanel::IsItemGroupMarked(const CQuestObject* pObject) const
 {
     // A word of the location's list on show offers its objects.
-    if (pObject != nullptr && pObject->m_pLocation != nullptr && pObject->m_pLocation->IsHOGroupMarked(pObject))
+    if (pObject != nullptr && pObject->GetLocation() != nullptr && pObject->GetLocation()->IsHOGroupMarked(pObject))
         return true;
     return Contains(m_markedGroupItems, pObject);
 }

@@ -37,7 +37,7 @@ constexpr uint32_t kListDrawFlags = Engine::Graphics::DRAW_FILTER;
 
 bool IsListedGroup(const std::vector<CQuestObject*>& group)
 {
-    return std::any_of(group.begin(), group.end(), [](const CQuestObject* pObject) { return pObject->m_bActive; });
+    return std::any_of(group.begin(), group.end(), [](const CQuestObject* pObject) { return pObject->IsActive(); });
 }
 
 // Touch input on one of the two small devices.
@@ -262,7 +262,7 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
     for (size_t n = 0; n < pLocation->m_hoGroups.size(); ++n) {
         const std::vector<CQuestObject*>& group = pLocation->m_hoGroups[n];
         const auto nListed = static_cast<int32_t>(
-            std::count_if(group.begin(), group.end(), [](const CQuestObject* pObject) { return pObject->m_bActive; }));
+            std::count_if(group.begin(), group.end(), [](const CQuestObject* pObject) { return pObject->IsActive(); }));
         const auto nLeft = static_cast<int32_t>(std::count_if(
             group.begin(), group.end(), [](const CQuestObject* pObject) { return !pObject->IsPickedUp(); }));
         m_GroupCounts.emplace_back(nListed, nLeft);
@@ -279,7 +279,7 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
             pPlain = m_pItemFont;
             pAvailable = m_pItemFont;
         }
-        const Engine::CString& id = group.front()->m_name;
+        const Engine::CString& id = group.front()->GetName();
         const Engine::CString word = id.IsEmpty() ? Engine::CString() : locale.FindString(id);
         const int32_t nCount = At(pLocation->m_hoEntryCounts, k) != nullptr ? *At(pLocation->m_hoEntryCounts, k) : 0;
         const Engine::CString count = nCount > 1 ? Engine::CString::Format("x%i", nCount) : Engine::CString();

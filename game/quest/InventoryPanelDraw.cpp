@@ -109,7 +109,7 @@ void CInventoryPanel::SetParticleView(const CMatrix23& view) const
 
 int32_t CInventoryPanel::InventoryPictureFrame(const CQuestObject& object, int32_t nFrameCount)
 {
-    return CPartRenderer::GetDraggedItemFrame(nFrameCount, object.m_pCounterOwner != nullptr);
+    return CPartRenderer::GetDraggedItemFrame(nFrameCount, object.GetCounterOwner() != nullptr);
 }
 
 int32_t CInventoryPanel::InventoryShadowFrame(int32_t nFrameCount)
@@ -361,7 +361,7 @@ void CInventoryPanel::DrawItems(bool bPhone, float dx, float dy)
         const CVector2 q{p.x - z, p.y - z};
 
         // 8. The item.
-        if (object.m_bInCombineSlot)
+        if (object.IsInCombineSlot())
             continue;
         CSpriteInstance* pSprite = object.GetPictureInstance();
         if (object.m_bAppearInSlot) {
@@ -387,7 +387,7 @@ void CInventoryPanel::DrawItems(bool bPhone, float dx, float dy)
             } else if (bSelected && !(bDragged && bTapped)) {
                 // The picture follows the pointer; the cell keeps its fading shadow.
                 DrawItemSprite(false, nShadow, nMain, *pSprite, 1.0f, item.m_fShadowAlpha, shadowPoint, q);
-            } else if (!object.m_bFlying && !(!object.m_parts.empty() && object.m_nPartsCounter == 0) &&
+            } else if (!object.m_bFlying && !(!object.GetParts().empty() && object.m_nPartsCounter == 0) &&
                        q.x >= fClipLeft && q.x <= fClipRight) {
                 DrawItemSprite(true, nShadow, nMain, *pSprite, 1.0f, bTapped ? 1.0f : item.m_fShadowAlpha,
                                shadowPoint, q);
@@ -435,9 +435,9 @@ void CInventoryPanel::DrawItemSprite(bool bDrawMain, int32_t nShadowFrame, int32
 
 void CInventoryPanel::DrawFractionalCount(const CVector2& position, const CQuestObject& object)
 {
-    if (object.m_parts.empty())
+    if (object.GetParts().empty())
         return;
-    if (object.IsAssembled() && !object.m_bAlwaysShowCounter && object.m_fCounterAlpha <= 0.0f)
+    if (object.IsAssembled() && !object.AlwaysShowsCounter() && object.m_fCounterAlpha <= 0.0f)
         return;
     if (object.m_nPartsCounter <= 0)
         return;
@@ -446,7 +446,7 @@ void CInventoryPanel::DrawFractionalCount(const CVector2& position, const CQuest
         return;
     const CGameSettings& settings = Settings();
     const Engine::CString text =
-        Engine::CString::Format("%i/%i", object.m_nPartsCounter, static_cast<int32_t>(object.m_parts.size()));
+        Engine::CString::Format("%i/%i", object.m_nPartsCounter, static_cast<int32_t>(object.GetParts().size()));
     const CMatrix23 saved = pGraphics->GetTransform();
     const CVector2 point = saved.TransformPoint(
         {position.x + settings.GetFloat("inventory_fractional_numbers_offset_x"),
@@ -482,13 +482,13 @@ void CInventoryPanel::DrawFlyingItems(CDrawContext& context)
     for (CQuestObject* pPart : m_inFlight) {
         if (!pPart->m_bFlying || pPart->m_bArrivalPending || pPart->m_bAppearInSlot)
             continue;
-        CSpriteInstance* pSprite = PlaceSpriteOf(pPart->m_bCoin && pPart->m_pPickupPicture != nullptr
-                                                     ? pPart->m_pPickupPicture
+        CSpriteInstance* pSprite = PlaceSpriteOf(pPart->m_bCoin && pPart->GetPickupPicture() != nullptr
+                                                     ? pPart->GetPickupPicture()
                                                      : pPart->m_pPlaceObject);
         if (pSprite == nullptr)
             continue;
         const int32_t nFrames = Engine::Graphics::SpriteFrameCount(*pSprite);
-        const int32_t nFrame = pPart->m_bClassicHiddenObject ? (nFrames >= 2 ? 1 : 0)
+        const int32_t nFrame = pPart->IsClassicHiddenObject() ? (nFrames >= 2 ? 1 : 0)
                                                              : InventoryPictureFrame(*pPart, nFrames);
         DrawObjectSprite(*pSprite, *pPart, context, nFrame);
     }

@@ -129,7 +129,7 @@ bool CInventoryPanel::OnHover(float x, float y, double fStep)
         return bOverCell;
     m_fHintTimer = m_fHintDelay;
     // The name is drawn as the locale has it, or as its id when the locale has none.
-    const Engine::CString& id = pObject->m_name;
+    const Engine::CString& id = pObject->GetName();
     const Engine::CString* pText =
         pApp != nullptr && !id.IsEmpty() ? pApp->GetLocaleManager().FindStringPtr(id) : nullptr;
     hint.SetText(pText != nullptr ? *pText : id);

@@ -37,7 +37,7 @@ bool IsTouch(CPartGame* pPartGame)
 
 void CInventoryPanel::SelectItem(CQuestObject* pObject, bool bInstantShadow)
 {
-    if (pObject == nullptr || pObject->m_bInCombineSlot)
+    if (pObject == nullptr || pObject->IsInCombineSlot())
         return;
     m_bSelectionHeld = false;
     m_pSelected = pObject;
@@ -119,7 +119,7 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
     CQuestObject* o = m_items[static_cast<size_t>(i)].m_pObject;
     if (o == nullptr)
         return;
-    if (o->m_bInCombineSlot) {
+    if (o->IsInCombineSlot()) {
         const int32_t j = m_pSelected != nullptr ? IndexOf(m_pSelected) : -1;
         if (m_pSelected != o && j >= 0 && j != i) {
             SwapItems(i, j);
@@ -132,7 +132,7 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
         return;
     if (m_pPartGame != nullptr) {
         const Engine::CRefPtr<CQuestTutorial> pTutorial = m_pPartGame->GetTutorial();
-        const Engine::CString name = o->m_pObjectBlock != nullptr ? o->m_pObjectBlock->m_sName : Engine::CString();
+        const Engine::CString name = o->GetObjectBlock() != nullptr ? o->GetObjectBlock()->m_sName : Engine::CString();
         if (pTutorial && !pTutorial->FilterClick(name, -1, true))
             return;
     }

@@ -146,7 +146,7 @@ Engine::Geometry::CPoint CInventoryPanel::GetItemScreenPositionByName(const Engi
 {
     for (const SItem& item : m_items) {
         const CQuestObject* pObject = item.m_pObject;
-        if (pObject != nullptr && pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName == blockName)
+        if (pObject != nullptr && pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName == blockName)
             return GetItemScreenPosition(pObject);
     }
     return {0, 0};
@@ -163,8 +163,8 @@ int32_t CInventoryPanel::FindOrAddItem(CQuestObject* pObject, bool& bIsNew)
         return nOwn;
     }
     CQuestObject* pHolder = pObject;
-    if (pObject->m_pCounterOwner != nullptr) {
-        pHolder = pObject->m_pCounterOwner;
+    if (pObject->GetCounterOwner() != nullptr) {
+        pHolder = pObject->GetCounterOwner();
         const int32_t nComposite = IndexOf(pHolder);
         if (nComposite >= 0)
             return nComposite;
@@ -173,7 +173,7 @@ int32_t CInventoryPanel::FindOrAddItem(CQuestObject* pObject, bool& bIsNew)
     item.m_pObject = pHolder;
     m_items.push_back(item);
     // The flag follows the item: a use that hides the object takes its item out again.
-    pHolder->m_bInInventory = true;
+    pHolder->SetInInventory(true);
     m_bDragScrolling = false;
     if (static_cast<int32_t>(m_items.size()) > m_nVisibleCount)
         ScrollToEnd();
@@ -184,7 +184,7 @@ int32_t CInventoryPanel::AddItem(CQuestObject* pObject, bool bFly, bool bQuiet)
 {
     bool bIsNew = false;
     const int32_t nIndex = FindOrAddItem(pObject, bIsNew);
-    if (pObject->m_pCounterOwner != nullptr) {
+    if (pObject->GetCounterOwner() != nullptr) {
         if (!bFly)
             return nIndex;
         AddPartInFlight(pObject);
@@ -212,7 +212,7 @@ void CInventoryPanel::RemoveItem(const CQuestObject* pObject)
     if (object.m_pAttachedEffect && !object.m_pAttachedEffect->m_bFinished)
         object.m_pAttachedEffect->m_nEmitting = 0;
     const float fRemovedSlide = m_items[static_cast<size_t>(j)].m_fSlide;
-    object.m_bInInventory = false;
+    object.SetInInventory(false);
     m_items.erase(m_items.begin() + j);
     m_bDragScrolling = false;
     if (static_cast<size_t>(j) < m_items.size() && m_items[static_cast<size_t>(j)].m_pObject != nullptr) {

@@ -51,5 +51,5 @@ void CQuestCrystalObject::Activate(const CLogicActivation& activation)
 bool CQuestCrystalObject::ShowsHoverCursor() const
 {
     const CQuestLocationController* pLocation = m_pPartGame != nullptr ? m_pPartGame->GetCurrentLocation() : nullptr;
-    return pLocation == nullptr || pLocation->m_classicHiddenObjects.empty();
+    return pLocation == nullptr || pLocation->GetClassicHiddenObjects().empty();
 }

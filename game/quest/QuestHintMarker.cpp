@@ -216,7 +216,7 @@ void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
 {
     // The tail leaves the hint button and ends on the marker. For an item of the inventory it passes the item's
     // cell, where the inventory's sparkle shows (the flight's extra point); otherwise it bends halfway.
-    const bool bByItem = marker.m_pSource != nullptr && marker.m_pSource->m_bInInventory;
+    const bool bByItem = marker.m_pSource != nullptr && marker.m_pSource->IsInInventory();
     CVector2 cell;
     m_pPartGame->GetHintButton().GetHudControlPosition(marker.m_FlightStart, bByItem ? marker.m_pSource : nullptr,
                                                        bByItem ? &cell : nullptr, nullptr, true);
@@ -308,11 +308,11 @@ void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, 
     m_pPartGame->GetHints().SetStartPoint(start);
     if (pObject == nullptr) {
         // A combine hint names one of the two items by the value.
-        if (auto* pItem = reinterpret_cast<CQuestObject*>(nValue); pItem != nullptr && pItem->m_bInInventory)
+        if (auto* pItem = reinterpret_cast<CQuestObject*>(nValue); pItem != nullptr && pItem->IsInInventory())
             ShowItemHint(*pItem);
         return;
     }
-    if (pObject->m_bInInventory) {
+    if (pObject->IsInInventory()) {
         // An item's use: the tail passes the item's cell on its way to the object the item is used on (given by the
         // value in the debug modes, else the one the use is hinted on here).
         CQuestObject* pTarget = nValue != 0 ? reinterpret_cast<CQuestObject*>(nValue)
@@ -441,7 +441,7 @@ bool CQuestLocationController::UpdateHintMarkers(double dt, std::vector<int32_t>
         }
         if (bInventoryRequest) {
             // A flight by an inventory item sparkles on the item's cell.
-            const bool bByItem = pMarker->m_pSource != nullptr && pMarker->m_pSource->m_bInInventory;
+            const bool bByItem = pMarker->m_pSource != nullptr && pMarker->m_pSource->IsInInventory();
             const CVector2 at = bByItem ? pMarker->m_FlightExtra : pMarker->m_Position;
             pMarker->m_pInventoryEmitter = CreateInventoryHintEmitter(at.x, at.y);
         }

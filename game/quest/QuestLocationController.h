@@ -118,6 +118,126 @@ public:
     bool IsRelatedLocation(const CQuestLocationController* pLocation) const;
     // The location's link to the location it opens over is alive.
     bool IsWindowLocation() const { return m_pWindowParent != nullptr; }
+
+    // --- What the chapter load and the game part change ---
+    // What the location block sets; the chapter load takes the location's own values, fills in what the block names
+    // and hands them back once.
+    struct SBlockSettings {
+        PlaceSDK::CPlaceObjectInstance* m_pMapMarker = nullptr;
+        bool m_bCutscene = false;
+        bool m_bCanBeAboveInventory = false;
+        float m_fForceCrossFadeTime = -1.0f;
+        bool m_bSimpleCrossFade = false;
+        bool m_bExitOnEmptyClick = false;
+        bool m_bZoomInOnCrossFade = false;
+        bool m_bHasZoomPoint = false;
+        float m_afZoomPoint[2] = {0.0f, 0.0f};
+        bool m_bEnabledAtStart = false;
+    };
+    SBlockSettings GetBlockSettings() const;
+    void ApplyBlockSettings(const SBlockSettings& settings);
+    template <class FEdit>
+    void EditBlockSettings(FEdit edit)
+    {
+        SBlockSettings settings = GetBlockSettings();
+        edit(settings);
+        ApplyBlockSettings(settings);
+    }
+    PlaceSDK::CPlaceObjectInstance* GetMapMarker() const { return m_pMapMarker; }
+    bool IsCutscene() const { return m_bCutscene; }
+    bool CanBeAboveInventory() const { return m_bCanBeAboveInventory; }
+    float GetForceCrossFadeTime() const { return m_fForceCrossFadeTime; }
+    bool IsSimpleCrossFade() const { return m_bSimpleCrossFade; }
+    bool ExitsOnEmptyClick() const { return m_bExitOnEmptyClick; }
+    bool ZoomsInOnCrossFade() const { return m_bZoomInOnCrossFade; }
+    bool HasZoomPoint() const { return m_bHasZoomPoint; }
+    float GetZoomPoint(int32_t nAxis) const { return m_afZoomPoint[nAxis]; }
+    bool IsEnabledAtStart() const { return m_bEnabledAtStart; }
+    // The point the view zooms to at a window change.
+    void SetZoomPoint(float x, float y)
+    {
+        m_afZoomPoint[0] = x;
+        m_afZoomPoint[1] = y;
+    }
+    // A window location opens over this one: it is one of its windows and sub-locations.
+    void AddWindowLocation(CQuestLocationController* pWindow)
+    {
+        pWindow->m_pParentLocation = this;
+        pWindow->m_pWindowParent = this;
+        m_windowLocations.push_back(pWindow);
+        m_subLocations.push_back(pWindow);
+    }
+    CQuestLocationController* GetWindowParent() const { return m_pWindowParent; }
+    CQuestLocationController* GetParentLocation() const { return m_pParentLocation; }
+    const std::vector<CQuestLocationController*>& GetWindowLocations() const { return m_windowLocations; }
+    const std::vector<CQuestLocationController*>& GetSubLocations() const { return m_subLocations; }
+    // The chapter's statistics: a press on nothing, a cursor freeze.
+    void CountEmptyClick() { ++m_nEmptyClicks; }
+    void CountFreeze() { ++m_nFreezes; }
+    int32_t GetEmptyClicks() const { return m_nEmptyClicks; }
+    int32_t GetFreezes() const { return m_nFreezes; }
+    // Touch input: the candidate the periodic sparkle takes next of nCount, in turn.
+    int32_t NextSparkleIndex(int32_t nCount)
+    {
+        const int32_t nIndex = m_nSparkleCounter < nCount ? m_nSparkleCounter : 0;
+        m_nSparkleCounter = nIndex + 1 < nCount ? nIndex + 1 : 0;
+        return nIndex;
+    }
+    int32_t GetSparkleCounter() const { return m_nSparkleCounter; }
+    // Touch input: the view's visible rectangle as a window opens over the location.
+    void SaveViewRect(const Engine::Geometry::CRect& rect)
+    {
+        m_savedViewRect = rect;
+        m_bViewRectSaved = true;
+    }
+    const Engine::Geometry::CRect& GetSavedViewRect() const { return m_savedViewRect; }
+    bool IsViewRectSaved() const { return m_bViewRectSaved; }
+    // The window's one way out is its back button, for the hint search's walk.
+    void SetBackExit(CQuestObject* pBackButton) { m_exits = {{pBackButton, 0}}; }
+    const std::vector<std::pair<CQuestObject*, int32_t>>& GetExits() const { return m_exits; }
+    void AddExit(CQuestObject* pObject, int32_t nValue) { m_exits.emplace_back(pObject, nValue); }
+    void ClearShownHints() { m_shownHints.clear(); }
+    void AddShownHint(const CQuestObject* pObject, intptr_t nValue) { m_shownHints.emplace_back(pObject, nValue); }
+    const std::vector<std::pair<const CQuestObject*, intptr_t>>& GetShownHints() const { return m_shownHints; }
+    // The coin panel: the first crystal's tip keeps the panel up; a change closes it.
+    void KeepPanelUp() { m_fPanelVisibility = 1.0f; }
+    void ClosePanel()
+    {
+        m_fCoinPanelTimer = 0.0f;
+        m_fPanelVisibility = 0.0f;
+    }
+    float GetPanelVisibility() const { return m_fPanelVisibility; }
+    void SetPanelVisibility(float fVisibility) { m_fPanelVisibility = fVisibility; }
+    void SetCoinPanelTimer(float fTimer) { m_fCoinPanelTimer = fTimer; }
+    float GetCoinPanelTimer() const { return m_fCoinPanelTimer; }
+    // The hidden-object scene: its action-object controller and index, its classic hidden objects, whether its list
+    // is a picture list; its play starts with the active listed objects to find and no time or hints used, and stops
+    // at the win.
+    void SetHOController(CQuestLogicController* pController) { m_pHOController = pController; }
+    CQuestLogicController* GetHOController() const { return m_pHOController; }
+    void SetHOIndexZero(bool bIndexZero) { m_bHOIndexZero = bIndexZero; }
+    bool IsHOIndexZero() const { return m_bHOIndexZero; }
+    void ClearClassicHiddenObjects() { m_classicHiddenObjects.clear(); }
+    void AddClassicHiddenObject(CQuestObject* pObject) { m_classicHiddenObjects.push_back(pObject); }
+    const std::vector<CQuestObject*>& GetClassicHiddenObjects() const { return m_classicHiddenObjects; }
+    void SetPictureHidden(bool bPictureHidden) { m_bPictureHidden = bPictureHidden; }
+    bool IsPictureHidden() const { return m_bPictureHidden; }
+    void StartHOPlay();
+    void StopHOPlay() { m_bHOPlaying = false; }
+    bool IsHOPlaying() const { return m_bHOPlaying; }
+    void CountHOHint() { ++m_nHOHintsUsed; }
+    int32_t GetHOHintsUsed() const { return m_nHOHintsUsed; }
+    double GetHOPlayTime() const { return m_fHOPlayTime; }
+    const std::vector<CQuestObject*>& GetItemsToFind() const { return m_itemsToFind; }
+    void SetItemsToFind(const std::vector<CQuestObject*>& items) { m_itemsToFind = items; }
+    // The scene's statistics as a restored chapter state gives them.
+    void SetHOStatistics(double fPlayTime, int32_t nEmptyClicks, int32_t nFreezes, int32_t nHintsUsed)
+    {
+        m_fHOPlayTime = fPlayTime;
+        m_nEmptyClicks = nEmptyClicks;
+        m_nFreezes = nFreezes;
+        m_nHOHintsUsed = nHintsUsed;
+    }
     bool HasItemsToFind() const { return !m_itemsToFind.empty(); }
     // After a restore: the items found in the restored state are no longer to find.
     void RefreshHiddenObjectList();
@@ -206,9 +326,6 @@ public:
     // A byte of the location block whose meaning content decides; an autosave between two locations skips while
     // either has it.
     bool m_bLocationFlag = false;
-    // Presses on nothing and cursor freezes in this location, for the chapter's statistics.
-    int32_t m_nEmptyClicks = 0;
-    int32_t m_nFreezes = 0;
 
     LogicSDK::CLogicBlock* m_pBlock = nullptr;
     bool m_bHiddenObjectScene = false;
@@ -218,11 +335,8 @@ public:
     Engine::CString m_hoLogicFile;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pBackgroundPlace;
     std::vector<CQuestLocationController*> m_relatedLocations;
-    // The hidden-object items still to find, and whether the location shows them as its own list.
-    std::vector<CQuestObject*> m_itemsToFind;
+    // Whether the location shows its hidden-object items as its own list.
     bool m_bItemListFlag = false;
-    // The location this one opens over as a window; null when the link is gone.
-    CQuestLocationController* m_pWindowParent = nullptr;
     Engine::CRefPtr<CQuestLogicObject> m_pActiveLogicObject;
     // The periodic hint sparkle: the object it shows on (null for none), whether it was forced, and in touch input
     // the index of the next candidate in turn. The sparkle is the object's active place, in the second style when
@@ -230,41 +344,11 @@ public:
     void ShowSparkle(CQuestObject* pObject, bool bForced);
     CQuestObject* m_pSparkleObject = nullptr;
     bool m_bSparkleForced = false;
-    int32_t m_nSparkleCounter = 0;
-    // Touch input: the view's visible rectangle when a window opened over the location.
-    Engine::Geometry::CRect m_savedViewRect;
-    bool m_bViewRectSaved = false;
     // The puzzle that finished, until it has closed.
     Engine::CRefPtr<CQuestLogicObject> m_pClosingLogicObject;
-    // The ways out of the location: the object to click and its value.
-    std::vector<std::pair<CQuestObject*, int32_t>> m_exits;
-    // The hints shown now: object and value.
-    std::vector<std::pair<const CQuestObject*, intptr_t>> m_shownHints;
     bool m_bBusy = false;
-    // What the location block sets.
-    PlaceSDK::CPlaceObjectInstance* m_pMapMarker = nullptr;
-    bool m_bCutscene = false;
-    bool m_bCanBeAboveInventory = false;
-    float m_fForceCrossFadeTime = -1.0f;
-    bool m_bSimpleCrossFade = false;
-    bool m_bExitOnEmptyClick = false;
-    bool m_bZoomInOnCrossFade = false;
-    bool m_bHasZoomPoint = false;
-    float m_afZoomPoint[2] = {0.0f, 0.0f};
-    bool m_bEnabledAtStart = false;
     // The location is complete (its location-complete dialog comes once it is entered).
     bool m_bWon = false;
-    // The hidden-object scene: its action-object controller, its classic hidden objects and whether it plays.
-    CQuestLogicController* m_pHOController = nullptr;
-    std::vector<CQuestObject*> m_classicHiddenObjects;
-    bool m_bHOIndexZero = false;
-    bool m_bHOPlaying = false;
-    bool m_bPictureHidden = false;
-    double m_fHOPlayTime = 0.0;
-    int32_t m_nHOHintsUsed = 0;
-    // The window locations that open over this one, and the location this one opens in.
-    std::vector<CQuestLocationController*> m_windowLocations;
-    CQuestLocationController* m_pParentLocation = nullptr;
     Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
     // --- Location controller: activation, the step, the open puzzle, the save and the scenes ---
     // Saved with the chapter: open, the saved text, the list's form, complete (m_bWon), newly opened, the HO time and
@@ -351,8 +435,6 @@ public:
     void SerializeScenes(CArchive& ar);
 
     int32_t m_nCoinCount = 0;
-    float m_fCoinPanelTimer = 0.0f;
-    float m_fPanelVisibility = 0.0f;
     bool m_bKeepAboveInventory = false;
     float m_fAboveInventoryLevel = 0.0f;
     bool m_bPictureList = false;
@@ -377,6 +459,50 @@ public:
     std::map<const CQuestObject*, int32_t> m_hoDisplayIndex;
     std::vector<std::pair<PlaceSDK::CPlaceObject*, bool>> m_visibilityRecords;
     Engine::CRefPtr<CTweenGroup> m_pTweenGroup;
-    std::vector<CQuestLocationController*> m_subLocations;
     Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprFiles;
+
+protected:
+    // The location's state; other layers change it through the operations above.
+    // Presses on nothing and cursor freezes in this location, for the chapter's statistics.
+    int32_t m_nEmptyClicks = 0;
+    int32_t m_nFreezes = 0;
+    // The hidden-object items still to find.
+    std::vector<CQuestObject*> m_itemsToFind;
+    // The location this one opens over as a window; null when the link is gone.
+    CQuestLocationController* m_pWindowParent = nullptr;
+    // The sparkle's next candidate in turn under touch input.
+    int32_t m_nSparkleCounter = 0;
+    // Touch input: the view's visible rectangle when a window opened over the location.
+    Engine::Geometry::CRect m_savedViewRect;
+    bool m_bViewRectSaved = false;
+    // The ways out of the location: the object to click and its value.
+    std::vector<std::pair<CQuestObject*, int32_t>> m_exits;
+    // The hints shown now: object and value.
+    std::vector<std::pair<const CQuestObject*, intptr_t>> m_shownHints;
+    // What the location block sets.
+    PlaceSDK::CPlaceObjectInstance* m_pMapMarker = nullptr;
+    bool m_bCutscene = false;
+    bool m_bCanBeAboveInventory = false;
+    float m_fForceCrossFadeTime = -1.0f;
+    bool m_bSimpleCrossFade = false;
+    bool m_bExitOnEmptyClick = false;
+    bool m_bZoomInOnCrossFade = false;
+    bool m_bHasZoomPoint = false;
+    float m_afZoomPoint[2] = {0.0f, 0.0f};
+    bool m_bEnabledAtStart = false;
+    // The hidden-object scene: its action-object controller, its classic hidden objects and whether it plays.
+    CQuestLogicController* m_pHOController = nullptr;
+    std::vector<CQuestObject*> m_classicHiddenObjects;
+    bool m_bHOIndexZero = false;
+    bool m_bHOPlaying = false;
+    bool m_bPictureHidden = false;
+    double m_fHOPlayTime = 0.0;
+    int32_t m_nHOHintsUsed = 0;
+    // The window locations that open over this one, and the location this one opens in.
+    std::vector<CQuestLocationController*> m_windowLocations;
+    CQuestLocationController* m_pParentLocation = nullptr;
+    std::vector<CQuestLocationController*> m_subLocations;
+    // The coin panel's timer and the panel's visibility.
+    float m_fCoinPanelTimer = 0.0f;
+    float m_fPanelVisibility = 0.0f;
 };

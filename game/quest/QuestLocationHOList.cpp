@@ -19,7 +19,7 @@
 
 namespace {
 
-bool IsActive(const CQuestObject* pObject) { return pObject->m_bActive; }
+bool IsActive(const CQuestObject* pObject) { return pObject->IsActive(); }
 bool IsLeft(const CQuestObject* pObject) { return !pObject->IsPickedUp(); }
 
 bool IsListed(const std::vector<CQuestObject*>& group) { return std::any_of(group.begin(), group.end(), IsActive); }
@@ -66,9 +66,8 @@ void CQuestLocationController::AddHOItem(CQuestObject* pObject, const Engine::CS
     if (pObject == nullptr)
         return;
     m_hoObjects.push_back(pObject);
-    pObject->m_name = name;
     // A listed object is found through the list: its click and its flight go to its word.
-    pObject->m_bHOItem = true;
+    pObject->MakeHOItem(name);
     const auto it = std::find(m_hoNames.begin(), m_hoNames.end(), name);
     if (it != m_hoNames.end()) {
         m_hoGroups[static_cast<size_t>(it - m_hoNames.begin())].push_back(pObject);
@@ -140,7 +139,7 @@ void CQuestLocationController::ShowWordList(int32_t nShown)
         float fWidth = 0.0f;
         if (IsListed(group)) {
             ++nListed;
-            Engine::CString text = locale.FindString(group.front()->m_name);
+            Engine::CString text = locale.FindString(group.front()->GetName());
             if (group.size() > 1)
                 text += Engine::CString::Format("x%i", static_cast<int32_t>(group.size()));
             fWidth = pFont != nullptr ? pFont->MeasureText(text, 16.0f, 1.0f) : 0.0f;
@@ -387,7 +386,7 @@ void CQuestLocationController::LayoutPictureList()
         else if (s > 1.0f && s < 2.0f)
             object.m_fHOListScale = 0.0f;
         object.m_HOListPosition = {x, fRowY};
-        object.m_bHOCounterShown = nPlaced < nCapacity && !object.m_bFound;
+        object.m_bHOCounterShown = nPlaced < nCapacity && !object.IsFound();
         aimFlight(object);
         // A struck entry's slot closes as its stroke ends.
         x += s >= 1.0f && s <= 2.0f ? (2.0f - s) * static_cast<float>(w) : static_cast<float>(w);
@@ -455,4 +454,15 @@ void CQuestLocationController::OnHOWin()
     if (pController != nullptr)
         pController->m_bCompleted = true;
     m_pHOController = nullptr;
+}
+
+void CQuestLocationController::StartHOPlay()
+{
+    m_itemsToFind.clear();
+    for (CQuestObject* pObject : m_hoObjects)
+        if (pObject->IsActive())
+            m_itemsToFind.push_back(pObject);
+    m_bHOPlaying = true;
+    m_fHOPlayTime = 0.0;
+    m_nHOHintsUsed = 0;
 }

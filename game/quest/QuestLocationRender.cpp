@@ -245,10 +245,10 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
                 Flush(context);
                 continue;
             }
-            const bool bPerson = pQuest != nullptr && pQuest->m_bPerson &&
-                                 (pQuest->m_fPersonAlpha != 0.0f || pQuest->m_pPersonLayer != nullptr);
+            const bool bPerson = pQuest != nullptr && pQuest->IsPerson() &&
+                                 (pQuest->m_fPersonAlpha != 0.0f || pQuest->GetPersonLayer() != nullptr);
             const float f = bPerson ? k + (1.0f - k) * pQuest->m_fPersonAlpha : k;
-            if (bPerson && pQuest->m_pPersonLayer != nullptr) {
+            if (bPerson && pQuest->GetPersonLayer() != nullptr) {
                 RenderPersonLayer(*pQuest, f, context);
                 continue;
             }
@@ -267,7 +267,7 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
 
 void CQuestLocationController::RenderPersonLayer(CQuestObject& person, float f, CDrawContext& context)
 {
-    PlaceSDK::CPlaceLayerInstance& layerInstance = *person.m_pPersonLayer;
+    PlaceSDK::CPlaceLayerInstance& layerInstance = *person.GetPersonLayer();
     CPlaceLayer& layer = *layerInstance.GetLayer();
     const Engine::CRefPtr<CPlaceFile> pPlace = layerInstance.GetPlaceFile();
     CPlaceFile& place = *pPlace;
@@ -286,7 +286,7 @@ void CQuestLocationController::RenderPersonLayer(CQuestObject& person, float f, 
     const CRect rr = PlaceSDK::ObjectScreenRect(pRect->GetObject().GetTransform());
     const CVector2 rc{(rr.left + rr.right) / 2.0f, (rr.top + rr.bottom) / 2.0f};
     const float zx =
-        person.m_bPersonFlip ? -m_pPartGame->GetSpaces().GetViewScale().x : m_pPartGame->GetSpaces().GetViewScale().x;
+        person.IsPersonFlipped() ? -m_pPartGame->GetSpaces().GetViewScale().x : m_pPartGame->GetSpaces().GetViewScale().x;
     const float zy = m_pPartGame->GetSpaces().GetViewScale().y;
     CMatrix23 view;
     view.a = zx;

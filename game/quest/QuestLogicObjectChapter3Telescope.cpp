@@ -183,7 +183,7 @@ bool CQuestLogicObjectChapter3Telescope::OnObjectEvent(intptr_t nValue)
     const auto* pEvent = CQuestObjectEvent::Cast<CQuestErasingObjectEvent>(nValue);
     if (pEvent == nullptr || pEvent->m_pSender != m_pTelescope)
         return false;
-    m_pTelescope->m_bEnabled = false;
+    m_pTelescope->SetEnabled(false);
     m_bActivated = true;
     Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
     CQuestObject* pItem = pInventory ? pInventory->GetSelected() : nullptr;

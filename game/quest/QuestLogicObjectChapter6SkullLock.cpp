@@ -45,7 +45,7 @@ void ShowAndEnable(CQuestObject* pObject)
     if (pObject == nullptr)
         return;
     pObject->ShowPlaceObject();
-    pObject->m_bEnabled = true;
+    pObject->SetEnabled(true);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ bool CQuestLogicObjectErasingBoard::OnObjectEvent(intptr_t nValue)
     const auto* pEvent = CQuestObjectEvent::Cast<CQuestErasingObjectEvent>(nValue);
     if (pEvent == nullptr || pEvent->m_pSender != m_pBoardObject)
         return false;
-    m_pBoardObject->m_bEnabled = false;
+    m_pBoardObject->SetEnabled(false);
     m_bCompleted = true;
     return true;
 }

@@ -73,28 +73,191 @@ public:
     void SetClickMessage(const Engine::CString& text) { m_clickMessage = text; }
     const Engine::CString& GetClickMessage() const { return m_clickMessage; }
 
-    // The player may use the object.
-    bool m_bActive = true;
+    // --- What the chapter load, the game part and the dialogs change ---
+    // What the object block and the game settings give the object at creation; the chapter load takes the object's
+    // own values, fills in what its block names and hands them back once.
+    struct SBlockSettings {
+        float m_fStrokeFadeSpeed = 1.0f;
+        PlaceSDK::CPlaceLayerInstance* m_pPersonLayer = nullptr;
+        bool m_bPersonFlip = false;
+        PlaceSDK::CPlaceObjectInstance* m_pPickupPicture = nullptr;
+        std::vector<PlaceSDK::CPlaceObject*> m_outlines;
+        bool m_bInventoryItem = false;
+        int32_t m_nCursorType = 0;
+        bool m_bSelectedObjectAboveCursor = false;
+        bool m_bObjectDragApply = false;
+        bool m_bObjectCanDrag = false;
+        bool m_bDisableMessages = false;
+        bool m_bSkipIfInventoryObjectApplied = false;
+        bool m_bAlwaysShowCounter = false;
+        bool m_bDontShowHover = false;
+        bool m_bPickupHintAlways = false;
+        bool m_bInLocation0 = false;
+        bool m_bCanCheckNextObject = false;
+        bool m_bNoteBook = false;
+        bool m_bDontShowNotebook = false;
+        bool m_bShowNotebookGlim = false;
+        bool m_bPerson = false;
+        bool m_bHeroPerson = false;
+        bool m_bCrossFadeOnPickup = false;
+        Engine::CString m_name;
+        float m_fPersonFadeTime = 0.3f;
+        bool m_bClassicHiddenObject = false;
+    };
+    SBlockSettings GetBlockSettings() const;
+    void ApplyBlockSettings(const SBlockSettings& settings);
+    template <class FEdit>
+    void EditBlockSettings(FEdit edit)
+    {
+        SBlockSettings settings = GetBlockSettings();
+        edit(settings);
+        ApplyBlockSettings(settings);
+    }
+    // The object block the object stands for, and the location whose place holds its place object.
+    void BindObjectBlock(LogicSDK::CLogicBlock* pBlock) { m_pObjectBlock = pBlock; }
+    LogicSDK::CLogicBlock* GetObjectBlock() const { return m_pObjectBlock; }
+    void SetLocation(CQuestLocationController* pLocation) { m_pLocation = pLocation; }
+    CQuestLocationController* GetLocation() const { return m_pLocation; }
+    // The object becomes an item that goes into the inventory, shown with the given cursor.
+    void MakeInventoryItem(int32_t nCursorType)
+    {
+        m_bInventoryItem = true;
+        m_nCursorType = nCursorType;
+    }
+    // A counter's object: the part counts towards it.
+    void AddPart(CQuestObject* pPart)
+    {
+        pPart->m_pCounterOwner = this;
+        m_parts.push_back(pPart);
+    }
+    CQuestObject* GetCounterOwner() const { return m_pCounterOwner; }
+    const std::vector<CQuestObject*>& GetParts() const { return m_parts; }
+    void SetActive(bool bActive) { m_bActive = bActive; }
+    bool IsActive() const { return m_bActive; }
+    // A disabled object no longer takes the pointer; the action's disable puts its outline out at once.
+    void SetEnabled(bool bEnabled) { m_bEnabled = bEnabled; }
+    void DisableAndHideOutline()
+    {
+        m_bEnabled = false;
+        m_fHighlightAlpha = 0.0f;
+        SetAlpha(0.0f);
+    }
+    bool IsEnabled() const { return m_bEnabled; }
+    // A fade of the game part's object animations runs on the object.
+    void SetAnimating(bool bAnimating) { m_bAnimating = bAnimating; }
+    bool IsAnimating() const { return m_bAnimating; }
+    // Hidden-object scenes: the scene's init blocks enable the item, and the item found in the list.
+    void SetEnabledByInit(bool bEnabled) { m_bEnabledByInit = bEnabled; }
+    bool IsEnabledByInit() const { return m_bEnabledByInit; }
+    void SetFound(bool bFound) { m_bFound = bFound; }
+    bool IsFound() const { return m_bFound; }
+    void MarkCollected() { m_bCollected = true; }
+    // The object becomes an entry of its location's hidden-object list under the list's name.
+    void MakeHOItem(const Engine::CString& name)
+    {
+        m_name = name;
+        m_bHOItem = true;
+    }
+    bool IsCollected() const { return m_bCollected; }
+    // The pickup: the item went into the inventory panel, a notebook page was taken, and the object is picked up
+    // (an item of a hidden-object list keeps its first pickup state) and left out of the hint search.
+    void SetInInventory(bool bInInventory) { m_bInInventory = bInInventory; }
+    bool IsInInventory() const { return m_bInInventory; }
+    void MarkNotebookPageTaken() { m_bNotebookPageTaken = true; }
+    bool IsNotebookPageTaken() const { return m_bNotebookPageTaken; }
+    void MarkPickedUp()
+    {
+        if (!m_bHOItem)
+            m_nPickupState[0] = 0;
+        m_nPickupState[1] = 1;
+        m_bExcluded = true;
+    }
+    uint8_t GetPickupState(int32_t nIndex) const { return m_nPickupState[nIndex]; }
+    // A restored chapter state: the object is picked up (and out of the hint search) or not.
+    void RestorePickedUp(bool bPickedUp)
+    {
+        m_nPickupState[1] = bPickedUp ? 1 : 0;
+        m_bExcluded = bPickedUp;
+    }
+    void SetExcluded(bool bExcluded) { m_bExcluded = bExcluded; }
+    bool IsExcluded() const { return m_bExcluded; }
+    // The object waits to be put into a puzzle, showing the given visual state when it is; once put, nothing waits
+    // any more.
+    void WaitForPut(int32_t nPendingVisual)
+    {
+        m_bPutReady = true;
+        m_nPendingVisual = nPendingVisual;
+    }
+    void ClearPutReady()
+    {
+        m_bPutReady = false;
+        m_nPendingVisual = 0;
+    }
+    bool IsPutReady() const { return m_bPutReady; }
+    int32_t GetPendingVisual() const { return m_nPendingVisual; }
+    // Touch input: the finger is over the object, or the hovers of the last touch are dropped.
+    void MarkTouchHover() { m_bTouchHover = true; }
+    void ClearTouchHover()
+    {
+        m_fTouchHover = 0.0f;
+        m_bTouchHover = false;
+    }
+    bool HasTouchHover() const { return m_bTouchHover; }
+    float GetTouchHover() const { return m_fTouchHover; }
+    // A speaking person's highlight.
+    void SetHighlighted(bool bHighlighted) { m_bHighlighted = bHighlighted; }
+    bool IsHighlighted() const { return m_bHighlighted; }
+    // The outline's light (0 out .. 1 full).
+    void SetHighlightAlpha(float fAlpha) { m_fHighlightAlpha = fAlpha; }
+    float GetHighlightAlpha() const { return m_fHighlightAlpha; }
+    void SetInCombineSlot(bool bInSlot) { m_bInCombineSlot = bInSlot; }
+    bool IsInCombineSlot() const { return m_bInCombineSlot; }
+    // The cheat that lights every hint target at once.
+    void LightHintGlow() { m_fHintGlow = 1.0f; }
+    float GetHintGlow() const { return m_fHintGlow; }
+    // The hint arrow aims again from the screen's edges.
+    void ForgetHintPoint() { m_bHintPointCached = false; }
+    void CacheHintPoint(const Engine::Geometry::CVector2& point)
+    {
+        m_HintPoint = point;
+        m_bHintPointCached = true;
+    }
+    bool IsHintPointCached() const { return m_bHintPointCached; }
+    // What the block set at creation.
+    int32_t GetCursorType() const { return m_nCursorType; }
+    bool IsInventoryItem() const { return m_bInventoryItem; }
+    bool IsClassicHiddenObject() const { return m_bClassicHiddenObject; }
+    bool IsPickupHintAlways() const { return m_bPickupHintAlways; }
+    const Engine::CString& GetName() const { return m_name; }
+    bool IsPerson() const { return m_bPerson; }
+    bool IsHeroPerson() const { return m_bHeroPerson; }
+    bool IsNoteBook() const { return m_bNoteBook; }
+    bool IsInLocation0() const { return m_bInLocation0; }
+    bool IsSelectedObjectAboveCursor() const { return m_bSelectedObjectAboveCursor; }
+    bool IsObjectDragApply() const { return m_bObjectDragApply; }
+    bool CanObjectDrag() const { return m_bObjectCanDrag; }
+    bool AreMessagesDisabled() const { return m_bDisableMessages; }
+    bool SkipsIfInventoryObjectApplied() const { return m_bSkipIfInventoryObjectApplied; }
+    bool AlwaysShowsCounter() const { return m_bAlwaysShowCounter; }
+    bool HidesHover() const { return m_bDontShowHover; }
+    bool CanCheckNextObject() const { return m_bCanCheckNextObject; }
+    bool HidesNotebook() const { return m_bDontShowNotebook; }
+    bool ShowsNotebookGlim() const { return m_bShowNotebookGlim; }
+    bool CrossFadesOnPickup() const { return m_bCrossFadeOnPickup; }
+    bool IsPersonFlipped() const { return m_bPersonFlip; }
+    PlaceSDK::CPlaceLayerInstance* GetPersonLayer() const { return m_pPersonLayer; }
+    PlaceSDK::CPlaceObjectInstance* GetPickupPicture() const { return m_pPickupPicture; }
+    const std::vector<PlaceSDK::CPlaceObject*>& GetOutlines() const { return m_outlines; }
+    float GetPersonFadeTime() const { return m_fPersonFadeTime; }
+    float GetStrokeFadeSpeed() const { return m_fStrokeFadeSpeed; }
+
     // The object is completed.
     bool m_bDone = false;
     // A done object stays usable.
     bool m_bStaysActive = false;
     // Null when the block names no object of a loaded place.
     PlaceSDK::CPlaceObjectInstance* m_pPlaceObject;
-    LogicSDK::CLogicBlock* m_pObjectBlock;
-    CQuestLocationController* m_pLocation = nullptr;
-    bool m_bClassicHiddenObject = false;
-    bool m_bPickupHintAlways = false;
-    // An item that goes into the inventory.
-    bool m_bInventoryItem = false;
-    // The game part keeps the object out of the first sweep of the hint search: once taken, an item lies in the
-    // inventory, not in its location (its use is hinted there).
-    bool m_bExcluded = false;
-    // Waiting to be put into a puzzle, and whether it is a coin.
-    bool m_bPutReady = false;
     bool m_bCoin = false;
-    // The visual state that waits for the put (0: none).
-    int32_t m_nPendingVisual = 0;
     Engine::CString m_clickMessage;
     // Hovered since the game part last looked, and a click that waits for its use.
     bool m_bHovered = false;
@@ -105,76 +268,28 @@ public:
     // The periodic hint sparkle always takes the object (whatever its cursor) or never does.
     bool m_bForceSparkle = false;
     bool m_bNoSparkle = false;
-    // An item of a hidden-object list the player has collected.
-    bool m_bCollected = false;
 
     // Input and pickup state: an item of a hidden-object list, in the inventory, touchable in touch input, passed
     // through by touch drops, letting dragged items reach what lies below it.
     bool m_bHOItem = false;
-    bool m_bInInventory = false;
     bool m_bTouchable = false;
     bool m_bPassThrough = false;
     bool m_bLetsItemsPass = false;
-    // A notebook page is taken once; the flight back into a cell; the second place object stays at a pickup.
-    bool m_bNotebookPageTaken = false;
     bool m_bReturnFlight = false;
     bool m_bKeepSecondObject = false;
-    uint8_t m_nPickupState[2] = {0, 0};
     // The place object hidden with the picture at a pickup; null when none.
     PlaceSDK::CPlaceObjectInstance* m_pSecondObject = nullptr;
-    // Touch input: the hover the finger gives the object.
-    float m_fTouchHover = 0.0f;
-    bool m_bTouchHover = false;
     bool m_bHasInventoryEmitter = false;
 
-    // What the object block sets at creation.
-    int32_t m_nCursorType = 0;
-    bool m_bSelectedObjectAboveCursor = false;
-    bool m_bObjectDragApply = false;
-    bool m_bObjectCanDrag = false;
-    bool m_bDisableMessages = false;
-    bool m_bSkipIfInventoryObjectApplied = false;
-    bool m_bAlwaysShowCounter = false;
-    bool m_bDontShowHover = false;
-    bool m_bCanCheckNextObject = false;
-    bool m_bNoteBook = false;
-    bool m_bDontShowNotebook = false;
-    bool m_bShowNotebookGlim = false;
-    bool m_bPerson = false;
-    bool m_bHeroPerson = false;
-    bool m_bCrossFadeOnPickup = false;
-    bool m_bInLocation0 = false;
-    bool m_bPersonFlip = false;
-    PlaceSDK::CPlaceLayerInstance* m_pPersonLayer = nullptr;
-    Engine::CString m_name;
-    float m_fStrokeFadeSpeed = 1.0f;
-    float m_fPersonFadeTime = 0.3f;
-    PlaceSDK::CPlaceObjectInstance* m_pPickupPicture = nullptr;
-    std::vector<PlaceSDK::CPlaceObject*> m_outlines;
     // Late block properties.
     bool m_bApplyForAllHoveredObjects = false;
     bool m_bCanBeHiddenInHO = false;
-    // The counter's object this one is a part of, and the parts of this one.
-    CQuestObject* m_pCounterOwner = nullptr;
-    std::vector<CQuestObject*> m_parts;
-    // Play state.
-    bool m_bEnabled = true;
-    bool m_bAnimating = false;
-    bool m_bEnabledByInit = false;
-    bool m_bFound = false;
     // The sort key ComputeSortKey gives: the layer's index in the location's place × 1000 + the index of the
     // object's topmost group in that layer; -1 when the layer is not in the location's place.
     int32_t m_nOrderKey = -1;
     std::vector<PlaceSDK::CPlaceObject*> m_highlightSprites;
-    float m_fHighlightAlpha = 0.0f;
-    // A speaking person's highlight is on (it fades in and out over 0.3 seconds).
-    bool m_bHighlighted = false;
-    // The item lies in a slot of the combine panel and is hidden in the inventory meanwhile.
-    bool m_bInCombineSlot = false;
     // The picture the item shows in the inventory and in dialogs: its place object's sprite; null without one.
     virtual Engine::Graphics::CSpriteInstance* GetPictureInstance() const;
-    // The hint glow over the object (0 none .. 1 full); the hint aids light objects that have highlight sprites.
-    float m_fHintGlow = 0.0f;
     bool IsHintTarget() const { return !m_highlightSprites.empty(); }
     // Starts the object's flight along the common place's path "pickup" (nReturn set: "return") to its inventory
     // cell, or to the target point when one is given (x > -1), from where its picture stands or from the given
@@ -369,10 +484,76 @@ public:
     int32_t m_nPendingCellEffect = -1;
     bool m_bArrivalPending = false;
     bool m_bArrived = false;
-    // The hint arrow's point, once computed.
-    bool m_bHintPointCached = false;
     Engine::Geometry::CVector2 m_HintPoint;
     // --- end of quest object ---
+
+protected:
+    // The object's state; other layers change it through the operations above.
+    // The player may use the object.
+    bool m_bActive = true;
+    LogicSDK::CLogicBlock* m_pObjectBlock;
+    CQuestLocationController* m_pLocation = nullptr;
+    bool m_bClassicHiddenObject = false;
+    bool m_bPickupHintAlways = false;
+    // An item that goes into the inventory.
+    bool m_bInventoryItem = false;
+    // The game part keeps the object out of the first sweep of the hint search: once taken, an item lies in the
+    // inventory, not in its location (its use is hinted there).
+    bool m_bExcluded = false;
+    // Waiting to be put into a puzzle.
+    bool m_bPutReady = false;
+    // The visual state that waits for the put (0: none).
+    int32_t m_nPendingVisual = 0;
+    // An item of a hidden-object list the player has collected.
+    bool m_bCollected = false;
+    bool m_bInInventory = false;
+    // A notebook page is taken once.
+    bool m_bNotebookPageTaken = false;
+    uint8_t m_nPickupState[2] = {0, 0};
+    // Touch input: the hover the finger gives the object.
+    float m_fTouchHover = 0.0f;
+    bool m_bTouchHover = false;
+    // What the object block sets at creation.
+    int32_t m_nCursorType = 0;
+    bool m_bSelectedObjectAboveCursor = false;
+    bool m_bObjectDragApply = false;
+    bool m_bObjectCanDrag = false;
+    bool m_bDisableMessages = false;
+    bool m_bSkipIfInventoryObjectApplied = false;
+    bool m_bAlwaysShowCounter = false;
+    bool m_bDontShowHover = false;
+    bool m_bCanCheckNextObject = false;
+    bool m_bNoteBook = false;
+    bool m_bDontShowNotebook = false;
+    bool m_bShowNotebookGlim = false;
+    bool m_bPerson = false;
+    bool m_bHeroPerson = false;
+    bool m_bCrossFadeOnPickup = false;
+    bool m_bInLocation0 = false;
+    bool m_bPersonFlip = false;
+    PlaceSDK::CPlaceLayerInstance* m_pPersonLayer = nullptr;
+    Engine::CString m_name;
+    float m_fStrokeFadeSpeed = 1.0f;
+    float m_fPersonFadeTime = 0.3f;
+    PlaceSDK::CPlaceObjectInstance* m_pPickupPicture = nullptr;
+    std::vector<PlaceSDK::CPlaceObject*> m_outlines;
+    // The counter's object this one is a part of, and the parts of this one.
+    CQuestObject* m_pCounterOwner = nullptr;
+    std::vector<CQuestObject*> m_parts;
+    // Play state.
+    bool m_bEnabled = true;
+    bool m_bAnimating = false;
+    bool m_bEnabledByInit = false;
+    bool m_bFound = false;
+    float m_fHighlightAlpha = 0.0f;
+    // A speaking person's highlight is on (it fades in and out over 0.3 seconds).
+    bool m_bHighlighted = false;
+    // The item lies in a slot of the combine panel and is hidden in the inventory meanwhile.
+    bool m_bInCombineSlot = false;
+    // The hint glow over the object (0 none .. 1 full); the hint aids light objects that have highlight sprites.
+    float m_fHintGlow = 0.0f;
+    // The hint arrow's point, once computed.
+    bool m_bHintPointCached = false;
 
 private:
     // The person, show and hide and parts steps of an activation.

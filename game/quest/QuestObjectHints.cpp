@@ -97,8 +97,7 @@ Engine::Geometry::CVector2 CQuestObject::GetHintArrowPoint(const Engine::Geometr
                 break;
         }
     }
-    m_HintPoint = answer;
-    m_bHintPointCached = true;
+    CacheHintPoint(answer);
     return answer;
 }
 

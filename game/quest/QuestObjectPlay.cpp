@@ -437,8 +437,7 @@ bool CQuestObject::Serialize(CArchive& ar)
     SerializeFloat(ar, m_fHOCounterAlpha);
     SerializeBool(ar, m_bFound);
     if (!ar.IsWriting()) {
-        m_nPickupState[1] = bPickedUp ? 1 : 0;
-        m_bExcluded = bPickedUp;
+        RestorePickedUp(bPickedUp);
         if (m_pPlaceObject != nullptr)
             SetHiddenWithMembers(m_pPlaceObject->GetObject(), !bVisible);
     }

@@ -20,7 +20,7 @@ constexpr const char* kBrushSound = "chapter4/location_taverna/brush_erase";
 
 const PlaceSDK::CPlaceCustomProperties& Properties(const CQuestObject& object)
 {
-    return object.m_pObjectBlock->GetMaster()->m_properties;
+    return object.GetObjectBlock()->GetMaster()->m_properties;
 }
 
 }  // namespace

@@ -65,20 +65,20 @@ void CRecordingLocation::Activate(const CLogicActivation& activation)
 
 void CRecordingLocation::ShowHint(CQuestObject* pObject, intptr_t nValue, int32_t nVisual, bool bFlag)
 {
-    m_pCalls->push_back("ShowHint " + NameOf(pObject != nullptr ? pObject->m_pObjectBlock : nullptr) + " " +
+    m_pCalls->push_back("ShowHint " + NameOf(pObject != nullptr ? pObject->GetObjectBlock() : nullptr) + " " +
                         std::to_string(nVisual) + " " + std::to_string(bFlag));
     CQuestLocationController::ShowHint(pObject, nValue, nVisual, bFlag);
 }
 
 void CRecordingLocation::OnCoinPut(CQuestObject* pObject)
 {
-    m_pCalls->push_back("OnCoinPut " + NameOf(pObject->m_pObjectBlock));
+    m_pCalls->push_back("OnCoinPut " + NameOf(pObject->GetObjectBlock()));
     CQuestLocationController::OnCoinPut(pObject);
 }
 
 void CRecordingLocation::OnHOItemFound(CQuestObject* pObject)
 {
-    m_pCalls->push_back("OnHOItemFound " + NameOf(pObject->m_pObjectBlock));
+    m_pCalls->push_back("OnHOItemFound " + NameOf(pObject->GetObjectBlock()));
     CQuestLocationController::OnHOItemFound(pObject);
 }
 
@@ -116,8 +116,8 @@ void CScriptedQuestObject::UpdateStep(double /*fTime*/, double /*fStep*/, bool /
 void CScriptedTutorial::CheckApplyObject(CQuestObject* pTarget, CQuestObject* pItem)
 {
     const auto name = [](const CQuestObject* pObject) {
-        return pObject != nullptr && pObject->m_pObjectBlock != nullptr
-                   ? std::string(pObject->m_pObjectBlock->m_sName.CStr())
+        return pObject != nullptr && pObject->GetObjectBlock() != nullptr
+                   ? std::string(pObject->GetObjectBlock()->m_sName.CStr())
                    : std::string("null");
     };
     m_calls.push_back("CheckApplyObject " + name(pItem) + " " + name(pTarget));
@@ -438,7 +438,7 @@ void CRecordingPartGame::OpenHiddenObjectScene(int32_t nConnectorFlags, LogicSDK
 
 void CRecordingPartGame::PickupObject(CQuestObject* pObject, bool bFly, int32_t nFirst, int32_t nSecond)
 {
-    Record("PickupObject " + NameOf(pObject->m_pObjectBlock) + " " + std::to_string(bFly) + " " +
+    Record("PickupObject " + NameOf(pObject->GetObjectBlock()) + " " + std::to_string(bFly) + " " +
            std::to_string(nFirst) + " " + std::to_string(nSecond));
     GetConnectors().PickupObject(pObject, bFly, nFirst, nSecond);
 }
@@ -533,7 +533,7 @@ void CRecordingPartGame::ShowHintCoinsTip()
 
 void CRecordingPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, double fStep)
 {
-    Record("OnHiddenPartPut " + NameOf(pObject->m_pObjectBlock));
+    Record("OnHiddenPartPut " + NameOf(pObject->GetObjectBlock()));
     CPartGame::OnHiddenPartPut(pObject, bPut, fTime, fStep);
 }
 

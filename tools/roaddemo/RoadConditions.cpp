@@ -144,7 +144,7 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
         auto* pPart = dynamic_cast<CPartGame*>(pState);
         const Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
         const CQuestObject* pHeld = pInventory ? pInventory->GetSelected() : nullptr;
-        return pHeld != nullptr && pHeld->m_pObjectBlock != nullptr && pHeld->m_pObjectBlock->m_sName.Equals(pName);
+        return pHeld != nullptr && pHeld->GetObjectBlock() != nullptr && pHeld->GetObjectBlock()->m_sName.Equals(pName);
     }
     if (const char* pText = value("where:"))
         return Where(app).find(pText) != std::string::npos;
@@ -237,7 +237,7 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
         if (pPart == nullptr)
             return false;
         for (CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
                 if (const auto* pButton = Engine::DynamicCast<CQuestSkipButtonObject>(pObject))
                     return pButton->m_fCharge >= 1.0f;
         return false;
@@ -257,7 +257,7 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
         if (pPart == nullptr)
             return false;
         for (const CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
                 return pObject->IsHidden();
         return false;
     }
@@ -288,16 +288,16 @@ std::string CRoadDriver::Progress(CPartGame& part)
     std::string text;
     if (const Engine::CRefPtr<CInventoryPanel> pInventory = part.GetInventory()) {
         for (const CInventoryPanel::SItem& item : pInventory->GetItems()) {
-            if (item.m_pObject == nullptr || item.m_pObject->m_pObjectBlock == nullptr)
+            if (item.m_pObject == nullptr || item.m_pObject->GetObjectBlock() == nullptr)
                 continue;
-            text += (text.empty() ? "[" : ",") + std::string(item.m_pObject->m_pObjectBlock->m_sName.CStr());
+            text += (text.empty() ? "[" : ",") + std::string(item.m_pObject->GetObjectBlock()->m_sName.CStr());
         }
     }
     if (!text.empty())
         text += "]";
     for (const CQuestObject* pObject : part.GetChapter().GetQuestObjects()) {
-        if (pObject->m_pLocation == part.GetCurrentLocation() && pObject->m_pObjectBlock != nullptr &&
-            pObject->m_pObjectBlock->m_sName.Equals("door") && pObject->IsHidden())
+        if (pObject->GetLocation() == part.GetCurrentLocation() && pObject->GetObjectBlock() != nullptr &&
+            pObject->GetObjectBlock()->m_sName.Equals("door") && pObject->IsHidden())
             text += "/door_open";
     }
     return text;

@@ -364,7 +364,7 @@ void CRoadDriver::CheckItemUses(Engine::CApplication& app)
     m_nIncorrectUses = nUses;
     const Engine::CRefPtr<CInventoryPanel> pInventory = pPart->GetInventory();
     const CQuestObject* pHeld = pInventory ? pInventory->GetSelected() : nullptr;
-    m_heldItem = pHeld != nullptr && pHeld->m_pObjectBlock != nullptr ? pHeld->m_pObjectBlock->m_sName.CStr() : "";
+    m_heldItem = pHeld != nullptr && pHeld->GetObjectBlock() != nullptr ? pHeld->GetObjectBlock()->m_sName.CStr() : "";
 }
 
 bool CRoadDriver::MissingTarget(Engine::CApplication& app, const std::string& condition, const SStep& step, double fNow)

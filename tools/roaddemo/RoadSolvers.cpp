@@ -570,11 +570,11 @@ bool SkullLock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
             return true;
         for (const CInventoryPanel::SItem& item : pInventory->GetItems()) {
             const CQuestObject* pItem = item.m_pObject;
-            if (pItem == nullptr || pItem->m_pPlaceObject == nullptr || pItem->m_pObjectBlock == nullptr ||
+            if (pItem == nullptr || pItem->m_pPlaceObject == nullptr || pItem->GetObjectBlock() == nullptr ||
                 pItem->m_bFlying || std::strncmp(pItem->m_pPlaceObject->GetObject().GetName().CStr(), "skull", 5) != 0)
                 continue;
             const auto [x, y] = centre(**empty);
-            steps.push_back(SelectItem(pItem->m_pObjectBlock->m_sName.CStr()));
+            steps.push_back(SelectItem(pItem->GetObjectBlock()->m_sName.CStr()));
             steps.push_back(Click(x, y));
             steps.push_back(Wait(1.2));
             return true;

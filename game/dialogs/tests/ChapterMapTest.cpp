@@ -115,8 +115,10 @@ protected:
         // The game's locations 1 to 3 are marked by the map's locations 0 to 2.
         const PlaceSDK::CPlaceLayer& locations = *place.File()->GetLayer("locations")->GetLayer();
         for (int32_t i = 0; i < 3; ++i)
-            m_pPart->GetChapter().GetLocations()[static_cast<size_t>(i + 1)]->m_pMapMarker =
-                place.File()->FindObject(locations, ("location" + std::to_string(i)).c_str());
+            m_pPart->GetChapter().GetLocations()[static_cast<size_t>(i + 1)]->EditBlockSettings(
+                [&](CQuestLocationController::SBlockSettings& settings) {
+                    settings.m_pMapMarker = place.File()->FindObject(locations, ("location" + std::to_string(i)).c_str());
+                });
         return place;
     }
     CRecordedMap& Map()

@@ -34,7 +34,7 @@ protected:
         CQuestObject* pQuest = m_game.CreateQuestObject(pObject);
         pQuest->m_pPlaceObject = m_place.File()->FindObject(*m_place.Layer(), pName);
         pQuest->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, bHidden);
-        pQuest->m_bActive = bActive;
+        pQuest->SetActive(bActive);
         pQuest->m_bDone = bDone;
         return pQuest;
     }

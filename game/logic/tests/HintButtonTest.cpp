@@ -61,8 +61,8 @@ TEST_F(HintButton, ShowObjectHintPicksTheVisualOfTheObjectsKind)
     const std::pair<int32_t, int32_t> visuals[] = {{3, 0},  {10, 1}, {20, 3}, {21, 2},
                                                    {22, 6}, {23, 7}, {24, 4}, {25, 5}};
     for (const auto& [nKind, nVisual] : visuals) {
-        pObject->m_nCursorType = nKind;
-        Location(m_pHall)->m_shownHints.clear();
+        pObject->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_nCursorType = nKind; });
+        Location(m_pHall)->ClearShownHints();
         m_game.m_calls.clear();
         EXPECT_FALSE(List().ShowObjectHint(pObject, 0, false)) << nKind;
         EXPECT_EQ(m_game.m_calls, CStrings{"ShowHint Lever " + std::to_string(nVisual) + " 1"}) << nKind;
@@ -87,7 +87,7 @@ TEST_F(HintButton, AHintShownAlreadyIsNotShownAgainAndAWindowLocationAnswersTrue
     EXPECT_FALSE(List().ShowObjectHint(pObject, 3, false));
     EXPECT_EQ(m_game.m_calls, CStrings{});
 
-    Location(pWindow)->m_pWindowParent = Location(m_pHall);
+    Location(m_pHall)->AddWindowLocation(Location(pWindow));
     EXPECT_TRUE(List().ShowObjectHint(pObject, 4, false));
     EXPECT_EQ(m_game.m_calls, CStrings{"ShowHint Door -1 1"});
 }
@@ -141,16 +141,15 @@ TEST_F(HintButton, APuzzlesTargetHintPutsTheWaitingCoinForThePlayer)
     Build();
     Enter(m_pHall);
     CQuestObject* pObject = Put(pCoin, m_pHall);
-    pObject->m_bPutReady = true;
+    pObject->WaitForPut(3);
     pObject->m_bCoin = true;
-    pObject->m_nPendingVisual = 3;
     Carry(pCoin);
     Puzzle([pObject](CQuestHintList& list) { CQuestLogicObject::SetHintTarget(list, 2, 5, 6, pObject); });
     m_game.GetInventory()->AddPartInFlight(pObject);
 
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "OnCoinPut Coin", "ShowHintCoinsTip", "OnHiddenPartPut Coin"}));
-    EXPECT_FALSE(pObject->m_bPutReady);
-    EXPECT_EQ(pObject->m_nPendingVisual, 0);
+    EXPECT_FALSE(pObject->IsPutReady());
+    EXPECT_EQ(pObject->GetPendingVisual(), 0);
     // Put in place, it no longer counts as flying in.
     EXPECT_TRUE(m_game.GetInventory()->GetPartsInFlight().empty());
 
@@ -159,7 +158,7 @@ TEST_F(HintButton, APuzzlesTargetHintPutsTheWaitingCoinForThePlayer)
     TestSupport::LoadTutorialXml(
         *pTutorial, "<tutorial><part id=\"1\"><step wait_for_coins_window=\"true\"/></part></tutorial>");
     m_game.GetWindows().SetTutorial(Engine::CRefPtr<CQuestTutorial>(pTutorial));
-    pObject->m_bPutReady = true;
+    pObject->WaitForPut(0);
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "OnCoinPut Coin", "OnGameAction", "OnHiddenPartPut Coin"}));
     EXPECT_FALSE(pTutorial->IsStepWaiting());
 }
@@ -178,7 +177,7 @@ TEST_F(HintButton, ACombinePairShowsBothItemsAndSetsTheMark)
     m_game.GetHints().SetCombineHintsOn(true);
 
     EXPECT_EQ(Press(), (CStrings{"ShowHint null -1 1", "ShowHint null -1 1"}));
-    const auto& shown = Location(m_pHall)->m_shownHints;
+    const auto& shown = Location(m_pHall)->GetShownHints();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].second, reinterpret_cast<intptr_t>(Quest(pRope)));
     EXPECT_EQ(shown[1].second, reinterpret_cast<intptr_t>(Quest(pHook)));
@@ -197,7 +196,7 @@ TEST_F(HintButton, AnObjectHintInAHiddenObjectSceneSaysHOAndResetsTheScenesCount
     pObject->m_pPlaceObject = place.File()->FindObject(*place.Layer(), "Gem");
     pObject->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     Location(m_pHall)->m_bHiddenObjectScene = true;
-    Location(m_pHall)->m_itemsToFind = {pObject};
+    Location(m_pHall)->SetItemsToFind({pObject});
     Enter(m_pHall);
     m_game.GetProgress().RestorePlayTime(9.0);
 
@@ -312,7 +311,7 @@ TEST_F(AutoPlay, AnObjectIsClickedAndAnInactiveOneSwitchesAutoPlayOff)
     EXPECT_EQ(m_pObject, Quest(pKey));
 
     Quest(pKey)->m_bDone = true;
-    Put(pCoin, m_pHall)->m_bActive = false;
+    Put(pCoin, m_pHall)->SetActive(false);
     EXPECT_EQ(Step(), CStrings{"SetAutoPlayActive 0"});
     EXPECT_FALSE(m_bFound);
     EXPECT_EQ(m_pObject, nullptr);

@@ -74,7 +74,7 @@ protected:
     CQuestObject* Put(const LogicSDK::CLogicBlock* pObject, const LogicSDK::CLogicBlock* pLocation)
     {
         CQuestObject* pQuest = Quest(pObject);
-        pQuest->m_pLocation = Location(pLocation);
+        pQuest->SetLocation(Location(pLocation));
         return pQuest;
     }
     void Enter(const LogicSDK::CLogicBlock* pLocation) { m_game.GetChapter().SetCurrentLocation(Location(pLocation)); }
@@ -100,6 +100,6 @@ protected:
     }
     static std::string Name(const CQuestObject* pObject)
     {
-        return pObject != nullptr ? pObject->m_pObjectBlock->m_sName.CStr() : "-";
+        return pObject != nullptr ? pObject->GetObjectBlock()->m_sName.CStr() : "-";
     }
 };

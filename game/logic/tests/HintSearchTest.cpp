@@ -97,15 +97,15 @@ TEST_F(HintSearch, NormalModeHintsUndoneItemsNotebookObjectsAndItemsAlwaysHinted
     for (CLogicBlock* pBlock : {pKey, pUsedKey, pLamp, pDesk, pCoin, pPin})
         Put(pBlock, pHall);
     Quest(pUsedKey)->m_bDone = true;
-    Quest(pCoin)->m_bActive = false;
-    Quest(pPin)->m_bActive = false;
+    Quest(pCoin)->SetActive(false);
+    Quest(pPin)->SetActive(false);
     Enter(pHall);
 
     EXPECT_EQ(HintedObjects(), (CStrings{"Key", "Desk", "Coin"}));
 
     // Excluded objects leave the first sweep only.
-    Quest(pKey)->m_bExcluded = true;
-    Quest(pCoin)->m_bExcluded = true;
+    Quest(pKey)->SetExcluded(true);
+    Quest(pCoin)->SetExcluded(true);
     EXPECT_EQ(HintedObjects(), (CStrings{"Desk", "Coin"}));
 }
 
@@ -130,7 +130,7 @@ TEST_F(HintSearch, AHiddenObjectSceneHintsVisibleItemsThatPassTheInventoryTestAn
     Quest(blocks[2])->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     CQuestLocationController* pLocation = Location(pScene);
     pLocation->m_bHiddenObjectScene = true;
-    pLocation->m_itemsToFind = {Quest(blocks[0]), Quest(blocks[1]), Quest(blocks[2])};
+    pLocation->SetItemsToFind({Quest(blocks[0]), Quest(blocks[1]), Quest(blocks[2])});
     m_game.GetInventory()->MarkGroupItem(Quest(blocks[0]));
     m_game.GetInventory()->MarkGroupItem(Quest(blocks[3]));
     Enter(pScene);
@@ -211,7 +211,7 @@ TEST_F(HintSearch, ActionsLeadToForcedObjectsReadyActionObjectsAndScenesWithItem
     for (CLogicBlock* pBlock : {pDoor, pChest, pWell, pStone})
         Put(pBlock, pHall);
     Location(pScene)->m_bHiddenObjectScene = true;
-    Location(pScene)->m_itemsToFind = {Quest(pStone)};
+    Location(pScene)->SetItemsToFind({Quest(pStone)});
     Enter(pHall);
 
     EXPECT_TRUE(List().AddActionObjectHints(Location(pHall), true));
@@ -278,9 +278,9 @@ TEST_F(HintInventoryUse, AnItemWhoseUseComesBackThroughConditionsIsHinted)
     m_game.m_bCheats = false;
 
     // A lock of another location or inactive gives nothing. (A composite item: ChapterHintUse below.)
-    Quest(m_pLock)->m_bActive = false;
+    Quest(m_pLock)->SetActive(false);
     EXPECT_EQ(UseHints(), CStrings{});
-    Quest(m_pLock)->m_bActive = true;
+    Quest(m_pLock)->SetActive(true);
     TestSupport::SetBool(m_pUse->m_properties, "DisableHint", true);
     EXPECT_EQ(UseHints(), CStrings{});
 }
@@ -342,11 +342,11 @@ TEST_F(HintSearch, CombineHintsPairItemsWhoseUsesMeetInOneAction)
     EXPECT_TRUE(List().AddCombineHints(true));
     EXPECT_EQ(Entries(), (CStrings{"6 1 - Rope Hook", "6 1 - Hook Rope"}));
     // An item waiting to be put into a puzzle is not free.
-    Quest(pHook)->m_bPutReady = true;
+    Quest(pHook)->WaitForPut(0);
     List().Clear();
     EXPECT_FALSE(List().AddCombineHints(true));
     // The search runs the pass only while combine hints are on.
-    Quest(pHook)->m_bPutReady = false;
+    Quest(pHook)->ClearPutReady();
     EXPECT_FALSE(List().Search(Location(pHall), true));
     m_game.GetHints().SetCombineHintsOn(true);
     EXPECT_TRUE(List().Search(Location(pHall), true));
@@ -392,7 +392,7 @@ TEST_F(HintLocations, ALocationReachableThroughAnotherGivesItsDoorAtPriorityZero
     EXPECT_TRUE(List().GetEntries().empty());
 
     // An exit of the location is taken first, with its value.
-    Location(pHall)->m_exits = {{Quest(pKey), 7}};
+    Location(pHall)->AddExit(Quest(pKey), 7);
     List().Clear();
     std::vector<CQuestLocationController*> visited;
     EXPECT_TRUE(List().AddLocationHints(Location(pHall), visited, true));
@@ -574,7 +574,7 @@ protected:
         list.Clear();
         list.AddInventoryUseHints(Part()->GetCurrentLocation(), true);
         const auto name = [](const CQuestObject* pObject) {
-            return pObject != nullptr ? std::string(pObject->m_pObjectBlock->m_sName.CStr()) : std::string("-");
+            return pObject != nullptr ? std::string(pObject->GetObjectBlock()->m_sName.CStr()) : std::string("-");
         };
         std::vector<std::string> lines;
         for (const CQuestHintEntry& entry : list.GetEntries())
@@ -603,7 +603,7 @@ TEST_F(ChapterHintUse, ACompositeItemIsHintedOnlyOnceAssembled)
     Frames(20);
     CQuestObject* pKey = Object("key");
     ASSERT_NE(pKey, nullptr);
-    ASSERT_EQ(pKey->m_parts.size(), 2u);
+    ASSERT_EQ(pKey->GetParts().size(), 2u);
     EXPECT_EQ(UseHints(), CStrings{});
 
     Click("key_left");

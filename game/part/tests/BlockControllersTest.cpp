@@ -269,15 +269,15 @@ TEST_F(BlockControllers, ACounterLinksTheFirstPickupOfAMessageBlockAndSkipsAnAct
     Load();
     EXPECT_TRUE(log.HasLine("Кол-во конекторов с PICKUP из ХО, Минигейма или диалога 2. Блок message"));
     CQuestObject* pBox = ObjectOf("box");
-    EXPECT_EQ(pBox->m_parts, (std::vector<CQuestObject*>{ObjectOf("key"), ObjectOf("ring")}));
-    EXPECT_EQ(ObjectOf("key")->m_pCounterOwner, pBox);
-    EXPECT_EQ(ObjectOf("gem")->m_pCounterOwner, nullptr);
+    EXPECT_EQ(pBox->GetParts(), (std::vector<CQuestObject*>{ObjectOf("key"), ObjectOf("ring")}));
+    EXPECT_EQ(ObjectOf("key")->GetCounterOwner(), pBox);
+    EXPECT_EQ(ObjectOf("gem")->GetCounterOwner(), nullptr);
     // Parts of a message are linked only; the pickup marks still see the PICKUP connectors.
-    EXPECT_EQ(ObjectOf("ring")->m_nCursorType, 7);
-    EXPECT_TRUE(ObjectOf("ring")->m_bInventoryItem);
-    EXPECT_EQ(ObjectOf("gem")->m_nCursorType, 7);
-    EXPECT_EQ(ObjectOf("lamp")->m_pCounterOwner, nullptr);
-    EXPECT_FALSE(ObjectOf("lamp")->m_bInventoryItem);
+    EXPECT_EQ(ObjectOf("ring")->GetCursorType(), 7);
+    EXPECT_TRUE(ObjectOf("ring")->IsInventoryItem());
+    EXPECT_EQ(ObjectOf("gem")->GetCursorType(), 7);
+    EXPECT_EQ(ObjectOf("lamp")->GetCounterOwner(), nullptr);
+    EXPECT_FALSE(ObjectOf("lamp")->IsInventoryItem());
 }
 
 // --- Load checks ---
@@ -377,14 +377,14 @@ TEST_F(BlockControllers, ALocationBlockSetsItsLocationAndZoomsOnlyWithZoomInOnCr
     CTestPart& part = Load();
     const CQuestLocationController& zooming = *part.GetChapter().GetLocations()[1];
     const CQuestLocationController& plain = *part.GetChapter().GetLocations()[2];
-    EXPECT_TRUE(zooming.m_bHasZoomPoint);
-    EXPECT_FLOAT_EQ(zooming.m_afZoomPoint[0], 30.0f);
-    EXPECT_FLOAT_EQ(zooming.m_afZoomPoint[1], 35.0f);
-    EXPECT_FALSE(plain.m_bHasZoomPoint);
-    EXPECT_TRUE(plain.m_bCutscene);
-    EXPECT_FLOAT_EQ(plain.m_fForceCrossFadeTime, 0.5f);
-    EXPECT_FALSE(plain.m_bEnabledAtStart);
-    EXPECT_TRUE(part.GetChapter().GetLocations()[0]->m_bEnabledAtStart);
+    EXPECT_TRUE(zooming.HasZoomPoint());
+    EXPECT_FLOAT_EQ(zooming.GetZoomPoint(0), 30.0f);
+    EXPECT_FLOAT_EQ(zooming.GetZoomPoint(1), 35.0f);
+    EXPECT_FALSE(plain.HasZoomPoint());
+    EXPECT_TRUE(plain.IsCutscene());
+    EXPECT_FLOAT_EQ(plain.GetForceCrossFadeTime(), 0.5f);
+    EXPECT_FALSE(plain.IsEnabledAtStart());
+    EXPECT_TRUE(part.GetChapter().GetLocations()[0]->IsEnabledAtStart());
 }
 
 TEST_F(BlockControllers, TheEndFadeRunsFromBlackToClearOverTheMapFadeTimeOnTheRealTimeClock)
@@ -427,17 +427,17 @@ TEST_F(BlockControllers, ObjectBlocksMakeCoinsPickupsAndNoObjectForAPortal)
     EXPECT_EQ(part.GetFrame().GetCrystalObjectCount(), 1);
     EXPECT_EQ(part.FindControllerByBlock(Block("portal")), nullptr);
     EXPECT_TRUE(log.HasLine("Свойство PortalLocation найдено в блоке portal"));
-    EXPECT_EQ(ObjectOf("item")->m_nCursorType, 7);
-    EXPECT_TRUE(ObjectOf("item")->m_bInventoryItem);
-    EXPECT_EQ(ObjectOf("cursor")->m_nCursorType, 3);
-    EXPECT_TRUE(ObjectOf("item")->m_bInLocation0);
+    EXPECT_EQ(ObjectOf("item")->GetCursorType(), 7);
+    EXPECT_TRUE(ObjectOf("item")->IsInventoryItem());
+    EXPECT_EQ(ObjectOf("cursor")->GetCursorType(), 3);
+    EXPECT_TRUE(ObjectOf("item")->IsInLocation0());
     const CQuestObject* pHidden = ObjectOf("hidden");
-    EXPECT_FALSE(pHidden->m_bInLocation0);
-    EXPECT_EQ(pHidden->m_pLocation, part.GetChapter().GetLocations()[1]);
-    EXPECT_FALSE(pHidden->m_bActive);
+    EXPECT_FALSE(pHidden->IsInLocation0());
+    EXPECT_EQ(pHidden->GetLocation(), part.GetChapter().GetLocations()[1]);
+    EXPECT_FALSE(pHidden->IsActive());
     EXPECT_FALSE(pHidden->IsHidden());
-    EXPECT_FLOAT_EQ(pHidden->m_fStrokeFadeSpeed, 2.0f);
-    EXPECT_STREQ(pHidden->m_name.CStr(), "hidden");
+    EXPECT_FLOAT_EQ(pHidden->GetStrokeFadeSpeed(), 2.0f);
+    EXPECT_STREQ(pHidden->GetName().CStr(), "hidden");
     EXPECT_EQ(part.FindQuestObject(&pHidden->m_pPlaceObject->GetObject()), pHidden);
     // Bound to its place object: the hit bounds are the place object's.
     EXPECT_EQ(pHidden->m_bounds, PlaceSDK::GetWorldBounds(pHidden->m_pPlaceObject->GetObject()));
@@ -455,14 +455,14 @@ TEST_F(BlockControllers, InitFlagsSetTheObjectUnlessKeptAndHiddenObjectLogicStar
     for (const char* pName : {"kept", "shown"}) {
         CQuestObject* pObject = ObjectOf(pName);
         pObject->Hide();
-        pObject->m_bActive = false;
+        pObject->SetActive(false);
         part.GetLoader().ApplyObjectInitFlags(pObject, Block(pName));
     }
     EXPECT_TRUE(ObjectOf("kept")->IsHidden());
-    EXPECT_FALSE(ObjectOf("kept")->m_bActive);
+    EXPECT_FALSE(ObjectOf("kept")->IsActive());
     EXPECT_FALSE(ObjectOf("shown")->IsHidden());
-    EXPECT_TRUE(ObjectOf("shown")->m_bActive);
-    EXPECT_FALSE(ControllerOf(HOBlock("item"))->m_bActive);
+    EXPECT_TRUE(ObjectOf("shown")->IsActive());
+    EXPECT_FALSE(ControllerOf(HOBlock("item"))->IsActive());
 }
 
 TEST_F(BlockControllers, ObjectsAreOrderedByTheirLocationsPlaceInTheChapter)
@@ -531,12 +531,12 @@ TEST_F(HiddenObjectScenes, OnlyInitBlocksOfTheScenesIndexFireButAllMarkTheirClas
     CQuestLocationController* pLocation = part.GetHiddenScenes().StartHiddenObjectScene(Block("scene"), 1.0, 0.5);
     ASSERT_EQ(pLocation, part.GetChapter().GetLocations()[3]);
     EXPECT_STREQ(pLocation->GetHOLogicFile().CStr(), "logic/chapter1_ho1.logic");
-    EXPECT_EQ(pLocation->m_pHOController, part.FindControllerByBlock(Block("scene")));
-    EXPECT_EQ(pLocation->m_classicHiddenObjects,
+    EXPECT_EQ(pLocation->GetHOController(), part.FindControllerByBlock(Block("scene")));
+    EXPECT_EQ(pLocation->GetClassicHiddenObjects(),
               (std::vector<CQuestObject*>{ControllerOf(HOBlock("item1")), ControllerOf(HOBlock("item2"))}));
-    EXPECT_TRUE(pLocation->m_bHOPlaying);
+    EXPECT_TRUE(pLocation->IsHOPlaying());
     for (const char* pName : {"item1", "item2"})
-        EXPECT_TRUE(ControllerOf(HOBlock(pName))->m_bEnabledByInit) << pName;
+        EXPECT_TRUE(ControllerOf(HOBlock(pName))->IsEnabledByInit()) << pName;
     // The connector of the scene's index reached its object; the other did not.
     EXPECT_NE(CLogicBlock::GetOutputConnector(HOBlock("init2")->GetList(0), 0)->m_nFlags & 0x02, 0);
     EXPECT_EQ(CLogicBlock::GetOutputConnector(HOBlock("init1")->GetList(0), 0)->m_nFlags & 0x02, 0);
@@ -812,21 +812,21 @@ TEST_F(ActionBlocks, AFadeKeepsTheTargetVisibleForItsTimeThenHidesIt)
     Trigger(part);
     part.GetConnectors().UpdateObjectAnimations(false, 0.5);
     EXPECT_FALSE(ObjectOf("door")->IsHidden());
-    EXPECT_TRUE(ObjectOf("door")->m_bAnimating);
+    EXPECT_TRUE(ObjectOf("door")->IsAnimating());
     EXPECT_FLOAT_EQ(ObjectOf("door")->m_pPlaceObject->GetObject().GetColor().a, 1.0f);
     part.GetConnectors().UpdateObjectAnimations(false, 0.5);
     EXPECT_TRUE(ObjectOf("door")->IsHidden());
-    EXPECT_FALSE(ObjectOf("door")->m_bAnimating);
+    EXPECT_FALSE(ObjectOf("door")->IsAnimating());
     EXPECT_TRUE(part.GetObjectAnimations().IsEmpty());
 }
 
 TEST_F(ActionBlocks, BitFourDisablesTheTargetAndPutsOutItsHighlight)
 {
     CTestPart& part = LoadWith(4, 0.0f);
-    ObjectOf("door")->m_fHighlightAlpha = 0.7f;
+    ObjectOf("door")->SetHighlightAlpha(0.7f);
     Trigger(part);
-    EXPECT_FALSE(ObjectOf("door")->m_bEnabled);
-    EXPECT_FLOAT_EQ(ObjectOf("door")->m_fHighlightAlpha, 0.0f);
+    EXPECT_FALSE(ObjectOf("door")->IsEnabled());
+    EXPECT_FLOAT_EQ(ObjectOf("door")->GetHighlightAlpha(), 0.0f);
     EXPECT_FALSE(ObjectOf("door")->IsHidden());
     EXPECT_FALSE(ObjectOf("key")->IsHidden());
 }

@@ -577,8 +577,7 @@ TEST_F(ChapterRecord, TheLocationsOwnStateRoundTripsThroughTheRecordAndCutDataIs
     saved.m_bOpen = true;
     saved.m_bNewlyOpened = true;
     saved.m_savedText = "note";
-    saved.m_fHOPlayTime = 7.5;
-    saved.m_nEmptyClicks = 3;
+    saved.SetHOStatistics(7.5, 3, saved.GetFreezes(), saved.GetHOHintsUsed());
     Complete(*part.GetChapter().GetLocations()[0]);
     TestSupport::EnterAtOnce(part, &saved);
     const std::vector<uint8_t> bytes = Save(part);
@@ -590,8 +589,8 @@ TEST_F(ChapterRecord, TheLocationsOwnStateRoundTripsThroughTheRecordAndCutDataIs
     EXPECT_TRUE(loaded.m_bOpen);
     EXPECT_TRUE(loaded.m_bNewlyOpened);
     EXPECT_STREQ(loaded.m_savedText.CStr(), "note");
-    EXPECT_EQ(loaded.m_fHOPlayTime, 7.5);
-    EXPECT_EQ(loaded.m_nEmptyClicks, 3);
+    EXPECT_EQ(loaded.GetHOPlayTime(), 7.5);
+    EXPECT_EQ(loaded.GetEmptyClicks(), 3);
     EXPECT_FALSE(loaded.m_bWon);
     EXPECT_TRUE(restored.GetChapter().GetLocations()[0]->m_bWon);
     EXPECT_EQ(restored.GetChapter().GetCurrentLocation(), restored.GetChapter().GetLocations()[1]);

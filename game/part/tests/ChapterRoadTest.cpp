@@ -281,7 +281,7 @@ protected:
         Frames(20);
         ASSERT_STREQ(CurrentLocation(), "location1");
         PressAt(Centre("key"), 100);
-        ASSERT_TRUE(Object("key")->m_bInInventory) << "the key is picked up";
+        ASSERT_TRUE(Object("key")->IsInInventory()) << "the key is picked up";
         // The test content's HUD buttons lie over the first cells: the press goes to the panel as its input
         // step hands it on.
         SelectInInventory("key");
@@ -352,7 +352,7 @@ TEST_F(ChapterRoad, TheChapterPlaysThroughFromTheKeyToTheNextChapter)
     for (const char* pName : kRoadItems) {
         CQuestObject* pItem = Object(pName);
 
-        ASSERT_TRUE(pItem->m_bHOItem && pItem->m_bActive) << pName;
+        ASSERT_TRUE(pItem->m_bHOItem && pItem->IsActive()) << pName;
 
         PressAt(Centre(pName), 1);
         ASSERT_TRUE(pItem->IsPickedUp()) << pName << " is taken by its click";
@@ -396,7 +396,7 @@ TEST_F(ChapterRoad, ASaveResumesAtTheSamePlaceWithTheSameInventory)
     // What a fresh start does not have: the key in the inventory (a fresh one lies on the floor), the door open
     // and the safe awake.
     EXPECT_STREQ(CurrentLocation(), "location1");
-    EXPECT_TRUE(Object("key")->m_bInInventory);
+    EXPECT_TRUE(Object("key")->IsInInventory());
     EXPECT_GE(Part()->GetInventory()->IndexOf(Object("key")), 0);
     EXPECT_TRUE(Object("door")->IsHidden()) << "the door is open";
     EXPECT_TRUE(Part()->GetCurrentLocation()->GetActiveLogicObject()) << "the safe is still open";
@@ -423,7 +423,7 @@ TEST_F(ChapterRoad, ASaveDuringThePickupsFlightLandsItFirst)
 
     m_app.StartGamePart(true);
     Frames(20);
-    EXPECT_TRUE(Object("key")->m_bInInventory);
+    EXPECT_TRUE(Object("key")->IsInInventory());
     EXPECT_TRUE(Object("key")->m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
 }
 
@@ -477,7 +477,7 @@ TEST_F(ChapterRoad, ADamagedSaveIsRefusedAndTheChapterStartsAnew)
     ASSERT_NE(Part(), nullptr);
     Frames(20);
     EXPECT_STREQ(CurrentLocation(), "location1");
-    EXPECT_FALSE(Object("key")->m_bInInventory) << "the key lies on the floor again";
+    EXPECT_FALSE(Object("key")->IsInInventory()) << "the key lies on the floor again";
     EXPECT_FALSE(Object("door")->IsHidden());
     EXPECT_EQ(RefusedRecords(), 1);
     ASSERT_EQ(std::vector<uint8_t>(save.GetData(), save.GetData() + save.GetSize()), cut)
@@ -487,7 +487,7 @@ TEST_F(ChapterRoad, ADamagedSaveIsRefusedAndTheChapterStartsAnew)
 
     // Played on (the key picked up again) and saved: the record is the new one and "Continue" resumes it.
     PressAt(Centre("key"), 100);
-    ASSERT_TRUE(Object("key")->m_bInInventory);
+    ASSERT_TRUE(Object("key")->IsInInventory());
     m_app.SaveChapterState();
     EXPECT_NE(std::vector<uint8_t>(save.GetData(), save.GetData() + save.GetSize()), cut);
     m_app.StartGamePart(true);
@@ -495,7 +495,7 @@ TEST_F(ChapterRoad, ADamagedSaveIsRefusedAndTheChapterStartsAnew)
     Frames(20);
     EXPECT_EQ(RefusedRecords(), 1) << "the new record is taken";
     EXPECT_TRUE(Part()->GetProgress().IsStateLoaded());
-    EXPECT_TRUE(Object("key")->m_bInInventory) << "the chapter resumes as it was played on";
+    EXPECT_TRUE(Object("key")->IsInInventory()) << "the chapter resumes as it was played on";
     EXPECT_GE(Part()->GetInventory()->IndexOf(Object("key")), 0);
     EXPECT_FALSE(Object("door")->IsHidden());
 }

@@ -353,7 +353,7 @@ TEST_F(FrameRender, AWindowFittedLikeAMiniGameFadesOutInItsOwnFitAndTheViewComes
     part.GetTransition().StartTweens(nullptr);
     for (const float fValue : {0.25f, 0.75f, 0.5f, 0.6f})
         part.GetTransition().AddTween(fValue, fValue, 0.0, 1.0);
-    window.m_pWindowParent = &here;
+    here.AddWindowLocation(&window);
     part.Render();
     part.GetTransition().End();
     // The window fade (the fourth tween), not the cross-fade.
@@ -372,7 +372,7 @@ TEST_F(FrameRender, ANewLayoutDropsTheHintPointsAndTheRowsScroll)
     Object("vase");
     // The arrows' points are the hint's own cache; no content here aims an arrow, so they stand cached.
     for (CQuestObject* pObject : part.GetChapter().GetQuestObjects())
-        pObject->m_bHintPointCached = true;
+        pObject->CacheHintPoint({0.0f, 0.0f});
     // More items than the row shows: the row scrolls to its end by itself.
     CInventoryPanel& inventory = *part.GetInventory();
     std::vector<std::string> names;
@@ -389,7 +389,7 @@ TEST_F(FrameRender, ANewLayoutDropsTheHintPointsAndTheRowsScroll)
     ASSERT_NE(inventory.GetPendingScrollDirection(), 0);
     part.GetDialogSteps().Relayout();
     for (CQuestObject* pObject : part.GetChapter().GetQuestObjects())
-        EXPECT_FALSE(pObject->m_bHintPointCached);
+        EXPECT_FALSE(pObject->IsHintPointCached());
     EXPECT_EQ(inventory.GetFirstVisible(), 0);
     EXPECT_EQ(inventory.GetPendingScrollSteps(), 0);
     EXPECT_EQ(inventory.GetPendingScrollDirection(), 0);
@@ -488,7 +488,7 @@ TEST_F(FrameRender, ARestoredObjectHiddenAfterLoadTakesItsMembersAndLeavesTheInv
     const auto lampOf = [this]() -> CQuestObject* {
         auto* pPart = m_app.Current<CPartGame>();
         for (CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals("lamp"))
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals("lamp"))
                 return pObject;
         return nullptr;
     };

@@ -144,7 +144,7 @@ protected:
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), pName);
         m_objects.push_back(std::make_unique<CScriptedQuestObject>(m_pPart.Get(), pBlock, area));
         CScriptedQuestObject& object = *m_objects.back();
-        object.m_pLocation = &location;
+        object.SetLocation(&location);
         m_pPart->GetChapter().AddQuestObject(&object);
         return object;
     }
@@ -153,7 +153,7 @@ protected:
     {
         LogicSDK::CLogicBlock* pAction =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), pName);
-        TestSupport::Connect(m_document, pAction, 1, 0, object.m_pObjectBlock, 0, 0);
+        TestSupport::Connect(m_document, pAction, 1, 0, object.GetObjectBlock(), 0, 0);
         return pAction;
     }
     void Step(int32_t nSteps = 1)
@@ -398,7 +398,7 @@ TEST_F(FrameUpdate, InAHiddenObjectSceneTheInventoryAreaShowsTheBackCursorAndACl
 {
     m_app.m_bHardwareCursors = true;
     CFlaggedLocation& scene = Location("ho1", true);
-    scene.m_itemsToFind.push_back(nullptr);
+    scene.SetItemsToFind({nullptr});
     TestSupport::EnterAtOnce(*m_pPart, &scene);
     m_app.SetMouse(50, 700);
     Step();
@@ -406,7 +406,7 @@ TEST_F(FrameUpdate, InAHiddenObjectSceneTheInventoryAreaShowsTheBackCursorAndACl
     EXPECT_FALSE(m_pPart->GetInput().GetStep().bOverUi);
     Press(50, 700);
     EXPECT_EQ(m_pSteps->m_calls, (std::vector<std::string>{"GoBack 1", "LeaveHiddenObjectScene"}));
-    scene.m_itemsToFind.clear();
+    scene.SetItemsToFind({});
 }
 
 TEST_F(FrameUpdate, MissClickPlaysOnlyWhileTheDesktopAsksForTheArrow)
@@ -420,7 +420,7 @@ TEST_F(FrameUpdate, MissClickPlaysOnlyWhileTheDesktopAsksForTheArrow)
     Press(500, 300);
     EXPECT_TRUE(Played("miss_click"));
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nEmptyClicksInLocations, 2u);
-    EXPECT_EQ(location.m_nEmptyClicks, 2);
+    EXPECT_EQ(location.GetEmptyClicks(), 2);
 }
 
 TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
@@ -428,7 +428,7 @@ TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
     m_app.AddActiveProfile();
     m_app.m_bAchievements = true;
     CFlaggedLocation& scene = Location("ho1", true);
-    scene.m_itemsToFind.push_back(nullptr);
+    scene.SetItemsToFind({nullptr});
     TestSupport::EnterAtOnce(*m_pPart, &scene);
     std::vector<CScriptedQuestObject*> items;
     for (int32_t i = 0; i < 5; ++i) {
@@ -447,7 +447,7 @@ TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
     Press(310.0f, 10.0f);
     Press(410.0f, 10.0f);
     EXPECT_EQ(m_pSteps->m_unlocked, (std::vector<int32_t>{103, 205}));
-    scene.m_itemsToFind.clear();
+    scene.SetItemsToFind({});
 }
 
 TEST_F(FrameUpdate, AnAchievementNoticeTakesAPressThatFallsOnItAndLetsOthersThrough)
@@ -510,8 +510,8 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
 TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSoundUnlessItReturned)
 {
     LogicSDK::CLogicBlock* pOpen = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "open");
-    LogicSDK::CLogicConnector* pWaiting = TestSupport::Connect(m_document, pOpen, 1, 0, m_pTarget->m_pObjectBlock, 0, 0);
-    LogicSDK::CLogicConnector* pOther = TestSupport::Connect(m_document, pOpen, 1, 0, m_pItem->m_pObjectBlock, 0, 0);
+    LogicSDK::CLogicConnector* pWaiting = TestSupport::Connect(m_document, pOpen, 1, 0, m_pTarget->GetObjectBlock(), 0, 0);
+    LogicSDK::CLogicConnector* pOther = TestSupport::Connect(m_document, pOpen, 1, 0, m_pItem->GetObjectBlock(), 0, 0);
     // A connector that fires leaves this mark.
     TestSupport::SetBool(pWaiting->m_properties, "HideInventoryAfterScene", true);
     // Each firing plays the connector's sound.
@@ -560,8 +560,8 @@ TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSou
 TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMakesAPlainClick)
 {
     LogicSDK::CLogicBlock* pUse = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "use");
-    TestSupport::Connect(m_document, m_pItem->m_pObjectBlock, 1, 0, pUse, 0, 0);
-    TestSupport::Connect(m_document, pUse, 1, 0, m_pTarget->m_pObjectBlock, 0, 0);
+    TestSupport::Connect(m_document, m_pItem->GetObjectBlock(), 1, 0, pUse, 0, 0);
+    TestSupport::Connect(m_document, pUse, 1, 0, m_pTarget->GetObjectBlock(), 0, 0);
     m_pPart->GetInventory()->SelectItem(m_pItem, false);
     EXPECT_TRUE(m_pPart->GetInteraction().CanInteractWith(m_pTarget));
     m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
@@ -572,7 +572,7 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
     EXPECT_EQ(m_pPart->GetInventory()->GetSelected(), nullptr);
 
     LogicSDK::CLogicBlock* pOpen = ClickAction(*m_pTarget, "open");
-    TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "CanApplySelectedObject", true);
+    TestSupport::SetBool(m_pTarget->GetObjectBlock()->m_properties, "CanApplySelectedObject", true);
     pUse->m_nFlags = 0;
     m_pPart->GetInventory()->SelectItem(m_pItem, false);
     m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
@@ -583,7 +583,7 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
 
 TEST_F(UseAndPickup, TheNoFeedbackByteCountsNothing)
 {
-    m_pTarget->m_bDisableMessages = true;
+    m_pTarget->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bDisableMessages = true; });
     m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
     m_pPart->GetInventory()->SelectItem(m_pItem, false);
     m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
@@ -619,9 +619,9 @@ TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
     if (!m_pPart->GetResources().GetCommonPlace())
         m_pPart->GetResources().SetCommonPlace(
             m_pPart->GetResources().GetPlaceFiles()->LoadPlaceFile("place/common.place", false));
-    TestSupport::SetBool(m_pTarget->m_pObjectBlock->m_properties, "NotebookPage", true);
+    TestSupport::SetBool(m_pTarget->GetObjectBlock()->m_properties, "NotebookPage", true);
     m_pPart->GetLogicHost().PickupObject(m_pTarget, true, 1, 0);
-    EXPECT_TRUE(m_pTarget->m_bNotebookPageTaken);
+    EXPECT_TRUE(m_pTarget->IsNotebookPageTaken());
     EXPECT_TRUE(m_pTarget->m_bFlying);
     EXPECT_EQ(m_pPart->GetInventory()->GetPartsInFlight(), (std::vector<CQuestObject*>{m_pTarget}));
     m_pPart->GetLogicHost().PickupObject(m_pTarget, true, 1, 0);
@@ -629,7 +629,7 @@ TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
     EXPECT_EQ(m_pPart->GetInventory()->GetItems().size(), 0u);
 
     m_pPart->GetLogicHost().PickupObject(m_pItem, false, 0, 0);
-    EXPECT_TRUE(m_pItem->m_bInInventory);
+    EXPECT_TRUE(m_pItem->IsInInventory());
     EXPECT_EQ(m_pPart->GetInventory()->IndexOf(m_pItem), 0);
 }
 
@@ -667,7 +667,7 @@ protected:
     Misclicks()
     {
         m_pScene = &Location("ho1", true);
-        m_pScene->m_itemsToFind.push_back(nullptr);
+        m_pScene->SetItemsToFind({nullptr});
         TestSupport::EnterAtOnce(*m_pPart, m_pScene);
         TestSupport::CPlaceBuilder common;
         common.Layer("default_cutsor_crash").Object("crash").Sprite(1).At(0, 0).Size(8, 8);
@@ -675,7 +675,7 @@ protected:
         m_pCommon = common.File();
         m_pPart->GetResources().SetCommonPlace(m_pCommon);
     }
-    ~Misclicks() override { m_pScene->m_itemsToFind.clear(); }
+    ~Misclicks() override { m_pScene->SetItemsToFind({}); }
     CFlaggedLocation* m_pScene = nullptr;
     CRefPtr<PlaceSDK::CPlaceFile> m_pCommon;
 };
@@ -696,7 +696,7 @@ TEST_F(Misclicks, TheFourthPressOnNothingFreezesTheCursorAndPinsTheMouse)
     EXPECT_EQ(m_pPart->GetInput().GetFreezePos()[1], 320);
     EXPECT_EQ(std::string(m_pPart->GetMessages().GetFloatingText().CStr()), "Too many wrong clicks.");
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nCursorFreezesInHO, 1u);
-    EXPECT_EQ(m_pScene->m_nFreezes, 1);
+    EXPECT_EQ(m_pScene->GetFreezes(), 1);
     // The crash effect at the mouse besides the press's click effect.
     const int32_t nEmitters = m_pPart->GetResources().GetCreatedAbsEffects()->GetEmitterCount();
     ASSERT_EQ(nEmitters, nBefore + 2);
@@ -1176,11 +1176,11 @@ TEST_F(LocationFrames, ClearingTheShownHintsDropsTheLocationsMarkersAndFadingEff
         location.m_fadingEffects.clear();
         ShownMarker(location, 1);
         location.m_fadingEffects.push_back({});
-        location.m_shownHints.emplace_back(nullptr, 5);
+        location.AddShownHint(nullptr, 5);
         m_pPart->GetLocationHost().CancelInteraction(false, bClearHints, false, false);
         EXPECT_EQ(location.m_hintMarkers.empty(), bClearHints);
         EXPECT_EQ(location.m_fadingEffects.empty(), bClearHints);
-        EXPECT_EQ(location.m_shownHints.empty(), bClearHints);
+        EXPECT_EQ(location.GetShownHints().empty(), bClearHints);
     }
 }
 
@@ -1192,8 +1192,8 @@ TEST_F(Touch, ALockingItemDraggedOntoAnObjectItCanBeUsedOnActsWithoutASecondTap)
     CScriptedQuestObject& door = Object("door", *m_pLocation, {100, 100, 200, 200});
     CScriptedQuestObject& wall = Object("wall", *m_pLocation, {300, 100, 400, 200});
     LogicSDK::CLogicBlock* pUse = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "use");
-    TestSupport::Connect(m_document, key.m_pObjectBlock, 1, 0, pUse, 0, 0);
-    TestSupport::Connect(m_document, pUse, 1, 0, door.m_pObjectBlock, 0, 0);
+    TestSupport::Connect(m_document, key.GetObjectBlock(), 1, 0, pUse, 0, 0);
+    TestSupport::Connect(m_document, pUse, 1, 0, door.GetObjectBlock(), 0, 0);
     CInventoryPanel& inventory = *m_pPart->GetInventory();
     struct SCase {
         const char* pName;

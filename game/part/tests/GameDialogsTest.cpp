@@ -471,7 +471,7 @@ TEST_F(GameDialogs, TheHiddenResultTextTakesTheNameAsDataWhateverItHolds)
         SLoadedChapter loaded(m_chapter, 0, false);
         CPartGame* pPart = loaded.pPart.Get();
         CPictureObject object(pPart, 1, 10);
-        object.m_name = "50%s";
+        object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = "50%s"; });
         CRefPtr<CQuestHiddenResultDlg> pDialog = pPart->GetDialogSteps().ShowHiddenResult(&object);
         EXPECT_EQ(std::string(pDialog->GetChildByID(1003)->GetText().CStr()), c.pExpected);
         pDialog->Destroy();
@@ -569,7 +569,7 @@ protected:
             std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"M1", "cursor_over_book"}, {}}});
         part.GetResources().SetChapterBank(m_pBank->Open("chapter1"));
         m_pHeroObject = std::make_unique<CQuestObject>(&part, m_pHero, nullptr);
-        m_pHeroObject->m_bPerson = true;
+        m_pHeroObject->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPerson = true; });
         part.GetControllerTable().Register(m_pHero, m_pHeroObject.get());
         m_pController = std::make_unique<CQuestMessageController>(&part, m_pM1);
         part.ShowPersonMessage("Hello", m_pController.get(), true, false, nullptr);
@@ -1278,7 +1278,7 @@ TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
     EXPECT_FLOAT_EQ(dialog.GetFadeAlpha(), 1.0f);
     PressSlot(0, Item(0));
     EXPECT_EQ(dialog.m_pSlotItem[0], Item(0));
-    EXPECT_TRUE(Item(0)->m_bInCombineSlot);
+    EXPECT_TRUE(Item(0)->IsInCombineSlot());
     EXPECT_EQ(part.GetInventory()->GetSelected(), nullptr);
     EXPECT_FLOAT_EQ(dialog.GetSlot(0)->m_fBaseScale, 0.7f);
 
@@ -1291,7 +1291,7 @@ TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
     PressSlot(0, nullptr);
     EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
     EXPECT_EQ(part.GetInventory()->GetSelected(), Item(0));
-    EXPECT_FALSE(Item(0)->m_bInCombineSlot);
+    EXPECT_FALSE(Item(0)->IsInCombineSlot());
 
     // While the wrong picture shows nothing is taken.
     dialog.StartCombine();
@@ -1322,7 +1322,7 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
     EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
     EXPECT_EQ(dialog.m_pSlotItem[1], nullptr);
     for (int32_t i : {0, 1}) {
-        EXPECT_FALSE(Item(i)->m_bInCombineSlot);
+        EXPECT_FALSE(Item(i)->IsInCombineSlot());
         EXPECT_TRUE(Item(i)->m_bFlying);
         EXPECT_EQ(Item(i)->m_nFlightCell, i);
         EXPECT_TRUE(part.GetInventory()->IsItemAnimating(Item(i)));
@@ -1333,9 +1333,9 @@ TEST_F(CombineDialog, AnItemScrolledOutOfThePageOnlyLosesItsMark)
 {
     CDialogsPart& part = Open();
     CInventoryPanelStates::SetFirstVisible(*part.GetInventory(), 1);
-    Item(0)->m_bInCombineSlot = true;
+    Item(0)->SetInCombineSlot(true);
     part.GetDialogSteps().FlyItemBackToInventory(Item(0), 10, 10);
-    EXPECT_FALSE(Item(0)->m_bInCombineSlot);
+    EXPECT_FALSE(Item(0)->IsInCombineSlot());
     EXPECT_FALSE(Item(0)->m_bFlying);
     part.GetDialogSteps().FlyItemBackToInventory(Item(1), 10, 10);
     EXPECT_TRUE(Item(1)->m_bFlying);

@@ -295,7 +295,7 @@ protected:
             part.GetHud().GetHudDialog()->FindChild(HudIds::kHintButton)->GetScreenOffset();
         Click({static_cast<float>((rect.left + rect.right) / 2), static_cast<float>((rect.top + rect.bottom) / 2)},
               2);
-        const auto& shown = part.GetCurrentLocation()->m_shownHints;
+        const auto& shown = part.GetCurrentLocation()->GetShownHints();
         return shown.empty() ? std::pair<const CQuestObject*, intptr_t>{nullptr, 0} : shown.back();
     }
     const CQuestHintMarker* LastMarker() const
@@ -343,7 +343,7 @@ TEST_F(Guidance, EachHintPressNamesTheNextStepAndCountsItself)
     EXPECT_TRUE(Logged("CHAPTER1_HINT_PRESSED_IN_GAME_1_LOCATION_<location1>_OBJECT_<key>")) << "the first press";
 
     ClickObject("key", 150);
-    ASSERT_TRUE(pKey->m_bInInventory) << "the key is taken";
+    ASSERT_TRUE(pKey->IsInInventory()) << "the key is taken";
     EXPECT_EQ(PressHint(), (GuideHint{pKey, 0}));
     ASSERT_NE(LastMarker(), nullptr);
     EXPECT_EQ(LastMarker()->m_pTarget, pDoor) << "the key's use points at the door";
@@ -383,7 +383,7 @@ TEST_F(Guidance, TheTutorialBalloonPointsAtTheStepsObjectThenAtItsCell)
     ASSERT_TRUE(part.GetDialogs().GetTutorialBalloon()) << "the step's balloon shows";
 
     ClickObject("key", 150);
-    ASSERT_TRUE(Object("key")->m_bInInventory);
+    ASSERT_TRUE(Object("key")->IsInInventory());
     Frames(100);
     const Engine::Geometry::CPoint cell = part.GetInventory()->GetItemScreenPosition(Object("key"));
     EXPECT_EQ(part.GetGuidance().GetTutorialBalloonPos().x, cell.x);
@@ -404,7 +404,7 @@ TEST_F(Guidance, TakingUpTheItemAStepNamesCompletesTheStep)
     CPartGame& part = *Part();
     Frames(100);
     ClickObject("key", 150);
-    ASSERT_TRUE(Object("key")->m_bInInventory);
+    ASSERT_TRUE(Object("key")->IsInInventory());
     Frames(100);
     ASSERT_NE(part.GetTutorial()->GetStep(), nullptr);
     ASSERT_EQ(std::string(part.GetTutorial()->GetStep()->m_sTextId.CStr()), "HINT_BACK");
@@ -434,7 +434,7 @@ TEST_F(Guidance, AnAchievementNoticeFadesInAndGoesOnTheGameClock)
         Frames(1);
     EXPECT_TRUE(part.GetHud().GetAchievementsView()->m_shown.empty()) << "the notice goes";
     ClickObject("key", 150);
-    EXPECT_TRUE(Object("key")->m_bInInventory) << "a press on the game reaches it";
+    EXPECT_TRUE(Object("key")->IsInInventory()) << "a press on the game reaches it";
 }
 
 // While the mini-game its block started runs, a connector that waits out its delay keeps its time: the lamp shows a
@@ -568,7 +568,7 @@ TEST_F(Guidance, ACombineHintMarksBothItemsInTheInventory)
     ASSERT_EQ(Location(), "location2");
     ClickObject("rope", 150);
     ClickObject("hook", 150);
-    ASSERT_TRUE(Object("rope")->m_bInInventory && Object("hook")->m_bInInventory);
+    ASSERT_TRUE(Object("rope")->IsInInventory() && Object("hook")->IsInInventory());
     part.GetHints().SetCombineHintsOn(true);
     PressHint();
     EXPECT_TRUE(part.GetHints().WasCombineHintShown());

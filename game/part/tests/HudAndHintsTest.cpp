@@ -232,8 +232,8 @@ protected:
         m_objects.push_back(std::make_unique<CQuestObject>(
             m_pPart.Get(), nullptr, place.File()->FindObject(*place.Layer(), pName)));
         CQuestObject& object = *m_objects.back();
-        object.m_pLocation = &location;
-        object.m_name = pName;
+        object.SetLocation(&location);
+        object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = pName; });
         m_pPart->GetChapter().AddQuestObject(&object);
         return object;
     }
@@ -458,14 +458,14 @@ TEST_F(HudAndHints, TheSpriteFrameCheckCountsFramesByKindAndPlace)
     m_pPart->GetChapter().ClearLocationsAndObjects();
     CQuestLocationController& location0 = Location("place/chapter1/location0.place");
     CQuestObject& start = Object(location0, "start_item", 0, 0, 50, 50, 4);
-    start.m_bInventoryItem = true;
+    start.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bInventoryItem = true; });
     CQuestObject& good = Object(location0, "good_start", 0, 0, 50, 50, 3);
-    good.m_bInventoryItem = true;
+    good.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bInventoryItem = true; });
     CQuestLocationController& location1 = Location();
     CQuestObject& item = Object(location1, "item", 0, 0, 50, 50, 2);
-    item.m_bInventoryItem = true;
+    item.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bInventoryItem = true; });
     CQuestObject& hidden = Object(location1, "feather", 0, 0, 50, 50, 3);
-    hidden.m_bClassicHiddenObject = true;
+    hidden.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bClassicHiddenObject = true; });
     CQuestObject& plain = Object(location1, "plain", 0, 0, 50, 50, 1);
     (void)plain;
     TestSupport::CLogCapture log;
@@ -523,7 +523,7 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
         SCOPED_TRACE(c.bExpert * 100 + c.bScene * 10 + c.bCheats);
         profile.m_bExpertMode = c.bExpert;
         location.m_bHiddenObjectScene = c.bScene;
-        location.m_itemsToFind.assign(c.bScene ? 1 : 0, &item);
+        location.SetItemsToFind(std::vector<CQuestObject*>(c.bScene ? 1 : 0, &item));
         m_app.m_bCheatsActive = c.bCheats;
         part.GetHints().SetCharge(0.0f);
         part.GetHintButton().UpdateHintCharge(1.0, 0.25);
@@ -582,7 +582,7 @@ TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
     CQuestObject& plain = Object(location, "plain", 0, 0, 10, 10);
     for (CQuestObject* pObject : {&target, &inactive, &elsewhere})
         pObject->m_highlightSprites.push_back(&pObject->m_pPlaceObject->GetObject());
-    inactive.m_bActive = false;
+    inactive.SetActive(false);
     m_app.m_bCheatsActive = true;
     // F2 goes down through the window; the application's frame polls it.
     m_app.UseMainLoopFrames();
@@ -590,10 +590,10 @@ TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
     m_app.RunFrame(20);
     part.GetHintButton().UpdateHintCharge(1.0, 0.0);
     EXPECT_EQ(part.GetHints().GetCharge(), 1.0f);
-    EXPECT_EQ(target.m_fHintGlow, 1.0f);
-    EXPECT_EQ(inactive.m_fHintGlow, 0.0f);
-    EXPECT_EQ(elsewhere.m_fHintGlow, 0.0f);
-    EXPECT_EQ(plain.m_fHintGlow, 0.0f);
+    EXPECT_EQ(target.GetHintGlow(), 1.0f);
+    EXPECT_EQ(inactive.GetHintGlow(), 0.0f);
+    EXPECT_EQ(elsewhere.GetHintGlow(), 0.0f);
+    EXPECT_EQ(plain.GetHintGlow(), 0.0f);
 }
 
 TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
@@ -1080,7 +1080,7 @@ TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyT
     CTestPart& part = Load();
     CQuestLocationController& location = Location();
     part.GetChapter().SetCurrentLocation(&location);
-    location.m_itemsToFind = {&Object(location, "item", 0, 0, 10, 10)};
+    location.SetItemsToFind({&Object(location, "item", 0, 0, 10, 10)});
     for (const SCase& c : {SCase{0, 7, 0, false, false, false}, SCase{0, 8, 0, false, true, true},
                            SCase{0, 8, 0, true, false, false}, SCase{3, 8, 0, false, false, true},
                            SCase{3, 8, 7, false, true, false}, SCase{3, 20, 7, false, true, true}}) {
@@ -1176,8 +1176,8 @@ TEST_F(HudAndHints, ObjectLabelsGoLastToFirstOverTheCurrentLocationAndTheFilterD
     CQuestObject& coin = Object(scene, "coin", 0, 0, 10, 10);
     CQuestObject& elsewhere = Object(Location(), "elsewhere", 0, 0, 10, 10);
     (void)elsewhere;
-    cup.m_bActive = false;
-    coin.m_bFound = true;
+    cup.SetActive(false);
+    coin.SetFound(true);
     part.GetChapter().SetCurrentLocation(&scene);
     using SList = std::vector<const CQuestObject*>;
     struct SCase {
@@ -1192,10 +1192,10 @@ TEST_F(HudAndHints, ObjectLabelsGoLastToFirstOverTheCurrentLocationAndTheFilterD
         SCOPED_TRACE(c.pName);
         if (part.GetDebugAids().IsLabelFilterOn() != c.bFilter)
             part.GetDebugAids().ToggleLabelFilter();
-        scene.m_itemsToFind = c.bItemsToFind ? std::vector<CQuestObject*>{&lamp} : std::vector<CQuestObject*>{};
+        scene.SetItemsToFind(c.bItemsToFind ? std::vector<CQuestObject*>{&lamp} : std::vector<CQuestObject*>{});
         EXPECT_EQ(part.GetRenderer().ObjectsToLabel(), c.expected);
     }
-    scene.m_itemsToFind.clear();
+    scene.SetItemsToFind({});
 }
 
 namespace {

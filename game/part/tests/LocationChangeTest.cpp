@@ -97,8 +97,7 @@ protected:
     CQuestLocationController& Window(const char* pName, CQuestLocationController& parent)
     {
         CQuestLocationController& window = Location(pName);
-        window.m_pWindowParent = &parent;
-        window.m_pParentLocation = &parent;
+        parent.AddWindowLocation(&window);
         m_places.back()->Object("back").Sprite(1);
         LogicSDK::CLogicBlock* pAction =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "back");
@@ -551,22 +550,22 @@ TEST_F(LocationChange, TheFirstCrystalsTipKeepsTheTargetsPanelUpAndOtherwiseBoth
     CQuestProfile& profile = m_app.AddActiveProfile();
     Enter(location1, Opt(true));
     for (CQuestLocationController* pLocation : {&location1, &location2}) {
-        pLocation->m_fPanelVisibility = 0.5f;
-        pLocation->m_fCoinPanelTimer = 2.0f;
+        pLocation->SetPanelVisibility(0.5f);
+        pLocation->SetCoinPanelTimer(2.0f);
     }
     Enter(location2, Opt(true));
-    EXPECT_EQ(location1.m_fPanelVisibility, 0.0f);
-    EXPECT_EQ(location1.m_fCoinPanelTimer, 0.0f);
-    EXPECT_EQ(location2.m_fPanelVisibility, 0.0f);
-    EXPECT_EQ(location2.m_fCoinPanelTimer, 0.0f);
+    EXPECT_EQ(location1.GetPanelVisibility(), 0.0f);
+    EXPECT_EQ(location1.GetCoinPanelTimer(), 0.0f);
+    EXPECT_EQ(location2.GetPanelVisibility(), 0.0f);
+    EXPECT_EQ(location2.GetCoinPanelTimer(), 0.0f);
 
     // One crystal and its tip open: the panel of the location entered shows at once.
     profile.m_nSharedCounter = 1;
     m_pPart->GetDialogs().SetHintBalloon(CRefPtr<CPuzzleDlg>(new CPuzzleDlg()));
-    location2.m_fCoinPanelTimer = 2.0f;
+    location2.SetCoinPanelTimer(2.0f);
     Enter(location1, Opt(true));
-    EXPECT_EQ(location1.m_fPanelVisibility, 1.0f);
-    EXPECT_EQ(location2.m_fCoinPanelTimer, 2.0f);
+    EXPECT_EQ(location1.GetPanelVisibility(), 1.0f);
+    EXPECT_EQ(location2.GetCoinPanelTimer(), 2.0f);
     m_pPart->GetDialogs().SetHintBalloon(nullptr);
 }
 
@@ -654,7 +653,7 @@ TEST_F(LowMemoryChange, ACutsceneChainKeepsItsFilesWantedAndTheyGoWhenTheChainEn
     CQuestLocationController& hall = LocationWithFiles("location1", {0});
     CQuestLocationController& scene = LocationWithFiles("location2", {1});
     CQuestLocationController& after = LocationWithFiles("location0", {2});
-    scene.m_bCutscene = true;
+    scene.EditBlockSettings([](CQuestLocationController::SBlockSettings& settings) { settings.m_bCutscene = true; });
     LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
     SetSound(pOut, "whoosh");
     TestSupport::SetFloat(pOut->m_properties, "Delay", 1.0f);
@@ -676,8 +675,8 @@ TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUse
     CQuestLocationController& location2 = Location("location2");
     CQuestLocationController& ho = Location("ho1", true);
     CQuestObject item(m_pPart.Get(), nullptr, nullptr);
-    ho.m_itemsToFind.push_back(&item);
-    location1.m_fForceCrossFadeTime = 2.0f;
+    ho.SetItemsToFind({&item});
+    location1.EditBlockSettings([](CQuestLocationController::SBlockSettings& settings) { settings.m_fForceCrossFadeTime = 2.0f; });
     Enter(ho, Opt(true));
     // Over the target's own fade time.
     Enter(location1);
@@ -822,7 +821,7 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     CQuestObject found(pRestored.Get(), nullptr, nullptr);
     found.m_bDone = true;
     CQuestObject open(pRestored.Get(), nullptr, nullptr);
-    location1.m_itemsToFind = {&found, &open};
+    location1.SetItemsToFind({&found, &open});
     TestSupport::CPlaceBuilder place;
     place.Layer("bg").Object("vase").Sprite(1);
     CQuestObject vase(pRestored.Get(), nullptr, place.File()->FindObject(*place.Layer(), "vase"));
@@ -831,7 +830,7 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     pRestored->GetNavigation().StartChapter(true);
     EXPECT_EQ(pRestored->GetChapter().GetCurrentLocation(), &location0);
     EXPECT_EQ(pRestored->GetTransition().GetPrevious(), nullptr);
-    EXPECT_EQ(location1.m_itemsToFind, (std::vector<CQuestObject*>{&open}));
+    EXPECT_EQ(location1.GetItemsToFind(), (std::vector<CQuestObject*>{&open}));
     EXPECT_TRUE(vase.IsHidden());
     pRestored->GetChapter().ClearLocationsAndObjects();
 }
@@ -850,7 +849,7 @@ TEST_F(LocationChange, ThePlaylistLeavesACutsceneItemUnlessTheChapterStartsInACu
         CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
         CQuestLocationController& location = Location("location1");
         m_pPart->GetChapter().ClearLocationsAndObjects();
-        location.m_bCutscene = bCutsceneStart;
+        location.EditBlockSettings([&](CQuestLocationController::SBlockSettings& settings) { settings.m_bCutscene = bCutsceneStart; });
         pPart->GetChapter().AddLocation(&location);
         pPart->GetChapter().SetCurrentLocation(&location);
         CRefPtr<CMusicPlaylist> pPlaylist = CutscenePlaylist();
@@ -1090,33 +1089,33 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
     std::vector<std::unique_ptr<CQuestObject>> objects;
     const auto add = [&](int32_t nCursor) -> CQuestObject& {
         objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), nullptr, nullptr));
-        objects.back()->m_pLocation = &location1;
-        objects.back()->m_nCursorType = nCursor;
+        objects.back()->SetLocation(&location1);
+        objects.back()->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_nCursorType = nCursor; });
         m_pPart->GetChapter().AddQuestObject(objects.back().get());
         return *objects.back();
     };
     CQuestObject& marked = add(2);
     add(0).m_bCoin = true;
     add(0).m_bNoSparkle = true;
-    add(0).m_bActive = false;
-    add(0).m_pLocation = &window;
+    add(0).SetActive(false);
+    add(0).SetLocation(&window);
     CQuestObject& plain = add(7);
     m_app.SetTouch(3);
     // A single candidate is always taken and the turn stays at 0.
     for (int32_t i = 0; i < 2; ++i) {
         m_pPart->ChooseSparkleObject();
         EXPECT_EQ(location1.m_pSparkleObject, &plain);
-        EXPECT_EQ(location1.m_nSparkleCounter, 0);
+        EXPECT_EQ(location1.GetSparkleCounter(), 0);
     }
     // A forced object joins whatever its cursor; the turn goes round.
     marked.m_bForceSparkle = true;
     m_pPart->ChooseSparkleObject();
     EXPECT_EQ(location1.m_pSparkleObject, &marked);
     EXPECT_TRUE(location1.m_bSparkleForced);
-    EXPECT_EQ(location1.m_nSparkleCounter, 1);
+    EXPECT_EQ(location1.GetSparkleCounter(), 1);
     m_pPart->ChooseSparkleObject();
     EXPECT_EQ(location1.m_pSparkleObject, &plain);
-    EXPECT_EQ(location1.m_nSparkleCounter, 0);
+    EXPECT_EQ(location1.GetSparkleCounter(), 0);
     // Outside touch input a candidate is drawn at random; nothing in a window.
     m_app.SetTouch(0);
     for (int32_t i = 0; i < 20; ++i) {
@@ -1146,7 +1145,7 @@ TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)
         LogicSDK::CLogicConnector* pExit = TestSupport::Connect(m_document, pAction, 1, 0, ho.m_pBlock, 0, 0);
         TestSupport::SetFlags(pExit->m_properties, "ConnectorFlags", 0x80);
         objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), pObjectBlock, nullptr));
-        objects.back()->m_pLocation = pTarget;
+        objects.back()->SetLocation(pTarget);
         m_pPart->GetControllerTable().Register(pObjectBlock, objects.back().get());
     }
     Enter(ho, Opt(true));

@@ -242,7 +242,7 @@ TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOrItsZoomPoint)
     const CVector2 b = Part().GetSpaces().GetView().TransformPoint({c.x + 10.0f, c.y});
     EXPECT_FLOAT_EQ(a.x, fit.TransformPoint(c).x);
     EXPECT_FLOAT_EQ(b.x - a.x, 10.0f * 0.8f * fit.a);
-    EXPECT_FLOAT_EQ(location.m_afZoomPoint[0], c.x);
+    EXPECT_FLOAT_EQ(location.GetZoomPoint(0), c.x);
     const CVector2 back = Part().GetSpaces().GetWindow().TransformPoint(b);
     EXPECT_NEAR(back.x, c.x + 10.0f, 1e-3f);
     // The background zooms about the same point: at rest fully (0.1) with the ease-out.
@@ -251,9 +251,8 @@ TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOrItsZoomPoint)
 
     // With a zoom point the window zooms about that point, which stays where it is; the overshoot ends at the full
     // size with the window back in place.
-    location.m_bHasZoomPoint = true;
-    location.m_afZoomPoint[0] = 600.0f;
-    location.m_afZoomPoint[1] = 300.0f;
+    location.EditBlockSettings([](CQuestLocationController::SBlockSettings& settings) { settings.m_bHasZoomPoint = true; });
+    location.SetZoomPoint(600.0f, 300.0f);
     Part().GetNavigation().ComputeWindowTransforms(&location, true, 1.0f, false, 0.0f);
     const CVector2 z = Part().GetSpaces().GetView().TransformPoint({600.0f, 300.0f});
     const CVector2 q = fit.TransformPoint({600.0f, 300.0f});
@@ -331,7 +330,7 @@ protected:
         TestSupport::CPlaceBuilder& place = Place(1024, 768);
         place.Object("circle").Sprite(1).At(300, 200).Size(400, 400);
         m_pWindow = &Location(place);
-        m_pWindow->m_bExitOnEmptyClick = true;
+        m_pWindow->EditBlockSettings([](CQuestLocationController::SBlockSettings& settings) { settings.m_bExitOnEmptyClick = true; });
         m_pButton = std::make_unique<CQuestExitButtonObject>(&Part());
         Part().GetTransition().ShowBackButton(m_pButton.get());
         // The settings and the button sound the exit button's click reads.
@@ -428,7 +427,7 @@ TEST_F(LocationSpaces, CutsceneChainsFollowMoveConnectorsToCutscenesAndStopWhere
     CQuestLocationController& b = Location(Place(1024, 768));
     CQuestLocationController& c = Location(Place(1024, 768));
     for (CQuestLocationController* pLocation : {&a, &b})
-        pLocation->m_bCutscene = true;
+        pLocation->EditBlockSettings([](CQuestLocationController::SBlockSettings& settings) { settings.m_bCutscene = true; });
     auto move = [&](CQuestLocationController& from, CQuestLocationController& to, uint32_t nFlags) {
         LogicSDK::CLogicConnector* pConnector = TestSupport::Connect(m_document, from.m_pBlock, 1, 0, to.m_pBlock, 0, 0);
         TestSupport::SetFlags(pConnector->m_properties, "ConnectorFlags", nFlags);
@@ -450,7 +449,7 @@ TEST_F(LocationSpaces, LocationsAreRelatedThroughTheirParentOrTheirListsAndFound
     CQuestLocationController& b = Location(Place(1024, 768));
     CQuestLocationController& c = Location(Place(1024, 768));
     EXPECT_FALSE(CPartNavigation::AreLocationsRelated(&a, &b));
-    b.m_pParentLocation = &a;
+    a.AddWindowLocation(&b);
     EXPECT_TRUE(CPartNavigation::AreLocationsRelated(&a, &b));
     EXPECT_TRUE(CPartNavigation::AreLocationsRelated(&b, &a));
     c.m_relatedLocations.push_back(&a);
@@ -469,8 +468,7 @@ TEST_F(LocationSpaces, AWindowFindsItsExitButtonThroughTheLogicOrNamesItsPlace)
     TestSupport::CPlaceBuilder& windowPlace = Place(1024, 768);
     windowPlace.Object("back").Sprite(1);
     CQuestLocationController& window = Location(windowPlace);
-    window.m_pWindowParent = &parent;
-    window.m_pParentLocation = &parent;
+    parent.AddWindowLocation(&window);
     Part().GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
 
     for (int32_t nDevice : {0, 1, 2, 3}) {
@@ -492,7 +490,7 @@ TEST_F(LocationSpaces, AWindowFindsItsExitButtonThroughTheLogicOrNamesItsPlace)
     TestSupport::Connect(m_document, pAction, 0, 0, parent.m_pBlock, 0, 0);
     TestSupport::Connect(m_document, pAction, 1, 0, pObjectBlock, 0, 0);
     CQuestExitButtonObject* pButton = Part().GetControllerTable().Create<CQuestExitButtonObject>(&Part());
-    pButton->m_pObjectBlock = pObjectBlock;
+    pButton->BindObjectBlock(pObjectBlock);
     pButton->m_pPlaceObject = windowPlace.File()->FindObject(*windowPlace.Layer(), "back");
     Part().GetControllerTable().Register(pObjectBlock, pButton);
     Part().GetNavigation().FindBackButton(windowPlace.File(), &window);

@@ -108,7 +108,7 @@ public:
         m_pLocation->StartHOList(bPictures);
         m_pLocation->RebuildHODisplayIndex();
     }
-    static void Pick(CQuestObject& object) { object.m_nPickupState[1] = 1; }
+    static void Pick(CQuestObject& object) { object.RestorePickedUp(true); }
     void Step(double fSeconds, double fStep = 0.05)
     {
         for (double t = 0.0; t + 1e-9 < fSeconds; t += fStep)
@@ -157,12 +157,12 @@ TEST_F(ClassicList, ObjectsOfOneNameShareAnEntryAndCarryItsName)
     CQuestLocationController& location = Location();
     EXPECT_EQ(location.m_hoObjects, (std::vector<CQuestObject*>{&a, &b, &c}));
     EXPECT_EQ(location.m_hoGroups, (std::vector<std::vector<CQuestObject*>>{{&a, &c}, {&b}}));
-    EXPECT_STREQ(c.m_name.CStr(), "w1");
+    EXPECT_STREQ(c.GetName().CStr(), "w1");
     EXPECT_EQ(location.m_hoStates, (std::vector<float>{-1.0f, -1.0f}));
     EXPECT_EQ(location.m_hoAvailability, (std::vector<float>{-1.0f, -1.0f}));
 
     // An entry without an active object is not listed: the listed numbers skip it.
-    b.m_bActive = false;
+    b.SetActive(false);
     Add("w3");
     location.StartHOList(false);
     location.RebuildHODisplayIndex();
@@ -360,7 +360,7 @@ TEST_F(ClassicList, TwelveWordsTakeTheirFixedPlacesByWidth)
     const int32_t aRank[12] = {8, 1, 9, 10, 0, 11, 4, 3, 5, 6, 2, 7};
     for (size_t p = 0; p < 12; ++p)
         EXPECT_STREQ(location.m_hoNames[p].CStr(), ("w" + std::to_string(11 - aRank[p])).c_str()) << p;
-    EXPECT_EQ(location.m_hoGroups[0][0]->m_name, location.m_hoNames[0]);
+    EXPECT_EQ(location.m_hoGroups[0][0]->GetName(), location.m_hoNames[0]);
 }
 
 TEST_F(ClassicList, AnythingButTwelveWordsIsLoggedAndRefused)
@@ -393,12 +393,9 @@ TEST_F(ClassicList, TheWinWritesItsStatisticsAndClosesTheList)
     CQuestActionObjectController scene(m_pPart.Get());
     scene.m_pBlock = TestSupport::AddBlock(document, pLayer, document.CreateActionObjectBlock(), "scene");
     CQuestLocationController& location = Location();
-    location.m_pHOController = &scene;
+    location.SetHOController(&scene);
     m_pPart->GetProgress().RestorePlayTime(40.0);
-    location.m_fHOPlayTime = 30.0;
-    location.m_nEmptyClicks = 3;
-    location.m_nFreezes = 1;
-    location.m_nHOHintsUsed = 2;
+    location.SetHOStatistics(30.0, 3, 1, 2);
     location.OnHOItemFound(0);
     ASSERT_FALSE(Panel().GetStrokeEmitters().empty());
     Engine::CRefPtr<Engine::CGlimEmitterInstance> pStroke = Panel().GetStrokeEmitters()[0];
@@ -411,11 +408,11 @@ TEST_F(ClassicList, TheWinWritesItsStatisticsAndClosesTheList)
     for (const std::string& line : {key + " = 40.000000", key + "_TIME = 30.000000", key + "_EMPTY_CLICKS = 3",
                                     key + "_FREEZ = 1", key + "_HINT = 2"})
         EXPECT_TRUE(log.HasLine(line)) << line;
-    EXPECT_EQ(location.m_fHOPlayTime, 0.0);
-    EXPECT_EQ(location.m_nEmptyClicks + location.m_nFreezes + location.m_nHOHintsUsed, 0);
+    EXPECT_EQ(location.GetHOPlayTime(), 0.0);
+    EXPECT_EQ(location.GetEmptyClicks() + location.GetFreezes() + location.GetHOHintsUsed(), 0);
     EXPECT_TRUE(location.m_bHOWon);
     EXPECT_TRUE(scene.m_bCompleted);
-    EXPECT_EQ(location.m_pHOController, nullptr);
+    EXPECT_EQ(location.GetHOController(), nullptr);
     EXPECT_EQ(pStroke->m_nEmitting, 0);
     EXPECT_TRUE(Panel().GetStrokeEmitters().empty() && Panel().GetStrokeSplines().empty() &&
                 Panel().GetStrokeEntries().empty());
@@ -431,8 +428,7 @@ TEST_F(ClassicListOfSix, ALoadedListStartsAgainOnItsFirstPageWithItsEntriesStruc
     }
     location.UpdateHOList(0.0);
     ASSERT_TRUE(location.m_hoVisible[6]);
-    location.m_fHOPlayTime = 12.0;
-    location.m_nEmptyClicks = 4;
+    location.SetHOStatistics(12.0, 4, location.GetFreezes(), location.GetHOHintsUsed());
     CMemFile file;
     {
         CArchive archive(&file, true);
@@ -443,12 +439,12 @@ TEST_F(ClassicListOfSix, ALoadedListStartsAgainOnItsFirstPageWithItsEntriesStruc
     CArchive archive(&in, false);
     loaded.Serialize(archive);
     EXPECT_EQ(loaded.m_hoStates, location.m_hoStates);
-    EXPECT_EQ(loaded.m_fHOPlayTime, 0.0);
-    EXPECT_EQ(loaded.m_nEmptyClicks, 0);
+    EXPECT_EQ(loaded.GetHOPlayTime(), 0.0);
+    EXPECT_EQ(loaded.GetEmptyClicks(), 0);
     EXPECT_EQ(loaded.m_nPageCursor, 0);
     for (size_t i = 0; i < 12; ++i)
         EXPECT_EQ(loaded.m_hoVisible[i], i < 6) << i;
-    EXPECT_EQ(loaded.m_itemsToFind.size(), 12u) << "a list not won is to find";
+    EXPECT_EQ(loaded.GetItemsToFind().size(), 12u) << "a list not won is to find";
 }
 
 // --- The word list's layout and slots ---
@@ -504,7 +500,7 @@ TEST_F(ClassicList, SlotsCountListedGroupsAndEntriesPastThePositionsHaveNoPlace)
 {
     List(15);
     CQuestLocationController& location = Location();
-    location.m_hoGroups[1][0]->m_bActive = false;
+    location.m_hoGroups[1][0]->SetActive(false);
     CQuestObject& third = *location.m_hoGroups[2][0];
     EXPECT_EQ(Panel().GetClassicListSlot(&location, &third), 1);
     EXPECT_EQ(Panel().GetClassicListSlotCenter(&location, &third), (CPoint{200 + 90, 7 + 10}));

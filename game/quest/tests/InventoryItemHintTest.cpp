@@ -57,8 +57,8 @@ protected:
         m_pPart->LoadChapter();
         m_pPart->GetNavigation().StartChapter(false);
         CInventoryPanel& panel = *m_pPart->GetInventory();
-        m_first.m_name = "BUTTON_YES";
-        m_second.m_name = "NO_SUCH_TEXT";
+        m_first.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = "BUTTON_YES"; });
+        m_second.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = "NO_SUCH_TEXT"; });
         panel.AddItem(&m_first, false, true);
         panel.AddItem(&m_second, false, true);
     }
@@ -258,7 +258,7 @@ TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderThe
     std::vector<std::unique_ptr<CQuestObject>> objects;
     for (int32_t i = 0; i < 12; ++i) {
         objects.push_back(std::make_unique<CQuestObject>(nullptr, nullptr, nullptr));
-        objects.back()->m_name = "BUTTON_YES";
+        objects.back()->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = "BUTTON_YES"; });
         panel.AddItem(objects.back().get(), false, true);
     }
     double dNow = 0.0;

@@ -235,8 +235,8 @@ TEST_F(InventoryRow, AnObjectOrItsCompositeHasOneItem)
     CQuestObject& composite = Object();
     CQuestObject& first = Object();
     CQuestObject& second = Object();
-    composite.m_parts = {&first, &second};
-    first.m_pCounterOwner = second.m_pCounterOwner = &composite;
+    composite.AddPart(&first);
+    composite.AddPart(&second);
     EXPECT_EQ(panel.FindOrAddItem(&first, bNew), 1);
     EXPECT_EQ(panel.FindOrAddItem(&second, bNew), 1);
     EXPECT_TRUE(bNew);
@@ -344,7 +344,7 @@ TEST_F(InventoryRow, SelectingPlaysItsSoundAndCancellingFliesTheItemBackFromTheP
     CInventoryPanel& panel = Panel();
     CQuestObject& item = Object(0);
     CQuestObject& slotted = Object(1);
-    slotted.m_bInCombineSlot = true;
+    slotted.SetInCombineSlot(true);
     panel.AddItem(&item, false, true);
     panel.AddItem(&slotted, false, true);
     panel.SelectItem(&slotted, true);
@@ -376,7 +376,7 @@ TEST_F(InventoryRow, PressesOnBusyItemsDoNothingAndASecondItemSwapsOrCombines)
     CQuestObject& first = Object();
     CQuestObject& second = Object();
     flying.m_bFlying = true;
-    unassembled.m_parts = {&Object()};
+    unassembled.AddPart(&Object());
     for (CQuestObject* pObject : {&flying, &unassembled, &first, &second})
         panel.AddItem(pObject, false, true);
     panel.UpdateSelection(0, 30, 10, nullptr, 0.0, 0.01);
@@ -943,7 +943,7 @@ TEST_F(InventoryDraw, ACellShowsItsPictureFrameWithTheShadowFrameBehindAndACompo
     CQuestObject& one = Pictured("one");
     CQuestObject& composite = Pictured("four");
     for (int32_t i = 0; i < 5; ++i)
-        composite.m_parts.push_back(&Object());
+        composite.AddPart(&Object());
     composite.m_nPartsCounter = 2;
     for (CQuestObject* pObject : {&four, &one, &composite})
         panel.AddItem(pObject, false, true);

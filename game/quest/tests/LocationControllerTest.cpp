@@ -455,29 +455,29 @@ TEST_F(LocationRun, CoinsHoldThePanelTimerAndThePanelFadesInAtTwiceTheStepAndOut
     m_pLocation->m_bMainSceneStarted = true;
     m_pLocation->m_nCoinCount = 2;
     Step(0.1);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fCoinPanelTimer, 2.0f);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.2f);
+    EXPECT_FLOAT_EQ(m_pLocation->GetCoinPanelTimer(), 2.0f);
+    EXPECT_FLOAT_EQ(m_pLocation->GetPanelVisibility(), 0.2f);
     for (int i = 0; i < 10; ++i)
         Step(0.1);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 1.0f);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fCoinPanelTimer, 2.0f);
+    EXPECT_FLOAT_EQ(m_pLocation->GetPanelVisibility(), 1.0f);
+    EXPECT_FLOAT_EQ(m_pLocation->GetCoinPanelTimer(), 2.0f);
 
     // Without coins the timer runs down; it keeps the panel up only for the current location.
     m_pLocation->m_nCoinCount = 0;
     Step(0.5);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fCoinPanelTimer, 1.5f);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.0f);
+    EXPECT_FLOAT_EQ(m_pLocation->GetCoinPanelTimer(), 1.5f);
+    EXPECT_FLOAT_EQ(m_pLocation->GetPanelVisibility(), 0.0f);
     m_part.GetChapter().SetCurrentLocation(m_pLocation);
-    m_pLocation->m_fPanelVisibility = 0.5f;
+    m_pLocation->SetPanelVisibility(0.5f);
     Step(0.1);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.7f);
+    EXPECT_FLOAT_EQ(m_pLocation->GetPanelVisibility(), 0.7f);
     m_part.GetSelection().SetDialogOverPanel(true);
     Step(0.1);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.7f) << "a dialog over the panel holds its fade";
+    EXPECT_FLOAT_EQ(m_pLocation->GetPanelVisibility(), 0.7f) << "a dialog over the panel holds its fade";
     m_part.GetSelection().SetDialogOverPanel(false);
     Step(5.0);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fCoinPanelTimer, 0.0f);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fPanelVisibility, 0.0f);
+    EXPECT_FLOAT_EQ(m_pLocation->GetCoinPanelTimer(), 0.0f);
+    EXPECT_FLOAT_EQ(m_pLocation->GetPanelVisibility(), 0.0f);
 }
 
 TEST_F(LocationRun, ADonePuzzleCompletesItsBlockFiresItsOutputsAndReportsItsTime)
@@ -631,8 +631,7 @@ TEST_F(LocationRun, SpritesOfTheLocationAndItsSubLocationsArePreloadedUnlessAPar
     const std::vector<std::string> listed = {"spr/own.spr", "spr/sub.spr"};
     CCountingLocation& location = *NewLocation(pOwn.Get());
     CCountingLocation& sub = *NewLocation(pSub.Get());
-    location.m_subLocations.push_back(&sub);
-    sub.m_pParentLocation = &location;
+    location.AddWindowLocation(&sub);
     sub.PreloadSprites();
     EXPECT_FALSE(sub.m_pSprFiles) << "the parent preloads";
     location.PreloadSprites();
@@ -661,7 +660,7 @@ protected:
         m_pLocation->m_bMainSceneStarted = true;
         for (const char* pName : {"a", "b", "c"}) {
             m_objects.push_back(std::make_unique<CQuestObject>(&m_part));
-            m_objects.back()->m_name = pName;
+            m_objects.back()->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = pName; });
             m_part.GetChapter().AddQuestObject(m_objects.back().get());
         }
         // The game's panel over the content's game place: its word pages come from the settings.
@@ -721,12 +720,9 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
     m_pLocation->m_bPictureList = false;
     m_pLocation->m_bWon = true;
     m_pLocation->m_bNewlyOpened = true;
-    m_pLocation->m_fHOPlayTime = 42.5;
-    m_pLocation->m_nEmptyClicks = 4;
-    m_pLocation->m_nFreezes = 5;
-    m_pLocation->m_nHOHintsUsed = 6;
+    m_pLocation->SetHOStatistics(42.5, 4, 5, 6);
     m_pLocation->m_bHOWon = true;
-    m_pLocation->m_pHOController = &scene;
+    m_pLocation->SetHOController(&scene);
     FillList(*m_pLocation);
     m_part.GetInventory()->SetListAlpha(0.25f);
     CLocationRunPuzzle& puzzle = OpenPuzzle(PuzzleBlock("lock"));
@@ -760,14 +756,14 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
     EXPECT_EQ(loaded.m_hoGroups, pSaved->m_hoGroups);
     EXPECT_EQ(loaded.m_hoStates, pSaved->m_hoStates) << "the entry states stay";
     EXPECT_EQ(loaded.m_hoAvailability, (std::vector<float>{0.0f, 0.0f}));
-    EXPECT_EQ(loaded.m_pHOController, &scene);
+    EXPECT_EQ(loaded.GetHOController(), &scene);
     EXPECT_EQ(loaded.m_hoDisplayIndex.size(), 2u);
     // The restart: once, with the time, counters and page back at their start and the first page shown.
     EXPECT_EQ(loaded.m_nStarts, 1);
-    EXPECT_DOUBLE_EQ(loaded.m_fHOPlayTime, 0.0);
-    EXPECT_EQ(loaded.m_nEmptyClicks, 0);
-    EXPECT_EQ(loaded.m_nFreezes, 0);
-    EXPECT_EQ(loaded.m_nHOHintsUsed, 0);
+    EXPECT_DOUBLE_EQ(loaded.GetHOPlayTime(), 0.0);
+    EXPECT_EQ(loaded.GetEmptyClicks(), 0);
+    EXPECT_EQ(loaded.GetFreezes(), 0);
+    EXPECT_EQ(loaded.GetHOHintsUsed(), 0);
     EXPECT_EQ(loaded.m_hoVisible, (std::vector<bool>{true, false}));
     EXPECT_EQ(loaded.m_hoEntryCounts, (std::vector<int32_t>{2, 1}));
     EXPECT_FLOAT_EQ(m_part.GetInventory()->GetListAlpha(), 0.25f);

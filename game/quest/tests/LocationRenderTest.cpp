@@ -109,7 +109,7 @@ protected:
         auto* pQuest = m_part.GetControllerTable().Create<CDrawnRenderObject>(&m_part, m_events);
         pQuest->m_pPlaceObject = pObject->GetInstance();
         m_part.GetChapter().AddQuestObject(pQuest);
-        m_part.GetChapter().RegisterPlaceObject(pObject, pQuest, pQuest->m_pObjectBlock);
+        m_part.GetChapter().RegisterPlaceObject(pObject, pQuest, pQuest->GetObjectBlock());
         return *pQuest;
     }
 
@@ -244,10 +244,10 @@ TEST_F(LocationRender, DimmedDrawingDarkensObjectsAndLetsPersonsShineThroughByTh
     Put("hidden", 60);
     m_place.ObjectAt(0)->SetColor({1.0f, 0.5f, 1.0f, 1.0f});
     CDrawnRenderObject& half = Drive(m_place.ObjectAt(1));
-    half.m_bPerson = true;
+    half.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPerson = true; });
     half.m_fPersonAlpha = 0.5f;
     CDrawnRenderObject& whole = Drive(m_place.ObjectAt(2));
-    whole.m_bPerson = true;
+    whole.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPerson = true; });
     whole.m_fPersonAlpha = 1.0f;
     Drive(m_place.ObjectAt(3));
     m_place.ObjectAt(3)->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
@@ -275,9 +275,9 @@ TEST_F(LocationRender, APersonWithItsOwnLayerIsDrawnAsThatLayerCentredOnItAndMir
     m_place.Layer("person@layer");
     Put("rect", 0, 0).Size(40, 40);
     Put("face", 30, 10);
-    person.m_bPerson = true;
+    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPerson = true; });
     person.m_fPersonAlpha = 1.0f;
-    person.m_pPersonLayer = m_place.File()->GetLayer("person@layer");
+    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_pPersonLayer = m_place.File()->GetLayer("person@layer"); });
 
     Drawing();
     Location().RenderZoomed(1.0f, true);
@@ -288,7 +288,7 @@ TEST_F(LocationRender, APersonWithItsOwnLayerIsDrawnAsThatLayerCentredOnItAndMir
     EXPECT_FLOAT_EQ(quads[1].left, 120.0f);
     EXPECT_EQ(quads[1].color, 0x7FFFFFFFu);
 
-    person.m_bPersonFlip = true;
+    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPersonFlip = true; });
     Drawing();
     Location().RenderZoomed(1.0f, true);
     quads = m_app.Graphics().DrawnQuads();
@@ -300,7 +300,7 @@ TEST_F(LocationRender, APersonWithItsOwnLayerIsDrawnAsThatLayerCentredOnItAndMir
     // A person layer without "rect" is refused with the place's message.
     TestSupport::CPlaceBuilder bare(&m_app.Graphics());
     bare.Layer("nobody").Object("face").Sprite(1).Size(10, 10);
-    person.m_pPersonLayer = bare.File()->GetLayer("nobody");
+    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_pPersonLayer = bare.File()->GetLayer("nobody"); });
     EXPECT_THROW(Location().RenderZoomed(1.0f, true), Engine::CException);
 }
 
@@ -345,8 +345,7 @@ TEST_F(LocationRender, TheFadeZoomScalesAboutTheRectCentreOrTheZoomPointAlongEit
     EXPECT_GT(zoom.a, 1.0f);
 
     // A zoom point moves the centre there; the centred form ignores it.
-    Location().m_afZoomPoint[0] = 100.0f;
-    Location().m_afZoomPoint[1] = 200.0f;
+    Location().SetZoomPoint(100.0f, 200.0f);
     EXPECT_EQ(Location().GetFadeZoom(zoom, 0.5f, false), (CVector2{100.0f, 200.0f}));
     EXPECT_NEAR(zoom.tx, 10.0f, 1e-3f);
     EXPECT_NEAR(zoom.ty, 20.0f, 1e-3f);

@@ -349,7 +349,7 @@ protected:
         m_pOther = m_part.GetControllerTable().Create<CQuestObject>(&m_part);
         m_pOther->m_pPlaceObject = place.GetLayer("items")->GetObject("other");
         m_part.GetChapter().RegisterPlaceObject(&m_pTool->m_pPlaceObject->GetObject(), m_pTool,
-                                                m_pTool->m_pObjectBlock);
+                                                m_pTool->GetObjectBlock());
 
         Engine::Reflection::CValueList args;
         Engine::Reflection::CValue partGame;
@@ -358,12 +358,12 @@ protected:
         auto* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(
             Engine::Reflection::GetTypeRegistry().GetInstance().FindType(pClass), args, &m_part.GetObjectPool());
         m_part.GetControllerTable().Adopt(pObject);
-        pObject->m_pObjectBlock = pBlock;
+        pObject->BindObjectBlock(pBlock);
         pObject->m_pPlaceObject = place.GetLayer("canvas")->GetObject("Background");
         m_part.GetChapter().RegisterPlaceObject(&pObject->m_pPlaceObject->GetObject(), pObject,
-                                                pObject->m_pObjectBlock);
+                                                pObject->GetObjectBlock());
         m_pLocation = m_part.GetControllerTable().Create<CQuestLocationController>(&m_part, nullptr);
-        pObject->m_pLocation = m_pLocation;
+        pObject->SetLocation(m_pLocation);
         m_part.GetChapter().SetCurrentLocation(m_pLocation);
         return dynamic_cast<T&>(*pObject);
     }
@@ -393,7 +393,7 @@ TEST_F(PaintObjectTest, TheWidgetClassesAreMadeByNameWithTheBrushCursor)
 {
     for (const char* pClass : {"CQuestPaintObject", "CQuestErasingObject"}) {
         CQuestObject& object = MakeObject<CQuestObject>(pClass);
-        EXPECT_EQ(object.m_nCursorType, 6) << pClass;
+        EXPECT_EQ(object.GetCursorType(), 6) << pClass;
         EXPECT_TRUE(object.NeedsPreparation());
         EXPECT_TRUE(object.HasCustomRender());
         object.Hide();
@@ -527,9 +527,9 @@ TEST_F(PaintObjectTest, TheErasingObjectCompletesOnceAndLetsItsTexturesGo)
     Pointer(erase, 4, 4, 3, 0, true, true);
     erase.UpdateStep(0.0, 0.05, true);
     ASSERT_TRUE(erase.m_pCanvas->IsComplete());
-    EXPECT_TRUE(erase.m_bEnabled);
+    EXPECT_TRUE(erase.IsEnabled());
     erase.UpdateStep(0.0, 1.0, true);
-    EXPECT_FALSE(erase.m_bEnabled);
+    EXPECT_FALSE(erase.IsEnabled());
     EXPECT_FALSE(erase.m_pCanvas->GetTexture());
     EXPECT_FALSE(board.m_bCompleted);
 }
@@ -565,10 +565,10 @@ TEST_F(PaintObjectTest, TheErasingBoardFinishesOnlyOnItsOwnObjectsWipedCanvas)
     EXPECT_FALSE(board.OnObjectEvent(CQuestErasingObjectEvent(m_pOther).AsValue()));
     EXPECT_FALSE(board.OnObjectEvent(CQuestPaintObjectEvent(&erase).AsValue()));
     EXPECT_FALSE(board.m_bCompleted);
-    EXPECT_TRUE(erase.m_bEnabled);
+    EXPECT_TRUE(erase.IsEnabled());
     EXPECT_TRUE(board.OnObjectEvent(CQuestErasingObjectEvent(&erase).AsValue()));
     EXPECT_TRUE(board.m_bCompleted);
-    EXPECT_FALSE(erase.m_bEnabled);
+    EXPECT_FALSE(erase.IsEnabled());
 }
 
 TEST_F(PaintObjectTest, TheErasingBoardPointsAtItselfWhileTheToolIsHeldEvenWithANotebookPage)
@@ -725,7 +725,7 @@ TEST_F(TelescopeTest, BeforeTheLensIsWipedDragsDoNothingAndABrushIsSpentWithFlas
     EXPECT_FALSE(telescope.m_bActivated);
     EXPECT_TRUE(telescope.OnObjectEvent(CQuestErasingObjectEvent(m_pErase).AsValue()));
     EXPECT_TRUE(telescope.m_bActivated);
-    EXPECT_FALSE(m_pErase->m_bEnabled);
+    EXPECT_FALSE(m_pErase->IsEnabled());
     EXPECT_EQ(m_part.GetInventory()->IndexOf(pBrush), -1);
     EXPECT_TRUE(pBrush->m_bDone);
     EXPECT_TRUE(telescope.m_rings[0]->m_bFlash);

@@ -182,7 +182,7 @@ protected:
     CQuestObject* Object(const char* pName) const
     {
         for (CQuestObject* pObject : m_pPart->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
                 return pObject;
         return nullptr;
     }
@@ -346,7 +346,7 @@ TEST_F(QuestChapter, AHiddenObjectSceneStartsWithItsObjectsAsTheChapterStartedTh
     ASSERT_NE(pVase, nullptr);
     ASSERT_FALSE(pVase->IsHidden());
     Click(120, 420);
-    ASSERT_TRUE(Location("ho1")->m_bHOPlaying) << "the key started the scene";
+    ASSERT_TRUE(Location("ho1")->IsHOPlaying()) << "the key started the scene";
     EXPECT_FALSE(pVase->IsHidden()) << "shown again as the chapter started it";
     EXPECT_FALSE(Object("cup")->IsHidden()) << "the item to find shows";
 }
@@ -366,8 +366,8 @@ TEST_F(QuestChapter, ALocationKeepsTheSpriteFilesOfItsPlaceAndOfItsWindows)
     CQuestLocationController* pHost = Location("location1");
     CQuestLocationController* pWindow = Location("window1");
     ASSERT_TRUE(pHost != nullptr && pWindow != nullptr);
-    EXPECT_EQ(pHost->m_subLocations, std::vector<CQuestLocationController*>{pWindow});
-    EXPECT_EQ(pWindow->m_pParentLocation, pHost);
+    EXPECT_EQ(pHost->GetSubLocations(), std::vector<CQuestLocationController*>{pWindow});
+    EXPECT_EQ(pWindow->GetParentLocation(), pHost);
     EXPECT_TRUE(pWindow->IsWindowLocation()) << "the chapter load links the window to the place it opens over";
     EXPECT_FALSE(pHost->IsWindowLocation());
     ASSERT_TRUE(pHost->m_pSprFiles);

@@ -49,13 +49,13 @@ protected:
         LogicSDK::CLogicBlock* pBlock =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), pName);
         auto pObject = std::make_unique<CQuestObject>(&m_game, pBlock, m_place.File()->FindObject(*pLayer, pName));
-        pObject->m_bNoteBook = true;
+        pObject->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bNoteBook = true; });
         return pObject;
     }
     void Activate(CQuestObject& object, uint32_t nFlags)
     {
         LogicSDK::CLogicConnector* pConnector =
-            TestSupport::Connect(m_document, m_pSource, 0, 0, object.m_pObjectBlock, 0, 0);
+            TestSupport::Connect(m_document, m_pSource, 0, 0, object.GetObjectBlock(), 0, 0);
         TestSupport::SetFlags(pConnector->m_properties, "ConnectorFlags", nFlags);
         CLogicActivation activation;
         activation.m_pConnector = pConnector;
@@ -99,10 +99,10 @@ TEST_F(NotebookObject, ItsPropertiesChooseThePageTheSectionAndTheSpreadAndMayKee
     const CRefPtr<CNotebookSection> pNotes = m_pNotebook->GetSectionAt(1);
     pNotes->AddPage("first");
     auto pLetter = Object("letter", PlaceLayer(0));
-    TestSupport::SetInt(pLetter->m_pObjectBlock->m_properties, "AddPlaceObjectToPage", 0);
-    TestSupport::SetInt(pLetter->m_pObjectBlock->m_properties, "SetNoteBookLayer", 0);
-    TestSupport::SetInt(pLetter->m_pObjectBlock->m_properties, "SetNoteBookPage", 4);
-    pLetter->m_bDontShowNotebook = true;
+    TestSupport::SetInt(pLetter->GetObjectBlock()->m_properties, "AddPlaceObjectToPage", 0);
+    TestSupport::SetInt(pLetter->GetObjectBlock()->m_properties, "SetNoteBookLayer", 0);
+    TestSupport::SetInt(pLetter->GetObjectBlock()->m_properties, "SetNoteBookPage", 4);
+    pLetter->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bDontShowNotebook = true; });
     Activate(*pLetter, 0x08);
     EXPECT_EQ(pNotes->GetPageCount(), 1);
     EXPECT_EQ(pNotes->GetPageAt(0)->m_BlockTexts, (std::vector<CString>{"A note"}));
@@ -122,7 +122,7 @@ TEST_F(NotebookObject, ALayerWithoutASectionGivesNoPageAndAnObjectThatIsNoGroupT
               "Incompatible region type in 'loose', GroupObject requested");
     // An object without the NoteBook flag leaves the notebook alone.
     auto pPlain = Object("letter", PlaceLayer(0));
-    pPlain->m_bNoteBook = false;
+    pPlain->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bNoteBook = false; });
     m_pNotebook->m_bOpen = false;
     Activate(*pPlain, 0x08);
     EXPECT_FALSE(m_pNotebook->m_bOpen);

@@ -74,8 +74,8 @@ public:
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), pBlock);
         auto* pObject = m_recording.GetControllerTable().Create<CQuestObject>(&m_recording);
         m_recording.GetControllerTable().Register(pBlockMade, pObject);
-        pObject->m_pObjectBlock = pBlockMade;
-        pObject->m_name = pBlock;
+        pObject->BindObjectBlock(pBlockMade);
+        pObject->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = pBlock; });
         pObject->BindPlaceObject(PlaceObject(pPlaceObject));
         m_recording.GetChapter().AddQuestObject(pObject);
         return *pObject;
@@ -86,7 +86,7 @@ public:
         LogicSDK::CLogicBlock* pSource =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "action");
         CLogicActivation activation;
-        activation.m_pConnector = TestSupport::Wire(m_document, pSource, 1, object.m_pObjectBlock, 0, nFlags);
+        activation.m_pConnector = TestSupport::Wire(m_document, pSource, 1, object.GetObjectBlock(), 0, nFlags);
         return activation;
     }
     PlaceSDK::CPlaceCustomProperties& Properties(const CLogicActivation& activation)
@@ -117,7 +117,8 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
     const std::vector<SCase> cases = {
         {"two parts put", 0x20,
          [](QuestObjectTest&, CQuestObject& object, CLogicActivation& activation) {
-             object.m_parts = {&object, &object};
+             object.AddPart(&object);
+             object.AddPart(&object);
              object.Activate(activation);
              EXPECT_FALSE(object.m_bPartsComplete);
              EXPECT_FLOAT_EQ(object.m_fCounterFlash, 1.0f);
@@ -163,20 +164,20 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
          }},
         {"deactivated", 0x02,
          [](QuestObjectTest& test, CQuestObject& object, CLogicActivation&) {
-             object.m_outlines.push_back(&test.PlaceObject("stroke")->GetObject());
-             object.m_fHighlightAlpha = 0.7f;
+             object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_outlines.push_back(&test.PlaceObject("stroke")->GetObject()); });
+             object.SetHighlightAlpha(0.7f);
          },
          [](QuestObjectTest& test, CQuestObject& object) {
-             EXPECT_FALSE(object.m_bActive);
-             EXPECT_EQ(object.m_fHighlightAlpha, 0.0f);
+             EXPECT_FALSE(object.IsActive());
+             EXPECT_EQ(object.GetHighlightAlpha(), 0.0f);
              EXPECT_TRUE(test.Calls().empty());
          }},
-        {"activated", 0x01, [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) { object.m_bActive = false; },
-         [](QuestObjectTest&, CQuestObject& object) { EXPECT_TRUE(object.m_bActive); }},
+        {"activated", 0x01, [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) { object.SetActive(false); },
+         [](QuestObjectTest&, CQuestObject& object) { EXPECT_TRUE(object.IsActive()); }},
         // Taken without its flight: this game part has no particle files for the flight's tail.
         {"picked up", 0x10,
          [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) {
-             TestSupport::SetBool(object.m_pObjectBlock->m_properties, "PickupWithoutFly", true);
+             TestSupport::SetBool(object.GetObjectBlock()->m_properties, "PickupWithoutFly", true);
          },
          [](QuestObjectTest& test, CQuestObject&) {
              EXPECT_EQ(test.Calls(), (std::vector<std::string>{"PickupObject case 1 0 1"}));
@@ -191,15 +192,15 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
          }},
         {"DontPickup false", 0x10,
          [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) {
-             TestSupport::SetBool(object.m_pObjectBlock->m_properties, "DontPickup", false);
+             TestSupport::SetBool(object.GetObjectBlock()->m_properties, "DontPickup", false);
          },
          [](QuestObjectTest& test, CQuestObject&) { EXPECT_TRUE(test.Calls().empty()); }},
         {"classic hidden object", 0x10,
-         [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) { object.m_bClassicHiddenObject = true; },
+         [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) { object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bClassicHiddenObject = true; }); },
          [](QuestObjectTest& test, CQuestObject&) { EXPECT_TRUE(test.Calls().empty()); }},
         // An action block's pickup that does not wait took it already and fires the same connector on.
         {"picked up already", 0x10,
-         [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) { object.m_nPickupState[1] = 1; },
+         [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) { object.RestorePickedUp(true); },
          [](QuestObjectTest& test, CQuestObject&) { EXPECT_TRUE(test.Calls().empty()); }},
     };
     WriteObjects();
@@ -214,7 +215,7 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
         Calls();
         c.setUp(*this, object, activation);
         object.Activate(activation);
-        EXPECT_NE(object.m_pObjectBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
+        EXPECT_NE(object.GetObjectBlock()->m_nFlags & CQuestLogicController::kReachedFlag, 0);
         EXPECT_TRUE(m_recording.GetHints().IsStale());
         c.check(*this, object);
     }
@@ -304,7 +305,7 @@ TEST_F(QuestObjectTest, APersonShowsItsPictureOnlyAsHeroOrWhenForcedAndCountsSho
 {
     WriteObjects();
     CQuestObject& person = MakeObject("plain", "person");
-    person.m_bPerson = true;
+    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPerson = true; });
     person.Hide();
     person.Activate(Into(person, 0x08));
     EXPECT_EQ(m_recording.GetMessages().GetCharactersShown(), 1);
@@ -319,11 +320,11 @@ TEST_F(QuestObjectTest, APersonShowsItsPictureOnlyAsHeroOrWhenForcedAndCountsSho
     EXPECT_TRUE(m_recording.GetObjectAnimations().IsEmpty());
 
     // A hero fades by "person_fade_time"; a forced show keeps the connector's fade time (none: at once).
-    person.m_bHeroPerson = true;
+    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bHeroPerson = true; });
     person.Activate(Into(person, 0x08));
     ASSERT_EQ(m_recording.GetObjectAnimations().GetCount(), 1u);
     EXPECT_FLOAT_EQ(static_cast<float>(m_recording.GetObjectAnimations().At(0).fTotal), 0.25f);
-    person.m_bHeroPerson = false;
+    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bHeroPerson = false; });
     CLogicActivation forced = Into(person, 0x08);
     TestSupport::SetBool(Properties(forced), "ForceShowHidePerson", true);
     person.Activate(forced);
@@ -337,7 +338,7 @@ TEST_F(QuestObjectTest, HidingStopsTheInventoryEmitterAndTakesTheItemOutOfTheInv
     CQuestObject& group = MakeObject("box", "box");
     CRefPtr<Engine::CGlimEmitterInstance> pEmitter(new Engine::CGlimEmitterInstance(nullptr, 0.0f));
     group.m_pInventoryEmitter = pEmitter;
-    group.m_bInInventory = true;
+    group.SetInInventory(true);
     Inventory().AddItem(&group, false, true);
     group.Hide();
     EXPECT_EQ(pEmitter->m_nEmitting, 0);
@@ -376,9 +377,9 @@ TEST_F(QuestObjectTest, HitsTakeTheBoundsWithTheirEdgesAndThePolygonAndOnlyAnObj
     EXPECT_TRUE(notched.Overlaps({150, 50, 400, 250}));
 
     const std::vector<std::function<void(CQuestObject&, bool)>> outOfPlay = {
-        [](CQuestObject& object, bool bOn) { object.m_bActive = !bOn; },
-        [](CQuestObject& object, bool bOn) { object.m_bAnimating = bOn; },
-        [](CQuestObject& object, bool bOn) { object.m_nPickupState[1] = bOn ? 1 : 0; },
+        [](CQuestObject& object, bool bOn) { object.SetActive(!bOn); },
+        [](CQuestObject& object, bool bOn) { object.SetAnimating(bOn); },
+        [](CQuestObject& object, bool bOn) { object.RestorePickedUp(bOn); },
     };
     for (const auto& set : outOfPlay) {
         set(plain, true);
@@ -409,12 +410,12 @@ TEST_F(QuestObjectTest, AnObjectIsCoveredWhenHiddenOrWhenAnActiveCoverHidesMoreT
     };
     for (const SCase& c : cases) {
         cover.m_bounds = c.coverBounds;
-        cover.m_bActive = c.bCoverActive;
+        cover.SetActive(c.bCoverActive);
         EXPECT_EQ(object.IsCovered(), c.bCovered) << c.coverBounds.right;
     }
     object.Hide();
     EXPECT_TRUE(object.IsCovered());
-    object.m_bActive = false;
+    object.SetActive(false);
     EXPECT_FALSE(object.IsCovered());
 }
 
@@ -435,7 +436,7 @@ TEST_F(QuestObjectTest, OnlyTheBindingWidensTheBoundsByTheRegionAndTheOutlineAlp
 
     PlaceSDK::CPlaceObject& stroke = PlaceObject("stroke")->GetObject();
     stroke.SetColor({0.3f, 1.0f, 0.0f, 1.0f});
-    object.m_outlines.push_back(&stroke);
+    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_outlines.push_back(&stroke); });
     object.SetAlpha(0.5f);
     EXPECT_EQ(stroke.GetColor().a, 127.0f / 255.0f);
     EXPECT_EQ(stroke.GetColor().r, 76.0f / 255.0f);
@@ -449,7 +450,8 @@ TEST_F(QuestObjectTest, TheSortKeyCountsLayersByThousandsAndMembersByTheirGroup)
         &m_recording, m_loadedPlaces.back().Get(), false);
     CQuestObject& plain = MakeObject("plain");
     CQuestObject& box = MakeObject("box");
-    plain.m_pLocation = box.m_pLocation = pLocation;
+    plain.SetLocation(pLocation);
+    box.SetLocation(pLocation);
     plain.ComputeSortKey();
     box.ComputeSortKey();
     // The builder's unnamed layer comes first.
@@ -457,7 +459,7 @@ TEST_F(QuestObjectTest, TheSortKeyCountsLayersByThousandsAndMembersByTheirGroup)
     EXPECT_EQ(box.m_nOrderKey, 1002);
     WriteObjects();
     CQuestObject& elsewhere = MakeObject("plain");
-    elsewhere.m_pLocation = pLocation;
+    elsewhere.SetLocation(pLocation);
     elsewhere.ComputeSortKey();
     EXPECT_EQ(elsewhere.m_nOrderKey, -1);
 }
@@ -468,26 +470,26 @@ TEST_F(QuestObjectTest, TheUpdateFadesTheCounterAndTheStrokeAndFollowsThePlaceOb
 {
     WriteObjects();
     CQuestObject& object = MakeObject("plain");
-    object.m_outlines.push_back(&PlaceObject("stroke")->GetObject());
-    object.m_fStrokeFadeSpeed = 2.0f;
+    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_outlines.push_back(&PlaceObject("stroke")->GetObject()); });
+    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_fStrokeFadeSpeed = 2.0f; });
     object.m_fCounterFlash = 1.0f;
-    object.m_parts = {&object};
+    object.AddPart(&object);
     object.m_nPartsCounter = 1;
     object.UpdateStep(1.0, 0.1, true);
     EXPECT_FLOAT_EQ(object.m_fCounterFlash, 0.8f);
     EXPECT_FLOAT_EQ(object.m_fCounterAlpha, 0.8f);
-    object.m_bAlwaysShowCounter = true;
+    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bAlwaysShowCounter = true; });
     object.UpdateStep(1.1, 0.1, true);
     EXPECT_FLOAT_EQ(object.m_fCounterAlpha, 0.8f);
 
     // A hover lifts the outline; without one the next step lowers it.
     object.OnHover(1.2, 0.1);
     object.OnHover(1.3, 0.1);
-    EXPECT_FLOAT_EQ(object.m_fHighlightAlpha, 0.4f);
+    EXPECT_FLOAT_EQ(object.GetHighlightAlpha(), 0.4f);
     object.UpdateStep(1.3, 0.1, true);
-    EXPECT_FLOAT_EQ(object.m_fHighlightAlpha, 0.4f);
+    EXPECT_FLOAT_EQ(object.GetHighlightAlpha(), 0.4f);
     object.UpdateStep(1.4, 0.1, true);
-    EXPECT_FLOAT_EQ(object.m_fHighlightAlpha, 0.2f);
+    EXPECT_FLOAT_EQ(object.GetHighlightAlpha(), 0.2f);
     EXPECT_NEAR(PlaceObject("stroke")->GetObject().GetColor().a, 0.2f, 1.0f / 255.0f);
 
     // Only an object of the current location follows its moved place object.
@@ -503,8 +505,8 @@ TEST_F(QuestObjectTest, APendingArrivalIsReportedOnceWithItsCellEffectAndTheStro
 {
     WriteObjects();
     CQuestObject& object = MakeObject("plain", "item");
-    object.m_outlines.push_back(&PlaceObject("stroke")->GetObject());
-    object.m_fHighlightAlpha = 0.6f;
+    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_outlines.push_back(&PlaceObject("stroke")->GetObject()); });
+    object.SetHighlightAlpha(0.6f);
     object.m_bFlying = true;
     Inventory().AddItem(&object, false, true);
     object.m_nPendingCellEffect = 0;
@@ -517,7 +519,7 @@ TEST_F(QuestObjectTest, APendingArrivalIsReportedOnceWithItsCellEffectAndTheStro
     EXPECT_EQ(Calls(), (std::vector<std::string>{"OnHiddenPartPut item"}));
     EXPECT_FALSE(object.m_bArrivalPending);
     EXPECT_EQ(object.m_nPendingCellEffect, -1);
-    EXPECT_FLOAT_EQ(object.m_fHighlightAlpha, 0.6f);
+    EXPECT_FLOAT_EQ(object.GetHighlightAlpha(), 0.6f);
     object.UpdateStep(1.2, 0.1, true);
     EXPECT_TRUE(Calls().empty());
 
@@ -537,11 +539,11 @@ TEST_F(QuestObjectTest, TheSaveIsNineteenBytesInOrderAndALoadSetsTheGroupsVisibi
     WriteObjects();
     CQuestObject& group = MakeObject("box", "box");
     group.m_bHideAfterLoad = true;
-    group.m_bInInventory = true;
+    group.SetInInventory(true);
     group.m_nPartsCounter = 3;
     group.m_fCounterAlpha = 0.5f;
     group.m_fHOCounterAlpha = 0.25f;
-    group.m_bFound = true;
+    group.SetFound(true);
     const std::vector<uint8_t> expected =
         TestSupport::CByteWriter().U8(1).U8(1).U8(1).U8(1).U8(0).I32(3).U8(0).F32(0.5f).F32(0.25f).U8(1).Data();
     CMemFile file;
@@ -560,7 +562,7 @@ TEST_F(QuestObjectTest, TheSaveIsNineteenBytesInOrderAndALoadSetsTheGroupsVisibi
     for (const PlaceSDK::CPlaceObject* pObject : objects)
         EXPECT_TRUE(pObject->HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN)) << pObject->GetName().CStr();
     EXPECT_FALSE(loaded.m_bHideAfterLoad);
-    EXPECT_TRUE(loaded.m_bActive);
+    EXPECT_TRUE(loaded.IsActive());
     EXPECT_TRUE(loaded.IsPickedUp());
     EXPECT_EQ(loaded.m_nPartsCounter, -1);
     EXPECT_TRUE(loaded.m_bPartsComplete);
@@ -579,9 +581,9 @@ TEST_F(QuestObjectTest, TheDebugLabelSpellsActiveVisibleAndPickedUpAndTheColourF
     CQuestObject& object = MakeObject("plain", "vase");
     EXPECT_EQ(std::string(object.GetDebugLabel().CStr()), "vase (AVp)");
     EXPECT_EQ(object.GetDebugColor().g, 1.0f);
-    object.m_bActive = false;
+    object.SetActive(false);
     object.Hide();
-    object.m_nPickupState[1] = 1;
+    object.RestorePickedUp(true);
     EXPECT_EQ(std::string(object.GetDebugLabel().CStr()), "vase (avP)");
     const Engine::CColor color = object.GetDebugColor();
     EXPECT_EQ(color.r, 0.5f);
@@ -657,7 +659,7 @@ TEST_F(QuestObjectTest, AnEmptyRegionIsLoggedWithItsLocationAndGivesTheCentre)
     object.m_polygon.Clear();
     auto* pLocation = m_recording.GetControllerTable().Create<CQuestLocationController>(&m_recording, nullptr, false);
     pLocation->SetName("harbour");
-    object.m_pLocation = pLocation;
+    object.SetLocation(pLocation);
     TestSupport::CLogCapture log;
     EXPECT_EQ(object.GetRandomPointInside(), (CPoint{125, 125}));
     const std::vector<std::string> lines = log.Lines();

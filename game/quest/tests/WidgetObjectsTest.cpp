@@ -78,7 +78,7 @@ protected:
             Engine::Reflection::GetTypeRegistry().GetInstance().FindType(pClass), args, &pPart->GetObjectPool());
         pPart->GetControllerTable().Adopt(pObject);
         pPart->GetControllerTable().Register(m_pBlock, pObject);
-        pObject->m_pObjectBlock = m_pBlock;
+        pObject->BindObjectBlock(m_pBlock);
         pObject->m_pPlaceObject = pPlaceObject;
         Enter(*pObject, pPlace, false, pPart);
         return dynamic_cast<T&>(*pObject);
@@ -90,7 +90,7 @@ protected:
             pPart = &m_part;
         m_pLocation = pPart->GetControllerTable().Create<CQuestLocationController>(pPart, pPlace, bHiddenObjectScene);
         m_pLocation->SetActiveLogicObject(m_pRecorder.Get());
-        object.m_pLocation = m_pLocation;
+        object.SetLocation(m_pLocation);
         pPart->GetChapter().SetCurrentLocation(m_pLocation);
     }
     PlaceSDK::CPlaceCustomProperties& BlockProperties() { return m_pBlock->m_properties; }
@@ -269,7 +269,7 @@ TEST_F(CircleTest, AnswersInOrderSolveTheCircleAndAMissStartsAgain)
     Turn(circle, Hour(3), Hour(7));
     EXPECT_EQ(Events(), (std::vector<std::string>{"circle 1"}));
     EXPECT_EQ(circle.m_rings[0].m_nAnswerIndex, 2);
-    EXPECT_FALSE(circle.m_bEnabled);
+    EXPECT_FALSE(circle.IsEnabled());
     EXPECT_FLOAT_EQ(Angle("ring2"), Hour(7));
     // Solved: a press grabs nothing.
     Mouse(190, 150, true, false);
@@ -277,7 +277,7 @@ TEST_F(CircleTest, AnswersInOrderSolveTheCircleAndAMissStartsAgain)
     EXPECT_FALSE(circle.m_bDragging);
 
     // Enabled again by a connector, the circle is past its last answer: every turn misses and starts again.
-    circle.m_bEnabled = true;
+    circle.SetEnabled(true);
     Turn(circle, Hour(7), Hour(9));
     EXPECT_EQ(circle.m_rings[0].m_nAnswerIndex, 0);
     EXPECT_EQ(Events(), (std::vector<std::string>{"circle 0"}));
@@ -333,7 +333,7 @@ TEST_F(CircleTest, TheSaveHoldsHourIndexAndFlagAndALoadReportsAPendingMatchOnce)
     EXPECT_EQ(Events(), (std::vector<std::string>{"circle 1"}));
     // One more answer solves it.
     Turn(loaded, HourAngle(3, 12), HourAngle(7, 12));
-    EXPECT_FALSE(loaded.m_bEnabled);
+    EXPECT_FALSE(loaded.IsEnabled());
 }
 
 TEST_F(CircleTest, BadSavesAndBlocksAreRefused)
@@ -472,12 +472,12 @@ TEST_F(LeverTest, ShownAgainItReseatsAndEnabledAgainItReports)
     EXPECT_EQ(lever.m_nPosition, 3);
     EXPECT_EQ(Events(), (std::vector<std::string>{"lever 3 0"}));
 
-    lever.m_bEnabled = false;
+    lever.SetEnabled(false);
     Play(lever);
     lever.Hide();
     lever.ShowPlaceObject();
     EXPECT_TRUE(Events().empty());
-    lever.m_bEnabled = true;
+    lever.SetEnabled(true);
     Play(lever);
     EXPECT_EQ(Events(), (std::vector<std::string>{"lever 3 0"}));
     Play(lever);
@@ -595,7 +595,7 @@ protected:
         m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "coin");
         auto* pCoin = m_part.GetControllerTable().Create<CQuestCrystalObject>(&m_part);
         m_part.GetControllerTable().Register(m_pBlock, pCoin);
-        pCoin->m_pObjectBlock = m_pBlock;
+        pCoin->BindObjectBlock(m_pBlock);
         pCoin->m_pPlaceObject = m_loadedPlaces.back()->GetLayer("coins")->GetObject("coin");
         Enter(*pCoin, nullptr, bHiddenObjectScene);
         m_pOtherBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "other");
@@ -635,12 +635,12 @@ TEST_F(CrystalTest, ConnectorsChangeTheCoinInHiddenObjectScenesOrWhereAllowed)
         auto& coin = MakeCoin(c.bHiddenObjectScene);
         if (c.bHiddenBefore)
             coin.Hide();
-        coin.m_bEnabled = c.nFlags != 0x01;
+        coin.SetEnabled(c.nFlags != 0x01);
         coin.Activate(Into(m_pBlock, c.nFlags, c.bAllow));
         const std::string label = std::to_string(c.nFlags) + (c.bHiddenObjectScene ? " HO" : "") +
                                   (c.bAllow ? " allowed" : "");
         EXPECT_EQ(coin.IsHidden(), c.bHidden) << label;
-        EXPECT_EQ(coin.m_bEnabled, c.bEnabled) << label;
+        EXPECT_EQ(coin.IsEnabled(), c.bEnabled) << label;
         EXPECT_NE(m_pBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0) << label;
     }
 }
@@ -658,19 +658,19 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
     CLogicActivation pickup = Into(m_pBlock, 0x10);
     pickup.m_bReserved2 = true;
     coin.Activate(pickup);
-    EXPECT_EQ(coin.m_nPickupState[1], 1) << "taken";
+    EXPECT_EQ(coin.GetPickupState(1), 1) << "taken";
     // Coin blocks are counted when the chapter makes them, never by a pickup.
     EXPECT_EQ(m_part.GetFrame().GetCoinBlockCount(), 0);
     EXPECT_EQ(m_part.GetProgress().GetCounts().nCrystalsFound, 1);
     EXPECT_EQ(m_part.GetFrame().GetPlayedInterfaceSounds().size(), 1u);
     // The pickup replayed from a save takes a coin not yet taken, without the sound.
     auto& replayed = MakeCoin(false);
-    ASSERT_EQ(replayed.m_nPickupState[1], 0);
+    ASSERT_EQ(replayed.GetPickupState(1), 0);
     CLogicActivation initial = Into(m_pBlock, 0x10);
     initial.m_bReserved2 = true;
     initial.m_bInitial = true;
     replayed.Activate(initial);
-    EXPECT_EQ(replayed.m_nPickupState[1], 1);
+    EXPECT_EQ(replayed.GetPickupState(1), 1);
     EXPECT_EQ(m_part.GetFrame().GetCoinBlockCount(), 0);
     EXPECT_EQ(m_part.GetFrame().GetPlayedInterfaceSounds().size(), 1u);
 
@@ -685,11 +685,11 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
 TEST_F(CrystalTest, TheCoinShowsItsCursorOnlyWhereNoClassicHiddenObjectsAreListed)
 {
     auto& coin = MakeCoin(true);
-    coin.m_nCursorType = 3;
+    coin.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_nCursorType = 3; });
     coin.OnHover(0.0, 0.05);
     EXPECT_EQ(m_part.GetPointer().GetKind(), 3);
     m_part.GetPointer().Clear();
-    m_pLocation->m_classicHiddenObjects.push_back(&coin);
+    m_pLocation->AddClassicHiddenObject(&coin);
     coin.OnHover(0.0, 0.05);
     EXPECT_EQ(m_part.GetPointer().GetKind(), -1);
     EXPECT_TRUE(coin.m_bHovered);
@@ -772,7 +772,7 @@ TEST_F(HelpButtonTest, HoveringGlowsUpInASecondAndDownInASecondButNeverUnderTouc
     Hover(button, 20, true);
     EXPECT_FLOAT_EQ(button.m_fGlow, 0.0f);
     m_app.m_bTouchInput = false;
-    button.m_bEnabled = false;
+    button.SetEnabled(false);
     Hover(button, 20, true);
     EXPECT_FLOAT_EQ(button.m_fGlow, 0.0f);
 }
@@ -860,7 +860,7 @@ protected:
             pPicture->m_pPlaceObject = pLayer->GetObject(name.c_str());
             if (std::find(nullPictures.begin(), nullPictures.end(), i) == nullPictures.end())
                 m_part.GetChapter().RegisterPlaceObject(&pPicture->m_pPlaceObject->GetObject(), pPicture,
-                                                        pPicture->m_pObjectBlock);
+                                                        pPicture->GetObjectBlock());
             m_pictures.push_back(pPicture);
         }
         auto& mirror = Make<CQuestMirrorObject>("CQuestMirrorObject", pLayer->GetObject("mirror"),
@@ -897,7 +897,7 @@ TEST_F(MirrorTest, ClicksCycleTheFramesWithTheSoundAndTheFirstStepHidesThePictur
 {
     auto& mirror = MakeMirror(3);
     EXPECT_EQ(mirror.m_nPictureCount, 3);
-    EXPECT_EQ(mirror.m_nCursorType, 6);
+    EXPECT_EQ(mirror.GetCursorType(), 6);
     Play(mirror);
     ASSERT_EQ(mirror.m_pictures, m_pictures);
     EXPECT_EQ(Fades(), (std::vector<std::string>{"1 4 0.25", "2 4 0.25", "3 4 0.25"}));
@@ -942,11 +942,11 @@ TEST_F(MirrorTest, AReportingMirrorFadesItsPicturesAndTellsThePuzzleWhetherItSho
     EXPECT_EQ(Events(), (std::vector<std::string>{"mirror 0"}));
 
     // Inactive, it reports nothing; active again, its next shown step checks the answer once.
-    mirror.m_bActive = false;
+    mirror.SetActive(false);
     mirror.OnClick(0.0, 0.05);
     Play(mirror);
     EXPECT_TRUE(Events().empty());
-    mirror.m_bActive = true;
+    mirror.SetActive(true);
     m_part.GetDialogs().SetHintBalloon(CRefPtr<CPuzzleDlg>(new CPuzzleDlg()));
     Play(mirror);
     EXPECT_TRUE(Events().empty());
@@ -1104,7 +1104,7 @@ TEST_F(SliderTest, ACorrectReportLocksTheSliderAndShowsTheSecondFrame)
     EXPECT_NEAR(static_cast<float>(quads[0].color >> 24), 64.0f, 1.0f);
     EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&slider.m_pPlaceObject->GetObject())->GetFrame(), 1);
     // Inactive, the same stop shows the first frame and reports nothing.
-    slider.m_bActive = false;
+    slider.SetActive(false);
     slider.Render(1.0f);
     EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&slider.m_pPlaceObject->GetObject())->GetFrame(), 0);
 }
@@ -1194,14 +1194,14 @@ TEST_F(SkipButtonTest, TheChargeRisesByTheModesTimeOnlyWhileActiveAndTheGlowDeca
     m_app.m_bCheatsActive = false;
     profile.m_bExpertMode = false;
     // Inactive: no charge, while the glow still decays.
-    button.m_bActive = false;
+    button.SetActive(false);
     button.m_fHighlight = 0.5f;
     button.UpdateStep(0.0, 0.1, true);
     EXPECT_FLOAT_EQ(button.m_fCharge, 0.02f);
     EXPECT_FLOAT_EQ(button.m_fHighlight, 0.4f);
     button.OnHover(0.0, 0.1);
     EXPECT_FLOAT_EQ(button.m_fHighlight, 0.4f);
-    button.m_bActive = true;
+    button.SetActive(true);
     button.OnHover(0.0, 0.1);
     EXPECT_FLOAT_EQ(button.m_fHighlight, 0.6f);
     m_app.m_bTouchInput = true;

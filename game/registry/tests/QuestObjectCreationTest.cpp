@@ -212,7 +212,7 @@ TEST_F(QuestObjectCreation, TheCanvasObjectsShowTheBrushAndTheExitButtonGlowsAtI
         SCOPED_TRACE(c.pName);
         CQuestObject* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(
             ObjectCreationFind(c.pName), Arguments({Part()}), &m_allocator);
-        EXPECT_EQ(pObject->m_nCursorType, c.nCursor);
+        EXPECT_EQ(pObject->GetCursorType(), c.nCursor);
         if (auto* pExit = Engine::DynamicCast<CQuestExitButtonObject>(pObject)) {
             EXPECT_FLOAT_EQ(pExit->m_fHoverSpeed, 2.0f);
         }

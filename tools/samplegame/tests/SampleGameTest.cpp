@@ -172,7 +172,7 @@ TEST(SampleGameContent, TheFirstChaptersWidgetsAreMadeByTheirClasses) {
         pPart->LoadChapter();
         const auto Find = [&](const char* pName) -> CQuestObject* {
             for (CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
-                if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+                if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
                     return pObject;
             return nullptr;
         };

@@ -209,7 +209,7 @@ protected:
     CQuestObject* Object(const char* pName) const
     {
         for (CQuestObject* pObject : m_pPart->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
                 return pObject;
         return nullptr;
     }
@@ -415,7 +415,7 @@ TEST_F(SampleQuestRoomCalls, AHintWithTheBoardsToolInTheInventoryShowsAMarkerOnT
     CPartGame& part = *m_session.m_pPart;
     CQuestObject* pCloth = nullptr;
     for (CQuestObject* pObject : part.GetChapter().GetQuestObjects())
-        if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals("cloth"))
+        if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals("cloth"))
             pCloth = pObject;
     ASSERT_NE(pCloth, nullptr);
     // The cloth lies at (760, 500), 56 x 40.

@@ -86,7 +86,7 @@ public:
     CQuestObject* Object(const char* pName) const
     {
         for (CQuestObject* pObject : m_pPart->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
                 return pObject;
         return nullptr;
     }
@@ -135,7 +135,7 @@ TEST(SampleRoadContent, TheFirstChapterIsPlayedByClicksFromTheKeyIntoTheScene)
         for (const char* pItem : {"feather", "cup", "bell"}) {
             CQuestObject* pObject = road.Object(pItem);
             ASSERT_NE(pObject, nullptr) << pItem;
-            EXPECT_EQ(pObject->m_pLocation, road.Part().GetCurrentLocation()) << pItem;
+            EXPECT_EQ(pObject->GetLocation(), road.Part().GetCurrentLocation()) << pItem;
         }
     }
     CFileManager::GetInstance().Reset();
@@ -206,7 +206,7 @@ TEST(SampleRoadContent, TheWorkshopsCabinetOpensAsAWindowAndItsLiftRidesThroughA
         ASSERT_TRUE(road.StepUntil([&] { return road.Location() == "cabinet"; })) << road.Location();
         CQuestLocationController* pCabinet = road.Part().GetCurrentLocation();
         EXPECT_TRUE(pCabinet->IsWindowLocation());
-        EXPECT_EQ(pCabinet->m_pParentLocation, pWorkshop);
+        EXPECT_EQ(pCabinet->GetParentLocation(), pWorkshop);
         EXPECT_EQ(pCabinet->GetBackgroundPlace().Get(), pWorkshop->m_pPlace.Get());
         ASSERT_NE(road.Part().GetTransition().GetBackButton(), nullptr);
         EXPECT_EQ(road.Part().GetTransition().GetBackButton(), road.Object("back_cabinet"));

@@ -84,7 +84,7 @@ protected:
     CQuestObject* Object(const char* pName) const
     {
         for (CQuestObject* pObject : m_pPart->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
                 return pObject;
         return nullptr;
     }
@@ -93,7 +93,7 @@ protected:
     {
         CQuestObject* pObject = Object(pName);
         ASSERT_NE(pObject, nullptr) << pName;
-        CQuestObject* pHolder = pObject->m_pCounterOwner != nullptr ? pObject->m_pCounterOwner : pObject;
+        CQuestObject* pHolder = pObject->GetCounterOwner() != nullptr ? pObject->GetCounterOwner() : pObject;
         Click(x, y);
         EXPECT_TRUE(StepUntil([&] { return Panel().IndexOf(pHolder) >= 0 && !pObject->m_bFlying; })) << pName;
         Step(25);
@@ -179,7 +179,7 @@ TEST_F(SampleRoadInventory, TheMapCountsOnceBothHalvesAreInAndOnlyThenIsTaken)
 {
     CQuestObject* pMap = Object("map");
     ASSERT_NE(pMap, nullptr);
-    ASSERT_EQ(pMap->m_parts.size(), 2u);
+    ASSERT_EQ(pMap->GetParts().size(), 2u);
     PickUp("map_left", 640, 564);
     ASSERT_EQ(Panel().GetItems().size(), 1u);
     EXPECT_EQ(Panel().GetItems()[0].m_pObject, pMap) << "the halves share the map's item";

@@ -130,7 +130,7 @@ CQuestObject* ObjectOf(const CResumeApp& app, const char* pName)
 {
     if (CPartGame* pPart = PartOf(app))
         for (CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
-            if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pName))
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
                 return pObject;
     return nullptr;
 }
@@ -381,10 +381,10 @@ TEST_F(SampleRoadResume, AChapterClosedDuringThePickupsFlightResumesWithWhatTheL
         CQuestObject* pLamp = ObjectOf(app, "lamp");
         ASSERT_NE(pKey, nullptr);
         ASSERT_NE(pLamp, nullptr);
-        ASSERT_FALSE(pLamp->m_bActive);
+        ASSERT_FALSE(pLamp->IsActive());
         road.Click(362, 520);
         ASSERT_TRUE(pKey->m_bFlying) << "the key is on its way";
-        ASSERT_FALSE(pLamp->m_bActive) << "the lamp waits for the landing";
+        ASSERT_FALSE(pLamp->IsActive()) << "the lamp waits for the landing";
         // The window closes: the application stops, saving the chapter, and writes its configuration file.
         app.Close();
         for (const std::string& line : log.Lines())
@@ -402,7 +402,7 @@ TEST_F(SampleRoadResume, AChapterClosedDuringThePickupsFlightResumesWithWhatTheL
         EXPECT_EQ(LocationOf(app), "location1");
         CQuestObject* pLamp = ObjectOf(app, "lamp");
         ASSERT_NE(pLamp, nullptr);
-        EXPECT_TRUE(pLamp->m_bActive) << "the landing lit the lamp before the save";
+        EXPECT_TRUE(pLamp->IsActive()) << "the landing lit the lamp before the save";
         EXPECT_FALSE(pLamp->IsHidden());
         const auto& items = PartOf(app)->GetInventory()->GetItems();
         ASSERT_EQ(items.size(), 1u);
@@ -567,7 +567,7 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
             road.Frame();
         EXPECT_GE(part.GetHints().GetCharge(), 1.0f);
         road.Click(*pHint);
-        const auto& shown = part.GetCurrentLocation()->m_shownHints;
+        const auto& shown = part.GetCurrentLocation()->GetShownHints();
         return shown.empty() ? std::pair<const CQuestObject*, intptr_t>{nullptr, 0} : shown.back();
     };
     const auto lastMarker = [&]() -> const CQuestHintMarker* {
@@ -624,8 +624,8 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
     for (int nItem = 0; nItem < 3; ++nItem) {
         const CQuestObject* pItem = press().first;
         ASSERT_NE(pItem, nullptr);
-        const std::string name = pItem->m_pObjectBlock->m_sName.CStr();
-        EXPECT_TRUE(pItem->m_bClassicHiddenObject) << name;
+        const std::string name = pItem->GetObjectBlock()->m_sName.CStr();
+        EXPECT_TRUE(pItem->IsClassicHiddenObject()) << name;
         EXPECT_EQ(std::count(hinted.begin(), hinted.end(), name), 0) << name << " was found already";
         hinted.push_back(name);
         const Engine::Geometry::CVector2 at = part.GetSpaces().GetView().TransformPoint(

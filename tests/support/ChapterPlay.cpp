@@ -9,7 +9,7 @@ namespace TestSupport {
 CQuestObject* FindQuestObject(const CPartGame& part, const char* pBlockName)
 {
     for (CQuestObject* pObject : part.GetChapter().GetQuestObjects())
-        if (pObject->m_pObjectBlock != nullptr && pObject->m_pObjectBlock->m_sName.Equals(pBlockName))
+        if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pBlockName))
             return pObject;
     return nullptr;
 }

@@ -174,7 +174,7 @@ TEST_F(ConditionController, AndNeedsEveryConnectorOrOneAndEachStopsAtTheDeciding
     EXPECT_EQ(Branch(), "yes");
     // A connector that deactivates the object reaches it.
     pHolds->Activate(Activation(TestSupport::Wire(m_document, Block(m_document.CreateActionBlock(), "off"), 1,
-                                                  pHolds->m_pObjectBlock, 0, CQuestObject::kFlagDeactivate)));
+                                                  pHolds->GetObjectBlock(), 0, CQuestObject::kFlagDeactivate)));
     SetBlockOperation(kAnd);
     EXPECT_EQ(Branch(), "no");
 }

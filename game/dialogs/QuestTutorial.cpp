@@ -366,7 +366,8 @@ void CQuestTutorial::CheckApplyObject(CQuestObject* pTarget, CQuestObject* pItem
     if (pStep == nullptr || pStep->IsDormant())
         return;
     const auto blockName = [](const CQuestObject* pObject) {
-        return pObject != nullptr && pObject->GetObjectBlock() != nullptr ? pObject->GetObjectBlock()->m_sName : CString();
+        return pObject != nullptr && pObject->GetObjectBlock() != nullptr ? pObject->GetObjectBlock()->m_sName
+                                                                          : CString();
     };
     if (pItem != nullptr)
         pStep->m_bObjectMatched = blockName(pItem).Equals(pStep->m_sInventoryObject);

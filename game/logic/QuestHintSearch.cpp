@@ -273,7 +273,7 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
                 qualify(pObject);
         } else if (pObject->IsActive()) {
             if (pObject->IsInventoryItem() ? !pObject->m_bDone && IsObjectHintable(*pObject)
-                                          : PassesNotebookRule(game, *pObject))
+                                           : PassesNotebookRule(game, *pObject))
                 qualify(pObject);
         }
     }
@@ -281,9 +281,9 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
     for (CQuestObject* pObject : game.GetChapter().GetQuestObjects()) {
         if (pObject->GetLocation() != pLocation || pObject->m_bDone)
             continue;
-        const bool bCandidate = bHiddenObjectMode
-                                    ? pObject->IsHidden() && pObject->IsActive() && pObject->IsClassicHiddenObject()
-                                    : pObject->IsInventoryItem() && !pObject->IsActive() && pObject->IsPickupHintAlways();
+        const bool bCandidate =
+            bHiddenObjectMode ? pObject->IsHidden() && pObject->IsActive() && pObject->IsClassicHiddenObject()
+                              : pObject->IsInventoryItem() && !pObject->IsActive() && pObject->IsPickupHintAlways();
         if (bCandidate && IsObjectHintable(*pObject))
             qualify(pObject);
     }
@@ -356,8 +356,8 @@ bool CQuestHintList::AddInventoryUseHints(CQuestLocationController* pLocation, b
         if (pItem == nullptr || !pItem->IsAssembled())
             continue;
         for (int32_t i = 0; i < OutputCount(pItem->GetObjectBlock(), kListUse); ++i) {
-            CQuestObject* pTarget = HintedUseTarget(game, TargetOf(OutputOf(pItem->GetObjectBlock(), kListUse, i)),
-                                                    pLocation);
+            CQuestObject* pTarget =
+                HintedUseTarget(game, TargetOf(OutputOf(pItem->GetObjectBlock(), kListUse, i)), pLocation);
             if (pTarget == nullptr)
                 continue;
             bFound = true;

@@ -131,7 +131,7 @@ public:
 
     // --- Lifecycle ---
     // Steps 1 to 8 of the animation pass; steps 1 to 5 only once the first update made the game clock.
-    virtual void UpdateAnimations(double fTime, double fStep);
+    void UpdateAnimations(double fTime, double fStep);
     // The current location's scenes advance on its own clock (with the host of a window, or during a change the
     // location being left); the places they set are then refreshed at those clocks.
     void PrepareLocationScenes(double fStep);
@@ -481,7 +481,7 @@ public:
     // by many layers and stay here.
     friend class CPartInteraction;
     // The cursor id of the pointer kind of this step.
-    virtual int32_t GetCursorKind() const;
+    int32_t GetCursorKind() const;
     // The player's input goes nowhere now.
     bool IsInputBlocked() const;
     // Puts the system mouse at the screen point.

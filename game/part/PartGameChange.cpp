@@ -40,7 +40,8 @@ namespace {
 // The location whose files a window or a sub-location shares: its parent, else itself.
 CQuestLocationController* BaseLocation(CQuestLocationController* pLocation)
 {
-    return pLocation != nullptr && pLocation->GetParentLocation() != nullptr ? pLocation->GetParentLocation() : pLocation;
+    return pLocation != nullptr && pLocation->GetParentLocation() != nullptr ? pLocation->GetParentLocation()
+                                                                             : pLocation;
 }
 
 bool Holds(const std::vector<Engine::Graphics::CSprFile*>& files, const Engine::Graphics::CSprFile* pFile)
@@ -154,7 +155,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
 
     // Fade time.
     double fFade = pTarget->GetForceCrossFadeTime() > 0.0f ? static_cast<double>(pTarget->GetForceCrossFadeTime())
-                                                          : setting("location_change_time");
+                                                           : setting("location_change_time");
     const bool bWindowChange =
         pTarget->IsWindowLocation() ||
         (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation());

@@ -113,7 +113,8 @@ void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
 
     if (m_game.GetEnvironment().AreCheatsActive() && m_game.KeyWentDown(Engine::KEY_F2)) {
         for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
-            if (pObject->IsHintTarget() && pObject->IsActive() && pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation())
+            if (pObject->IsHintTarget() && pObject->IsActive() &&
+                pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation())
                 pObject->LightHintGlow();
         m_game.m_hints.SetCharge(1.0f);
     }

@@ -539,8 +539,8 @@ void CPartGame::ChooseSparkleObject()
     for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
         if (pObject->GetLocation() != pLocation || !pObject->IsActive() || pObject->m_bCoin || pObject->m_bNoSparkle)
             continue;
-        const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors), pObject->GetCursorType()) !=
-                             std::end(kMarkedCursors);
+        const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors),
+                                       pObject->GetCursorType()) != std::end(kMarkedCursors);
         if (!bMarked || pObject->m_bForceSparkle)
             m_frame.GetSparkleCandidates().push_back(pObject);
     }

@@ -388,9 +388,7 @@ void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
         auto* pOwner = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(ObjectsTargetOf(pOutput)));
         if (pOwner == nullptr)
             continue;
-        const auto link = [pOwner](CQuestObject* pPart) {
-            pOwner->AddPart(pPart);
-        };
+        const auto link = [pOwner](CQuestObject* pPart) { pOwner->AddPart(pPart); };
         ForEachInput(pCounter, [&](CLogicConnector* pInput) {
             CLogicBlock* pSource = ObjectsSourceOf(pInput);
             if (ObjectsIsA<LogicSDK::CLogicActionBlock>(pSource)) {
@@ -665,8 +663,8 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
             pObject->GetObjectBlock() != nullptr ? &PropertiesOf(pObject->GetObjectBlock()) : nullptr;
         pLocation->AddHOItem(pObject, pProperties != nullptr && HasLogicProperty(*pProperties, "NameID")
                                           ? ReadStringProperty(*pProperties, "NameID")
-                                          : pObject->GetObjectBlock() != nullptr ? pObject->GetObjectBlock()->m_sName
-                                                                               : pObject->GetName());
+                                      : pObject->GetObjectBlock() != nullptr ? pObject->GetObjectBlock()->m_sName
+                                                                             : pObject->GetName());
     }
     pLocation->StartHOList(pLocation->IsPictureHidden());
     pLocation->RebuildHODisplayIndex();
@@ -687,10 +685,10 @@ void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* 
         if (auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock)))
             pLocation = pObject->GetLocation();
     });
-    const int32_t nWithoutHints =
-        pLocation != nullptr
-            ? m_game.m_progress.CountHiddenObjectScene(true, pLocation->GetHOPlayTime(), pLocation->GetHOHintsUsed() == 0)
-            : m_game.m_progress.CountHiddenObjectScene(false, 0.0, false);
+    const int32_t nWithoutHints = pLocation != nullptr
+                                      ? m_game.m_progress.CountHiddenObjectScene(true, pLocation->GetHOPlayTime(),
+                                                                                 pLocation->GetHOHintsUsed() == 0)
+                                      : m_game.m_progress.CountHiddenObjectScene(false, 0.0, false);
     CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
     if (m_game.GetEnvironment().AreAchievementsEnabled() && pProfile != nullptr) {
         pProfile->m_nAchievementCounterC = nWithoutHints;

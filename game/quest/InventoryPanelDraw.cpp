@@ -482,14 +482,13 @@ void CInventoryPanel::DrawFlyingItems(CDrawContext& context)
     for (CQuestObject* pPart : m_inFlight) {
         if (!pPart->m_bFlying || pPart->m_bArrivalPending || pPart->m_bAppearInSlot)
             continue;
-        CSpriteInstance* pSprite = PlaceSpriteOf(pPart->m_bCoin && pPart->GetPickupPicture() != nullptr
-                                                     ? pPart->GetPickupPicture()
-                                                     : pPart->m_pPlaceObject);
+        CSpriteInstance* pSprite = PlaceSpriteOf(
+            pPart->m_bCoin && pPart->GetPickupPicture() != nullptr ? pPart->GetPickupPicture() : pPart->m_pPlaceObject);
         if (pSprite == nullptr)
             continue;
         const int32_t nFrames = Engine::Graphics::SpriteFrameCount(*pSprite);
-        const int32_t nFrame = pPart->IsClassicHiddenObject() ? (nFrames >= 2 ? 1 : 0)
-                                                             : InventoryPictureFrame(*pPart, nFrames);
+        const int32_t nFrame =
+            pPart->IsClassicHiddenObject() ? (nFrames >= 2 ? 1 : 0) : InventoryPictureFrame(*pPart, nFrames);
         DrawObjectSprite(*pSprite, *pPart, context, nFrame);
     }
 }

@@ -146,7 +146,8 @@ Engine::Geometry::CPoint CInventoryPanel::GetItemScreenPositionByName(const Engi
 {
     for (const SItem& item : m_items) {
         const CQuestObject* pObject = item.m_pObject;
-        if (pObject != nullptr && pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName == blockName)
+        if (pObject != nullptr && pObject->GetObjectBlock() != nullptr &&
+            pObject->GetObjectBlock()->m_sName == blockName)
             return GetItemScreenPosition(pObject);
     }
     return {0, 0};

@@ -475,34 +475,9 @@ bool CQuestLocationController::Serialize(CArchive& ar)
     return true;
 }
 
-CQuestLocationController::SBlockSettings CQuestLocationController::GetBlockSettings() const
-{
-    SBlockSettings settings;
-    settings.m_pMapMarker = m_pMapMarker;
-    settings.m_bCutscene = m_bCutscene;
-    settings.m_bCanBeAboveInventory = m_bCanBeAboveInventory;
-    settings.m_fForceCrossFadeTime = m_fForceCrossFadeTime;
-    settings.m_bSimpleCrossFade = m_bSimpleCrossFade;
-    settings.m_bExitOnEmptyClick = m_bExitOnEmptyClick;
-    settings.m_bZoomInOnCrossFade = m_bZoomInOnCrossFade;
-    settings.m_bHasZoomPoint = m_bHasZoomPoint;
-    settings.m_afZoomPoint[0] = m_afZoomPoint[0];
-    settings.m_afZoomPoint[1] = m_afZoomPoint[1];
-    settings.m_bEnabledAtStart = m_bEnabledAtStart;
-    return settings;
-}
+CQuestLocationController::SBlockSettings CQuestLocationController::GetBlockSettings() const { return *this; }
 
 void CQuestLocationController::ApplyBlockSettings(const SBlockSettings& settings)
 {
-    m_pMapMarker = settings.m_pMapMarker;
-    m_bCutscene = settings.m_bCutscene;
-    m_bCanBeAboveInventory = settings.m_bCanBeAboveInventory;
-    m_fForceCrossFadeTime = settings.m_fForceCrossFadeTime;
-    m_bSimpleCrossFade = settings.m_bSimpleCrossFade;
-    m_bExitOnEmptyClick = settings.m_bExitOnEmptyClick;
-    m_bZoomInOnCrossFade = settings.m_bZoomInOnCrossFade;
-    m_bHasZoomPoint = settings.m_bHasZoomPoint;
-    m_afZoomPoint[0] = settings.m_afZoomPoint[0];
-    m_afZoomPoint[1] = settings.m_afZoomPoint[1];
-    m_bEnabledAtStart = settings.m_bEnabledAtStart;
+    static_cast<SBlockSettings&>(*this) = settings;
 }

@@ -52,8 +52,22 @@ class CPlaceObjectInstance;
 class CQuestLocationController;
 class CQuestObject;
 
+// What a location block sets on its location; the chapter load fills it in once.
+struct SLocationBlockSettings {
+    PlaceSDK::CPlaceObjectInstance* m_pMapMarker = nullptr;
+    bool m_bCutscene = false;
+    bool m_bCanBeAboveInventory = false;
+    float m_fForceCrossFadeTime = -1.0f;
+    bool m_bSimpleCrossFade = false;
+    bool m_bExitOnEmptyClick = false;
+    bool m_bZoomInOnCrossFade = false;
+    bool m_bHasZoomPoint = false;
+    float m_afZoomPoint[2] = {0.0f, 0.0f};
+    bool m_bEnabledAtStart = false;
+};
+
 // The controller of one location or hidden-object scene.
-class CQuestLocationController : public CQuestLogicController {
+class CQuestLocationController : public CQuestLogicController, protected SLocationBlockSettings {
     QV_CLASS_TYPE_NODE(CQuestLocationController, CQuestLogicController)
 public:
     CQuestLocationController(CPartGame* pPartGame, LogicSDK::CLogicBlock* pBlock)
@@ -122,18 +136,7 @@ public:
     // --- What the chapter load and the game part change ---
     // What the location block sets; the chapter load takes the location's own values, fills in what the block names
     // and hands them back once.
-    struct SBlockSettings {
-        PlaceSDK::CPlaceObjectInstance* m_pMapMarker = nullptr;
-        bool m_bCutscene = false;
-        bool m_bCanBeAboveInventory = false;
-        float m_fForceCrossFadeTime = -1.0f;
-        bool m_bSimpleCrossFade = false;
-        bool m_bExitOnEmptyClick = false;
-        bool m_bZoomInOnCrossFade = false;
-        bool m_bHasZoomPoint = false;
-        float m_afZoomPoint[2] = {0.0f, 0.0f};
-        bool m_bEnabledAtStart = false;
-    };
+    using SBlockSettings = SLocationBlockSettings;
     SBlockSettings GetBlockSettings() const;
     void ApplyBlockSettings(const SBlockSettings& settings);
     template <class FEdit>
@@ -479,17 +482,6 @@ protected:
     std::vector<std::pair<CQuestObject*, int32_t>> m_exits;
     // The hints shown now: object and value.
     std::vector<std::pair<const CQuestObject*, intptr_t>> m_shownHints;
-    // What the location block sets.
-    PlaceSDK::CPlaceObjectInstance* m_pMapMarker = nullptr;
-    bool m_bCutscene = false;
-    bool m_bCanBeAboveInventory = false;
-    float m_fForceCrossFadeTime = -1.0f;
-    bool m_bSimpleCrossFade = false;
-    bool m_bExitOnEmptyClick = false;
-    bool m_bZoomInOnCrossFade = false;
-    bool m_bHasZoomPoint = false;
-    float m_afZoomPoint[2] = {0.0f, 0.0f};
-    bool m_bEnabledAtStart = false;
     // The hidden-object scene: its action-object controller, its classic hidden objects and whether it plays.
     CQuestLogicController* m_pHOController = nullptr;
     std::vector<CQuestObject*> m_classicHiddenObjects;

@@ -285,8 +285,8 @@ void CQuestLocationController::RenderPersonLayer(CQuestObject& person, float f, 
     }
     const CRect rr = PlaceSDK::ObjectScreenRect(pRect->GetObject().GetTransform());
     const CVector2 rc{(rr.left + rr.right) / 2.0f, (rr.top + rr.bottom) / 2.0f};
-    const float zx =
-        person.IsPersonFlipped() ? -m_pPartGame->GetSpaces().GetViewScale().x : m_pPartGame->GetSpaces().GetViewScale().x;
+    const float zx = person.IsPersonFlipped() ? -m_pPartGame->GetSpaces().GetViewScale().x
+                                              : m_pPartGame->GetSpaces().GetViewScale().x;
     const float zy = m_pPartGame->GetSpaces().GetViewScale().y;
     CMatrix23 view;
     view.a = zx;

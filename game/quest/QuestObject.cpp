@@ -217,64 +217,9 @@ void CQuestObject::ReadObjectBlock()
     m_bCanBeHiddenInHO = ReadBoolProperty(properties, "CanBeHiddenInHO", false);
 }
 
-CQuestObject::SBlockSettings CQuestObject::GetBlockSettings() const
-{
-    SBlockSettings settings;
-    settings.m_fStrokeFadeSpeed = m_fStrokeFadeSpeed;
-    settings.m_pPersonLayer = m_pPersonLayer;
-    settings.m_bPersonFlip = m_bPersonFlip;
-    settings.m_pPickupPicture = m_pPickupPicture;
-    settings.m_outlines = m_outlines;
-    settings.m_bInventoryItem = m_bInventoryItem;
-    settings.m_nCursorType = m_nCursorType;
-    settings.m_bSelectedObjectAboveCursor = m_bSelectedObjectAboveCursor;
-    settings.m_bObjectDragApply = m_bObjectDragApply;
-    settings.m_bObjectCanDrag = m_bObjectCanDrag;
-    settings.m_bDisableMessages = m_bDisableMessages;
-    settings.m_bSkipIfInventoryObjectApplied = m_bSkipIfInventoryObjectApplied;
-    settings.m_bAlwaysShowCounter = m_bAlwaysShowCounter;
-    settings.m_bDontShowHover = m_bDontShowHover;
-    settings.m_bPickupHintAlways = m_bPickupHintAlways;
-    settings.m_bInLocation0 = m_bInLocation0;
-    settings.m_bCanCheckNextObject = m_bCanCheckNextObject;
-    settings.m_bNoteBook = m_bNoteBook;
-    settings.m_bDontShowNotebook = m_bDontShowNotebook;
-    settings.m_bShowNotebookGlim = m_bShowNotebookGlim;
-    settings.m_bPerson = m_bPerson;
-    settings.m_bHeroPerson = m_bHeroPerson;
-    settings.m_bCrossFadeOnPickup = m_bCrossFadeOnPickup;
-    settings.m_name = m_name;
-    settings.m_fPersonFadeTime = m_fPersonFadeTime;
-    settings.m_bClassicHiddenObject = m_bClassicHiddenObject;
-    return settings;
-}
+CQuestObject::SBlockSettings CQuestObject::GetBlockSettings() const { return *this; }
 
 void CQuestObject::ApplyBlockSettings(const SBlockSettings& settings)
 {
-    m_fStrokeFadeSpeed = settings.m_fStrokeFadeSpeed;
-    m_pPersonLayer = settings.m_pPersonLayer;
-    m_bPersonFlip = settings.m_bPersonFlip;
-    m_pPickupPicture = settings.m_pPickupPicture;
-    m_outlines = settings.m_outlines;
-    m_bInventoryItem = settings.m_bInventoryItem;
-    m_nCursorType = settings.m_nCursorType;
-    m_bSelectedObjectAboveCursor = settings.m_bSelectedObjectAboveCursor;
-    m_bObjectDragApply = settings.m_bObjectDragApply;
-    m_bObjectCanDrag = settings.m_bObjectCanDrag;
-    m_bDisableMessages = settings.m_bDisableMessages;
-    m_bSkipIfInventoryObjectApplied = settings.m_bSkipIfInventoryObjectApplied;
-    m_bAlwaysShowCounter = settings.m_bAlwaysShowCounter;
-    m_bDontShowHover = settings.m_bDontShowHover;
-    m_bPickupHintAlways = settings.m_bPickupHintAlways;
-    m_bInLocation0 = settings.m_bInLocation0;
-    m_bCanCheckNextObject = settings.m_bCanCheckNextObject;
-    m_bNoteBook = settings.m_bNoteBook;
-    m_bDontShowNotebook = settings.m_bDontShowNotebook;
-    m_bShowNotebookGlim = settings.m_bShowNotebookGlim;
-    m_bPerson = settings.m_bPerson;
-    m_bHeroPerson = settings.m_bHeroPerson;
-    m_bCrossFadeOnPickup = settings.m_bCrossFadeOnPickup;
-    m_name = settings.m_name;
-    m_fPersonFadeTime = settings.m_fPersonFadeTime;
-    m_bClassicHiddenObject = settings.m_bClassicHiddenObject;
+    static_cast<SBlockSettings&>(*this) = settings;
 }

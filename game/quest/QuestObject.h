@@ -4,8 +4,38 @@
 
 #include "game/quest/QuestLocationController.h"
 
+// What an object block sets on its quest object; the chapter load fills it in once.
+struct SQuestObjectBlockSettings {
+    float m_fStrokeFadeSpeed = 1.0f;
+    PlaceSDK::CPlaceLayerInstance* m_pPersonLayer = nullptr;
+    bool m_bPersonFlip = false;
+    PlaceSDK::CPlaceObjectInstance* m_pPickupPicture = nullptr;
+    std::vector<PlaceSDK::CPlaceObject*> m_outlines;
+    bool m_bInventoryItem = false;
+    int32_t m_nCursorType = 0;
+    bool m_bSelectedObjectAboveCursor = false;
+    bool m_bObjectDragApply = false;
+    bool m_bObjectCanDrag = false;
+    bool m_bDisableMessages = false;
+    bool m_bSkipIfInventoryObjectApplied = false;
+    bool m_bAlwaysShowCounter = false;
+    bool m_bDontShowHover = false;
+    bool m_bPickupHintAlways = false;
+    bool m_bInLocation0 = false;
+    bool m_bCanCheckNextObject = false;
+    bool m_bNoteBook = false;
+    bool m_bDontShowNotebook = false;
+    bool m_bShowNotebookGlim = false;
+    bool m_bPerson = false;
+    bool m_bHeroPerson = false;
+    bool m_bCrossFadeOnPickup = false;
+    Engine::CString m_name;
+    float m_fPersonFadeTime = 0.3f;
+    bool m_bClassicHiddenObject = false;
+};
+
 // The interactive object of an object block.
-class CQuestObject : public CQuestLogicController {
+class CQuestObject : public CQuestLogicController, protected SQuestObjectBlockSettings {
     QV_CLASS_TYPE_NODE(CQuestObject, CQuestLogicController)
 public:
     // Reads "ClassicHiddenObject", "PickupHintAlways" and whether the block has an "InventoryPosition".
@@ -76,34 +106,7 @@ public:
     // --- What the chapter load, the game part and the dialogs change ---
     // What the object block and the game settings give the object at creation; the chapter load takes the object's
     // own values, fills in what its block names and hands them back once.
-    struct SBlockSettings {
-        float m_fStrokeFadeSpeed = 1.0f;
-        PlaceSDK::CPlaceLayerInstance* m_pPersonLayer = nullptr;
-        bool m_bPersonFlip = false;
-        PlaceSDK::CPlaceObjectInstance* m_pPickupPicture = nullptr;
-        std::vector<PlaceSDK::CPlaceObject*> m_outlines;
-        bool m_bInventoryItem = false;
-        int32_t m_nCursorType = 0;
-        bool m_bSelectedObjectAboveCursor = false;
-        bool m_bObjectDragApply = false;
-        bool m_bObjectCanDrag = false;
-        bool m_bDisableMessages = false;
-        bool m_bSkipIfInventoryObjectApplied = false;
-        bool m_bAlwaysShowCounter = false;
-        bool m_bDontShowHover = false;
-        bool m_bPickupHintAlways = false;
-        bool m_bInLocation0 = false;
-        bool m_bCanCheckNextObject = false;
-        bool m_bNoteBook = false;
-        bool m_bDontShowNotebook = false;
-        bool m_bShowNotebookGlim = false;
-        bool m_bPerson = false;
-        bool m_bHeroPerson = false;
-        bool m_bCrossFadeOnPickup = false;
-        Engine::CString m_name;
-        float m_fPersonFadeTime = 0.3f;
-        bool m_bClassicHiddenObject = false;
-    };
+    using SBlockSettings = SQuestObjectBlockSettings;
     SBlockSettings GetBlockSettings() const;
     void ApplyBlockSettings(const SBlockSettings& settings);
     template <class FEdit>
@@ -493,10 +496,6 @@ protected:
     bool m_bActive = true;
     LogicSDK::CLogicBlock* m_pObjectBlock;
     CQuestLocationController* m_pLocation = nullptr;
-    bool m_bClassicHiddenObject = false;
-    bool m_bPickupHintAlways = false;
-    // An item that goes into the inventory.
-    bool m_bInventoryItem = false;
     // The game part keeps the object out of the first sweep of the hint search: once taken, an item lies in the
     // inventory, not in its location (its use is hinted there).
     bool m_bExcluded = false;
@@ -513,30 +512,6 @@ protected:
     // Touch input: the hover the finger gives the object.
     float m_fTouchHover = 0.0f;
     bool m_bTouchHover = false;
-    // What the object block sets at creation.
-    int32_t m_nCursorType = 0;
-    bool m_bSelectedObjectAboveCursor = false;
-    bool m_bObjectDragApply = false;
-    bool m_bObjectCanDrag = false;
-    bool m_bDisableMessages = false;
-    bool m_bSkipIfInventoryObjectApplied = false;
-    bool m_bAlwaysShowCounter = false;
-    bool m_bDontShowHover = false;
-    bool m_bCanCheckNextObject = false;
-    bool m_bNoteBook = false;
-    bool m_bDontShowNotebook = false;
-    bool m_bShowNotebookGlim = false;
-    bool m_bPerson = false;
-    bool m_bHeroPerson = false;
-    bool m_bCrossFadeOnPickup = false;
-    bool m_bInLocation0 = false;
-    bool m_bPersonFlip = false;
-    PlaceSDK::CPlaceLayerInstance* m_pPersonLayer = nullptr;
-    Engine::CString m_name;
-    float m_fStrokeFadeSpeed = 1.0f;
-    float m_fPersonFadeTime = 0.3f;
-    PlaceSDK::CPlaceObjectInstance* m_pPickupPicture = nullptr;
-    std::vector<PlaceSDK::CPlaceObject*> m_outlines;
     // The counter's object this one is a part of, and the parts of this one.
     CQuestObject* m_pCounterOwner = nullptr;
     std::vector<CQuestObject*> m_parts;

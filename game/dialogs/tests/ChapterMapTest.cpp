@@ -117,7 +117,8 @@ protected:
         for (int32_t i = 0; i < 3; ++i)
             m_pPart->GetChapter().GetLocations()[static_cast<size_t>(i + 1)]->EditBlockSettings(
                 [&](CQuestLocationController::SBlockSettings& settings) {
-                    settings.m_pMapMarker = place.File()->FindObject(locations, ("location" + std::to_string(i)).c_str());
+                    settings.m_pMapMarker =
+                        place.File()->FindObject(locations, ("location" + std::to_string(i)).c_str());
                 });
         return place;
     }

@@ -510,7 +510,8 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
 TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSoundUnlessItReturned)
 {
     LogicSDK::CLogicBlock* pOpen = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "open");
-    LogicSDK::CLogicConnector* pWaiting = TestSupport::Connect(m_document, pOpen, 1, 0, m_pTarget->GetObjectBlock(), 0, 0);
+    LogicSDK::CLogicConnector* pWaiting =
+        TestSupport::Connect(m_document, pOpen, 1, 0, m_pTarget->GetObjectBlock(), 0, 0);
     LogicSDK::CLogicConnector* pOther = TestSupport::Connect(m_document, pOpen, 1, 0, m_pItem->GetObjectBlock(), 0, 0);
     // A connector that fires leaves this mark.
     TestSupport::SetBool(pWaiting->m_properties, "HideInventoryAfterScene", true);

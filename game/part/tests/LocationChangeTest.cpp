@@ -676,7 +676,8 @@ TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUse
     CQuestLocationController& ho = Location("ho1", true);
     CQuestObject item(m_pPart.Get(), nullptr, nullptr);
     ho.SetItemsToFind({&item});
-    location1.EditBlockSettings([](CQuestLocationController::SBlockSettings& settings) { settings.m_fForceCrossFadeTime = 2.0f; });
+    location1.EditBlockSettings(
+        [](CQuestLocationController::SBlockSettings& settings) { settings.m_fForceCrossFadeTime = 2.0f; });
     Enter(ho, Opt(true));
     // Over the target's own fade time.
     Enter(location1);
@@ -849,7 +850,8 @@ TEST_F(LocationChange, ThePlaylistLeavesACutsceneItemUnlessTheChapterStartsInACu
         CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
         CQuestLocationController& location = Location("location1");
         m_pPart->GetChapter().ClearLocationsAndObjects();
-        location.EditBlockSettings([&](CQuestLocationController::SBlockSettings& settings) { settings.m_bCutscene = bCutsceneStart; });
+        location.EditBlockSettings(
+            [&](CQuestLocationController::SBlockSettings& settings) { settings.m_bCutscene = bCutsceneStart; });
         pPart->GetChapter().AddLocation(&location);
         pPart->GetChapter().SetCurrentLocation(&location);
         CRefPtr<CMusicPlaylist> pPlaylist = CutscenePlaylist();
@@ -1090,7 +1092,8 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
     const auto add = [&](int32_t nCursor) -> CQuestObject& {
         objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), nullptr, nullptr));
         objects.back()->SetLocation(&location1);
-        objects.back()->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_nCursorType = nCursor; });
+        objects.back()->EditBlockSettings(
+            [&](CQuestObject::SBlockSettings& settings) { settings.m_nCursorType = nCursor; });
         m_pPart->GetChapter().AddQuestObject(objects.back().get());
         return *objects.back();
     };

@@ -251,7 +251,8 @@ TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOrItsZoomPoint)
 
     // With a zoom point the window zooms about that point, which stays where it is; the overshoot ends at the full
     // size with the window back in place.
-    location.EditBlockSettings([](CQuestLocationController::SBlockSettings& settings) { settings.m_bHasZoomPoint = true; });
+    location.EditBlockSettings(
+        [](CQuestLocationController::SBlockSettings& settings) { settings.m_bHasZoomPoint = true; });
     location.SetZoomPoint(600.0f, 300.0f);
     Part().GetNavigation().ComputeWindowTransforms(&location, true, 1.0f, false, 0.0f);
     const CVector2 z = Part().GetSpaces().GetView().TransformPoint({600.0f, 300.0f});
@@ -330,7 +331,8 @@ protected:
         TestSupport::CPlaceBuilder& place = Place(1024, 768);
         place.Object("circle").Sprite(1).At(300, 200).Size(400, 400);
         m_pWindow = &Location(place);
-        m_pWindow->EditBlockSettings([](CQuestLocationController::SBlockSettings& settings) { settings.m_bExitOnEmptyClick = true; });
+        m_pWindow->EditBlockSettings(
+            [](CQuestLocationController::SBlockSettings& settings) { settings.m_bExitOnEmptyClick = true; });
         m_pButton = std::make_unique<CQuestExitButtonObject>(&Part());
         Part().GetTransition().ShowBackButton(m_pButton.get());
         // The settings and the button sound the exit button's click reads.
@@ -427,7 +429,8 @@ TEST_F(LocationSpaces, CutsceneChainsFollowMoveConnectorsToCutscenesAndStopWhere
     CQuestLocationController& b = Location(Place(1024, 768));
     CQuestLocationController& c = Location(Place(1024, 768));
     for (CQuestLocationController* pLocation : {&a, &b})
-        pLocation->EditBlockSettings([](CQuestLocationController::SBlockSettings& settings) { settings.m_bCutscene = true; });
+        pLocation->EditBlockSettings(
+            [](CQuestLocationController::SBlockSettings& settings) { settings.m_bCutscene = true; });
     auto move = [&](CQuestLocationController& from, CQuestLocationController& to, uint32_t nFlags) {
         LogicSDK::CLogicConnector* pConnector = TestSupport::Connect(m_document, from.m_pBlock, 1, 0, to.m_pBlock, 0, 0);
         TestSupport::SetFlags(pConnector->m_properties, "ConnectorFlags", nFlags);

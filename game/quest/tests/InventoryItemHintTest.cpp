@@ -258,7 +258,8 @@ TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderThe
     std::vector<std::unique_ptr<CQuestObject>> objects;
     for (int32_t i = 0; i < 12; ++i) {
         objects.push_back(std::make_unique<CQuestObject>(nullptr, nullptr, nullptr));
-        objects.back()->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = "BUTTON_YES"; });
+        objects.back()->EditBlockSettings(
+            [&](CQuestObject::SBlockSettings& settings) { settings.m_name = "BUTTON_YES"; });
         panel.AddItem(objects.back().get(), false, true);
     }
     double dNow = 0.0;

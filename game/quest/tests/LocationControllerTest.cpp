@@ -660,7 +660,8 @@ protected:
         m_pLocation->m_bMainSceneStarted = true;
         for (const char* pName : {"a", "b", "c"}) {
             m_objects.push_back(std::make_unique<CQuestObject>(&m_part));
-            m_objects.back()->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = pName; });
+            m_objects.back()->EditBlockSettings(
+                [&](CQuestObject::SBlockSettings& settings) { settings.m_name = pName; });
             m_part.GetChapter().AddQuestObject(m_objects.back().get());
         }
         // The game's panel over the content's game place: its word pages come from the settings.

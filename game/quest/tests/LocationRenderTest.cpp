@@ -277,7 +277,9 @@ TEST_F(LocationRender, APersonWithItsOwnLayerIsDrawnAsThatLayerCentredOnItAndMir
     Put("face", 30, 10);
     person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPerson = true; });
     person.m_fPersonAlpha = 1.0f;
-    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_pPersonLayer = m_place.File()->GetLayer("person@layer"); });
+    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) {
+        settings.m_pPersonLayer = m_place.File()->GetLayer("person@layer");
+    });
 
     Drawing();
     Location().RenderZoomed(1.0f, true);
@@ -300,7 +302,8 @@ TEST_F(LocationRender, APersonWithItsOwnLayerIsDrawnAsThatLayerCentredOnItAndMir
     // A person layer without "rect" is refused with the place's message.
     TestSupport::CPlaceBuilder bare(&m_app.Graphics());
     bare.Layer("nobody").Object("face").Sprite(1).Size(10, 10);
-    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_pPersonLayer = bare.File()->GetLayer("nobody"); });
+    person.EditBlockSettings(
+        [&](CQuestObject::SBlockSettings& settings) { settings.m_pPersonLayer = bare.File()->GetLayer("nobody"); });
     EXPECT_THROW(Location().RenderZoomed(1.0f, true), Engine::CException);
 }
 

@@ -164,7 +164,9 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
          }},
         {"deactivated", 0x02,
          [](QuestObjectTest& test, CQuestObject& object, CLogicActivation&) {
-             object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_outlines.push_back(&test.PlaceObject("stroke")->GetObject()); });
+             object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) {
+                 settings.m_outlines.push_back(&test.PlaceObject("stroke")->GetObject());
+             });
              object.SetHighlightAlpha(0.7f);
          },
          [](QuestObjectTest& test, CQuestObject& object) {
@@ -196,7 +198,10 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
          },
          [](QuestObjectTest& test, CQuestObject&) { EXPECT_TRUE(test.Calls().empty()); }},
         {"classic hidden object", 0x10,
-         [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) { object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bClassicHiddenObject = true; }); },
+         [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) {
+             object.EditBlockSettings(
+                 [&](CQuestObject::SBlockSettings& settings) { settings.m_bClassicHiddenObject = true; });
+         },
          [](QuestObjectTest& test, CQuestObject&) { EXPECT_TRUE(test.Calls().empty()); }},
         // An action block's pickup that does not wait took it already and fires the same connector on.
         {"picked up already", 0x10,
@@ -470,7 +475,9 @@ TEST_F(QuestObjectTest, TheUpdateFadesTheCounterAndTheStrokeAndFollowsThePlaceOb
 {
     WriteObjects();
     CQuestObject& object = MakeObject("plain");
-    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_outlines.push_back(&PlaceObject("stroke")->GetObject()); });
+    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) {
+        settings.m_outlines.push_back(&PlaceObject("stroke")->GetObject());
+    });
     object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_fStrokeFadeSpeed = 2.0f; });
     object.m_fCounterFlash = 1.0f;
     object.AddPart(&object);
@@ -505,7 +512,9 @@ TEST_F(QuestObjectTest, APendingArrivalIsReportedOnceWithItsCellEffectAndTheStro
 {
     WriteObjects();
     CQuestObject& object = MakeObject("plain", "item");
-    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_outlines.push_back(&PlaceObject("stroke")->GetObject()); });
+    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) {
+        settings.m_outlines.push_back(&PlaceObject("stroke")->GetObject());
+    });
     object.SetHighlightAlpha(0.6f);
     object.m_bFlying = true;
     Inventory().AddItem(&object, false, true);

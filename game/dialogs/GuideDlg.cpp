@@ -5,6 +5,7 @@
 #include "engine/controls/PaintContext.h"
 #include "engine/core/CheckedFormat.h"
 #include "engine/core/LocaleManager.h"
+#include "engine/core/Point.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/TextRenderer.h"
@@ -13,6 +14,8 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlaceQueries.h"
+
+#include <utility>
 
 using Engine::CRefPtr;
 using Engine::Controls::CBaseControl;
@@ -39,9 +42,7 @@ public:
     {
         if (!GuideDlgContains(m_dialog.GetClipRect(), point))
             return;
-        m_dialog.m_nTapX = static_cast<int32_t>(point.x);
-        m_dialog.m_nTapY = static_cast<int32_t>(point.y);
-        m_dialog.m_bTapped = true;
+        m_dialog.Tap(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
     }
     bool CanStartDrag(const CVector2& point) override
     {
@@ -96,7 +97,7 @@ void CQuestGuideDlg::SetPageNumberText()
     const CRefPtr<CBaseControl> pLabel = FindChild(kPageNumber);
     if (pLabel && m_pGuide->m_pLocale != nullptr) {
         const Engine::CString& format = m_pGuide->m_pLocale->FindString("STRATEGY_GUIDE_PAGE");
-        pLabel->SetText(Engine::FormatChecked(format.CStr(), {m_pGuide->m_nCurrentPage + 1}));
+        pLabel->SetText(Engine::FormatChecked(format.CStr(), {m_pGuide->GetCurrentPageIndex() + 1}));
     }
     for (const int32_t nId : {kPageNumber, kSecondLabel})
         if (const CRefPtr<CBaseControl> pChild = FindChild(nId); pChild && m_pPageFont)
@@ -177,3 +178,9 @@ void CQuestGuidePictureDlg::SetPicture(int32_t nFrame)
     if (auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pPicture->m_pPlaceObject))
         pSprite->SetFrame(nFrame);
 }
+
+void CQuestGuideDlg::SetGuide(Engine::CRefPtr<CStrategyGuide> pGuide) { m_pGuide = std::move(pGuide); }
+
+void CQuestGuideDlg::SetPageFont(Engine::CRefPtr<Engine::Graphics::CFont> pFont) { m_pPageFont = std::move(pFont); }
+
+Engine::Geometry::CPoint CQuestGuideDlg::GetTapPoint() const { return {m_nTapX, m_nTapY}; }

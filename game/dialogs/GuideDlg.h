@@ -31,7 +31,7 @@ public:
     CQuestGuideDlg();
     ~CQuestGuideDlg() override;
 
-    // The standard answer into m_nGuideResult.
+    // The standard answer, kept until the game takes it.
     bool OnCommand(int32_t nID, int32_t nCode) override;
     // Shows the guide's current page: the page is chosen through the application's loading runner, numbered, and
     // given to the pan-and-zoom view as its content.
@@ -49,10 +49,39 @@ public:
     // The page title, the dialog and the page at the dialog's alpha.
     void Draw(Engine::Controls::CPaintContext& context) override;
 
-    Engine::CRefPtr<CStrategyGuide> m_pGuide;
+    // The guide shown; Open shows its current page.
+    void SetGuide(Engine::CRefPtr<CStrategyGuide> pGuide);
+    const Engine::CRefPtr<CStrategyGuide>& GetGuide() const { return m_pGuide; }
+    // The font of the page number.
+    void SetPageFont(Engine::CRefPtr<Engine::Graphics::CFont> pFont);
+    // The button id the dialog answered with, 0 while none.
+    int32_t GetAnswer() const { return m_nGuideResult; }
+    // The view reports a tap inside the page's visible area at the screen point.
+    void Tap(int32_t x, int32_t y)
+    {
+        m_nTapX = x;
+        m_nTapY = y;
+        m_bTapped = true;
+    }
+    // A tap arrived this frame.
+    bool IsTapped() const { return m_bTapped; }
+    // Where the last tap arrived.
+    Engine::Geometry::CPoint GetTapPoint() const;
+    // The answer was handled: it and the tap are forgotten.
+    void ForgetAnswer()
+    {
+        m_nGuideResult = 0;
+        m_bTapped = false;
+    }
+
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPagePlace;
     std::unique_ptr<Engine::CPanZoomListener> m_pScrollListener;
     std::unique_ptr<Engine::CPanZoomView> m_pScroller;
+
+private:
+    friend class CPuzzleDlgStates;
+
+    Engine::CRefPtr<CStrategyGuide> m_pGuide;
     // A tap inside the page's visible area arrived this frame, and where.
     bool m_bTapped = false;
     int32_t m_nTapX = 0;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using Engine::CRefPtr;
 using Engine::Controls::CBaseControl;
@@ -49,7 +50,7 @@ void CQuestNoteBookDlg::Refresh()
                 pLabel->SetFontRecursive(m_pNumberFont.Get(), true);
         }
     }
-    const int32_t nTab = m_pNotebook ? m_pNotebook->m_nCurrentSection : -1;
+    const int32_t nTab = m_pNotebook ? m_pNotebook->GetCurrentSectionIndex() : -1;
     if (nTab >= 0 && nTab < 4)
         SelectTab(kTabButtons[nTab]);
 }
@@ -117,7 +118,7 @@ void CQuestNoteBookDlg::Draw(Engine::Controls::CPaintContext& context)
         renderer.m_fLineSpacing = fLineSpacing;
     }
 
-    const int32_t nTab = m_pNotebook ? m_pNotebook->m_nCurrentSection : -1;
+    const int32_t nTab = m_pNotebook ? m_pNotebook->GetCurrentSectionIndex() : -1;
     if (m_pBookmark != nullptr && nTab >= 0 && nTab < 4) {
         if (const CRefPtr<CBaseControl> pButton = FindChild(kTabButtons[nTab])) {
             if ((pButton->m_nStyle & Engine::Controls::STYLE_INPUT_BLOCKED) == 0)
@@ -133,4 +134,11 @@ void CQuestNoteBookDlg::Draw(Engine::Controls::CPaintContext& context)
         dc.Flush();
     if (bTransformed)
         EndShowTransform(context, saved);
+}
+
+void CQuestNoteBookDlg::SetNotebook(Engine::CRefPtr<CNotebook> pNotebook) { m_pNotebook = std::move(pNotebook); }
+
+void CQuestNoteBookDlg::SetNumberFont(Engine::CRefPtr<Engine::Graphics::CFont> pFont)
+{
+    m_pNumberFont = std::move(pFont);
 }

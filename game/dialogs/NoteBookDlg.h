@@ -29,7 +29,7 @@ public:
     CQuestNoteBookDlg();
     ~CQuestNoteBookDlg() override;
 
-    // The standard answer into m_nNotebookResult.
+    // The standard answer, kept until the game takes it.
     bool OnCommand(int32_t nID, int32_t nCode) override;
     // Copies the open spread's pictures and texts, numbers its pages and selects the open tab's button.
     virtual void Refresh();
@@ -42,14 +42,29 @@ public:
     // The bookmark's alpha byte.
     int32_t GetBookmarkAlpha() const;
 
-    Engine::CRefPtr<CNotebook> m_pNotebook;
-    Engine::CRefPtr<Engine::Graphics::CFont> m_pNumberFont;
+    // The notebook shown; Refresh copies its open spread.
+    void SetNotebook(Engine::CRefPtr<CNotebook> pNotebook);
+    const Engine::CRefPtr<CNotebook>& GetNotebook() const { return m_pNotebook; }
+    // The font of the page numbers.
+    void SetNumberFont(Engine::CRefPtr<Engine::Graphics::CFont> pFont);
+    // Not owned; null draws no bookmark.
+    void SetBookmark(Engine::Graphics::CSpriteInstance* pBookmark) { m_pBookmark = pBookmark; }
+    // The button id the dialog answered with, 0 while none.
+    int32_t GetAnswer() const { return m_nNotebookResult; }
+    // The answer was handled.
+    void ForgetAnswer() { m_nNotebookResult = 0; }
+
     // Objects of the notebook's place, each drawn through its own drawing.
     std::vector<PlaceSDK::CPlaceObject*> m_Pictures;
     std::vector<Engine::CString> m_Texts;
     std::vector<Engine::Geometry::CIntRect> m_TextRects;
     std::vector<int32_t> m_TextSteps;
-    // Not owned; null draws no bookmark.
+
+private:
+    friend class CPuzzleDlgStates;
+
+    Engine::CRefPtr<CNotebook> m_pNotebook;
+    Engine::CRefPtr<Engine::Graphics::CFont> m_pNumberFont;
     Engine::Graphics::CSpriteInstance* m_pBookmark = nullptr;
     int32_t m_nNotebookResult = 0;
 };

@@ -97,6 +97,13 @@ public:
     void SelectSectionByName(const Engine::CString& name);
     // The open section, null when the index lies outside the sections.
     Engine::CRefPtr<CNotebookSection> GetCurrentSection() const { return GetSectionAt(m_nCurrentSection); }
+    // The index of the open section; any index is kept (outside the sections none is open).
+    int32_t GetCurrentSectionIndex() const { return m_nCurrentSection; }
+    void SelectSection(int32_t nIndex) { m_nCurrentSection = nIndex; }
+    // Asks the game part to show the notebook, or takes the request back; the request is not saved.
+    void RequestOpen() { m_bOpen = true; }
+    void DropOpenRequest() { m_bOpen = false; }
+    bool IsOpenRequested() const { return m_bOpen; }
     // The open section's spread moves by two pages while its left page stays within the pages; true when it moved.
     bool NextSpread();
     bool PrevSpread();
@@ -115,12 +122,11 @@ public:
     // is not stored: the sections come from the same place). A read that fails changes nothing.
     virtual void Serialize(CArchive& archive);
 
-    int32_t m_nCurrentSection = 0;
-    // Asks the game part to show the notebook; not saved.
-    bool m_bOpen = false;
     std::vector<Engine::CRefPtr<CNotebookSection>> m_Sections;
 
 private:
+    int32_t m_nCurrentSection = 0;
+    bool m_bOpen = false;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pCommonSprites;
     Engine::CLocaleManager* m_pLocale = nullptr;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace Engine::Graphics {
@@ -88,7 +89,7 @@ public:
     bool m_bHasHitShape = false;
     Engine::Geometry::CPolyline m_HitShape;
     // The bar's pictures (shared instances of their sprite file), left to right.
-    std::vector<Engine::Graphics::CSpriteInstance*> m_sprites;
+    void SetBarPictures(std::vector<Engine::Graphics::CSpriteInstance*> sprites) { m_sprites = std::move(sprites); }
 
 protected:
     // One step of the two looks with the speed factor.
@@ -112,6 +113,7 @@ private:
     float m_fAnimationFps = 0.0f;
     bool m_bOpenLook = false;
     PlaceSDK::CPlaceObject* m_pPicture = nullptr;
+    std::vector<Engine::Graphics::CSpriteInstance*> m_sprites;
 };
 
 // A button whose sprite plays while it is hovered or pressed: 0 holds at the end, 1 loops, 2 runs the hover and

@@ -26,7 +26,7 @@ void CQuestHiddenResultDlg::OnControlsCreated()
     if (auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pPicture->m_pPlaceObject))
         pSprite->SetSpriteInstance(nullptr);
     if (auto* pStatic = Engine::DynamicCast<CPuzzleStatic>(pPicture.Get()))
-        pStatic->m_pSprite = nullptr;
+        pStatic->SetPicture(nullptr);
     pPicture->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, 0.0f);
 }
 
@@ -39,7 +39,7 @@ void CQuestHiddenResultDlg::SetPicture(Engine::Graphics::CSpriteInstance* pInsta
         pSprite->SetFrame(nFrame);
     } else if (pStatic != nullptr) {
         // A picture laid out by a plain object shows as the owner's picture.
-        pStatic->m_pSprite = pInstance;
+        pStatic->SetPicture(pInstance);
     }
     if (pStatic != nullptr)
         pStatic->m_bAnimated = true;
@@ -57,7 +57,7 @@ void CQuestHiddenResultDlg::Update(double fNow, double fElapsed)
     // A picture laid out by a plain object is the static's own (SetPicture).
     const auto* pStatic = Engine::DynamicCast<CPuzzleStatic>(pPicture.Get());
     const bool bPicture =
-        pSprite != nullptr ? pSprite->HasSprite() : pStatic != nullptr && pStatic->m_pSprite != nullptr;
+        pSprite != nullptr ? pSprite->HasSprite() : pStatic != nullptr && pStatic->GetPicture() != nullptr;
     if (!bPicture) {
         pPicture->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, 0.0f);
         return;

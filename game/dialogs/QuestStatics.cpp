@@ -157,7 +157,7 @@ void CPuzzleHOResultStatic::Draw(Engine::Controls::CPaintContext& context)
     // A picture the owner gave a static laid out by a plain object sways the same way.
     Engine::Graphics::CSpriteInstance* pInstance = PlaceInstanceOf(*this);
     if (pInstance == nullptr)
-        pInstance = m_pSprite;
+        pInstance = GetPicture();
     if (pInstance != nullptr) {
         const float s = GetPulseScale();
         const CPoint centre = ClientCentre(m_rcClient);

@@ -41,8 +41,11 @@ public:
     int32_t m_nTextTopMargin = 0;
     // The place object's "new_line_interval"; -1 when it gives none.
     int32_t m_nLineInterval = -1;
-    // A picture given by an owner, drawn instead of the place sprite; a shared instance of a file the owner holds.
-    Engine::Graphics::CSpriteInstance* m_pSprite = nullptr;
+    // A picture given by an owner, drawn instead of the place sprite; a shared instance of a file the owner holds
+    // (null: the place sprite draws).
+    void SetPicture(Engine::Graphics::CSpriteInstance* pSprite) { m_pSprite = pSprite; }
+    Engine::Graphics::CSpriteInstance* GetPicture() const { return m_pSprite; }
+
     bool m_bCompress = false;
     int32_t m_nMaxLines = 100;
     float m_fCompressRatio = 0.0f;
@@ -50,6 +53,9 @@ public:
 protected:
     // The text in the box shifted by the margins, with the style's flags and the line step (compressed when asked).
     void DrawStaticText(Engine::Controls::CPaintContext& context, const Engine::Geometry::CIntRect& box);
+
+private:
+    Engine::Graphics::CSpriteInstance* m_pSprite = nullptr;
 };
 
 // A static whose long texts are squeezed into "MaxLines" lines by "NextLineCompressRatio".

@@ -465,3 +465,27 @@ const CString& CStrategyGuide::GetBullet() const
     static const CString s_none;
     return m_pLocale != nullptr ? m_pLocale->FindString("STRATEGY_GUIDE_BULLET") : s_none;
 }
+
+bool CStrategyGuide::TurnBack()
+{
+    if (m_nCurrentPage <= 0)
+        return false;
+    --m_nCurrentPage;
+    return true;
+}
+
+bool CStrategyGuide::TurnForward()
+{
+    if (m_nCurrentPage + 1 >= m_nPageCount)
+        return false;
+    ++m_nCurrentPage;
+    return true;
+}
+
+bool CStrategyGuide::TurnToContents()
+{
+    if (m_nCurrentPage <= 0)
+        return false;
+    m_nCurrentPage = 0;
+    return true;
+}

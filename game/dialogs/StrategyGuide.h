@@ -157,6 +157,16 @@ public:
     // Null outside 0..count-1.
     Engine::CRefPtr<CGuidePageElement> GetPageAt(int32_t nIndex) const;
     Engine::CRefPtr<CGuidePageElement> GetCurrentPage() const { return GetPageAt(m_nCurrentPage); }
+    int32_t GetCurrentPageIndex() const { return m_nCurrentPage; }
+    // A table entry leads to the page of the index.
+    void OpenPage(int32_t nIndex) { m_nCurrentPage = nIndex; }
+    // The page before, the page after (within the pages), the table of contents; true when the page changed.
+    bool TurnBack();
+    bool TurnForward();
+    bool TurnToContents();
+    // The open request: the guide opens once the game part is free.
+    bool IsOpenRequested() const { return m_bOpenRequest; }
+    void DropOpenRequest() { m_bOpenRequest = false; }
     // The entries of the table of contents.
     int32_t GetEntryCount() const;
     // Before the dialog shows the page: the common sprites stay, the guide's own go unless the page or the
@@ -174,7 +184,6 @@ public:
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pCommonSprites;
     Engine::CLocaleManager* m_pLocale = nullptr;
-    int32_t m_nCurrentPage = 0;
     int32_t m_nPageCount = 0;
     std::vector<Engine::CRefPtr<CGuidePageElement>> m_Pages;
     Engine::Geometry::CVector2 m_ScreenSize;
@@ -186,6 +195,8 @@ public:
     Engine::CRefPtr<Engine::Graphics::CFont> m_pTextFont;
     Engine::Geometry::CRect m_TextRect;
     Engine::CGameApplication* m_pApp = nullptr;
-    // The open request: the guide opens once the game part is free.
+
+private:
+    int32_t m_nCurrentPage = 0;
     bool m_bOpenRequest = false;
 };

@@ -633,9 +633,10 @@ void CPartLoader::CreateDialogs()
             if (m_game.GetEnvironment().GetLocaleManager().FindStringPtr(pKey) != nullptr)
                 pBar->SetTextTopMargin(m_game.m_pGameApp->GetLocaleInt(pKey));
         }
-        pBar->m_sprites.clear();
+        std::vector<Engine::Graphics::CSpriteInstance*> pictures;
         for (const char* pSprite : {"hint_dlg_left", "hint_dlg_middle", "hint_dlg_right"})
-            pBar->m_sprites.push_back(m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture(pSprite));
+            pictures.push_back(m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture(pSprite));
+        pBar->SetBarPictures(std::move(pictures));
     }
     const float fFps = m_game.m_pGameApp->GetGameSettings().GetFloat("quest_menu_button_animation_fps");
     for (int32_t nId : {HudIds::kMapButton, HudIds::kBookButton})

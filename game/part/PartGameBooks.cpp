@@ -70,11 +70,11 @@ CRefPtr<CQuestNoteBookDlg> CPartDialogSteps::CreateNotebookDialog(const CString&
     CRefPtr<CQuestNoteBookDlg> pDialog = BuildDialog<CQuestNoteBookDlg>(
         "dlg", m_game.m_resources.GetTextFont().Get(), nullptr, m_game.m_resources.GetNotebookPlace().Get());
     pDialog->SetChildText(1002, text);
-    pDialog->m_pNumberFont = m_game.m_resources.GetNumbersFont();
+    pDialog->SetNumberFont(m_game.m_resources.GetNumbersFont());
     if (m_game.m_pGameApp == nullptr || !m_game.m_pGameApp->IsTouchInputEnabled())
-        pDialog->m_pBookmark = m_game.m_resources.GetNotebookSprites()
-                                   ? m_game.m_resources.GetNotebookSprites()->GetAnimSpriteTexture("selected_tab")
-                                   : nullptr;
+        pDialog->SetBookmark(m_game.m_resources.GetNotebookSprites()
+                                 ? m_game.m_resources.GetNotebookSprites()->GetAnimSpriteTexture("selected_tab")
+                                 : nullptr);
     return pDialog;
 }
 
@@ -83,7 +83,7 @@ CRefPtr<CQuestGuideDlg> CPartDialogSteps::CreateGuideDialog(const CString& text)
     CRefPtr<CQuestGuideDlg> pDialog = BuildDialog<CQuestGuideDlg>("dlg", m_game.m_resources.GetTextFont().Get(),
                                                                   nullptr, m_game.m_resources.GetGuidePlace().Get());
     pDialog->SetChildText(1002, text);
-    pDialog->m_pPageFont = m_game.m_resources.GetFractionFont();
+    pDialog->SetPageFont(m_game.m_resources.GetFractionFont());
     return pDialog;
 }
 
@@ -108,20 +108,20 @@ void CPartGame::OpenNotebook()
     SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, true);
     SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, true);
     if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_windows.GetNotebook())
-        m_windows.GetNotebook()->m_nCurrentSection = 0;
+        m_windows.GetNotebook()->SelectSection(0);
     if (IsBusy()) {
         m_dialogs.RequestNotebookWhenFree();
         return;
     }
     // The request stands while the window is open; before the chapter's places are loaded it waits for them.
     if (m_windows.GetNotebook())
-        m_windows.GetNotebook()->m_bOpen = true;
+        m_windows.GetNotebook()->RequestOpen();
     if (!m_resources.GetNotebookPlace())
         return;
     SetBookButtonOpen(m_hud.GetHudDialog().Get(), true);
     m_dialogs.SetNotebook(m_dialogSteps.CreateNotebookDialog(CString()));
     m_dialogs.GetNotebook()->SetEffects(CPuzzleDlg::EFFECT_NONE, CPuzzleDlg::EFFECT_NONE);
-    m_dialogs.GetNotebook()->m_pNotebook = m_windows.GetNotebook();
+    m_dialogs.GetNotebook()->SetNotebook(m_windows.GetNotebook());
     m_dialogs.GetNotebook()->Refresh();
     m_dialogSteps.PlaceNotebookDialog();
     SetStyleBits(m_dialogs.GetNotebook().Get(), kBooksVisible, true);
@@ -136,7 +136,8 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         m_game.m_dialogs.TakeNotebookRequest();
         m_game.OpenNotebook();
     }
-    if (m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->m_bOpen && !m_game.m_dialogs.GetNotebook()) {
+    if (m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->IsOpenRequested() &&
+        !m_game.m_dialogs.GetNotebook()) {
         m_game.GetLocationHost().CancelInteraction(true, true, false, true);
         m_game.m_navigation.FinishFlights(fTime, fStep);
         m_game.OpenNotebook();
@@ -152,7 +153,7 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
         SetStyleBits(&dialog, kBooksVisible, false);
         if (m_game.m_windows.GetNotebook())
-            m_game.m_windows.GetNotebook()->m_bOpen = false;
+            m_game.m_windows.GetNotebook()->DropOpenRequest();
         dialog.Destroy();
         m_game.m_dialogs.SetNotebook(nullptr);
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
@@ -177,7 +178,7 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         const bool bInside = point.x >= area.left && point.x < area.left + (pBook->m_rcWindow.right - pBook->m_rcWindow.left) &&
                              point.y >= area.top && point.y < area.top + (pBook->m_rcWindow.bottom - pBook->m_rcWindow.top);
         if (!bInside) {
-            dialog.m_nNotebookResult = 0;
+            dialog.ForgetAnswer();
             SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
             m_game.PlayInterfaceSound("book_close");
             dialog.Hide();
@@ -185,10 +186,10 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
             return;
         }
     }
-    const int32_t nAnswer = m_game.m_hints.IsAutoHintNow() ? kClose : dialog.m_nNotebookResult;
+    const int32_t nAnswer = m_game.m_hints.IsAutoHintNow() ? kClose : dialog.GetAnswer();
     if (nAnswer == 0)
         return;
-    dialog.m_nNotebookResult = 0;
+    dialog.ForgetAnswer();
     SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
     switch (nAnswer) {
     case 1002:
@@ -206,7 +207,7 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         return;
     default:
         if (TabOfAnswer(nAnswer) >= 0 && m_game.m_windows.GetNotebook())
-            m_game.m_windows.GetNotebook()->m_nCurrentSection = TabOfAnswer(nAnswer);
+            m_game.m_windows.GetNotebook()->SelectSection(TabOfAnswer(nAnswer));
         break;
     }
     dialog.Refresh();
@@ -259,7 +260,7 @@ void CPartDialogSteps::OpenGuide()
                              : nullptr)
         pDesktop->SetFocus(m_game.m_dialogs.GetGuide().Get());
     m_game.m_dialogs.GetGuide()->SetEffects(CPuzzleDlg::EFFECT_NONE, CPuzzleDlg::EFFECT_NONE);
-    m_game.m_dialogs.GetGuide()->m_pGuide = m_game.m_windows.GetStrategyGuide();
+    m_game.m_dialogs.GetGuide()->SetGuide(m_game.m_windows.GetStrategyGuide());
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
     if (bTouch && m_game.m_pGameApp->GetDeviceProfile() != 3 && m_game.m_pGameApp->GetDeviceProfile() != 4)
         m_game.m_dialogs.GetGuide()->CreateScroller();
@@ -312,7 +313,7 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
         }
         return;
     }
-    if (guide.m_bOpenRequest && !m_game.m_dialogs.GetGuide()) {
+    if (guide.IsOpenRequested() && !m_game.m_dialogs.GetGuide()) {
         m_game.GetLocationHost().CancelInteraction(true, true, false, true);
         m_game.m_navigation.FinishFlights(fTime, fStep);
         OpenGuide();
@@ -325,7 +326,7 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
     Engine::Geometry::CPoint point = GetMousePoint();
     if (bTouchPhone)
-        point = {dialog.m_nTapX, dialog.m_nTapY};
+        point = dialog.GetTapPoint();
     // The page stands where the view moved it.
     const Engine::Geometry::CVector2 page = dialog.GetPagePosition();
     const Engine::Geometry::CVector2 pagePoint{static_cast<float>(point.x) - page.x, static_cast<float>(point.y) - page.y};
@@ -334,11 +335,11 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
     const bool bHit = pPage && pPage->HitTest(pagePoint, nTarget) && nTarget >= 0;
     if (bHit)
         m_game.m_pointer.Request(12);
-    const bool bRelease = bTouchPhone ? dialog.m_bTapped : WasLeftReleased();
-    if (bHit && bRelease && (!bTouch || dialog.m_bTapped)) {
-        if (guide.m_nCurrentPage == 0) {
+    const bool bRelease = bTouchPhone ? dialog.IsTapped() : WasLeftReleased();
+    if (bHit && bRelease && (!bTouch || dialog.IsTapped())) {
+        if (guide.GetCurrentPageIndex() == 0) {
             // A table entry leads to its chapter's first page.
-            guide.m_nCurrentPage = nTarget;
+            guide.OpenPage(nTarget);
             dialog.Open();
         } else {
             m_game.RunLoadingStep(true, false, -1, 0.0);
@@ -353,7 +354,7 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
     if (dialog.IsHidden()) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
         SetStyleBits(&dialog, kBooksVisible, false);
-        guide.m_bOpenRequest = false;
+        guide.DropOpenRequest();
         dialog.Destroy();
         m_game.m_dialogs.SetGuide(nullptr);
         SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
@@ -371,34 +372,18 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
         return;
 
     bBusy = true;
-    int32_t nAnswer = m_game.m_hints.IsAutoHintNow() ? kClose : dialog.m_nGuideResult;
+    int32_t nAnswer = m_game.m_hints.IsAutoHintNow() ? kClose : dialog.GetAnswer();
     if (nAnswer == 0 && IsClickOutsideControl(&dialog))
         nAnswer = kClose;
     if (nAnswer == 0)
         return;
-    dialog.m_nGuideResult = 0;
-    dialog.m_bTapped = false;
+    dialog.ForgetAnswer();
     SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
     bool bTurned = false;
     switch (nAnswer) {
-    case 1002:
-        if (guide.m_nCurrentPage > 0) {
-            --guide.m_nCurrentPage;
-            bTurned = true;
-        }
-        break;
-    case 1003:
-        if (guide.m_nCurrentPage + 1 < guide.m_nPageCount) {
-            ++guide.m_nCurrentPage;
-            bTurned = true;
-        }
-        break;
-    case 1102:
-        if (guide.m_nCurrentPage > 0) {
-            guide.m_nCurrentPage = 0;
-            bTurned = true;
-        }
-        break;
+    case 1002: bTurned = guide.TurnBack(); break;
+    case 1003: bTurned = guide.TurnForward(); break;
+    case 1102: bTurned = guide.TurnToContents(); break;
     case kClose:
         m_game.PlayInterfaceSound("book_close");
         dialog.Hide();

@@ -474,7 +474,7 @@ bool CPartNavigation::PrepareLocationChange(double fNow, double fStep)
     if (m_game.m_hud.GetMenuButtonDialog())
         m_game.m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();
     // The books and a message stay on screen over the change, so it waits for them.
-    return !(m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->m_bOpen) &&
+    return !(m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->IsOpenRequested()) &&
            !m_game.m_dialogs.GetNotebook() && !m_game.m_dialogs.GetGuide() && !m_game.m_dialogs.GetGuidePicture() &&
            !m_game.IsLive(m_game.m_dialogs.GetCharacter().Get());
 }

@@ -60,7 +60,7 @@ void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageContro
                 Engine::DynamicCast<CPuzzleStatic>(m_game.m_dialogs.GetCharacter()->GetChildByID(1006).Get())) {
             auto* pSprite = pAvatar != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pAvatar->GetObject())
                                                : nullptr;
-            pPicture->m_pSprite = pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
+            pPicture->SetPicture(pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr);
         }
         CRefPtr<Controls::CBaseControl> pSkip = m_game.m_dialogs.GetCharacter()->GetChildByID(1003);
         pSkip->SetFontRecursive(m_game.m_resources.GetSkipFont().Get(), true);

@@ -243,7 +243,7 @@ void CQuestLogicObjectChapter3CodeLock::OnStartPressed()
     m_nFailures = 0;
     Engine::CRefPtr<CNotebook> pNotebook = m_pPartGame->GetNotebook();
     if (pNotebook) {
-        pNotebook->m_nCurrentSection = 1;
+        pNotebook->SelectSection(1);
         if (const Engine::CRefPtr<CNotebookSection> pSection = pNotebook->GetCurrentSection()) {
             const int32_t nPage = pSection->IndexOfPage("tavern_book");
             if (nPage >= 0)

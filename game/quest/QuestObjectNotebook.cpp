@@ -65,7 +65,7 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
         if (const Engine::CRefPtr<CNotebookSection> pOpen = pNotebook->GetCurrentSection())
             pOpen->ShowNewestSpread();
         if (!m_bDontShowNotebook)
-            pNotebook->m_bOpen = true;
+            pNotebook->RequestOpen();
         const Engine::CRefPtr<CQuestMenuDlg>& pHud = m_pPartGame->GetHud().GetHudDialog();
         const Engine::CRefPtr<Engine::Controls::CBaseControl> pButton =
             m_bShowNotebookGlim && pHud ? pHud->FindChild(kObjectNotebookBookButton) : nullptr;
@@ -79,11 +79,11 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
         }
     }
     if ((nFlags & kObjectNotebookHide) != 0)
-        pNotebook->m_bOpen = false;
+        pNotebook->DropOpenRequest();
 
     int32_t nValue = 0;
     if (ReadIntProperty(properties, "SetNoteBookLayer", nValue))
-        pNotebook->m_nCurrentSection = nValue;
+        pNotebook->SelectSection(nValue);
     if (ReadIntProperty(properties, "SetNoteBookPage", nValue))
         if (const Engine::CRefPtr<CNotebookSection> pChosen = pNotebook->GetCurrentSection())
             pChosen->m_nSpread = nValue;

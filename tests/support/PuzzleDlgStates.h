@@ -3,6 +3,8 @@
 // lead there, or answered without the press that answers it. Every use marks a test still to be rewritten to reach
 // the state the way the program does.
 
+#include "game/dialogs/GuideDlg.h"
+#include "game/dialogs/NoteBookDlg.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestDialogs.h"
 
@@ -22,4 +24,7 @@ public:
     }
     // The game's menu answers as if its button of the id had been pressed.
     static void AnswerMenuButton(CQuestMenuButtonDlg& dialog, int32_t nID) { dialog.m_nMenuButtonResult = nID; }
+    // The notebook or the guide answers as if its button of the id had been pressed.
+    static void AnswerNotebook(CQuestNoteBookDlg& dialog, int32_t nID) { dialog.m_nNotebookResult = nID; }
+    static void AnswerGuide(CQuestGuideDlg& dialog, int32_t nID) { dialog.m_nGuideResult = nID; }
 };

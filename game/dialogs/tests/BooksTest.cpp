@@ -71,7 +71,7 @@ TEST(Notebook, SpreadsMoveByTwoWhileTheLeftPageStaysWithinThePages)
     EXPECT_FALSE(notebook.PrevSpread());
     EXPECT_EQ(pSection->m_nSpread, 0);
     // No open section: nothing moves.
-    notebook.m_nCurrentSection = 3;
+    notebook.SelectSection(3);
     EXPECT_FALSE(notebook.NextSpread());
 }
 
@@ -130,9 +130,9 @@ TEST_F(NotebookPlace, EveryLayerButTheDialogsIsASection)
     EXPECT_STREQ(pNotebook->GetSectionAt(0)->m_sName.CStr(), "spells");
     EXPECT_STREQ(pNotebook->GetSectionAt(1)->m_sName.CStr(), "notes");
     pNotebook->SelectSectionByName("notes");
-    EXPECT_EQ(pNotebook->m_nCurrentSection, 1);
+    EXPECT_EQ(pNotebook->GetCurrentSectionIndex(), 1);
     pNotebook->SelectSectionByName("dlg");
-    EXPECT_EQ(pNotebook->m_nCurrentSection, 1);
+    EXPECT_EQ(pNotebook->GetCurrentSectionIndex(), 1);
 }
 
 TEST_F(NotebookPlace, TheSaveHoldsTheOpenSectionAndEachSectionsPagesAndLoadingLaysThemOut)
@@ -140,14 +140,14 @@ TEST_F(NotebookPlace, TheSaveHoldsTheOpenSectionAndEachSectionsPagesAndLoadingLa
     const CRefPtr<CNotebook> pNotebook = Make();
     pNotebook->GetSectionAt(0)->AddPage("ab");
     pNotebook->GetSectionAt(0)->AddPage("cd");
-    pNotebook->m_nCurrentSection = 1;
+    pNotebook->SelectSection(1);
     const std::vector<uint8_t> bytes = Save(*pNotebook);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2, 0x61, 0x62, 2, 0x63, 0x64,
                                            0, 0, 0, 0, 0, 0, 0, 0}));
 
     const CRefPtr<CNotebook> pRestored = Make();
     Load(*pRestored, bytes);
-    EXPECT_EQ(pRestored->m_nCurrentSection, 1);
+    EXPECT_EQ(pRestored->GetCurrentSectionIndex(), 1);
     const CRefPtr<CNotebookSection> pSpells = pRestored->GetSectionAt(0);
     ASSERT_EQ(pSpells->GetPageCount(), 2);
     EXPECT_EQ(pSpells->m_nAddParity, 0);
@@ -396,8 +396,8 @@ TEST_F(BookDialogs, TheNotebookNumbersItsSpreadAndBlocksTheOpenTabOnly)
         pNotebook->AddSection(pName);
     const CRefPtr<CNotebookPage> pPage = pNotebook->GetSectionAt(2)->AddPage("p");
     pPage->AddTextBlock("Hello", {1, 2, 3, 4}, 5);
-    pNotebook->m_nCurrentSection = 2;
-    pDialog->m_pNotebook = pNotebook;
+    pNotebook->SelectSection(2);
+    pDialog->SetNotebook(pNotebook);
     pDialog->Refresh();
     EXPECT_STREQ(pDialog->FindChild(1013)->GetText().CStr(), "1");
     EXPECT_STREQ(pDialog->FindChild(1014)->GetText().CStr(), "2");
@@ -422,7 +422,7 @@ TEST_F(BookDialogs, TheNotebookNumbersItsSpreadAndBlocksTheOpenTabOnly)
     // Answers go to the notebook's own result.
     pDialog->FindChild(1006)->SetFocus();
     EXPECT_TRUE(pDialog->OnCommand(1006, 0));
-    EXPECT_EQ(pDialog->m_nNotebookResult, 1006);
+    EXPECT_EQ(pDialog->GetAnswer(), 1006);
     EXPECT_EQ(pDialog->GetResult(), 0);
 }
 
@@ -445,7 +445,7 @@ TEST_F(BookDialogs, TheGuideNumbersItsPageThroughTheLocaleText)
             new CStrategyGuide(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &game.GetLocaleManager()));
         files.Reset();
     }
-    pDialog->m_pGuide = pGuide;
+    pDialog->SetGuide(pGuide);
     EXPECT_EQ(ErrorOf([&] { pDialog->Open(); }),
               "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'STRATEGY_GUIDE_PAGE'");
     TestSupport::CRecordingPartGame numbered;

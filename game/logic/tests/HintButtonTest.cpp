@@ -130,9 +130,9 @@ TEST_F(HintButton, APuzzlesTextHintOpensTheNotebookOnItsPage)
     Puzzle([](CQuestHintList& list) { list.AddTextHint(2, "THIRD"); });
 
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "OpenNotebook"}));
-    EXPECT_EQ(m_game.GetNotebook()->m_nCurrentSection, 1);
+    EXPECT_EQ(m_game.GetNotebook()->GetCurrentSectionIndex(), 1);
     EXPECT_EQ(pSection->m_nSpread, 2);
-    EXPECT_TRUE(m_game.GetNotebook()->m_bOpen);
+    EXPECT_TRUE(m_game.GetNotebook()->IsOpenRequested());
 }
 
 TEST_F(HintButton, APuzzlesTargetHintPutsTheWaitingCoinForThePlayer)

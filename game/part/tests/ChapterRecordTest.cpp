@@ -530,7 +530,7 @@ TEST_F(ChapterRecord, TheAchievementsNotebookAndInventoryRecordsRoundTripAndRefu
     CNotebook notebook;
     notebook.AddSection("notes")->AddPage("p1");
     notebook.GetSectionAt(0)->AddPage("p22");
-    notebook.m_nCurrentSection = 0;
+    notebook.SelectSection(0);
     const std::vector<uint8_t> pages = save([&](CArchive& a) { notebook.Serialize(a); });
     EXPECT_EQ(pages, CByteWriter().I32(0).I32(0).U32(2).U8(2).Bytes("p1").U8(3).Bytes("p22").Data());
     CNotebook book;

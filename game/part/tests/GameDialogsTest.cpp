@@ -57,8 +57,8 @@ public:
     void Refresh() override
     {
         CQuestNoteBookDlg::Refresh();
-        const CRefPtr<CNotebookSection> pSection = m_pNotebook->GetCurrentSection();
-        BookCalls().push_back("notebook tab " + std::to_string(m_pNotebook->m_nCurrentSection) + " page " +
+        const CRefPtr<CNotebookSection> pSection = GetNotebook()->GetCurrentSection();
+        BookCalls().push_back("notebook tab " + std::to_string(GetNotebook()->GetCurrentSectionIndex()) + " page " +
                               std::to_string(pSection ? pSection->m_nSpread : -1));
     }
 };
@@ -69,7 +69,7 @@ public:
     void Open() override
     {
         CQuestGuideDlg::Open();
-        BookCalls().push_back("guide page " + std::to_string(m_pGuide->m_nCurrentPage));
+        BookCalls().push_back("guide page " + std::to_string(GetGuide()->GetCurrentPageIndex()));
     }
 };
 
@@ -501,7 +501,8 @@ TEST_F(GameDialogs, AWideOneFramePictureShowsAtHalfScaleOnlyOnTheSmallestTouchDe
         EXPECT_FLOAT_EQ(pPicture->m_fScalePulse, 0.1f * c.fScale) << label;
         EXPECT_TRUE(pPicture->m_bAnimated);
         const auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pPicture->m_pPlaceObject);
-        EXPECT_EQ(pSprite != nullptr ? pSprite->GetSpriteInstance() : pPicture->m_pSprite, object.GetPictureInstance());
+        EXPECT_EQ(pSprite != nullptr ? pSprite->GetSpriteInstance() : pPicture->GetPicture(),
+                  object.GetPictureInstance());
         pDialog->Destroy();
     }
 }
@@ -1082,7 +1083,7 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
     bool bBusy = false;
     const auto answer = [&](int32_t nAnswer) {
         ListSoundsFromNow();
-        part.GetDialogs().GetNotebook()->m_nNotebookResult = nAnswer;
+        CPuzzleDlgStates::AnswerNotebook(*part.GetDialogs().GetNotebook(), nAnswer);
         part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
         return std::make_pair(section.m_nSpread, Sounds());
     };
@@ -1097,9 +1098,9 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
 
     BookCalls().clear();
     for (const auto& [nAnswer, nTab] : {std::pair{1006, 0}, std::pair{1008, 1}, std::pair{1005, 2}, std::pair{1007, 3}}) {
-        part.GetDialogs().GetNotebook()->m_nNotebookResult = nAnswer;
+        CPuzzleDlgStates::AnswerNotebook(*part.GetDialogs().GetNotebook(), nAnswer);
         part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
-        EXPECT_EQ(part.GetNotebook()->m_nCurrentSection, nTab) << nAnswer;
+        EXPECT_EQ(part.GetNotebook()->GetCurrentSectionIndex(), nTab) << nAnswer;
     }
     EXPECT_EQ(BookCalls(), (CStrings{"notebook tab 0 page 0", "notebook tab 1 page 0", "notebook tab 2 page 0",
                                      "notebook tab 3 page -1"}));
@@ -1186,17 +1187,17 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     static_cast<CGuideTocPage&>(*guide.GetPageAt(0)).m_Entries = {{1, "Chapter", {90.0f, 90.0f, 110.0f, 110.0f}}};
     SetMouse(100, 100, false, true);
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
-    EXPECT_EQ(guide.m_nCurrentPage, 1);
+    EXPECT_EQ(guide.GetCurrentPageIndex(), 1);
     EXPECT_EQ(part.GetPointer().GetKind(), 12);
     SetMouse(100, 100, false, false);
     ListSoundsFromNow();
-    part.GetDialogs().GetGuide()->m_nGuideResult = 1003;
+    CPuzzleDlgStates::AnswerGuide(*part.GetDialogs().GetGuide(), 1003);
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
-    EXPECT_EQ(guide.m_nCurrentPage, 1);
+    EXPECT_EQ(guide.GetCurrentPageIndex(), 1);
     EXPECT_EQ(Sounds(), CStrings{});
-    part.GetDialogs().GetGuide()->m_nGuideResult = 1102;
+    CPuzzleDlgStates::AnswerGuide(*part.GetDialogs().GetGuide(), 1102);
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
-    EXPECT_EQ(guide.m_nCurrentPage, 0);
+    EXPECT_EQ(guide.GetCurrentPageIndex(), 0);
     EXPECT_EQ(Sounds(), (CStrings{"page_turn"}));
 }
 

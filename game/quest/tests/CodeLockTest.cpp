@@ -189,11 +189,11 @@ TEST_F(CodeLockTest, TheThirdWrongValidationOpensTheNotebookAtItsPageAndCountsAg
         Mouse(510, 310, true, false);
         Step();
         EXPECT_EQ(lock.m_nFailures, i % 3) << i;
-        EXPECT_EQ(m_part.GetNotebook()->m_bOpen, i == 3) << i;
+        EXPECT_EQ(m_part.GetNotebook()->IsOpenRequested(), i == 3) << i;
         Mouse(510, 310, false, true);
         Wait(2.2);
     }
-    EXPECT_EQ(m_part.GetNotebook()->m_nCurrentSection, 1);
+    EXPECT_EQ(m_part.GetNotebook()->GetCurrentSectionIndex(), 1);
     EXPECT_EQ(pSection->m_nSpread, 2);
     EXPECT_EQ(Sounds().back(), "fx location:chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate");
     EXPECT_FALSE(lock.m_bCompleted);

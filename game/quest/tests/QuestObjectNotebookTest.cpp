@@ -83,15 +83,15 @@ TEST_F(NotebookObject, AShownObjectAddsItsGroupToItsLayersSectionAndOpensItAtThe
     EXPECT_STREQ(page.m_sName.CStr(), "letter");
     EXPECT_EQ(page.m_BlockTexts, (std::vector<CString>{"A note"}));
     ASSERT_EQ(page.m_Graphics.size(), 1u);
-    EXPECT_EQ(m_pNotebook->m_nCurrentSection, 1);
+    EXPECT_EQ(m_pNotebook->GetCurrentSectionIndex(), 1);
     EXPECT_EQ(pNotes->m_nSpread, 2);
-    EXPECT_TRUE(m_pNotebook->m_bOpen);
+    EXPECT_TRUE(m_pNotebook->IsOpenRequested());
 
     // Activated again: the page is there already and gets nothing more; a hide closes the notebook.
     Activate(*pLetter, 0x04);
     EXPECT_EQ(pNotes->GetPageCount(), 3);
     EXPECT_EQ(pNotes->GetPageAt(2)->m_BlockTexts.size(), 1u);
-    EXPECT_FALSE(m_pNotebook->m_bOpen);
+    EXPECT_FALSE(m_pNotebook->IsOpenRequested());
 }
 
 TEST_F(NotebookObject, ItsPropertiesChooseThePageTheSectionAndTheSpreadAndMayKeepTheNotebookShut)
@@ -106,8 +106,8 @@ TEST_F(NotebookObject, ItsPropertiesChooseThePageTheSectionAndTheSpreadAndMayKee
     Activate(*pLetter, 0x08);
     EXPECT_EQ(pNotes->GetPageCount(), 1);
     EXPECT_EQ(pNotes->GetPageAt(0)->m_BlockTexts, (std::vector<CString>{"A note"}));
-    EXPECT_FALSE(m_pNotebook->m_bOpen);
-    EXPECT_EQ(m_pNotebook->m_nCurrentSection, 0);
+    EXPECT_FALSE(m_pNotebook->IsOpenRequested());
+    EXPECT_EQ(m_pNotebook->GetCurrentSectionIndex(), 0);
     EXPECT_EQ(m_pNotebook->GetSectionAt(0)->m_nSpread, 4);
 }
 
@@ -116,16 +116,16 @@ TEST_F(NotebookObject, ALayerWithoutASectionGivesNoPageAndAnObjectThatIsNoGroupT
     auto pBox = Object("box", PlaceLayer(1));
     Activate(*pBox, 0x08);
     EXPECT_TRUE(m_pNotebook->IsEmpty());
-    EXPECT_TRUE(m_pNotebook->m_bOpen);
+    EXPECT_TRUE(m_pNotebook->IsOpenRequested());
     auto pLoose = Object("loose", PlaceLayer(0));
     EXPECT_EQ(TestSupport::ErrorOf([&] { Activate(*pLoose, 0x08); }),
               "Incompatible region type in 'loose', GroupObject requested");
     // An object without the NoteBook flag leaves the notebook alone.
     auto pPlain = Object("letter", PlaceLayer(0));
     pPlain->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bNoteBook = false; });
-    m_pNotebook->m_bOpen = false;
+    m_pNotebook->DropOpenRequest();
     Activate(*pPlain, 0x08);
-    EXPECT_FALSE(m_pNotebook->m_bOpen);
+    EXPECT_FALSE(m_pNotebook->IsOpenRequested());
     EXPECT_TRUE(m_pNotebook->IsEmpty());
 }
 

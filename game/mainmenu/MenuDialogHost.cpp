@@ -254,8 +254,8 @@ void CMenuDialogHost::DrawControl(CBaseControl* pControl, bool bUseTransform, bo
                 continue;
             }
             ApplyAppearEffect(*pGraphics, pExt, nWidth, nHeight, nullptr);
-            if (pExt->m_bUnderlay && pExt->m_fUnderlayLevel > 0.001f)
-                DrawWithUnderlay(*pChild, pExt->m_fUnderlayLevel, fBelowAlpha, nWidth, nHeight);
+            if (pExt->HasUnderlay() && pExt->GetUnderlayLevel() > 0.001f)
+                DrawWithUnderlay(*pChild, pExt->GetUnderlayLevel(), fBelowAlpha, nWidth, nHeight);
             else
                 DrawNow(*pChild);
             ResetView(*pGraphics);

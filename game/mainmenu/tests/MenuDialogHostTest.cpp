@@ -196,7 +196,7 @@ protected:
             pDialog->m_nStyle |= STYLE_VISIBLE;
             pDialog->m_fAlpha = 1.0f;
         }
-        m_pChild->m_bUnderlay = true;
+        m_pChild->SetUnderlay(true);
     }
     // The quads that cover the whole screen.
     std::vector<TestSupport::SDrawnQuad> ScreenFills() const
@@ -215,7 +215,7 @@ protected:
 TEST_F(MenuDialogHostDrawing, AnUnderlayDarkensTheScreenBelowAChildInProportionToItsLevel)
 {
     TestSupport::CGraphics_Null& graphics = m_app.Graphics();
-    m_pChild->m_fUnderlayLevel = 0.5f;
+    m_pChild->SetUnderlayLevel(0.5f);
     graphics.ClearCalls();
     graphics.SetGlobalAlpha(0.3f);
     Engine::Geometry::CMatrix23 shifted = Engine::Geometry::CMatrix23::Identity();
@@ -234,18 +234,18 @@ TEST_F(MenuDialogHostDrawing, AnUnderlayDarkensTheScreenBelowAChildInProportionT
     EXPECT_FLOAT_EQ(graphics.GetGlobalAlpha(), 1.0f);
 
     // Too faint a level draws no underlay; neither does a control without the flag.
-    m_pChild->m_fUnderlayLevel = 0.001f;
+    m_pChild->SetUnderlayLevel(0.001f);
     graphics.ClearCalls();
     m_pHost->DrawControl(m_pParent.Get(), false, false, Engine::Geometry::CMatrix23::Identity());
     EXPECT_TRUE(ScreenFills().empty());
-    m_pChild->m_fUnderlayLevel = 1.0f;
-    m_pChild->m_bUnderlay = false;
+    m_pChild->SetUnderlayLevel(1.0f);
+    m_pChild->SetUnderlay(false);
     graphics.ClearCalls();
     m_pHost->DrawControl(m_pParent.Get(), false, false, Engine::Geometry::CMatrix23::Identity());
     EXPECT_TRUE(ScreenFills().empty());
 
     // The whole pass lets the desktop draw the control at once, with no underlay of its own.
-    m_pChild->m_bUnderlay = true;
+    m_pChild->SetUnderlay(true);
     graphics.ClearCalls();
     m_pHost->DrawControl(m_pParent.Get(), false, true, shifted);
     EXPECT_TRUE(ScreenFills().empty());

@@ -156,7 +156,7 @@ void CMainMenuState::DrawTrophyRoom()
         CMenuDialog* pPopup = GetDialog(eDialog);
         if (!IsShownDialog(pPopup))
             continue;
-        pPopup->m_fUnderlayLevel = pPopup->m_bFading ? std::clamp(pPopup->m_fAlpha, 0.0f, 1.0f) : 1.0f;
+        pPopup->SetUnderlayLevel(pPopup->m_bFading ? std::clamp(pPopup->m_fAlpha, 0.0f, 1.0f) : 1.0f);
         m_pHost->DrawControl(pPopup, false, true, identity);
     }
     pGraphics->SetGlobalAlpha(1.0f);

@@ -213,7 +213,7 @@ void CMainMenuState::CreateDialogRow(EDialog eDialog, PlaceSDK::CPlaceFile* pPla
     CRefPtr<CMenuDialog> pDialog = m_pHost->CreateDialog(row.pLayer, pParent, pPlace, true);
     if (row.bMainMenuFont)
         pDialog->SetFontRecursive(GetFont(FONT_MAIN_MENU), false);
-    pDialog->m_bAnimatedDraw = row.bFadeAlpha;
+    pDialog->SetAnimatedDraw(row.bFadeAlpha);
     m_dialogs[static_cast<size_t>(eDialog)] = pDialog;
 }
 
@@ -310,12 +310,11 @@ void CMainMenuState::Load()
                 GetPlaceFile(pResources->GetPlaceFiles(), "place/achievments.place");
             for (EDialog eDialog : {DLG_ACHIEVEMENTS, DLG_ACHIEVEMENT_VIEW, DLG_ACHIEVEMENT_POST})
                 CreateDialogRow(eDialog, pAchievements.Get());
-            GetDialog(DLG_ACHIEVEMENT_VIEW)->m_bWholeScreen = true;
+            GetDialog(DLG_ACHIEVEMENT_VIEW)->CoverWholeScreen(0);
         }
         for (EDialog eDialog : {DLG_TROPHY_ROOM, DLG_TROPHY_BUY, DLG_TROPHY_ERROR})
             CreateDialogRow(eDialog, pResources->GetTrophyMenuPlace());
-        GetDialog(DLG_TROPHY_ROOM)->m_bWholeScreen = true;
-        GetDialog(DLG_TROPHY_ROOM)->m_nAnchorMode = 2;
+        GetDialog(DLG_TROPHY_ROOM)->CoverWholeScreen(2);
         for (EDialog eDialog : {DLG_NAME_ERROR, DLG_INSTALL_RESULT, DLG_EXIT})
             CreateDialogRow(eDialog, nullptr);
 

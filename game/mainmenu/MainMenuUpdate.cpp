@@ -211,7 +211,7 @@ void CMainMenuState::Update(double fTime, double fElapsed)
     CMenuDialog* pAchievementView = GetDialog(DLG_ACHIEVEMENT_VIEW);
     if (bPress && IsSettled(pAchievements) && !UpdateIsShownDialog(pAchievementView) && pCurrent != nullptr &&
         !ContainsPoint(pAchievements->GetScreenOffset(), mouse.m_x, mouse.m_y))
-        pCurrent->m_nResult = 2220;
+        pCurrent->Answer(2220);
 
     if (bSecretWorld && bPress) {
         PlayBonusChapter();
@@ -237,11 +237,11 @@ void CMainMenuState::Update(double fTime, double fElapsed)
 
     if (pApp->IsAutoPlayActive()) {
         if (m_nCurrentCommand == CMD_IDLE && pMain != nullptr)
-            pMain->m_nResult = 1001;
+            pMain->Answer(1001);
         if (IsSettled(pGameMode) && !m_bAutoPlayGameMode && m_nCurrentCommand == CMD_PLAY && pProfile != nullptr &&
             !pProfile->m_bGameModeChosen) {
             m_bAutoPlayGameMode = true;
-            pGameMode->m_nResult = 1506;
+            pGameMode->Answer(1506);
         }
     }
 
@@ -249,7 +249,7 @@ void CMainMenuState::Update(double fTime, double fElapsed)
     // "backDlg" stands beside the dialogs and is never the host's current one: its way back out of the chapter view
     // is read from it here.
     if (CMenuDialog* pBack = GetDialog(DLG_BACK); pBack != nullptr && nId < 0)
-        nId = std::exchange(pBack->m_nResult, -1);
+        nId = pBack->TakeResult();
     const bool bAchievementIcon = nId >= 2221 && nId <= 2238;
     if (!bAchievementIcon && m_bRaiseAchievements) {
         m_bRaiseAchievements = false;

@@ -145,7 +145,7 @@ void CMenuDialogHost::OpenDialog(CMenuDialog* pDialog, bool bFade, double fDelay
         pOpened->m_fAlpha = 1.0f;
         pOpened->m_nStyle |= STYLE_VISIBLE;
     }
-    pOpened->m_bPassClicksDown = false;
+    pOpened->SetPassClicksDown(false);
     Track(*pOpened);
 }
 
@@ -189,17 +189,17 @@ int32_t CMenuDialogHost::TakeClickedId()
     CMenuDialog* pCurrent = LiveDialog(m_pCurrent);
     if (pCurrent == nullptr)
         return -1;
-    const int32_t nId = std::exchange(pCurrent->m_nResult, -1);
-    if (!pCurrent->m_bPassClicksDown || nId >= 0)
+    const int32_t nId = pCurrent->TakeResult();
+    if (!pCurrent->PassesClicksDown() || nId >= 0)
         return nId;
     for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
         CMenuDialog* pBelow = LiveDialog(*it);
         if (pBelow == nullptr)
             continue;
-        const int32_t nBelowId = std::exchange(pBelow->m_nResult, -1);
+        const int32_t nBelowId = pBelow->TakeResult();
         if (nBelowId >= 0)
             return nBelowId;
-        if (!pBelow->m_bPassClicksDown)
+        if (!pBelow->PassesClicksDown())
             break;
     }
     return -1;
@@ -254,8 +254,8 @@ void CMenuDialogHost::DrawControl(CBaseControl* pControl, bool bUseTransform, bo
                 continue;
             }
             ApplyAppearEffect(*pGraphics, pExt, nWidth, nHeight, nullptr);
-            if (pExt->m_bUnderlay && pExt->m_fUnderlayLevel > 0.001f)
-                DrawWithUnderlay(*pChild, pExt->m_fUnderlayLevel, fBelowAlpha, nWidth, nHeight);
+            if (pExt->HasUnderlay() && pExt->GetUnderlayLevel() > 0.001f)
+                DrawWithUnderlay(*pChild, pExt->GetUnderlayLevel(), fBelowAlpha, nWidth, nHeight);
             else
                 DrawNow(*pChild);
             ResetView(*pGraphics);

@@ -587,7 +587,7 @@ void CPartLoader::CreateDialogs()
         if (!pDialog)
             throw Engine::CException("CPartGame::LoadChapter(...) : FAILED : Layer '%s' is no menu dialog", pLayer);
         pDialog->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
-        pDialog->m_bDarken = bDarken;
+        pDialog->SetDarken(bDarken);
         return pDialog;
     };
     CRefPtr<CMenuDialog> pRoom = menuDialog(*m_game.m_resources.GetTrophyMenuPlace(), "TrophyRoomDlg", false);
@@ -653,7 +653,7 @@ void CPartLoader::CreateDialogs()
     m_game.m_hud.GetTrophyRoom()->SetDialogFont(m_game.m_resources.GetDialogFont().Get());
     m_game.m_hud.GetTrophyRoom()->SetTextFont(m_game.m_resources.GetTextFont().Get());
     m_game.m_hud.GetTrophyRoom()->SetGameSprites(m_game.m_resources.GetGameSprites().Get());
-    m_game.m_hud.GetTrophyRoomDialog()->m_pOwner = &m_game;
+    m_game.m_hud.GetTrophyRoomDialog()->SetOwner(&m_game);
 
     m_game.m_hud.SetMenuButtonDialog(CRefPtr<CQuestMenuButtonDlg>(Engine::DynamicCast<CQuestMenuButtonDlg>(
         BuildLayerControls(m_game.m_pGameApp, *m_game.m_resources.GetGamePlace(), "menubutton").Get())));

@@ -148,7 +148,7 @@ void CPartDialogSteps::UpdateOptionsDialog()
     if (!m_game.m_dialogs.GetOptions())
         return;
     CQuestOptionsDlg& dialog = *m_game.m_dialogs.GetOptions();
-    const int32_t nPressed = dialog.m_nResult;
+    const int32_t nPressed = dialog.GetResult();
     if (nPressed != 1500 && nPressed != 1501)
         return;
     if (dialog.IsShown()) {

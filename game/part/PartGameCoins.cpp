@@ -229,13 +229,13 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
             m_game.m_hud.GetTrophyRoom()->ClearPendingTrophy();
         }
         if (!bSubDialog) {
-            if (pRoom->m_nResult != -1) {
-                pRoom->m_nResult = -1;
+            if (pRoom->GetResult() != -1) {
+                pRoom->ClearResult();
                 pRoom->Close();
             }
         } else {
-            if (IsDialogShown(pBuy) && pBuy->m_nResult != -1) {
-                if (pBuy->m_nResult == 2010) {
+            if (IsDialogShown(pBuy) && pBuy->GetResult() != -1) {
+                if (pBuy->GetResult() == 2010) {
                     const Engine::CString name = m_game.m_hud.GetTrophyRoom()->BuyTrophy();
                     Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
                     if (pBank && pBank->HasSample("trophy_buy"))
@@ -243,11 +243,11 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
                     if (m_game.m_resources.GetTrophyRoomPlace() && !name.IsEmpty())
                         CSceneTimeline::AddEntry(m_game, name.CStr(), *m_game.m_resources.GetTrophyRoomPlace());
                 }
-                pBuy->m_nResult = -1;
+                pBuy->ClearResult();
                 pBuy->Close();
             }
-            if (IsDialogShown(pError) && pError->m_nResult != -1) {
-                pError->m_nResult = -1;
+            if (IsDialogShown(pError) && pError->GetResult() != -1) {
+                pError->ClearResult();
                 pError->Close();
             }
         }
@@ -285,7 +285,7 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
     }
 
     if (IsDialogShown(pAchievements) && !pAchievements->m_bFading) {
-        int32_t r = pAchievements->m_nResult;
+        int32_t r = pAchievements->GetResult();
         if (!IsDialogShown(pInfo) && m_game.IsMouseButtonPressed(0)) {
             int32_t x = 0;
             int32_t y = 0;
@@ -295,7 +295,7 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
                 r = 2220;
         }
         if (r != -1) {
-            pAchievements->m_nResult = -1;
+            pAchievements->ClearResult();
             if (r == 2220) {
                 pAchievements->Close();
                 if (pRoom != nullptr)
@@ -316,8 +316,8 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
         }
     }
 
-    if (IsDialogShown(pInfo) && !pInfo->m_bFading && pInfo->m_nResult != -1) {
-        pInfo->m_nResult = -1;
+    if (IsDialogShown(pInfo) && !pInfo->m_bFading && pInfo->GetResult() != -1) {
+        pInfo->ClearResult();
         pInfo->Close();
         if (pAchievements != nullptr)
             pAchievements->m_nStyle &= ~Engine::Controls::STYLE_INPUT_BLOCKED;

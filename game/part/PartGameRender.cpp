@@ -231,7 +231,7 @@ void CPartRenderer::Render()
 
     // 1. The trophy room.
     const bool bRoomShown = m_game.m_hud.GetTrophyRoomDialog() && m_game.m_hud.GetTrophyRoomDialog()->IsShown();
-    const bool bSeeThrough = bRoomShown && m_game.m_hud.GetTrophyRoomDialog()->m_bSeeThrough;
+    const bool bSeeThrough = bRoomShown && m_game.m_hud.GetTrophyRoomDialog()->IsSeeThrough();
 
     // 2. Clear, unless a still puzzle keeps the last frame (touch input only).
     const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();

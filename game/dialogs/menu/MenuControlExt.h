@@ -89,12 +89,18 @@ public:
     // --- The underlay the main menu's dialog host draws below the control ---
     // With the flag, a level above 0.001 darkens the whole screen below the control (level times the game's
     // "DIALOG_BELOW_BLACK_ALPHA").
-    bool m_bUnderlay = false;
-    float m_fUnderlayLevel = 0.0f;
+    void SetUnderlay(bool bUnderlay) { m_bUnderlay = bUnderlay; }
+    bool HasUnderlay() const { return m_bUnderlay; }
+    void SetUnderlayLevel(float fLevel) { m_fUnderlayLevel = fLevel; }
+    float GetUnderlayLevel() const { return m_fUnderlayLevel; }
 
 protected:
     // The margins added to a measured size when asked.
     Engine::Geometry::CPoint AddMargins(Engine::Geometry::CPoint size, bool bWithMargins) const;
+
+private:
+    bool m_bUnderlay = false;
+    float m_fUnderlayLevel = 0.0f;
 };
 
 // The text-layout flags of the menu controls' alignment bits ("top" 0x01, "bottom" 0x02, "left" 0x04, "right" 0x08,

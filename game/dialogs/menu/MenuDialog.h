@@ -4,6 +4,8 @@
 // input while it fades, pops or shrinks about its centre while it appears, and keeps the id of the child that
 // answered.
 
+#include <utility>
+
 #include "engine/controls/Dialog.h"
 #include "engine/core/Point.h"
 #include "game/dialogs/menu/MenuControlExt.h"
@@ -47,36 +49,61 @@ public:
     bool IsClosing() const { return m_bFading && !m_bFadingIn; }
 
     // 0 pop, 1 shrink, 2 fade only.
-    int32_t m_nAppearKind = 0;
+    void SetAppearKind(int32_t nKind) { m_nAppearKind = nKind; }
+    int32_t GetAppearKind() const { return m_nAppearKind; }
     bool m_bHideWhenFaded = true;
     // The id of the control that answered; -1 while none.
-    int32_t m_nResult = -1;
+    int32_t GetResult() const { return m_nResult; }
+    // Answers as if the child nID had sent its command.
+    void Answer(int32_t nID) { m_nResult = nID; }
+    void ClearResult() { m_nResult = -1; }
+    // The answer, cleared.
+    int32_t TakeResult() { return std::exchange(m_nResult, -1); }
     double m_dFadeDelay = 0.0;
     // An object of the owner marked while the dialog fades; nothing here sets it.
     Engine::CRefPtr<Engine::CReferenced> m_pLinked;
-    bool m_bAnimatedDraw = false;
+    // Draws through the appear transform and alpha.
+    void SetAnimatedDraw(bool bAnimated) { m_bAnimatedDraw = bAnimated; }
+    bool IsAnimatedDraw() const { return m_bAnimatedDraw; }
 
     // Darkens the whole screen below the dialog.
-    bool m_bDarken = false;
+    void SetDarken(bool bDarken) { m_bDarken = bDarken; }
+    bool Darkens() const { return m_bDarken; }
     // The object the dialog reports to (the game part for the in-game trophy room); not counted.
-    Engine::CReferenced* m_pOwner = nullptr;
+    void SetOwner(Engine::CReferenced* pOwner) { m_pOwner = pOwner; }
+    Engine::CReferenced* GetOwner() const { return m_pOwner; }
     // The room shows the world behind it.
-    bool m_bSeeThrough = false;
+    void SetSeeThrough(bool bSeeThrough) { m_bSeeThrough = bSeeThrough; }
+    bool IsSeeThrough() const { return m_bSeeThrough; }
 
     // --- The main menu's dialog host ---
     // Keeps a counted reference to the host, replacing the previous one.
     void SetHost(CMenuDialogHost* pHost);
     CMenuDialogHost* GetHost() const;
     // A click the dialog does not take goes on to the dialog below it on the host's stack.
-    bool m_bPassClicksDown = false;
+    void SetPassClicksDown(bool bPass) { m_bPassClicksDown = bPass; }
+    bool PassesClicksDown() const { return m_bPassClicksDown; }
 
     // --- How the main menu places it ---
-    // The dialog covers the whole screen.
-    bool m_bWholeScreen = false;
-    // 0 as laid out; the trophy room keeps 2.
-    int32_t m_nAnchorMode = 0;
+    // The dialog covers the whole screen; nAnchorMode 0 as laid out, the trophy room keeps 2.
+    void CoverWholeScreen(int32_t nAnchorMode)
+    {
+        m_bWholeScreen = true;
+        m_nAnchorMode = nAnchorMode;
+    }
+    bool IsWholeScreen() const { return m_bWholeScreen; }
+    int32_t GetAnchorMode() const { return m_nAnchorMode; }
 
 private:
+    int32_t m_nAppearKind = 0;
+    int32_t m_nResult = -1;
+    bool m_bAnimatedDraw = false;
+    bool m_bDarken = false;
+    Engine::CReferenced* m_pOwner = nullptr;
+    bool m_bSeeThrough = false;
+    bool m_bPassClicksDown = false;
+    bool m_bWholeScreen = false;
+    int32_t m_nAnchorMode = 0;
     Engine::CRefPtr<CMenuDialogHost> m_pHost;
 };
 

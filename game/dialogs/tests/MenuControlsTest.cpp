@@ -138,7 +138,7 @@ TEST_F(MenuControlsTest, DialogWaitsItsDelayFadesInAndUnblocksThenFadesOutAndHid
     CRefPtr<CMenuDialog> pDialog = Build<CMenuDialog>("CMenuDialog", {{"CMenuButton", 1001}});
     CMenuDialog& dialog = *pDialog;
     dialog.m_nStyle &= ~STYLE_VISIBLE;
-    EXPECT_EQ(dialog.m_nResult, -1);
+    EXPECT_EQ(dialog.GetResult(), -1);
     dialog.Show(0.5);
     EXPECT_TRUE(dialog.m_nStyle & STYLE_VISIBLE);
     double dNow = 0.0;
@@ -155,7 +155,7 @@ TEST_F(MenuControlsTest, DialogWaitsItsDelayFadesInAndUnblocksThenFadesOutAndHid
 
     // A child's command leaves its id.
     dialog.OnCommand(1001, 0);
-    EXPECT_EQ(dialog.m_nResult, 1001);
+    EXPECT_EQ(dialog.GetResult(), 1001);
 
     // Closing during a fade in starts from fully shown.
     dialog.Show(0.0);
@@ -191,7 +191,7 @@ TEST_F(MenuControlsTest, DialogFadeMarksOnlyItsOwnMarkObject)
     CRefPtr<CMenuDialog> pOther(new CMenuDialog());
     pDialog->m_pLinked = CRefPtr<Engine::CReferenced>(pOther.Get());
     Step(*pDialog, dNow, 0.1);
-    EXPECT_EQ(pOther->m_nResult, -1);
+    EXPECT_EQ(pOther->GetResult(), -1);
 }
 
 TEST_F(MenuControlsTest, AppearKindsPopShrinkOrOnlyFadeAboutTheCentre)
@@ -201,7 +201,7 @@ TEST_F(MenuControlsTest, AppearKindsPopShrinkOrOnlyFadeAboutTheCentre)
     const Engine::Geometry::CPoint centre = dialog.GetCentre();
     EXPECT_EQ(centre.x, 300);
     EXPECT_EQ(centre.y, 250);
-    dialog.m_nAppearKind = 0;
+    dialog.SetAppearKind(0);
     EXPECT_NEAR(dialog.GetAppearFactor(0.0f, true, false), 0.7f, 1e-5f);
     float fPeak = 0.0f;
     for (float p = 0.0f; p <= 1.0f; p += 0.05f)
@@ -209,7 +209,7 @@ TEST_F(MenuControlsTest, AppearKindsPopShrinkOrOnlyFadeAboutTheCentre)
     EXPECT_GT(fPeak, 1.01f);
     EXPECT_NEAR(dialog.GetAppearFactor(1.0f, true, false), 1.0f, 1e-5f);
     EXPECT_NEAR(dialog.GetAppearFactor(0.5f, true, true), 0.75f, 1e-5f);
-    dialog.m_nAppearKind = 1;
+    dialog.SetAppearKind(1);
     EXPECT_NEAR(dialog.GetAppearFactor(0.0f, true, false), 1.3f, 1e-5f);
     EXPECT_NEAR(dialog.GetAppearFactor(1.0f, true, false), 1.0f, 1e-5f);
 
@@ -221,7 +221,7 @@ TEST_F(MenuControlsTest, AppearKindsPopShrinkOrOnlyFadeAboutTheCentre)
     const Engine::Geometry::CVector2 c = matrix.TransformPoint({300.0f, 250.0f});
     EXPECT_NEAR(c.x, 300.0f, 1e-3f);
     EXPECT_NEAR(c.y, 250.0f, 1e-3f);
-    dialog.m_nAppearKind = 2;
+    dialog.SetAppearKind(2);
     Engine::Geometry::CMatrix23 plain;
     dialog.ApplyAppearTransform(plain, 1024, 768, true);
     EXPECT_TRUE(plain.IsIdentity());

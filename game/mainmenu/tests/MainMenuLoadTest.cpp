@@ -123,10 +123,10 @@ TEST_F(MainMenuLoad, WithoutAProfileMakesEveryDialogAndOpensTheBlockedMainDialog
     EXPECT_EQ(Desktop().GetCaretColor(), 0xFFAAAAAAu);
     EXPECT_TRUE(m_pState->IsCommandPending());
     EXPECT_EQ(m_pState->GetPendingCommand(), CMainMenuState::CMD_SHOW_FIRST_PROFILE);
-    EXPECT_TRUE(Dialog(CMainMenuState::DLG_EXIT).m_bAnimatedDraw);
-    EXPECT_FALSE(Dialog(CMainMenuState::DLG_BACK).m_bAnimatedDraw);
-    EXPECT_TRUE(Dialog(CMainMenuState::DLG_TROPHY_ROOM).m_bWholeScreen);
-    EXPECT_EQ(Dialog(CMainMenuState::DLG_TROPHY_ROOM).m_nAnchorMode, 2);
+    EXPECT_TRUE(Dialog(CMainMenuState::DLG_EXIT).IsAnimatedDraw());
+    EXPECT_FALSE(Dialog(CMainMenuState::DLG_BACK).IsAnimatedDraw());
+    EXPECT_TRUE(Dialog(CMainMenuState::DLG_TROPHY_ROOM).IsWholeScreen());
+    EXPECT_EQ(Dialog(CMainMenuState::DLG_TROPHY_ROOM).GetAnchorMode(), 2);
     EXPECT_TRUE(m_pState->GetTrophyRoom());
     // The menu's music plays from the "mainmenu" part.
     EXPECT_TRUE(m_pState->GetMusicChannel());

@@ -150,11 +150,11 @@ TEST_F(MainMenuStep, TheFadeToBlackLeavesForANewGameOrTheSavedOneAndKeepsClicksM
         if (c.bSaved)
             m_pProfile->m_storySave.Write("state", 5);
         CMainMenuStates::SetStartGame(*m_pState, true);
-        Dialog(M::DLG_MAIN)->m_nResult = 1003;
+        Dialog(M::DLG_MAIN)->Answer(1003);
         Step();
         EXPECT_EQ(Cursor(), 1);
         Step();
-        EXPECT_EQ(Dialog(M::DLG_MAIN)->m_nResult, 1003) << "the click stays with the host";
+        EXPECT_EQ(Dialog(M::DLG_MAIN)->GetResult(), 1003) << "the click stays with the host";
         EXPECT_GT(m_pState->GetBlackLevel(), 0.0f);
         for (int i = 0; i < 60 && m_pState->GetResult() == 0; ++i)
             Step();
@@ -367,13 +367,13 @@ TEST_F(MainMenuStep, TheStepHandsOnTheClickedIdsAndTheTouchGameModeTexts)
     // An achievement icon opens its view; a raised 1000 takes the place of another id.
     m_pState->PostCommand(M::CMD_SHOW_ACHIEVEMENTS);
     Settle();
-    achievements.m_nResult = 2221;
+    achievements.Answer(2221);
     CMainMenuStates::SetRaiseAchievements(*m_pState, true);
     Step();
     EXPECT_EQ(m_pState->GetSelectedAchievement(), 103);
     EXPECT_TRUE(m_pState->AreAchievementsRaised()) << "an icon leaves the raised id for later";
     Open(M::DLG_MAIN);
-    Dialog(M::DLG_MAIN)->m_nResult = 1003;
+    Dialog(M::DLG_MAIN)->Answer(1003);
     Step();
     EXPECT_FALSE(m_pState->AreAchievementsRaised());
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_ACHIEVEMENTS));

@@ -33,7 +33,7 @@ TEST_F(MenuDialogHost, OpeningPushesTheCurrentDialogOnceAndFadesOrShowsTheNewOne
     EXPECT_NE(a->m_nStyle & STYLE_VISIBLE, 0u);
     EXPECT_EQ(a->m_nStyle & STYLE_INPUT_BLOCKED, 0u);
 
-    b->m_bPassClicksDown = true;
+    b->SetPassClicksDown(true);
     m_pHost->OpenDialog(b.Get(), true, 0.25);
     EXPECT_EQ(m_pHost->GetCurrentDialog(), b.Get());
     EXPECT_NE(b->m_nStyle & STYLE_VISIBLE, 0u);
@@ -41,7 +41,7 @@ TEST_F(MenuDialogHost, OpeningPushesTheCurrentDialogOnceAndFadesOrShowsTheNewOne
     EXPECT_FLOAT_EQ(b->m_fAlpha, 0.0f);
     EXPECT_DOUBLE_EQ(b->m_dFadeDelay, 0.25);
     EXPECT_TRUE(b->m_bFading && b->m_bFadingIn);
-    EXPECT_FALSE(b->m_bPassClicksDown);
+    EXPECT_FALSE(b->PassesClicksDown());
     EXPECT_EQ(Desktop().GetFocus(), b.Get());
     EXPECT_EQ(Desktop().GetHover(), b.Get());
 
@@ -100,25 +100,25 @@ TEST_F(MenuDialogHost, TheCurrentDialogsClickWinsAndPassingDialogsHandOnTheFirst
     m_pHost->OpenDialog(c.Get(), false, 0.0);
     for (const SCase& k : cases) {
         SCOPED_TRACE(k.pName);
-        c->m_nResult = k.nCurrent;
-        c->m_bPassClicksDown = k.bCurrentPasses;
-        b->m_nResult = k.nB;
-        b->m_bPassClicksDown = k.bBPasses;
-        a->m_nResult = k.nA;
+        c->Answer(k.nCurrent);
+        c->SetPassClicksDown(k.bCurrentPasses);
+        b->Answer(k.nB);
+        b->SetPassClicksDown(k.bBPasses);
+        a->Answer(k.nA);
         EXPECT_EQ(m_pHost->TakeClickedId(), k.nExpected);
-        EXPECT_EQ(c->m_nResult, -1);
+        EXPECT_EQ(c->GetResult(), -1);
     }
     // A taken click is gone.
-    c->m_nResult = 3;
-    c->m_bPassClicksDown = false;
+    c->Answer(3);
+    c->SetPassClicksDown(false);
     EXPECT_EQ(m_pHost->TakeClickedId(), 3);
     EXPECT_EQ(m_pHost->TakeClickedId(), -1);
 
     // No current dialog.
-    c->m_nResult = 3;
+    c->Answer(3);
     m_pHost->SetCurrentDialog(nullptr);
     EXPECT_EQ(m_pHost->TakeClickedId(), -1);
-    EXPECT_EQ(c->m_nResult, 3);
+    EXPECT_EQ(c->GetResult(), 3);
 }
 
 TEST_F(MenuDialogHost, CentresOnTheScreenOrAQuarterAboveIt)
@@ -196,7 +196,7 @@ protected:
             pDialog->m_nStyle |= STYLE_VISIBLE;
             pDialog->m_fAlpha = 1.0f;
         }
-        m_pChild->m_bUnderlay = true;
+        m_pChild->SetUnderlay(true);
     }
     // The quads that cover the whole screen.
     std::vector<TestSupport::SDrawnQuad> ScreenFills() const
@@ -215,7 +215,7 @@ protected:
 TEST_F(MenuDialogHostDrawing, AnUnderlayDarkensTheScreenBelowAChildInProportionToItsLevel)
 {
     TestSupport::CGraphics_Null& graphics = m_app.Graphics();
-    m_pChild->m_fUnderlayLevel = 0.5f;
+    m_pChild->SetUnderlayLevel(0.5f);
     graphics.ClearCalls();
     graphics.SetGlobalAlpha(0.3f);
     Engine::Geometry::CMatrix23 shifted = Engine::Geometry::CMatrix23::Identity();
@@ -234,18 +234,18 @@ TEST_F(MenuDialogHostDrawing, AnUnderlayDarkensTheScreenBelowAChildInProportionT
     EXPECT_FLOAT_EQ(graphics.GetGlobalAlpha(), 1.0f);
 
     // Too faint a level draws no underlay; neither does a control without the flag.
-    m_pChild->m_fUnderlayLevel = 0.001f;
+    m_pChild->SetUnderlayLevel(0.001f);
     graphics.ClearCalls();
     m_pHost->DrawControl(m_pParent.Get(), false, false, Engine::Geometry::CMatrix23::Identity());
     EXPECT_TRUE(ScreenFills().empty());
-    m_pChild->m_fUnderlayLevel = 1.0f;
-    m_pChild->m_bUnderlay = false;
+    m_pChild->SetUnderlayLevel(1.0f);
+    m_pChild->SetUnderlay(false);
     graphics.ClearCalls();
     m_pHost->DrawControl(m_pParent.Get(), false, false, Engine::Geometry::CMatrix23::Identity());
     EXPECT_TRUE(ScreenFills().empty());
 
     // The whole pass lets the desktop draw the control at once, with no underlay of its own.
-    m_pChild->m_bUnderlay = true;
+    m_pChild->SetUnderlay(true);
     graphics.ClearCalls();
     m_pHost->DrawControl(m_pParent.Get(), false, true, shifted);
     EXPECT_TRUE(ScreenFills().empty());

@@ -429,9 +429,9 @@ TEST_F(ChapterLoad, AchievementsBringTheirDialogsAndObject)
     EXPECT_EQ(part.GetHud().GetAchievementsView()->m_nIconHeight, 32);
     ASSERT_TRUE(part.GetHud().GetAchievementsDialog());
     ASSERT_TRUE(part.GetHud().GetAchievementViewDialog());
-    EXPECT_TRUE(part.GetHud().GetAchievementsDialog()->m_bDarken);
-    EXPECT_FALSE(part.GetHud().GetTrophyRoomDialog()->m_bDarken);
-    EXPECT_TRUE(part.GetHud().GetTrophyBuyDialog()->m_bDarken);
+    EXPECT_TRUE(part.GetHud().GetAchievementsDialog()->Darkens());
+    EXPECT_FALSE(part.GetHud().GetTrophyRoomDialog()->Darkens());
+    EXPECT_TRUE(part.GetHud().GetTrophyBuyDialog()->Darkens());
     // The announcement pictures were only preloaded.
     EXPECT_EQ(part.m_steps.size(), 4u);
 }

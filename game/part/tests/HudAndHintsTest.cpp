@@ -744,7 +744,7 @@ TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventory
     EXPECT_EQ(draws, (std::vector<std::string>{"dragged"}));
 
     draws.clear();
-    part.GetHud().GetTrophyRoomDialog()->m_bSeeThrough = true;
+    part.GetHud().GetTrophyRoomDialog()->SetSeeThrough(true);
     part.Render();
     EXPECT_EQ(draws, (std::vector<std::string>{"here 1.000/1.000/0/0", "inventory", "top", "dragged"}));
     part.GetChapter().SetCurrentLocation(nullptr);
@@ -860,16 +860,16 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     }
     EXPECT_FALSE(CSceneTimeline::HasEntry(part, "background"));
     EXPECT_TRUE(CSceneTimeline::HasEntry(part, "announced"));
-    part.GetHud().GetTrophyBuyDialog()->m_nResult = 2010;
+    part.GetHud().GetTrophyBuyDialog()->Answer(2010);
     part.GetHudControls().UpdateTrophyRoom(3.0);
     EXPECT_EQ(pRoom->m_nBuys, 1);
     EXPECT_TRUE(CSceneTimeline::HasEntry(part, "bought"));
     EXPECT_TRUE(pRoom->m_bLastBlocked);
-    EXPECT_EQ(part.GetHud().GetTrophyBuyDialog()->m_nResult, -1);
+    EXPECT_EQ(part.GetHud().GetTrophyBuyDialog()->GetResult(), -1);
     EXPECT_TRUE(part.GetHud().GetTrophyBuyDialog()->IsClosing());
 
     // Another answer closes the buy dialog without buying.
-    part.GetHud().GetTrophyBuyDialog()->m_nResult = 2011;
+    part.GetHud().GetTrophyBuyDialog()->Answer(2011);
     part.GetHudControls().UpdateTrophyRoom(3.0);
     EXPECT_EQ(pRoom->m_nBuys, 1);
 
@@ -881,15 +881,15 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     CMenuDialog& achievements = *part.GetHud().GetAchievementsDialog();
     EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_VISIBLE);
     achievements.m_bFading = false;
-    achievements.m_nResult = 2219;
+    achievements.Answer(2219);
     part.GetHudControls().UpdateTrophyRoom(5.0);
-    EXPECT_EQ(achievements.m_nResult, -1);
+    EXPECT_EQ(achievements.GetResult(), -1);
     EXPECT_FALSE(achievements.m_bFading);
-    achievements.m_nResult = 2221;
+    achievements.Answer(2221);
     part.GetHudControls().UpdateTrophyRoom(5.0);
     EXPECT_TRUE(part.GetHud().GetAchievementViewDialog()->m_nStyle & Engine::Controls::STYLE_VISIBLE);
     EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_INPUT_BLOCKED);
-    achievements.m_nResult = 2220;
+    achievements.Answer(2220);
     part.GetHudControls().UpdateTrophyRoom(6.0);
     EXPECT_TRUE(achievements.IsClosing());
 }

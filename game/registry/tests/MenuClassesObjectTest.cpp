@@ -159,7 +159,7 @@ TEST(MenuObjects, TheMainMenusPanelsDrawUnzoomedInEveryFadeStateWhileTheIntroDia
         CRefPtr<CMenuDialog> pDialog = MakeMenuObject<CMenuDialog>(pName);
         ASSERT_TRUE(pDialog) << pName;
         for (int32_t nKind : {0, 1, 2}) {
-            pDialog->m_nAppearKind = nKind;
+            pDialog->SetAppearKind(nKind);
             for (const auto& state : states) {
                 pDialog->m_fAlpha = state.fAlpha;
                 pDialog->m_bFading = state.bFading;

@@ -187,10 +187,6 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
     CLogicPropertyHolder holder(properties);
     PlaceSDK::CPlaceObjectInstance* pPlaceObject =
         PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PlaceObject", nullptr, false, false);
-    PlaceSDK::CPlaceObjectInstance* pPickup =
-        PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PlaceObject", "pickup", true, true);
-    PlaceSDK::CPlaceObjectInstance* pStroke =
-        PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PlaceObject", "stroke", true, true);
     if (HasLogicProperty(properties, "PortalLocation")) {
         Engine::CLogger::GetInstance().Printf("Свойство PortalLocation найдено в блоке %s", pName);
         return nullptr;
@@ -208,17 +204,60 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
     }
     pObject->BindObjectBlock(pBlock);
     pObject->BindPlaceObject(pPlaceObject);
-    CQuestObject::SBlockSettings settings = pObject->GetBlockSettings();
+    m_game.m_controllerTable.Register(pBlock, pObject);
+    m_game.m_chapter.AddQuestObject(pObject);
+
+    if (HasLogicProperty(properties, "ClickMessage"))
+        pObject->SetClickMessage(
+            m_game.GetEnvironment().GetLocaleManager().FindString(ReadStringProperty(properties, "ClickMessage")));
+    if (bChapterLogic)
+        ApplyObjectInitFlags(pObject, pBlock);
+    else
+        pObject->SetActive(false);
+
+    const PlaceSDK::CPlaceFile* pPlace = pPlaceObject->GetPlaceFile();
+    const CString placePath = pPlace != nullptr ? pPlace->GetPath() : CString();
+    const bool bLocationsFromXml = m_game.m_progress.AreLocationsFromXml();
+    if (ReadBoolProperty(properties, "NoteBook", false))
+        m_game.m_progress.SetLocationsFromXml(false);
+    pObject->SetLocation(m_game.FindLocationByPlaceFileName(placePath));
+    m_game.m_progress.SetLocationsFromXml(bLocationsFromXml);
+
+    ReadObjectSettings(*pObject);
+    const PlaceSDK::CPlaceObject* pKey = &pPlaceObject->GetObject();
+    m_game.m_chapter.RegisterPlaceObject(pKey, pObject, pBlock);
+    return pObject;
+}
+
+void CPartLoader::ReadObjectSettings(CQuestObject& object)
+{
+    CLogicBlock* pBlock = object.GetObjectBlock();
+    if (pBlock == nullptr)
+        throw Engine::CException("CPartGame::ReadObjectSettings(...) : FAILED : The object has no block");
+    const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
+    CLogicPropertyHolder holder(properties);
+    PlaceSDK::CPlaceFileHolder* pPlaceFiles = m_game.m_resources.GetPlaceFiles().Get();
+    CQuestObject::SBlockSettings settings = object.GetBlockSettings();
     if (m_game.m_pGameApp != nullptr)
         settings.m_fStrokeFadeSpeed = 1.0f / m_game.m_pGameApp->GetGameSettings().GetFloat("stroke_fade_time");
-    m_game.m_controllerTable.Register(pBlock, pObject);
 
     if (HasLogicProperty(properties, "PersonPlaceLayer")) {
-        settings.m_pPersonLayer =
-            PlaceSDK::GetLayerProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PersonPlaceLayer");
+        if (pPlaceFiles == nullptr)
+            throw Engine::CException(
+                "CPartGame::ReadObjectSettings(...) : FAILED : No place files for object block '%s'",
+                pBlock->m_sName.CStr());
+        settings.m_pPersonLayer = PlaceSDK::GetLayerProperty(holder, *pPlaceFiles, "PersonPlaceLayer");
         settings.m_bPersonFlip = ReadBoolProperty(properties, "PersonFlip", false);
     }
-    settings.m_pPickupPicture = pPickup;
+    // The place object's "pickup" picture and "stroke" outlines, when the block names one.
+    PlaceSDK::CPlaceObjectInstance* pStroke = nullptr;
+    settings.m_pPickupPicture = nullptr;
+    if (pPlaceFiles != nullptr && HasLogicProperty(properties, "PlaceObject")) {
+        settings.m_pPickupPicture =
+            PlaceSDK::GetObjectProperty(holder, *pPlaceFiles, "PlaceObject", "pickup", true, true);
+        pStroke = PlaceSDK::GetObjectProperty(holder, *pPlaceFiles, "PlaceObject", "stroke", true, true);
+    }
+    settings.m_outlines.clear();
     if (pStroke != nullptr) {
         PlaceSDK::CPlaceObject& stroke = pStroke->GetObject();
         auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&stroke);
@@ -232,7 +271,6 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
             pOutline->SetColor(color);
         }
     }
-    m_game.m_chapter.AddQuestObject(pObject);
 
     if (HasLogicProperty(properties, "InventoryPosition")) {
         settings.m_bInventoryItem = true;
@@ -245,33 +283,19 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
     settings.m_bSkipIfInventoryObjectApplied = ReadBoolProperty(properties, "SkipIfInventoryObjectApplied", false);
     settings.m_bAlwaysShowCounter = ReadBoolProperty(properties, "AlwaysShowCounter", false);
     settings.m_bDontShowHover = ReadBoolProperty(properties, "DontShowHover", false);
-    if (HasLogicProperty(properties, "ClickMessage"))
-        pObject->SetClickMessage(
-            m_game.GetEnvironment().GetLocaleManager().FindString(ReadStringProperty(properties, "ClickMessage")));
     settings.m_bPickupHintAlways = ReadBoolProperty(properties, "PickupHintAlways", false);
     if (HasLogicProperty(properties, "CursorType"))
         settings.m_nCursorType = LogicSDK::GetIntegerProperty(properties, "CursorType");
 
-    const PlaceSDK::CPlaceFile* pPlace = pPlaceObject->GetPlaceFile();
-    const CString placePath = pPlace != nullptr ? pPlace->GetPath() : CString();
-    settings.m_bInLocation0 = placePath.Find("location0") >= 0;
+    const PlaceSDK::CPlaceFile* pPlace =
+        object.m_pPlaceObject != nullptr ? object.m_pPlaceObject->GetPlaceFile() : nullptr;
+    settings.m_bInLocation0 = pPlace != nullptr && pPlace->GetPath().Find("location0") >= 0;
     settings.m_bCanCheckNextObject = ReadBoolProperty(properties, "CanCheckNextObject", false);
-    if (bChapterLogic)
-        ApplyObjectInitFlags(pObject, pBlock);
-    else
-        pObject->SetActive(false);
-
-    const bool bNoteBook = ReadBoolProperty(properties, "NoteBook", false);
-    const bool bLocationsFromXml = m_game.m_progress.AreLocationsFromXml();
-    if (bNoteBook)
-        m_game.m_progress.SetLocationsFromXml(false);
-    pObject->SetLocation(m_game.FindLocationByPlaceFileName(placePath));
-    m_game.m_progress.SetLocationsFromXml(bLocationsFromXml);
 
     CString name = pBlock->m_sName;
     if (HasLogicProperty(properties, "NameID"))
         name = m_game.GetEnvironment().GetLocaleManager().FindString(ReadStringProperty(properties, "NameID"));
-    settings.m_bNoteBook = bNoteBook;
+    settings.m_bNoteBook = ReadBoolProperty(properties, "NoteBook", false);
     settings.m_bDontShowNotebook = ReadBoolProperty(properties, "DontShowNotebook", false);
     settings.m_bShowNotebookGlim = ReadBoolProperty(properties, "ShowNotebookGlim", false);
     settings.m_bPerson = ReadBoolProperty(properties, "Person", false);
@@ -281,11 +305,7 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
     if (m_game.m_pGameApp != nullptr)
         settings.m_fPersonFadeTime = m_game.m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
     settings.m_bClassicHiddenObject = ReadBoolProperty(properties, "ClassicHiddenObject", false);
-
-    pObject->ApplyBlockSettings(settings);
-    const PlaceSDK::CPlaceObject* pKey = &pPlaceObject->GetObject();
-    m_game.m_chapter.RegisterPlaceObject(pKey, pObject, pBlock);
-    return pObject;
+    object.ApplyBlockSettings(settings);
 }
 
 // --- Location blocks ---
@@ -302,9 +322,6 @@ CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
         throw Engine::CException("CPartGame::BindLocationBlock(...) : FAILED : No place files for location block '%s'",
                                  pBlock->m_sName.CStr());
     CLogicPropertyHolder holder(properties);
-    PlaceSDK::CPlaceObjectInstance* pMarker = nullptr;
-    if (HasLogicProperty(properties, "MapPlaceObject"))
-        pMarker = PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), "MapPlaceObject");
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pBackground;
     if (HasLogicProperty(properties, "BgPlaceFile"))
         pBackground = PlaceSDK::GetPlaceFileProperty(holder, *m_game.m_resources.GetPlaceFiles(), "BgPlaceFile");
@@ -317,9 +334,31 @@ CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
                                  pPlace ? pPlace->GetPath().CStr() : "", pBlock->m_sName.CStr());
     pLocation->SetBlock(pBlock);
     CheckLocationBlockConnectors(pBlock);
-    CQuestLocationController::SBlockSettings settings = pLocation->GetBlockSettings();
-    if (pMarker != nullptr)
-        settings.m_pMapMarker = pMarker;
+    ReadLocationSettings(*pLocation);
+    if (pBackground)
+        pLocation->SetBackgroundPlace(pBackground.Get());
+    m_game.m_controllerTable.Register(pBlock, pLocation);
+    return pLocation;
+}
+
+void CPartLoader::ReadLocationSettings(CQuestLocationController& location)
+{
+    CLogicBlock* pBlock = location.m_pBlock;
+    if (pBlock == nullptr)
+        throw Engine::CException("CPartGame::ReadLocationSettings(...) : FAILED : The location has no block");
+    const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
+    CLogicPropertyHolder holder(properties);
+    // The properties that name place objects look them up in the chapter's place files.
+    const auto placeFiles = [&]() -> PlaceSDK::CPlaceFileHolder& {
+        if (!m_game.m_resources.GetPlaceFiles())
+            throw Engine::CException(
+                "CPartGame::BindLocationBlock(...) : FAILED : No place files for location block '%s'",
+                pBlock->m_sName.CStr());
+        return *m_game.m_resources.GetPlaceFiles();
+    };
+    CQuestLocationController::SBlockSettings settings = location.GetBlockSettings();
+    if (HasLogicProperty(properties, "MapPlaceObject"))
+        settings.m_pMapMarker = PlaceSDK::GetObjectProperty(holder, placeFiles(), "MapPlaceObject");
     if (HasLogicProperty(properties, "Cutscene"))
         settings.m_bCutscene = ReadBoolProperty(properties, "Cutscene", false);
     if (HasLogicProperty(properties, "CanBeAboveInventory"))
@@ -333,11 +372,10 @@ CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
     if (HasLogicProperty(properties, "ZoomInOnCrossFade")) {
         settings.m_bZoomInOnCrossFade = ReadBoolProperty(properties, "ZoomInOnCrossFade", false);
         if (settings.m_bZoomInOnCrossFade) {
-            pLocation->m_pPlace->GetDocument().MarkGraphicsDirty();
+            location.m_pPlace->GetDocument().MarkGraphicsDirty();
             if (HasLogicProperty(properties, "ZoomToObject")) {
                 PlaceSDK::CPlaceObject& object =
-                    PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), "ZoomToObject")
-                        ->GetObject();
+                    PlaceSDK::GetObjectProperty(holder, placeFiles(), "ZoomToObject")->GetObject();
                 const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(object.GetTransform());
                 settings.m_bHasZoomPoint = true;
                 settings.m_afZoomPoint[0] = (rect.left + rect.right) / 2.0f;
@@ -346,11 +384,7 @@ CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
         }
     }
     settings.m_bEnabledAtStart = (GetLocationInitFlags(pBlock) & 1) != 0;
-    pLocation->ApplyBlockSettings(settings);
-    if (pBackground)
-        pLocation->SetBackgroundPlace(pBackground.Get());
-    m_game.m_controllerTable.Register(pBlock, pLocation);
-    return pLocation;
+    location.ApplyBlockSettings(settings);
 }
 
 void CPartLoader::CheckLocationBlockConnectors(CLogicBlock* pBlock)

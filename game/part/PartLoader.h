@@ -64,12 +64,19 @@ public:
     CQuestObject* CreateQuestObject(LogicSDK::CLogicBlock* pBlock, bool bChapterLogic = true) override;
     // The object of the class the block's "Class" names, in the arena; null without "Class".
     CQuestObject* CreateQuestObjectByClass(LogicSDK::CLogicBlock* pBlock);
+    // What the object's block says of it (the flags, the cursor, the name, the person layer, the pickup picture and
+    // the outlines of its place object) and the game settings' fade times, read into the object; throws for an
+    // object without a block.
+    void ReadObjectSettings(CQuestObject& object);
     // The object's active flag and its place object's visibility from "KeepFlags" and "InitFlags".
     void ApplyObjectInitFlags(CQuestObject* pObject, LogicSDK::CLogicBlock* pBlock);
     // The location block goes to the location of its "PlaceFile" (BindLocationBlock). (The logic's
     // controller creation comes here through the game part's GetObjectFactory().)
     CQuestLocationController* CreateLocationController(LogicSDK::CLogicBlock* pBlock) override;
     CQuestLocationController* BindLocationBlock(LogicSDK::CLogicBlock* pBlock);
+    // What the location's block says of it (map marker, cutscene, cross-fades, zoom point, exit on an empty click,
+    // enabled at the start), read into the location; throws for a location without a block.
+    void ReadLocationSettings(CQuestLocationController& location);
     // Every input connector of the block carries ACTIVATE, DEACTIVATE or MOVE_TO_LOCATION.
     void CheckLocationBlockConnectors(LogicSDK::CLogicBlock* pBlock);
     // The counter links, the pickup marks and the init run of the chapter logic.

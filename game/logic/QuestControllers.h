@@ -26,6 +26,23 @@ public:
     // Done, HintBlocked, CanForceHint: one byte each.
     bool Serialize(CArchive& ar) override;
 
+    LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
+    // The game part carried the action out.
+    bool IsDone() const { return m_bDone; }
+    void MarkDone() { m_bDone = true; }
+    bool IsHintBlocked() const { return m_bHintBlocked; }
+    bool CanForceHint() const { return m_bCanForceHint; }
+    bool CountsThisQuest() const { return m_bCountThisQuest; }
+    // The scene the action plays: its place, its name and how it plays.
+    bool HasScene() const { return m_bHasScene; }
+    bool WaitsForOtherScenes() const { return m_bWaitForOtherScenes; }
+    const Engine::CRefPtr<PlaceSDK::CPlaceFile>& GetScenePlace() const { return m_pScenePlace; }
+    const Engine::CString& GetSceneName() const { return m_sceneName; }
+    bool PlaysSceneForward() const { return m_bScenePlayForward; }
+    bool IsSceneEndless() const { return m_bSceneEndless; }
+    bool ZoomsOutOnScene() const { return m_bZoomOutOnScene; }
+
+private:
     bool m_bCanForceHint = true;
     bool m_bDone = false;
     bool m_bHintBlocked = false;
@@ -57,6 +74,20 @@ public:
     static int32_t GetActionObjectFlags(const LogicSDK::CLogicBlock* pBlock);
     static int32_t GetActionObjectType(const LogicSDK::CLogicBlock* pBlock);
 
+    LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
+    // The puzzle is solved, the mini-game won or the hidden-object scene cleared.
+    bool IsCompleted() const { return m_bCompleted; }
+    void MarkCompleted() { m_bCompleted = true; }
+    // What the block's type and flags say: a type-one object, a logic object (a puzzle), the two object flags the
+    // connectors set and clear, a picture hidden until solved, counted in the chapter's quests.
+    bool IsTypeOne() const { return m_bTypeOne; }
+    bool IsLogicObject() const { return m_bIsLogicObject; }
+    bool HasObjectFlag1() const { return m_bObjectFlag1; }
+    bool HasObjectFlag2() const { return m_bObjectFlag2; }
+    bool IsPictureHidden() const { return m_bPictureHidden; }
+    bool CountsThisQuest() const { return m_bCountThisQuest; }
+
+private:
     bool m_bCompleted = false;
     bool m_bTypeOne = false;
     bool m_bObjectFlag1 = false;

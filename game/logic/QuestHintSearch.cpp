@@ -92,7 +92,7 @@ CQuestActionController* ActionControllerOf(CPartGame& game, const CLogicBlock* p
 bool IsHintBlocked(CPartGame& game, const CLogicBlock* pAction)
 {
     const CQuestActionController* pController = ActionControllerOf(game, pAction);
-    return pController != nullptr && pController->m_bHintBlocked;
+    return pController != nullptr && pController->IsHintBlocked();
 }
 
 // The action block the connector comes from when nothing enters the action's list 1, else null.
@@ -324,7 +324,7 @@ bool CQuestHintList::AddActionObjectHints(CQuestLocationController* pLocation, b
             if (pAction == nullptr || BlockBool(pAction, "DisableHint"))
                 continue;
             const CQuestActionController* pController = ActionControllerOf(game, pAction);
-            if (BlockBool(pAction, "ForceHint") && pController != nullptr && pController->m_bCanForceHint) {
+            if (BlockBool(pAction, "ForceHint") && pController != nullptr && pController->CanForceHint()) {
                 qualify(pObject);
                 continue;
             }
@@ -332,7 +332,7 @@ bool CQuestHintList::AddActionObjectHints(CQuestLocationController* pLocation, b
                 CLogicBlock* pTarget = TargetOf(OutputOf(pAction, kListOut, j));
                 const auto* pActionObject = ControllerOf<CQuestActionObjectController>(game, pTarget);
                 const CQuestLocationController* pScene = LocationOf(game, pTarget);
-                if ((pActionObject != nullptr && pActionObject->m_bTypeOne && pActionObject->m_bObjectFlag1) ||
+                if ((pActionObject != nullptr && pActionObject->IsTypeOne() && pActionObject->HasObjectFlag1()) ||
                     (pScene != nullptr && pScene->IsHiddenObjectSceneWithItems()))
                     qualify(pObject);
             }
@@ -526,11 +526,11 @@ int32_t CQuestHintList::CountOpenQuests(CQuestLocationController* pLocation, std
     while (it.Next()) {
         CQuestLogicController* pController = game.FindControllerByBlock(it.GetCurrent());
         if (auto* pAction = Engine::DynamicCast<CQuestActionController>(pController)) {
-            if (pAction->m_bCountThisQuest && !pAction->m_bDone &&
+            if (pAction->CountsThisQuest() && !pAction->IsDone() &&
                 game.GetHiddenScenes().IsActionAvailable(*pAction, *pLocation))
                 ++nCount;
         } else if (auto* pActionObject = Engine::DynamicCast<CQuestActionObjectController>(pController)) {
-            if (pActionObject->m_bCountThisQuest && !pActionObject->m_bCompleted &&
+            if (pActionObject->CountsThisQuest() && !pActionObject->IsCompleted() &&
                 std::find(counted.begin(), counted.end(), pActionObject) == counted.end() &&
                 game.GetHiddenScenes().IsActionObjectAvailable(*pActionObject, *pLocation)) {
                 counted.push_back(pActionObject);

@@ -304,7 +304,7 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
     if (m_game.m_windows.GetTutorial())
         m_game.m_windows.GetTutorial()->OnLogicBlock(pActionBlock->m_sName);
     auto* pController = Engine::DynamicCast<CQuestActionController>(m_game.FindControllerByBlock(pActionBlock));
-    if (pController != nullptr && pController->m_bHasScene && pController->m_bWaitForOtherScenes &&
+    if (pController != nullptr && pController->HasScene() && pController->WaitsForOtherScenes() &&
         IsBlockingScenePlaying())
         return;
 
@@ -324,12 +324,12 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
     if (HasLogicProperty(properties, "DisableMap"))
         m_game.m_pending.SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
     ApplyConnectorMusicAndSound(properties);
-    if (pController != nullptr && pController->m_bHasScene && m_game.m_resources.GetPlaceFiles()) {
+    if (pController != nullptr && pController->HasScene() && m_game.m_resources.GetPlaceFiles()) {
         ApplySceneEndProperties(properties);
         CLogicPropertyHolder holder(properties);
         const PlaceSDK::CSceneIntervalRef scene =
             PlaceSDK::GetSceneIntervalProperty(holder, *m_game.m_resources.GetPlaceFiles(), "Scene");
-        PlaySceneFromProperties(properties, scene, pController->m_bScenePlayForward, pController->m_bSceneEndless,
+        PlaySceneFromProperties(properties, scene, pController->PlaysSceneForward(), pController->IsSceneEndless(),
                                 true, fNow);
         m_game.m_pending.MarkSceneStarted();
     }
@@ -444,7 +444,7 @@ void CPartConnectors::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* 
         }
     }
     if (auto* pController = Engine::DynamicCast<CQuestActionController>(m_game.FindControllerByBlock(pActionBlock)))
-        pController->m_bDone = true;
+        pController->MarkDone();
 }
 
 void CPartConnectors::UpdateObjectAnimations(bool bForce, double fDt)

@@ -95,10 +95,10 @@ void CPartConnectors::OnHiddenObjectSceneDone(CQuestSummatorController* pControl
         return;
     auto* pScene = Engine::DynamicCast<CQuestActionObjectController>(
         m_game.FindControllerByBlock(pController->m_pHiddenObjectBlock));
-    if (pScene == nullptr || pScene->m_bCompleted)
+    if (pScene == nullptr || pScene->IsCompleted())
         return;
     // The scene is won: its statistics, its list closes, the block's outputs wait for the result dialog.
-    pScene->m_bCompleted = true;
+    pScene->MarkCompleted();
     m_game.GetHiddenScenes().CompleteHiddenObjectScene(pScene, fTime1, fTime2);
 }
 
@@ -235,11 +235,11 @@ void CPartApplication::SetAutoPlayActive(bool bActive)
 bool CPartHiddenScenes::IsActionAvailable(const CQuestActionController& action,
                                           const CQuestLocationController& location)
 {
-    return action.m_pBlock != nullptr && IsJoinedToLocation(m_game, action.m_pBlock, location);
+    return action.GetBlock() != nullptr && IsJoinedToLocation(m_game, action.GetBlock(), location);
 }
 
 bool CPartHiddenScenes::IsActionObjectAvailable(const CQuestActionObjectController& actionObject,
                                                 const CQuestLocationController& location)
 {
-    return actionObject.m_pBlock != nullptr && IsJoinedToLocation(m_game, actionObject.m_pBlock, location);
+    return actionObject.GetBlock() != nullptr && IsJoinedToLocation(m_game, actionObject.GetBlock(), location);
 }

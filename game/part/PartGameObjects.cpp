@@ -688,7 +688,7 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
             "Не совпадает кол-во входов в сумматоре ХО и кол-во объектов дли поиска на локации. %s",
             pBlock->m_sName.CStr());
     if (auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pLocation->GetHOController()))
-        pLocation->SetPictureHidden(pController->m_bPictureHidden);
+        pLocation->SetPictureHidden(pController->IsPictureHidden());
     // The location's list: each classic hidden object under its locale name ("NameID", else its block's name),
     // started once the init blocks have chosen the active ones; those are the items to find.
     pLocation->ClearHOList();
@@ -708,7 +708,7 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
 
 void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* pController, double fTime, double fStep)
 {
-    CLogicBlock* pBlock = pController->m_pBlock;
+    CLogicBlock* pBlock = pController->GetBlock();
     LogicSDK::CLogicDocument& document = HOLogicOf(m_game, pBlock);
     CQuestLocationController* pLocation = nullptr;
     bool bFirst = true;
@@ -750,10 +750,10 @@ void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* 
 bool CPartHiddenScenes::IsObjectOfActionInLocation(const CQuestActionObjectController& controller,
                                                    const CQuestLocationController& location)
 {
-    if (controller.m_pBlock == nullptr)
+    if (controller.GetBlock() == nullptr)
         return false;
     CLogicConnector* pFirst = nullptr;
-    ForEachOutput(controller.m_pBlock->GetMaster(), [&](CLogicConnector* pConnector) {
+    ForEachOutput(controller.GetBlock()->GetMaster(), [&](CLogicConnector* pConnector) {
         if (pFirst == nullptr)
             pFirst = pConnector;
     });
@@ -766,7 +766,7 @@ bool CPartHiddenScenes::IsObjectOfActionInLocation(const CQuestActionObjectContr
 bool CPartHiddenScenes::IsActionObjectInLocation(const CQuestActionObjectController& controller,
                                                  const CQuestLocationController& location)
 {
-    CLogicBlock* pBlock = controller.m_pBlock;
+    CLogicBlock* pBlock = controller.GetBlock();
     if (pBlock == nullptr)
         return false;
     const int32_t nType = CQuestActionObjectController::GetActionObjectType(pBlock);

@@ -44,7 +44,7 @@ Engine::CString RequiredString(const PlaceSDK::CPlaceCustomProperties& propertie
 
 void CPartConnectors::CreateQuestLogicObject(CQuestActionObjectController* pController)
 {
-    CLogicBlock* pBlock = pController->m_pBlock->GetMaster();
+    CLogicBlock* pBlock = pController->GetBlock()->GetMaster();
     const PlaceSDK::CPlaceCustomProperties& properties = pBlock->m_properties;
     if (!m_game.m_resources.GetPlaceFiles())
         throw Engine::CException("CPartGame::CreateQuestLogicObject(...) : FAILED : No place files for block '%s'",
@@ -118,13 +118,13 @@ void CPartConnectors::StartMiniGame(CQuestActionObjectController* pController, b
     m_game.SetInputBlocked(m_game.m_hud.GetMenuButtonDialog().Get(), true);
     m_game.m_frame.SetMiniGameReturn(pController);
     m_game.m_navigation.FinishFlights(m_game.m_clocks.GetGameTime(), 0.0);
-    Engine::SMiniGameParams params = ReadMiniGameParams(pController->m_pBlock, bDisableZoom);
+    Engine::SMiniGameParams params = ReadMiniGameParams(pController->GetBlock(), bDisableZoom);
     Engine::SMiniGameBlock block;
-    block.name = pController->m_pBlock->GetMaster()->m_sName;
-    block.pLogicBlock = pController->m_pBlock;
-    block.bFlag1 = pController->m_bObjectFlag1;
-    block.bFlag2 = pController->m_bObjectFlag2;
-    const PlaceSDK::CPlaceCustomProperties& properties = pController->m_pBlock->GetMaster()->m_properties;
+    block.name = pController->GetBlock()->GetMaster()->m_sName;
+    block.pLogicBlock = pController->GetBlock();
+    block.bFlag1 = pController->HasObjectFlag1();
+    block.bFlag2 = pController->HasObjectFlag2();
+    const PlaceSDK::CPlaceCustomProperties& properties = pController->GetBlock()->GetMaster()->m_properties;
     block.bHasDelayBlackBelow = HasLogicProperty(properties, "MiniGameDelayBlackBelow");
     block.bDelayBlackBelow = ReadBoolProperty(properties, "MiniGameDelayBlackBelow", false);
     params.pBlock = &block;
@@ -168,10 +168,10 @@ void CPartPuzzles::CompleteMiniGameBlock()
         return;
     // Dropped first: a connector may start the next mini-game.
     m_game.m_frame.SetMiniGameReturn(nullptr);
-    pController->m_bCompleted = true;
+    pController->MarkCompleted();
     if (Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial())
-        pTutorial->OnLogicBlock(pController->m_pBlock->GetMaster()->m_sName);
-    FireBlockOutputs(pController->m_pBlock);
+        pTutorial->OnLogicBlock(pController->GetBlock()->GetMaster()->m_sName);
+    FireBlockOutputs(pController->GetBlock());
 }
 
 void CPartPuzzles::CancelMiniGameBlock()

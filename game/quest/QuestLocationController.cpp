@@ -211,7 +211,7 @@ void CQuestLocationController::CompleteLogicObject(double /*fTime*/, double /*fS
     if (m_pPartGame != nullptr && pBlock != nullptr) {
         if (CQuestLogicController* pController = m_pPartGame->FindControllerByBlock(pBlock)) {
             if (auto* pAction = Engine::DynamicCast<CQuestActionObjectController>(pController))
-                pAction->m_bCompleted = true;
+                pAction->MarkCompleted();
         }
         m_pPartGame->GetPuzzles().FireBlockOutputs(pBlock);
         m_pPartGame->RecordMiniGameResult(pPuzzle->m_bSkipped, pPuzzle->m_fPlayTime,

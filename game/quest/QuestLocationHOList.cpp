@@ -428,7 +428,7 @@ void CQuestLocationController::OnHOWin()
     const LogicSDK::CLogicBlock* pBlock = nullptr;
     auto* pController = Engine::DynamicCast<CQuestActionObjectController>(m_pHOController);
     if (pController != nullptr)
-        pBlock = pController->m_pBlock;
+        pBlock = pController->GetBlock();
     if (m_pPartGame != nullptr) {
         Engine::CLogger& log = Engine::CLogger::GetInstance();
         const int32_t nChapter = m_pPartGame->GetChapterOrdinal();
@@ -452,7 +452,7 @@ void CQuestLocationController::OnHOWin()
             pInventory->ClearStrokeEffects();
     }
     if (pController != nullptr)
-        pController->m_bCompleted = true;
+        pController->MarkCompleted();
     m_pHOController = nullptr;
 }
 

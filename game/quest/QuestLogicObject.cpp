@@ -101,7 +101,7 @@ bool CQuestLogicObject::IsBlockEnabled() const
         return false;
     const auto* pController =
         Engine::DynamicCast<CQuestActionObjectController>(m_pPartGame->FindControllerByBlock(m_pBlock));
-    return pController != nullptr && pController->m_bObjectFlag1;
+    return pController != nullptr && pController->HasObjectFlag1();
 }
 
 Engine::Geometry::CVector2 CQuestLogicObject::GetPointer() const

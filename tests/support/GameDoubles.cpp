@@ -162,7 +162,7 @@ void CRecordingLogicObject::AutoPlay() { m_pCalls->push_back("AutoPlay"); }
 
 void CRecordingLogicObject::Init(CQuestActionObjectController* pController)
 {
-    m_pCalls->push_back("Init " + NameOf(pController->m_pBlock));
+    m_pCalls->push_back("Init " + NameOf(pController->GetBlock()));
 }
 
 void CRecordingLogicObject::SkipStep(double fTime, double fStep)
@@ -409,7 +409,7 @@ bool CRecordingPartGame::ResolveSceneProperty(const char* pName, const PlaceSDK:
 
 void CRecordingPartGame::CreateQuestLogicObject(CQuestActionObjectController* pController)
 {
-    Record("CreateQuestLogicObject " + NameOf(pController->m_pBlock));
+    Record("CreateQuestLogicObject " + NameOf(pController->GetBlock()));
 }
 
 void CRecordingPartGame::SkipLogicObject(double fTime1, double fTime2)
@@ -420,7 +420,7 @@ void CRecordingPartGame::SkipLogicObject(double fTime1, double fTime2)
 
 void CRecordingPartGame::StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom)
 {
-    Record("StartMiniGame " + NameOf(pController->m_pBlock) + " " + std::to_string(bDisableZoom));
+    Record("StartMiniGame " + NameOf(pController->GetBlock()) + " " + std::to_string(bDisableZoom));
 }
 
 void CRecordingPartGame::ActivateState(double fTime1, double fTime2)
@@ -462,7 +462,7 @@ void CRecordingPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pCont
         return;
     if (auto* pScene = Engine::DynamicCast<CQuestActionObjectController>(
             FindControllerByBlock(pController->m_pHiddenObjectBlock)))
-        pScene->m_bCompleted = true;
+        pScene->MarkCompleted();
 }
 
 void CRecordingPartGame::DeferSummatorActivation(CQuestSummatorController* pController,

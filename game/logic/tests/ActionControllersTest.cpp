@@ -48,14 +48,14 @@ TEST_F(ActionControllers, ActionReadsItsSceneAndFlagsFromTheBlock)
         c.set(pBlock->m_properties);
         CQuestActionController action(&m_game);
         action.ReadBlockParams(pBlock);
-        EXPECT_EQ(action.m_pBlock, pBlock);
-        EXPECT_EQ(action.m_bHasScene, c.bHasScene);
-        EXPECT_STREQ(action.m_sceneName.CStr(), c.bHasScene ? "intro" : "");
-        EXPECT_EQ(action.m_bWaitForOtherScenes, c.bWait);
-        EXPECT_EQ(action.m_bScenePlayForward, c.bForward);
-        EXPECT_EQ(action.m_bSceneEndless, c.bEndless);
-        EXPECT_EQ(action.m_bCountThisQuest, c.bCount);
-        EXPECT_EQ(action.m_bZoomOutOnScene, c.bZoom);
+        EXPECT_EQ(action.GetBlock(), pBlock);
+        EXPECT_EQ(action.HasScene(), c.bHasScene);
+        EXPECT_STREQ(action.GetSceneName().CStr(), c.bHasScene ? "intro" : "");
+        EXPECT_EQ(action.WaitsForOtherScenes(), c.bWait);
+        EXPECT_EQ(action.PlaysSceneForward(), c.bForward);
+        EXPECT_EQ(action.IsSceneEndless(), c.bEndless);
+        EXPECT_EQ(action.CountsThisQuest(), c.bCount);
+        EXPECT_EQ(action.ZoomsOutOnScene(), c.bZoom);
     }
 }
 
@@ -84,10 +84,15 @@ TEST_F(ActionControllers, ActionTakesHintFlagsFromTheFiringConnector)
             TestSupport::SetBool(pConnector->m_properties, "CanForceHint", c.nCanForceHint != 0);
         CQuestActionController action(&m_game);
         action.ReadBlockParams(pBlock);
-        action.m_bHintBlocked = c.bBlockedBefore;
+        if (c.bBlockedBefore) {
+            // An earlier connector blocked the hints.
+            CLogicConnector* pBlocking = Link(pSource, 1, pBlock);
+            TestSupport::SetFlags(pBlocking->m_properties, "ConnectorFlags", 0x4000);
+            action.Activate(Activation(pBlocking));
+        }
         EXPECT_TRUE(Calls(action, Activation(pConnector)).empty());
-        EXPECT_EQ(action.m_bHintBlocked, c.bBlocked);
-        EXPECT_EQ(action.m_bCanForceHint, c.bCanForceHint);
+        EXPECT_EQ(action.IsHintBlocked(), c.bBlocked);
+        EXPECT_EQ(action.CanForceHint(), c.bCanForceHint);
         // The game part marks an action reached, not its controller.
         EXPECT_EQ(pBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     }
@@ -116,12 +121,12 @@ TEST_F(ActionControllers, ActionObjectReadsItsTypeAndFlags)
         TestSupport::SetBool(pBlock->m_properties, "CountThisQuest", c.bFlag2);
         CQuestActionObjectController object(&m_game);
         object.ReadBlockParams(pBlock);
-        EXPECT_EQ(object.m_bTypeOne, c.bTypeOne);
-        EXPECT_EQ(object.m_bIsLogicObject, c.bLogicObject);
-        EXPECT_EQ(object.m_bObjectFlag1, c.bFlag1);
-        EXPECT_EQ(object.m_bObjectFlag2, c.bFlag2);
-        EXPECT_EQ(object.m_bPictureHidden, c.bFlag1);
-        EXPECT_EQ(object.m_bCountThisQuest, c.bFlag2);
+        EXPECT_EQ(object.IsTypeOne(), c.bTypeOne);
+        EXPECT_EQ(object.IsLogicObject(), c.bLogicObject);
+        EXPECT_EQ(object.HasObjectFlag1(), c.bFlag1);
+        EXPECT_EQ(object.HasObjectFlag2(), c.bFlag2);
+        EXPECT_EQ(object.IsPictureHidden(), c.bFlag1);
+        EXPECT_EQ(object.CountsThisQuest(), c.bFlag2);
     }
 }
 
@@ -191,10 +196,17 @@ TEST_F(ActionControllers, ConnectorFlagsSetAndClearTheObjectFlags)
         TestSupport::SetFlags(pConnector->m_properties, "ConnectorFlags", c.nFlags);
         CQuestActionObjectController object(&m_game);
         object.ReadBlockParams(pBlock);
-        object.m_bObjectFlag1 = c.bFlag1Before;
-        object.m_bObjectFlag2 = c.bFlag2Before;
+        // An earlier connector set the flags that stand before.
+        const uint32_t nBefore = (c.bFlag1Before ? 0x200u : 0u) | (c.bFlag2Before ? 0x800u : 0u);
+        if (nBefore != 0) {
+            CLogicConnector* pEarlier = Link(pSource, 1, pBlock);
+            TestSupport::SetFlags(pEarlier->m_properties, "ConnectorFlags", nBefore);
+            object.Activate(Activation(pEarlier));
+        }
+        ASSERT_EQ(object.HasObjectFlag1(), c.bFlag1Before);
+        ASSERT_EQ(object.HasObjectFlag2(), c.bFlag2Before);
         object.Activate(Activation(pConnector));
-        EXPECT_EQ(object.m_bObjectFlag1, c.bFlag1);
-        EXPECT_EQ(object.m_bObjectFlag2, c.bFlag2);
+        EXPECT_EQ(object.HasObjectFlag1(), c.bFlag1);
+        EXPECT_EQ(object.HasObjectFlag2(), c.bFlag2);
     }
 }

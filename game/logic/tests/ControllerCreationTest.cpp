@@ -60,8 +60,8 @@ TEST_F(ControllerCreation, EveryBlockClassGetsItsControllerSummatorsInTheirOwnPa
               m_game.GetChapter().GetLocations()[0]);
     EXPECT_EQ(ControllerOf<CQuestMemoryController>(pMemory)->m_nMaxCounter, 4);
     EXPECT_EQ(ControllerOf<CQuestSummatorController>(pSummator)->m_nNeeded, 2);
-    EXPECT_EQ(ControllerOf<CQuestActionController>(pAction)->m_pBlock, pAction);
-    EXPECT_EQ(ControllerOf<CQuestActionObjectController>(pActionObject)->m_pBlock, pActionObject);
+    EXPECT_EQ(ControllerOf<CQuestActionController>(pAction)->GetBlock(), pAction);
+    EXPECT_EQ(ControllerOf<CQuestActionObjectController>(pActionObject)->GetBlock(), pActionObject);
 
     // Blocks without a controller are not found, nor are blocks of another document.
     CLogicDocument other;

@@ -190,8 +190,8 @@ TEST_F(FlowControllers, SummatorEndingAHiddenObjectSceneWaitsUnlessCheatsAreOn)
     m_game.GetConnectors().FireDeferredSummators();
     EXPECT_EQ(m_game.m_calls,
               (CStrings{"OnHiddenObjectSceneDone sum 1.5 2.5", "Execute sum>out 0 -1 1 0 0 1.5 2.5"}));
-    EXPECT_TRUE(ControllerOf<CQuestActionObjectController>(pScene)->m_bCompleted);
-    EXPECT_FALSE(ControllerOf<CQuestActionObjectController>(pOther)->m_bCompleted);
+    EXPECT_TRUE(ControllerOf<CQuestActionObjectController>(pScene)->IsCompleted());
+    EXPECT_FALSE(ControllerOf<CQuestActionObjectController>(pOther)->IsCompleted());
 
     // With cheats on, and the tutorial told of the block when achievements are on.
     std::vector<std::string> tutorialCalls;

@@ -220,7 +220,15 @@ TEST_F(HintSearch, ActionsLeadToForcedObjectsReadyActionObjectsAndScenesWithItem
     // "DisableHint" and a forcing action whose controller may not force.
     TestSupport::SetBool(pOpen->m_properties, "DisableHint", true);
     TestSupport::SetBool(pDive->m_properties, "DisableHint", true);
-    ControllerOf<CQuestActionController>(pForce)->m_bCanForceHint = false;
+    // The connector that last fired into the forcing action said it may not force (a connector of a document of
+    // its own, so the chapter's graph stays as it is).
+    LogicSDK::CLogicDocument elsewhere;
+    LogicSDK::CLogicLayer* pElsewhere = TestSupport::AddLayer(elsewhere);
+    LogicSDK::CLogicConnector* pNoForce = TestSupport::Wire(
+        elsewhere, TestSupport::AddBlock(elsewhere, pElsewhere, elsewhere.CreateMemoryBlock(), "memory"), 1,
+        TestSupport::AddBlock(elsewhere, pElsewhere, elsewhere.CreateActionBlock(), "Force"), 0, 0);
+    TestSupport::SetBool(pNoForce->m_properties, "CanForceHint", false);
+    ControllerOf<CQuestActionController>(pForce)->Activate(Activation(pNoForce));
     List().Clear();
     EXPECT_FALSE(List().AddActionObjectHints(Location(pHall), true));
 }
@@ -449,8 +457,8 @@ TEST_F(HintLocations, OpenQuestsAreCountedOverTheLinkedLocationsEachActionObject
     Put(pVase, pHall);
     Put(pBook, pAttic);
     Put(pTree, pYard);
-    ControllerOf<CQuestActionController>(pDone)->m_bDone = true;
-    ControllerOf<CQuestActionObjectController>(pSolved)->m_bCompleted = true;
+    ControllerOf<CQuestActionController>(pDone)->MarkDone();
+    ControllerOf<CQuestActionObjectController>(pSolved)->MarkCompleted();
     m_game.GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
 
     // Break and the safe (once, though it touches both locations); Read is done, Solved completed, Climb elsewhere.

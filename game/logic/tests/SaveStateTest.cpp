@@ -38,35 +38,36 @@ TEST_F(SaveState, ActionControllersSaveTheirThreeFlagsAndNothingElse)
     TestSupport::SetBool(pAction->m_properties, "CountThisQuest", true);
     CQuestActionController action(&m_game);
     action.ReadBlockParams(pAction);
-    action.m_bDone = true;
-    action.m_bHintBlocked = false;
-    action.m_bCanForceHint = true;
+    action.MarkDone();
     EXPECT_EQ(Save(action), (CBytes{1, 0, 1}));
-    action.m_bDone = false;
-    action.m_bHintBlocked = true;
-    EXPECT_EQ(Save(action), (CBytes{0, 1, 1}));
+    // Another action whose hints a connector blocked.
+    CQuestActionController blocked(&m_game);
+    blocked.ReadBlockParams(pAction);
+    CLogicConnector* pBlocking = Link(Block(m_document.CreateMemoryBlock(), "memory"), 1, pAction);
+    TestSupport::SetFlags(pBlocking->m_properties, "ConnectorFlags", 0x4000);
+    blocked.Activate(Activation(pBlocking));
+    EXPECT_EQ(Save(blocked), (CBytes{0, 1, 1}));
 
     // Loading: any non-zero byte is true; the block's values stay as read.
-    action.m_bCountThisQuest = false;
     EXPECT_TRUE(Load(action, CBytes{2, 0, 0}));
-    EXPECT_TRUE(action.m_bDone);
-    EXPECT_FALSE(action.m_bHintBlocked);
-    EXPECT_FALSE(action.m_bCanForceHint);
-    EXPECT_FALSE(action.m_bCountThisQuest);
-    EXPECT_TRUE(action.m_bWaitForOtherScenes);
+    EXPECT_TRUE(action.IsDone());
+    EXPECT_FALSE(action.IsHintBlocked());
+    EXPECT_FALSE(action.CanForceHint());
+    EXPECT_TRUE(action.CountsThisQuest());
+    EXPECT_TRUE(action.WaitsForOtherScenes());
 
     CLogicBlock* pObject = Block(m_document.CreateActionObjectBlock(), "object");
     TestSupport::SetFlags(pObject->m_properties, "ActionObjectFlags", 1);
     TestSupport::SetEnum(pObject->m_properties, "ActionObjectType", 4);
     CQuestActionObjectController object(&m_game);
     object.ReadBlockParams(pObject);
-    object.m_bCompleted = true;
+    object.MarkCompleted();
     EXPECT_EQ(Save(object), (CBytes{1, 1, 0}));
     EXPECT_TRUE(Load(object, CBytes{0, 0, 0xFF}));
-    EXPECT_FALSE(object.m_bCompleted);
-    EXPECT_FALSE(object.m_bObjectFlag1);
-    EXPECT_TRUE(object.m_bObjectFlag2);
-    EXPECT_TRUE(object.m_bIsLogicObject);
+    EXPECT_FALSE(object.IsCompleted());
+    EXPECT_FALSE(object.HasObjectFlag1());
+    EXPECT_TRUE(object.HasObjectFlag2());
+    EXPECT_TRUE(object.IsLogicObject());
 
     // A state cut short fails.
     EXPECT_EQ(ErrorOf([&] { Load(action, CBytes{1, 1}); }),
@@ -113,7 +114,7 @@ TEST_F(SaveState, ControllersSaveInListOrderWithNoChunks)
     Block(m_document.CreateTerminatorBlock(), "terminator");
     CLogicBlock* pSummator = Block(m_document.CreateSummatorBlock(), "summator");
     CreateControllers();
-    ControllerOf<CQuestActionController>(pAction)->m_bDone = true;
+    ControllerOf<CQuestActionController>(pAction)->MarkDone();
     ControllerOf<CQuestMemoryController>(pMemory)->m_nCount = 2;
     ControllerOf<CQuestSummatorController>(pSummator)->m_bFired = true;
 

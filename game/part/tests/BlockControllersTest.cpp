@@ -803,7 +803,7 @@ TEST_F(ActionBlocks, AUseWritesItsSurveyLineAppliesItsFlagsAndFiresItsOutputs)
     EXPECT_TRUE(ObjectOf("door")->IsHidden());
     EXPECT_NE(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
     EXPECT_NE(Block("key")->m_nFlags & 0x08, 0);
-    EXPECT_TRUE(ControllerOf<CQuestActionController>(Block("use"))->m_bDone);
+    EXPECT_TRUE(ControllerOf<CQuestActionController>(Block("use"))->IsDone());
 }
 
 TEST_F(ActionBlocks, AFadeKeepsTheTargetVisibleForItsTimeThenHidesIt)
@@ -918,7 +918,7 @@ TEST_F(ConnectorScenes, AnActionBlockWhoseSceneWaitsIsDroppedWhileABlockingScene
 {
     CTestPart& part = LoadScenes(true);
     auto* pUse = ControllerOf<CQuestActionController>(Block("use"));
-    ASSERT_TRUE(pUse->m_bHasScene);
+    ASSERT_TRUE(pUse->HasScene());
     Fire(part, "go");
     part.GetConnectors().TriggerActionBlock(Block("use"), nullptr, ObjectOf("lamp"), false, 5.0, 0.1);
     EXPECT_EQ(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
@@ -945,7 +945,7 @@ TEST_F(ConnectorScenes, AUseWaitingBehindABlockingSceneIsDroppedAfterItsVisitedB
         EXPECT_EQ(line.find("SURVEY:"), std::string::npos) << line;
     EXPECT_FALSE(ObjectOf("lamp")->IsHidden());
     EXPECT_EQ(OutputOf(Block("use"))->m_nFlags & 0x02, 0);
-    EXPECT_FALSE(ControllerOf<CQuestActionController>(Block("use"))->m_bDone);
+    EXPECT_FALSE(ControllerOf<CQuestActionController>(Block("use"))->IsDone());
     EXPECT_EQ(part.GetChapter().GetLocations()[0]->GetScenePlayer().GetPlaybackCount(), 1);
 }
 

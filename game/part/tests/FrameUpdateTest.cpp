@@ -1071,8 +1071,10 @@ protected:
     {
         auto* pBlock = static_cast<LogicSDK::CLogicActionObjectBlock*>(TestSupport::AddBlock(
             m_document, m_pLayer, m_document.CreateActionObjectBlock(), "puzzle"));
+        TestSupport::SetFlags(pBlock->m_properties, "ActionObjectFlags", 0);
+        TestSupport::SetEnum(pBlock->m_properties, "ActionObjectType", 4);
         pController = m_pPart->GetControllerTable().Create<CQuestActionObjectController>(m_pPart.Get());
-        pController->m_pBlock = pBlock;
+        pController->ReadBlockParams(pBlock);
         m_pPart->GetControllerTable().Register(pBlock, pController);
         auto* pPuzzle = new CFramePuzzle(m_pPart.Get(), pBlock);
         location.SetActiveLogicObject(pPuzzle);
@@ -1109,7 +1111,7 @@ TEST_F(LocationFrames, FramesRunTheCurrentLocationsClockMainSceneAndOpenPuzzle)
     // The puzzle finishes: the next frame completes its block and lets it go.
     puzzle.m_bCompleted = true;
     Frame();
-    EXPECT_TRUE(pController->m_bCompleted);
+    EXPECT_TRUE(pController->IsCompleted());
     EXPECT_FALSE(location.GetActiveLogicObject());
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nMiniGamesWon, 1);
 }

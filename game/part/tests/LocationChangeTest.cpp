@@ -1,3 +1,5 @@
+#include "engine/core/Archive.h"
+#include "engine/core/MemFile.h"
 #include "engine/core/Exception.h"
 #include "engine/app/QuestProfile.h"
 #include "game/dialogs/PuzzleDlg.h"
@@ -1024,8 +1026,10 @@ TEST_F(LocationChange, FinishedPuzzlesCompleteTheirBlocksBeforeSavingAndWhenThei
     LogicSDK::CLogicBlock* pAfterBlock =
         TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "after");
     TestSupport::Connect(m_document, pPuzzleBlock, 1, 0, pAfterBlock, 0, 0);
+    TestSupport::SetFlags(pPuzzleBlock->m_properties, "ActionObjectFlags", 0);
+    TestSupport::SetEnum(pPuzzleBlock->m_properties, "ActionObjectType", 4);
     auto* pController = m_pPart->GetControllerTable().Create<CQuestActionObjectController>(m_pPart.Get());
-    pController->m_pBlock = pPuzzleBlock;
+    pController->ReadBlockParams(pPuzzleBlock);
     m_pPart->GetControllerTable().Register(pPuzzleBlock, pController);
     CQuestObject after(m_pPart.Get(), pAfterBlock, nullptr);
     m_pPart->GetControllerTable().Register(pAfterBlock, &after);
@@ -1038,18 +1042,25 @@ TEST_F(LocationChange, FinishedPuzzlesCompleteTheirBlocksBeforeSavingAndWhenThei
     Enter(location1, Opt(true));
     Enter(location2, Opt(true));
     EXPECT_EQ(calls, (std::vector<std::string>{"OnLeaveLocation", "UpdateOnExit"}));
-    EXPECT_TRUE(pController->m_bCompleted);
+    EXPECT_TRUE(pController->IsCompleted());
     EXPECT_NE(pAfterBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_FALSE(location1.GetActiveLogicObject());
 
     // Done while open: the save completes it.
     calls.clear();
-    pController->m_bCompleted = false;
+    {
+        // A saved game from before the puzzle was done brings the controller back to not completed.
+        std::vector<uint8_t> saved = {0, 0, 0};
+        CMemFile file(saved.data(), static_cast<int>(saved.size()));
+        CArchive archive(&file, false);
+        ASSERT_TRUE(pController->Serialize(archive));
+        ASSERT_FALSE(pController->IsCompleted());
+    }
     pAfterBlock->m_nFlags = 0;
     pPuzzle->m_bCompleted = true;
     location2.SetActiveLogicObject(pPuzzle.Get());
     m_pPart->PrepareForSaving(false);
-    EXPECT_TRUE(pController->m_bCompleted);
+    EXPECT_TRUE(pController->IsCompleted());
     EXPECT_NE(pAfterBlock->m_nFlags & CQuestLogicController::kReachedFlag, 0);
     EXPECT_TRUE(calls.empty());
 }

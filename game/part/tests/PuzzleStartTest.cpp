@@ -114,16 +114,19 @@ protected:
         m_part.GetChapter().AddLocation(m_locations.back().get());
         return *m_locations.back();
     }
-    // An action-object block with its controller, its output connected to an action block "next".
-    CQuestActionObjectController& ActionObject(const char* pName)
+    // An action-object block of the type and object flags with its controller, its output connected to an action
+    // block "next".
+    CQuestActionObjectController& ActionObject(const char* pName, int32_t nType = 0, uint32_t nObjectFlags = 0)
     {
         LogicSDK::CLogicBlock* pBlock =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), pName);
         LogicSDK::CLogicBlock* pNext = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(),
                                                              (std::string(pName) + " next").c_str());
         TestSupport::Connect(m_document, pBlock, 1, 0, pNext, 0, 0);
+        TestSupport::SetFlags(pBlock->m_properties, "ActionObjectFlags", nObjectFlags);
+        TestSupport::SetEnum(pBlock->m_properties, "ActionObjectType", nType);
         auto* pController = m_part.GetControllerTable().Create<CQuestActionObjectController>(&m_part);
-        pController->m_pBlock = pBlock;
+        pController->ReadBlockParams(pBlock);
         m_part.GetControllerTable().Register(pBlock, pController);
         return *pController;
     }
@@ -147,27 +150,27 @@ TEST_F(PuzzleStart, APuzzleOpensOnceInTheLocationOfItsPlaceFileAndAnUnknownClass
 {
     CQuestLocationController& location = Location("location1");
     CQuestActionObjectController& puzzle = ActionObject("puzzle");
-    TestSupport::SetString(puzzle.m_pBlock->m_properties, "Class", "CPuzzleStartTestPuzzle");
-    TestSupport::SetPlaceFile(puzzle.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location1.place");
+    TestSupport::SetString(puzzle.GetBlock()->m_properties, "Class", "CPuzzleStartTestPuzzle");
+    TestSupport::SetPlaceFile(puzzle.GetBlock()->m_properties, "PlaceFile", "place/chapter1/location1.place");
     CStartTestPuzzle::Inits().clear();
     m_part.GetConnectors().CreateQuestLogicObject(&puzzle);
     CRefPtr<CQuestLogicObject> pOpen = location.GetActiveLogicObject();
     ASSERT_TRUE(pOpen);
     EXPECT_NE(dynamic_cast<CStartTestPuzzle*>(pOpen.Get()), nullptr);
-    EXPECT_EQ(pOpen->m_pBlock, puzzle.m_pBlock);
+    EXPECT_EQ(pOpen->m_pBlock, puzzle.GetBlock());
     EXPECT_EQ(CStartTestPuzzle::Inits(), std::vector<CQuestActionObjectController*>{&puzzle});
 
     CQuestActionObjectController& other = ActionObject("other");
-    TestSupport::SetString(other.m_pBlock->m_properties, "Class", "CPuzzleStartTestPuzzle");
-    TestSupport::SetPlaceFile(other.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location1.place");
+    TestSupport::SetString(other.GetBlock()->m_properties, "Class", "CPuzzleStartTestPuzzle");
+    TestSupport::SetPlaceFile(other.GetBlock()->m_properties, "PlaceFile", "place/chapter1/location1.place");
     m_part.GetConnectors().CreateQuestLogicObject(&other);
     EXPECT_EQ(location.GetActiveLogicObject(), pOpen);
     EXPECT_EQ(CStartTestPuzzle::Inits().size(), 1u);
 
     CQuestLocationController& second = Location("location2");
     CQuestActionObjectController& unknown = ActionObject("unknown");
-    TestSupport::SetString(unknown.m_pBlock->m_properties, "Class", "CNoSuchPuzzle");
-    TestSupport::SetPlaceFile(unknown.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location2.place");
+    TestSupport::SetString(unknown.GetBlock()->m_properties, "Class", "CNoSuchPuzzle");
+    TestSupport::SetPlaceFile(unknown.GetBlock()->m_properties, "PlaceFile", "place/chapter1/location2.place");
     EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.GetConnectors().CreateQuestLogicObject(&unknown); }),
               "Can't find reflector for class 'CNoSuchPuzzle'");
     EXPECT_FALSE(second.GetActiveLogicObject());
@@ -179,10 +182,9 @@ TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutpu
     m_part.GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
     CInventoryPanelStates::SetScreenRect(*m_part.GetInventory(),
                                          Engine::Geometry::CRect{12.0f, 650.0f, 1012.0f, 768.0f});
-    CQuestActionObjectController& game = ActionObject("pipes");
-    MiniGameProperties(game.m_pBlock);
-    game.m_bObjectFlag1 = false;
-    game.m_bObjectFlag2 = true;
+    // Object flag 2 only.
+    CQuestActionObjectController& game = ActionObject("pipes", 0, 2);
+    MiniGameProperties(game.GetBlock());
     CStartTestMiniGame::LoadClock() = &m_app.Clock();
     const int64_t nBefore = m_app.GetTimer().GetTime();
     m_part.GetConnectors().StartMiniGame(&game, true);
@@ -203,9 +205,9 @@ TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutpu
               (std::vector<int32_t>{12, 650, 1012, 768}));
     EXPECT_EQ(m_part.GetFrame().GetMiniGameReturn(), &game);
 
-    TestSupport::SetString(game.m_pBlock->m_properties, "GlimFile", "glim/pipes.glim");
-    TestSupport::SetInt(game.m_pBlock->m_properties, "MiniGameIntParam", 4);
-    TestSupport::SetLocaleString(game.m_pBlock->m_properties, "HintTextLocaleID", "HINT_PIPES");
+    TestSupport::SetString(game.GetBlock()->m_properties, "GlimFile", "glim/pipes.glim");
+    TestSupport::SetInt(game.GetBlock()->m_properties, "MiniGameIntParam", 4);
+    TestSupport::SetLocaleString(game.GetBlock()->m_properties, "HintTextLocaleID", "HINT_PIPES");
     m_part.GetConnectors().StartMiniGame(&game, false);
     EXPECT_STREQ(MiniGame()->GetStart().particleFile.CStr(), "glim/pipes.glim");
     EXPECT_EQ(MiniGame()->GetStart().nIntParam, 4);
@@ -213,7 +215,7 @@ TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutpu
 
     m_part.m_calls.clear();
     m_part.CompleteMiniGameBlock();
-    EXPECT_TRUE(game.m_bCompleted);
+    EXPECT_TRUE(game.IsCompleted());
     EXPECT_EQ(m_part.m_calls, (std::vector<std::string>{"Execute pipes>pipes next 0 -1 1 0 0 0 0"}));
     EXPECT_EQ(m_part.GetFrame().GetMiniGameReturn(), nullptr);
     m_part.CompleteMiniGameBlock();
@@ -223,14 +225,14 @@ TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutpu
 TEST_F(PuzzleStart, AClosedMiniGameFiresNothingAndDropsTheSelection)
 {
     CQuestActionObjectController& game = ActionObject("pipes");
-    MiniGameProperties(game.m_pBlock);
+    MiniGameProperties(game.GetBlock());
     m_part.GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
     m_part.GetConnectors().StartMiniGame(&game, false);
     m_part.GetInventory()->TakeItem(reinterpret_cast<CQuestObject*>(&game));
     m_part.m_calls.clear();
     m_part.CancelMiniGameBlock();
     EXPECT_TRUE(m_part.m_calls.empty());
-    EXPECT_FALSE(game.m_bCompleted);
+    EXPECT_FALSE(game.IsCompleted());
     EXPECT_EQ(m_part.GetInventory()->GetSelected(), nullptr);
     m_part.CompleteMiniGameBlock();
     EXPECT_TRUE(m_part.m_calls.empty());
@@ -239,8 +241,8 @@ TEST_F(PuzzleStart, AClosedMiniGameFiresNothingAndDropsTheSelection)
 TEST_F(PuzzleStart, AMissingMiniGamePropertyIsReported)
 {
     CQuestActionObjectController& game = ActionObject("pipes");
-    TestSupport::SetString(game.m_pBlock->m_properties, "MiniGameClass", "CPuzzleStartTestMiniGame");
-    TestSupport::SetString(game.m_pBlock->m_properties, "PlaceFile", "place/minigame.place");
+    TestSupport::SetString(game.GetBlock()->m_properties, "MiniGameClass", "CPuzzleStartTestMiniGame");
+    TestSupport::SetString(game.GetBlock()->m_properties, "PlaceFile", "place/minigame.place");
     EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.GetConnectors().StartMiniGame(&game, false); }),
               "Can't find setting named 'MenuPlaceFile' in block 'pipes'");
     EXPECT_EQ(MiniGame(), nullptr);
@@ -255,7 +257,7 @@ TEST_F(PuzzleStart, AMiniGameStartHidesTheHintOverlaySetsTheArrowAndStopsAutomat
     PlaceSDK::CPlaceLayer& hint = *m_part.GetResources().GetCommonPlace()->GetLayer("hint")->GetLayer();
     ASSERT_FALSE(hint.GetObjects().empty());
     CQuestActionObjectController& game = ActionObject("pipes");
-    MiniGameProperties(game.m_pBlock);
+    MiniGameProperties(game.GetBlock());
     const struct {
         bool bAutoPlay;
         bool bStopAtMiniGames;
@@ -283,10 +285,10 @@ TEST_F(PuzzleStart, TheMarkedBlockStartsItsMiniGameOnceAndItsEndFiresNothing)
 {
     ActionObject("plain");
     CQuestActionObjectController& first = ActionObject("@first");
-    MiniGameProperties(first.m_pBlock);
+    MiniGameProperties(first.GetBlock());
     CQuestActionObjectController& second = ActionObject("@second");
-    MiniGameProperties(second.m_pBlock);
-    TestSupport::SetInt(second.m_pBlock->m_properties, "MiniGameIntParam", 2);
+    MiniGameProperties(second.GetBlock());
+    TestSupport::SetInt(second.GetBlock()->m_properties, "MiniGameIntParam", 2);
     m_part.GetPuzzles().StartAtMarkedBlock(0.0, 0.01);
     ASSERT_NE(MiniGame(), nullptr);
     EXPECT_EQ(MiniGame()->GetStart().nIntParam, -1) << "the first marked block in the document's order starts";
@@ -297,7 +299,7 @@ TEST_F(PuzzleStart, TheMarkedBlockStartsItsMiniGameOnceAndItsEndFiresNothing)
     m_part.m_calls.clear();
     m_part.CompleteMiniGameBlock();
     EXPECT_TRUE(m_part.m_calls.empty());
-    EXPECT_FALSE(first.m_bCompleted);
+    EXPECT_FALSE(first.IsCompleted());
 }
 
 TEST_F(PuzzleStart, AMarkedPuzzleBlockTakesTheChapterToItsLocation)
@@ -305,8 +307,8 @@ TEST_F(PuzzleStart, AMarkedPuzzleBlockTakesTheChapterToItsLocation)
     Location("location1");
     CQuestLocationController& target = Location("location2");
     CQuestActionObjectController& lock = ActionObject("@lock");
-    TestSupport::SetEnum(lock.m_pBlock->m_properties, "ActionObjectType", 4);
-    TestSupport::SetString(lock.m_pBlock->m_properties, "PlaceFile", "place/chapter1/location2.place");
+    TestSupport::SetEnum(lock.GetBlock()->m_properties, "ActionObjectType", 4);
+    TestSupport::SetString(lock.GetBlock()->m_properties, "PlaceFile", "place/chapter1/location2.place");
     EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.GetPuzzles().StartAtMarkedBlock(0.0, 0.01); }), "");
     EXPECT_EQ(m_part.GetChapter().GetCurrentLocation(), &target);
     EXPECT_EQ(MiniGame(), nullptr);

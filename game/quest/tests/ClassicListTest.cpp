@@ -391,7 +391,12 @@ TEST_F(ClassicList, TheWinWritesItsStatisticsAndClosesTheList)
     LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
     pLayer->m_sName = "HO1";
     CQuestActionObjectController scene(m_pPart.Get());
-    scene.m_pBlock = TestSupport::AddBlock(document, pLayer, document.CreateActionObjectBlock(), "scene");
+    LogicSDK::CLogicBlock* pSceneBlock =
+        TestSupport::AddBlock(document, pLayer, document.CreateActionObjectBlock(), "scene");
+    // A hidden-object scene.
+    TestSupport::SetFlags(pSceneBlock->m_properties, "ActionObjectFlags", 0);
+    TestSupport::SetEnum(pSceneBlock->m_properties, "ActionObjectType", 2);
+    scene.ReadBlockParams(pSceneBlock);
     CQuestLocationController& location = Location();
     location.SetHOController(&scene);
     m_pPart->GetProgress().RestorePlayTime(40.0);
@@ -411,7 +416,7 @@ TEST_F(ClassicList, TheWinWritesItsStatisticsAndClosesTheList)
     EXPECT_EQ(location.GetHOPlayTime(), 0.0);
     EXPECT_EQ(location.GetEmptyClicks() + location.GetFreezes() + location.GetHOHintsUsed(), 0);
     EXPECT_TRUE(location.m_bHOWon);
-    EXPECT_TRUE(scene.m_bCompleted);
+    EXPECT_TRUE(scene.IsCompleted());
     EXPECT_EQ(location.GetHOController(), nullptr);
     EXPECT_EQ(pStroke->m_nEmitting, 0);
     EXPECT_TRUE(Panel().GetStrokeEmitters().empty() && Panel().GetStrokeSplines().empty() &&

@@ -152,7 +152,7 @@ TEST_F(ClockTest, ADragWhileTheBlockIsDisabledSnapsButNeverMarksCorrect)
     Block("CQuestLogicObjectChapter2Clock", m_clockPlace);
     TestSupport::SetInt(Properties(), "answer_1", 2);
     auto& clock = OpenWithOutlines();
-    m_pController->m_bObjectFlag1 = false;
+    RestoreObjectFlag1(false);
     Drag(0.0f, Mark(2) + 0.1f);
     EXPECT_EQ(clock.m_hands[0].m_nPosition, 2);
     EXPECT_FLOAT_EQ(clock.m_hands[0].m_fAngle, Mark(2));
@@ -161,7 +161,7 @@ TEST_F(ClockTest, ADragWhileTheBlockIsDisabledSnapsButNeverMarksCorrect)
     EXPECT_FALSE(clock.m_bCompleted);
     EXPECT_FALSE(clock.AddHints(2, m_part.GetHintList(), true));
 
-    m_pController->m_bObjectFlag1 = true;
+    RestoreObjectFlag1(true);
     Drag(Mark(2), Mark(2));
     EXPECT_TRUE(clock.m_hands[0].m_bCorrect);
 }

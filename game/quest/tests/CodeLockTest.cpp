@@ -101,7 +101,7 @@ TEST_F(CodeLockTest, TheWheelsStartStaggeredBelowTheLastSymbol)
     EXPECT_TRUE(lock.UsesHoPanel());
     EXPECT_TRUE(lock.ShowsHoPanel());
     EXPECT_TRUE(lock.IsSkippable());
-    m_pController->m_bObjectFlag1 = false;
+    RestoreObjectFlag1(false);
     EXPECT_FALSE(lock.IsSkippable());
 }
 
@@ -140,12 +140,12 @@ TEST_F(CodeLockTest, WithoutAValidateButtonTheLockOpensOnceTheCodeShowsAndNoWhee
     lock.m_wheels[0]->m_nIndex = 1;
     lock.m_wheels[1]->m_nIndex = 2;
     lock.m_wheels[2]->m_nIndex = 2;
-    m_pController->m_bObjectFlag1 = false;
+    RestoreObjectFlag1(false);
     Click(310, 60);
     Wait(0.6);
     EXPECT_EQ(lock.m_wheels[2]->m_nIndex, 3);
     EXPECT_FALSE(lock.m_bCompleted);
-    m_pController->m_bObjectFlag1 = true;
+    RestoreObjectFlag1(true);
     Step();
     EXPECT_TRUE(lock.m_bCompleted);
     EXPECT_TRUE(lock.m_bCodeShown);

@@ -227,8 +227,10 @@ protected:
         LogicSDK::CLogicBlock* pNext = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(),
                                                              (std::string(pName) + " next").c_str());
         TestSupport::Connect(m_document, pBlock, 1, 0, pNext, 0, 0);
+        TestSupport::SetFlags(pBlock->m_properties, "ActionObjectFlags", 0);
+        TestSupport::SetEnum(pBlock->m_properties, "ActionObjectType", 4);
         auto* pController = m_part.GetControllerTable().Create<CQuestActionObjectController>(&m_part);
-        pController->m_pBlock = pBlock;
+        pController->ReadBlockParams(pBlock);
         m_part.GetControllerTable().Register(pBlock, pController);
         return *pController;
     }
@@ -492,7 +494,7 @@ TEST_F(LocationRun, ADonePuzzleCompletesItsBlockFiresItsOutputsAndReportsItsTime
     CRefPtr<CQuestLogicObject> pHeld(&puzzle);
     m_part.m_calls.clear();
     Step(0.1);
-    EXPECT_TRUE(controller.m_bCompleted);
+    EXPECT_TRUE(controller.IsCompleted());
     EXPECT_EQ(m_part.m_calls, (std::vector<std::string>{"Execute lock>lock next 0 -1 1 0 0 0 0"}));
     ASSERT_EQ(m_part.m_results.size(), 1u);
     EXPECT_FALSE(m_part.m_results[0].bSkipped);
@@ -518,7 +520,7 @@ TEST_F(LocationRun, APuzzleKeptWhenDoneStaysUntilThePlayerHasLeft)
 {
     m_pLocation->m_bMainSceneStarted = true;
     CQuestActionObjectController& controller = PuzzleBlock("lock");
-    TestSupport::SetBool(controller.m_pBlock->m_properties, "DontDestroyWhenDoneUntilExitFromLocation", true);
+    TestSupport::SetBool(controller.GetBlock()->m_properties, "DontDestroyWhenDoneUntilExitFromLocation", true);
     CLocationRunPuzzle& puzzle = OpenPuzzle(controller);
     puzzle.m_bCompleted = true;
     Step(0.1);

@@ -489,7 +489,7 @@ TEST_F(PaintObjectTest, TheBoardHintPointsAtTheTargetWhileTheToolIsInTheInventor
     TestSupport::SetObject(Properties(), "CustomParamMain1", {Engine::CString(m_placePath.c_str()), "canvas", {"Background"}});
     auto& board = Open<CQuestLogicObjectPaintBoard>();
     CQuestHintList list(&m_part);
-    m_pController->m_bObjectFlag1 = false;
+    RestoreObjectFlag1(false);
     EXPECT_FALSE(board.AddHints(7, list, true));
     m_part.GetInventory()->AddItem(m_pTool, false, true);
     board.m_bCompleted = true;

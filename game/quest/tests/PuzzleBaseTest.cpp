@@ -179,7 +179,7 @@ TEST_F(PuzzleBase, ThroughTheGamePartsSkipTheBasesAnswersSkipTheWholePuzzle)
                             "<puzzle>_TIME = 4.000000"));
 
     Engine::CRefPtr<CStepSkipTestPuzzle> pStepper(new CStepSkipTestPuzzle(
-        &m_part, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(m_pController->m_pBlock->GetMaster())));
+        &m_part, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(m_pController->GetBlock()->GetMaster())));
     location.SetActiveLogicObject(pStepper.Get());
     m_part.GetLogicHost().SkipLogicObject(1.0, 0.5);
     EXPECT_FALSE(pStepper->m_bCompleted);

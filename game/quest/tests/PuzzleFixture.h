@@ -160,14 +160,25 @@ protected:
                                                               m_document.CreateActionObjectBlock(), "puzzle");
         TestSupport::SetString(pBlock->m_properties, "Class", pClass);
         TestSupport::SetPlaceFile(pBlock->m_properties, "PlaceFile", pPlace);
+        // A puzzle: a logic object, with object flag 1 set.
+        TestSupport::SetFlags(pBlock->m_properties, "ActionObjectFlags", 1);
+        TestSupport::SetEnum(pBlock->m_properties, "ActionObjectType", 4);
         auto* pController = m_part.GetControllerTable().Create<CQuestActionObjectController>(&m_part);
-        pController->m_pBlock = pBlock;
-        pController->m_bObjectFlag1 = true;
+        pController->ReadBlockParams(pBlock);
         m_part.GetControllerTable().Register(pBlock, pController);
         m_pController = pController;
         return *pController;
     }
-    PlaceSDK::CPlaceCustomProperties& Properties() { return m_pController->m_pBlock->m_properties; }
+    // The controller's object flag 1 as a saved game restores it (the controller saves completed, flag 1, flag 2).
+    void RestoreObjectFlag1(bool bFlag)
+    {
+        std::vector<uint8_t> bytes = {static_cast<uint8_t>(m_pController->IsCompleted()), static_cast<uint8_t>(bFlag),
+                                      static_cast<uint8_t>(m_pController->HasObjectFlag2())};
+        CMemFile file(bytes.data(), static_cast<int>(bytes.size()));
+        CArchive archive(&file, false);
+        m_pController->Serialize(archive);
+    }
+    PlaceSDK::CPlaceCustomProperties& Properties() { return m_pController->GetBlock()->m_properties; }
 
     // The puzzle the registry makes for the block, initialised.
     template <class T>
@@ -180,8 +191,8 @@ protected:
         BoxPartGameArgument(partGame, &m_part);
         args.PushBack(partGame);
         Engine::Reflection::CValue block;
-        BoxActionObjectBlockArgument(block, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(
-                                           m_pController->m_pBlock->GetMaster()));
+        BoxActionObjectBlockArgument(
+            block, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(m_pController->GetBlock()->GetMaster()));
         args.PushBack(block);
         m_pPuzzle = CRefPtr<CQuestLogicObject>(Engine::Reflection::CreateInstanceOf<CQuestLogicObject>(pType, args));
         m_pPuzzle->Init(m_pController);

@@ -253,8 +253,10 @@ TEST_F(QuestObjectCreation, AClassNameNoOneRegisteredIsReportedWithTheName)
     m_part.GetChapter().AddLocation(pLocation.get());
     TestSupport::SetString(m_pBlock->m_properties, "Class", "CNoSuchClass");
     TestSupport::SetPlaceFile(m_pBlock->m_properties, "PlaceFile", "place/chapter1/location1.place");
+    TestSupport::SetFlags(m_pBlock->m_properties, "ActionObjectFlags", 0);
+    TestSupport::SetEnum(m_pBlock->m_properties, "ActionObjectType", 4);
     auto* pController = m_part.GetControllerTable().Create<CQuestActionObjectController>(&m_part);
-    pController->m_pBlock = m_pBlock;
+    pController->ReadBlockParams(m_pBlock);
     EXPECT_EQ(TestSupport::ErrorOf([&] { m_part.GetConnectors().CreateQuestLogicObject(pController); }),
               "Can't find reflector for class 'CNoSuchClass'");
     EXPECT_FALSE(pLocation->GetActiveLogicObject());

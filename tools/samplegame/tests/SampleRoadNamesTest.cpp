@@ -724,7 +724,7 @@ TEST_F(SampleRoadNamesTest, ThePuzzleAndTheMiniGameOfTheRoadAreEnabled)
         }
         ASSERT_NE(pSafe, nullptr);
         ASSERT_NE(pPiano, nullptr);
-        EXPECT_TRUE(pSafe->m_bObjectFlag1);
+        EXPECT_TRUE(pSafe->HasObjectFlag1());
 
         pPart->GetLogicHost().StartMiniGame(pPiano, false);
         Engine::CRefPtr<CMiniGamePiano> pGame(Engine::DynamicCast<CMiniGamePiano>(m_app.GetCurrentMiniGame().Get()));

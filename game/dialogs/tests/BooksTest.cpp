@@ -23,11 +23,11 @@
 #include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
-#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -416,7 +416,12 @@ TEST_F(BookDialogs, TheNotebookNumbersItsSpreadAndBlocksTheOpenTabOnly)
     pDialog->SelectTab(1008);
     EXPECT_EQ(blocked(), (std::vector<int32_t>{1008}));
 
-    CPuzzleDlgStates::SetAlpha(*pDialog, 0.5f);
+    // Half way in alpha through its show, which eases out (1 - (1 - t)^2 over its second).
+    pDialog->Show();
+    pDialog->Update(0.0, 0.0);
+    const double dHalf = 1.0 - std::sqrt(0.5);
+    pDialog->Update(dHalf, dHalf);
+    ASSERT_FLOAT_EQ(pDialog->GetAlpha(), 0.5f);
     EXPECT_FLOAT_EQ(pDialog->GetContentAlpha(), 0.0625f);
     EXPECT_EQ(pDialog->GetBookmarkAlpha(), 127);
     // Answers go to the notebook's own result.

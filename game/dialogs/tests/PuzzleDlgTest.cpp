@@ -13,7 +13,6 @@
 #include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
-#include "tests/support/PuzzleDlgStates.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +74,24 @@ void RunUntil(CPuzzleDlg& dialog, double& dNow, double dUntil, double dt = 0.01)
     }
 }
 
+// The show eases out, its alpha 1 - (1 - t)^2 at the part t of its duration; the part at which it reaches the alpha.
+double ShowPartOfAlpha(float fAlpha) { return 1.0 - std::sqrt(1.0 - static_cast<double>(fAlpha)); }
+
+// Shows the dialog at dNow (no delay), updates it at the moment its show reaches the alpha, and finishes the show
+// there: the dialog stands shown at that alpha with no tween left, dNow at that moment.
+void ShowToAlpha(CPuzzleDlg& dialog, double& dNow, float fAlpha)
+{
+    dialog.Show();
+    dialog.Update(dNow, 0.0);
+    const double dPart = dialog.GetShowDuration() * ShowPartOfAlpha(fAlpha);
+    dNow += dPart;
+    dialog.Update(dNow, dPart);
+    dialog.FinishTween();
+    dialog.Update(dNow, 0.0);
+    ASSERT_TRUE(dialog.IsFullyShown());
+    ASSERT_FALSE(dialog.GetShowTween());
+}
+
 TEST_F(QuestDialogTest, ShowAndHideRunTheirTweensAndBlockInputWhileShowing)
 {
     CRefPtr<CPuzzleDlg> pDialog = Build<CPuzzleDlg>("CQuestSkipDlg", {1001});
@@ -109,11 +126,16 @@ TEST_F(QuestDialogTest, ShowAndHideRunTheirTweensAndBlockInputWhileShowing)
     RunUntil(dialog, dNow, 10.6);
     EXPECT_GT(pChild->m_Color.a, 0.0f);
 
-    // A hide from 0.4 starts there and takes 0.4 x the duration; the hide leaves input open.
+    // The show, from 10.5, reaches 0.4 part of the way, where a finish stands the dialog shown at that alpha.
+    dNow = 10.5 + ShowPartOfAlpha(0.4f);
+    dialog.Update(dNow, 0.01);
+    EXPECT_FLOAT_EQ(dialog.GetAlpha(), 0.4f);
     dialog.FinishTween();
     dialog.Update(dNow, 0.0);
     EXPECT_TRUE(dialog.IsFullyShown());
-    CPuzzleDlgStates::SetAlpha(dialog, 0.4f);
+    EXPECT_FLOAT_EQ(dialog.GetAlpha(), 0.4f);
+
+    // A hide from 0.4 starts there and takes 0.4 x the duration; the hide leaves input open.
     dialog.Hide();
     dNow = 20.0;
     dialog.Update(dNow, 0.0);
@@ -162,10 +184,12 @@ TEST_F(QuestDialogTest, ChildrenTakeTheSquareOfTheFadeAlphaOrTheFourthPowerOfThe
         {std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.0625f},
         {0.0f, 1.0f, 1.0f},
     };
+    double dNow = 0.0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fFade);
+        ShowToAlpha(*pDialog, dNow, c.fAlpha);
+        ASSERT_FLOAT_EQ(pDialog->GetAlpha(), c.fAlpha);
         pDialog->SetFadeAlpha(c.fFade);
-        CPuzzleDlgStates::SetAlpha(*pDialog, c.fAlpha);
         pDialog->ApplyAlphaToChildren();
         EXPECT_FLOAT_EQ(pDialog->GetChildByID(1001)->m_Color.a, c.fChild);
         EXPECT_FLOAT_EQ(pHidden->m_Color.a, 0.7f);
@@ -179,7 +203,9 @@ TEST_F(QuestDialogTest, ShowTransformsScaleAboutTheIntegerHalfCentre)
     pDialog->MoveWindow(101, 100, 400, 301);
     // Centre (250, 200): the halves of 501 and 401 rounded toward zero.
     const float cx = 250.0f, cy = 200.0f;
-    CPuzzleDlgStates::SetAlpha(*pDialog, 0.0f);
+    // A show starts from alpha 0.
+    pDialog->Show();
+    ASSERT_EQ(pDialog->GetAlpha(), 0.0f);
     const struct {
         int32_t nEffect;
         float s;
@@ -200,16 +226,24 @@ TEST_F(QuestDialogTest, ShowTransformsScaleAboutTheIntegerHalfCentre)
         EXPECT_NEAR(m.tx, cx - c.s * cx, 1e-3);
         EXPECT_NEAR(m.ty, cy - c.s * cy + c.fExtraY, 1e-3);
     }
-    // The hide side reads the hide effect.
+    // The hide side reads the hide effect: at the start of a hide from the whole show, and where the hide (its alpha
+    // 1 - t^2 over its duration) has come down to 0.5.
     pDialog->SetEffects(3, 1);
-    CPuzzleDlgStates::SetAlpha(*pDialog, 1.0f);
+    double dNow = 0.0;
+    ShowToAlpha(*pDialog, dNow, 1.0f);
+    pDialog->Hide();
+    pDialog->Update(dNow, 0.0);
+    ASSERT_TRUE(pDialog->GetShowTween());
+    ASSERT_EQ(pDialog->GetAlpha(), 1.0f);
     EXPECT_NEAR(pDialog->GetShowTransform(0.0f, 0.0f, false).a, 1.0f, 1e-6);
-    CPuzzleDlgStates::SetAlpha(*pDialog, 0.5f);
+    pDialog->Update(dNow + std::sqrt(0.5), std::sqrt(0.5));
+    ASSERT_FLOAT_EQ(pDialog->GetAlpha(), 0.5f);
     EXPECT_NEAR(pDialog->GetShowTransform(0.0f, 0.0f, false).a, 1.3f - 0.3f * 0.75f, 1e-6);
 
     // The message box never moves; the combine dialog only fades.
     CRefPtr<CQuestMsgBoxDlg> pBox = Build<CQuestMsgBoxDlg>("CQuestMsgBoxDlg", {});
-    CPuzzleDlgStates::SetAlpha(*pBox, 0.0f);
+    pBox->Show();
+    ASSERT_EQ(pBox->GetAlpha(), 0.0f);
     pBox->SetEffects(0, pBox->GetHideEffect());
     EXPECT_TRUE(pBox->GetShowTransform(0.0f, 0.0f, true).IsIdentity());
     EXPECT_EQ(pBox->GetShowCentre().x, pBox->GetScreenOffset().left);

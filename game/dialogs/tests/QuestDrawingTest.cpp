@@ -13,12 +13,12 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
-#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/TestFont.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -446,7 +446,17 @@ TEST_F(QuestDrawingTest, TheHintBalloonDrawsAtItsWindowFadedThroughTheGlobalAlph
                     {"tip_top", 1, 4},         {"tip_right_top", 4, 4}, {"tip_left_bottom", 4, 4},
                     {"tip_bottom", 1, 4},      {"tip_right_bottom", 4, 4}, {"tip_center", 1, 1}});
     pDialog->m_Balloon.Setup(CBalloonFrame::TIP_NONE, &graphics, {0, 0, 100, 100}, pPieces.Get(), nullptr);
-    CPuzzleDlgStates::SetAlpha(*pDialog, 0.5f);
+    // The balloon's show (its alpha 1 - (1 - t)^2 over its second) is finished where it has reached half its alpha:
+    // it stands shown there, no longer moving with the show.
+    pDialog->Show();
+    pDialog->Update(0.0, 0.0);
+    const double dHalf = 1.0 - std::sqrt(0.5);
+    pDialog->Update(dHalf, dHalf);
+    pDialog->FinishTween();
+    pDialog->Update(dHalf, 0.0);
+    ASSERT_TRUE(pDialog->IsFullyShown());
+    ASSERT_FALSE(pDialog->IsFading());
+    ASSERT_FLOAT_EQ(pDialog->GetAlpha(), 0.5f);
     graphics.SetGlobalAlpha(0.8f);
     const std::vector<SDrawnQuad> quads = Draw();
     ASSERT_EQ(quads.size(), 9u);

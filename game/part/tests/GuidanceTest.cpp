@@ -32,7 +32,6 @@
 #include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
-#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/RecordingGameGraphics.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
@@ -271,6 +270,26 @@ protected:
         m_app.ReleaseButtons();
         Frames(nFramesAfter);
     }
+    // A button of the menu-button dialog pressed through the desktop for a frame, and let go in the next frame's
+    // input routing: its click has answered the dialog, before the game part's step of that frame has taken the
+    // answer.
+    void PressMenuButtonBeforeTheStep(int32_t nId)
+    {
+        const Engine::Geometry::CIntRect rect =
+            Part()->GetHud().GetMenuButtonDialog()->FindChild(nId)->GetScreenOffset();
+        const int32_t x = (rect.left + rect.right) / 2;
+        const int32_t y = (rect.top + rect.bottom) / 2;
+        m_app.SetMouse(x, y);
+        m_app.SetButton(0, false, false);
+        Frames(1);
+        m_app.PressLeft(x, y);
+        Frames(1);
+        m_app.SetButton(0, false, true);
+        auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*m_app.GetDesktop());
+        desktop.RouteInput(desktop.GetInputTransform());
+        desktop.ProcessPostedMessages();
+        m_app.ReleaseButtons();
+    }
     CVector2 Centre(const char* pBlockName) const
     {
         const CQuestObject* pObject = Object(pBlockName);
@@ -466,7 +485,9 @@ TEST_F(Guidance, GoingBackClearsPendingCommandsAndHidesTheLabels)
     CPartGame& part = *Part();
     for (bool bMap : {false, true}) {
         SCOPED_TRACE(bMap ? "map command" : "back");
-        CPuzzleDlgStates::AnswerMenuButton(*part.GetHud().GetMenuButtonDialog(), 1001);
+        PressMenuButtonBeforeTheStep(HudIds::kPauseButton);
+        ASSERT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), HudIds::kPauseButton)
+            << "the press answered the menu";
         CInventoryPanelStates::ShowLabel(*part.GetInventory());
         part.GetHud().GetHudDialog()->m_pHoverCaption->m_bShown = true;
         if (bMap)

@@ -5,12 +5,13 @@
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "tests/support/GameTestApp.h"
-#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,30 +58,80 @@ TEST(PartGameSmallObjects, PlaysOfOneSceneWithOtherFlagsCancelAndRepeatsAreKept)
 
 TEST(PartGameSmallObjects, ADialogsHiddenLevelFollowsItsFlagsAndItsFadeTween)
 {
+    // Each stage is reached by the owner's show and hide and the dialog's updates, a show of its second from 0 (its
+    // alpha 1 - (1 - t)^2) and a hide from the whole alpha (1 - t^2).
+    const double dShowQuarter = 1.0 - std::sqrt(0.75);
+    const double dHideQuarter = std::sqrt(0.75);
+    const auto showFully = [](CPuzzleDlg& dialog) {
+        dialog.Show();
+        dialog.Update(0.0, 0.0);
+        dialog.Update(2.0, 2.0);
+        // The tween is seen over at the update after its end.
+        dialog.Update(2.0, 0.0);
+        ASSERT_TRUE(dialog.IsFullyShown());
+    };
     struct SCase {
         const char* pName;
-        bool bShown, bHidden, bShowing, bHiding, bTween;
+        std::function<void(CPuzzleDlg&)> reach;
         float fLevel;
     };
     const SCase cases[] = {
-        {"shown", true, false, false, false, true, 0.0f},
-        {"hidden", false, true, false, false, true, 1.0f},
-        {"showing at 0.25", false, false, true, false, true, 0.75f},
-        {"hiding at 0.25", false, false, false, true, true, 0.25f},
-        {"hiding without tween", false, false, false, true, false, 0.0f},
-        {"nothing", false, false, false, false, false, 1.0f},
+        {"shown, then shown again a quarter in alpha",
+         [&](CPuzzleDlg& dialog) {
+             showFully(dialog);
+             dialog.Show();
+             dialog.Update(10.0, 0.0);
+             dialog.Update(10.0 + dShowQuarter, dShowQuarter);
+             ASSERT_TRUE(dialog.IsTweenRunning());
+             ASSERT_FLOAT_EQ(dialog.GetShowTween()->GetValue(), 0.25f);
+         },
+         0.0f},
+        {"hidden, then hidden again",
+         [&](CPuzzleDlg& dialog) {
+             showFully(dialog);
+             dialog.Hide();
+             dialog.Update(10.0, 0.0);
+             dialog.Update(12.0, 2.0);
+             dialog.Update(12.0, 0.0);
+             ASSERT_TRUE(dialog.IsHidden());
+             // The second hide runs from alpha 0 for no time.
+             dialog.Hide();
+             dialog.Update(20.0, 0.0);
+             ASSERT_TRUE(dialog.IsTweenRunning());
+             ASSERT_FLOAT_EQ(dialog.GetShowTween()->GetValue(), 0.0f);
+         },
+         1.0f},
+        {"showing a quarter in alpha",
+         [&](CPuzzleDlg& dialog) {
+             dialog.Show();
+             dialog.Update(0.0, 0.0);
+             dialog.Update(dShowQuarter, dShowQuarter);
+         },
+         0.75f},
+        {"hiding with a quarter of the alpha left",
+         [&](CPuzzleDlg& dialog) {
+             showFully(dialog);
+             dialog.Hide();
+             dialog.Update(10.0, 0.0);
+             dialog.Update(10.0 + dHideQuarter, dHideQuarter);
+             ASSERT_FLOAT_EQ(dialog.GetAlpha(), 0.25f);
+         },
+         0.25f},
+        {"hide asked, its tween not started",
+         [&](CPuzzleDlg& dialog) {
+             showFully(dialog);
+             dialog.Hide();
+             ASSERT_FALSE(dialog.GetShowTween());
+         },
+         0.0f},
+        {"never shown", [](CPuzzleDlg&) {}, 1.0f},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
         CRefPtr<CPuzzleDlg> pDialog(new CPuzzleDlg());
-        CPuzzleDlgStates::SetShowStage(*pDialog, c.bShown, c.bHidden, c.bShowing, c.bHiding);
-        CRefPtr<Engine::CTweenNode> pClock(new Engine::CTweenNode(nullptr, 0.0));
-        if (c.bTween) {
-            // At a quarter of the way from 0 to 1.
-            CPuzzleDlgStates::SetShowTween(*pDialog, CRefPtr<Engine::CTweenFloatBase>(new Engine::CTweenFloatAccelDecel(
-                                                         pClock, 0.0f, 1.0f, 0.0, 1.0, 0.0, 0.0)));
-            pClock->Update(0.25, 0.25);
-        }
+        c.reach(*pDialog);
+        if (testing::Test::HasFatalFailure())
+            return;
         EXPECT_FLOAT_EQ(pDialog->GetHiddenLevel(), c.fLevel);
     }
 }

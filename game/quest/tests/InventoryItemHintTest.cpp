@@ -7,9 +7,11 @@
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "game/quest/TweenParallelGroup.h"
+#include "sdk/logic/LogicDocument.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/InventoryPanelStates.h"
+#include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
@@ -37,6 +39,15 @@ void OpenWithoutAchievements(TestSupport::CGameTestApp& app, const TestSupport::
         throw std::runtime_error("the settings did not switch the achievements off");
 }
 
+// The object stands for a new block of the name on the logic layer, read by the game part's loader: without a
+// "NameID" the block's own name is the object's, the id its caption looks up.
+void BindNamedBlock(CPartGame& part, LogicSDK::CLogicDocument& document, LogicSDK::CLogicLayer* pLayer,
+                    CQuestObject& object, const char* pName)
+{
+    object.BindObjectBlock(TestSupport::AddBlock(document, pLayer, document.CreateObjectBlock(), pName));
+    part.GetLoader().ReadObjectSettings(object);
+}
+
 // A started chapter whose panel shows its cells of 80 x 80 from x = 20 with two items: "BUTTON_YES" has a locale
 // text ("Yes"), "NO_SUCH_TEXT" has none. The panel stands at the bottom of the 1024 x 768 screen, moved by (7, 618),
 // so the two cells are (27, 618) to (107, 698) and (107, 618) to (187, 698) on the screen. The caption waits 0.8 s
@@ -57,8 +68,9 @@ protected:
         m_pPart->LoadChapter();
         m_pPart->GetNavigation().StartChapter(false);
         CInventoryPanel& panel = *m_pPart->GetInventory();
-        m_first.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = "BUTTON_YES"; });
-        m_second.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = "NO_SUCH_TEXT"; });
+        m_pLogicLayer = TestSupport::AddLayer(m_document);
+        BindNamedBlock(*m_pPart, m_document, m_pLogicLayer, m_first, "BUTTON_YES");
+        BindNamedBlock(*m_pPart, m_document, m_pLogicLayer, m_second, "NO_SUCH_TEXT");
         panel.AddItem(&m_first, false, true);
         panel.AddItem(&m_second, false, true);
     }
@@ -100,6 +112,8 @@ protected:
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
     CRefPtr<CPartGame> m_pPart;
+    LogicSDK::CLogicDocument m_document;
+    LogicSDK::CLogicLayer* m_pLogicLayer = nullptr;
     CQuestObject m_first{nullptr, nullptr, nullptr};
     CQuestObject m_second{nullptr, nullptr, nullptr};
     CQuestObject m_third{nullptr, nullptr, nullptr};
@@ -255,11 +269,12 @@ TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderThe
     pPart->LoadChapter();
     pPart->GetNavigation().StartChapter(false);
     CInventoryPanel& panel = *pPart->GetInventory();
+    LogicSDK::CLogicDocument document;
+    LogicSDK::CLogicLayer* pLogicLayer = TestSupport::AddLayer(document);
     std::vector<std::unique_ptr<CQuestObject>> objects;
     for (int32_t i = 0; i < 12; ++i) {
         objects.push_back(std::make_unique<CQuestObject>(nullptr, nullptr, nullptr));
-        objects.back()->EditBlockSettings(
-            [&](CQuestObject::SBlockSettings& settings) { settings.m_name = "BUTTON_YES"; });
+        BindNamedBlock(*pPart, document, pLogicLayer, *objects.back(), "BUTTON_YES");
         panel.AddItem(objects.back().get(), false, true);
     }
     double dNow = 0.0;

@@ -660,10 +660,12 @@ protected:
     LocationSave() : LocationRun(OneEntryPages())
     {
         m_pLocation->m_bMainSceneStarted = true;
+        // Each object stands for a block of its name, read by the loader: the block's name is the object's.
         for (const char* pName : {"a", "b", "c"}) {
             m_objects.push_back(std::make_unique<CQuestObject>(&m_part));
-            m_objects.back()->EditBlockSettings(
-                [&](CQuestObject::SBlockSettings& settings) { settings.m_name = pName; });
+            m_objects.back()->BindObjectBlock(
+                TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), pName));
+            m_part.GetLoader().ReadObjectSettings(*m_objects.back());
             m_part.GetChapter().AddQuestObject(m_objects.back().get());
         }
         // The game's panel over the content's game place: its word pages come from the settings.

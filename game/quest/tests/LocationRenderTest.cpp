@@ -112,6 +112,16 @@ protected:
         m_part.GetChapter().RegisterPlaceObject(pObject, pQuest, pQuest->GetObjectBlock());
         return *pQuest;
     }
+    // The properties of the object's block; an object without one gets a block of the logic first.
+    PlaceSDK::CPlaceCustomProperties& Block(CQuestObject& object)
+    {
+        if (object.GetObjectBlock() == nullptr)
+            object.BindObjectBlock(
+                TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "person"));
+        return object.GetObjectBlock()->m_properties;
+    }
+    // The object's block read by the loader, as the chapter load reads it.
+    void Read(CQuestObject& object) { m_part.GetLoader().ReadObjectSettings(object); }
 
     TestSupport::CPlaceBuilder m_place{&m_app.Graphics()};
     std::unique_ptr<CQuestLocationController> m_pLocation;
@@ -244,10 +254,12 @@ TEST_F(LocationRender, DimmedDrawingDarkensObjectsAndLetsPersonsShineThroughByTh
     Put("hidden", 60);
     m_place.ObjectAt(0)->SetColor({1.0f, 0.5f, 1.0f, 1.0f});
     CDrawnRenderObject& half = Drive(m_place.ObjectAt(1));
-    half.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPerson = true; });
+    TestSupport::SetBool(Block(half), "Person", true);
+    Read(half);
     half.m_fPersonAlpha = 0.5f;
     CDrawnRenderObject& whole = Drive(m_place.ObjectAt(2));
-    whole.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPerson = true; });
+    TestSupport::SetBool(Block(whole), "Person", true);
+    Read(whole);
     whole.m_fPersonAlpha = 1.0f;
     Drive(m_place.ObjectAt(3));
     m_place.ObjectAt(3)->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
@@ -272,14 +284,21 @@ TEST_F(LocationRender, APersonWithItsOwnLayerIsDrawnAsThatLayerCentredOnItAndMir
     Put("person", 100, 100).Size(20, 20);
     m_place.ObjectAt(0)->SetColor({1.0f, 1.0f, 1.0f, 0.5f});
     CDrawnRenderObject& person = Drive(m_place.ObjectAt(0));
-    m_place.Layer("person@layer");
-    Put("rect", 0, 0).Size(40, 40);
-    Put("face", 30, 10);
-    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPerson = true; });
+    // The person's layer lies in a place of the chapter's place files, its objects drawn with 10 x 10 sprites.
+    TestSupport::CPlaceBuilder people;
+    people.Layer("person@layer");
+    people.Object("rect").Sprite(1).At(0, 0).Size(40, 40);
+    people.Object("face").Sprite(1).At(30, 10).Size(10, 10);
+    const std::string peoplePath = WritePlace("people", people);
+    MarkSprites("person@layer");
+    for (const char* pName : {"rect", "face"})
+        Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(
+            &m_loadedPlaces.back()->GetLayer("person@layer")->GetObject(pName)->GetObject())
+            ->SetSpriteInstance(Sprite(pName, 10, 10, PuzzleTest::Fill({255, 255, 255, 255})));
+    TestSupport::SetBool(Block(person), "Person", true);
+    TestSupport::SetPlaceLayer(Block(person), "PersonPlaceLayer", peoplePath.c_str(), "person@layer");
+    Read(person);
     person.m_fPersonAlpha = 1.0f;
-    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) {
-        settings.m_pPersonLayer = m_place.File()->GetLayer("person@layer");
-    });
 
     Drawing();
     Location().RenderZoomed(1.0f, true);
@@ -290,7 +309,8 @@ TEST_F(LocationRender, APersonWithItsOwnLayerIsDrawnAsThatLayerCentredOnItAndMir
     EXPECT_FLOAT_EQ(quads[1].left, 120.0f);
     EXPECT_EQ(quads[1].color, 0x7FFFFFFFu);
 
-    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPersonFlip = true; });
+    TestSupport::SetBool(Block(person), "PersonFlip", true);
+    Read(person);
     Drawing();
     Location().RenderZoomed(1.0f, true);
     quads = m_app.Graphics().DrawnQuads();
@@ -300,10 +320,10 @@ TEST_F(LocationRender, APersonWithItsOwnLayerIsDrawnAsThatLayerCentredOnItAndMir
     EXPECT_TRUE(m_app.Graphics().GetTransform().IsIdentity());
 
     // A person layer without "rect" is refused with the place's message.
-    TestSupport::CPlaceBuilder bare(&m_app.Graphics());
+    TestSupport::CPlaceBuilder bare;
     bare.Layer("nobody").Object("face").Sprite(1).Size(10, 10);
-    person.EditBlockSettings(
-        [&](CQuestObject::SBlockSettings& settings) { settings.m_pPersonLayer = bare.File()->GetLayer("nobody"); });
+    TestSupport::SetPlaceLayer(Block(person), "PersonPlaceLayer", WritePlace("bare", bare).c_str(), "nobody");
+    Read(person);
     EXPECT_THROW(Location().RenderZoomed(1.0f, true), Engine::CException);
 }
 

@@ -43,15 +43,18 @@ protected:
         m_pSource = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "source");
     }
 
-    // A NoteBook object bound to the place object of the layer, activated through a connector of the flags.
+    // An object of a "NoteBook" block bound to the place object of the layer, its block read by the loader.
     std::unique_ptr<CQuestObject> Object(const char* pName, PlaceSDK::CPlaceLayer* pLayer)
     {
         LogicSDK::CLogicBlock* pBlock =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), pName);
+        TestSupport::SetBool(pBlock->m_properties, "NoteBook", true);
         auto pObject = std::make_unique<CQuestObject>(&m_game, pBlock, m_place.File()->FindObject(*pLayer, pName));
-        pObject->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bNoteBook = true; });
+        Read(*pObject);
         return pObject;
     }
+    // The object's block read again, as the chapter load reads it.
+    void Read(CQuestObject& object) { m_game.GetLoader().ReadObjectSettings(object); }
     void Activate(CQuestObject& object, uint32_t nFlags)
     {
         LogicSDK::CLogicConnector* pConnector =
@@ -102,7 +105,8 @@ TEST_F(NotebookObject, ItsPropertiesChooseThePageTheSectionAndTheSpreadAndMayKee
     TestSupport::SetInt(pLetter->GetObjectBlock()->m_properties, "AddPlaceObjectToPage", 0);
     TestSupport::SetInt(pLetter->GetObjectBlock()->m_properties, "SetNoteBookLayer", 0);
     TestSupport::SetInt(pLetter->GetObjectBlock()->m_properties, "SetNoteBookPage", 4);
-    pLetter->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bDontShowNotebook = true; });
+    TestSupport::SetBool(pLetter->GetObjectBlock()->m_properties, "DontShowNotebook", true);
+    Read(*pLetter);
     Activate(*pLetter, 0x08);
     EXPECT_EQ(pNotes->GetPageCount(), 1);
     EXPECT_EQ(pNotes->GetPageAt(0)->m_BlockTexts, (std::vector<CString>{"A note"}));
@@ -122,7 +126,8 @@ TEST_F(NotebookObject, ALayerWithoutASectionGivesNoPageAndAnObjectThatIsNoGroupT
               "Incompatible region type in 'loose', GroupObject requested");
     // An object without the NoteBook flag leaves the notebook alone.
     auto pPlain = Object("letter", PlaceLayer(0));
-    pPlain->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bNoteBook = false; });
+    TestSupport::SetBool(pPlain->GetObjectBlock()->m_properties, "NoteBook", false);
+    Read(*pPlain);
     m_pNotebook->DropOpenRequest();
     Activate(*pPlain, 0x08);
     EXPECT_FALSE(m_pNotebook->IsOpenRequested());

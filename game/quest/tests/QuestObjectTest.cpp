@@ -28,8 +28,9 @@ public:
     }
 
     // The place "objects": a square "plain" (100, 100)-(150, 150); a square "notched" (200, 100)-(300, 200) whose
-    // region spline leaves out its top-right quarter; a group "box" of two members; a "stroke" outline; an emitter
-    // "fire"; and a "pointed" object 100 x 100 at (0, 0) with the control points given (in its unit square).
+    // region spline leaves out its top-right quarter; a group "box" of two members; an emitter "fire"; and a
+    // "pointed" object 100 x 100 at (0, 0) with the control points given (in its unit square). The layer "stroke"
+    // holds the outline of "plain", under the same name.
     void WriteObjects(const std::vector<std::pair<float, float>>& controlPoints = {})
     {
         TestSupport::CPlaceBuilder place;
@@ -40,7 +41,6 @@ public:
         place.Group("box").At(0, 0);
         place.Object("lid").Sprite(1).At(0, 0).Size(10, 10).InGroup(2);
         place.Object("base").Sprite(1).At(0, 10).Size(10, 10).InGroup(2);
-        place.Object("stroke").Sprite(1).At(100, 100).Size(50, 50);
         PlaceSDK::CPlaceObject* pFire = place.File()->CreateEmitterObject(place.Document());
         pFire->SetTypeId(PlaceSDK::CPlaceObject::TYPE_EMITTER);
         pFire->SetName("fire");
@@ -52,11 +52,18 @@ public:
             Engine::Reflection::Box(value, CVector2{x, y});
             place.Value(("point" + std::to_string(n++)).c_str(), PlaceSDK::PROPERTY_CONTROL_POINT, value);
         }
+        place.Layer("stroke");
+        place.Object("plain").Sprite(1).At(100, 100).Size(50, 50);
         WritePlace("objects", place);
     }
     PlaceSDK::CPlaceObjectInstance* PlaceObject(const char* pName)
     {
         return m_loadedPlaces.back()->GetLayer("objects")->GetObject(pName);
+    }
+    // The outline of "plain".
+    PlaceSDK::CPlaceObject& Outline()
+    {
+        return m_loadedPlaces.back()->GetLayer("stroke")->GetObject("plain")->GetObject();
     }
     // The group "box" and its two members.
     std::vector<PlaceSDK::CPlaceObject*> BoxAndMembers()
@@ -67,19 +74,26 @@ public:
             objects.push_back(pChild);
         return objects;
     }
-    // A plain quest object of a new block, bound to the place object, in the game part's object list.
+    // A plain quest object of a new block whose "PlaceObject" names the place object of the layer "objects" of the
+    // last place written, bound to it, its block read by the loader, in the game part's object list.
     CQuestObject& MakeObject(const char* pPlaceObject, const char* pBlock = "object")
     {
         LogicSDK::CLogicBlock* pBlockMade =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), pBlock);
+        TestSupport::SetObject(
+            pBlockMade->m_properties, "PlaceObject",
+            TestSupport::PlacePath(m_loadedPlaces.back()->GetPath().CStr(), "objects", {pPlaceObject}));
         auto* pObject = m_recording.GetControllerTable().Create<CQuestObject>(&m_recording);
         m_recording.GetControllerTable().Register(pBlockMade, pObject);
         pObject->BindObjectBlock(pBlockMade);
-        pObject->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = pBlock; });
         pObject->BindPlaceObject(PlaceObject(pPlaceObject));
+        Read(*pObject);
         m_recording.GetChapter().AddQuestObject(pObject);
         return *pObject;
     }
+    // The object's block read again, as the chapter load reads it.
+    void Read(CQuestObject& object) { m_recording.GetLoader().ReadObjectSettings(object); }
+    PlaceSDK::CPlaceCustomProperties& Block(CQuestObject& object) { return object.GetObjectBlock()->m_properties; }
     // A connector from an action block into the object's block with the flags.
     CLogicActivation Into(CQuestObject& object, uint32_t nFlags)
     {
@@ -164,9 +178,7 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
          }},
         {"deactivated", 0x02,
          [](QuestObjectTest& test, CQuestObject& object, CLogicActivation&) {
-             object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) {
-                 settings.m_outlines.push_back(&test.PlaceObject("stroke")->GetObject());
-             });
+             ASSERT_EQ(object.GetOutlines(), (std::vector<PlaceSDK::CPlaceObject*>{&test.Outline()}));
              object.SetHighlightAlpha(0.7f);
          },
          [](QuestObjectTest& test, CQuestObject& object) {
@@ -198,9 +210,9 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
          },
          [](QuestObjectTest& test, CQuestObject&) { EXPECT_TRUE(test.Calls().empty()); }},
         {"classic hidden object", 0x10,
-         [](QuestObjectTest&, CQuestObject& object, CLogicActivation&) {
-             object.EditBlockSettings(
-                 [&](CQuestObject::SBlockSettings& settings) { settings.m_bClassicHiddenObject = true; });
+         [](QuestObjectTest& test, CQuestObject& object, CLogicActivation&) {
+             TestSupport::SetBool(test.Block(object), "ClassicHiddenObject", true);
+             test.Read(object);
          },
          [](QuestObjectTest& test, CQuestObject&) { EXPECT_TRUE(test.Calls().empty()); }},
         // An action block's pickup that does not wait took it already and fires the same connector on.
@@ -310,7 +322,8 @@ TEST_F(QuestObjectTest, APersonShowsItsPictureOnlyAsHeroOrWhenForcedAndCountsSho
 {
     WriteObjects();
     CQuestObject& person = MakeObject("plain", "person");
-    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPerson = true; });
+    TestSupport::SetBool(Block(person), "Person", true);
+    Read(person);
     person.Hide();
     person.Activate(Into(person, 0x08));
     EXPECT_EQ(m_recording.GetMessages().GetCharactersShown(), 1);
@@ -325,11 +338,13 @@ TEST_F(QuestObjectTest, APersonShowsItsPictureOnlyAsHeroOrWhenForcedAndCountsSho
     EXPECT_TRUE(m_recording.GetObjectAnimations().IsEmpty());
 
     // A hero fades by "person_fade_time"; a forced show keeps the connector's fade time (none: at once).
-    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bHeroPerson = true; });
+    TestSupport::SetBool(Block(person), "HeroPerson", true);
+    Read(person);
     person.Activate(Into(person, 0x08));
     ASSERT_EQ(m_recording.GetObjectAnimations().GetCount(), 1u);
     EXPECT_FLOAT_EQ(static_cast<float>(m_recording.GetObjectAnimations().At(0).fTotal), 0.25f);
-    person.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bHeroPerson = false; });
+    TestSupport::SetBool(Block(person), "HeroPerson", false);
+    Read(person);
     CLogicActivation forced = Into(person, 0x08);
     TestSupport::SetBool(Properties(forced), "ForceShowHidePerson", true);
     person.Activate(forced);
@@ -430,7 +445,8 @@ TEST_F(QuestObjectTest, OnlyTheBindingWidensTheBoundsByTheRegionAndTheOutlineAlp
     place.Layer("objects");
     place.Object("wide").Sprite(1).At(0, 0).Size(100, 100);
     place.Mask({{0.0f, 0.0f}, {1.5f, 0.0f}, {1.5f, 1.0f}, {0.0f, 1.0f}});
-    place.Object("stroke").Sprite(1).At(0, 0).Size(10, 10);
+    place.Layer("stroke");
+    place.Object("wide").Sprite(1).At(0, 0).Size(10, 10);
     WritePlace("wide", place);
     CQuestObject& object = MakeObject("wide");
     EXPECT_EQ(object.m_bounds, (Engine::Geometry::CRect{0, 0, 150, 100}));
@@ -439,9 +455,11 @@ TEST_F(QuestObjectTest, OnlyTheBindingWidensTheBoundsByTheRegionAndTheOutlineAlp
     EXPECT_EQ(object.m_bounds, (Engine::Geometry::CRect{0, 0, 100, 100}));
     EXPECT_GT(object.m_polygon.GetPointCount(), 0);
 
-    PlaceSDK::CPlaceObject& stroke = PlaceObject("stroke")->GetObject();
+    // The outline is read with its alpha put out; coloured afterwards.
+    PlaceSDK::CPlaceObject& stroke = m_loadedPlaces.back()->GetLayer("stroke")->GetObject("wide")->GetObject();
+    ASSERT_EQ(object.GetOutlines(), (std::vector<PlaceSDK::CPlaceObject*>{&stroke}));
+    EXPECT_EQ(stroke.GetColor().a, 0.0f);
     stroke.SetColor({0.3f, 1.0f, 0.0f, 1.0f});
-    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_outlines.push_back(&stroke); });
     object.SetAlpha(0.5f);
     EXPECT_EQ(stroke.GetColor().a, 127.0f / 255.0f);
     EXPECT_EQ(stroke.GetColor().r, 76.0f / 255.0f);
@@ -474,18 +492,17 @@ TEST_F(QuestObjectTest, TheSortKeyCountsLayersByThousandsAndMembersByTheirGroup)
 TEST_F(QuestObjectTest, TheUpdateFadesTheCounterAndTheStrokeAndFollowsThePlaceObject)
 {
     WriteObjects();
+    // The outline's rate is 1 / "stroke_fade_time" of the game settings (0.5 s): 2 a second.
     CQuestObject& object = MakeObject("plain");
-    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) {
-        settings.m_outlines.push_back(&PlaceObject("stroke")->GetObject());
-    });
-    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_fStrokeFadeSpeed = 2.0f; });
+    ASSERT_EQ(object.GetOutlines(), (std::vector<PlaceSDK::CPlaceObject*>{&Outline()}));
     object.m_fCounterFlash = 1.0f;
     object.AddPart(&object);
     object.m_nPartsCounter = 1;
     object.UpdateStep(1.0, 0.1, true);
     EXPECT_FLOAT_EQ(object.m_fCounterFlash, 0.8f);
     EXPECT_FLOAT_EQ(object.m_fCounterAlpha, 0.8f);
-    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bAlwaysShowCounter = true; });
+    TestSupport::SetBool(Block(object), "AlwaysShowCounter", true);
+    Read(object);
     object.UpdateStep(1.1, 0.1, true);
     EXPECT_FLOAT_EQ(object.m_fCounterAlpha, 0.8f);
 
@@ -497,7 +514,7 @@ TEST_F(QuestObjectTest, TheUpdateFadesTheCounterAndTheStrokeAndFollowsThePlaceOb
     EXPECT_FLOAT_EQ(object.GetHighlightAlpha(), 0.4f);
     object.UpdateStep(1.4, 0.1, true);
     EXPECT_FLOAT_EQ(object.GetHighlightAlpha(), 0.2f);
-    EXPECT_NEAR(PlaceObject("stroke")->GetObject().GetColor().a, 0.2f, 1.0f / 255.0f);
+    EXPECT_NEAR(Outline().GetColor().a, 0.2f, 1.0f / 255.0f);
 
     // Only an object of the current location follows its moved place object.
     PlaceObject("plain")->GetObject().GetTransform().position.x = 300.0f;
@@ -512,9 +529,7 @@ TEST_F(QuestObjectTest, APendingArrivalIsReportedOnceWithItsCellEffectAndTheStro
 {
     WriteObjects();
     CQuestObject& object = MakeObject("plain", "item");
-    object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) {
-        settings.m_outlines.push_back(&PlaceObject("stroke")->GetObject());
-    });
+    ASSERT_EQ(object.GetOutlines(), (std::vector<PlaceSDK::CPlaceObject*>{&Outline()}));
     object.SetHighlightAlpha(0.6f);
     object.m_bFlying = true;
     Inventory().AddItem(&object, false, true);

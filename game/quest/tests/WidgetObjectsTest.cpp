@@ -685,7 +685,8 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
 TEST_F(CrystalTest, TheCoinShowsItsCursorOnlyWhereNoClassicHiddenObjectsAreListed)
 {
     auto& coin = MakeCoin(true);
-    coin.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_nCursorType = 3; });
+    TestSupport::SetInt(BlockProperties(), "CursorType", 3);
+    m_part.GetLoader().ReadObjectSettings(coin);
     coin.OnHover(0.0, 0.05);
     EXPECT_EQ(m_part.GetPointer().GetKind(), 3);
     m_part.GetPointer().Clear();

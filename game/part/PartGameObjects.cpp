@@ -352,7 +352,7 @@ void CPartLoader::ReadLocationSettings(CQuestLocationController& location)
     const auto placeFiles = [&]() -> PlaceSDK::CPlaceFileHolder& {
         if (!m_game.m_resources.GetPlaceFiles())
             throw Engine::CException(
-                "CPartGame::BindLocationBlock(...) : FAILED : No place files for location block '%s'",
+                "CPartGame::ReadLocationSettings(...) : FAILED : No place files for location block '%s'",
                 pBlock->m_sName.CStr());
         return *m_game.m_resources.GetPlaceFiles();
     };
@@ -372,7 +372,8 @@ void CPartLoader::ReadLocationSettings(CQuestLocationController& location)
     if (HasLogicProperty(properties, "ZoomInOnCrossFade")) {
         settings.m_bZoomInOnCrossFade = ReadBoolProperty(properties, "ZoomInOnCrossFade", false);
         if (settings.m_bZoomInOnCrossFade) {
-            location.m_pPlace->GetDocument().MarkGraphicsDirty();
+            if (location.m_pPlace != nullptr)
+                location.m_pPlace->GetDocument().MarkGraphicsDirty();
             if (HasLogicProperty(properties, "ZoomToObject")) {
                 PlaceSDK::CPlaceObject& object =
                     PlaceSDK::GetObjectProperty(holder, placeFiles(), "ZoomToObject")->GetObject();

@@ -11,6 +11,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/RecordingGameGraphics.h"
@@ -68,13 +69,28 @@ protected:
 };
 
 // A started chapter and a map place of three locations in a row (the first with a triangular shape), their names
-// below them and their pictures; the game's locations 1 to 3 are their markers.
+// below them and their pictures; the blocks of the game's locations 1 to 3 name them as their markers.
 class ChapterMapTest : public ::testing::Test {
 protected:
+    // The chapter load reads no map place of its own: the map is made over a place it does read, the chapter's
+    // animations place, written here with the map's layers.
+    static constexpr const char* kChapterMapPath = "place/chapter1/animations.place";
+
     ChapterMapTest()
     {
         m_app.m_bAchievements = false;
-        Content::WriteChapterData(m_dir.Path());
+        Content::SChapterData data;
+        // The game's locations 1 to 3 ("location1", "location2" and the scene "ho1") are marked by the map's
+        // locations 0 to 2, which the chapter load finds in its place.
+        data.chapterLogic = [](LogicSDK::CLogicDocument& document) {
+            const char* const locations[] = {"location1", "location2", "ho1"};
+            for (int32_t i = 0; i < 3; ++i)
+                TestSupport::SetObject(
+                    TestSupport::FindBlock(document, locations[i])->m_properties, "MapPlaceObject",
+                    TestSupport::PlacePath(kChapterMapPath, "locations", {("location" + std::to_string(i)).c_str()}));
+        };
+        Content::WriteChapterData(m_dir.Path(), data);
+        m_dir.Write(std::string("data/") + kChapterMapPath, Content::Text(BuildPlace(true, true)->Bytes()));
         m_app.OpenContent(m_dir.File("data"));
         m_app.SetGameGraphics(&m_cursors);
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
@@ -88,11 +104,11 @@ protected:
         m_pPart = nullptr;
     }
 
-    // The place; bNames: a name per location (else one fewer), bPictures: the layer "locations_pic".
-    TestSupport::CPlaceBuilder& Place(bool bNames = true, bool bPictures = true)
+    // The map place; bNames: a name per location (else one fewer), bPictures: the layer "locations_pic".
+    static std::unique_ptr<TestSupport::CPlaceBuilder> BuildPlace(bool bNames, bool bPictures)
     {
-        m_pPlace = std::make_unique<TestSupport::CPlaceBuilder>(nullptr, "place/chapter1/map.place");
-        TestSupport::CPlaceBuilder& place = *m_pPlace;
+        auto pPlace = std::make_unique<TestSupport::CPlaceBuilder>(nullptr, "place/chapter1/map.place");
+        TestSupport::CPlaceBuilder& place = *pPlace;
         place.Layer("bg").Object("back").Sprite(1).At(0, 0).Size(1024, 768);
         place.Layer("locations");
         for (int32_t i = 0; i < 3; ++i) {
@@ -112,21 +128,19 @@ protected:
         place.Layer("tutorial").Object("arrow").Sprite(1).At(0, 0).Size(10, 10);
         place.SubScene("main", 1.0);
         place.SubScene("location2", 1.0);
-        // The game's locations 1 to 3 are marked by the map's locations 0 to 2.
-        const PlaceSDK::CPlaceLayer& locations = *place.File()->GetLayer("locations")->GetLayer();
-        for (int32_t i = 0; i < 3; ++i)
-            m_pPart->GetChapter().GetLocations()[static_cast<size_t>(i + 1)]->EditBlockSettings(
-                [&](CQuestLocationController::SBlockSettings& settings) {
-                    settings.m_pMapMarker =
-                        place.File()->FindObject(locations, ("location" + std::to_string(i)).c_str());
-                });
-        return place;
+        return pPlace;
     }
+    // A map place of the test's own in place of the chapter's (its locations mark none of the game's).
+    TestSupport::CPlaceBuilder& Place(bool bNames = true, bool bPictures = true)
+    {
+        m_pPlace = BuildPlace(bNames, bPictures);
+        return *m_pPlace;
+    }
+    // The map over the test's own place, else over the chapter's as the chapter load read it.
     CRecordedMap& Map()
     {
-        if (!m_pPlace)
-            Place();
-        m_pMap = CRefPtr<CRecordedMap>(new CRecordedMap(&m_pPart->GetDialogHost(), m_pPlace->File()));
+        PlaceSDK::CPlaceFile* pPlace = m_pPlace ? m_pPlace->File() : m_pPart->GetResources().GetAnimationsPlace().Get();
+        m_pMap = CRefPtr<CRecordedMap>(new CRecordedMap(&m_pPart->GetDialogHost(), pPlace));
         m_pMap->ResetHighlights();
         return *m_pMap;
     }

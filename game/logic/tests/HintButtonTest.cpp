@@ -61,7 +61,8 @@ TEST_F(HintButton, ShowObjectHintPicksTheVisualOfTheObjectsKind)
     const std::pair<int32_t, int32_t> visuals[] = {{3, 0},  {10, 1}, {20, 3}, {21, 2},
                                                    {22, 6}, {23, 7}, {24, 4}, {25, 5}};
     for (const auto& [nKind, nVisual] : visuals) {
-        pObject->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_nCursorType = nKind; });
+        TestSupport::SetInt(pLever->m_properties, "CursorType", nKind);
+        m_game.GetLoader().ReadObjectSettings(*pObject);
         Location(m_pHall)->ClearShownHints();
         m_game.m_calls.clear();
         EXPECT_FALSE(List().ShowObjectHint(pObject, 0, false)) << nKind;

@@ -464,28 +464,37 @@ TEST_F(ChapterLoad, TheAnimationPassRunsItsClockStepsOnlyAfterTheFirstUpdate)
 
 TEST_F(ChapterLoad, ThePanZoomViewsBottomRisesWithZoomByHalfTheInventory)
 {
-    // The wheel turns through the window on the application's frames; the game part's pass of its animations hands
-    // them to the view, which zooms in up to its largest scale, or out to the scale at which the content covers its
-    // viewport of 819.2 x 614.4 (0.8).
-    m_app.UseMainLoopFrames();
+    // The chapter load makes the view over the screen; it zooms in up to twice on the small touch devices (1 and 2)
+    // and not past the screen on the large ones (3 and 4), and out to the scale at which the content covers the
+    // screen (1). The wheel turns through the window on the application's frames and the game part's pass of its
+    // animations hands them to the view; a fit to a rectangle of 512 rows, as the game focuses the view, zooms it to
+    // 1.5. The inventory the load lays out is 150 high.
+    Content::WriteChapterData(m_dir.Path(), m_chapter);
     struct SCase {
         int32_t nDevice;
+        // The wheel's direction over 40 turns; 0 for the fit.
+        int32_t nWheel;
         float fZoom;
         float fBottom;
     };
-    for (const SCase& c : {SCase{3, 2.0f, 693.0f}, SCase{1, 1.5f, 723.75f}, SCase{3, 0.8f, 768.0f},
-                           SCase{1, 2.0f, 693.0f}}) {
-        SCOPED_TRACE(c.fZoom);
-        m_app.SetTouch(c.nDevice);
-        CRefPtr<CChapterPart> pPart(new CChapterPart(&m_app, 0));
-        pPart->GetFrame().SetInventoryHeight(150);
-        pPart->GetWindows().SetPanZoomView(
-            std::make_unique<Engine::CPanZoomView>(Engine::Geometry::CRect{0, 0, 1024, 768}, 819.2f, 614.4f, &m_app));
-        pPart->GetPanZoomView()->m_maxScale = std::max(c.fZoom, 1.0f);
+    for (const SCase& c : {SCase{2, 1, 2.0f, 693.0f}, SCase{1, 0, 1.5f, 723.75f}, SCase{3, -1, 1.0f, 768.0f},
+                           SCase{1, 1, 2.0f, 693.0f}, SCase{3, 1, 1.0f, 768.0f}}) {
+        SCOPED_TRACE(testing::Message() << "device " << c.nDevice << ", wheel " << c.nWheel);
+        TestSupport::CGameTestApp app;
+        app.m_bAchievements = false;
+        app.SetTouch(c.nDevice);
+        app.OpenContent(m_dir.File("data"));
+        app.UseMainLoopFrames();
+        CRefPtr<CChapterPart> pPart(new CChapterPart(&app, 0));
+        pPart->LoadChapter();
+        ASSERT_NE(pPart->GetPanZoomView(), nullptr);
+        ASSERT_EQ(pPart->GetFrame().GetInventoryHeight(), 150);
         double fTime = 1.0;
-        for (int32_t nTurn = 0; nTurn < 40; ++nTurn) {
-            m_app.GetInput()->OnMouseWheel(c.fZoom > 1.0f ? 1 : -1);
-            m_app.RunFrame(20);
+        if (c.nWheel == 0)
+            pPart->GetNavigation().FitViewToRect(Engine::Geometry::CRect{212.0f, 128.0f, 812.0f, 640.0f}, false);
+        for (int32_t nTurn = 0; c.nWheel != 0 && nTurn < 40; ++nTurn) {
+            app.GetInput()->OnMouseWheel(c.nWheel);
+            app.RunFrame(20);
             fTime += 0.02;
             pPart->UpdateAnimations(fTime, 0.02);
         }

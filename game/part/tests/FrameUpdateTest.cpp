@@ -584,7 +584,8 @@ TEST_F(UseAndPickup, AMatchingActionTriggersItsBlockAndCanApplySelectedObjectMak
 
 TEST_F(UseAndPickup, TheNoFeedbackByteCountsNothing)
 {
-    m_pTarget->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bDisableMessages = true; });
+    TestSupport::SetBool(m_pTarget->GetObjectBlock()->m_properties, "DisableMessages", true);
+    m_pPart->GetLoader().ReadObjectSettings(*m_pTarget);
     m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);
     m_pPart->GetInventory()->SelectItem(m_pItem, false);
     m_pPart->GetInteraction().ApplySelectedObject(m_pTarget, 0.0, 0.0);

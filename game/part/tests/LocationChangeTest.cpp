@@ -82,6 +82,8 @@ protected:
         CQuestLocationController& location = *m_locations.back();
         location.SetName(pName);
         location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), pName);
+        // Enabled at the start, as the chapter content writes every location block.
+        TestSupport::SetInt(Properties(location), "LocationInitFlags", 1);
         m_pPart->GetChapter().AddLocation(&location);
         return location;
     }
@@ -655,7 +657,8 @@ TEST_F(LowMemoryChange, ACutsceneChainKeepsItsFilesWantedAndTheyGoWhenTheChainEn
     CQuestLocationController& hall = LocationWithFiles("location1", {0});
     CQuestLocationController& scene = LocationWithFiles("location2", {1});
     CQuestLocationController& after = LocationWithFiles("location0", {2});
-    scene.EditBlockSettings([](CQuestLocationController::SBlockSettings& settings) { settings.m_bCutscene = true; });
+    TestSupport::SetBool(Properties(scene), "Cutscene", true);
+    m_pPart->GetLoader().ReadLocationSettings(scene);
     LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
     SetSound(pOut, "whoosh");
     TestSupport::SetFloat(pOut->m_properties, "Delay", 1.0f);
@@ -678,8 +681,9 @@ TEST_F(LocationChange, ACallDuringATransitionIsIgnoredAndLeavingAClassicSceneUse
     CQuestLocationController& ho = Location("ho1", true);
     CQuestObject item(m_pPart.Get(), nullptr, nullptr);
     ho.SetItemsToFind({&item});
-    location1.EditBlockSettings(
-        [](CQuestLocationController::SBlockSettings& settings) { settings.m_fForceCrossFadeTime = 2.0f; });
+    TestSupport::SetFloat(Properties(location1), "ForceCrossFadeTime", 2.0f);
+    m_pPart->GetLoader().ReadLocationSettings(location1);
+    ASSERT_FLOAT_EQ(location1.GetForceCrossFadeTime(), 2.0f);
     Enter(ho, Opt(true));
     // Over the target's own fade time.
     Enter(location1);
@@ -852,9 +856,9 @@ TEST_F(LocationChange, ThePlaylistLeavesACutsceneItemUnlessTheChapterStartsInACu
         CRefPtr<CPartGame> pPart(new CPartGame(&m_app, 0));
         CQuestLocationController& location = Location("location1");
         m_pPart->GetChapter().ClearLocationsAndObjects();
-        location.EditBlockSettings(
-            [&](CQuestLocationController::SBlockSettings& settings) { settings.m_bCutscene = bCutsceneStart; });
+        TestSupport::SetBool(Properties(location), "Cutscene", bCutsceneStart);
         pPart->GetChapter().AddLocation(&location);
+        pPart->GetLoader().ReadLocationSettings(location);
         pPart->GetChapter().SetCurrentLocation(&location);
         CRefPtr<CMusicPlaylist> pPlaylist = CutscenePlaylist();
         pPart->SetMusicPlaylist(pPlaylist);
@@ -1100,11 +1104,14 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
     CQuestLocationController& window = Window("window1", location1);
     Enter(location1, Opt(true));
     std::vector<std::unique_ptr<CQuestObject>> objects;
+    // An object of the location whose block gives it the cursor.
     const auto add = [&](int32_t nCursor) -> CQuestObject& {
-        objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), nullptr, nullptr));
+        LogicSDK::CLogicBlock* pBlock =
+            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "object");
+        TestSupport::SetInt(pBlock->m_properties, "CursorType", nCursor);
+        objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), pBlock, nullptr));
         objects.back()->SetLocation(&location1);
-        objects.back()->EditBlockSettings(
-            [&](CQuestObject::SBlockSettings& settings) { settings.m_nCursorType = nCursor; });
+        m_pPart->GetLoader().ReadObjectSettings(*objects.back());
         m_pPart->GetChapter().AddQuestObject(objects.back().get());
         return *objects.back();
     };

@@ -50,13 +50,16 @@ protected:
         place.Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(fWorkspaceWidth, fWorkspaceHeight);
         return place;
     }
-    CQuestLocationController& Location(TestSupport::CPlaceBuilder& place)
+    CQuestLocationController& Location(TestSupport::CPlaceBuilder& place) { return Location(place.File()); }
+    CQuestLocationController& Location(PlaceSDK::CPlaceFile* pPlace)
     {
-        m_locations.push_back(std::make_unique<CQuestLocationController>(&Part(), place.File(), false));
+        m_locations.push_back(std::make_unique<CQuestLocationController>(&Part(), pPlace, false));
         CQuestLocationController& location = *m_locations.back();
         if (m_pLayer == nullptr)
             m_pLayer = TestSupport::AddLayer(m_document);
         location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "location");
+        // Enabled at the start, as the chapter content writes every location block.
+        TestSupport::SetInt(Properties(location), "LocationInitFlags", 1);
         Part().GetChapter().AddLocation(&location);
         return location;
     }
@@ -194,6 +197,13 @@ protected:
         m_app.OpenContent(m_dir.File("data"));
         LocationSpaces::SetUp();
     }
+    // The place written to the content and read through the game part's place files, where the properties of the
+    // location blocks find the objects they name.
+    PlaceSDK::CPlaceFile* Load(const TestSupport::CPlaceBuilder& place, const char* pPath)
+    {
+        m_dir.Write(std::string("data/") + pPath, Content::Text(place.Bytes()));
+        return Part().GetResources().GetPlaceFiles()->LoadPlaceFile(pPath, false).Get();
+    }
     // A tween of the transition list standing at its start (value 0).
     void StartTransition()
     {
@@ -231,7 +241,9 @@ TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOrItsZoomPoint)
 {
     TestSupport::CPlaceBuilder& place = Place(1024, 768);
     place.Object("rect").Sprite(1).At(100, 100).Size(200, 100);
-    CQuestLocationController& location = Location(place);
+    // The object a zoom point can be taken from: its screen rectangle is centred on (600, 300).
+    place.Object("focus").Sprite(1).At(550, 250).Size(100, 100);
+    CQuestLocationController& location = Location(Load(place, "place/chapter1/window1.place"));
     Part().GetNavigation().ComputeWindowTransforms(&location, false, 1.0f, true, 1.0f);
     const CMatrix23 fit = Part().GetSpaces().GetView();
     const CVector2 c{200.0f, 150.0f};
@@ -249,11 +261,15 @@ TEST_F(FadeZoom, AFadingWindowZoomsAboutItsRectangleOrItsZoomPoint)
     const CVector2 bg = Part().GetSpaces().GetZoomedBackground().TransformPoint({c.x + 10.0f, c.y});
     EXPECT_FLOAT_EQ(bg.x - fit.TransformPoint(c).x, 10.0f * 1.1f * fit.a);
 
-    // With a zoom point the window zooms about that point, which stays where it is; the overshoot ends at the full
-    // size with the window back in place.
-    location.EditBlockSettings(
-        [](CQuestLocationController::SBlockSettings& settings) { settings.m_bHasZoomPoint = true; });
-    location.SetZoomPoint(600.0f, 300.0f);
+    // With a zoom point (the centre of the object the block's zoom names) the window zooms about that point, which
+    // stays where it is; the overshoot ends at the full size with the window back in place.
+    TestSupport::SetBool(Properties(location), "ZoomInOnCrossFade", true);
+    TestSupport::SetObject(Properties(location), "ZoomToObject",
+                           TestSupport::PlacePath("place/chapter1/window1.place", "bg", {"focus"}));
+    Part().GetLoader().ReadLocationSettings(location);
+    ASSERT_TRUE(location.HasZoomPoint());
+    EXPECT_FLOAT_EQ(location.GetZoomPoint(0), 600.0f);
+    EXPECT_FLOAT_EQ(location.GetZoomPoint(1), 300.0f);
     Part().GetNavigation().ComputeWindowTransforms(&location, true, 1.0f, false, 0.0f);
     const CVector2 z = Part().GetSpaces().GetView().TransformPoint({600.0f, 300.0f});
     const CVector2 q = fit.TransformPoint({600.0f, 300.0f});
@@ -331,8 +347,8 @@ protected:
         TestSupport::CPlaceBuilder& place = Place(1024, 768);
         place.Object("circle").Sprite(1).At(300, 200).Size(400, 400);
         m_pWindow = &Location(place);
-        m_pWindow->EditBlockSettings(
-            [](CQuestLocationController::SBlockSettings& settings) { settings.m_bExitOnEmptyClick = true; });
+        TestSupport::SetBool(Properties(*m_pWindow), "ExitOnEmptyClick", true);
+        Part().GetLoader().ReadLocationSettings(*m_pWindow);
         m_pButton = std::make_unique<CQuestExitButtonObject>(&Part());
         Part().GetTransition().ShowBackButton(m_pButton.get());
         // The settings and the button sound the exit button's click reads.
@@ -428,9 +444,10 @@ TEST_F(LocationSpaces, CutsceneChainsFollowMoveConnectorsToCutscenesAndStopWhere
     CQuestLocationController& a = Location(Place(1024, 768));
     CQuestLocationController& b = Location(Place(1024, 768));
     CQuestLocationController& c = Location(Place(1024, 768));
-    for (CQuestLocationController* pLocation : {&a, &b})
-        pLocation->EditBlockSettings(
-            [](CQuestLocationController::SBlockSettings& settings) { settings.m_bCutscene = true; });
+    for (CQuestLocationController* pLocation : {&a, &b}) {
+        TestSupport::SetBool(Properties(*pLocation), "Cutscene", true);
+        Part().GetLoader().ReadLocationSettings(*pLocation);
+    }
     auto move = [&](CQuestLocationController& from, CQuestLocationController& to, uint32_t nFlags) {
         LogicSDK::CLogicConnector* pConnector = TestSupport::Connect(m_document, from.m_pBlock, 1, 0, to.m_pBlock, 0, 0);
         TestSupport::SetFlags(pConnector->m_properties, "ConnectorFlags", nFlags);

@@ -599,8 +599,9 @@ TEST_F(BlockControllers, CollectingTheChaptersLastCrystalUnlocksTheSetsAchieveme
         EXPECT_EQ(profile.m_pendingIds, before) << "one crystal of two";
         part.GetInteraction().OnCrystalCollected();
         EXPECT_EQ(profile.m_pendingIds.size(), before.size() + (nSets < 6 ? 1u : 0u));
-        if (nSets < 6)
+        if (nSets < 6) {
             EXPECT_EQ(profile.m_pendingIds.back(), 501 + nSets);
+        }
         EXPECT_EQ(profile.m_nAchievementCounterA, nSets < 6 ? nSets + 1 : 6);
     }
 }

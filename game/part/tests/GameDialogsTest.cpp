@@ -10,6 +10,7 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
+#include "game/part/PartLoader.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
@@ -470,8 +471,13 @@ TEST_F(GameDialogs, TheHiddenResultTextTakesTheNameAsDataWhateverItHolds)
         m_chapter.omit = {"CLASSIC_HO_RESULT_MSG"};
         SLoadedChapter loaded(m_chapter, 0, false);
         CPartGame* pPart = loaded.pPart.Get();
+        // Without a "NameID" the object's name is its block's own name.
+        LogicSDK::CLogicDocument document;
         CPictureObject object(pPart, 1, 10);
-        object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = "50%s"; });
+        object.BindObjectBlock(TestSupport::AddBlock(document, TestSupport::AddLayer(document),
+                                                     document.CreateObjectBlock(), "50%s"));
+        pPart->GetLoader().ReadObjectSettings(object);
+        ASSERT_EQ(object.GetName(), CString("50%s"));
         CRefPtr<CQuestHiddenResultDlg> pDialog = pPart->GetDialogSteps().ShowHiddenResult(&object);
         EXPECT_EQ(std::string(pDialog->GetChildByID(1003)->GetText().CStr()), c.pExpected);
         pDialog->Destroy();
@@ -570,7 +576,9 @@ protected:
             std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"M1", "cursor_over_book"}, {}}});
         part.GetResources().SetChapterBank(m_pBank->Open("chapter1"));
         m_pHeroObject = std::make_unique<CQuestObject>(&part, m_pHero, nullptr);
-        m_pHeroObject->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPerson = true; });
+        // The block marks the object a person.
+        TestSupport::SetBool(m_pHero->m_properties, "Person", true);
+        part.GetLoader().ReadObjectSettings(*m_pHeroObject);
         part.GetControllerTable().Register(m_pHero, m_pHeroObject.get());
         m_pController = std::make_unique<CQuestMessageController>(&part, m_pM1);
         part.ShowPersonMessage("Hello", m_pController.get(), true, false, nullptr);

@@ -11,6 +11,7 @@
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/mainmenu/TrophyRoom.h"
 #include "game/part/PartGame.h"
+#include "game/part/PartLoader.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicDocument.h"
@@ -233,15 +234,35 @@ protected:
             m_pPart.Get(), nullptr, place.File()->FindObject(*place.Layer(), pName)));
         CQuestObject& object = *m_objects.back();
         object.SetLocation(&location);
-        object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = pName; });
+        // The object's block of the same name; the loader reads its settings, the name among them.
+        object.BindObjectBlock(TestSupport::AddBlock(m_document, ObjectLayer(), m_document.CreateObjectBlock(), pName));
+        m_pPart->GetLoader().ReadObjectSettings(object);
         m_pPart->GetChapter().AddQuestObject(&object);
         return object;
+    }
+    // The object's block takes the property and the loader reads the block again.
+    void SetObjectBool(CQuestObject& object, const char* pProperty, bool bValue)
+    {
+        TestSupport::SetBool(object.GetObjectBlock()->m_properties, pProperty, bValue);
+        m_pPart->GetLoader().ReadObjectSettings(object);
+    }
+    void SetObjectInt(CQuestObject& object, const char* pProperty, int32_t nValue)
+    {
+        TestSupport::SetInt(object.GetObjectBlock()->m_properties, pProperty, nValue);
+        m_pPart->GetLoader().ReadObjectSettings(object);
+    }
+    LogicSDK::CLogicLayer* ObjectLayer()
+    {
+        if (m_pObjectLayer == nullptr)
+            m_pObjectLayer = TestSupport::AddLayer(m_document);
+        return m_pObjectLayer;
     }
 
     TestSupport::CTempDir m_dir;
     Content::SChapterData m_chapter;
     TestSupport::CGameTestApp m_app;
     LogicSDK::CLogicDocument m_document;
+    LogicSDK::CLogicLayer* m_pObjectLayer = nullptr;
     CRefPtr<CTestPart> m_pPart;
     double m_fStepTime = 100.0;
     std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
@@ -457,15 +478,16 @@ TEST_F(HudAndHints, TheSpriteFrameCheckCountsFramesByKindAndPlace)
     CTestPart& part = Load();
     m_pPart->GetChapter().ClearLocationsAndObjects();
     CQuestLocationController& location0 = Location("place/chapter1/location0.place");
+    // An inventory position on the block makes the object an inventory item.
     CQuestObject& start = Object(location0, "start_item", 0, 0, 50, 50, 4);
-    start.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bInventoryItem = true; });
+    SetObjectInt(start, "InventoryPosition", 0);
     CQuestObject& good = Object(location0, "good_start", 0, 0, 50, 50, 3);
-    good.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bInventoryItem = true; });
+    SetObjectInt(good, "InventoryPosition", 1);
     CQuestLocationController& location1 = Location();
     CQuestObject& item = Object(location1, "item", 0, 0, 50, 50, 2);
-    item.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bInventoryItem = true; });
+    SetObjectInt(item, "InventoryPosition", 2);
     CQuestObject& hidden = Object(location1, "feather", 0, 0, 50, 50, 3);
-    hidden.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bClassicHiddenObject = true; });
+    SetObjectBool(hidden, "ClassicHiddenObject", true);
     CQuestObject& plain = Object(location1, "plain", 0, 0, 50, 50, 1);
     (void)plain;
     TestSupport::CLogCapture log;

@@ -24,7 +24,6 @@
 #include "tests/support/NullGameGraphics.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
-#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -851,8 +850,14 @@ TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
     CFillRecordingGraphics fills;
     m_app.SetGameGraphics(&fills);
     part.GetDialogs().SetPause(part.GetDialogSteps().BuildDialog<CPuzzleDlg>("gamepause", nullptr));
-    SetStyleBits(part.GetDialogs().GetPause().Get(), Engine::Controls::STYLE_VISIBLE, true);
-    CPuzzleDlgStates::SetAlpha(*part.GetDialogs().GetPause(), 0.5f);
+    CPuzzleDlg& pause = *part.GetDialogs().GetPause();
+    SetStyleBits(&pause, Engine::Controls::STYLE_VISIBLE, true);
+    // Halfway through its show of a second, which eases out: at half alpha after 1 - 1 / sqrt(2) seconds.
+    pause.Show();
+    pause.Update(0.0, 0.0);
+    const double fHalf = 1.0 - std::sqrt(0.5);
+    pause.Update(fHalf, fHalf);
+    ASSERT_FLOAT_EQ(pause.GetAlpha(), 0.5f);
     part.Render();
     // "render_black_max_alpha" 0.6 at half the pause's alpha, then the whole exit fade.
     EXPECT_EQ(fills.m_fills, (std::vector<uint32_t>{0x4C000000u, 0xFF000000u}));
@@ -1129,6 +1134,8 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
     const float ty = part.GetSpaces().GetHud().ty;
     CInventoryPanelStates::SetInnerRect(*part.GetInventory(), {100.0f - tx, 680.0f - ty, 900.0f - tx, 760.0f - ty});
     SetStyleBits(part.GetHud().GetHudDialog().Get(), kVisible, true);
+    // The HUD has no show of its own: it stands at full alpha from the load, and the message fades with it.
+    ASSERT_FLOAT_EQ(part.GetHud().GetHudDialog()->GetAlpha(), 1.0f);
     struct SCase {
         bool bShown;
         float x, y;
@@ -1140,7 +1147,6 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
                            SCase{false, 300, 60, false, false, false}}) {
         SCOPED_TRACE(testing::Message() << c.bShown << " " << c.x << "," << c.y << " " << c.bAutoPlay);
         SetStyleBits(&bar, kVisible, c.bShown);
-        CPuzzleDlgStates::SetAlpha(*part.GetHud().GetHudDialog(), 1.0f);
         m_app.SetAutoPlayActive(c.bAutoPlay);
         part.GetMessages().SetFloatingTime(2.0f);
         part.GetInput().GetStep() = {};

@@ -1,4 +1,5 @@
 #include "engine/app/KeyCodes.h"
+#include "engine/controls/Button.h"
 #include "engine/controls/ControlPointers.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
@@ -6,10 +7,16 @@
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SoundManager.h"
+#include "game/dialogs/GuideDlg.h"
+#include "game/dialogs/NoteBookDlg.h"
+#include "game/dialogs/Notebook.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestDialogs.h"
+#include "game/dialogs/StrategyGuide.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
+#include "game/part/PartLoader.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
@@ -23,7 +30,6 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/PlaceBuilder.h"
-#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/ScriptedMusicBank.h"
 #include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
@@ -33,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +129,19 @@ void ClickOn(TestSupport::CGameTestApp& app, const CRefPtr<Controls::CBaseContro
 {
     ASSERT_NE(pControl, nullptr);
     app.Click(TestSupport::CentreOf(*pControl));
+}
+
+// The control takes the focus, and Enter goes down and up through the window a frame each: a focused button answers
+// its dialog as a click on it does.
+void PressWithEnter(TestSupport::CGameTestApp& app, const CRefPtr<Controls::CBaseControl>& pControl)
+{
+    ASSERT_NE(pControl, nullptr);
+    pControl->SetFocus();
+    ASSERT_TRUE(pControl->HasFocus());
+    app.GetInput()->OnKeyDown(Engine::KEY_RETURN);
+    app.RunFrame(20);
+    app.GetInput()->OnKeyUp(Engine::KEY_RETURN);
+    app.RunFrame(20);
 }
 
 // Escape pressed for a frame, through the window.
@@ -368,11 +388,17 @@ TEST_F(GameDialogs, ThePauseWithTheGuideOnlyWithTouchAndTheGuideButtonShown)
         EXPECT_EQ(LayerOf(pPart->GetDialogs().GetPause().Get()), "gamepause_root");
     }
     // The pause's own button opens the pause with the guide when the guide button is shown under touch input; no
-    // load shows it so, hence the mark is set here.
-    SLoadedChapter loaded(m_chapter, 3, false);
+    // load shows it so, hence the mark is set here. The road's content shows the pause buttons from the start.
+    Content::SChapterData road = m_chapter;
+    road.bRoadDialogs = true;
+    SLoadedChapter loaded(road, 3, false);
     CPartGame* pPart = loaded.pPart.Get();
     pPart->GetHud().SetGuideButtonShown(true);
-    CPuzzleDlgStates::AnswerMenuButton(*pPart->GetHud().GetMenuButtonDialog(), 1005);
+    // The bar's pause button pressed through the window (its road button lies under another, so the key presses
+    // it); the game part's next check takes the answer.
+    loaded.app.UseMainLoopFrames();
+    PressWithEnter(loaded.app, pPart->GetHud().GetMenuButtonDialog()->GetChildByID(1005));
+    ASSERT_EQ(pPart->GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), 1005);
     pPart->GetDialogSteps().CheckOpenPause();
     ASSERT_TRUE(pPart->GetDialogs().GetPause());
     EXPECT_EQ(LayerOf(pPart->GetDialogs().GetPause().Get()), "gamepause_with_guide_root");
@@ -470,8 +496,13 @@ TEST_F(GameDialogs, TheHiddenResultTextTakesTheNameAsDataWhateverItHolds)
         m_chapter.omit = {"CLASSIC_HO_RESULT_MSG"};
         SLoadedChapter loaded(m_chapter, 0, false);
         CPartGame* pPart = loaded.pPart.Get();
+        // Without a "NameID" the object's name is its block's own name.
+        LogicSDK::CLogicDocument document;
         CPictureObject object(pPart, 1, 10);
-        object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = "50%s"; });
+        object.BindObjectBlock(
+            TestSupport::AddBlock(document, TestSupport::AddLayer(document), document.CreateObjectBlock(), "50%s"));
+        pPart->GetLoader().ReadObjectSettings(object);
+        ASSERT_EQ(object.GetName(), CString("50%s"));
         CRefPtr<CQuestHiddenResultDlg> pDialog = pPart->GetDialogSteps().ShowHiddenResult(&object);
         EXPECT_EQ(std::string(pDialog->GetChildByID(1003)->GetText().CStr()), c.pExpected);
         pDialog->Destroy();
@@ -570,7 +601,9 @@ protected:
             std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"M1", "cursor_over_book"}, {}}});
         part.GetResources().SetChapterBank(m_pBank->Open("chapter1"));
         m_pHeroObject = std::make_unique<CQuestObject>(&part, m_pHero, nullptr);
-        m_pHeroObject->EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bPerson = true; });
+        // The block marks the object a person.
+        TestSupport::SetBool(m_pHero->m_properties, "Person", true);
+        part.GetLoader().ReadObjectSettings(*m_pHeroObject);
         part.GetControllerTable().Register(m_pHero, m_pHeroObject.get());
         m_pController = std::make_unique<CQuestMessageController>(&part, m_pM1);
         part.ShowPersonMessage("Hello", m_pController.get(), true, false, nullptr);
@@ -686,8 +719,13 @@ TEST_F(CharacterDialog, TheFrameShowsTheTalkingFaceWithItsLipsAtTheVoicesLevel)
     for (int i = 0; i < 2; ++i)
         part.GetDialogSteps().UpdateCharacterDialog(false, bBusy, 0.0, 0.1);
     ASSERT_FLOAT_EQ(part.GetMessages().GetLips(), 0.4f);
-    // Half faded: the face would go through the shared target, which this device cannot make.
-    CPuzzleDlgStates::SetAlpha(*part.GetDialogs().GetCharacter(), 0.5f);
+    // Half faded: the face would go through the shared target, which this device cannot make. The hide eases in
+    // from full alpha, at half after 1 / sqrt(2) of its time.
+    CPuzzleDlg& dialog = *part.GetDialogs().GetCharacter();
+    dialog.Hide();
+    Step(0.0);
+    Step(dialog.GetShowDuration() * std::sqrt(0.5));
+    ASSERT_NEAR(dialog.GetAlpha(), 0.5f, 1e-4f);
     EXPECT_EQ(TestSupport::ErrorOf([&] { part.GetRenderer().DrawCharacterDialog(); }), "");
     EXPECT_FALSE(lips.GetFlags() & PlaceSDK::CPlaceObject::FLAG_HIDDEN);
     auto& group = dynamic_cast<PlaceSDK::CPlaceGroupObject&>(lips);
@@ -811,10 +849,15 @@ TEST_F(CharacterDialog, ASaveClosesAFadingDialogAtOnceAndItsMessageContinuesButL
 
 TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessage)
 {
+    // The road's content shows the pause button from the start.
+    m_chapter.bRoadDialogs = true;
     CDialogsPart& part = Open();
     EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(0.0, 0.0)) << "a message is on";
     part.GetDialogSteps().CloseCharacterDialog(m_fNow, false);
-    CPuzzleDlgStates::AnswerMenuButton(*part.GetHud().GetMenuButtonDialog(), 1001);
+    // The menu button pressed through the window: the change drops the answer.
+    m_app.UseMainLoopFrames();
+    Click(part.GetHud().GetMenuButtonDialog()->GetChildByID(1001));
+    ASSERT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), 1001);
     EXPECT_TRUE(part.GetNavigation().PrepareLocationChange(0.0, 0.0));
     EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), 0);
 
@@ -1081,9 +1124,11 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
     EXPECT_STREQ(part.GetDialogs().GetNotebook()->GetBackground()->GetName().CStr(), "bg");
     Settle();
     bool bBusy = false;
+    // The notebook's buttons pressed through the window; the game part's notebook step takes the answer.
+    m_app.UseMainLoopFrames();
     const auto answer = [&](int32_t nAnswer) {
         ListSoundsFromNow();
-        CPuzzleDlgStates::AnswerNotebook(*part.GetDialogs().GetNotebook(), nAnswer);
+        PressWithEnter(m_app, part.GetDialogs().GetNotebook()->GetChildByID(nAnswer));
         part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
         return std::make_pair(section.m_nSpread, Sounds());
     };
@@ -1096,14 +1141,16 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
     EXPECT_EQ(answer(1002), (CStep{0, {}}));
     EXPECT_TRUE(bBusy);
 
+    // The open tab's button takes no press: the tabs are pressed from the second on, the first last.
     BookCalls().clear();
-    for (const auto& [nAnswer, nTab] : {std::pair{1006, 0}, std::pair{1008, 1}, std::pair{1005, 2}, std::pair{1007, 3}}) {
-        CPuzzleDlgStates::AnswerNotebook(*part.GetDialogs().GetNotebook(), nAnswer);
+    for (const auto& [nAnswer, nTab] :
+         {std::pair{1008, 1}, std::pair{1005, 2}, std::pair{1007, 3}, std::pair{1006, 0}}) {
+        PressWithEnter(m_app, part.GetDialogs().GetNotebook()->GetChildByID(nAnswer));
         part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
         EXPECT_EQ(part.GetNotebook()->GetCurrentSectionIndex(), nTab) << nAnswer;
     }
-    EXPECT_EQ(BookCalls(), (CStrings{"notebook tab 0 page 0", "notebook tab 1 page 0", "notebook tab 2 page 0",
-                                     "notebook tab 3 page -1"}));
+    EXPECT_EQ(BookCalls(), (CStrings{"notebook tab 1 page 0", "notebook tab 2 page 0", "notebook tab 3 page -1",
+                                     "notebook tab 0 page 0"}));
 }
 
 TEST_F(GameDialogs, ANotebookAskedForWhileBusyOpensOnTheFirstFreeUpdate)
@@ -1162,6 +1209,8 @@ TEST_F(GameDialogs, NotebookPagesAreTheGroupsBeforeTheCurrentChaptersMarker)
 
 TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
 {
+    // The guide's file holds one chapter of one page after its table of contents.
+    m_chapter.guideChapters = "<chapter><h2>Chapter</h2><page><ul><li>Look here</li></ul></page></chapter>";
     CDialogsPart& part = Load();
     part.GetDialogSteps().OpenGuideBook();
     ASSERT_TRUE(part.GetDialogs().GetGuide());
@@ -1180,22 +1229,34 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     ASSERT_TRUE(part.GetDialogs().GetGuide());
     EXPECT_TRUE(part.GetDialogs().GetGuide()->IsFullyShown());
 
-    // A table entry jumps to its chapter's page; the last page does not turn further.
+    // A table entry jumps to its chapter's page; the last page does not turn further. The table's first entry,
+    // laid out by the load (the test's fonts measure its text as nothing), leads to the chapter's page.
     CStrategyGuide& guide = *part.GetWindows().GetStrategyGuide();
-    guide.m_Pages.emplace_back(new CGuideBulletElement(&guide));
-    guide.m_nPageCount = 2;
-    static_cast<CGuideTocPage&>(*guide.GetPageAt(0)).m_Entries = {{1, "Chapter", {90.0f, 90.0f, 110.0f, 110.0f}}};
-    SetMouse(100, 100, false, true);
+    ASSERT_EQ(guide.m_nPageCount, 2);
+    const auto* pContents = Engine::DynamicCast<CGuideTocPage>(guide.GetPageAt(0).Get());
+    ASSERT_NE(pContents, nullptr);
+    const CGuideTocEntry& entry = pContents->m_Entries.at(0);
+    ASSERT_EQ(entry.m_nFirstPage, 1);
+    const Engine::Geometry::CVector2 page = part.GetDialogs().GetGuide()->GetPagePosition();
+    const auto x = static_cast<int32_t>(page.x + (entry.m_Rect.left + entry.m_Rect.right) / 2.0f);
+    const auto y = static_cast<int32_t>(page.y + (entry.m_Rect.top + entry.m_Rect.bottom) / 2.0f);
+    SetMouse(x, y, false, true);
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.GetCurrentPageIndex(), 1);
     EXPECT_EQ(part.GetPointer().GetKind(), 12);
-    SetMouse(100, 100, false, false);
+    SetMouse(x, y, false, false);
+    // The guide's buttons clicked through the window; the game part's guide step takes the answer. The content's
+    // window has no contents button (1102): it gets a plain button for it.
+    CRefPtr<Controls::CButton> pContentsButton(new Controls::CButton());
+    pContentsButton->Create(Desktop(), CRefPtr<Controls::CBaseControl>(part.GetDialogs().GetGuide().Get()), 300, 150,
+                            60, 30, "Contents", Controls::STYLE_VISIBLE, 1102);
+    m_app.UseMainLoopFrames();
     ListSoundsFromNow();
-    CPuzzleDlgStates::AnswerGuide(*part.GetDialogs().GetGuide(), 1003);
+    Click(part.GetDialogs().GetGuide()->GetChildByID(1003));
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.GetCurrentPageIndex(), 1);
     EXPECT_EQ(Sounds(), CStrings{});
-    CPuzzleDlgStates::AnswerGuide(*part.GetDialogs().GetGuide(), 1102);
+    Click(part.GetDialogs().GetGuide()->GetChildByID(1102));
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.GetCurrentPageIndex(), 0);
     EXPECT_EQ(Sounds(), (CStrings{"page_turn"}));

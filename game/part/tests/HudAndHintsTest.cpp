@@ -11,6 +11,7 @@
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/mainmenu/TrophyRoom.h"
 #include "game/part/PartGame.h"
+#include "game/part/PartLoader.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicDocument.h"
@@ -23,7 +24,6 @@
 #include "tests/support/NullGameGraphics.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
-#include "tests/support/PuzzleDlgStates.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -233,15 +233,35 @@ protected:
             m_pPart.Get(), nullptr, place.File()->FindObject(*place.Layer(), pName)));
         CQuestObject& object = *m_objects.back();
         object.SetLocation(&location);
-        object.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_name = pName; });
+        // The object's block of the same name; the loader reads its settings, the name among them.
+        object.BindObjectBlock(TestSupport::AddBlock(m_document, ObjectLayer(), m_document.CreateObjectBlock(), pName));
+        m_pPart->GetLoader().ReadObjectSettings(object);
         m_pPart->GetChapter().AddQuestObject(&object);
         return object;
+    }
+    // The object's block takes the property and the loader reads the block again.
+    void SetObjectBool(CQuestObject& object, const char* pProperty, bool bValue)
+    {
+        TestSupport::SetBool(object.GetObjectBlock()->m_properties, pProperty, bValue);
+        m_pPart->GetLoader().ReadObjectSettings(object);
+    }
+    void SetObjectInt(CQuestObject& object, const char* pProperty, int32_t nValue)
+    {
+        TestSupport::SetInt(object.GetObjectBlock()->m_properties, pProperty, nValue);
+        m_pPart->GetLoader().ReadObjectSettings(object);
+    }
+    LogicSDK::CLogicLayer* ObjectLayer()
+    {
+        if (m_pObjectLayer == nullptr)
+            m_pObjectLayer = TestSupport::AddLayer(m_document);
+        return m_pObjectLayer;
     }
 
     TestSupport::CTempDir m_dir;
     Content::SChapterData m_chapter;
     TestSupport::CGameTestApp m_app;
     LogicSDK::CLogicDocument m_document;
+    LogicSDK::CLogicLayer* m_pObjectLayer = nullptr;
     CRefPtr<CTestPart> m_pPart;
     double m_fStepTime = 100.0;
     std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
@@ -457,15 +477,16 @@ TEST_F(HudAndHints, TheSpriteFrameCheckCountsFramesByKindAndPlace)
     CTestPart& part = Load();
     m_pPart->GetChapter().ClearLocationsAndObjects();
     CQuestLocationController& location0 = Location("place/chapter1/location0.place");
+    // An inventory position on the block makes the object an inventory item.
     CQuestObject& start = Object(location0, "start_item", 0, 0, 50, 50, 4);
-    start.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bInventoryItem = true; });
+    SetObjectInt(start, "InventoryPosition", 0);
     CQuestObject& good = Object(location0, "good_start", 0, 0, 50, 50, 3);
-    good.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bInventoryItem = true; });
+    SetObjectInt(good, "InventoryPosition", 1);
     CQuestLocationController& location1 = Location();
     CQuestObject& item = Object(location1, "item", 0, 0, 50, 50, 2);
-    item.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bInventoryItem = true; });
+    SetObjectInt(item, "InventoryPosition", 2);
     CQuestObject& hidden = Object(location1, "feather", 0, 0, 50, 50, 3);
-    hidden.EditBlockSettings([&](CQuestObject::SBlockSettings& settings) { settings.m_bClassicHiddenObject = true; });
+    SetObjectBool(hidden, "ClassicHiddenObject", true);
     CQuestObject& plain = Object(location1, "plain", 0, 0, 50, 50, 1);
     (void)plain;
     TestSupport::CLogCapture log;
@@ -829,8 +850,14 @@ TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
     CFillRecordingGraphics fills;
     m_app.SetGameGraphics(&fills);
     part.GetDialogs().SetPause(part.GetDialogSteps().BuildDialog<CPuzzleDlg>("gamepause", nullptr));
-    SetStyleBits(part.GetDialogs().GetPause().Get(), Engine::Controls::STYLE_VISIBLE, true);
-    CPuzzleDlgStates::SetAlpha(*part.GetDialogs().GetPause(), 0.5f);
+    CPuzzleDlg& pause = *part.GetDialogs().GetPause();
+    SetStyleBits(&pause, Engine::Controls::STYLE_VISIBLE, true);
+    // Halfway through its show of a second, which eases out: at half alpha after 1 - 1 / sqrt(2) seconds.
+    pause.Show();
+    pause.Update(0.0, 0.0);
+    const double fHalf = 1.0 - std::sqrt(0.5);
+    pause.Update(fHalf, fHalf);
+    ASSERT_FLOAT_EQ(pause.GetAlpha(), 0.5f);
     part.Render();
     // "render_black_max_alpha" 0.6 at half the pause's alpha, then the whole exit fade.
     EXPECT_EQ(fills.m_fills, (std::vector<uint32_t>{0x4C000000u, 0xFF000000u}));
@@ -1107,6 +1134,8 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
     const float ty = part.GetSpaces().GetHud().ty;
     CInventoryPanelStates::SetInnerRect(*part.GetInventory(), {100.0f - tx, 680.0f - ty, 900.0f - tx, 760.0f - ty});
     SetStyleBits(part.GetHud().GetHudDialog().Get(), kVisible, true);
+    // The HUD has no show of its own: it stands at full alpha from the load, and the message fades with it.
+    ASSERT_FLOAT_EQ(part.GetHud().GetHudDialog()->GetAlpha(), 1.0f);
     struct SCase {
         bool bShown;
         float x, y;
@@ -1118,7 +1147,6 @@ TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessI
                            SCase{false, 300, 60, false, false, false}}) {
         SCOPED_TRACE(testing::Message() << c.bShown << " " << c.x << "," << c.y << " " << c.bAutoPlay);
         SetStyleBits(&bar, kVisible, c.bShown);
-        CPuzzleDlgStates::SetAlpha(*part.GetHud().GetHudDialog(), 1.0f);
         m_app.SetAutoPlayActive(c.bAutoPlay);
         part.GetMessages().SetFloatingTime(2.0f);
         part.GetInput().GetStep() = {};

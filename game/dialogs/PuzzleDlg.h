@@ -138,7 +138,6 @@ protected:
     int32_t m_nResult = 0;
 
 private:
-    friend class CPuzzleDlgStates;
 
     CInventoryPanel* m_pInventory = nullptr;
 };

@@ -139,13 +139,6 @@ public:
     using SBlockSettings = SLocationBlockSettings;
     SBlockSettings GetBlockSettings() const;
     void ApplyBlockSettings(const SBlockSettings& settings);
-    template <class FEdit>
-    void EditBlockSettings(FEdit edit)
-    {
-        SBlockSettings settings = GetBlockSettings();
-        edit(settings);
-        ApplyBlockSettings(settings);
-    }
     PlaceSDK::CPlaceObjectInstance* GetMapMarker() const { return m_pMapMarker; }
     bool IsCutscene() const { return m_bCutscene; }
     bool CanBeAboveInventory() const { return m_bCanBeAboveInventory; }

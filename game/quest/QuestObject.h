@@ -109,13 +109,6 @@ public:
     using SBlockSettings = SQuestObjectBlockSettings;
     SBlockSettings GetBlockSettings() const;
     void ApplyBlockSettings(const SBlockSettings& settings);
-    template <class FEdit>
-    void EditBlockSettings(FEdit edit)
-    {
-        SBlockSettings settings = GetBlockSettings();
-        edit(settings);
-        ApplyBlockSettings(settings);
-    }
     // The object block the object stands for, and the location whose place holds its place object.
     void BindObjectBlock(LogicSDK::CLogicBlock* pBlock) { m_pObjectBlock = pBlock; }
     LogicSDK::CLogicBlock* GetObjectBlock() const { return m_pObjectBlock; }

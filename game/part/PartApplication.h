@@ -22,6 +22,8 @@ public:
     int32_t FindChapterOrdinal(int32_t nChapterId) const override;
     bool IsAutoPlayActive() const override;
     void SetAutoPlayActive(bool bActive) override;
+    // Nothing without an application.
+    void RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fMinTime) override;
 
 private:
     Engine::CGameApplication* m_pApp;

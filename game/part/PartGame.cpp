@@ -276,8 +276,7 @@ void CPartInteraction::OnTap(const Engine::Geometry::CVector2& point)
 
 void CPartGame::RunLoadingStep(bool bProgress, bool bTickControls, int32_t nFrames, double fMinTime)
 {
-    if (m_pGameApp != nullptr)
-        m_pGameApp->RunLoadingJob(bProgress, bTickControls, nFrames, fMinTime);
+    GetEnvironment().RunLoadingJob(bProgress, bTickControls, nFrames, fMinTime);
 }
 
 CRefPtr<Graphics::CSprFile> CPartLoader::FetchSprFile(const char* pPath)

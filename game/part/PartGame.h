@@ -54,6 +54,7 @@
 #include "game/part/PartHiddenScenes.h"
 #include "game/part/PartDebugChecks.h"
 #include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/part/QuestObjectFactory.h"
 #include "game/part/PartApplication.h"
 
@@ -307,6 +308,9 @@ public:
     // What the logic controllers and quest objects ask of the game part: its connectors, or the host a test set.
     IQuestLogicHost& GetLogicHost() { return m_pLogicHost != nullptr ? *m_pLogicHost : m_connectors; }
     void SetLogicHost(IQuestLogicHost* pHost) { m_pLogicHost = pHost; }
+    // What the quest objects and the hint steps ask of the game part: its own answers, or the host a test set.
+    IQuestObjectHost& GetObjectHost() { return m_pObjectHost != nullptr ? *m_pObjectHost : m_ownObjectHost; }
+    void SetObjectHost(IQuestObjectHost* pHost) { m_pObjectHost = pHost; }
     // What makes the chapter's objects and location controllers of its logic: its loader, or the factory a test set.
     IQuestObjectFactory& GetObjectFactory() { return m_pObjectFactory != nullptr ? *m_pObjectFactory : m_loader; }
     void SetObjectFactory(IQuestObjectFactory* pFactory) { m_pObjectFactory = pFactory; }
@@ -362,8 +366,8 @@ public:
     Engine::CGameApplication* GetGameApplication() const { return m_pGameApp; }
 
 protected:
-    // The application's loading step (also what the tests watch).
-    virtual void RunLoadingStep(bool bProgress, bool bTickControls, int32_t nFrames, double fMinTime);
+    // The application's loading step (GetEnvironment()).
+    void RunLoadingStep(bool bProgress, bool bTickControls, int32_t nFrames, double fMinTime);
 
 public:
     // --- Hints: the list the hint search fills, the hint button's step and charge, the debug auto-play, and what
@@ -373,14 +377,14 @@ public:
     CQuestLocationController* GetCurrentLocation() const { return m_chapter.GetCurrentLocation(); }
     Engine::CRefPtr<CInventoryPanel> GetInventory() const { return m_windows.GetInventory(); }
     Engine::CRefPtr<CNotebook> GetNotebook() const { return m_windows.GetNotebook(); }
-    // Opens the notebook window on its current tab; while the game part is busy only once it is free.
-    virtual void OpenNotebook();
-    // Shows the "HINT_COINS" balloon, once per profile.
-    virtual void ShowHintCoinsTip();
-    // A part was put into its place: it leaves the inventory and counts as done.
-    virtual void OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, double fStep);
-    // The reaction when there is nothing left to do.
-    virtual void ShowNothingToDo();
+    // What the quest objects and the hint steps ask of the game part (GetObjectHost() reaches them, or the host a
+    // test set): the notebook opens on its current tab (while the game part is busy only once it is free); the
+    // "HINT_COINS" balloon, once per profile; a part put into its place leaves the inventory and counts as done; the
+    // reaction when there is nothing left to do.
+    void OpenNotebook();
+    void ShowHintCoinsTip();
+    void OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, double fStep);
+    void ShowNothingToDo();
     // Something of the game part plays that the player waits for, or work is pending.
     virtual bool IsBusy() const { return m_interaction.IsBusyWith(false); }
     bool HasPendingWork() const { return m_pending.HasPendingWork(); }
@@ -425,7 +429,7 @@ public:
     // --- Dialogs, character dialogs and messages, balloons, books and combine ---
     // The dialogs' building and steps are the dialog steps' (GetDialogSteps()); the frame update orders its steps
     // through GetFrameSteps().
-    virtual Engine::CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog() { return m_dialogSteps.CreateSkipConfirmDialog(); }
+    Engine::CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog() { return m_dialogSteps.CreateSkipConfirmDialog(); }
     bool IsTransitionRunning() const { return m_transition.IsRunning(); }
     // The screen size (0 x 0 without graphics).
     int32_t GetScreenHeight() const;
@@ -561,6 +565,23 @@ private:
     CPartHiddenScenes m_hiddenScenes{*this};
     CPartDebugChecks m_debugChecks{*this};
     IQuestLogicHost* m_pLogicHost = nullptr;
+    // The game part's own answers to its quest objects.
+    class COwnObjectHost final : public IQuestObjectHost {
+    public:
+        explicit COwnObjectHost(CPartGame& game) : m_game(game) {}
+        void OpenNotebook() override { m_game.OpenNotebook(); }
+        void ShowHintCoinsTip() override { m_game.ShowHintCoinsTip(); }
+        void OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, double fStep) override
+        {
+            m_game.OnHiddenPartPut(pObject, bPut, fTime, fStep);
+        }
+        void ShowNothingToDo() override { m_game.ShowNothingToDo(); }
+
+    private:
+        CPartGame& m_game;
+    };
+    COwnObjectHost m_ownObjectHost{*this};
+    IQuestObjectHost* m_pObjectHost = nullptr;
     IQuestObjectFactory* m_pObjectFactory = nullptr;
     CPartApplication m_application{m_pGameApp};
     IPartEnvironment* m_pEnvironment = &m_application;

@@ -134,13 +134,13 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
 {
     if (m_game.m_dialogs.IsNotebookRequested() && !m_game.IsBusy()) {
         m_game.m_dialogs.TakeNotebookRequest();
-        m_game.OpenNotebook();
+        m_game.GetObjectHost().OpenNotebook();
     }
     if (m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->IsOpenRequested() &&
         !m_game.m_dialogs.GetNotebook()) {
         m_game.GetLocationHost().CancelInteraction(true, true, false, true);
         m_game.m_navigation.FinishFlights(fTime, fStep);
-        m_game.OpenNotebook();
+        m_game.GetObjectHost().OpenNotebook();
     }
     if (!m_game.m_dialogs.GetNotebook())
         return;

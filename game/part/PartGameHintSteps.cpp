@@ -73,10 +73,11 @@ void CPartHintButton::CompleteHintedPut(CQuestObject* pObject)
         if (pTutorial && pTutorial->IsStepWaiting())
             pTutorial->OnGameAction();
         else
-            m_game.ShowHintCoinsTip();
+            m_game.GetObjectHost().ShowHintCoinsTip();
     }
     pObject->ClearPutReady();
-    m_game.OnHiddenPartPut(pObject, true, m_game.m_input.GetStep().fGameTime, m_game.m_input.GetStep().fGameStep);
+    m_game.GetObjectHost().OnHiddenPartPut(pObject, true, m_game.m_input.GetStep().fGameTime,
+                                           m_game.m_input.GetStep().fGameStep);
     if (pObject->IsClassicHiddenObject()) {
         if (Engine::CRefPtr<CInventoryPanel> pInventory = m_game.GetInventory())
             pInventory->RelayoutClassicHiddenList();
@@ -126,7 +127,7 @@ void CPartHintButton::OnHintPressed()
         case CQuestHintEntry::kKindText:
             if (Engine::CRefPtr<CNotebook> pNotebook = m_game.GetNotebook(); pNotebook && !pNotebook->IsEmpty()) {
                 pNotebook->ShowHintPage(entry.GetText());
-                m_game.OpenNotebook();
+                m_game.GetObjectHost().OpenNotebook();
             }
             break;
         default:
@@ -192,7 +193,7 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
     CQuestHintList& list = m_game.GetHintList();
     if (!list.Search(pCurrent, true)) {
         if (pCurrent->m_pBlock == nullptr || !HintStepBlockBool(pCurrent->m_pBlock, "Cutscene"))
-            m_game.ShowNothingToDo();
+            m_game.GetObjectHost().ShowNothingToDo();
         return;
     }
     list.Reset();

@@ -221,7 +221,7 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
         m_game.m_hints.CountBookPress();
         m_game.GetLocationHost().CancelInteraction(true, true, true, true);
         m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
-        m_game.OpenNotebook();
+        m_game.GetObjectHost().OpenNotebook();
         if (CBaseControl* pLabel = m_game.m_hud.GetHudDialog()->FindChild(1006).Get())
             pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
         if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();

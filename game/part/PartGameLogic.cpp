@@ -232,6 +232,12 @@ void CPartApplication::SetAutoPlayActive(bool bActive)
         m_pApp->SetAutoPlayActive(bActive);
 }
 
+void CPartApplication::RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fMinTime)
+{
+    if (m_pApp != nullptr)
+        m_pApp->RunLoadingJob(bProgressive, bTickControls, nFrames, fMinTime);
+}
+
 bool CPartHiddenScenes::IsActionAvailable(const CQuestActionController& action,
                                           const CQuestLocationController& location)
 {

@@ -250,7 +250,7 @@ void CQuestLogicObjectChapter3CodeLock::OnStartPressed()
                 pSection->m_nSpread = nPage;
         }
     }
-    m_pPartGame->OpenNotebook();
+    m_pPartGame->GetObjectHost().OpenNotebook();
 }
 
 bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)

@@ -411,7 +411,7 @@ void CQuestObject::ServeCoinLanding()
     Engine::CGameApplication* pApp = m_pPartGame->GetGameApplication();
     const CQuestProfile* pProfile = pApp != nullptr ? pApp->GetProfileObject() : nullptr;
     if (pProfile != nullptr && !pProfile->m_bHintCoinsTipShown) {
-        m_pPartGame->ShowHintCoinsTip();
+        m_pPartGame->GetObjectHost().ShowHintCoinsTip();
         return;
     }
     const Engine::CRefPtr<CQuestTutorial> pTutorial = m_pPartGame->GetTutorial();
@@ -452,7 +452,7 @@ void CQuestObject::ReportArrival(double fTime, double fStep)
 {
     m_bArrivalPending = false;
     if (!m_bReturnFlight && m_pPartGame != nullptr)
-        m_pPartGame->OnHiddenPartPut(this, false, fTime, fStep);
+        m_pPartGame->GetObjectHost().OnHiddenPartPut(this, false, fTime, fStep);
     if (m_nPendingCellEffect != -1) {
         if (const Engine::CRefPtr<CInventoryPanel> pInventory =
                 m_pPartGame != nullptr ? m_pPartGame->GetInventory() : Engine::CRefPtr<CInventoryPanel>())
@@ -484,7 +484,7 @@ void CQuestObject::FinishFlight(bool bKeepAppearing, double fTime, double fStep)
         m_pTailEmitter = nullptr;
     }
     if (m_pPartGame != nullptr)
-        m_pPartGame->OnHiddenPartPut(this, true, fTime, fStep);
+        m_pPartGame->GetObjectHost().OnHiddenPartPut(this, true, fTime, fStep);
     if (m_bExplicitTarget && !m_bCoin)
         MarkListEntryFound(true);
     m_nPendingCellEffect = -1;

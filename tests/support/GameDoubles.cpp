@@ -1,5 +1,6 @@
 #include "tests/support/GameDoubles.h"
 
+#include "engine/app/GameApplication.h"
 #include "engine/core/MemFile.h"
 #include "engine/core/XMLFile.h"
 #include "engine/reflection/Registrar.h"
@@ -333,6 +334,7 @@ CRecordingPartGame::CRecordingPartGame(Engine::CGameApplication* pApp, int32_t n
     SetLogicHost(this);
     SetObjectFactory(this);
     SetEnvironment(this);
+    SetObjectHost(this);
     // Counted like every state; the test owns it on the stack, so the count never drops to zero.
     AddRef();
 }
@@ -535,6 +537,12 @@ void CRecordingPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, doubl
 {
     Record("OnHiddenPartPut " + NameOf(pObject->GetObjectBlock()));
     CPartGame::OnHiddenPartPut(pObject, bPut, fTime, fStep);
+}
+
+void CRecordingPartGame::RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fMinTime)
+{
+    if (GetGameApplication() != nullptr)
+        GetGameApplication()->RunLoadingJob(bProgressive, bTickControls, nFrames, fMinTime);
 }
 
 void CRecordingPartGame::ShowNothingToDo()

@@ -236,7 +236,8 @@ private:
 class CRecordingPartGame : public CPartGame,
                            public IQuestLogicHost,
                            public IQuestObjectFactory,
-                           public IPartEnvironment {
+                           public IPartEnvironment,
+                           public IQuestObjectHost {
 public:
     // The application may be null: cheats, achievements, the locale, the screen width, the chapter ordinal and the
     // auto-play are the double's own.
@@ -296,6 +297,8 @@ public:
     bool IsAutoPlayActive() const override { return m_bAutoPlay; }
     // "SetAutoPlayActive <0|1>".
     void SetAutoPlayActive(bool bActive) override;
+    // The application's loading job; nothing without an application.
+    void RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fMinTime) override;
     // Recorded by name ("OpenNotebook", "ShowHintCoinsTip", "OnHiddenPartPut <block>", "ShowNothingToDo"), then
     // the game part's own work.
     void OpenNotebook() override;

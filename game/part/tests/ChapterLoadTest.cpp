@@ -5,6 +5,7 @@
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/screens/SceneTimeline.h"
+#include "game/part/PartApplication.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "tests/support/ErrorOf.h"
@@ -26,21 +27,48 @@ namespace {
 
 using Engine::CRefPtr;
 
-// The game part with its loading steps recorded as "(progress, ticks, frames, time)".
-class CChapterPart : public CPartGame {
+// The application as the game part sees it, with its loading jobs written down as "(progress, ticks, frames, time)"
+// on their way there.
+class CLoadingRecorder final : public IPartEnvironment {
 public:
-    using CPartGame::CPartGame;
-    using CPartGame::GetTimeline;
+    explicit CLoadingRecorder(Engine::CGameApplication* pApp) : m_application(pApp) {}
 
-    void RunLoadingStep(bool bProgress, bool bTickControls, int32_t nFrames, double fMinTime) override
+    bool AreCheatsActive() const override { return m_application.AreCheatsActive(); }
+    bool AreAchievementsEnabled() const override { return m_application.AreAchievementsEnabled(); }
+    Engine::CLocaleManager& GetLocaleManager() const override { return m_application.GetLocaleManager(); }
+    int32_t GetScreenWidth() const override { return m_application.GetScreenWidth(); }
+    int32_t FindChapterOrdinal(int32_t nChapterId) const override
+    {
+        return m_application.FindChapterOrdinal(nChapterId);
+    }
+    bool IsAutoPlayActive() const override { return m_application.IsAutoPlayActive(); }
+    void SetAutoPlayActive(bool bActive) override { m_application.SetAutoPlayActive(bActive); }
+    void RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fMinTime) override
     {
         std::ostringstream step;
-        step << "(" << bProgress << ", " << bTickControls << ", " << nFrames << ", " << fMinTime << ")";
+        step << "(" << bProgressive << ", " << bTickControls << ", " << nFrames << ", " << fMinTime << ")";
         m_steps.push_back(step.str());
-        CPartGame::RunLoadingStep(bProgress, bTickControls, nFrames, fMinTime);
+        m_application.RunLoadingJob(bProgressive, bTickControls, nFrames, fMinTime);
     }
 
     std::vector<std::string> m_steps;
+
+private:
+    CPartApplication m_application;
+};
+
+// The game part over the recording application.
+class CChapterPart : public CPartGame {
+public:
+    CChapterPart(Engine::CGameApplication* pApp, int32_t nChapterId) : CPartGame(pApp, nChapterId), m_loading(pApp)
+    {
+        SetEnvironment(&m_loading);
+    }
+    ~CChapterPart() override { SetEnvironment(nullptr); }
+    using CPartGame::GetTimeline;
+
+    CLoadingRecorder m_loading;
+    std::vector<std::string>& m_steps = m_loading.m_steps;
 };
 
 class ChapterLoad : public ::testing::Test {

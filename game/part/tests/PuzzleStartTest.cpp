@@ -81,13 +81,6 @@ const bool s_bRegistered = [] {
     return true;
 }();
 
-// A recording game part whose skip confirmation is a plain dialog.
-class CSkipPartGame : public TestSupport::CRecordingPartGame {
-public:
-    using CRecordingPartGame::CRecordingPartGame;
-    CRefPtr<CPuzzleDlg> CreateSkipConfirmDialog() override { return CRefPtr<CPuzzleDlg>(new CPuzzleDlg()); }
-};
-
 // A recording game part over the chapter content (its place files are the chapter's), with a logic document.
 class PuzzleStart : public ::testing::Test {
 protected:
@@ -96,6 +89,9 @@ protected:
         Content::WriteChapterData(m_dir.Path());
         m_app.OpenContent(m_dir.File("data"));
         m_app.AddActiveProfile();
+        // The game's dialogs come from the chapter's game place, as the load reads it.
+        m_part.GetResources().SetGamePlace(
+            m_part.GetResources().GetPlaceFiles()->LoadPlaceFile("place/game.place", false));
         m_pLayer = TestSupport::AddLayer(m_document);
         m_part.GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
     }
@@ -142,7 +138,7 @@ protected:
     TestSupport::CGameTestApp m_app;
     LogicSDK::CLogicDocument m_document;
     LogicSDK::CLogicLayer* m_pLayer = nullptr;
-    CSkipPartGame m_part{&m_app, 0};
+    TestSupport::CRecordingPartGame m_part{&m_app, 0};
     std::vector<std::unique_ptr<CQuestLocationController>> m_locations;
 };
 

@@ -1209,8 +1209,9 @@ TEST_F(GameDialogs, NotebookPagesAreTheGroupsBeforeTheCurrentChaptersMarker)
 
 TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
 {
-    // The guide's file holds one chapter of one page after its table of contents.
-    m_chapter.guideChapters = "<chapter><h2>Chapter</h2><page><ul><li>Look here</li></ul></page></chapter>";
+    // The guide's file holds one chapter of two pages after its table of contents.
+    m_chapter.guideChapters = "<chapter><h2>Chapter</h2><page><ul><li>Look here</li></ul></page>"
+                              "<page><ul><li>Then there</li></ul></page></chapter>";
     CDialogsPart& part = Load();
     part.GetDialogSteps().OpenGuideBook();
     ASSERT_TRUE(part.GetDialogs().GetGuide());
@@ -1229,10 +1230,11 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     ASSERT_TRUE(part.GetDialogs().GetGuide());
     EXPECT_TRUE(part.GetDialogs().GetGuide()->IsFullyShown());
 
-    // A table entry jumps to its chapter's page; the last page does not turn further. The table's first entry,
-    // laid out by the load (the test's fonts measure its text as nothing), leads to the chapter's page.
+    // A table entry jumps to its chapter's first page; the last page does not turn further; the contents button
+    // goes back to the table from any page. The table's first entry, laid out by the load (the test's fonts measure
+    // its text as nothing), leads to the chapter's first page.
     CStrategyGuide& guide = *part.GetWindows().GetStrategyGuide();
-    ASSERT_EQ(guide.m_nPageCount, 2);
+    ASSERT_EQ(guide.m_nPageCount, 3);
     const auto* pContents = Engine::DynamicCast<CGuideTocPage>(guide.GetPageAt(0).Get());
     ASSERT_NE(pContents, nullptr);
     const CGuideTocEntry& entry = pContents->m_Entries.at(0);
@@ -1251,11 +1253,21 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     pContentsButton->Create(Desktop(), CRefPtr<Controls::CBaseControl>(part.GetDialogs().GetGuide().Get()), 300, 150,
                             60, 30, "Contents", Controls::STYLE_VISIBLE, 1102);
     m_app.UseMainLoopFrames();
+    // The page's visible area lies over the lower part of the page buttons: "next" is clicked near its top.
+    const CRefPtr<Controls::CBaseControl> pNext = part.GetDialogs().GetGuide()->GetChildByID(1003);
+    const Engine::Geometry::CVector2 next{TestSupport::CentreOf(*pNext).x,
+                                          static_cast<float>(pNext->GetScreenOffset().top + 4)};
     ListSoundsFromNow();
-    Click(part.GetDialogs().GetGuide()->GetChildByID(1003));
+    m_app.Click(next);
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
-    EXPECT_EQ(guide.GetCurrentPageIndex(), 1);
+    EXPECT_EQ(guide.GetCurrentPageIndex(), 2);
+    EXPECT_EQ(Sounds(), (CStrings{"page_turn"}));
+    ListSoundsFromNow();
+    m_app.Click(next);
+    part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
+    EXPECT_EQ(guide.GetCurrentPageIndex(), 2);
     EXPECT_EQ(Sounds(), CStrings{});
+    ListSoundsFromNow();
     Click(part.GetDialogs().GetGuide()->GetChildByID(1102));
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.GetCurrentPageIndex(), 0);

@@ -619,10 +619,31 @@ TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
 
 TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
 {
-    CTestPart& part = Load();
-    CQuestLocationController& location = Location();
-    location.SetName("harbour");
-    part.GetChapter().SetCurrentLocation(&location);
+    // The chapter starts in its location "harbour".
+    m_chapter.locations = {"location0", "harbour", "location2"};
+    CTestPart& part = Run();
+    Frames(1.0);
+    ASSERT_EQ(part.GetChapter().GetCurrentLocation()->GetName(), Engine::CString("harbour"));
+
+    // The message bar shows with a message. Clicked, it answers the HUD, but it is no command: a tutorial step that
+    // asks for it hears of the click, and the answer is dropped.
+    part.GetLogicHost().ShowFailFeedback("Not here", 0, 0);
+    Frames(0.6);
+    CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial());
+    TestSupport::LoadTutorialXml(*pTutorial,
+                                 "<tutorial><part id=\"1\"><step button_to_click=\"1008\"/></part></tutorial>");
+    part.m_pTestTutorial = pTutorial;
+    ClickHud(1008);
+    EXPECT_TRUE(pTutorial->GetStep()->m_bButtonClicked);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
+    part.m_pTestTutorial = nullptr;
+    // The message text has no area of its own in this layout, and the load hides the map button for good (the
+    // chapter has no map): their answers stand for the clicks.
+    part.GetHud().GetHudDialog()->AnswerMenu(1006);
+    part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
+    EXPECT_EQ(part.GetHints().GetMapPresses(), 0);
+
     part.GetProgress().RestorePlayTime(12.5);
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
@@ -636,13 +657,6 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
         bSurvey |= line.find("SURVEY: CHAPTER") != std::string::npos &&
                    line.find("_MAP_PRESSED_1_LOCATION_<harbour> = 12.5") != std::string::npos;
     EXPECT_TRUE(bSurvey);
-
-    for (int32_t nId : {1006, 1008}) {
-        part.GetHud().GetHudDialog()->AnswerMenu(nId);
-        part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
-        EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
-    }
-    EXPECT_EQ(part.GetHints().GetMapPresses(), 1);
 }
 
 TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutorialRefuses)
@@ -676,7 +690,11 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
 
 TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageArrowsWork)
 {
+    // The road's HUD shows from the load; its buttons are clicked through the window and the game part's HUD step
+    // takes the answer.
+    m_chapter.bRoadDialogs = true;
     CTestPart& part = Load();
+    m_app.UseMainLoopFrames();
     CInventoryPanelStates::FillItems(*part.GetInventory(), 20);
     CInventoryPanelStates::SetVisibleCount(*part.GetInventory(), 7);
     // Presses on nothing in a hidden-object scene, one more than the content allows, freeze the cursor.
@@ -689,17 +707,21 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
         part.GetInteraction().UpdateMisclicks(false, true, nullptr, 0.02);
     Enter(1);
     ASSERT_TRUE(part.GetInput().IsCursorFrozen());
-    part.GetHud().GetHudDialog()->AnswerMenu(1012);
+    ClickHud(1012);
     part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     ASSERT_TRUE(part.GetDialogs().GetCombine());
     EXPECT_EQ(part.GetInput().GetFreezeTime(), 0.0);
     EXPECT_EQ(part.GetInput().GetMisclicks(), 0);
     ASSERT_TRUE(part.IsInputBlocked());
 
-    part.GetHud().GetHudDialog()->AnswerMenu(1010);
+    // The HUD's step shows the arrows for more items than the page holds.
+    part.GetInteraction().UpdateHudButtons(true, 1.0f);
+    ClickHud(1010);
     part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 7);
     EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
+    // The trophy button stands on the coin board, which stays up off the screen while the dialog keeps the player
+    // busy: its answer stands for the click.
     part.GetHud().GetHudDialog()->AnswerMenu(1013);
     part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 1013) << "the trophy room waits";
@@ -759,8 +781,9 @@ TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventory
     part.Render();
     EXPECT_EQ(draws, (std::vector<std::string>{"here 1.000/1.000/0/0", "inventory", "top", "dragged"}));
 
+    // The room opened as the HUD's trophy command opens it.
     draws.clear();
-    part.GetHud().GetTrophyRoomDialog()->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+    part.GetHudControls().OpenTrophyRoom();
     part.Render();
     EXPECT_EQ(draws, (std::vector<std::string>{"dragged"}));
 
@@ -774,10 +797,15 @@ TEST_F(HudAndHints, AnOpaqueTrophyRoomSkipsTheWorldAndTheHudButDrawsTheInventory
 TEST_F(HudAndHints, TheTrophyRoomOpensOnThePlayersProfileAndDrawsTheRoomThroughItsOwnDrawing)
 {
     m_app.AddActiveProfile();
-    CTestPart& part = Load();
+    CTestPart& part = Run();
+    Frames(1.0);
     ASSERT_TRUE(part.GetHud().GetTrophyRoom());
     EXPECT_EQ(part.GetHud().GetTrophyRoom()->GetProfile(), nullptr);
-    part.GetHudControls().OpenTrophyRoom();
+    // The trophy button stands on the coin board, which slides down under the pointer; then it is clicked.
+    m_app.MovePointer(500, 0);
+    Frames(0.6);
+    ClickHud(1013);
+    ASSERT_TRUE(part.GetHud().GetTrophyRoomDialog()->IsShown());
     // Without the profile the room would show no coins and nothing owned.
     EXPECT_EQ(part.GetHud().GetTrophyRoom()->GetProfile(), m_app.GetProfileObject());
     EXPECT_NE(part.GetHud().GetTrophyRoom()->GetProfile(), nullptr);
@@ -867,6 +895,8 @@ TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
 TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2220)
 {
     m_app.m_bAchievements = true;
+    // The buy dialog asks with this text.
+    m_chapter.strings.emplace_back("TROPHY_BUY", "Buy");
     CTestPart& part = Load();
     ASSERT_TRUE(part.GetHud().GetAchievementsDialog());
     ASSERT_TRUE(part.GetHud().GetAchievementViewDialog());
@@ -878,8 +908,12 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     // plays nothing.
     TestSupport::AddSubScene(*part.GetResources().GetTrophyRoomPlace(), "bought", 5.0);
     TestSupport::AddSubScene(*part.GetResources().GetTrophyRoomPlace(), "announced", 5.0);
-    for (CMenuDialog* pDialog : {part.GetHud().GetTrophyRoomDialog().Get(), part.GetHud().GetTrophyBuyDialog().Get()})
-        pDialog->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+    // The room opens as the HUD's trophy command opens it; its pick asks to buy (the double leaves the pick to the
+    // test), and the room's step shows the buy dialog.
+    part.GetHudControls().OpenTrophyRoom();
+    pRoom->m_nRequest = 1;
+    part.GetHudControls().UpdateTrophyRoom(1.0);
+    ASSERT_TRUE(part.GetHud().GetTrophyBuyDialog()->IsShown());
     for (const char* pPending : {"background", "announced"}) {
         pRoom->m_pendingTrophy = pPending;
         part.GetHudControls().UpdateTrophyRoom(2.0);
@@ -900,14 +934,20 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     part.GetHudControls().UpdateTrophyRoom(3.0);
     EXPECT_EQ(pRoom->m_nBuys, 1);
 
-    // Request 3 opens the achievements view; 2219 only resets, 2220 closes it.
-    part.GetHud().GetTrophyBuyDialog()->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
+    // Request 3 opens the achievements view once the buy dialog has faded out; 2219 only resets, 2220 closes it.
+    CMenuDialog& buy = *part.GetHud().GetTrophyBuyDialog();
+    for (int i = 0; i < 100 && buy.IsShown(); ++i)
+        buy.Update(3.0 + 0.1 * i, 0.1);
+    ASSERT_FALSE(buy.IsShown());
     pRoom->m_nRequest = 3;
     part.GetHudControls().UpdateTrophyRoom(4.0);
     EXPECT_EQ(pRoom->m_nRequest, 0);
     CMenuDialog& achievements = *part.GetHud().GetAchievementsDialog();
     EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_VISIBLE);
-    achievements.m_bFading = false;
+    // Its fade in runs out.
+    for (int i = 0; i < 100 && achievements.m_bFading; ++i)
+        achievements.Update(4.0 + 0.1 * i, 0.1);
+    ASSERT_FALSE(achievements.m_bFading);
     achievements.Answer(2219);
     part.GetHudControls().UpdateTrophyRoom(5.0);
     EXPECT_EQ(achievements.GetResult(), -1);

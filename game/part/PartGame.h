@@ -358,7 +358,7 @@ public:
     // The chain sound's length minus the time since it started (the delays of the chain so far), never below 0.
     double GetTransitionSoundRemainingTime();
     Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> GetPlaceFileManager();
-    virtual Engine::CRefPtr<CQuestTutorial> GetTutorial();
+    Engine::CRefPtr<CQuestTutorial> GetTutorial();
 
     const Engine::CRefPtr<CMusicPlaylist>& GetMusicPlaylist() const { return m_pPlaylist; }
     void SetMusicPlaylist(const Engine::CRefPtr<CMusicPlaylist>& pPlaylist) { m_pPlaylist = pPlaylist; }
@@ -386,7 +386,7 @@ public:
     void OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, double fStep);
     void ShowNothingToDo();
     // Something of the game part plays that the player waits for, or work is pending.
-    virtual bool IsBusy() const { return m_interaction.IsBusyWith(false); }
+    bool IsBusy() const { return m_interaction.IsBusyWith(false); }
     bool HasPendingWork() const { return m_pending.HasPendingWork(); }
 
     // --- What the inventory panel's selection asks of the game part ---

@@ -198,10 +198,7 @@ public:
     {
         m_executed.push_back(TestSupport::ConnectorLabel(pConnector));
     }
-    // Busy as the test says, or as the game part finds itself.
-    bool IsBusy() const override { return m_bBusy || CPartGame::IsBusy(); }
     CStrings m_executed;
-    bool m_bBusy = false;
 };
 
 // A loaded chapter with the dialogs of the content; the books' windows are the scripted ones.
@@ -239,6 +236,24 @@ protected:
         // The clocks start with the first step.
         m_pPart->StepUpdate(m_fNow, 0.0);
         return *m_pPart;
+    }
+    // The player opens the strategy guide: the game part is busy while it is up.
+    void OpenGuideWhileBusy(CDialogsPart& part)
+    {
+        part.GetDialogSteps().OpenGuideBook();
+        Settle();
+        ASSERT_TRUE(part.GetDialogs().GetGuide());
+        ASSERT_TRUE(part.IsBusy());
+    }
+    // The guide closes and goes: the game part is free again.
+    void CloseGuide(CDialogsPart& part)
+    {
+        part.GetDialogs().GetGuide()->Hide();
+        Settle();
+        bool bBusy = false;
+        part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
+        ASSERT_FALSE(part.GetDialogs().GetGuide());
+        ASSERT_FALSE(part.IsBusy());
     }
     // The chapter started as the application's current state, its frames run by the main loop: the answers to its
     // dialogs are clicks through the window. With the main menu's content the application can leave the chapter for
@@ -988,10 +1003,11 @@ TEST_F(GameDialogs, TheLocationCompleteCountdownWaitsWhileBusyThenOpensAndLogs)
     Enter(part, 1);
     part.GetNavigation().OnLocationComplete(part.GetChapter().GetLocations()[1]);
     ASSERT_TRUE(part.GetDialogs().IsLocationCompletePending());
-    part.m_bBusy = true;
+    // The player reads the strategy guide meanwhile: the game part is busy until it closes.
+    OpenGuideWhileBusy(part);
     part.GetDialogSteps().UpdateLocationComplete(1.0);
     EXPECT_DOUBLE_EQ(part.GetDialogs().GetLocationCompleteDelay(), 0.5);
-    part.m_bBusy = false;
+    CloseGuide(part);
     part.GetDialogSteps().UpdateLocationComplete(0.3);
     EXPECT_FALSE(part.GetDialogs().GetLocationComplete());
     part.GetProgress().RestorePlayTime(12.5);
@@ -1156,13 +1172,13 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
 TEST_F(GameDialogs, ANotebookAskedForWhileBusyOpensOnTheFirstFreeUpdate)
 {
     CDialogsPart& part = Load();
-    part.m_bBusy = true;
+    OpenGuideWhileBusy(part);
     part.OpenNotebook();
     EXPECT_FALSE(part.GetDialogs().GetNotebook());
     bool bBusy = false;
     part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
     EXPECT_FALSE(part.GetDialogs().GetNotebook());
-    part.m_bBusy = false;
+    CloseGuide(part);
     part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
     EXPECT_TRUE(part.GetDialogs().GetNotebook());
     EXPECT_FALSE(part.GetDialogs().IsNotebookRequested());

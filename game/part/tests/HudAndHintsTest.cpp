@@ -47,10 +47,6 @@ class CTestPart : public CPartGame {
 public:
     using CPartGame::CPartGame;
     using CPartGame::GetTimeline;
-
-    // The tutorial the test gives; none by default.
-    CRefPtr<CQuestTutorial> GetTutorial() override { return m_pTestTutorial; }
-    CRefPtr<CQuestTutorial> m_pTestTutorial;
 };
 
 // A location that records its draws as "alpha/background alpha/skip background/skip own".
@@ -632,11 +628,11 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
     CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial());
     TestSupport::LoadTutorialXml(*pTutorial,
                                  "<tutorial><part id=\"1\"><step button_to_click=\"1008\"/></part></tutorial>");
-    part.m_pTestTutorial = pTutorial;
+    part.GetWindows().SetTutorial(pTutorial);
     ClickHud(1008);
     EXPECT_TRUE(pTutorial->GetStep()->m_bButtonClicked);
     EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
-    part.m_pTestTutorial = nullptr;
+    part.GetWindows().SetTutorial(nullptr);
     // The message text has no area of its own in this layout, and the load hides the map button for good (the
     // chapter has no map): their answers stand for the clicks.
     part.GetHud().GetHudDialog()->AnswerMenu(1006);
@@ -671,7 +667,7 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     // A tutorial step that asks for button 1009 lets only that button through, and hears of its press.
     CRefPtr<CQuestTutorial> pTutorial(new CQuestTutorial());
     TestSupport::LoadTutorialXml(*pTutorial, "<tutorial><part id=\"1\"><step button_to_click=\"1009\"/></part></tutorial>");
-    part.m_pTestTutorial = pTutorial;
+    part.GetWindows().SetTutorial(pTutorial);
     ClickHud(1010);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 7);
     EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
@@ -679,7 +675,7 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     ClickHud(1009);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 0);
     EXPECT_TRUE(pTutorial->GetStep()->m_bButtonClicked);
-    part.m_pTestTutorial = nullptr;
+    part.GetWindows().SetTutorial(nullptr);
 
     // A completed location's countdown blocks the input: the arrow's click goes unanswered while it runs.
     part.GetNavigation().OnLocationComplete(nullptr);

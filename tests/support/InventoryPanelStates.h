@@ -12,16 +12,19 @@ public:
     static void PlaceOnScreen(CInventoryPanel& panel, const Engine::Geometry::CRect& rcPanel,
                               const Engine::Geometry::CRect& rcInner)
     {
-        panel.m_rcPanel = rcPanel;
-        panel.m_rcInner = rcInner;
+        SetScreenRect(panel, rcPanel);
+        SetInnerRect(panel, rcInner);
     }
+    // The panel's rectangle as a layer "inventory" of the place would give it.
     static void SetScreenRect(CInventoryPanel& panel, const Engine::Geometry::CRect& rcPanel)
     {
-        panel.m_rcPanel = rcPanel;
+        panel.m_placedPanelRect = rcPanel;
     }
+    // The cells' rectangle (whole pixels: the layout keeps it in ints).
     static void SetInnerRect(CInventoryPanel& panel, const Engine::Geometry::CRect& rcInner)
     {
-        panel.m_rcInner = rcInner;
+        panel.m_CellRect = {static_cast<int32_t>(rcInner.left), static_cast<int32_t>(rcInner.top),
+                            static_cast<int32_t>(rcInner.right), static_cast<int32_t>(rcInner.bottom)};
     }
     static void SetPanelRect(CInventoryPanel& panel, const Engine::Geometry::CIntRect& rect)
     {

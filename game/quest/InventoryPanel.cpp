@@ -58,8 +58,7 @@ void CInventoryPanel::Layout()
         return;
     // The row's layer "game" gives the cells, and the panel is the row with its menus on each side.
     LayoutCells();
-    m_rcPanel = Engine::Geometry::CRect{static_cast<float>(m_PanelRect.left), static_cast<float>(m_PanelRect.top),
-                                        static_cast<float>(m_PanelRect.right), static_cast<float>(m_PanelRect.bottom)};
+    m_placedPanelRect.reset();
     // A layer "inventory" of the place, when there is one, sets the panel's rectangle on screen and the coin
     // counter's place.
     PlaceSDK::CPlaceLayerInstance* pLayer = m_pGamePlace->FindLayer("inventory");
@@ -72,7 +71,7 @@ void CInventoryPanel::Layout()
         const float fHeight = t.size.y * t.scale.y;
         const float fLeft = t.position.x - t.pivot.x * fWidth;
         const float fTop = t.position.y - t.pivot.y * fHeight;
-        m_rcPanel = Engine::Geometry::CRect{fLeft, fTop, fLeft + fWidth, fTop + fHeight};
+        m_placedPanelRect = Engine::Geometry::CRect{fLeft, fTop, fLeft + fWidth, fTop + fHeight};
     }
     if (const PlaceSDK::CPlaceObjectInstance* pCoins = PlaceSDK::CPlaceFile::FindObject(layer, "coins")) {
         const PlaceSDK::CPlaceTransform& c = pCoins->GetObject().GetTransform();
@@ -83,6 +82,20 @@ void CInventoryPanel::Layout()
         m_rcCoin = {static_cast<int32_t>(fCoinLeft), static_cast<int32_t>(fCoinTop),
                     static_cast<int32_t>(fCoinLeft + fCoinWidth), static_cast<int32_t>(fCoinTop + fCoinHeight)};
     }
+}
+
+Engine::Geometry::CRect CInventoryPanel::GetScreenRect() const
+{
+    if (m_placedPanelRect)
+        return *m_placedPanelRect;
+    return {static_cast<float>(m_PanelRect.left), static_cast<float>(m_PanelRect.top),
+            static_cast<float>(m_PanelRect.right), static_cast<float>(m_PanelRect.bottom)};
+}
+
+Engine::Geometry::CRect CInventoryPanel::GetInnerRect() const
+{
+    return {static_cast<float>(m_CellRect.left), static_cast<float>(m_CellRect.top),
+            static_cast<float>(m_CellRect.right), static_cast<float>(m_CellRect.bottom)};
 }
 
 void CInventoryPanel::SetHOWhiteFont(Engine::Graphics::CFont* pFont) { m_pHOWhiteFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont); }

@@ -13,6 +13,7 @@
 #include "sdk/particles/host/GlimEmitterInstance.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class CArchive;
@@ -70,7 +71,11 @@ public:
     // with its menus. A layer "inventory", when the place has one, gives the panel's rectangle (its object
     // "inventory") and the coin counter's (its object "coins") instead.
     void Layout();
-    int32_t GetHeight() const { return static_cast<int32_t>(m_rcPanel.bottom - m_rcPanel.top); }
+    int32_t GetHeight() const
+    {
+        const Engine::Geometry::CRect rcPanel = GetScreenRect();
+        return static_cast<int32_t>(rcPanel.bottom - rcPanel.top);
+    }
 
     void SetHOWhiteFont(Engine::Graphics::CFont* pFont);
     void SetHOYellowFont(Engine::Graphics::CFont* pFont);
@@ -301,9 +306,10 @@ public:
     // The selected item is being dragged; its offset from the pointer while it is.
     bool IsItemDragged() const { return m_bItemDragged; }
     const Engine::Geometry::CVector2& GetDragOffset() const { return m_dragOffset; }
-    // The panel on screen; the cells in the panel's space (the game part's HUD matrix puts them on screen).
-    const Engine::Geometry::CRect& GetScreenRect() const { return m_rcPanel; }
-    const Engine::Geometry::CRect& GetInnerRect() const { return m_rcInner; }
+    // The panel on screen (the rectangle the place's layer "inventory" gives, else the row with its menus); the
+    // cells in the panel's space (the game part's HUD matrix puts them on screen).
+    Engine::Geometry::CRect GetScreenRect() const;
+    Engine::Geometry::CRect GetInnerRect() const;
     // The coin counter's place in the panel's design coordinates.
     const Engine::Geometry::CIntRect& GetCoinRect() const { return m_rcCoin; }
     // The row's layout: the cells and the row with its menus (panel space), the cell and picture sizes, the
@@ -423,10 +429,10 @@ private:
     std::vector<const CQuestObject*> m_markedGroupItems;
     CQuestObject* m_pSelected = nullptr;
     CQuestObject* m_pSelected2 = nullptr;
-    Engine::Geometry::CRect m_rcPanel;
+    // The panel's rectangle as the place's layer "inventory" gives it; none without that layer's object.
+    std::optional<Engine::Geometry::CRect> m_placedPanelRect;
     bool m_bItemDragged = false;
     Engine::Geometry::CIntRect m_rcCoin;
-    Engine::Geometry::CRect m_rcInner;
     // The row with its menus.
     Engine::Geometry::CIntRect m_PanelRect;
     // The drag started; the selection locks (nothing in the game locks it yet).

@@ -69,8 +69,6 @@ void CInventoryPanel::LayoutCells()
     m_nPictureColumns = m_nPictureWidth > 0 ? nTiled / m_nPictureWidth : 0;
     m_nPictureMargin = (nTiled - m_nPictureColumns * m_nPictureWidth) / 2;
     m_PanelRect = {m_CellRect.left - m_nMenuWidth, m_CellRect.top, m_CellRect.right + m_nMenuWidth, m_CellRect.bottom};
-    m_rcInner = {static_cast<float>(m_CellRect.left), static_cast<float>(m_CellRect.top),
-                 static_cast<float>(m_CellRect.right), static_cast<float>(m_CellRect.bottom)};
 
     // The word list's positions follow the cells.
     LayoutClassicHiddenList();

@@ -15,7 +15,6 @@
 #include "sdk/place/PlaceObjectKinds.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
-#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
@@ -316,7 +315,12 @@ TEST_F(FrameRender, UnderAFingerTheDraggedItemShowsWhileDraggedOrTappedWithItsGl
 
     // Tapped while the finger rests on the HUD: hidden.
     pInventory->m_passes.clear();
-    CInventoryPanelStates::SetDragMarks(*pInventory, false, true, false);
+    // The game cancels the drag and the finger takes the item up again and lets go without moving: a tap.
+    pInventory->AbandonDrag();
+    pInventory->TakeItem(&Object("key"));
+    pInventory->MarkTapped();
+    ASSERT_FALSE(pInventory->IsDragStarted());
+    ASSERT_FALSE(pInventory->IsItemDragged());
     // A step that ended over the HUD, then one that did not.
     part.GetInput().BeginStep().bOverHud = true;
     part.GetInput().EndStep();

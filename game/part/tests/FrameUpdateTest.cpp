@@ -7,9 +7,9 @@
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFile.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
-#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/PlaceBuilder.h"
@@ -101,6 +101,8 @@ protected:
         Content::SChapterData data;
         data.locations = {"location0", "location1"};
         data.hiddenObjectScenes = {"ho1"};
+        // The game place without its layer "inventory": the panel is its row with the menus.
+        data.omit.insert("place/game.place:inventory");
         Content::WriteChapterData(m_dir.Path(), data);
         m_app.OpenContent(m_dir.File("data"));
         m_app.SetGameGraphics(&m_cursors);
@@ -111,10 +113,14 @@ protected:
         m_pPart->GetResources().SetCreatedAbsEffects(
             m_pPart->GetResources().GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
         m_pPart->GetResources().SetChapterBank(m_bank.Open("chapter1"));
-        m_pPart->GetWindows().SetInventory(
-            CRefPtr<CInventoryPanel>(new CInventoryPanel(m_pPart.Get(), nullptr, nullptr, nullptr, nullptr, nullptr)));
-        CInventoryPanelStates::PlaceOnScreen(*m_pPart->GetInventory(), CRect{0.0f, 668.0f, 1024.0f, 768.0f},
-                                             CRect{100.0f, 680.0f, 900.0f, 760.0f});
+        // The panel laid out from the content's game place as the chapter load does it, its HUD matrix with it: on
+        // the screen the panel spans (-21, 668) to (899, 768), its cells (79, 668) to (799, 768).
+        const CRefPtr<PlaceSDK::CPlaceFile> pGamePlace =
+            m_pPart->GetResources().GetPlaceFiles()->LoadPlaceFile("place/game.place", false);
+        m_pPart->GetWindows().SetInventory(CRefPtr<CInventoryPanel>(
+            new CInventoryPanel(m_pPart.Get(), pGamePlace.Get(), nullptr, nullptr, nullptr, nullptr)));
+        m_pPart->GetInventory()->Layout();
+        m_pPart->GetHudLayout().UpdateHudTransform();
         m_pPart->GetInput().SeedMessageRandom(7);
         m_pLayer = TestSupport::AddLayer(m_document);
     }
@@ -816,8 +822,12 @@ TEST_F(FrameUpdate, TheDropRectangleIsAQuarterOfTheItemsPictureFrameAboutThePoin
 {
     TestSupport::EnterAtOnce(*m_pPart, &Location("location1"));
     CFramedItem item(m_pPart.Get(), 80, 40);
-    m_pPart->GetInventory()->SelectItem(&item, false);
-    CInventoryPanelStates::SetDragOffset(*m_pPart->GetInventory(), CVector2{10, -4});
+    // A press on the item's cell 10 px left of and 4 px below its centre (60, 43) takes it up there.
+    m_pPart->GetInventory()->AddItem(&item, false, true);
+    const CVector2 press = m_pPart->GetSpaces().GetHud().TransformPoint({50.0f, 47.0f});
+    Press(press.x, press.y);
+    ASSERT_EQ(m_pPart->GetInventory()->GetSelected(), &item);
+    ASSERT_EQ(m_pPart->GetInventory()->GetDragOffset(), (CVector2{10, -4}));
     m_app.SetMouse(300, 200);
     Step();
     const SStepInput& in = m_pPart->GetInput().GetStep();

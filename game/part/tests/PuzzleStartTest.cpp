@@ -12,7 +12,6 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
-#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/RecordingGameGraphics.h"
@@ -175,9 +174,17 @@ TEST_F(PuzzleStart, APuzzleOpensOnceInTheLocationOfItsPlaceFileAndAnUnknownClass
 TEST_F(PuzzleStart, AMiniGameStartsWithTheBlocksParametersAndItsWinFiresTheOutputsOnce)
 {
     m_part.SetLocaleStrings({{"HINT_PIPES", "Turn the pipes"}});
-    m_part.GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
-    CInventoryPanelStates::SetScreenRect(*m_part.GetInventory(),
-                                         Engine::Geometry::CRect{12.0f, 650.0f, 1012.0f, 768.0f});
+    // The panel laid out from the game place, whose layer "inventory" stands it (pivot at its top-left) at
+    // (12, 650) to (1012, 768).
+    const CRefPtr<PlaceSDK::CPlaceFile> pGamePlace =
+        m_part.GetResources().GetPlaceFiles()->LoadPlaceFile("place/game.place", false);
+    PlaceSDK::CPlaceTransform& panel =
+        pGamePlace->GetLayer("inventory")->GetObject("inventory")->GetObject().GetTransform();
+    panel.position = {12.0f, 650.0f, 0.0f};
+    panel.size = {1000.0f, 118.0f, 0.0f};
+    m_part.GetWindows().SetInventory(
+        CRefPtr<CInventoryPanel>(new CInventoryPanel(&m_part, pGamePlace.Get(), nullptr, nullptr, nullptr, nullptr)));
+    m_part.GetInventory()->Layout();
     // Object flag 2 only.
     CQuestActionObjectController& game = ActionObject("pipes", 0, 2);
     MiniGameProperties(game.GetBlock());

@@ -17,7 +17,6 @@
 #include "tests/support/GameDoubles.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
-#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGraphics.h"
@@ -609,7 +608,9 @@ TEST_F(ClassicList, TwoStrokeEmittersRunBothWaysAlongTheSplineAndStopAtTheEnd)
     EXPECT_EQ(panel.GetStrokeEmitters()[0]->m_fX, 110.0f);
     EXPECT_EQ(panel.GetBackStrokeEmitters()[0]->m_fY, 17.0f);
 
-    CInventoryPanelStates::SetListActive(panel, true);
+    // The list's strip shows: a step of the row with the list on show makes it active.
+    panel.Update(false, true, false, 0, 0, 0.0, 0.0);
+    ASSERT_TRUE(panel.IsListActive());
     location.m_hoStates[0] = 0.25f;
     panel.AdvanceStrokeEffects();
     const Engine::Geometry::CSpline& spline = panel.GetStrokeSplines()[0];

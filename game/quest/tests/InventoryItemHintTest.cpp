@@ -10,7 +10,6 @@
 #include "sdk/logic/LogicDocument.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
-#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/TempDir.h"
@@ -222,16 +221,19 @@ TEST_F(InventoryItemHint, EveryDropOfTheSelectionHidesTheCaption)
     EXPECT_TRUE(Caption().m_bHiding);
     EXPECT_TRUE(Caption().m_bActive) << "left alone";
 
-    CInventoryPanelStates::Caption(Panel())->m_bHiding = false;
-    CInventoryPanelStates::Caption(Panel())->m_bShown = true;
+    // The pointer stays on the first item: the caption hides, then shows again after the delay.
+    RestAt(67, 661, m_dNow + 2.0);
+    ASSERT_TRUE(Caption().m_bShown);
+    ASSERT_FALSE(Caption().m_bHiding);
     Panel().SelectItem(&m_second, false);
     Panel().RemoveItem(&m_second);
     EXPECT_FALSE(Caption().m_bShown);
     EXPECT_TRUE(Caption().m_bHiding);
 
     // The game part's own drop of the selection (a character speaks, a combine starts).
-    CInventoryPanelStates::Caption(Panel())->m_bHiding = false;
-    CInventoryPanelStates::Caption(Panel())->m_bShown = true;
+    RestAt(67, 661, m_dNow + 2.0);
+    ASSERT_TRUE(Caption().m_bShown);
+    ASSERT_FALSE(Caption().m_bHiding);
     m_pPart->GetDialogSteps().ClearInventorySelection();
     EXPECT_FALSE(Caption().m_bShown);
     EXPECT_TRUE(Caption().m_bHiding);

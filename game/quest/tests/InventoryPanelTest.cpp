@@ -12,7 +12,6 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
-#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/TestFont.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
@@ -196,15 +195,28 @@ TEST_F(InventoryRow, CellsFollowSlideAndGlideAndTheHitTestKeepsToTheShownCells)
 {
     Start();
     CInventoryPanel& panel = Panel();
-    for (int32_t i = 0; i < 3; ++i)
+    // A removed item sends the one behind it gliding from a cell to the right: a step of 1/6 s takes it half
+    // way back.
+    CQuestObject& removed = Object();
+    panel.AddItem(&Object(), false, true);
+    panel.AddItem(&removed, false, true);
+    for (int32_t i = 0; i < 2; ++i)
         panel.AddItem(&Object(), false, true);
-    CInventoryPanelStates::Item(panel, 1).m_fSlide = 0.5f;
+    panel.RemoveItem(&removed);
+    RunRow(1.0 / 6.0, 1.0 / 6.0);
+    ASSERT_EQ(panel.GetItemCount(), 3);
+    ASSERT_FLOAT_EQ(panel.GetItems()[0].m_fSlide, 0.0f);
+    ASSERT_FLOAT_EQ(panel.GetItems()[1].m_fSlide, 0.5f);
     EXPECT_EQ(panel.GetCellCenter(1), (CVector2{40.0f + 80.0f + 20.0f + 40.0f, 43.0f}));
     EXPECT_EQ(panel.GetCellCenter(7), (CVector2{40.0f + 560.0f + 20.0f, 43.0f}));  // past the items: no slide
     EXPECT_EQ(panel.GetCellCenter(0, 50, 30), (CVector2{25.0f + 20.0f, 18.0f}));
     // Without a touch drag scroll the drag offset moves nothing (the touch row's drag test moves it).
     EXPECT_EQ(panel.GetCellCenterDragged(0, -10.0f), panel.GetCellCenter(0));
-    CInventoryPanelStates::SetFirstVisible(panel, 2);
+    // Eight more items take the row along to its end: the third item shows first.
+    for (int32_t i = 0; i < 8; ++i)
+        panel.AddItem(&Object(), false, true);
+    RunRow(m_dNow + 2.0);
+    ASSERT_EQ(panel.GetFirstVisible(), 2);
     EXPECT_EQ(panel.GetGridCellCenter(1), (Engine::Geometry::CPoint{140, 40}));
 
     struct SHit {
@@ -269,9 +281,15 @@ TEST_F(InventoryRow, RemovingAnItemSlidesTheOnesBehindAndRenumbersTheirFlights)
     CQuestObject& gone = Object();
     CQuestObject& second = Object();
     CQuestObject& third = Object();
-    for (CQuestObject* pObject : {&gone, &second, &third})
+    // The item to go still glides a quarter cell from an earlier removal: the ones behind it add that on.
+    CQuestObject& earlier = Object();
+    panel.AddItem(&earlier, false, true);
+    panel.AddItem(&gone, false, true);
+    panel.RemoveItem(&earlier);
+    RunRow(0.25, 0.25);
+    ASSERT_FLOAT_EQ(panel.GetItems()[0].m_fSlide, 0.25f);
+    for (CQuestObject* pObject : {&second, &third})
         panel.AddItem(pObject, false, true);
-    CInventoryPanelStates::Item(panel, 0).m_fSlide = 0.25f;
     third.m_bFlying = true;
     third.m_nFlightCell = 2;
     third.m_nPendingCellEffect = 2;
@@ -286,10 +304,10 @@ TEST_F(InventoryRow, RemovingAnItemSlidesTheOnesBehindAndRenumbersTheirFlights)
     EXPECT_EQ(third.m_nPendingCellEffect, 1);
     EXPECT_EQ(second.m_nFlightCell, -1);
 
-    RunRow(0.01);
+    RunRow(m_dNow + 0.01);
     EXPECT_FLOAT_EQ(panel.GetItems()[0].m_fSlide, 1.0f);
     EXPECT_FLOAT_EQ(panel.GetItems()[1].m_fSlide, 1.0f);
-    RunRow(0.11);
+    RunRow(m_dNow + 0.1);
     EXPECT_NEAR(panel.GetItems()[0].m_fSlide, 0.7f, 1e-4);
 }
 
@@ -301,16 +319,24 @@ TEST_F(InventoryRow, ScrollsGlideOneCellAndQueuedStepsWaitForTheGlide)
     Start(With({{"inventory_max_items", "3"}}));
     CInventoryPanel& panel = Panel();
     ASSERT_EQ(panel.GetVisibleCount(), 3);
-    for (int32_t i = 0; i < 5; ++i)
-        CInventoryPanelStates::PushItem(panel, {&Object()});
+    // Five items: the ones past the third take the row along to its end, a fast glide at a time.
+    std::vector<CQuestObject*> objects;
+    for (int32_t i = 0; i < 5; ++i) {
+        objects.push_back(&Object());
+        panel.AddItem(objects.back(), false, true);
+    }
     EXPECT_EQ(panel.GetMaxFirstVisible(), 2);
-    CInventoryPanelStates::SetFirstVisible(panel, 2);
+    RunRow(1.0);
+    ASSERT_EQ(panel.GetPendingScrollSteps(), 0);
+    ASSERT_EQ(panel.GetFirstVisible(), 2);
+    ASSERT_FALSE(panel.GetScrollGlide());
     EXPECT_FALSE(panel.CanScrollRight());
     panel.Scroll(1, false);
     EXPECT_EQ(panel.GetFirstVisible(), 2);
     EXPECT_FALSE(panel.GetScrollGlide());
 
-    CInventoryPanelStates::SetFirstVisible(panel, 0);
+    panel.MovePage(-1);
+    ASSERT_EQ(panel.GetFirstVisible(), 0);
     panel.Scroll(1, false);
     EXPECT_EQ(panel.GetFirstVisible(), 1);
     ASSERT_TRUE(panel.GetScrollGlide());
@@ -320,17 +346,24 @@ TEST_F(InventoryRow, ScrollsGlideOneCellAndQueuedStepsWaitForTheGlide)
     panel.Scroll(1, false);
     EXPECT_EQ(panel.GetFirstVisible(), 1);  // ignored while it glides
 
-    CInventoryPanelStates::QueueScroll(panel, 1, 1);
-    RunRow(0.3);
+    // The step left to the end waits for the glide.
+    panel.ScrollToEnd();
+    ASSERT_EQ(panel.GetPendingScrollDirection(), 1);
+    ASSERT_EQ(panel.GetPendingScrollSteps(), 1);
+    const double dGlideStart = m_dNow;
+    RunRow(dGlideStart + 0.3);
     EXPECT_EQ(panel.GetPendingScrollSteps(), 1);
-    RunRow(0.45);
+    RunRow(dGlideStart + 0.45);
     EXPECT_EQ(panel.GetPendingScrollSteps(), 0);
     EXPECT_EQ(panel.GetFirstVisible(), 2);
     ASSERT_TRUE(panel.GetScrollGlide());
     EXPECT_NEAR(panel.GetScrollGlide()->m_dDuration, 0.15, 1e-6);
 
-    CInventoryPanelStates::SetFirstVisible(panel, 2);
-    CInventoryPanelStates::KeepItems(panel, 3);
+    // The last two items leave: the row, shown from the third item, has to come back to its start.
+    ASSERT_EQ(panel.GetFirstVisible(), 2);
+    panel.RemoveItem(objects[4]);
+    panel.RemoveItem(objects[3]);
+    ASSERT_EQ(panel.GetItemCount(), 3);
     panel.ScrollToEnd();
     EXPECT_EQ(panel.GetPendingScrollDirection(), -1);
     EXPECT_EQ(panel.GetPendingScrollSteps(), 2);
@@ -405,8 +438,10 @@ TEST_F(InventoryRow, TheCoinGlintRunsThenWaitsAndTheSelectedShadowFades)
     CQuestObject& other = Object();
     panel.AddItem(&selected, false, true);
     panel.AddItem(&other, false, true);
+    // The other item was selected before, its shadow taken away at once.
+    panel.SelectItem(&other, true);
     panel.SelectItem(&selected, false);
-    CInventoryPanelStates::Item(panel, 1).m_fShadowAlpha = 0.2f;
+    ASSERT_EQ(panel.GetItems()[1].m_fShadowAlpha, 0.0f);
     RunRow(0.1);
     EXPECT_NEAR(panel.GetItems()[0].m_fShadowAlpha, 1.0f - 0.1f / 0.3f, 1e-4);
     EXPECT_EQ(panel.GetItems()[1].m_fShadowAlpha, 1.0f);
@@ -512,7 +547,8 @@ TEST_F(InventoryRow, TheItemsSaveAsObjectIndicesAndABadIndexStopsTheLoad)
     panel.AddItem(&Object(), false, true);
     EXPECT_EQ(save(), TestSupport::CByteWriter().U32(3).I32(5).I32(12).I32(-1).Data());
 
-    CInventoryPanelStates::ClearItems(panel);
+    while (panel.GetItemCount() > 0)
+        panel.RemoveItem(panel.GetItems().back().m_pObject);
     load(TestSupport::CByteWriter().U32(3).I32(5).I32(-1).I32(12).Data());
     ASSERT_EQ(panel.GetItems().size(), 2u);
     EXPECT_EQ(panel.GetItems()[0].m_pObject, objects[5]);
@@ -1019,7 +1055,8 @@ TEST_F(InventoryDraw, AGlideDrawsTwoExtraCellsOnTheSideItComesFrom)
     ASSERT_EQ(panel.GetPanelRect(), (Engine::Geometry::CIntRect{-2980, 0, 3740, 100}));
     for (int32_t i = 0; i < 14; ++i)
         panel.AddItem(&Pictured(("side" + std::to_string(i)).c_str()), false, true);
-    CInventoryPanelStates::QueueScroll(panel, panel.GetPendingScrollDirection(), 0);
+    // The row goes back to its start and three glides take it to the fourth item.
+    panel.ScrollToStart();
     m_app.Graphics().m_bCullOffscreen = false;
     const auto drawn = [&] {
         Clear();
@@ -1030,13 +1067,19 @@ TEST_F(InventoryDraw, AGlideDrawsTwoExtraCellsOnTheSideItComesFrom)
                 items.push_back(i);
         return std::make_pair(items.front(), items.back());
     };
-    CInventoryPanelStates::SetFirstVisible(panel, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        panel.Scroll(+1, false);
+        RunRow(m_dNow + 0.5);
+    }
+    ASSERT_EQ(panel.GetFirstVisible(), 3);
+    ASSERT_FALSE(panel.GetScrollGlide());
     EXPECT_EQ(drawn(), std::make_pair(2, 12));
     panel.Scroll(+1, false);
     ASSERT_TRUE(panel.GetScrollGlide());
     EXPECT_EQ(panel.GetFirstVisible(), 4);
     EXPECT_EQ(drawn(), std::make_pair(2, 13));
-    CInventoryPanelStates::DropGlide(panel);
+    RunRow(m_dNow + 0.5);
+    ASSERT_FALSE(panel.GetScrollGlide());
     panel.Scroll(-1, false);
     EXPECT_EQ(panel.GetFirstVisible(), 3);
     EXPECT_EQ(drawn(), std::make_pair(2, 13));
@@ -1067,9 +1110,18 @@ TEST_F(InventoryDraw, TheSelectedCellLooksAsTouchTapAndDragSay)
         CInventoryPanel& panel = test.Panel();
         CQuestObject& item = test.Pictured("four");
         panel.AddItem(&item, false, true);
-        panel.SelectItem(&item, false);
-        CInventoryPanelStates::Item(panel, 0).m_fShadowAlpha = 0.5f;
-        CInventoryPanelStates::SetDragMarks(panel, c.bDragged, c.bTapped, panel.IsItemDragged());
+        // The press on the item's cell selects it; the next step, 0.15 s on, fades its shadow half way and, under
+        // touch input, marks the finger's lift where it pressed (a tap) or its move past the drag threshold.
+        panel.UpdateSelection(0, 60, 40, nullptr, test.m_dNow, 0.0);
+        ASSERT_EQ(panel.GetSelected(), &item);
+        const int32_t x = c.bDragged ? 260 : 60;
+        test.Mouse(x, 40, !c.bTapped);
+        test.Advance(0.15);
+        panel.Update(c.bTapped, false, false, x, 40, test.m_dNow, 0.15);
+        ASSERT_FLOAT_EQ(panel.GetItems()[0].m_fShadowAlpha, 0.5f);
+        ASSERT_EQ(panel.IsTapped(), c.nTouch != 0 && c.bTapped);
+        ASSERT_EQ(panel.IsDragStarted(), c.nTouch != 0 && c.bDragged);
+        ASSERT_FALSE(panel.IsItemDragged());
         test.Clear();
         if (c.bPhone)
             panel.DrawItemsPhone(0.0f, 0.0f);

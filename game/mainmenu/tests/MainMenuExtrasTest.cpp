@@ -11,7 +11,6 @@
 #include "game/dialogs/screens/SceneTimeline.h"
 #include "game/mainmenu/TrophyRoom.h"
 #include "tests/support/FakeSystemServices.h"
-#include "tests/support/MainMenuStates.h"
 #include "tools/content/StartupContent.h"
 
 #include "game/mainmenu/tests/MenuFixture.h"
@@ -190,7 +189,7 @@ TEST_F(MenuExtras, TheMusicPlayerStopsTheMenuMusicPlaysAndStopsTracksAndResumesW
     EXPECT_TRUE(Shown(ChildOf(M::DLG_MUSIC_PLAYER, 3203)));
 
     // Closing resumes the menu's music where the player found it (its start, here; the entry held another).
-    CMainMenuStates::SetRememberedMusicPosition(*m_pState, 0.0);
+    ASSERT_DOUBLE_EQ(m_pState->GetRememberedMusicPosition(), 0.0);
     MenuMusic(m_app).m_fStartTime = 7.0;
     m_pState->OnControlClicked(3001);
     Settle();

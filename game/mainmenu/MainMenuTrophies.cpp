@@ -37,7 +37,7 @@ Engine::CString CMainMenuState::ShowTrophyBuyDialog(Engine::CApplication& app, c
     if (room.m_nSelected >= 0 && room.m_nSelected < room.GetTrophyCount() &&
         !room.GetTrophy(room.m_nSelected).m_sTitle.IsEmpty())
         title = locale.FindString(room.GetTrophy(room.m_nSelected).m_sTitle.CStr());
-    return locale.FindString("TROPHY_BUY") + " " + title + "?\n" + room.m_sMessage;
+    return locale.FindString("TROPHY_BUY") + " " + title + "?\n" + room.GetMessage();
 }
 
 void CMainMenuState::BuySelectedTrophy()

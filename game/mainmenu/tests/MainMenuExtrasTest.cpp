@@ -245,7 +245,7 @@ TEST_F(MenuExtras, DeletingTheProfileTheRoomHoldsLeavesTheRoomWithoutCoins)
     m_app.SetMouse(460, 330);
     m_app.SetButton(0, true, false);
     room.Update(*m_pState, Engine::Geometry::CMatrix23::Identity(), false, false, 0.05);
-    EXPECT_EQ(room.m_nRequest, CTrophyRoom::REQUEST_NO_COINS);
+    EXPECT_EQ(room.GetRequest(), CTrophyRoom::REQUEST_NO_COINS);
     room.m_nSelected = 1;
     EXPECT_TRUE(room.BuyTrophy().IsEmpty());
 }

@@ -183,8 +183,8 @@ TEST_F(TrophyRoomTest, AClickAsksToBuyToWaitForCoinsOrForTheAchievementAndOwnedT
         EXPECT_GT(Room().GetTrophy(c.x < 400 ? 0 : 2).m_fHover, 0.0f) << c.pName;
         EXPECT_EQ(Cursor(), c.bVaseOwned ? 1 : 12) << c.pName;
         Step(c.x, 150, true, false);
-        EXPECT_EQ(Room().m_nRequest, c.nRequest) << c.pName;
-        EXPECT_STREQ(Room().m_sMessage.CStr(), c.pMessage) << c.pName;
+        EXPECT_EQ(Room().GetRequest(), c.nRequest) << c.pName;
+        EXPECT_STREQ(Room().GetMessage().CStr(), c.pMessage) << c.pName;
         if (c.nRequest == 1) {
             EXPECT_EQ(Room().m_nSelected, 0) << c.pName;
         }
@@ -205,9 +205,9 @@ TEST_F(TrophyRoomTest, TheFirstTrophyUnderThePointerWinsAndTouchInputClicksOnRel
     m_app.SetTouch(1);
     m_pProfile->m_nSharedCounter = 50;
     Step(120, 150, true, false);
-    EXPECT_EQ(Room().m_nRequest, 0);
+    EXPECT_EQ(Room().GetRequest(), 0);
     Step(120, 150, false, true);
-    EXPECT_EQ(Room().m_nRequest, 1);
+    EXPECT_EQ(Room().GetRequest(), 1);
 }
 
 TEST_F(TrophyRoomTest, ARevealingTrophyIsNotHoveredUntilItsSceneEnds)
@@ -261,29 +261,29 @@ TEST_F(TrophyRoomTest, NewMedalsPopInOnePerSecondEachWithOneSoundAndWaitWhileHel
 {
     m_pProfile->m_earnedAchievements = {103, 205, 401};
     Room().Sync(m_pProfile);
-    ASSERT_EQ(Room().m_popInQueue.size(), 3u);
-    PlaceSDK::CPlaceObject& first = *Room().m_popInQueue[0];
+    ASSERT_EQ(Room().GetPopInQueue().size(), 3u);
+    PlaceSDK::CPlaceObject& first = *Room().GetPopInQueue()[0];
     EXPECT_STREQ(first.GetName().CStr(), "achivement_103");
     EXPECT_FLOAT_EQ(first.GetTransform().scale.x, 0.0f);
     // Already shown: a second Sync queues nothing.
     CTrophyRoom again(&m_app, "xml/testtrophy.xml", nullptr, m_pPlace.Get());
     again.Sync(m_pProfile);
-    EXPECT_TRUE(again.m_popInQueue.empty());
+    EXPECT_TRUE(again.GetPopInQueue().empty());
 
     const int nBefore = Plays("achievements_sound");
     Room().Update(*m_pState, CVector2{}, false, true, 0.5);
     EXPECT_EQ(Plays("achievements_sound"), nBefore);
-    EXPECT_EQ(Room().m_fPopInTime, 0.0f);
+    EXPECT_EQ(Room().GetPopInTime(), 0.0f);
     Room().Update(*m_pState, CVector2{}, false, false, 0.5);
     // h = -0.5: (-0.5 x 2.70158 + 1.70158) x 0.25 + 1.
     EXPECT_NEAR(first.GetTransform().scale.x, 1.0876975f, 1e-5f);
     EXPECT_NEAR(first.GetTransform().scale.y, 1.0876975f, 1e-5f);
-    EXPECT_STREQ(Room().m_pendingTrophy.CStr(), "achivement_103");
+    EXPECT_STREQ(Room().GetPendingTrophy().CStr(), "achivement_103");
     EXPECT_EQ(Plays("achievements_sound"), nBefore + 1);
     for (int i = 0; i < 5; ++i)
         Room().Update(*m_pState, CVector2{}, false, false, 0.5);
     EXPECT_FLOAT_EQ(first.GetTransform().scale.x, 1.0f);
-    EXPECT_EQ(Room().m_popInQueue.size(), 0u);
+    EXPECT_EQ(Room().GetPopInQueue().size(), 0u);
     EXPECT_EQ(Plays("achievements_sound"), nBefore + 3);
     EXPECT_FALSE(first.HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
 }

@@ -392,7 +392,7 @@ TEST(SampleMenu, ATrophyWithoutTitleAndHintIsShownOfferedAndSold)
     // Too few coins: the message is the price alone.
     player.Click(x, y);
     ASSERT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_ERROR) && player.Idle(); }));
-    EXPECT_STREQ(room.m_sMessage.CStr(), "Cost: 5 coins");
+    EXPECT_STREQ(room.GetMessage().CStr(), "Cost: 5 coins");
     EXPECT_TRUE(player.Open(Dlg::DLG_TROPHY_ERROR, 2020, Dlg::DLG_TROPHY_ROOM));
 
     for (int i = 0; i < 5; ++i)

@@ -71,7 +71,8 @@ protected:
             Engine::Controls::CBaseControl* pButton = extras.FindChild(nId).Get();
             if (pButton != nullptr && (pButton->m_nStyle & Engine::Controls::STYLE_DISABLED) != 0) {
                 const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
-                return {static_cast<float>(rect.left + rect.right) / 2.0f, static_cast<float>(rect.top + rect.bottom) / 2.0f};
+                return {static_cast<float>(rect.left + rect.right) / 2.0f,
+                        static_cast<float>(rect.top + rect.bottom) / 2.0f};
             }
         }
         throw std::runtime_error("no locked button");

@@ -107,9 +107,8 @@ public:
     const std::vector<PlaceSDK::CPlaceObject*>& GetPopInQueue() const { return m_popInQueue; }
     // The owner's dialog text: the cost line, or the hint and the cost line.
     const Engine::CString& GetMessage() const { return m_sMessage; }
-
-    // The trophy offered for purchase, -1 for none.
-    int32_t m_nSelected = -1;
+    // The trophy a click offered for purchase, -1 for none.
+    int32_t GetSelected() const { return m_nSelected; }
 
 protected:
     // A room of the owner's own kind makes its requests and pop-ins in its own step.
@@ -117,6 +116,7 @@ protected:
     Engine::CString m_pendingTrophy;
 
 private:
+    int32_t m_nSelected = -1;
     float m_fPopInTime = 0.0f;
     std::vector<int32_t> m_newAchievements;
     std::vector<PlaceSDK::CPlaceObject*> m_popInQueue;

@@ -231,12 +231,19 @@ TEST_F(MenuExtras, BuyingWithExactlyThePriceSpendsEveryCoinAndPlaysTheTrophysSce
 TEST_F(MenuExtras, DeletingTheProfileTheRoomHoldsLeavesTheRoomWithoutCoins)
 {
     LoadExtrasMenu();
-    m_pProfile->m_nSharedCounter = 30;
+    m_pProfile->m_nSharedCounter = 40;
     m_pProfile->m_flagBits[0] = true;
     m_pState->PrepareTrophyRoom();
     CTrophyRoom& room = *m_pState->GetTrophyRoom();
     ASSERT_EQ(room.GetProfile(), m_pProfile);
     EXPECT_TRUE(room.GetTrophy(0).m_bOwned);
+    // A click on the lamp (its price in hand) offers it.
+    m_app.SetMouse(460, 330);
+    m_app.SetButton(0, true, false);
+    room.Update(*m_pState, Engine::Geometry::CMatrix23::Identity(), false, false, 0.05);
+    m_app.SetButton(0, false, false);
+    ASSERT_EQ(room.TakeRequest(), CTrophyRoom::REQUEST_BUY);
+    ASSERT_EQ(room.GetSelected(), 1);
     m_pState->RefillPlayers();
     m_pState->OnControlClicked(1400);
     EXPECT_EQ(room.GetProfile(), nullptr);
@@ -246,7 +253,8 @@ TEST_F(MenuExtras, DeletingTheProfileTheRoomHoldsLeavesTheRoomWithoutCoins)
     m_app.SetButton(0, true, false);
     room.Update(*m_pState, Engine::Geometry::CMatrix23::Identity(), false, false, 0.05);
     EXPECT_EQ(room.GetRequest(), CTrophyRoom::REQUEST_NO_COINS);
-    room.m_nSelected = 1;
+    // The lamp offered before stays offered, and nothing is bought.
+    ASSERT_EQ(room.GetSelected(), 1);
     EXPECT_TRUE(room.BuyTrophy().IsEmpty());
 }
 

@@ -186,7 +186,7 @@ TEST_F(TrophyRoomTest, AClickAsksToBuyToWaitForCoinsOrForTheAchievementAndOwnedT
         EXPECT_EQ(Room().GetRequest(), c.nRequest) << c.pName;
         EXPECT_STREQ(Room().GetMessage().CStr(), c.pMessage) << c.pName;
         if (c.nRequest == 1) {
-            EXPECT_EQ(Room().m_nSelected, 0) << c.pName;
+            EXPECT_EQ(Room().GetSelected(), 0) << c.pName;
         }
     }
 }
@@ -214,7 +214,10 @@ TEST_F(TrophyRoomTest, ARevealingTrophyIsNotHoveredUntilItsSceneEnds)
 {
     m_pProfile->m_nSharedCounter = 5;
     Room().Sync(m_pProfile);
-    Room().m_nSelected = 0;
+    // A click on the vase offers it.
+    Step(120, 150, true, false);
+    ASSERT_EQ(Room().GetRequest(), CTrophyRoom::REQUEST_BUY);
+    ASSERT_EQ(Room().GetSelected(), 0);
     EXPECT_STREQ(Room().BuyTrophy().CStr(), "vase");
     CSceneTimeline::AddEntry(*m_pState, "vase", *m_pPlace);
     Step(120, 150, false, false);
@@ -230,15 +233,19 @@ TEST_F(TrophyRoomTest, ARevealingTrophyIsNotHoveredUntilItsSceneEnds)
 
 TEST_F(TrophyRoomTest, TrophyThirtyThreeIsBitOneOfTheSecondWordAndBuyingItGrowsTheSet)
 {
+    // Trophy 33 alone stands on the vase, where no lamp is: a click there offers it.
     std::string file = "<trophies>";
     for (int i = 0; i < 34; ++i)
-        file += "<trophy place_object=\"room:trophies:vase\" cost=\"" + std::to_string(i) + "\" hint=\"TROPHY_VASE_HINT\"/>";
+        file += "<trophy place_object=\"room:trophies:" + std::string(i < 33 ? "lamp" : "vase") + "\" cost=\"" +
+                std::to_string(i) + "\" hint=\"TROPHY_VASE_HINT\"/>";
     WriteTrophies(file + "</trophies>");
     m_pProfile->m_flagBits.assign(CQuestProfile::kFlagBitCount, false);
     m_pProfile->m_nSharedCounter = 40;
     Room().Sync(m_pProfile);
     EXPECT_FALSE(Room().GetTrophy(33).m_bOwned);
-    Room().m_nSelected = 33;
+    Step(120, 150, true, false);
+    ASSERT_EQ(Room().GetRequest(), CTrophyRoom::REQUEST_BUY);
+    ASSERT_EQ(Room().GetSelected(), 33);
     EXPECT_STREQ(Room().BuyTrophy().CStr(), "vase");
     ASSERT_GE(m_pProfile->m_flagBits.size(), 34u);
     EXPECT_TRUE(m_pProfile->m_flagBits[33]);

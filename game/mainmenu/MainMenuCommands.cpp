@@ -303,7 +303,7 @@ void CMainMenuState::OnDialogCommand()
     case CMD_SHOW_TROPHY_ERROR:
         if (bAchievements)
             Child(DLG_TROPHY_ERROR, 2012)
-                .SetText((m_pTrophyRoom ? m_pTrophyRoom->m_sMessage : Engine::CString()) + "\n" +
+                .SetText((m_pTrophyRoom ? m_pTrophyRoom->GetMessage() : Engine::CString()) + "\n" +
                          LocaleText(pApp, "TROPHY_NOT_ENOUGH_COINS"));
         CenterAndOpen(DLG_TROPHY_ERROR);
         break;

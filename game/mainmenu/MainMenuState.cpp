@@ -283,7 +283,7 @@ void CMainMenuState::Load()
         CreateDialogRow(DLG_OPTIONS, GetPlaceFile(pResources->GetPlaceFiles(), "place/options.place").Get());
         // The dialog reads and stores the screen, the cursor and the volumes through the application.
         if (auto* pOptions = dynamic_cast<CQuestOptionsDlg*>(GetDialog(DLG_OPTIONS)))
-            pOptions->m_pApp = pApp;
+            pOptions->SetApplication(pApp);
         CreateDialogRow(DLG_GAME_MODE, nullptr);
         CMenuDialog& gameMode = *GetDialog(DLG_GAME_MODE);
         const std::pair<int32_t, EFont> gameModeFonts[] = {

@@ -370,9 +370,6 @@ public:
     bool AreAchievementsRaised() const { return m_bRaiseAchievements; }
 
 private:
-    // The tests' stand-in for states they do not yet reach through the menu's input (tests/support).
-    friend class CMainMenuStates;
-
     bool m_bRaiseAchievements = false;
     Engine::CRefPtr<CTrophyRoom> m_pTrophyRoom;
     Engine::Geometry::CPolyline m_secretWorldOutline;

@@ -34,10 +34,10 @@ Engine::CString CMainMenuState::ShowTrophyBuyDialog(Engine::CApplication& app, c
     const Engine::CLocaleManager& locale = app.GetLocaleManager();
     Engine::CString title;
     // The title is optional in the trophy list: without one the question names no trophy.
-    if (room.m_nSelected >= 0 && room.m_nSelected < room.GetTrophyCount() &&
-        !room.GetTrophy(room.m_nSelected).m_sTitle.IsEmpty())
-        title = locale.FindString(room.GetTrophy(room.m_nSelected).m_sTitle.CStr());
-    return locale.FindString("TROPHY_BUY") + " " + title + "?\n" + room.m_sMessage;
+    if (room.GetSelected() >= 0 && room.GetSelected() < room.GetTrophyCount() &&
+        !room.GetTrophy(room.GetSelected()).m_sTitle.IsEmpty())
+        title = locale.FindString(room.GetTrophy(room.GetSelected()).m_sTitle.CStr());
+    return locale.FindString("TROPHY_BUY") + " " + title + "?\n" + room.GetMessage();
 }
 
 void CMainMenuState::BuySelectedTrophy()

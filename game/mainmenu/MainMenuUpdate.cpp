@@ -151,12 +151,12 @@ void CMainMenuState::Update(double fTime, double fElapsed)
         const bool bBusy =
             UpdateIsShownDialog(GetDialog(DLG_TROPHY_BUY)) || UpdateIsShownDialog(GetDialog(DLG_TROPHY_ERROR)) || pRoom->m_bFading;
         m_pTrophyRoom->Update(*this, cursor, bBusy, pRoom->m_bFading, fElapsed);
-        if (!m_pTrophyRoom->m_pendingTrophy.IsEmpty()) {
-            if (pRoomPlace != nullptr && HasPlaceSubScene(*pRoomPlace, m_pTrophyRoom->m_pendingTrophy.CStr()))
-                CSceneTimeline::AddEntry(*this, m_pTrophyRoom->m_pendingTrophy.CStr(), *pRoomPlace);
+        if (!m_pTrophyRoom->GetPendingTrophy().IsEmpty()) {
+            if (pRoomPlace != nullptr && HasPlaceSubScene(*pRoomPlace, m_pTrophyRoom->GetPendingTrophy().CStr()))
+                CSceneTimeline::AddEntry(*this, m_pTrophyRoom->GetPendingTrophy().CStr(), *pRoomPlace);
             m_pTrophyRoom->ClearPendingTrophy();
         }
-        switch (std::exchange(m_pTrophyRoom->m_nRequest, 0)) {
+        switch (m_pTrophyRoom->TakeRequest()) {
         case 1:
             PostCommand(CMD_SHOW_TROPHY_BUY);
             break;

@@ -35,13 +35,20 @@ public:
     // 0.2 s of game time, never at the first change after the dialog was built; true.
     bool OnEffectsVolumeChanged(Engine::Controls::CSlider& slider);
 
+    // Whoever made the dialog gives it the application right after making it; the game's pause also tells that it
+    // opened the dialog.
+    void SetApplication(Engine::CGameApplication* pApp) { m_pApp = pApp; }
+    void SetOpenedInGame(bool bOpenedInGame) { m_bOpenedInGame = bOpenedInGame; }
+    Engine::CGameApplication* GetApplication() const { return m_pApp; }
+    bool IsOpenedInGame() const { return m_bOpenedInGame; }
     // Game time (seconds) of the last test sound; 0 until the first change.
+    double GetLastTestSoundTime() const { return m_fLastTestSoundTime; }
+
+private:
     double m_fLastTestSoundTime = 0.0;
-    // Set by whoever made the dialog, right after making it.
     Engine::CGameApplication* m_pApp = nullptr;
     bool m_bOpenedInGame = false;
 
-private:
     Engine::Controls::CSlider& GetSlider(int32_t nId) const;
     bool IsChecked(int32_t nId) const;
     void SetChecked(int32_t nId, bool bChecked) const;

@@ -13,6 +13,7 @@
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/mainmenu/TrophyCollection.h"
 
+#include <utility>
 #include <vector>
 
 class CQuestProfile;
@@ -96,22 +97,32 @@ public:
     Engine::Graphics::CFont* GetTextFont() const { return m_pTextFont.Get(); }
     Engine::Graphics::CSprFile* GetGameSprites() const { return m_pGameSprites.Get(); }
 
-    // REQUEST_*; the owner reads and resets it.
+    // The last click's request (REQUEST_*); the owner takes it once a step, which resets it.
+    int32_t GetRequest() const { return m_nRequest; }
+    int32_t TakeRequest() { return std::exchange(m_nRequest, static_cast<int32_t>(REQUEST_NONE)); }
+    // The medal whose pop-in started last; the owner plays the scene of that name and then clears it.
+    const Engine::CString& GetPendingTrophy() const { return m_pendingTrophy; }
+    // The pop-in's progress, 0..1, and the medals still to pop in, the first in front.
+    float GetPopInTime() const { return m_fPopInTime; }
+    const std::vector<PlaceSDK::CPlaceObject*>& GetPopInQueue() const { return m_popInQueue; }
+    // The owner's dialog text: the cost line, or the hint and the cost line.
+    const Engine::CString& GetMessage() const { return m_sMessage; }
+    // The trophy a click offered for purchase, -1 for none.
+    int32_t GetSelected() const { return m_nSelected; }
+
+protected:
+    // A room of the owner's own kind makes its requests and pop-ins in its own step.
     int32_t m_nRequest = REQUEST_NONE;
-    // The pop-in's progress, 0..1.
+    Engine::CString m_pendingTrophy;
+
+private:
+    int32_t m_nSelected = -1;
     float m_fPopInTime = 0.0f;
     std::vector<int32_t> m_newAchievements;
-    // Medals still to pop in, the first in front.
     std::vector<PlaceSDK::CPlaceObject*> m_popInQueue;
-    // The medal whose pop-in started last; the owner plays the scene of that name.
-    Engine::CString m_pendingTrophy;
-    // The trophy offered for purchase, -1 for none.
-    int32_t m_nSelected = -1;
-    // The owner's dialog text: the cost line, or the hint and the cost line.
     Engine::CString m_sMessage;
     CBalloonFrame m_Balloon;
 
-private:
     Engine::CGameApplication* GetGameApp() const;
 
     Engine::CApplication* m_pApp;

@@ -220,11 +220,11 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
         const bool bSubDialog = IsDialogShown(pBuy) || IsDialogShown(pError);
         m_game.m_hud.GetTrophyRoom()->Update(m_game, m_game.m_spaces.GetTrophyRoomInverse(),
                                              bSubDialog || pRoom->m_bFading, pRoom->m_bFading, fTime);
-        if (!m_game.m_hud.GetTrophyRoom()->m_pendingTrophy.IsEmpty()) {
+        if (!m_game.m_hud.GetTrophyRoom()->GetPendingTrophy().IsEmpty()) {
             if (m_game.m_resources.GetTrophyRoomPlace() &&
                 HasPlaceSubScene(*m_game.m_resources.GetTrophyRoomPlace(),
-                                 m_game.m_hud.GetTrophyRoom()->m_pendingTrophy.CStr()))
-                CSceneTimeline::AddEntry(m_game, m_game.m_hud.GetTrophyRoom()->m_pendingTrophy.CStr(),
+                                 m_game.m_hud.GetTrophyRoom()->GetPendingTrophy().CStr()))
+                CSceneTimeline::AddEntry(m_game, m_game.m_hud.GetTrophyRoom()->GetPendingTrophy().CStr(),
                                          *m_game.m_resources.GetTrophyRoomPlace());
             m_game.m_hud.GetTrophyRoom()->ClearPendingTrophy();
         }
@@ -251,7 +251,7 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
                 pError->Close();
             }
         }
-        switch (m_game.m_hud.GetTrophyRoom()->m_nRequest) {
+        switch (m_game.m_hud.GetTrophyRoom()->TakeRequest()) {
         case 1:
             if (pBuy != nullptr) {
                 m_game.m_pGameApp->CentreControl(*pBuy);
@@ -281,7 +281,6 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
         default:
             break;
         }
-        m_game.m_hud.GetTrophyRoom()->m_nRequest = 0;
     }
 
     if (IsDialogShown(pAchievements) && !pAchievements->m_bFading) {

@@ -280,9 +280,9 @@ void CPartDialogSteps::UpdatePauseDialog()
         m_game.m_dialogs.SetOptions(BuildDialog<CQuestOptionsDlg>(
             "OptionsDlg", m_game.m_resources.GetDialogFont().Get(), m_game.m_dialogs.GetPause().Get(),
             m_game.m_resources.GetOptionsPlace().Get()));
-        m_game.m_dialogs.GetOptions()->m_pApp = m_game.m_pGameApp;
+        m_game.m_dialogs.GetOptions()->SetApplication(m_game.m_pGameApp);
         m_game.m_dialogs.GetOptions()->Show(0.0);
-        m_game.m_dialogs.GetOptions()->m_bOpenedInGame = true;
+        m_game.m_dialogs.GetOptions()->SetOpenedInGame(true);
         m_game.m_dialogs.GetOptions()->ReadSettings();
         const Engine::Geometry::CIntRect screen = m_game.m_dialogs.GetOptions()->GetScreenOffset();
         const int32_t nWidth =

@@ -4,7 +4,6 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/TextRenderer.h"
 #include "game/mainmenu/GraveHints.h"
-#include "tests/support/MainMenuStates.h"
 #include "tests/support/NullGraphics.h"
 
 #include <algorithm>
@@ -56,6 +55,27 @@ protected:
             all.bottom = std::max(all.bottom, q.bottom);
         }
         return all;
+    }
+
+    // The menu's update step of dt seconds.
+    void Step(double dt)
+    {
+        m_fNow += dt;
+        m_pState->Update(m_fNow, dt);
+    }
+    // The centre on screen of the first locked (disabled) button of the extras.
+    Engine::Geometry::CVector2 LockedExtrasButtonCentre() const
+    {
+        CMenuDialog& extras = *m_pState->GetDialog(M::DLG_EXTRAS);
+        for (int32_t nId = 1802; nId <= 1806; ++nId) {
+            Engine::Controls::CBaseControl* pButton = extras.FindChild(nId).Get();
+            if (pButton != nullptr && (pButton->m_nStyle & Engine::Controls::STYLE_DISABLED) != 0) {
+                const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
+                return {static_cast<float>(rect.left + rect.right) / 2.0f,
+                        static_cast<float>(rect.top + rect.bottom) / 2.0f};
+            }
+        }
+        throw std::runtime_error("no locked button");
     }
 
     CQuestProfile* m_pProfile = nullptr;
@@ -191,8 +211,13 @@ TEST_F(MenuGraveHints, TheBonusBalloonFramesItsTextOverTheSecretWorldOrAtThePoin
     const int32_t w = static_cast<int32_t>(size.x);
     const int32_t h = static_cast<int32_t>(size.y);
     ASSERT_GT(w, 0);
+    // The hint answers the pointer once the fade from black is over.
+    for (int i = 0; i < 40 && m_pState->IsFadingFromBlack(); ++i)
+        Step(0.05);
+    ASSERT_FALSE(m_pState->IsFadingFromBlack());
 
-    CMainMenuStates::SetSecretWorldHighlight(*m_pState, 0.0f);
+    // The menu opens with the hint faded out.
+    ASSERT_EQ(m_pState->GetSecretWorldHighlight(), 0.0f);
     graphics.ClearCalls();
     m_pState->DrawBonusChapterHint();
     EXPECT_TRUE(graphics.DrawnQuads().empty()) << "nothing while faded out";
@@ -205,8 +230,15 @@ TEST_F(MenuGraveHints, TheBonusBalloonFramesItsTextOverTheSecretWorldOrAtThePoin
     for (const SCase c : {SCase{false, 928 - w / 2, 560}, SCase{true, 116 - w / 2, 248}}) {
         SCOPED_TRACE(c.bExtras);
         m_pState->GetHost()->OpenDialog(m_pState->GetDialog(c.bExtras ? M::DLG_EXTRAS : M::DLG_MAIN), false, 0.0);
+        // The hint rises by 2 x dt while the pointer rests on the spot or on a locked button of the extras.
+        m_app.SetMouse(5, 5);
+        Step(0.5);
+        ASSERT_EQ(m_pState->GetSecretWorldHighlight(), 0.0f);
+        const Engine::Geometry::CVector2 target = c.bExtras ? LockedExtrasButtonCentre() : SecretWorldCentre();
+        m_app.SetMouse(static_cast<int32_t>(target.x), static_cast<int32_t>(target.y));
+        Step(0.25);
+        ASSERT_EQ(m_pState->GetSecretWorldHighlight(), 0.5f);
         m_app.SetMouse(100, 200);
-        CMainMenuStates::SetSecretWorldHighlight(*m_pState, 0.5f);
         graphics.ClearCalls();
         m_pState->DrawBonusChapterHint();
         const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();

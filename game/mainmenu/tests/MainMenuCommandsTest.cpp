@@ -10,7 +10,6 @@
 #include <iterator>
 
 #include "game/mainmenu/tests/MenuFixture.h"
-#include "tests/support/MainMenuStates.h"
 
 namespace {
 
@@ -241,8 +240,12 @@ TEST_F(MainMenuCommands, ApplyingTheGameModeStoresItAndStartsTheGame)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("SURVEY: GAME_MODE_EXPERT = 1"), std::string::npos) << text;
 
-    // With the mode chosen, play starts the game at once.
-    CMainMenuStates::SetStartGame(*m_pState, false);
+    // With the mode chosen, play starts the game at once: in the menu the application makes next for the profile.
+    m_pState = nullptr;
+    m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
+    m_pState->Load();
+    Settle();
+    ASSERT_FALSE(m_pState->IsStartGameRequested() || m_pState->IsStartingGame());
     Click(1602);
     EXPECT_TRUE(m_pState->IsStartGameRequested() && m_pState->IsStartingGame());
 }
@@ -265,10 +268,17 @@ TEST_F(MainMenuCommands, CreditsExitAndNameErrorCommands)
     EXPECT_TRUE(m_pState->IsQuitFading());
     EXPECT_EQ(m_pState->GetQuitFadeLevel(), 0.0f);
 
-    // The name error returns to the dialog and command it interrupted.
+    // The name error returns to the dialog and command it interrupted: a rename to another profile's name.
     Settle();
-    CMainMenuStates::SetNameError(*m_pState, M::CMD_SHOW_RENAME_PROFILE, Dialog(M::DLG_PROFILE_RENAME));
-    Open(M::DLG_NAME_ERROR);
+    m_app.m_pProfiles->AddProfile("Bob");
+    Click(1004);
+    Click(1102);
+    ASSERT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_PROFILE_RENAME));
+    ChildOf(M::DLG_PROFILE_RENAME, 1201).SetText("Bob");
+    Click(1200);
+    ASSERT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_NAME_ERROR));
+    ASSERT_EQ(m_pState->GetNameErrorCommand(), M::CMD_SHOW_RENAME_PROFILE);
+    ASSERT_EQ(m_pState->GetCurrentCommand(), M::CMD_SHOW_NAME_ERROR);
     Click(2120);
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_PROFILE_RENAME));
     EXPECT_FALSE(Shown(*Dialog(M::DLG_NAME_ERROR)));

@@ -11,7 +11,6 @@
 #include "game/dialogs/screens/SceneTimeline.h"
 #include "game/mainmenu/TrophyRoom.h"
 #include "tests/support/FakeSystemServices.h"
-#include "tests/support/MainMenuStates.h"
 #include "tools/content/StartupContent.h"
 
 #include "game/mainmenu/tests/MenuFixture.h"
@@ -190,7 +189,7 @@ TEST_F(MenuExtras, TheMusicPlayerStopsTheMenuMusicPlaysAndStopsTracksAndResumesW
     EXPECT_TRUE(Shown(ChildOf(M::DLG_MUSIC_PLAYER, 3203)));
 
     // Closing resumes the menu's music where the player found it (its start, here; the entry held another).
-    CMainMenuStates::SetRememberedMusicPosition(*m_pState, 0.0);
+    ASSERT_DOUBLE_EQ(m_pState->GetRememberedMusicPosition(), 0.0);
     MenuMusic(m_app).m_fStartTime = 7.0;
     m_pState->OnControlClicked(3001);
     Settle();
@@ -232,12 +231,19 @@ TEST_F(MenuExtras, BuyingWithExactlyThePriceSpendsEveryCoinAndPlaysTheTrophysSce
 TEST_F(MenuExtras, DeletingTheProfileTheRoomHoldsLeavesTheRoomWithoutCoins)
 {
     LoadExtrasMenu();
-    m_pProfile->m_nSharedCounter = 30;
+    m_pProfile->m_nSharedCounter = 40;
     m_pProfile->m_flagBits[0] = true;
     m_pState->PrepareTrophyRoom();
     CTrophyRoom& room = *m_pState->GetTrophyRoom();
     ASSERT_EQ(room.GetProfile(), m_pProfile);
     EXPECT_TRUE(room.GetTrophy(0).m_bOwned);
+    // A click on the lamp (its price in hand) offers it.
+    m_app.SetMouse(460, 330);
+    m_app.SetButton(0, true, false);
+    room.Update(*m_pState, Engine::Geometry::CMatrix23::Identity(), false, false, 0.05);
+    m_app.SetButton(0, false, false);
+    ASSERT_EQ(room.TakeRequest(), CTrophyRoom::REQUEST_BUY);
+    ASSERT_EQ(room.GetSelected(), 1);
     m_pState->RefillPlayers();
     m_pState->OnControlClicked(1400);
     EXPECT_EQ(room.GetProfile(), nullptr);
@@ -246,8 +252,9 @@ TEST_F(MenuExtras, DeletingTheProfileTheRoomHoldsLeavesTheRoomWithoutCoins)
     m_app.SetMouse(460, 330);
     m_app.SetButton(0, true, false);
     room.Update(*m_pState, Engine::Geometry::CMatrix23::Identity(), false, false, 0.05);
-    EXPECT_EQ(room.m_nRequest, CTrophyRoom::REQUEST_NO_COINS);
-    room.m_nSelected = 1;
+    EXPECT_EQ(room.GetRequest(), CTrophyRoom::REQUEST_NO_COINS);
+    // The lamp offered before stays offered, and nothing is bought.
+    ASSERT_EQ(room.GetSelected(), 1);
     EXPECT_TRUE(room.BuyTrophy().IsEmpty());
 }
 

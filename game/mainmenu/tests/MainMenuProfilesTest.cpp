@@ -10,7 +10,6 @@
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceObjectKinds.h"
-#include "tests/support/MainMenuStates.h"
 #include "tests/support/PlaceBuilder.h"
 
 #include <cmath>
@@ -138,8 +137,12 @@ TEST_F(MenuProfiles, TheNameRulesTrimCheckAndReportErrorsInTheNameErrorDialog)
         const M::EDialog eDialog = bFirst ? M::DLG_FIRST_PROFILE
                                    : c.nCommand == M::CMD_SHOW_CREATE_PROFILE ? M::DLG_PROFILE_CREATE
                                                                               : M::DLG_PROFILE_RENAME;
-        CMainMenuStates::SetCommand(*m_pState, c.nCommand, false);
-        m_pState->GetHost()->OpenDialog(&Dialog(eDialog), false, 0.0);
+        // The command shows its dialog once the dialog closing before it is gone.
+        m_pState->PostCommand(c.nCommand);
+        SettleCommands();
+        ASSERT_EQ(m_pState->GetCurrentCommand(), c.nCommand);
+        ASSERT_FALSE(m_pState->IsCommandPending());
+        ASSERT_EQ(m_pState->GetHost()->GetCurrentDialog(), &Dialog(eDialog));
         ChildOf(eDialog, bFirst ? 1701 : 1201).SetText(c.typed);
         m_pState->OnControlClicked(bFirst ? 1700 : 1200);
 
@@ -165,8 +168,10 @@ TEST_F(MenuProfiles, TheNameRulesTrimCheckAndReportErrorsInTheNameErrorDialog)
 
 TEST_F(MenuProfiles, TheFirstProfileBecomesCurrentWithGraveSevenNew)
 {
+    // Without a profile the load asks for the first one.
     LoadMenu();
-    CMainMenuStates::SetCommand(*m_pState, M::CMD_SHOW_FIRST_PROFILE, m_pState->IsCommandPending());
+    SettleCommands();
+    ASSERT_EQ(m_pState->GetCurrentCommand(), M::CMD_SHOW_FIRST_PROFILE);
     // Typed text lives in the edit's wide text only (the test fonts have the one glyph "A").
     Type(M::DLG_FIRST_PROFILE, 1701, u"AAA");
     ASSERT_TRUE(ChildOf(M::DLG_FIRST_PROFILE, 1701).GetText().IsEmpty());
@@ -180,8 +185,9 @@ TEST_F(MenuProfiles, TheFirstProfileBecomesCurrentWithGraveSevenNew)
 TEST_F(MenuProfiles, TheProfileButtonsFollowTheNumberOfProfiles)
 {
     LoadMenu({"A", "B", "C", "D"});
-    CMainMenuStates::SetCommand(*m_pState, M::CMD_SHOW_CREATE_PROFILE, m_pState->IsCommandPending());
-    m_pState->GetHost()->OpenDialog(&Dialog(M::DLG_PROFILE_CREATE), false, 0.0);
+    m_pState->OnControlClicked(1101);
+    SettleCommands();
+    ASSERT_EQ(m_pState->GetHost()->GetCurrentDialog(), &Dialog(M::DLG_PROFILE_CREATE));
     ChildOf(M::DLG_PROFILE_CREATE, 1201).SetText("E");
     m_pState->OnControlClicked(1200);
     ASSERT_EQ(Names().size(), 5u);
@@ -391,7 +397,13 @@ TEST_F(MenuProfiles, TheChainBreaksOnceAndTheBonusStaysUnlocked)
     EXPECT_TRUE(profile.m_bBonus);
     EXPECT_EQ(ChildOf(M::DLG_EXTRAS, 1803).m_nStyle & STYLE_DISABLED, 0u);
 
-    CMainMenuStates::SetChainBreak(*m_pState, 0);
+    // The update plays the break once the fade from black is over, and then it is done.
+    for (int i = 0; i < 400 && m_pState->GetChainBreak() != 0; ++i) {
+        m_fNow += 0.05;
+        Desktop().Tick(m_fNow, 0.05);
+        m_pState->Update(m_fNow, 0.05);
+    }
+    ASSERT_EQ(m_pState->GetChainBreak(), 0);
     m_pState->ApplyProfile(&profile);
     EXPECT_EQ(m_pState->GetChainBreak(), 0) << "the chain breaks only once";
     EXPECT_TRUE(Hidden("chain_locked"));

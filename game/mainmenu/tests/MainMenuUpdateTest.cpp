@@ -13,7 +13,7 @@
 #include "game/dialogs/achievements/Achievements.h"
 
 #include "game/mainmenu/tests/MenuFixture.h"
-#include "tests/support/MainMenuStates.h"
+#include "tools/content/TrophyRoomContent.h"
 
 namespace {
 
@@ -76,25 +76,6 @@ protected:
         Step();
         m_app.ReleaseKeys();
     }
-    // Gives the secret world a region (its whole rectangle) and answers the rectangle's centre on the screen.
-    Engine::Geometry::CVector2 SecretWorldCentre()
-    {
-        PlaceSDK::CPlaceObject& spot =
-            m_pState->GetSelectorPlace()->GetLayer("secret_world")->GetObject("secret_world")->GetObject();
-        Engine::Geometry::CSpline& mask = spot.EnsureMask();
-        mask.GetKeys().clear();
-        for (const Engine::Geometry::CVector3 point :
-             {Engine::Geometry::CVector3{0.0f, 0.0f, 0.0f}, Engine::Geometry::CVector3{1.0f, 0.0f, 0.0f},
-              Engine::Geometry::CVector3{1.0f, 1.0f, 0.0f}, Engine::Geometry::CVector3{0.0f, 1.0f, 0.0f}}) {
-            Engine::Geometry::CSpline::CKeyPoint key;
-            key.position = key.inHandle = key.outHandle = point;
-            mask.AddKey(key);
-        }
-        mask.SetClosed(true);
-        CMainMenuStates::ClearSecretWorldOutline(*m_pState);
-        const Engine::Geometry::CRect rect = m_pState->GetSecretWorldRect();
-        return m_pState->GetView().TransformPoint({(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f});
-    }
     double SceneTime() const { return m_pState->GetSelectorPlace()->GetSceneTimeState().dTime; }
 
     CQuestProfile* m_pProfile = nullptr;
@@ -144,12 +125,16 @@ TEST_F(MainMenuStep, TheFadeToBlackLeavesForANewGameOrTheSavedOneAndKeepsClicksM
         else
             LoadStepMenu();
         Settle();
+        // Play with the mode chosen asks for the game; what the profile holds when the fade ends decides the result.
+        m_pProfile->m_bGameModeChosen = true;
+        Dialog(M::DLG_MAIN)->Answer(1001);
+        Step();
+        ASSERT_TRUE(m_pState->IsStartGameRequested() && m_pState->IsStartingGame());
         m_pProfile->m_bGameModeChosen = c.bModeChosen;
         m_pProfile->m_chapters[0] = c.bFirstDone ? 1 : 0;
         m_pProfile->m_bReplay = c.bBonus;
         if (c.bSaved)
             m_pProfile->m_storySave.Write("state", 5);
-        CMainMenuStates::SetStartGame(*m_pState, true);
         Dialog(M::DLG_MAIN)->Answer(1003);
         Step();
         EXPECT_EQ(Cursor(), 1);
@@ -168,8 +153,15 @@ TEST_F(MainMenuStep, TheQuitAndCreditsFadesReachOneInTwentyFiveStepsAndStayThere
 {
     LoadStepMenu();
     Settle();
-    CMainMenuStates::SetQuitFade(*m_pState, true, m_pState->GetQuitFadeLevel());
-    CMainMenuStates::SetCreditsFade(*m_pState, true, m_pState->GetCreditsFadeLevel());
+    // The credits and the confirmed exit start their fades from 0 together.
+    for (int32_t nCommand : {M::CMD_SHOW_CREDITS, M::CMD_CONFIRM_EXIT}) {
+        m_pState->PostCommand(nCommand);
+        m_pState->RunPendingCommand();
+        ASSERT_EQ(m_pState->GetCurrentCommand(), nCommand);
+    }
+    ASSERT_TRUE(m_pState->IsQuitFading() && m_pState->IsCreditsFading());
+    ASSERT_EQ(m_pState->GetQuitFadeLevel(), 0.0f);
+    ASSERT_EQ(m_pState->GetCreditsFadeLevel(), 0.0f);
     for (int i = 1; i <= 30; ++i) {
         Step(0.02);
         EXPECT_EQ(m_app.m_pGraphics->m_bQuit, i >= 25) << i;
@@ -323,9 +315,11 @@ TEST_F(MainMenuStep, TheUnlockedSecretWorldTakesAPressAndEndsTheStepWhileALocked
     Step(0.1);
     EXPECT_NEAR(m_pState->GetSecretWorldHighlight(), 0.2f, 1e-5f);
     EXPECT_EQ(Cursor(), 1);
-    CMainMenuStates::SetSecretWorldHighlight(*m_pState, 1.0f);
+    for (int i = 0; i < 10 && m_pState->GetSecretWorldHighlight() < 1.0f; ++i)
+        Step(0.1);
+    ASSERT_EQ(m_pState->GetSecretWorldHighlight(), 1.0f);
     Step(0.1);
-    EXPECT_EQ(m_pState->GetSecretWorldHighlight(), 1.0f);
+    EXPECT_EQ(m_pState->GetSecretWorldHighlight(), 1.0f) << "never above 1";
 
     // Away from the spot the hint falls and never below 0.
     m_app.SetMouse(5, 5);
@@ -364,20 +358,35 @@ TEST_F(MainMenuStep, TheStepHandsOnTheClickedIdsAndTheTouchGameModeTexts)
     EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_CLOSE_ACHIEVEMENTS);
     Settle();
 
-    // An achievement icon opens its view; a raised 1000 takes the place of another id.
+    // An achievement icon opens its view.
     m_pState->PostCommand(M::CMD_SHOW_ACHIEVEMENTS);
     Settle();
     achievements.Answer(2221);
-    CMainMenuStates::SetRaiseAchievements(*m_pState, true);
     Step();
     EXPECT_EQ(m_pState->GetSelectedAchievement(), 103);
-    EXPECT_TRUE(m_pState->AreAchievementsRaised()) << "an icon leaves the raised id for later";
-    Open(M::DLG_MAIN);
-    Dialog(M::DLG_MAIN)->Answer(1003);
+    Settle();
+    ASSERT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_ACHIEVEMENT_VIEW));
+
+    // Back in the room, a press on the achievement trophy raises the achievements: the raised 1000 takes the place
+    // of another id clicked in the same step.
+    Dialog(M::DLG_ACHIEVEMENT_VIEW)->Answer(2402);
+    Settle();
+    achievements.Answer(2220);
+    Settle();
+    CMenuDialog& room = *Dialog(M::DLG_TROPHY_ROOM);
+    ASSERT_EQ(Host().GetCurrentDialog(), &room);
+    ASSERT_FALSE(achievements.IsShown());
+    const Content::STrophySample& cup = Content::TrophySamples()[2];
+    ASSERT_TRUE(cup.bAchievement);
+    room.Answer(2006);
+    m_app.PressLeft(static_cast<int32_t>(cup.x) + 70, static_cast<int32_t>(cup.y) + 90);
     Step();
+    m_app.ReleaseButtons();
     EXPECT_FALSE(m_pState->AreAchievementsRaised());
+    EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_SHOW_ACHIEVEMENTS);
+    Settle();
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_ACHIEVEMENTS));
-    EXPECT_FALSE(Dialog(M::DLG_EXIT)->IsShown()) << "the raised id replaced the exit";
+    EXPECT_FALSE(room.IsClosing()) << "the raised id replaced the room's close";
     Settle();
 
     // Touch input: the texts of the settled game-mode dialog check their radio buttons.
@@ -461,17 +470,20 @@ TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWith
     EXPECT_NEAR(m_pState->GetGraveHints()->m_areas[nArea].fAlpha, 0.2f, 1e-5f) << "the hints follow the pointer again";
 }
 
-TEST_F(MainMenuStep, AGraveIndexOffTheQueueEndsTheGraveAnimation)
+TEST_F(MainMenuStep, NewIdsWithoutAGravesSubSceneQueueNothingAndEndTheGraveAnimation)
 {
     LoadStepMenu();
     Settle();
-    for (int32_t nIndex : {0, 2, 7}) {
-        CMainMenuStates::QueueGraves(
-            *m_pState,
-            std::vector<Engine::CString>(static_cast<size_t>(std::min(nIndex, 2)), Engine::CString("grave3")), nIndex);
+    // The first coin's achievement and a number past the graves.
+    for (int32_t nId : {501, 9}) {
+        m_pProfile->AddPendingId(nId);
+        m_pState->ApplyProfile(m_pProfile);
+        ASSERT_TRUE(m_pState->IsGraveAnimationRunning()) << nId;
+        ASSERT_TRUE(m_pState->GetPendingGraves().empty()) << nId;
+        ASSERT_EQ(m_pState->GetGraveIndex(), 0) << nId;
         Step();
-        EXPECT_FALSE(m_pState->IsGraveAnimationRunning()) << nIndex;
-        EXPECT_FALSE(CSceneTimeline::HasEntry(*m_pState, "grave3")) << nIndex;
+        EXPECT_FALSE(m_pState->IsGraveAnimationRunning()) << nId;
+        EXPECT_FALSE(CSceneTimeline::HasEntry(*m_pState, "grave3")) << nId;
     }
     EXPECT_EQ(MenuPlays("mainmenu_grave"), 0);
 }

@@ -14,6 +14,10 @@
 #include "game/mainmenu/MainMenuState.h"
 #include "game/mainmenu/MenuDialogHost.h"
 #include "game/mainmenu/MenuResources.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObject.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/NullGraphics.h"
@@ -98,6 +102,25 @@ protected:
             if (!m_pState->IsCommandPending() && (pCurrent == nullptr || !pCurrent->m_bFading))
                 return;
         }
+    }
+    // Gives the menu scene's "secret_world" a region (its whole rectangle) and answers the rectangle's centre on the
+    // screen.
+    Engine::Geometry::CVector2 SecretWorldCentre()
+    {
+        PlaceSDK::CPlaceObject& spot =
+            m_pState->GetSelectorPlace()->GetLayer("secret_world")->GetObject("secret_world")->GetObject();
+        Engine::Geometry::CSpline& mask = spot.EnsureMask();
+        mask.GetKeys().clear();
+        for (const Engine::Geometry::CVector3 point :
+             {Engine::Geometry::CVector3{0.0f, 0.0f, 0.0f}, Engine::Geometry::CVector3{1.0f, 0.0f, 0.0f},
+              Engine::Geometry::CVector3{1.0f, 1.0f, 0.0f}, Engine::Geometry::CVector3{0.0f, 1.0f, 0.0f}}) {
+            Engine::Geometry::CSpline::CKeyPoint key;
+            key.position = key.inHandle = key.outHandle = point;
+            mask.AddKey(key);
+        }
+        mask.SetClosed(true);
+        const Engine::Geometry::CRect rect = m_pState->GetSecretWorldRect();
+        return m_pState->GetView().TransformPoint({(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f});
     }
     // How often the common part's effect started so far.
     int Plays(const char* pId)

@@ -80,19 +80,19 @@ TEST_F(QuestOptions, TheEffectsSliderSoundsAtMostEveryFifthOfASecondNeverFirstAn
     m_pDialog->m_nStyle &= ~static_cast<uint32_t>(STYLE_VISIBLE);
     MoveEffects(30, 1000);
     EXPECT_FLOAT_EQ(sound.GetGroupVolume(0), 1.0f);
-    EXPECT_DOUBLE_EQ(m_pDialog->m_fLastTestSoundTime, 0.0);
+    EXPECT_DOUBLE_EQ(m_pDialog->GetLastTestSoundTime(), 0.0);
 
     m_pDialog->m_nStyle |= STYLE_VISIBLE;
     MoveEffects(40, 2000);
     EXPECT_FLOAT_EQ(sound.GetGroupVolume(0), 0.4f);
     EXPECT_EQ(Plays("button1"), 0);
-    EXPECT_DOUBLE_EQ(m_pDialog->m_fLastTestSoundTime, GameSeconds());
+    EXPECT_DOUBLE_EQ(m_pDialog->GetLastTestSoundTime(), GameSeconds());
     MoveEffects(41, 2150);
     EXPECT_EQ(Plays("button1"), 0);
     EXPECT_FLOAT_EQ(sound.GetGroupVolume(0), 0.41f);
     MoveEffects(42, 2250);
     EXPECT_EQ(Plays("button1"), 1);
-    EXPECT_DOUBLE_EQ(m_pDialog->m_fLastTestSoundTime, GameSeconds());
+    EXPECT_DOUBLE_EQ(m_pDialog->GetLastTestSoundTime(), GameSeconds());
     MoveEffects(43, 2400);
     EXPECT_EQ(Plays("button1"), 1);
     MoveEffects(44, 2500);

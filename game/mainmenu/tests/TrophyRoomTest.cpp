@@ -183,10 +183,10 @@ TEST_F(TrophyRoomTest, AClickAsksToBuyToWaitForCoinsOrForTheAchievementAndOwnedT
         EXPECT_GT(Room().GetTrophy(c.x < 400 ? 0 : 2).m_fHover, 0.0f) << c.pName;
         EXPECT_EQ(Cursor(), c.bVaseOwned ? 1 : 12) << c.pName;
         Step(c.x, 150, true, false);
-        EXPECT_EQ(Room().m_nRequest, c.nRequest) << c.pName;
-        EXPECT_STREQ(Room().m_sMessage.CStr(), c.pMessage) << c.pName;
+        EXPECT_EQ(Room().GetRequest(), c.nRequest) << c.pName;
+        EXPECT_STREQ(Room().GetMessage().CStr(), c.pMessage) << c.pName;
         if (c.nRequest == 1) {
-            EXPECT_EQ(Room().m_nSelected, 0) << c.pName;
+            EXPECT_EQ(Room().GetSelected(), 0) << c.pName;
         }
     }
 }
@@ -205,16 +205,19 @@ TEST_F(TrophyRoomTest, TheFirstTrophyUnderThePointerWinsAndTouchInputClicksOnRel
     m_app.SetTouch(1);
     m_pProfile->m_nSharedCounter = 50;
     Step(120, 150, true, false);
-    EXPECT_EQ(Room().m_nRequest, 0);
+    EXPECT_EQ(Room().GetRequest(), 0);
     Step(120, 150, false, true);
-    EXPECT_EQ(Room().m_nRequest, 1);
+    EXPECT_EQ(Room().GetRequest(), 1);
 }
 
 TEST_F(TrophyRoomTest, ARevealingTrophyIsNotHoveredUntilItsSceneEnds)
 {
     m_pProfile->m_nSharedCounter = 5;
     Room().Sync(m_pProfile);
-    Room().m_nSelected = 0;
+    // A click on the vase offers it.
+    Step(120, 150, true, false);
+    ASSERT_EQ(Room().GetRequest(), CTrophyRoom::REQUEST_BUY);
+    ASSERT_EQ(Room().GetSelected(), 0);
     EXPECT_STREQ(Room().BuyTrophy().CStr(), "vase");
     CSceneTimeline::AddEntry(*m_pState, "vase", *m_pPlace);
     Step(120, 150, false, false);
@@ -230,15 +233,19 @@ TEST_F(TrophyRoomTest, ARevealingTrophyIsNotHoveredUntilItsSceneEnds)
 
 TEST_F(TrophyRoomTest, TrophyThirtyThreeIsBitOneOfTheSecondWordAndBuyingItGrowsTheSet)
 {
+    // Trophy 33 alone stands on the vase, where no lamp is: a click there offers it.
     std::string file = "<trophies>";
     for (int i = 0; i < 34; ++i)
-        file += "<trophy place_object=\"room:trophies:vase\" cost=\"" + std::to_string(i) + "\" hint=\"TROPHY_VASE_HINT\"/>";
+        file += "<trophy place_object=\"room:trophies:" + std::string(i < 33 ? "lamp" : "vase") + "\" cost=\"" +
+                std::to_string(i) + "\" hint=\"TROPHY_VASE_HINT\"/>";
     WriteTrophies(file + "</trophies>");
     m_pProfile->m_flagBits.assign(CQuestProfile::kFlagBitCount, false);
     m_pProfile->m_nSharedCounter = 40;
     Room().Sync(m_pProfile);
     EXPECT_FALSE(Room().GetTrophy(33).m_bOwned);
-    Room().m_nSelected = 33;
+    Step(120, 150, true, false);
+    ASSERT_EQ(Room().GetRequest(), CTrophyRoom::REQUEST_BUY);
+    ASSERT_EQ(Room().GetSelected(), 33);
     EXPECT_STREQ(Room().BuyTrophy().CStr(), "vase");
     ASSERT_GE(m_pProfile->m_flagBits.size(), 34u);
     EXPECT_TRUE(m_pProfile->m_flagBits[33]);
@@ -261,29 +268,29 @@ TEST_F(TrophyRoomTest, NewMedalsPopInOnePerSecondEachWithOneSoundAndWaitWhileHel
 {
     m_pProfile->m_earnedAchievements = {103, 205, 401};
     Room().Sync(m_pProfile);
-    ASSERT_EQ(Room().m_popInQueue.size(), 3u);
-    PlaceSDK::CPlaceObject& first = *Room().m_popInQueue[0];
+    ASSERT_EQ(Room().GetPopInQueue().size(), 3u);
+    PlaceSDK::CPlaceObject& first = *Room().GetPopInQueue()[0];
     EXPECT_STREQ(first.GetName().CStr(), "achivement_103");
     EXPECT_FLOAT_EQ(first.GetTransform().scale.x, 0.0f);
     // Already shown: a second Sync queues nothing.
     CTrophyRoom again(&m_app, "xml/testtrophy.xml", nullptr, m_pPlace.Get());
     again.Sync(m_pProfile);
-    EXPECT_TRUE(again.m_popInQueue.empty());
+    EXPECT_TRUE(again.GetPopInQueue().empty());
 
     const int nBefore = Plays("achievements_sound");
     Room().Update(*m_pState, CVector2{}, false, true, 0.5);
     EXPECT_EQ(Plays("achievements_sound"), nBefore);
-    EXPECT_EQ(Room().m_fPopInTime, 0.0f);
+    EXPECT_EQ(Room().GetPopInTime(), 0.0f);
     Room().Update(*m_pState, CVector2{}, false, false, 0.5);
     // h = -0.5: (-0.5 x 2.70158 + 1.70158) x 0.25 + 1.
     EXPECT_NEAR(first.GetTransform().scale.x, 1.0876975f, 1e-5f);
     EXPECT_NEAR(first.GetTransform().scale.y, 1.0876975f, 1e-5f);
-    EXPECT_STREQ(Room().m_pendingTrophy.CStr(), "achivement_103");
+    EXPECT_STREQ(Room().GetPendingTrophy().CStr(), "achivement_103");
     EXPECT_EQ(Plays("achievements_sound"), nBefore + 1);
     for (int i = 0; i < 5; ++i)
         Room().Update(*m_pState, CVector2{}, false, false, 0.5);
     EXPECT_FLOAT_EQ(first.GetTransform().scale.x, 1.0f);
-    EXPECT_EQ(Room().m_popInQueue.size(), 0u);
+    EXPECT_EQ(Room().GetPopInQueue().size(), 0u);
     EXPECT_EQ(Plays("achievements_sound"), nBefore + 3);
     EXPECT_FALSE(first.HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
 }

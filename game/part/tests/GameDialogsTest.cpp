@@ -1106,7 +1106,7 @@ TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
         // "Options".
         ClickOn(app, pPart->GetDialogs().GetPause()->GetChildByID(1002));
         ASSERT_TRUE(pPart->GetDialogs().GetOptions());
-        EXPECT_TRUE(pPart->GetDialogs().GetOptions()->m_bOpenedInGame);
+        EXPECT_TRUE(pPart->GetDialogs().GetOptions()->IsOpenedInGame());
         EXPECT_EQ(Engine::DynamicCast<Controls::CSlider>(pPart->GetDialogs().GetOptions()->GetChildByID(1503).Get())
                       ->m_nPosition,
                   50);

@@ -99,13 +99,17 @@ private:
     std::vector<std::string>* m_pDraws;
 };
 
-// A trophy room whose pick and buy the test sets; it records the buys.
+// A trophy room whose pick, pop-in and buy the test sets: its step makes the scripted request and medal; it records
+// the buys.
 class CScriptedTrophyRoom : public CTrophyRoom {
 public:
     using CTrophyRoom::CTrophyRoom;
     void Update(Engine::CGameState&, const Engine::Geometry::CMatrix23&, bool bBlocked, bool, double) override
     {
         m_bLastBlocked = bBlocked;
+        m_nRequest = std::exchange(m_nScriptedRequest, static_cast<int32_t>(REQUEST_NONE));
+        if (!m_scriptedPending.IsEmpty())
+            m_pendingTrophy = std::exchange(m_scriptedPending, Engine::CString());
     }
     Engine::CString BuyTrophy() override
     {
@@ -113,6 +117,8 @@ public:
         return m_boughtName;
     }
     Engine::CString m_boughtName;
+    int32_t m_nScriptedRequest = REQUEST_NONE;
+    Engine::CString m_scriptedPending;
     int m_nBuys = 0;
     bool m_bLastBlocked = false;
 };
@@ -908,13 +914,13 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     // The room opens as the HUD's trophy command opens it; its pick asks to buy (the double leaves the pick to the
     // test), and the room's step shows the buy dialog.
     part.GetHudControls().OpenTrophyRoom();
-    pRoom->m_nRequest = 1;
+    pRoom->m_nScriptedRequest = 1;
     part.GetHudControls().UpdateTrophyRoom(1.0);
     ASSERT_TRUE(part.GetHud().GetTrophyBuyDialog()->IsShown());
     for (const char* pPending : {"background", "announced"}) {
-        pRoom->m_pendingTrophy = pPending;
+        pRoom->m_scriptedPending = pPending;
         part.GetHudControls().UpdateTrophyRoom(2.0);
-        EXPECT_TRUE(pRoom->m_pendingTrophy.IsEmpty());
+        EXPECT_TRUE(pRoom->GetPendingTrophy().IsEmpty());
     }
     EXPECT_FALSE(CSceneTimeline::HasEntry(part, "background"));
     EXPECT_TRUE(CSceneTimeline::HasEntry(part, "announced"));
@@ -936,9 +942,9 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     for (int i = 0; i < 100 && buy.IsShown(); ++i)
         buy.Update(3.0 + 0.1 * i, 0.1);
     ASSERT_FALSE(buy.IsShown());
-    pRoom->m_nRequest = 3;
+    pRoom->m_nScriptedRequest = 3;
     part.GetHudControls().UpdateTrophyRoom(4.0);
-    EXPECT_EQ(pRoom->m_nRequest, 0);
+    EXPECT_EQ(pRoom->GetRequest(), 0);
     CMenuDialog& achievements = *part.GetHud().GetAchievementsDialog();
     EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_VISIBLE);
     // Its fade in runs out.

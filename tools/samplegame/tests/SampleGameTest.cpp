@@ -327,7 +327,16 @@ TEST(SampleGameContent, TheMenusTrophyRoomAndExtrasOpen) {
                         1.0f);
         room.GetTrophy(0).m_fHover = 1.0f;
         pState->Render();
-        room.m_nSelected = 0;
+        // A click on the first trophy offers it; the menu's step asks the question.
+        const CTrophy& first = room.GetTrophy(0);
+        app.SetMouse(static_cast<int32_t>((first.m_fMinX + first.m_fMaxX) / 2.0f),
+                     static_cast<int32_t>((first.m_fMinY + first.m_fMaxY) / 2.0f));
+        app.SetButton(0, true, false);
+        fNow += 0.05;
+        pState->Update(fNow, 0.05);
+        app.SetButton(0, false, false);
+        ASSERT_EQ(room.GetSelected(), 0);
+        run();
         pState->OnControlClicked(2010);
         run();
         EXPECT_EQ(profile.m_nSharedCounter, 100 - room.GetTrophy(0).m_nCost);

@@ -360,13 +360,13 @@ TEST(SampleMenu, TheTrophyRoomShowsItsCoinsAndWayBackAndSellsATrophyOnce)
     player.Frames(30);
     player.Click(lampX, lampY);
     ASSERT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_BUY) && player.Idle(); }));
-    ASSERT_EQ(room.m_nSelected, 1);
+    ASSERT_EQ(room.GetSelected(), 1);
     EXPECT_TRUE(player.Open(Dlg::DLG_TROPHY_BUY, 2011, Dlg::DLG_TROPHY_ROOM));
     EXPECT_TRUE(player.Open(Dlg::DLG_TROPHY_ROOM, 2006, Dlg::DLG_MAIN));
     // Another player, without coins, opens the room the lamp is still chosen in.
     player.m_app.AddActiveProfile("second");
     ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1007, Dlg::DLG_TROPHY_ROOM));
-    ASSERT_EQ(room.m_nSelected, 1);
+    ASSERT_EQ(room.GetSelected(), 1);
     EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
     EXPECT_TRUE(room.BuyTrophy().IsEmpty());
     EXPECT_FALSE(room.GetTrophy(1).m_bOwned);
@@ -392,7 +392,7 @@ TEST(SampleMenu, ATrophyWithoutTitleAndHintIsShownOfferedAndSold)
     // Too few coins: the message is the price alone.
     player.Click(x, y);
     ASSERT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_ERROR) && player.Idle(); }));
-    EXPECT_STREQ(room.m_sMessage.CStr(), "Cost: 5 coins");
+    EXPECT_STREQ(room.GetMessage().CStr(), "Cost: 5 coins");
     EXPECT_TRUE(player.Open(Dlg::DLG_TROPHY_ERROR, 2020, Dlg::DLG_TROPHY_ROOM));
 
     for (int i = 0; i < 5; ++i)

@@ -1061,7 +1061,7 @@ TEST_F(LocationChange, FinishedPuzzlesCompleteTheirBlocksBeforeSavingAndWhenThei
         ASSERT_FALSE(pController->IsCompleted());
     }
     pAfterBlock->m_nFlags = 0;
-    pPuzzle->m_bCompleted = true;
+    pPuzzle->MarkCompleted();
     location2.SetActiveLogicObject(pPuzzle.Get());
     m_pPart->PrepareForSaving(false);
     EXPECT_TRUE(pController->IsCompleted());

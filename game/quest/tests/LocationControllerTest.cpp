@@ -59,7 +59,8 @@ public:
 
     bool Update(double /*fTime*/, double fStep) override
     {
-        m_seen.push_back({m_bInputOverride, m_bOverrideButton, m_fOverrideX, m_fOverrideY});
+        m_seen.push_back(
+            {HasPointerOverride(), IsOverrideButtonDown(), GetOverridePointer().x, GetOverridePointer().y});
         UpdateTime(fStep);
         return m_bTakesClick;
     }
@@ -489,8 +490,8 @@ TEST_F(LocationRun, ADonePuzzleCompletesItsBlockFiresItsOutputsAndReportsItsTime
     CLocationRunPuzzle& puzzle = OpenPuzzle(controller);
     Step(0.5);
     Step(0.25);
-    EXPECT_DOUBLE_EQ(puzzle.m_fPlayTime, 0.75);
-    puzzle.m_bCompleted = true;
+    EXPECT_DOUBLE_EQ(puzzle.GetPlayTime(), 0.75);
+    puzzle.MarkCompleted();
     CRefPtr<CQuestLogicObject> pHeld(&puzzle);
     m_part.m_calls.clear();
     Step(0.1);
@@ -508,8 +509,7 @@ TEST_F(LocationRun, ADonePuzzleCompletesItsBlockFiresItsOutputsAndReportsItsTime
     // "DontCountController" on the block's layer keeps the puzzle out of the counts.
     TestSupport::SetBool(m_pLayer->m_properties, "DontCountController", true);
     CLocationRunPuzzle& second = OpenPuzzle(PuzzleBlock("safe"));
-    second.m_bSkipped = true;
-    second.m_bCompleted = true;
+    second.SkipWhole();
     Step(0.1);
     ASSERT_EQ(m_part.m_results.size(), 2u);
     EXPECT_TRUE(m_part.m_results[1].bSkipped);
@@ -522,7 +522,7 @@ TEST_F(LocationRun, APuzzleKeptWhenDoneStaysUntilThePlayerHasLeft)
     CQuestActionObjectController& controller = PuzzleBlock("lock");
     TestSupport::SetBool(controller.GetBlock()->m_properties, "DontDestroyWhenDoneUntilExitFromLocation", true);
     CLocationRunPuzzle& puzzle = OpenPuzzle(controller);
-    puzzle.m_bCompleted = true;
+    puzzle.MarkCompleted();
     Step(0.1);
     EXPECT_FALSE(m_pLocation->GetActiveLogicObject());
     ASSERT_TRUE(m_pLocation->GetKeptLogicObject());
@@ -731,7 +731,7 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
     FillList(*m_pLocation);
     m_part.GetInventory()->SetListAlpha(0.25f);
     CLocationRunPuzzle& puzzle = OpenPuzzle(PuzzleBlock("lock"));
-    puzzle.m_fPlayTime = 7.5;
+    puzzle.UpdateTime(7.5);
     puzzle.m_nState = 9;
     const std::vector<uint8_t> bytes = Save(*m_pLocation);
 
@@ -777,8 +777,8 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
     auto* pLoaded = dynamic_cast<CLocationRunPuzzle*>(loaded.GetActiveLogicObject().Get());
     ASSERT_NE(pLoaded, nullptr);
     EXPECT_NE(pLoaded, &puzzle);
-    EXPECT_EQ(pLoaded->m_pBlock, puzzle.m_pBlock);
-    EXPECT_DOUBLE_EQ(pLoaded->m_fPlayTime, 7.5);
+    EXPECT_EQ(pLoaded->GetBlock(), puzzle.GetBlock());
+    EXPECT_DOUBLE_EQ(pLoaded->GetPlayTime(), 7.5);
     EXPECT_EQ(pLoaded->m_nState, 9);
 }
 

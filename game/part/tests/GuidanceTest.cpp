@@ -569,12 +569,12 @@ TEST_F(Guidance, TheHintGlowWaitsForTheTutorialToFinish)
     Frames(100);
     ASSERT_TRUE(part.GetTutorial());
     ASSERT_FALSE(part.GetTutorial()->IsFinished());
-    EXPECT_EQ(location.m_pSparkleObject, nullptr) << "no glow while the tutorial leads";
+    EXPECT_EQ(location.GetSparkleObject(), nullptr) << "no glow while the tutorial leads";
     for (int32_t i = 0; i < 5 && !part.GetTutorial()->IsFinished(); ++i)
         Click({700.0f, 150.0f}, 50);
     ASSERT_TRUE(part.GetTutorial()->IsFinished());
     Frames(5);
-    EXPECT_NE(location.m_pSparkleObject, nullptr) << "the glow comes once the tutorial has finished";
+    EXPECT_NE(location.GetSparkleObject(), nullptr) << "the glow comes once the tutorial has finished";
 }
 
 // With combine hints on, a pair of items whose uses meet in one action is hinted on both items: each gets a marker

@@ -281,14 +281,14 @@ TEST_F(LocationRun, FlagsZeroOnlyMarkTheBlockAndOpenLogsItsSurveyLineAfterTheFir
     m_part.GetProgress().RestorePlayTime(12.5);
     m_pLocation->Activate(Activation(0));
     EXPECT_EQ(m_pBlock->m_nFlags & CQuestLogicController::kReachedFlag, CQuestLogicController::kReachedFlag);
-    EXPECT_FALSE(m_pLocation->m_bOpen);
-    EXPECT_FALSE(m_pLocation->m_bNewlyOpened);
+    EXPECT_FALSE(m_pLocation->IsOpen());
+    EXPECT_FALSE(m_pLocation->IsNewlyOpened());
     EXPECT_TRUE(m_part.m_changes.empty());
     EXPECT_TRUE(Survey().empty());
 
     m_pLocation->Activate(Activation(1));
-    EXPECT_TRUE(m_pLocation->m_bOpen);
-    EXPECT_TRUE(m_pLocation->m_bNewlyOpened);
+    EXPECT_TRUE(m_pLocation->IsOpen());
+    EXPECT_TRUE(m_pLocation->IsNewlyOpened());
     EXPECT_EQ(Survey(), std::vector<std::string>{"SURVEY: CHAPTER2_LOCATION_ACTIVATED_<Hall> = 12.500000"});
     EXPECT_TRUE(m_part.m_changes.empty()) << "opening does not move the game";
 
@@ -301,8 +301,8 @@ TEST_F(LocationRun, CompleteClosesTheLocationRunsTheCompleteSequenceAndMarksItCo
 {
     m_pLocation->Activate(Activation(1));
     m_pLocation->Activate(Activation(2));
-    EXPECT_FALSE(m_pLocation->m_bOpen);
-    EXPECT_TRUE(m_pLocation->m_bWon);
+    EXPECT_FALSE(m_pLocation->IsOpen());
+    EXPECT_TRUE(m_pLocation->IsWon());
     EXPECT_TRUE(m_part.GetDialogs().IsLocationCompletePending());
     EXPECT_DOUBLE_EQ(m_part.GetDialogs().GetLocationCompleteDelay(), 1.5);
     EXPECT_TRUE(m_part.m_changes.empty());
@@ -720,11 +720,11 @@ protected:
 TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
 {
     CQuestActionObjectController& scene = PuzzleBlock("scene");
-    m_pLocation->m_bOpen = true;
+    // Completed, then opened again: won, open and newly opened at once.
+    m_pLocation->Activate(Activation(2));
+    m_pLocation->Activate(Activation(1));
     m_pLocation->m_savedText = "kept";
     m_pLocation->m_bPictureList = false;
-    m_pLocation->m_bWon = true;
-    m_pLocation->m_bNewlyOpened = true;
     m_pLocation->SetHOStatistics(42.5, 4, 5, 6);
     m_pLocation->m_bHOWon = true;
     m_pLocation->SetHOController(&scene);
@@ -750,10 +750,10 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
         m_part.GetChapter().AddQuestObject(pObject);
     EXPECT_EQ(Load(loaded, bytes), 0);
     m_pLocation = pSaved;
-    EXPECT_TRUE(loaded.m_bOpen);
+    EXPECT_TRUE(loaded.IsOpen());
     EXPECT_STREQ(loaded.m_savedText.CStr(), "kept");
-    EXPECT_TRUE(loaded.m_bWon);
-    EXPECT_TRUE(loaded.m_bNewlyOpened);
+    EXPECT_TRUE(loaded.IsWon());
+    EXPECT_TRUE(loaded.IsNewlyOpened());
     EXPECT_TRUE(loaded.m_bHOWon);
     EXPECT_EQ(loaded.m_hoObjects, pSaved->m_hoObjects);
     EXPECT_EQ(loaded.m_hoNames.size(), 2u);

@@ -474,7 +474,7 @@ TEST_F(QuestChapter, ThePeriodicSparkleShowsAsTheLocationsActivePlaceAndStaysThe
     // "game_hint_glim_period" 10 and its spread 4: it fires within 14 s.
     ASSERT_TRUE(StepUntil([&] { return !pLocation->m_activePlaces.empty(); }, 750));
     ASSERT_EQ(pLocation->m_activePlaces.size(), 1u);
-    const CQuestObject* pShown = pLocation->m_pSparkleObject;
+    const CQuestObject* pShown = pLocation->GetSparkleObject();
     ASSERT_NE(pShown, nullptr);
     const Engine::CGlimEmitterInstance& sparkle = *pLocation->m_activePlaces[0];
     EXPECT_GE(sparkle.m_fX, pShown->m_bounds.left);

@@ -236,7 +236,7 @@ bool CQuestHintList::AddPuzzleHints(bool bAdd)
     if (pCurrent == nullptr)
         return false;
     Engine::CRefPtr<CQuestLogicObject> pPuzzle = pCurrent->GetActiveLogicObject();
-    if (!pPuzzle || pPuzzle->m_bCompleted)
+    if (!pPuzzle || pPuzzle->IsCompleted())
         return false;
     return pPuzzle->AddHints(kPuzzleValue, *this, bAdd);
 }

@@ -226,7 +226,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     // The puzzle left unfinished hears that the player goes.
     if (m_game.m_chapter.GetCurrentLocation() != nullptr) {
         const CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject();
-        if (pPuzzle && !pPuzzle->m_bCompleted)
+        if (pPuzzle && !pPuzzle->IsCompleted())
             pPuzzle->OnLeaveLocation();
     }
     m_game.m_transition.SetPrevious(m_game.m_chapter.GetCurrentLocation());
@@ -312,9 +312,9 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     // Without a transition the puzzle left gets its closing update at once.
     if (!bTweens && m_game.m_transition.GetPrevious() != nullptr) {
         const CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_transition.GetPrevious()->GetActiveLogicObject();
-        if (pPuzzle && !pPuzzle->m_bCompleted) {
+        if (pPuzzle && !pPuzzle->IsCompleted()) {
             pPuzzle->UpdateOnExit(options.fNow, options.fStep);
-            if (pPuzzle->m_bCompleted)
+            if (pPuzzle->IsCompleted())
                 m_game.m_transition.GetPrevious()->CompleteLogicObject(options.fNow, options.fStep);
         }
     }

@@ -339,7 +339,7 @@ void CPartDialogSteps::UpdateSkipConfirm()
     if (dialog.GetResult() == 1001) {
         if (m_game.m_chapter.GetCurrentLocation() != nullptr)
             if (CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject())
-                pPuzzle->m_bSkipped = true;
+                pPuzzle->MarkSkipped();
         m_game.GetLogicHost().SkipLogicObject(m_game.m_clocks.GetGameTime(), 0.0);
     }
     if (m_game.m_dialogs.GetSkipConfirm()) {

@@ -99,7 +99,7 @@ void CPartHintButton::OnHintPressed()
         WriteHintSurvey(Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_GAME_%i_LOCATION_<%s>_LOGIC_OBJECT_"
                                                 "CONTROLLER_<%s>",
                                                 nChapter, GetHintsPressed(), locationName.CStr(),
-                                                HintStepBlockName(pPuzzle->m_pBlock).CStr()),
+                                                HintStepBlockName(pPuzzle->GetBlock()).CStr()),
                         m_game.m_progress.GetPlayTime());
         list.Clear();
         if (!list.AddPuzzleHints(true))
@@ -204,7 +204,7 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
     Engine::CRefPtr<CQuestLogicObject> pPuzzle = pCurrent->GetActiveLogicObject();
     if (entry.m_nKind == CQuestHintEntry::kKindPage || (pPuzzle && pPuzzle->IsSolvable())) {
         if (pPuzzle)
-            pPuzzle->m_bCompleted = true;
+            pPuzzle->MarkCompleted();
         return;
     }
     switch (entry.m_nKind) {

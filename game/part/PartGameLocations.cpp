@@ -497,7 +497,7 @@ void CPartNavigation::CompleteDonePuzzles(double fNow, double fStep)
 {
     for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
         const CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject();
-        if (pPuzzle && pPuzzle->m_bCompleted)
+        if (pPuzzle && pPuzzle->IsCompleted())
             pLocation->CompleteLogicObject(fNow, fStep);
     }
 }

@@ -280,9 +280,9 @@ void CPartNavigation::FinishLocationChange(bool bTransition, double fGameTime, d
     // The puzzle of the location left gets its closing update and may finish there.
     if (CQuestLocationController* pSource = m_game.m_transition.GetSource()) {
         const CRefPtr<CQuestLogicObject> pPuzzle = pSource->GetActiveLogicObject();
-        if (pPuzzle && !pPuzzle->m_bCompleted) {
+        if (pPuzzle && !pPuzzle->IsCompleted()) {
             pPuzzle->UpdateOnExit(fGameTime, fGameStep);
-            if (pPuzzle->m_bCompleted)
+            if (pPuzzle->IsCompleted())
                 pSource->CompleteLogicObject(fGameTime, fGameStep);
         }
     }

@@ -230,9 +230,8 @@ void CPartConnectors::SkipLogicObject(double fTime1, double fTime2)
             "CHAPTER%i_SKIP_PRESSED_IN_GAME_LOCATION_<%s>_LOGIC_OBJECT_CONTROLLER_SKIPPED_<%s>", nOrdinal,
             pLocationName, name.CStr());
         log.SurveyFloat(key.CStr(), static_cast<float>(m_game.m_progress.GetPlayTime()));
-        log.SurveyFloat((key + "_TIME").CStr(), static_cast<float>(pPuzzle->m_fPlayTime));
-        pPuzzle->m_bSkipped = true;
-        pPuzzle->m_bCompleted = true;
+        log.SurveyFloat((key + "_TIME").CStr(), static_cast<float>(pPuzzle->GetPlayTime()));
+        pPuzzle->SkipWhole();
         return;
     }
     log.SurveyFloat(

@@ -226,7 +226,7 @@ void CPartChapterRecord::RestoreCurrentLocation(int32_t nIndex)
     CPartGame::SLocationChange options;
     options.bInstant = true;
     m_game.GetLocationHost().ChangeLocation(pLocation, options);
-    if (pLocation->m_bWon) {
+    if (pLocation->IsWon()) {
         m_game.m_dialogs.SetLocationCompletePending(true);
         m_game.m_dialogs.SetLocationCompleteDelay(0.0);
     }

@@ -55,24 +55,33 @@ public:
     // own clock; with the sound "temple_safe".
     void StartTurnTween(float fFrom, float fTo, bool bSound);
 
+    const std::vector<PlaceSDK::CPlaceObject*>& GetExtraObjects() const { return m_extraObjects; }
+    const std::vector<CCircleRing>& GetRings() const { return m_rings; }
+    const Engine::Geometry::CVector2& GetCentre() const { return m_centre; }
+    // The settle while it runs.
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetTurnTween() const { return m_pTurnTween; }
+    // The ring under the pointer or held; -1 for none.
+    int32_t GetGrabbedRing() const { return m_nGrabbedRing; }
+    bool IsDragging() const { return m_bDragging; }
+    // The last settled turn matched the expected answer.
+    bool IsMatched() const { return m_bMatched; }
+
+private:
+    // Sends the matched flag to the open puzzle and clears it.
+    void SendEvent();
+    void Release(CCircleRing& ring, float fAngle);
+
     std::vector<PlaceSDK::CPlaceObject*> m_extraObjects;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pTurnTween;
     // Set by a load: the next played step sends the last turn's event again.
     bool m_bResendPending = false;
     std::vector<CCircleRing> m_rings;
     Engine::Geometry::CVector2 m_centre;
-    // The ring under the pointer or held; -1 for none.
     int32_t m_nGrabbedRing = -1;
     bool m_bDragging = false;
     // Pointer angles about the centre when the drag began and now.
     float m_fGrabAngle = 0.0f;
     float m_fDragAngle = 0.0f;
     int32_t m_nHours = 5;
-    // The last settled turn matched the expected answer.
     bool m_bMatched = false;
-
-private:
-    // Sends the matched flag to the open puzzle and clears it.
-    void SendEvent();
-    void Release(CCircleRing& ring, float fAngle);
 };

@@ -39,12 +39,42 @@ public:
     // The flight's length in seconds for a path of length L.
     static double FlightTime(double fFlyTime, float L);
 
+    // -1: the picture "hint"; otherwise "hint_%i".
+    int32_t GetHintIndex() const { return m_nHintIndex; }
+    bool IsShown() const { return m_bShown; }
+    bool IsFinished() const { return m_bFinished; }
+    bool IsFadingIn() const { return m_bFadingIn; }
+    bool IsFadingOut() const { return m_bFadingOut; }
+    float GetVisibility() const { return m_fVisibility; }
+    // What is left of the display time.
+    float GetDisplayTime() const { return m_fDisplayTime; }
+    const Engine::Geometry::CVector2& GetPosition() const { return m_Position; }
+    // The position is in the scene and the tail flies to it on the screen.
+    bool IsEndTransformed() const { return m_bTransformEnd; }
+    CQuestObject* GetTarget() const { return m_pTarget; }
+    CQuestObject* GetSource() const { return m_pSource; }
+    const Engine::CRefPtr<Engine::CGlimEmitterInstance>& GetTailEmitter() const { return m_pTailEmitter; }
+    const Engine::CRefPtr<Engine::CGlimEmitterInstance>& GetInventoryEmitter() const { return m_pInventoryEmitter; }
+    const std::vector<Engine::CRefPtr<Engine::CTweenFloatAccelDecel>>& GetFlightControllers() const
+    {
+        return m_flightControllers;
+    }
+    PlaceSDK::CPlaceSplineObject* GetSpline() const { return m_pSpline; }
+    // The spline carried onto the flight's ends.
+    const Engine::Geometry::CMatrix23& GetSplineFit() const { return m_SplineFit; }
+
+private:
+    // The location makes, aims, clears and draws its markers.
+    friend class CQuestLocationController;
+
+    // Where the tail ends: the marker's position, on the screen when the end is transformed.
+    Engine::Geometry::CVector2 FlightEnd(const Engine::Geometry::CMatrix23& view) const;
+    void UpdateFlight(bool& bPositionRequest, bool& bInventoryRequest, const Engine::Geometry::CMatrix23& view);
+
     Engine::CRefPtr<Engine::CTweenNode> m_pFlightHolder;
     std::vector<Engine::CRefPtr<Engine::CTweenFloatAccelDecel>> m_flightControllers;
     PlaceSDK::CPlaceSplineObject* m_pSpline = nullptr;
-    // The spline carried onto the flight's ends.
     Engine::Geometry::CMatrix23 m_SplineFit;
-    // -1: the picture "hint"; otherwise "hint_%i".
     int32_t m_nHintIndex = -1;
     bool m_bShown = false;
     bool m_bFinished = false;
@@ -64,11 +94,6 @@ public:
     Engine::Geometry::CVector2 m_FlightExtra;
     bool m_bSceneFlightStarted = false;
     bool m_bSceneFlightEnded = false;
-
-private:
-    // Where the tail ends: the marker's position, on the screen when the end is transformed.
-    Engine::Geometry::CVector2 FlightEnd(const Engine::Geometry::CMatrix23& view) const;
-    void UpdateFlight(bool& bPositionRequest, bool& bInventoryRequest, const Engine::Geometry::CMatrix23& view);
     bool m_bInventoryRequested = false;
 };
 

@@ -44,23 +44,32 @@ public:
     // The position index, with whether a settle has just ended, to the open puzzle; only while enabled.
     void SendEvent(bool bFinished);
 
-    int32_t m_nKnobWidth = 0;
-    int32_t m_nKnobHeight = 0;
-    // Saved: the lever takes no presses and leaves the pointer kind alone.
-    bool m_bInputLocked = false;
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pKnobTween;
-    // Hidden since: the first visible step re-seats the knob.
-    bool m_bReseatPending = false;
-    // Disabled since: enabling sends the position.
-    bool m_bWasDisabled = false;
-    bool m_bDragging = false;
+    // The rest points, index 0 at point 1.
+    const std::vector<Engine::Geometry::CVector2>& GetPositions() const { return m_positions; }
     // -1 before a position is known.
-    int32_t m_nPosition = -1;
-    int32_t m_nPositions = 5;
-    Engine::Geometry::CVector2 m_dragStart;
-    std::vector<Engine::Geometry::CVector2> m_positions;
+    int32_t GetPosition() const { return m_nPosition; }
+    bool IsDragging() const { return m_bDragging; }
+    // The knob's settle while it runs.
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetKnobTween() const { return m_pKnobTween; }
+    // Hidden since: the first visible step re-seats the knob.
+    bool IsReseatPending() const { return m_bReseatPending; }
+    // Saved: the lever takes no presses and leaves the pointer kind alone.
+    bool IsInputLocked() const { return m_bInputLocked; }
 
 private:
     // The pointer's height limited to the track, and the point of the track line at that height.
     Engine::Geometry::CVector2 TrackPointAt(float y) const;
+
+    int32_t m_nKnobWidth = 0;
+    int32_t m_nKnobHeight = 0;
+    bool m_bInputLocked = false;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pKnobTween;
+    bool m_bReseatPending = false;
+    // Disabled since: enabling sends the position.
+    bool m_bWasDisabled = false;
+    bool m_bDragging = false;
+    int32_t m_nPosition = -1;
+    int32_t m_nPositions = 5;
+    Engine::Geometry::CVector2 m_dragStart;
+    std::vector<Engine::Geometry::CVector2> m_positions;
 };

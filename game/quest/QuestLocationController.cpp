@@ -203,21 +203,21 @@ bool CQuestLocationController::Update(double fTime, double fStep, bool bUseInput
 
 void CQuestLocationController::CompleteLogicObject(double /*fTime*/, double /*fStep*/)
 {
-    if (!m_pActiveLogicObject || !m_pActiveLogicObject->m_bCompleted)
+    if (!m_pActiveLogicObject || !m_pActiveLogicObject->IsCompleted())
         return;
     const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pActiveLogicObject;
     m_pActiveLogicObject = nullptr;
-    LogicSDK::CLogicBlock* pBlock = pPuzzle->m_pBlock;
+    LogicSDK::CLogicBlock* pBlock = pPuzzle->GetBlock();
     if (m_pPartGame != nullptr && pBlock != nullptr) {
         if (CQuestLogicController* pController = m_pPartGame->FindControllerByBlock(pBlock)) {
             if (auto* pAction = Engine::DynamicCast<CQuestActionObjectController>(pController))
                 pAction->MarkCompleted();
         }
         m_pPartGame->GetPuzzles().FireBlockOutputs(pBlock);
-        m_pPartGame->RecordMiniGameResult(pPuzzle->m_bSkipped, pPuzzle->m_fPlayTime,
+        m_pPartGame->RecordMiniGameResult(pPuzzle->WasSkipped(), pPuzzle->GetPlayTime(),
                                           LayerBool(pBlock, "DontCountController") ? 1 : 0);
     }
-    if (pPuzzle->m_bDontDestroyWhenDone)
+    if (pPuzzle->IsKeptWhenDone())
         m_pClosingLogicObject = pPuzzle;
 }
 
@@ -229,10 +229,7 @@ void CQuestLocationController::CompleteLogicObject(bool bUseInput, bool& bButton
         return;
     const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pActiveLogicObject;
     const bool bTouch = m_pPartGame != nullptr && m_pPartGame->IsTouchInput();
-    pPuzzle->m_bInputOverride = bUseInput || (bTouch && bButton);
-    pPuzzle->m_bOverrideButton = bButton;
-    pPuzzle->m_fOverrideX = x;
-    pPuzzle->m_fOverrideY = y;
+    pPuzzle->FeedPointer(bUseInput || (bTouch && bButton), bButton, x, y);
     if (pPuzzle->Update(fTime, fStep))
         bButton = false;
 }
@@ -446,7 +443,7 @@ bool CQuestLocationController::Serialize(CArchive& ar)
     bool bPuzzle = bool(m_pActiveLogicObject);
     Transfer(ar, bPuzzle);
     if (bPuzzle) {
-        int32_t nPuzzleBlock = bWriting ? IndexOfBlock(blocks, m_pActiveLogicObject->m_pBlock) : -1;
+        int32_t nPuzzleBlock = bWriting ? IndexOfBlock(blocks, m_pActiveLogicObject->GetBlock()) : -1;
         Transfer(ar, nPuzzleBlock);
         if (!bWriting) {
             CLogicBlock* pBlock = blockIndex(nPuzzleBlock);
@@ -461,8 +458,8 @@ bool CQuestLocationController::Serialize(CArchive& ar)
             m_pActiveLogicObject = nullptr;
             pPart->GetLogicHost().CreateQuestLogicObject(pController);
             // The block's "PlaceFile" must name this location, or the puzzle went elsewhere.
-            if (!m_pActiveLogicObject || m_pActiveLogicObject->m_pBlock == nullptr ||
-                m_pActiveLogicObject->m_pBlock->GetMaster() != pBlock)
+            if (!m_pActiveLogicObject || m_pActiveLogicObject->GetBlock() == nullptr ||
+                m_pActiveLogicObject->GetBlock()->GetMaster() != pBlock)
                 ThrowBadIndex(nPuzzleBlock);
         }
         m_pActiveLogicObject->Serialize(ar, 0);

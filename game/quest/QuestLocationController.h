@@ -333,18 +333,19 @@ public:
     std::vector<CQuestLocationController*> m_relatedLocations;
     // Whether the location shows its hidden-object items as its own list.
     bool m_bItemListFlag = false;
-    Engine::CRefPtr<CQuestLogicObject> m_pActiveLogicObject;
     // The periodic hint sparkle: the object it shows on (null for none), whether it was forced, and in touch input
     // the index of the next candidate in turn. The sparkle is the object's active place, in the second style when
     // forced; it replaces the one before.
     void ShowSparkle(CQuestObject* pObject, bool bForced);
-    CQuestObject* m_pSparkleObject = nullptr;
-    bool m_bSparkleForced = false;
-    // The puzzle that finished, until it has closed.
-    Engine::CRefPtr<CQuestLogicObject> m_pClosingLogicObject;
+    CQuestObject* GetSparkleObject() const { return m_pSparkleObject; }
+    bool IsSparkleForced() const { return m_bSparkleForced; }
     bool m_bBusy = false;
+    // Opened by a connector and not completed since.
+    bool IsOpen() const { return m_bOpen; }
+    // Opened by a connector; saved.
+    bool IsNewlyOpened() const { return m_bNewlyOpened; }
     // The location is complete (its location-complete dialog comes once it is entered).
-    bool m_bWon = false;
+    bool IsWon() const { return m_bWon; }
     Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
     // --- Location controller: activation, the step, the open puzzle, the save and the scenes ---
     // Saved with the chapter: open, the saved text, the list's form, complete (m_bWon), newly opened, the HO time and
@@ -436,9 +437,7 @@ public:
     bool m_bPictureList = false;
     int32_t m_nPageSize = 0;
     int32_t m_nPageCursor = 0;
-    bool m_bNewlyOpened = false;
     bool m_bMainSceneStarted = false;
-    bool m_bOpen = false;
     bool m_bHOWon = false;
     int32_t m_nListedEntryCount = 0;
     float m_fStrokeEnd = 2.0f;
@@ -490,4 +489,15 @@ protected:
     // The coin panel's timer and the panel's visibility.
     float m_fCoinPanelTimer = 0.0f;
     float m_fPanelVisibility = 0.0f;
+
+private:
+    Engine::CRefPtr<CQuestLogicObject> m_pActiveLogicObject;
+    // The periodic hint sparkle's object and whether it was forced.
+    CQuestObject* m_pSparkleObject = nullptr;
+    bool m_bSparkleForced = false;
+    // The puzzle that finished, until it has closed.
+    Engine::CRefPtr<CQuestLogicObject> m_pClosingLogicObject;
+    bool m_bWon = false;
+    bool m_bNewlyOpened = false;
+    bool m_bOpen = false;
 };

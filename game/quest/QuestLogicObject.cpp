@@ -80,6 +80,14 @@ CQuestLogicObject::CQuestLogicObject(CPartGame* pPartGame, LogicSDK::CLogicBlock
 
 bool CQuestLogicObject::Update(double /*fTime*/, double fStep) { return UpdateTime(fStep); }
 
+void CQuestLogicObject::FeedPointer(bool bOverride, bool bButton, float x, float y)
+{
+    m_bInputOverride = bOverride;
+    m_bOverrideButton = bButton;
+    m_fOverrideX = x;
+    m_fOverrideY = y;
+}
+
 bool CQuestLogicObject::Serialize(CArchive& archive, uint32_t /*nVersion*/)
 {
     if (archive.IsWriting()) {

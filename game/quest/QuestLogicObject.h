@@ -117,23 +117,49 @@ public:
     // Refuses the puzzle's content: "<class>::Init(...) : FAILED : <reason>".
     [[noreturn]] static void RefuseContent(const char* pClass, const char* pReason);
 
+    CPartGame* GetPartGame() const { return m_pPartGame; }
+    // The action-object block that opened the puzzle.
+    LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
+    bool IsCompleted() const { return m_bCompleted; }
+    // Finished by the skip button.
+    bool WasSkipped() const { return m_bSkipped; }
+    double GetPlayTime() const { return m_fPlayTime; }
+    // The location keeps the done puzzle until the player leaves it.
+    bool IsKeptWhenDone() const { return m_bDontDestroyWhenDone; }
+    // The closing update after the location was left may finish the puzzle.
+    bool IsDoneOnExit() const { return m_bDoneOnExit; }
+
+    // The puzzle is solved (or the hint finished it); the location closes it at its next update.
+    void MarkCompleted() { m_bCompleted = true; }
+    // The player confirmed the skip; the skip itself follows.
+    void MarkSkipped() { m_bSkipped = true; }
+    // The skip button finished the puzzle whole.
+    void SkipWhole() { m_bSkipped = m_bCompleted = true; }
+    // Touch input: the location hands the puzzle its pointer before each update; bOverride makes the position and
+    // the button stand for the mouse's.
+    void FeedPointer(bool bOverride, bool bButton, float x, float y);
+    // What the location handed over last.
+    bool HasPointerOverride() const { return m_bInputOverride; }
+    bool IsOverrideButtonDown() const { return m_bOverrideButton; }
+    Engine::Geometry::CVector2 GetOverridePointer() const { return {m_fOverrideX, m_fOverrideY}; }
+    // On while the closing update after the location was left runs.
+    bool IsExitUpdate() const { return m_bExitUpdate; }
+
+protected:
+    void SetExitUpdate(bool bOn) { m_bExitUpdate = bOn; }
+
+private:
     CPartGame* m_pPartGame = nullptr;
-    // Touch input: the location fills these before each update.
     bool m_bInputOverride = false;
     bool m_bOverrideButton = false;
     float m_fOverrideX = 0.0f;
     float m_fOverrideY = 0.0f;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlaceFile;
     bool m_bDontDestroyWhenDone = false;
-    // On while the closing update after the location was left runs.
     bool m_bExitUpdate = false;
     bool m_bDoneOnExit = false;
-    // --- end of the puzzle frame ---
-
-    // The action-object block that opened the puzzle.
     LogicSDK::CLogicBlock* m_pBlock;
     bool m_bCompleted = false;
-    // Finished by the skip button.
     bool m_bSkipped = false;
     double m_fPlayTime = 0.0;
 };

@@ -36,14 +36,14 @@ void CQuestLogicObjectChapter2Clock::Init(CQuestActionObjectController* /*pContr
     if (layer.GetObjectCount() == 0)
         RefuseContent(kClass, "layer '@clock' has no hands");
     m_centre = PlaceSDK::ObjectCenter(*layer.GetObject(0));
-    const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
+    const PlaceSDK::CPlaceCustomProperties& properties = GetBlock()->GetMaster()->m_properties;
     if (HasLogicProperty(properties, "num_hours"))
         m_nPositions = LogicSDK::GetIntegerProperty(properties, "num_hours");
     if (m_nPositions < 1)
         RefuseContent(kClass, "\"num_hours\" is below 1");
     if (HasLogicProperty(properties, "enable_signs")) {
         m_bSigns = ReadBoolProperty(properties, "enable_signs", false);
-        m_fSignFadeTime = static_cast<float>(m_pPartGame->GetSetting("signs_set_fire_time"));
+        m_fSignFadeTime = static_cast<float>(GetPartGame()->GetSetting("signs_set_fire_time"));
     }
     for (int32_t i = 0; i < layer.GetObjectCount(); ++i) {
         PlaceSDK::CPlaceObject& object = *layer.GetObject(i);
@@ -98,7 +98,8 @@ void CQuestLogicObjectChapter2Clock::UpdateSigns()
 {
     for (CClockHand& hand : m_hands) {
         if (hand.m_dSignState == 0.0 && !hand.m_pSignTween)
-            hand.m_pSignTween = StartTween(m_pPartGame->GetClocks().GetUiTweens(), 0.0f, 1.0f, m_fSignFadeTime, 1.0, 1.0);
+            hand.m_pSignTween =
+                StartTween(GetPartGame()->GetClocks().GetUiTweens(), 0.0f, 1.0f, m_fSignFadeTime, 1.0, 1.0);
         if (PollTween(hand.m_pSignTween, hand.m_fSignAlpha))
             hand.m_dSignState += 1.0;
     }
@@ -112,9 +113,9 @@ void CQuestLogicObjectChapter2Clock::CheckSolved()
     if (m_bSigns && std::any_of(m_hands.begin(), m_hands.end(),
                                 [](const CClockHand& hand) { return static_cast<bool>(hand.m_pSignTween); }))
         bSolved = false;
-    if (m_bDoneOnExit && m_bExitUpdate)
+    if (IsDoneOnExit() && IsExitUpdate())
         bSolved = true;
-    PlaceSDK::CPlaceLayerInstance* pBg = m_pPlaceFile->GetLayer("bg");
+    PlaceSDK::CPlaceLayerInstance* pBg = GetPlaceFile()->GetLayer("bg");
     const float afTurns[2] = {1.5707964f, 3.1415927f};
     for (int32_t i = 0; i < 2 && i < static_cast<int32_t>(m_hands.size()); ++i) {
         const Engine::CString name = Engine::CString::Format("hourhand_%i", i + 1);
@@ -124,7 +125,7 @@ void CQuestLogicObjectChapter2Clock::CheckSolved()
         }
     }
     if (bSolved)
-        m_bCompleted = true;
+        MarkCompleted();
 }
 
 void CQuestLogicObjectChapter2Clock::JudgeRelease(CClockHand& hand)
@@ -151,7 +152,7 @@ void CQuestLogicObjectChapter2Clock::JudgeRelease(CClockHand& hand)
             m_bAnswerSetFixed = true;
     }
     if (m_bSigns && hand.m_bCorrect) {
-        PlaceSDK::CPlaceLayerInstance* pSigns = m_pPlaceFile->GetLayer("@signs");
+        PlaceSDK::CPlaceLayerInstance* pSigns = GetPlaceFile()->GetLayer("@signs");
         if (hand.m_nPosition < pSigns->GetLayer()->GetObjectCount()) {
             hand.m_pSign = pSigns->FindObject(Engine::CString::Format("%i", hand.m_nPosition).CStr());
             hand.m_dSignState = 0.0;
@@ -187,7 +188,7 @@ bool CQuestLogicObjectChapter2Clock::Update(double fTime, double fStep)
             }
         }
         if (m_nActiveHand >= 0) {
-            m_pPartGame->GetPointer().Request(12);
+            GetPartGame()->GetPointer().Request(12);
             if (bPress) {
                 PlayCheckedSound("chapter2/location_cabinet/cabinet_watch_hand_rotate");
                 PlayCheckedSound("chapter6/location_shrine/shrine_arrow_rotate");
@@ -199,7 +200,7 @@ bool CQuestLogicObjectChapter2Clock::Update(double fTime, double fStep)
     }
     m_fDragAngle = std::atan2(dy, dx);
     const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pGameBank =
-        m_pPartGame->GetMusicPlaylist() ? m_pPartGame->GetMusicPlaylist()->m_pBank : nullptr;
+        GetPartGame()->GetMusicPlaylist() ? GetPartGame()->GetMusicPlaylist()->m_pBank : nullptr;
     const char* pTick = "chapter2_window_cabinet_watch_hourhand";
     if (pGameBank && pGameBank->HasSample(pTick) && !pGameBank->IsFxPlaying(pTick))
         pGameBank->PlayFx(pTick);
@@ -215,14 +216,14 @@ bool CQuestLogicObjectChapter2Clock::Update(double fTime, double fStep)
 
 void CQuestLogicObjectChapter2Clock::UpdateOnExit(double fTime, double fStep)
 {
-    m_bExitUpdate = true;
+    SetExitUpdate(true);
     Update(fTime, fStep);
-    m_bExitUpdate = false;
+    SetExitUpdate(false);
 }
 
 bool CQuestLogicObjectChapter2Clock::AddHints(int32_t nValue, CQuestHintList& list, bool bAdd)
 {
-    return !m_bCompleted && IsBlockEnabled() && AddFrameHints(nValue, list, bAdd);
+    return !IsCompleted() && IsBlockEnabled() && AddFrameHints(nValue, list, bAdd);
 }
 
 void CQuestLogicObjectChapter2Clock::Render(float fAlpha, Engine::Graphics::CDrawContext& context)
@@ -232,7 +233,7 @@ void CQuestLogicObjectChapter2Clock::Render(float fAlpha, Engine::Graphics::CDra
     pGraphics->gSetBlendFunc(Engine::Graphics::BLEND_SRC_ALPHA, Engine::Graphics::BLEND_INV_SRC_ALPHA, 0);
     pGraphics->SetGlobalAlpha(Clamp01(fAlpha));
     context.Flush();
-    const PlaceSDK::CPlaceObject& bg = m_pPlaceFile->GetLayer("bg")->GetObject("bg")->GetObject();
+    const PlaceSDK::CPlaceObject& bg = GetPlaceFile()->GetLayer("bg")->GetObject("bg")->GetObject();
     const Engine::Geometry::CRect clip = PlaceSDK::ObjectScreenRect(bg.GetTransform());
     context.m_bClip = true;
     context.m_fClipX = std::round(clip.left);

@@ -54,6 +54,18 @@ public:
     // one turn; the last mark is position 0 at angle 0.
     static void SnapToPosition(float fAngle, int32_t nPositions, int32_t& nPosition, float& fSnapped);
 
+    const std::vector<CClockHand>& GetHands() const { return m_hands; }
+    int32_t GetPositionCount() const { return m_nPositions; }
+    const Engine::Geometry::CVector2& GetCentre() const { return m_centre; }
+    float GetSignFadeTime() const { return m_fSignFadeTime; }
+    // In signs mode, the first correct hand has fixed which answer set counts.
+    bool IsAnswerSetFixed() const { return m_bAnswerSetFixed; }
+
+private:
+    void UpdateSigns();
+    void CheckSolved();
+    void JudgeRelease(CClockHand& hand);
+
     std::vector<CClockHand> m_hands;
     bool m_bSigns = false;
     float m_fSignFadeTime = 0.0f;
@@ -64,9 +76,4 @@ public:
     float m_fGrabAngle = 0.0f;
     float m_fDragAngle = 0.0f;
     int32_t m_nPositions = 12;
-
-private:
-    void UpdateSigns();
-    void CheckSolved();
-    void JudgeRelease(CClockHand& hand);
 };

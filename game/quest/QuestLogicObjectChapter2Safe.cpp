@@ -111,10 +111,10 @@ void CQuestLogicObjectChapter2Safe::StartLever()
 {
     if (m_pLeverTween)
         return;
-    Engine::Scene::CScene& scene = *m_pPlaceFile->GetScene();
+    Engine::Scene::CScene& scene = *GetPlaceFile()->GetScene();
     const Engine::CRefPtr<Engine::Scene::CSubScene> pLever = PlaceSDK::FindSubScene(scene, kLever);
     const float fLength = static_cast<float>(scene.GetSubSceneDuration(*pLever));
-    m_pLeverTween = StartTween(m_pPartGame->GetClocks().GetUiTweens(), 0.0f, fLength, fLength, 0.0, 0.0);
+    m_pLeverTween = StartTween(GetPartGame()->GetClocks().GetUiTweens(), 0.0f, fLength, fLength, 0.0, 0.0);
 }
 
 void CQuestLogicObjectChapter2Safe::StepLever()
@@ -123,9 +123,9 @@ void CQuestLogicObjectChapter2Safe::StepLever()
         return;
     float fTime = 0.0f;
     const bool bEnded = PollTween(m_pLeverTween, fTime);
-    m_pPlaceFile->SetSubSceneTimeByName(kLever, fTime);
+    GetPlaceFile()->SetSubSceneTimeByName(kLever, fTime);
     if (bEnded && m_bFinished)
-        m_bCompleted = true;
+        MarkCompleted();
 }
 
 bool CQuestLogicObjectChapter2Safe::Update(double fTime, double fStep)
@@ -145,13 +145,13 @@ bool CQuestLogicObjectChapter2Safe::Update(double fTime, double fStep)
         const float dy = pointer.y - (rect.top + rect.bottom) * 0.5f;
         const bool bHit = std::sqrt(dx * dx + dy * dy) <= 0.515f * (rect.bottom - rect.top);
         if (bHit)
-            m_pPartGame->GetPointer().Request(12);
+            GetPartGame()->GetPointer().Request(12);
         if (bHeld && bHit) {
-            StepRoll(roll, m_pPartGame->GetClocks().GetUiTweens());
+            StepRoll(roll, GetPartGame()->GetClocks().GetUiTweens());
             const char* pRotate = "chapter2/location_library/library_safe_rotate";
-            if (!m_pPartGame->GetResources().GetLocationBank() ||
-                !m_pPartGame->GetResources().GetLocationBank()->IsFxPlaying(pRotate))
-                m_pPartGame->PlaySoundFX(pRotate);
+            if (!GetPartGame()->GetResources().GetLocationBank() ||
+                !GetPartGame()->GetResources().GetLocationBank()->IsFxPlaying(pRotate))
+                GetPartGame()->PlaySoundFX(pRotate);
         }
         if (!bHeld) {
             int32_t nPosition = 0;
@@ -165,17 +165,17 @@ bool CQuestLogicObjectChapter2Safe::Update(double fTime, double fStep)
             SetRollAngle(roll, roll.fAngle);
         }
     }
-    const PlaceSDK::CPlaceObjectInstance* pLever = m_pPlaceFile->FindObject(kLever);
+    const PlaceSDK::CPlaceObjectInstance* pLever = GetPlaceFile()->FindObject(kLever);
     const Engine::Geometry::CRect lever = PlaceSDK::ObjectScreenRect(pLever->GetObject().GetTransform());
     if (bHeld && pointer.x >= lever.left && pointer.x <= lever.right && pointer.y >= lever.top &&
         pointer.y <= lever.bottom) {
-        m_pPartGame->PlaySoundFX("chapter2/location_library/library_safe_lever_turn");
+        GetPartGame()->PlaySoundFX("chapter2/location_library/library_safe_lever_turn");
         StartLever();
         if (bAllCorrect)
             m_bFinished = true;
     }
     if (!m_pLeverTween && bAllCorrect && !bAnyMoving) {
-        m_pPartGame->PlaySoundFX("chapter2/location_library/library_safe_lever_turn_final");
+        GetPartGame()->PlaySoundFX("chapter2/location_library/library_safe_lever_turn_final");
         StartLever();
         m_bFinished = true;
     }
@@ -184,7 +184,7 @@ bool CQuestLogicObjectChapter2Safe::Update(double fTime, double fStep)
 
 bool CQuestLogicObjectChapter2Safe::AddHints(int32_t nValue, CQuestHintList& list, bool bAdd)
 {
-    if (m_bCompleted || !IsBlockEnabled())
+    if (IsCompleted() || !IsBlockEnabled())
         return false;
     if (bAdd) {
         const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(m_rolls.front()->pRoll->GetObject());

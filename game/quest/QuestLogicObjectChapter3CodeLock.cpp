@@ -150,7 +150,7 @@ bool CQuestLogicObjectChapter3CodeLock::CheckCode()
         return true;
     if (!IsBlockEnabled())
         return false;
-    if (m_bCompleted)
+    if (IsCompleted())
         return true;
     size_t nMatching = 0;
     for (size_t i = 0; i < m_wheels.size() && i < m_codes.size(); ++i) {
@@ -169,17 +169,17 @@ void CQuestLogicObjectChapter3CodeLock::StartValve(bool bFailed)
 {
     if (m_pValveTween)
         return;
-    Engine::Scene::CScene& scene = *m_pPlaceFile->GetScene();
+    Engine::Scene::CScene& scene = *GetPlaceFile()->GetScene();
     const Engine::CRefPtr<Engine::Scene::CSubScene> pHandle = PlaceSDK::FindSubScene(scene, kHandle);
     if (!pHandle)
         throw Engine::CException("Can't find sub-scene '%s' in place file '%s'", kHandle,
-                                 m_pPlaceFile->GetPath().CStr());
+                                 GetPlaceFile()->GetPath().CStr());
     const Engine::Scene::CSceneInterval interval = pHandle->GetInterval(bFailed ? "2" : "1");
     const double dRate = scene.GetTime().fScale;
     const float fStart = static_cast<float>(interval.dStart / dRate);
     const double dLength = (interval.dEnd - interval.dStart) / dRate;
-    m_pValveTween = StartTween(m_pPartGame->GetClocks().GetUiTweens(), fStart, fStart + static_cast<float>(dLength), dLength,
-                               0.0, 0.0);
+    m_pValveTween = StartTween(GetPartGame()->GetClocks().GetUiTweens(), fStart, fStart + static_cast<float>(dLength),
+                               dLength, 0.0, 0.0);
 }
 
 bool CQuestLogicObjectChapter3CodeLock::UpdateValve()
@@ -188,22 +188,22 @@ bool CQuestLogicObjectChapter3CodeLock::UpdateValve()
         return false;
     float fTime = 0.0f;
     const bool bEnded = PollTween(m_pValveTween, fTime);
-    m_pPlaceFile->SetSubSceneTimeByName(kHandle, fTime);
+    GetPlaceFile()->SetSubSceneTimeByName(kHandle, fTime);
     if (bEnded && m_bCodeAccepted)
-        m_bCompleted = true;
+        MarkCompleted();
     return true;
 }
 
 void CQuestLogicObjectChapter3CodeLock::PlayBlockSample(const char* pProperty)
 {
-    const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
-    if (HasLogicProperty(properties, pProperty) && m_pPartGame->GetResources().GetLocationBank())
-        m_pPartGame->GetResources().GetLocationBank()->PlayFx(ReadStringProperty(properties, pProperty).CStr());
+    const PlaceSDK::CPlaceCustomProperties& properties = GetBlock()->GetMaster()->m_properties;
+    if (HasLogicProperty(properties, pProperty) && GetPartGame()->GetResources().GetLocationBank())
+        GetPartGame()->GetResources().GetLocationBank()->PlayFx(ReadStringProperty(properties, pProperty).CStr());
 }
 
 void CQuestLogicObjectChapter3CodeLock::FitPart()
 {
-    Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetPartGame()->GetInventory();
     CQuestObject* pItem = pInventory ? pInventory->GetSelected() : nullptr;
     if (pItem == nullptr || pItem->m_pPlaceObject == nullptr)
         return;
@@ -211,12 +211,12 @@ void CQuestLogicObjectChapter3CodeLock::FitPart()
         (!WasButtonPressed() && !WasButtonReleased()))
         return;
     const Engine::CMouseState* pMouse =
-        m_pPartGame->GetGameApplication() != nullptr && m_pPartGame->GetGameApplication()->GetInput() != nullptr
-            ? &m_pPartGame->GetGameApplication()->GetInput()->GetMouse()
+        GetPartGame()->GetGameApplication() != nullptr && GetPartGame()->GetGameApplication()->GetInput() != nullptr
+            ? &GetPartGame()->GetGameApplication()->GetInput()->GetMouse()
             : nullptr;
     if (pMouse == nullptr)
         return;
-    const Engine::Geometry::CRect square = m_pPartGame->GetInteraction().GetTouchSquare(
+    const Engine::Geometry::CRect square = GetPartGame()->GetInteraction().GetTouchSquare(
         {static_cast<float>(pMouse->m_x), static_cast<float>(pMouse->m_y)});
     for (const Engine::CRefPtr<CCodeLockWheel>& pWheel : m_wheels) {
         if (!pWheel->m_bActive && Engine::Geometry::CRect::Intersects(pWheel->m_view, square)) {
@@ -231,17 +231,17 @@ void CQuestLogicObjectChapter3CodeLock::OnStartPressed()
     m_pStartButton->m_bPressed = true;
     PlayApplicationSound("button1");
     if (CheckCode()) {
-        m_pPartGame->PlaySoundFX("chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate_final");
+        GetPartGame()->PlaySoundFX("chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate_final");
         StartValve(false);
         return;
     }
     ++m_nFailures;
     StartValve(true);
-    m_pPartGame->PlaySoundFX("chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate");
+    GetPartGame()->PlaySoundFX("chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate");
     if (!IsBlockEnabled() || !GetNotebookPageForHint().Equals("tavern_book") || m_nFailures < 3)
         return;
     m_nFailures = 0;
-    Engine::CRefPtr<CNotebook> pNotebook = m_pPartGame->GetNotebook();
+    Engine::CRefPtr<CNotebook> pNotebook = GetPartGame()->GetNotebook();
     if (pNotebook) {
         pNotebook->SelectSection(1);
         if (const Engine::CRefPtr<CNotebookSection> pSection = pNotebook->GetCurrentSection()) {
@@ -250,19 +250,19 @@ void CQuestLogicObjectChapter3CodeLock::OnStartPressed()
                 pSection->m_nSpread = nPage;
         }
     }
-    m_pPartGame->GetObjectHost().OpenNotebook();
+    GetPartGame()->GetObjectHost().OpenNotebook();
 }
 
 bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)
 {
-    m_pPartGame->GetPointer().Request(12);
-    if (m_pPartGame->GetTransition().IsRunning() || m_bCompleted)
+    GetPartGame()->GetPointer().Request(12);
+    if (GetPartGame()->GetTransition().IsRunning() || IsCompleted())
         return false;
     CQuestLogicObject::Update(fTime, fStep);
     const Engine::Geometry::CVector2 pointer = GetPointer();
     const bool bHeld = IsButtonDown();
     const bool bClick = WasButtonReleased();
-    Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetPartGame()->GetInventory();
     if (pInventory && pInventory->GetSelected() != nullptr) {
         if (bHeld)
             return false;
@@ -280,10 +280,10 @@ bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)
         const bool bInDown = Engine::RectContainsPointF(pointer, wheel.m_down);
         if (wheel.m_bActive && bClick) {
             if (bInUp) {
-                if (wheel.StepUp(m_pPartGame->GetClocks().GetGameTweens()))
+                if (wheel.StepUp(GetPartGame()->GetClocks().GetGameTweens()))
                     PlayBlockSample("SampleButtonPressed");
             } else if (bInDown) {
-                if (wheel.StepDown(m_pPartGame->GetClocks().GetGameTweens()))
+                if (wheel.StepDown(GetPartGame()->GetClocks().GetGameTweens()))
                     PlayBlockSample("SampleButtonPressed");
             }
         }
@@ -311,7 +311,7 @@ bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)
             start.m_bPressed = false;
         }
     } else if (!bAnyMoving && CheckCode()) {
-        m_bCompleted = true;
+        MarkCompleted();
     }
     return false;
 }
@@ -335,7 +335,7 @@ bool CQuestLogicObjectChapter3CodeLock::AddHints(int32_t nValue, CQuestHintList&
 {
     const bool bAllFitted = std::all_of(m_wheels.begin(), m_wheels.end(),
                                         [](const Engine::CRefPtr<CCodeLockWheel>& pWheel) { return pWheel->m_bActive; });
-    return !m_bCompleted && IsBlockEnabled() && bAllFitted && AddFrameHints(nValue, list, bAdd);
+    return !IsCompleted() && IsBlockEnabled() && bAllFitted && AddFrameHints(nValue, list, bAdd);
 }
 
 void CQuestLogicObjectChapter3CodeLock::Render(float fAlpha, Engine::Graphics::CDrawContext& context)
@@ -358,8 +358,8 @@ void CQuestLogicObjectChapter3CodeLock::Render(float fAlpha, Engine::Graphics::C
                                              pWheel->m_fY + fOffset, 0xFFFFFFFFu, 0x4);
         }
         context.Flush();
-        if (PlaceSDK::CPlaceLayerInstance* pShade = m_pPlaceFile->FindLayer("@shade")) {
-            m_pPlaceFile->RenderLayerTo(context, *pShade->GetLayer(), 0.0f, 0.0f, 1.0f);
+        if (PlaceSDK::CPlaceLayerInstance* pShade = GetPlaceFile()->FindLayer("@shade")) {
+            GetPlaceFile()->RenderLayerTo(context, *pShade->GetLayer(), 0.0f, 0.0f, 1.0f);
             context.Flush();
         }
         context.m_bClip = false;
@@ -378,16 +378,16 @@ void CQuestLogicObjectChapter3CodeLock::Render(float fAlpha, Engine::Graphics::C
     DrawButton(*m_pStartButton);
     context.Flush();
     if (m_bValidateButton) {
-        const Engine::Geometry::CRect clip = RectOf(*m_pPlaceFile->GetLayer("bg")->GetObject("cliprect"));
-        const Engine::Geometry::CMatrix23 view = GetViewMatrix(*m_pPartGame);
+        const Engine::Geometry::CRect clip = RectOf(*GetPlaceFile()->GetLayer("bg")->GetObject("cliprect"));
+        const Engine::Geometry::CMatrix23 view = GetViewMatrix(*GetPartGame());
         const Engine::Geometry::CVector2 a = view.TransformPoint({clip.left, clip.top});
         const Engine::Geometry::CVector2 b = view.TransformPoint({clip.right, clip.bottom});
         pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, true);
         pGraphics->SetClipRect(static_cast<int32_t>(std::lround(a.x)), static_cast<int32_t>(std::lround(a.y)),
                                static_cast<int32_t>(std::lround(b.x - a.x)),
                                static_cast<int32_t>(std::lround(b.y - a.y)));
-        if (PlaceSDK::CPlaceLayerInstance* pValve = m_pPlaceFile->FindLayer("@valve"))
-            m_pPlaceFile->RenderLayerTo(context, *pValve->GetLayer(), 0.0f, 0.0f, 1.0f);
+        if (PlaceSDK::CPlaceLayerInstance* pValve = GetPlaceFile()->FindLayer("@valve"))
+            GetPlaceFile()->RenderLayerTo(context, *pValve->GetLayer(), 0.0f, 0.0f, 1.0f);
         context.Flush();
         pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, false);
     }

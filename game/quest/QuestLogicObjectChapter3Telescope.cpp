@@ -162,8 +162,8 @@ void CQuestLogicObjectChapter3Telescope::Init(CQuestActionObjectController* /*pC
         pTelescope->GetObject(pName);
     place.GetLayer("@parts");
     BuildRings(place);
-    m_fPlacementRange = static_cast<float>(m_pPartGame->GetSetting("telescope_right_placement_range"));
-    m_fRightAngle = static_cast<float>(m_pPartGame->GetSetting("telescope_right_place_angle"));
+    m_fPlacementRange = static_cast<float>(GetPartGame()->GetSetting("telescope_right_placement_range"));
+    m_fRightAngle = static_cast<float>(GetPartGame()->GetSetting("telescope_right_place_angle"));
     for (const Engine::CRefPtr<CTelescopeRing>& pRing : m_rings)
         SetBlurs(*pRing);
 }
@@ -178,14 +178,14 @@ bool CQuestLogicObjectChapter3Telescope::IsAligned(const CTelescopeRing& ring) c
 
 bool CQuestLogicObjectChapter3Telescope::OnObjectEvent(intptr_t nValue)
 {
-    if (m_bCompleted)
+    if (IsCompleted())
         return false;
     const auto* pEvent = CQuestObjectEvent::Cast<CQuestErasingObjectEvent>(nValue);
-    if (pEvent == nullptr || pEvent->m_pSender != m_pTelescope)
+    if (pEvent == nullptr || pEvent->GetSender() != m_pTelescope)
         return false;
     m_pTelescope->SetEnabled(false);
     m_bActivated = true;
-    Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetPartGame()->GetInventory();
     CQuestObject* pItem = pInventory ? pInventory->GetSelected() : nullptr;
     if (pItem == nullptr || pItem->m_pPlaceObject == nullptr ||
         std::strncmp(pItem->m_pPlaceObject->GetObject().GetName().CStr(), "brush", 5) != 0)
@@ -203,13 +203,13 @@ void CQuestLogicObjectChapter3Telescope::Finish()
         SetHidden(*pRing->m_pObject, false);
     m_rings.clear();
     m_pGrabbed = nullptr;
-    SetHidden(*m_pPlaceFile->GetLayer("bg")->GetObject("parts"), false);
-    m_bCompleted = true;
+    SetHidden(*GetPlaceFile()->GetLayer("bg")->GetObject("parts"), false);
+    MarkCompleted();
 }
 
 bool CQuestLogicObjectChapter3Telescope::Update(double fTime, double fStep)
 {
-    if (m_bCompleted)
+    if (IsCompleted())
         return false;
     CQuestLogicObject::Update(fTime, fStep);
     if (!m_bActivated)
@@ -224,7 +224,7 @@ bool CQuestLogicObjectChapter3Telescope::Update(double fTime, double fStep)
     const Engine::Geometry::CVector2 cursor = GetPointer();
     const bool bDown = IsButtonDown();
     const bool bPressed = WasButtonPressed();
-    PlaceSDK::CPlaceObjectInstance* pSkipFrame = m_pPlaceFile->GetLayer("bg")->GetObject("skip_frame");
+    PlaceSDK::CPlaceObjectInstance* pSkipFrame = GetPlaceFile()->GetLayer("bg")->GetObject("skip_frame");
     const Engine::Geometry::CRect skip = PlaceSDK::ObjectScreenRect(pSkipFrame->GetObject().GetTransform());
     const bool bOverSkip = Engine::RectContainsPointF(cursor, skip);
     size_t nAligned = 0;
@@ -243,7 +243,7 @@ bool CQuestLogicObjectChapter3Telescope::Update(double fTime, double fStep)
         if (i + 1 < m_rings.size() && IsAligned(*pRing))
             ++nAligned;
     }
-    if (m_pGrabbed || m_pPartGame->IsBusy()) {
+    if (m_pGrabbed || GetPartGame()->IsBusy()) {
         for (const Engine::CRefPtr<CTelescopeRing>& pRing : m_rings)
             pRing->m_bHovered = false;
     }
@@ -270,7 +270,7 @@ bool CQuestLogicObjectChapter3Telescope::Update(double fTime, double fStep)
             ring.m_fLastCursorAngle = fCursorAngle;
             ring.m_bHasLastCursorAngle = true;
             ring.m_pObject->GetObject().GetTransform().angle = ring.m_fAngle;
-            Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_pPartGame->GetResources().GetLocationBank();
+            Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetPartGame()->GetResources().GetLocationBank();
             if (std::hypot(cursor.x - m_lastCursor.x, cursor.y - m_lastCursor.y) > 0.001f && pBank &&
                 pBank->HasSample(kTelescopeTurnSound) && !pBank->IsFxPlaying(kTelescopeTurnSound))
                 pBank->PlayFx(kTelescopeTurnSound);
@@ -284,19 +284,19 @@ bool CQuestLogicObjectChapter3Telescope::Update(double fTime, double fStep)
 
 void CQuestLogicObjectChapter3Telescope::Render(float fAlpha, Engine::Graphics::CDrawContext& context)
 {
-    if (m_bCompleted || !m_pPlaceFile || context.m_pGraphics == nullptr)
+    if (IsCompleted() || !GetPlaceFile() || context.m_pGraphics == nullptr)
         return;
     Engine::Graphics::CGraphics& graphics = *context.m_pGraphics;
     const float fSaved = graphics.GetGlobalAlpha();
     graphics.SetGlobalAlpha(std::clamp(fAlpha, 0.0f, 1.0f));
-    PlaceSDK::CPlaceLayerInstance* pTelescope = m_pPlaceFile->GetLayer("@telescope");
+    PlaceSDK::CPlaceLayerInstance* pTelescope = GetPlaceFile()->GetLayer("@telescope");
     // The blurs follow the sine of their rings' angles, which runs below 0 for half the turn.
     pTelescope->GetObject("blur1")->Draw(context, 0.0f, 0.0f, true, std::clamp(m_fBlur1, 0.0f, 1.0f));
     pTelescope->GetObject("blur2")->Draw(context, 0.0f, 0.0f, true, std::clamp(m_fBlur2, 0.0f, 1.0f));
     context.Flush();
     for (const Engine::CRefPtr<CTelescopeRing>& pRing : m_rings)
         pRing->Draw(context);
-    m_pPlaceFile->RenderLayerTo(context, *m_pPlaceFile->GetLayer("@parts")->GetLayer(), 0.0f, 0.0f, 1.0f);
+    GetPlaceFile()->RenderLayerTo(context, *GetPlaceFile()->GetLayer("@parts")->GetLayer(), 0.0f, 0.0f, 1.0f);
     context.Flush();
     graphics.SetGlobalAlpha(fSaved);
 }

@@ -138,8 +138,8 @@ CQuestLogicObjectChapter6SkullLock::~CQuestLogicObjectChapter6SkullLock()
 CQuestObject* CQuestLogicObjectChapter6SkullLock::RewardObject(const char* pProperty) const
 {
     PlaceSDK::CPlaceObjectInstance* pObject =
-        m_pPartGame->GetLogicHost().GetPlaceObjectProperty(m_pBlock->GetMaster()->m_properties, pProperty);
-    return pObject != nullptr ? m_pPartGame->FindQuestObject(&pObject->GetObject()) : nullptr;
+        GetPartGame()->GetLogicHost().GetPlaceObjectProperty(GetBlock()->GetMaster()->m_properties, pProperty);
+    return pObject != nullptr ? GetPartGame()->FindQuestObject(&pObject->GetObject()) : nullptr;
 }
 
 void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pController*/)
@@ -147,9 +147,9 @@ void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pC
     PlaceSDK::CPlaceFile& place = LoadPlaceFile();
     Engine::CString glim = place.GetPath();
     glim.ReplaceAll("place", "glim");
-    if (!m_pPartGame->GetResources().GetGameEffects())
+    if (!GetPartGame()->GetResources().GetGameEffects())
         RefuseContent(kSkullLockClass, "the game part has no particle system");
-    m_pParticles = m_pPartGame->GetResources().GetGameEffects()->LoadFileRef(glim);
+    m_pParticles = GetPartGame()->GetResources().GetGameEffects()->LoadFileRef(glim);
     m_pParticles->m_fLingerTime = 3.0f;
     PlaceSDK::CPlaceLayerInstance* pObjects = place.GetLayer("@objects");
     PlaceSDK::CPlaceLayerInstance* pStrokes = place.GetLayer("@stroke");
@@ -183,13 +183,13 @@ void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pC
     m_slots[0]->m_bPlaced = true;
     m_slots[0]->m_fAlpha = 1.0f;
     // Every reward the lock shows must be a quest object (a group shows its members itself).
-    const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
+    const PlaceSDK::CPlaceCustomProperties& properties = GetBlock()->GetMaster()->m_properties;
     const auto Require = [&](const char* pProperty, bool bGroupAllowed) {
         PlaceSDK::CPlaceObjectInstance* pObject =
-            m_pPartGame->GetLogicHost().GetPlaceObjectProperty(properties, pProperty);
+            GetPartGame()->GetLogicHost().GetPlaceObjectProperty(properties, pProperty);
         if (pObject == nullptr || (bGroupAllowed && pObject->GetObject().GetTypeId() == PlaceSDK::CPlaceObject::TYPE_GROUP))
             return;
-        if (m_pPartGame->FindQuestObject(&pObject->GetObject()) == nullptr)
+        if (GetPartGame()->FindQuestObject(&pObject->GetObject()) == nullptr)
             RefuseContent(kSkullLockClass,
                           Engine::CString::Format("reward \"%s\" has no quest object", pProperty).CStr());
     };
@@ -203,15 +203,15 @@ void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pC
 void CQuestLogicObjectChapter6SkullLock::Reveal()
 {
     m_bRevealed = true;
-    if (PlaceSDK::CPlaceObjectInstance* pMain = m_pPartGame->GetLogicHost().GetPlaceObjectProperty(
-            m_pBlock->GetMaster()->m_properties, "CustomParamMain1")) {
+    if (PlaceSDK::CPlaceObjectInstance* pMain = GetPartGame()->GetLogicHost().GetPlaceObjectProperty(
+            GetBlock()->GetMaster()->m_properties, "CustomParamMain1")) {
         PlaceSDK::CPlaceObject& object = pMain->GetObject();
         if (object.GetTypeId() == PlaceSDK::CPlaceObject::TYPE_GROUP) {
             object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
             for (PlaceSDK::CPlaceObject* pChild : static_cast<PlaceSDK::CPlaceGroupObject&>(object).GetChildren())
                 pChild->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
         } else {
-            ShowAndEnable(m_pPartGame->FindQuestObject(&object));
+            ShowAndEnable(GetPartGame()->FindQuestObject(&object));
         }
     }
     ShowAndEnable(RewardObject("CustomParamHelp"));
@@ -242,9 +242,9 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
 {
     CQuestLogicObject::Update(fTime, fStep);
     m_fCurrentTime = static_cast<float>(fTime);
-    if (m_bCompleted)
+    if (IsCompleted())
         return false;
-    Engine::CTweenNode* pGroup = m_pPartGame->GetClocks().GetUiTweens();
+    Engine::CTweenNode* pGroup = GetPartGame()->GetClocks().GetUiTweens();
     const Engine::Geometry::CVector2 pointer = GetPointer();
     const bool bHeld = IsButtonDown();
     bool bAllPlaced = true;
@@ -257,7 +257,7 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
     }
     if (bAllPlaced && !m_bRevealed)
         Reveal();
-    Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetPartGame()->GetInventory();
     CQuestObject* pItem = pInventory ? pInventory->GetSelected() : nullptr;
     for (size_t i = 0; i < m_slots.size() && bHeld; ++i) {
         CSkullSlot& slot = *m_slots[i];
@@ -272,18 +272,18 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
             if (CQuestObject* pShown =
                     RewardObject(Engine::CString::Format("CustomParamObj%i", static_cast<int32_t>(i + 1)).CStr()))
                 pShown->ShowPlaceObject();
-            m_pPartGame->GetResources().GetChapterBank()->PlayFx("cemetry_skull");
+            GetPartGame()->GetResources().GetChapterBank()->PlayFx("cemetry_skull");
             return true;
         }
         if (slot.m_bPlaced) {
             if (!m_bSolved && bAllPlaced && !bAnyTurning) {
                 slot.Turn();
-                m_pPartGame->GetResources().GetChapterBank()->PlayFx("cemetry_twist_skull");
+                GetPartGame()->GetResources().GetChapterBank()->PlayFx("cemetry_twist_skull");
             }
             continue;
         }
         if (WasButtonPressed())
-            m_pPartGame->GetDialogSteps().ShowIncorrectClickMessage();
+            GetPartGame()->GetDialogSteps().ShowIncorrectClickMessage();
         return true;
     }
     if (!m_bSolved && CheckSolved())
@@ -291,7 +291,7 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
     if (m_bSolved && !bAnyTurning) {
         m_fFinishDelay -= static_cast<float>(fStep);
         if (m_fFinishDelay <= 0.0f)
-            m_bCompleted = true;
+            MarkCompleted();
     }
     return false;
 }
@@ -338,7 +338,7 @@ bool CQuestLogicObjectChapter6SkullLock::AddHints(int32_t nValue, CQuestHintList
         return true;
     }
     const Engine::Geometry::CVector3& position = (*itLastEmpty)->m_pSkull->GetObject().GetTransform().position;
-    Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetPartGame()->GetInventory();
     if (pInventory) {
         for (const CInventoryPanel::SItem& item : pInventory->GetItems()) {
             if (IsSkullItem(item.m_pObject)) {
@@ -349,13 +349,13 @@ bool CQuestLogicObjectChapter6SkullLock::AddHints(int32_t nValue, CQuestHintList
             }
         }
     }
-    return !m_bCompleted && IsBlockEnabled() && AddFrameHints(nValue, list, bAdd);
+    return !IsCompleted() && IsBlockEnabled() && AddFrameHints(nValue, list, bAdd);
 }
 
 void CQuestLogicObjectChapter6SkullLock::SetParticleColour(const Engine::CColor& colour) const
 {
-    auto* pManager = m_pPartGame->GetGameApplication() != nullptr
-                         ? dynamic_cast<Engine::CGlimFileManager*>(m_pPartGame->GetGameApplication()->GetParticles())
+    auto* pManager = GetPartGame()->GetGameApplication() != nullptr
+                         ? dynamic_cast<Engine::CGlimFileManager*>(GetPartGame()->GetGameApplication()->GetParticles())
                          : nullptr;
     // The lock's own file among them (also when another manager loaded it).
     m_pParticles->SetColor(colour);

@@ -17,13 +17,13 @@ void CQuestLogicObjectErasingBoard::Init(CQuestActionObjectController* /*pContro
 
 bool CQuestLogicObjectErasingBoard::OnObjectEvent(intptr_t nValue)
 {
-    if (m_bCompleted)
+    if (IsCompleted())
         return false;
     const auto* pEvent = CQuestObjectEvent::Cast<CQuestErasingObjectEvent>(nValue);
-    if (pEvent == nullptr || pEvent->m_pSender != m_pBoardObject)
+    if (pEvent == nullptr || pEvent->GetSender() != m_pBoardObject)
         return false;
     m_pBoardObject->SetEnabled(false);
-    m_bCompleted = true;
+    MarkCompleted();
     return true;
 }
 

@@ -25,12 +25,12 @@ void CQuestLogicObjectPaintBoard::Init(CQuestActionObjectController* /*pControll
 
 bool CQuestLogicObjectPaintBoard::OnObjectEvent(intptr_t nValue)
 {
-    if (m_bCompleted)
+    if (IsCompleted())
         return false;
     const auto* pEvent = CQuestObjectEvent::Cast<CQuestPaintObjectEvent>(nValue);
-    if (pEvent == nullptr || pEvent->m_pSender != m_pTarget)
+    if (pEvent == nullptr || pEvent->GetSender() != m_pTarget)
         return false;
-    m_bCompleted = true;
+    MarkCompleted();
     return true;
 }
 

@@ -33,18 +33,25 @@ public:
     CQuestObject* CurrentPicture() const;
 
     // One per frame, null where the block links no quest object; empty until the first step.
+    const std::vector<CQuestObject*>& GetPictures() const { return m_pictures; }
+    int32_t GetPictureCount() const { return m_nPictureCount; }
+    // The frame shown.
+    int32_t GetIndex() const { return m_nIndex; }
+    // Only a save sets it: the mirror fades its pictures and reports to the puzzle.
+    bool IsReporting() const { return m_bReporting; }
+    bool ArePicturesHidden() const { return m_bPicturesHidden; }
+
+private:
+    void CheckAnswer();
+    void HideAllPictures();
+
     std::vector<CQuestObject*> m_pictures;
     // Inactive since: the next active step checks the answer.
     bool m_bReactivate = false;
-    // Only a save sets it: the mirror fades its pictures and reports to the puzzle.
     bool m_bReporting = false;
     int32_t m_nPictureCount = 5;
     int32_t m_nIndex = 0;
     int32_t m_nAnswer = -1;
     float m_fFadeTime = 0.25f;
     bool m_bPicturesHidden = false;
-
-private:
-    void CheckAnswer();
-    void HideAllPictures();
 };

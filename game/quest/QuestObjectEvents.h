@@ -23,6 +23,9 @@ public:
         return Engine::DynamicCast<T>(reinterpret_cast<CQuestObjectEvent*>(nValue));
     }
 
+    CQuestObject* GetSender() const { return m_pSender; }
+
+private:
     CQuestObject* m_pSender;
 };
 
@@ -45,6 +48,9 @@ class CQuestCircleObjectEvent : public CQuestObjectEvent {
     QV_CLASS_TYPE_NODE(CQuestCircleObjectEvent, CQuestObjectEvent)
 public:
     CQuestCircleObjectEvent(CQuestObject* pSender, bool bMatched) : CQuestObjectEvent(pSender), m_bMatched(bMatched) {}
+    bool IsMatched() const { return m_bMatched; }
+
+private:
     bool m_bMatched;
 };
 
@@ -56,6 +62,11 @@ public:
         : CQuestObjectEvent(pSender), m_nPosition(nPosition), m_bFinished(bFinished)
     {
     }
+    int32_t GetPosition() const { return m_nPosition; }
+    // The knob's settle has just ended.
+    bool IsFinished() const { return m_bFinished; }
+
+private:
     int32_t m_nPosition;
     bool m_bFinished;
 };
@@ -65,6 +76,9 @@ class CQuestMirrorAnswerEvent : public CQuestObjectEvent {
     QV_CLASS_TYPE_NODE(CQuestMirrorAnswerEvent, CQuestObjectEvent)
 public:
     CQuestMirrorAnswerEvent(CQuestObject* pSender, bool bCorrect) : CQuestObjectEvent(pSender), m_bCorrect(bCorrect) {}
+    bool IsCorrect() const { return m_bCorrect; }
+
+private:
     bool m_bCorrect;
 };
 
@@ -72,5 +86,8 @@ class CQuestSliderEvent : public CQuestObjectEvent {
     QV_CLASS_TYPE_NODE(CQuestSliderEvent, CQuestObjectEvent)
 public:
     CQuestSliderEvent(CQuestObject* pSender, bool bCorrect) : CQuestObjectEvent(pSender), m_bCorrect(bCorrect) {}
+    bool IsCorrect() const { return m_bCorrect; }
+
+private:
     bool m_bCorrect;
 };

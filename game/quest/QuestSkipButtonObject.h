@@ -32,6 +32,14 @@ public:
     // The width, in frame pixels, of the full picture drawn over the empty one: (W - border) x charge + border / 2.
     static int32_t ChargedWidth(int32_t nFrameWidth, int32_t nBorder, float fCharge);
 
+    // 0 .. 1; a full charge takes the click.
+    float GetCharge() const { return m_fCharge; }
+    // The glow of the charged picture, 0 .. 1.
+    float GetHighlight() const { return m_fHighlight; }
+    const Engine::CRefPtr<Engine::Graphics::CFont>& GetFont() const { return m_pFont; }
+    const Engine::CString& GetText() const { return m_text; }
+
+private:
     float m_fCharge = 0.0f;
     float m_fHighlight = 0.0f;
     Engine::CRefPtr<Engine::Graphics::CFont> m_pFont;

@@ -7,10 +7,10 @@
 
 CQuestObject* FindToolBoardTarget(const CQuestLogicObject& board, const char* pClass)
 {
-    const PlaceSDK::CPlaceCustomProperties& properties = board.m_pBlock->GetMaster()->m_properties;
+    const PlaceSDK::CPlaceCustomProperties& properties = board.GetBlock()->GetMaster()->m_properties;
     PlaceSDK::CPlaceObjectInstance* pObject =
-        board.m_pPartGame->GetLogicHost().GetPlaceObjectProperty(properties, "CustomParamMain1");
-    CQuestObject* pTarget = pObject != nullptr ? board.m_pPartGame->FindQuestObject(&pObject->GetObject()) : nullptr;
+        board.GetPartGame()->GetLogicHost().GetPlaceObjectProperty(properties, "CustomParamMain1");
+    CQuestObject* pTarget = pObject != nullptr ? board.GetPartGame()->FindQuestObject(&pObject->GetObject()) : nullptr;
     // The hint reads the target's place and tool: a board without one cannot work.
     if (pTarget == nullptr) {
         const Engine::CString name = pObject != nullptr ? pObject->GetObject().GetName() : Engine::CString();
@@ -25,7 +25,7 @@ bool AddToolBoardHints(CQuestLogicObject& board, CQuestObject* pTarget, int32_t 
 {
     const auto* pPaint = Engine::DynamicCast<CQuestPaintObject>(pTarget);
     CQuestObject* pTool = pPaint != nullptr ? pPaint->m_pTool : nullptr;
-    Engine::CRefPtr<CInventoryPanel> pInventory = board.m_pPartGame->GetInventory();
+    Engine::CRefPtr<CInventoryPanel> pInventory = board.GetPartGame()->GetInventory();
     if (pTool != nullptr && pInventory && pInventory->IndexOf(pTool) >= 0) {
         if (bAdd && pTarget->m_pPlaceObject != nullptr) {
             const Engine::Geometry::CVector2 at = PlaceSDK::ObjectCenter(pTarget->m_pPlaceObject->GetObject());
@@ -34,7 +34,7 @@ bool AddToolBoardHints(CQuestLogicObject& board, CQuestObject* pTarget, int32_t 
         }
         return true;
     }
-    if (board.m_bCompleted || !board.IsBlockEnabled())
+    if (board.IsCompleted() || !board.IsBlockEnabled())
         return false;
     return board.AddFrameHints(nValue, list, bAdd);
 }

@@ -177,7 +177,7 @@ void CRecordingLogicObject::UpdateOnExit(double /*fTime*/, double /*fStep*/)
 {
     m_pCalls->push_back("UpdateOnExit");
     if (m_bDoneOnExit)
-        m_bCompleted = true;
+        MarkCompleted();
 }
 
 void CRecordingLogicObject::CheckData() { m_pCalls->push_back("CheckData"); }
@@ -185,14 +185,14 @@ void CRecordingLogicObject::CheckData() { m_pCalls->push_back("CheckData"); }
 bool CRecordingLogicObject::OnObjectEvent(intptr_t nValue)
 {
     if (const auto* pCircle = CQuestObjectEvent::Cast<CQuestCircleObjectEvent>(nValue))
-        m_pCalls->push_back("circle " + std::to_string(pCircle->m_bMatched ? 1 : 0));
+        m_pCalls->push_back("circle " + std::to_string(pCircle->IsMatched() ? 1 : 0));
     else if (const auto* pLever = CQuestObjectEvent::Cast<CQuestLeverObjectEvent>(nValue))
-        m_pCalls->push_back("lever " + std::to_string(pLever->m_nPosition) + " " +
-                            std::to_string(pLever->m_bFinished ? 1 : 0));
+        m_pCalls->push_back("lever " + std::to_string(pLever->GetPosition()) + " " +
+                            std::to_string(pLever->IsFinished() ? 1 : 0));
     else if (const auto* pMirror = CQuestObjectEvent::Cast<CQuestMirrorAnswerEvent>(nValue))
-        m_pCalls->push_back("mirror " + std::to_string(pMirror->m_bCorrect ? 1 : 0));
+        m_pCalls->push_back("mirror " + std::to_string(pMirror->IsCorrect() ? 1 : 0));
     else if (const auto* pSlider = CQuestObjectEvent::Cast<CQuestSliderEvent>(nValue))
-        m_pCalls->push_back("slider " + std::to_string(pSlider->m_bCorrect ? 1 : 0));
+        m_pCalls->push_back("slider " + std::to_string(pSlider->IsCorrect() ? 1 : 0));
     return false;
 }
 

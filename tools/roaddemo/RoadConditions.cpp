@@ -239,7 +239,7 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
         for (CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
             if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
                 if (const auto* pButton = Engine::DynamicCast<CQuestSkipButtonObject>(pObject))
-                    return pButton->m_fCharge >= 1.0f;
+                    return pButton->GetCharge() >= 1.0f;
         return false;
     }
     if (const char* pName = value("transition-sound:")) {

@@ -511,21 +511,21 @@ bool Clock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
     if (pClock == nullptr)
         return false;
     const float fTurn = 6.2831853f;
-    for (size_t n = pClock->m_hands.size(); n-- > 0;) {
-        const CClockHand& hand = pClock->m_hands[n];
+    for (size_t n = pClock->GetHands().size(); n-- > 0;) {
+        const CClockHand& hand = pClock->GetHands()[n];
         if (hand.m_bCorrect || hand.m_nAnswer < 0 || hand.m_nPosition == hand.m_nAnswer)
             continue;
         const float fRadius = std::min(hand.m_fGrabRadius * 0.8f, n == 0 ? 70.0f : 125.0f);
         const float fFrom = hand.m_fAngle;
-        int nDelta = (hand.m_nAnswer - hand.m_nPosition) % pClock->m_nPositions;
-        if (nDelta > pClock->m_nPositions / 2)
-            nDelta -= pClock->m_nPositions;
-        if (nDelta < -pClock->m_nPositions / 2)
-            nDelta += pClock->m_nPositions;
-        const float fTo = fFrom + fTurn * static_cast<float>(nDelta) / static_cast<float>(pClock->m_nPositions);
+        int nDelta = (hand.m_nAnswer - hand.m_nPosition) % pClock->GetPositionCount();
+        if (nDelta > pClock->GetPositionCount() / 2)
+            nDelta -= pClock->GetPositionCount();
+        if (nDelta < -pClock->GetPositionCount() / 2)
+            nDelta += pClock->GetPositionCount();
+        const float fTo = fFrom + fTurn * static_cast<float>(nDelta) / static_cast<float>(pClock->GetPositionCount());
         const auto at = [&](float a) {
-            return std::pair<int, int>{static_cast<int>(std::lround(pClock->m_centre.x + fRadius * std::cos(a))),
-                                       static_cast<int>(std::lround(pClock->m_centre.y + fRadius * std::sin(a)))};
+            return std::pair<int, int>{static_cast<int>(std::lround(pClock->GetCentre().x + fRadius * std::cos(a))),
+                                       static_cast<int>(std::lround(pClock->GetCentre().y + fRadius * std::sin(a)))};
         };
         const auto [px, py] = at(fFrom);
         steps.push_back(Press(px, py));
@@ -565,7 +565,7 @@ bool SkullLock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
                                     [](const Engine::CRefPtr<CSkullSlot>& pSlot) { return !pSlot->m_bPlaced; });
     if (empty != pLock->m_slots.end()) {
         const Engine::CRefPtr<CInventoryPanel> pInventory =
-            pLock->m_pPartGame != nullptr ? pLock->m_pPartGame->GetInventory() : nullptr;
+            pLock->GetPartGame() != nullptr ? pLock->GetPartGame()->GetInventory() : nullptr;
         if (!pInventory)
             return true;
         for (const CInventoryPanel::SItem& item : pInventory->GetItems()) {
@@ -673,7 +673,7 @@ bool Telescope(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
     auto* pTelescope = Engine::DynamicCast<CQuestLogicObjectChapter3Telescope>(&puzzle);
     if (pTelescope == nullptr)
         return false;
-    if (pTelescope->m_bCompleted || pTelescope->m_pFinishTween)
+    if (pTelescope->IsCompleted() || pTelescope->m_pFinishTween)
         return true;
     if (!pTelescope->m_bActivated || pTelescope->m_pGrabbed) {
         steps.push_back(Wait(0.2));

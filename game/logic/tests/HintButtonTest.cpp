@@ -286,16 +286,15 @@ TEST_F(AutoPlay, APageHintOrASolvablePuzzleCompletesThePuzzleAndAnAutoPlayHintMo
     TestSupport::CRecordingLogicObject* pPuzzle =
         Puzzle([](CQuestHintList& list) { list.Append(2, CQuestHintEntry::kKindAutoPlay); });
     EXPECT_EQ(Step(), (CStrings{"PuzzleHints 2 1", "AutoPlay"}));
-    EXPECT_FALSE(pPuzzle->m_bCompleted);
+    EXPECT_FALSE(pPuzzle->IsCompleted());
     pPuzzle->m_bSolvable = true;
     Step();
-    EXPECT_TRUE(pPuzzle->m_bCompleted);
+    EXPECT_TRUE(pPuzzle->IsCompleted());
 
-    pPuzzle->m_bCompleted = false;
-    pPuzzle->m_bSolvable = false;
-    pPuzzle->m_addHints = [](CQuestHintList& list) { CQuestLogicObject::SetHintPage(list, 2); };
+    // A fresh puzzle, neither completed nor solvable, whose only hint is its page.
+    pPuzzle = Puzzle([](CQuestHintList& list) { CQuestLogicObject::SetHintPage(list, 2); });
     Step();
-    EXPECT_TRUE(pPuzzle->m_bCompleted);
+    EXPECT_TRUE(pPuzzle->IsCompleted());
     EXPECT_FALSE(m_bFound);
 }
 

@@ -84,7 +84,7 @@ protected:
                                                    LogicSDK::CLogicBlock* pPuzzleBlock)
     {
         auto* pPuzzle = new TestSupport::CRecordingLogicObject(pPuzzleBlock, m_game.m_calls);
-        Location(pLocation)->m_pActiveLogicObject = Engine::CRefPtr<CQuestLogicObject>(pPuzzle);
+        Location(pLocation)->SetActiveLogicObject(pPuzzle);
         return pPuzzle;
     }
 

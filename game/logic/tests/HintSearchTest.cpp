@@ -52,7 +52,7 @@ TEST_F(HintSearch, AnOpenPuzzleWithHintsEndsTheSearch)
     EXPECT_EQ(m_game.m_calls, CStrings{"PuzzleHints 2 1"});
 
     // A completed puzzle is not asked; the location's item is found.
-    pPuzzle->m_bCompleted = true;
+    pPuzzle->MarkCompleted();
     m_game.m_calls.clear();
     EXPECT_TRUE(List().Search(Location(pHall), true));
     EXPECT_EQ(Entries(), CStrings{"1 1 Key - -"});

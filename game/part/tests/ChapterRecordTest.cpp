@@ -231,15 +231,20 @@ protected:
     // The chapter logic completes the location: a connector with its complete flag (0x02) reaches it.
     void Complete(CQuestLocationController& location)
     {
+        Activate(location, 0x02);
+        ASSERT_TRUE(location.IsWon());
+    }
+    // A connector of the flags from an action into the location's block fires.
+    void Activate(CQuestLocationController& location, int32_t nFlags)
+    {
         LogicSDK::CLogicDocument& document = m_documents.emplace_back();
         LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
         CLogicActivation activation;
         activation.m_pConnector = TestSupport::Wire(
             document, TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "done"), 1,
             TestSupport::AddBlock(document, pLayer, document.CreateLocationBlock(), location.GetName().CStr()), 0,
-            0x02);
+            nFlags);
         location.Activate(activation);
-        ASSERT_TRUE(location.m_bWon);
     }
     static std::vector<uint8_t> Save(CPartGame& part)
     {
@@ -574,8 +579,7 @@ TEST_F(ChapterRecord, TheLocationsOwnStateRoundTripsThroughTheRecordAndCutDataIs
     CPartGame& part = MakePart();
     AddLocations(part);
     CQuestLocationController& saved = *part.GetChapter().GetLocations()[1];
-    saved.m_bOpen = true;
-    saved.m_bNewlyOpened = true;
+    Activate(saved, 0x01);
     saved.m_savedText = "note";
     saved.SetHOStatistics(7.5, 3, saved.GetFreezes(), saved.GetHOHintsUsed());
     Complete(*part.GetChapter().GetLocations()[0]);
@@ -586,13 +590,13 @@ TEST_F(ChapterRecord, TheLocationsOwnStateRoundTripsThroughTheRecordAndCutDataIs
     AddLocations(restored);
     Load(restored, bytes);
     const CQuestLocationController& loaded = *restored.GetChapter().GetLocations()[1];
-    EXPECT_TRUE(loaded.m_bOpen);
-    EXPECT_TRUE(loaded.m_bNewlyOpened);
+    EXPECT_TRUE(loaded.IsOpen());
+    EXPECT_TRUE(loaded.IsNewlyOpened());
     EXPECT_STREQ(loaded.m_savedText.CStr(), "note");
     EXPECT_EQ(loaded.GetHOPlayTime(), 7.5);
     EXPECT_EQ(loaded.GetEmptyClicks(), 3);
-    EXPECT_FALSE(loaded.m_bWon);
-    EXPECT_TRUE(restored.GetChapter().GetLocations()[0]->m_bWon);
+    EXPECT_FALSE(loaded.IsWon());
+    EXPECT_TRUE(restored.GetChapter().GetLocations()[0]->IsWon());
     EXPECT_EQ(restored.GetChapter().GetCurrentLocation(), restored.GetChapter().GetLocations()[1]);
     EXPECT_EQ(Save(restored), bytes);
 

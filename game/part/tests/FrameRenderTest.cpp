@@ -547,7 +547,7 @@ TEST_F(FrameRender, TheSkipQuestionShowsOverAStillPuzzleAndItsNoClosesIt)
     for (int i = 0; i < 200 && part.GetDialogs().GetSkipConfirm(); ++i)
         Frames(1);
     EXPECT_FALSE(part.GetDialogs().GetSkipConfirm());
-    EXPECT_FALSE(pPuzzle->m_bSkipped);
+    EXPECT_FALSE(pPuzzle->WasSkipped());
     EXPECT_TRUE(part.GetRenderer().IsFrameStatic());
     part.GetChapter().GetCurrentLocation()->SetActiveLogicObject(nullptr);
 }

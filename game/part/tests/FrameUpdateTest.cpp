@@ -1056,7 +1056,7 @@ public:
     using CQuietTestPuzzle::CQuietTestPuzzle;
     bool Update(double, double fStep) override
     {
-        m_buttons.push_back(m_bOverrideButton);
+        m_buttons.push_back(IsButtonDown());
         UpdateTime(fStep);
         return m_bTakesClick;
     }
@@ -1089,16 +1089,13 @@ protected:
         location.SetActiveLogicObject(pPuzzle);
         return *pPuzzle;
     }
-    // A marker already shown, of the "hint_%i" index.
+    // A marker of the "hint_%i" index the location shows on no object: it fades in from the next frame.
     static CQuestHintMarker& ShownMarker(CQuestLocationController& location, int32_t nIndex)
     {
-        CRefPtr<CQuestHintMarker> pMarker(new CQuestHintMarker(10.0f));
-        pMarker->m_nHintIndex = nIndex;
-        pMarker->m_bShown = true;
-        pMarker->m_bNoSource = true;
-        pMarker->m_fVisibility = 1.0f;
-        location.m_hintMarkers.push_back(pMarker);
-        return *pMarker;
+        location.AddHintMarkerForObject(nullptr, nullptr, nullptr, true, nIndex);
+        CQuestHintMarker& marker = *location.m_hintMarkers.back();
+        EXPECT_TRUE(marker.IsFadingIn());
+        return marker;
     }
 };
 
@@ -1115,10 +1112,10 @@ TEST_F(LocationFrames, FramesRunTheCurrentLocationsClockMainSceneAndOpenPuzzle)
     ASSERT_EQ(location.GetScenePlayer().GetPlaybackCount(), 1);
     EXPECT_STREQ(location.GetScenePlayer().GetPlayback(0)->m_name.CStr(), "main");
     EXPECT_EQ(puzzle.m_buttons.size(), 3u);
-    EXPECT_NEAR(puzzle.m_fPlayTime, 3 * kStep, 1e-9);
+    EXPECT_NEAR(puzzle.GetPlayTime(), 3 * kStep, 1e-9);
 
     // The puzzle finishes: the next frame completes its block and lets it go.
-    puzzle.m_bCompleted = true;
+    puzzle.MarkCompleted();
     Frame();
     EXPECT_TRUE(pController->IsCompleted());
     EXPECT_FALSE(location.GetActiveLogicObject());

@@ -358,15 +358,15 @@ TEST_F(Guidance, EachHintPressNamesTheNextStepAndCountsItself)
 
     EXPECT_EQ(PressHint(), (GuideHint{pKey, 0}));
     ASSERT_NE(LastMarker(), nullptr);
-    EXPECT_EQ(LastMarker()->m_pTarget, pKey);
+    EXPECT_EQ(LastMarker()->GetTarget(), pKey);
     EXPECT_TRUE(Logged("CHAPTER1_HINT_PRESSED_IN_GAME_1_LOCATION_<location1>_OBJECT_<key>")) << "the first press";
 
     ClickObject("key", 150);
     ASSERT_TRUE(pKey->IsInInventory()) << "the key is taken";
     EXPECT_EQ(PressHint(), (GuideHint{pKey, 0}));
     ASSERT_NE(LastMarker(), nullptr);
-    EXPECT_EQ(LastMarker()->m_pTarget, pDoor) << "the key's use points at the door";
-    EXPECT_EQ(LastMarker()->m_pSource, pKey);
+    EXPECT_EQ(LastMarker()->GetTarget(), pDoor) << "the key's use points at the door";
+    EXPECT_EQ(LastMarker()->GetSource(), pKey);
     EXPECT_TRUE(Logged("CHAPTER1_HINT_PRESSED_IN_GAME_2_LOCATION_<location1>_OBJECT_<key>"));
     EXPECT_FALSE(Logged("_HINT_PRESSED_IN_GAME_0_"));
 
@@ -378,8 +378,8 @@ TEST_F(Guidance, EachHintPressNamesTheNextStepAndCountsItself)
 
     EXPECT_EQ(PressHint(), (GuideHint{pArch, 0}));
     ASSERT_NE(LastMarker(), nullptr);
-    EXPECT_EQ(LastMarker()->m_pTarget, pArch);
-    EXPECT_EQ(LastMarker()->m_nHintIndex, 0) << "a way to another location shows the picture hint_0";
+    EXPECT_EQ(LastMarker()->GetTarget(), pArch);
+    EXPECT_EQ(LastMarker()->GetHintIndex(), 0) << "a way to another location shows the picture hint_0";
     EXPECT_TRUE(Logged("CHAPTER1_HINT_PRESSED_IN_GAME_3_LOCATION_<location1>_OBJECT_<arch>"));
     EXPECT_EQ(part.GetHints().GetCharge(), 1.0f) << "the way's own picture keeps the charge";
     EXPECT_EQ(part.GetHud().GetFader()->m_nCurrent, 0) << "while its picture shows, the hint is still announced";
@@ -569,12 +569,12 @@ TEST_F(Guidance, TheHintGlowWaitsForTheTutorialToFinish)
     Frames(100);
     ASSERT_TRUE(part.GetTutorial());
     ASSERT_FALSE(part.GetTutorial()->IsFinished());
-    EXPECT_EQ(location.m_pSparkleObject, nullptr) << "no glow while the tutorial leads";
+    EXPECT_EQ(location.GetSparkleObject(), nullptr) << "no glow while the tutorial leads";
     for (int32_t i = 0; i < 5 && !part.GetTutorial()->IsFinished(); ++i)
         Click({700.0f, 150.0f}, 50);
     ASSERT_TRUE(part.GetTutorial()->IsFinished());
     Frames(5);
-    EXPECT_NE(location.m_pSparkleObject, nullptr) << "the glow comes once the tutorial has finished";
+    EXPECT_NE(location.GetSparkleObject(), nullptr) << "the glow comes once the tutorial has finished";
 }
 
 // With combine hints on, a pair of items whose uses meet in one action is hinted on both items: each gets a marker
@@ -595,7 +595,7 @@ TEST_F(Guidance, ACombineHintMarksBothItemsInTheInventory)
     EXPECT_TRUE(part.GetHints().WasCombineHintShown());
     std::vector<const CQuestObject*> sources;
     for (const auto& pMarker : part.GetCurrentLocation()->m_hintMarkers)
-        sources.push_back(pMarker->m_pSource);
+        sources.push_back(pMarker->GetSource());
     EXPECT_NE(std::find(sources.begin(), sources.end(), Object("rope")), sources.end());
     EXPECT_NE(std::find(sources.begin(), sources.end(), Object("hook")), sources.end());
 }

@@ -1061,7 +1061,7 @@ TEST_F(LocationChange, FinishedPuzzlesCompleteTheirBlocksBeforeSavingAndWhenThei
         ASSERT_FALSE(pController->IsCompleted());
     }
     pAfterBlock->m_nFlags = 0;
-    pPuzzle->m_bCompleted = true;
+    pPuzzle->MarkCompleted();
     location2.SetActiveLogicObject(pPuzzle.Get());
     m_pPart->PrepareForSaving(false);
     EXPECT_TRUE(pController->IsCompleted());
@@ -1125,28 +1125,28 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
     // A single candidate is always taken and the turn stays at 0.
     for (int32_t i = 0; i < 2; ++i) {
         m_pPart->ChooseSparkleObject();
-        EXPECT_EQ(location1.m_pSparkleObject, &plain);
+        EXPECT_EQ(location1.GetSparkleObject(), &plain);
         EXPECT_EQ(location1.GetSparkleCounter(), 0);
     }
     // A forced object joins whatever its cursor; the turn goes round.
     marked.m_bForceSparkle = true;
     m_pPart->ChooseSparkleObject();
-    EXPECT_EQ(location1.m_pSparkleObject, &marked);
-    EXPECT_TRUE(location1.m_bSparkleForced);
+    EXPECT_EQ(location1.GetSparkleObject(), &marked);
+    EXPECT_TRUE(location1.IsSparkleForced());
     EXPECT_EQ(location1.GetSparkleCounter(), 1);
     m_pPart->ChooseSparkleObject();
-    EXPECT_EQ(location1.m_pSparkleObject, &plain);
+    EXPECT_EQ(location1.GetSparkleObject(), &plain);
     EXPECT_EQ(location1.GetSparkleCounter(), 0);
     // Outside touch input a candidate is drawn at random; nothing in a window.
     m_app.SetTouch(0);
     for (int32_t i = 0; i < 20; ++i) {
         m_pPart->ChooseSparkleObject();
-        EXPECT_TRUE(location1.m_pSparkleObject == &plain || location1.m_pSparkleObject == &marked);
+        EXPECT_TRUE(location1.GetSparkleObject() == &plain || location1.GetSparkleObject() == &marked);
     }
     Enter(window, Opt(true));
-    window.m_pSparkleObject = nullptr;
+    ASSERT_EQ(window.GetSparkleObject(), nullptr);
     m_pPart->ChooseSparkleObject();
-    EXPECT_EQ(window.m_pSparkleObject, nullptr);
+    EXPECT_EQ(window.GetSparkleObject(), nullptr);
     EXPECT_EQ(m_pPart->GetFrame().GetSparkleCandidates().size(), 2u);
     m_pPart->GetChapter().ClearLocationsAndObjects();
 }

@@ -152,7 +152,7 @@ TEST_F(PuzzleStart, APuzzleOpensOnceInTheLocationOfItsPlaceFileAndAnUnknownClass
     CRefPtr<CQuestLogicObject> pOpen = location.GetActiveLogicObject();
     ASSERT_TRUE(pOpen);
     EXPECT_NE(dynamic_cast<CStartTestPuzzle*>(pOpen.Get()), nullptr);
-    EXPECT_EQ(pOpen->m_pBlock, puzzle.GetBlock());
+    EXPECT_EQ(pOpen->GetBlock(), puzzle.GetBlock());
     EXPECT_EQ(CStartTestPuzzle::Inits(), std::vector<CQuestActionObjectController*>{&puzzle});
 
     CQuestActionObjectController& other = ActionObject("other");
@@ -359,18 +359,25 @@ protected:
         CQuestLocationController& location = Location("location1");
         location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "hall");
         TestSupport::EnterAtOnce(m_part, &location);
-        LogicSDK::CLogicBlock* pBlock =
-            TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "clock");
-        m_pPuzzle = CRefPtr<TestSupport::CRecordingLogicObject>(
-            new TestSupport::CRecordingLogicObject(pBlock, m_part.m_calls));
-        m_pPuzzle->m_fPlayTime = 42.0;
-        location.SetActiveLogicObject(m_pPuzzle.Get());
+        m_pLocation = &location;
+        m_pPuzzleBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "clock");
+        OpenPuzzle();
         m_part.GetProgress().RestorePlayTime(100.0);
         Engine::CLogger::GetInstance().SetSurveyLogging(true);
     }
     ~PuzzleSkip() override { Engine::CLogger::GetInstance().SetSurveyLogging(false); }
+    // A fresh puzzle of the block, played for 42 seconds, open in the current location.
+    void OpenPuzzle()
+    {
+        m_pPuzzle = CRefPtr<TestSupport::CRecordingLogicObject>(
+            new TestSupport::CRecordingLogicObject(m_pPuzzleBlock, m_part.m_calls));
+        m_pPuzzle->UpdateTime(42.0);
+        m_pLocation->SetActiveLogicObject(m_pPuzzle.Get());
+    }
 
     TestSupport::CLogCapture m_log;
+    CQuestLocationController* m_pLocation = nullptr;
+    LogicSDK::CLogicBlock* m_pPuzzleBlock = nullptr;
     CRefPtr<TestSupport::CRecordingLogicObject> m_pPuzzle;
 };
 
@@ -378,19 +385,18 @@ TEST_F(PuzzleSkip, ASkippablePuzzleIsFinishedAsSkippedAnotherSkipsAStep)
 {
     m_pPuzzle->m_bSkippableByButton = true;
     m_part.GetConnectors().SkipLogicObject(1.0, 0.5);
-    EXPECT_TRUE(m_pPuzzle->m_bSkipped);
-    EXPECT_TRUE(m_pPuzzle->m_bCompleted);
+    EXPECT_TRUE(m_pPuzzle->WasSkipped());
+    EXPECT_TRUE(m_pPuzzle->IsCompleted());
     EXPECT_TRUE(m_log.HasLine(
         "SURVEY: CHAPTER1_SKIP_PRESSED_IN_GAME_LOCATION_<hall>_LOGIC_OBJECT_CONTROLLER_SKIPPED_<clock> = 100.000000"));
     EXPECT_TRUE(m_log.HasLine(
         "SURVEY: CHAPTER1_SKIP_PRESSED_IN_GAME_LOCATION_<hall>_LOGIC_OBJECT_CONTROLLER_SKIPPED_<clock>_TIME = "
         "42.000000"));
 
-    m_pPuzzle->m_bSkippableByButton = false;
-    m_pPuzzle->m_bSkipped = m_pPuzzle->m_bCompleted = false;
+    OpenPuzzle();
     m_part.m_calls.clear();
     m_part.GetConnectors().SkipLogicObject(1.0, 0.5);
-    EXPECT_FALSE(m_pPuzzle->m_bCompleted);
+    EXPECT_FALSE(m_pPuzzle->IsCompleted());
     EXPECT_EQ(m_part.m_calls, std::vector<std::string>{"SkipStep 1 0.5"});
     EXPECT_TRUE(m_log.HasLine(
         "SURVEY: CHAPTER1_SKIP_PRESSED_IN_GAME_LOCATION_<hall>_LOGIC_OBJECT_CONTROLLER_STEP_<clock> = 100.000000"));
@@ -403,10 +409,10 @@ TEST_F(PuzzleSkip, WithAchievementsTheFirstPressAsksAndTheConfirmedOneSkips)
     m_part.GetConnectors().SkipLogicObject(1.0, 0.5);
     ASSERT_TRUE(m_part.GetDialogs().GetSkipConfirm());
     EXPECT_TRUE(m_part.GetDialogs().GetSkipConfirm()->IsShowRequested());
-    EXPECT_FALSE(m_pPuzzle->m_bCompleted);
+    EXPECT_FALSE(m_pPuzzle->IsCompleted());
     m_part.GetConnectors().SkipLogicObject(1.0, 0.5);
     EXPECT_FALSE(m_part.GetDialogs().GetSkipConfirm());
-    EXPECT_TRUE(m_pPuzzle->m_bSkipped && m_pPuzzle->m_bCompleted);
+    EXPECT_TRUE(m_pPuzzle->WasSkipped() && m_pPuzzle->IsCompleted());
 }
 
 }  // namespace

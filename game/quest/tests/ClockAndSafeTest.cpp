@@ -8,27 +8,16 @@
 #include "tests/support/ByteWriter.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace PuzzleTest {
 namespace {
 
 constexpr float kTurn = 6.2831855f;
 
-// A square outline 100 wide about the centre, reaching to the right along the hand.
-Engine::Geometry::CPolyline HandOutline(float cx, float cy)
-{
-    Engine::Geometry::CSpline spline;
-    for (const auto& [x, y] : std::vector<std::pair<float, float>>{{0, -10}, {100, -10}, {100, 10}, {0, 10}}) {
-        Engine::Geometry::CSpline::CKeyPoint key;
-        key.position = {cx + x, cy + y, 0.0f};
-        spline.AddKey(key);
-    }
-    spline.SetClosed(true);
-    spline.UpdateHandles();
-    Engine::Geometry::CPolyline outline;
-    outline.BuildFromSpline(spline, 2.0f);
-    return outline;
-}
+// The right half of a hand: a square outline 100 wide from the centre along the hand, as wide as the hand.
+const std::vector<std::pair<float, float>> kHandMask = {{0.5f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}};
 
 class ClockTest : public PuzzleFixture {
 protected:
@@ -39,7 +28,12 @@ protected:
         TestSupport::CPlaceBuilder place;
         place.Layer("@clock");
         for (int32_t i = 0; i < nHands; ++i)
-            place.Object(("hand" + std::to_string(i)).c_str()).Sprite(1).At(200, 200).Size(200, 20).Pivot(0.5f, 0.5f);
+            place.Object(("hand" + std::to_string(i)).c_str())
+                .Sprite(1)
+                .At(200, 200)
+                .Size(200, 20)
+                .Pivot(0.5f, 0.5f)
+                .Mask(kHandMask);
         place.Layer("bg");
         place.Object("bg").Sprite(1).At(0, 0).Size(800, 600).Pivot(0, 0);
         place.Object("hourhand_1").Sprite(1).At(200, 200).Size(50, 10);
@@ -55,14 +49,8 @@ protected:
         Block("CQuestLogicObjectChapter2Clock", m_clockPlace);
         return OpenWithOutlines();
     }
-    CQuestLogicObjectChapter2Clock& OpenWithOutlines()
-    {
-        auto& clock = Open<CQuestLogicObjectChapter2Clock>();
-        // Places carry no mask outlines through their files; the hands get theirs here.
-        for (CClockHand& hand : clock.m_hands)
-            hand.m_outline = HandOutline(200, 200);
-        return clock;
-    }
+    // The hands' outlines come from their masks in the place.
+    CQuestLogicObjectChapter2Clock& OpenWithOutlines() { return Open<CQuestLogicObjectChapter2Clock>(); }
     // Drags the hand under the point (dx, dy from the centre) to the angle, and lets go.
     void Drag(float fFromAngle, float fToAngle)
     {
@@ -113,14 +101,14 @@ TEST_F(ClockTest, SnappingTakesTheNearestMarkTheFullTurnAsZeroAndTheLowerOnATie)
 TEST_F(ClockTest, WithoutParametersTwelvePositionsAndEveryHandAtZero)
 {
     auto& clock = OpenClock(2);
-    EXPECT_EQ(clock.m_nPositions, 12);
-    ASSERT_EQ(clock.m_hands.size(), 2u);
-    for (const CClockHand& hand : clock.m_hands) {
+    EXPECT_EQ(clock.GetPositionCount(), 12);
+    ASSERT_EQ(clock.GetHands().size(), 2u);
+    for (const CClockHand& hand : clock.GetHands()) {
         EXPECT_EQ(hand.m_nPosition, 0);
         EXPECT_EQ(hand.m_fAngle, 0.0f);
         EXPECT_EQ(hand.m_nAnswer, -1);
     }
-    EXPECT_EQ(clock.m_centre.x, 200.0f);
+    EXPECT_EQ(clock.GetCentre().x, 200.0f);
     EXPECT_TRUE(clock.IsSkippable());
     EXPECT_FALSE(clock.UsesHoPanel());
 }
@@ -133,17 +121,17 @@ TEST_F(ClockTest, TheLaterOfOverlappingHandsIsGrabbedAndACorrectOneNever)
     TestSupport::SetInt(Properties(), "answer_2", 3);
     auto& clock = OpenWithOutlines();
     Drag(0.0f, Mark(3));
-    EXPECT_EQ(clock.m_hands[1].m_nPosition, 3);
-    EXPECT_EQ(clock.m_hands[0].m_nPosition, 0);
-    EXPECT_TRUE(clock.m_hands[1].m_bCorrect);
+    EXPECT_EQ(clock.GetHands()[1].m_nPosition, 3);
+    EXPECT_EQ(clock.GetHands()[0].m_nPosition, 0);
+    EXPECT_TRUE(clock.GetHands()[1].m_bCorrect);
     // The correct hand lies over hand 1 no longer; at angle 0 only hand 1 is left to grab.
     Drag(Mark(3), Mark(5));
-    EXPECT_EQ(clock.m_hands[1].m_nPosition, 3);
-    EXPECT_EQ(clock.m_hands[0].m_nPosition, 0);
+    EXPECT_EQ(clock.GetHands()[1].m_nPosition, 3);
+    EXPECT_EQ(clock.GetHands()[0].m_nPosition, 0);
     Drag(0.0f, Mark(3));
-    EXPECT_TRUE(clock.m_hands[0].m_bCorrect);
+    EXPECT_TRUE(clock.GetHands()[0].m_bCorrect);
     Step();
-    EXPECT_TRUE(clock.m_bCompleted);
+    EXPECT_TRUE(clock.IsCompleted());
 }
 
 TEST_F(ClockTest, ADragWhileTheBlockIsDisabledSnapsButNeverMarksCorrect)
@@ -154,16 +142,16 @@ TEST_F(ClockTest, ADragWhileTheBlockIsDisabledSnapsButNeverMarksCorrect)
     auto& clock = OpenWithOutlines();
     RestoreObjectFlag1(false);
     Drag(0.0f, Mark(2) + 0.1f);
-    EXPECT_EQ(clock.m_hands[0].m_nPosition, 2);
-    EXPECT_FLOAT_EQ(clock.m_hands[0].m_fAngle, Mark(2));
-    EXPECT_FALSE(clock.m_hands[0].m_bCorrect);
+    EXPECT_EQ(clock.GetHands()[0].m_nPosition, 2);
+    EXPECT_FLOAT_EQ(clock.GetHands()[0].m_fAngle, Mark(2));
+    EXPECT_FALSE(clock.GetHands()[0].m_bCorrect);
     Step();
-    EXPECT_FALSE(clock.m_bCompleted);
+    EXPECT_FALSE(clock.IsCompleted());
     EXPECT_FALSE(clock.AddHints(2, m_part.GetHintList(), true));
 
     RestoreObjectFlag1(true);
     Drag(Mark(2), Mark(2));
-    EXPECT_TRUE(clock.m_hands[0].m_bCorrect);
+    EXPECT_TRUE(clock.GetHands()[0].m_bCorrect);
 }
 
 TEST_F(ClockTest, InSignsModeTheFirstCorrectHandFixesTheAnswerSetAndTheFadesEndBeforeDone)
@@ -177,26 +165,26 @@ TEST_F(ClockTest, InSignsModeTheFirstCorrectHandFixesTheAnswerSetAndTheFadesEndB
     TestSupport::SetInt(Properties(), "answer_alt_2", 8);
     TestSupport::SetInt(Properties(), "start_2", 6);
     auto& clock = OpenWithOutlines();
-    EXPECT_FLOAT_EQ(clock.m_fSignFadeTime, 0.5f);
+    EXPECT_FLOAT_EQ(clock.GetSignFadeTime(), 0.5f);
     // Hand 2 starts on its primary answer at 6; hand 1 (under it only at angle 0) goes to its alternative.
     Drag(0.0f, Mark(4));
-    ASSERT_TRUE(clock.m_hands[0].m_bCorrect);
-    EXPECT_TRUE(clock.m_bAnswerSetFixed);
-    EXPECT_EQ(clock.m_hands[0].m_pSign->GetObject().GetName(), Engine::CString("4"));
+    ASSERT_TRUE(clock.GetHands()[0].m_bCorrect);
+    EXPECT_TRUE(clock.IsAnswerSetFixed());
+    EXPECT_EQ(clock.GetHands()[0].m_pSign->GetObject().GetName(), Engine::CString("4"));
     EXPECT_EQ(Sounds().back(), "fx location:chapter6/location_shrine/shrine_symbol_correct");
     // Its primary answer does not count for hand 2 any more.
     Drag(Mark(6), Mark(7));
     Drag(Mark(7), Mark(6));
-    EXPECT_FALSE(clock.m_hands[1].m_bCorrect);
+    EXPECT_FALSE(clock.GetHands()[1].m_bCorrect);
     Drag(Mark(6), Mark(8));
-    EXPECT_TRUE(clock.m_hands[1].m_bCorrect);
+    EXPECT_TRUE(clock.GetHands()[1].m_bCorrect);
     // Done only once the last fade has run out.
     Step(0.1);
-    EXPECT_FALSE(clock.m_bCompleted);
-    for (int i = 0; i < 10 && !clock.m_bCompleted; ++i)
+    EXPECT_FALSE(clock.IsCompleted());
+    for (int i = 0; i < 10 && !clock.IsCompleted(); ++i)
         Step(0.1);
-    EXPECT_TRUE(clock.m_bCompleted);
-    EXPECT_EQ(clock.m_hands[1].m_dSignState, 1.0);
+    EXPECT_TRUE(clock.IsCompleted());
+    EXPECT_EQ(clock.GetHands()[1].m_dSignState, 1.0);
 }
 
 TEST_F(ClockTest, TheExitUpdateFinishesAtOnceWithTheFlagAndOnlyThen)
@@ -212,12 +200,12 @@ TEST_F(ClockTest, TheExitUpdateFinishesAtOnceWithTheFlagAndOnlyThen)
         auto& clock = OpenWithOutlines();
         Drag(0.0f, Mark(2));
         Drag(Mark(6), Mark(6));
-        ASSERT_TRUE(clock.m_hands[1].m_bCorrect);
+        ASSERT_TRUE(clock.GetHands()[1].m_bCorrect);
         Step();
-        ASSERT_FALSE(clock.m_bCompleted);
+        ASSERT_FALSE(clock.IsCompleted());
         clock.UpdateOnExit(m_fNow, 0.01);
-        EXPECT_EQ(clock.m_bCompleted, bFlag);
-        EXPECT_FALSE(clock.m_bExitUpdate);
+        EXPECT_EQ(clock.IsCompleted(), bFlag);
+        EXPECT_FALSE(clock.IsExitUpdate());
     }
 }
 
@@ -229,20 +217,17 @@ TEST_F(ClockTest, TheOverridePositionAndButtonServeTouchWhileEdgesComeFromTheMou
     m_part.GetSpaces().SetWindow(window);
     Mouse(150, 200, false, false);
     EXPECT_EQ(clock.GetPointer().x, 250.0f);
-    clock.m_bInputOverride = true;
-    clock.m_bOverrideButton = true;
-    clock.m_fOverrideX = 7.0f;
-    clock.m_fOverrideY = 9.0f;
+    clock.FeedPointer(true, true, 7.0f, 9.0f);
     EXPECT_EQ(clock.GetPointer().x, 7.0f);
     EXPECT_EQ(clock.GetPointer().y, 9.0f);
     EXPECT_TRUE(clock.IsButtonDown());
     EXPECT_FALSE(clock.WasButtonPressed());
     Mouse(0, 0, true, false);
-    clock.m_bOverrideButton = false;
+    clock.FeedPointer(true, false, 7.0f, 9.0f);
     EXPECT_FALSE(clock.IsButtonDown());
     EXPECT_TRUE(clock.WasButtonPressed());
     m_part.GetNavigation().OnLocationComplete(nullptr);
-    clock.m_bOverrideButton = true;
+    clock.FeedPointer(true, true, 7.0f, 9.0f);
     EXPECT_FALSE(clock.IsButtonDown());
     EXPECT_FALSE(clock.WasButtonPressed());
 }
@@ -258,8 +243,8 @@ TEST_F(ClockTest, ASaveAndLoadRestoresTheElapsedTimeButNotTheHands)
     EXPECT_EQ(bytes, TestSupport::CByteWriter().F64(0.15000000000000002).Data());
     auto& loaded = OpenWithOutlines();
     Load(loaded, bytes);
-    EXPECT_DOUBLE_EQ(loaded.m_fPlayTime, 0.15);
-    EXPECT_EQ(loaded.m_hands[0].m_nPosition, 0);
+    EXPECT_DOUBLE_EQ(loaded.GetPlayTime(), 0.15);
+    EXPECT_EQ(loaded.GetHands()[0].m_nPosition, 0);
 }
 
 TEST_F(ClockTest, ContentOutOfRangeIsRefusedWhenTheClockIsBuilt)
@@ -325,10 +310,10 @@ TEST_F(SafeTest, AnAllZeroCodeOpensInTheFirstUpdateAndIsDoneWhenTheLeverEnds)
     Step();
     EXPECT_TRUE(safe.m_bFinished);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"fx location:chapter2/location_library/library_safe_lever_turn_final"});
-    EXPECT_FALSE(safe.m_bCompleted);
-    for (int i = 0; i < 30 && !safe.m_bCompleted; ++i)
+    EXPECT_FALSE(safe.IsCompleted());
+    for (int i = 0; i < 30 && !safe.IsCompleted(); ++i)
         Step(0.1);
-    EXPECT_TRUE(safe.m_bCompleted);
+    EXPECT_TRUE(safe.IsCompleted());
     EXPECT_NEAR(m_fNow, 1.1, 0.11);
 }
 
@@ -393,7 +378,7 @@ TEST_F(SafeTest, ALeverPullWithAWrongCodePlaysButDoesNotOpen)
     for (int i = 0; i < 15; ++i)
         Step(0.1);
     EXPECT_FALSE(safe.m_pLeverTween);
-    EXPECT_FALSE(safe.m_bCompleted);
+    EXPECT_FALSE(safe.IsCompleted());
 }
 
 TEST_F(SafeTest, TheDestructorPutsTheObjectsBackAtTheirStartRotations)
@@ -450,9 +435,10 @@ TEST_F(SafeTest, ASaveAndLoadRestoresTheElapsedTimeOnly)
     Step(0.5);
     const std::vector<uint8_t> bytes = Save(safe);
     ASSERT_EQ(bytes.size(), 8u);
-    safe.m_fPlayTime = 0.0;
+    Step(0.25);
+    ASSERT_DOUBLE_EQ(safe.GetPlayTime(), 0.75);
     Load(safe, bytes);
-    EXPECT_DOUBLE_EQ(safe.m_fPlayTime, 0.5);
+    EXPECT_DOUBLE_EQ(safe.GetPlayTime(), 0.5);
     EXPECT_EQ(TestSupport::ErrorOf([&] { Load(safe, {1, 2, 3}); }),
               "Archive serialization error: Cannot read 8 bytes, 3 readed");
 }

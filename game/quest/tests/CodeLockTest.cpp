@@ -144,10 +144,10 @@ TEST_F(CodeLockTest, WithoutAValidateButtonTheLockOpensOnceTheCodeShowsAndNoWhee
     Click(310, 60);
     Wait(0.6);
     EXPECT_EQ(lock.m_wheels[2]->m_nIndex, 3);
-    EXPECT_FALSE(lock.m_bCompleted);
+    EXPECT_FALSE(lock.IsCompleted());
     RestoreObjectFlag1(true);
     Step();
-    EXPECT_TRUE(lock.m_bCompleted);
+    EXPECT_TRUE(lock.IsCompleted());
     EXPECT_TRUE(lock.m_bCodeShown);
 }
 
@@ -196,7 +196,7 @@ TEST_F(CodeLockTest, TheThirdWrongValidationOpensTheNotebookAtItsPageAndCountsAg
     EXPECT_EQ(m_part.GetNotebook()->GetCurrentSectionIndex(), 1);
     EXPECT_EQ(pSection->m_nSpread, 2);
     EXPECT_EQ(Sounds().back(), "fx location:chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate");
-    EXPECT_FALSE(lock.m_bCompleted);
+    EXPECT_FALSE(lock.IsCompleted());
 
     // The right code plays the success interval; the lock is done when it ends.
     lock.m_wheels[0]->m_nIndex = 1;
@@ -208,7 +208,7 @@ TEST_F(CodeLockTest, TheThirdWrongValidationOpensTheNotebookAtItsPageAndCountsAg
               "fx location:chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate_final");
     EXPECT_FALSE(lock.m_bCodeShown);
     Wait(1.2);
-    EXPECT_TRUE(lock.m_bCompleted);
+    EXPECT_TRUE(lock.IsCompleted());
 }
 
 TEST_F(CodeLockTest, TheSaveHoldsTheElapsedTimeTheCodeShownAndEachWheelsFit)
@@ -220,13 +220,14 @@ TEST_F(CodeLockTest, TheSaveHoldsTheElapsedTimeTheCodeShownAndEachWheelsFit)
     lock.m_bCodeShown = true;
     const std::vector<uint8_t> expected = TestSupport::CByteWriter().F64(0.25).U8(1).U8(0).U8(1).U8(1).Data();
     EXPECT_EQ(Save(lock), expected);
+    Step(0.25);
+    ASSERT_DOUBLE_EQ(lock.GetPlayTime(), 0.5);
     lock.m_bCodeShown = false;
     lock.m_wheels[0]->m_bActive = true;
-    lock.m_fPlayTime = 0.0;
     Load(lock, expected);
     EXPECT_TRUE(lock.m_bCodeShown);
     EXPECT_FALSE(lock.m_wheels[0]->m_bActive);
-    EXPECT_DOUBLE_EQ(lock.m_fPlayTime, 0.25);
+    EXPECT_DOUBLE_EQ(lock.GetPlayTime(), 0.25);
     EXPECT_EQ(TestSupport::ErrorOf([&] { Load(lock, TestSupport::CByteWriter().F64(0.5).U8(1).U8(1).Data()); }),
               "Archive serialization error: Cannot read 1 bytes, 0 readed");
 }

@@ -75,7 +75,9 @@ protected:
 TEST_F(HintMarkers, WithoutDisplayTimeAMarkerFadesInOverASecondAndOutOverAThird)
 {
     CQuestHintMarker marker(0.0f);
-    marker.m_bFadingIn = true;
+    // A marker with no source fades in where it stands.
+    marker.FlyBySpline(m_part, true, true);
+    ASSERT_TRUE(marker.IsFadingIn());
     bool bPosition = false;
     bool bInventory = false;
     struct SStep {
@@ -89,10 +91,10 @@ TEST_F(HintMarkers, WithoutDisplayTimeAMarkerFadesInOverASecondAndOutOverAThird)
                            {0.05, 0.0f, false, false, true}};
     for (const SStep& step : steps) {
         marker.Update(bPosition, bInventory, step.dt, CMatrix23::Identity());
-        EXPECT_NEAR(marker.m_fVisibility, step.fVisibility, 1e-5f) << step.dt;
-        EXPECT_EQ(marker.m_bFadingIn, step.bFadingIn);
-        EXPECT_EQ(marker.m_bFadingOut, step.bFadingOut);
-        EXPECT_EQ(marker.m_bFinished, step.bFinished);
+        EXPECT_NEAR(marker.GetVisibility(), step.fVisibility, 1e-5f) << step.dt;
+        EXPECT_EQ(marker.IsFadingIn(), step.bFadingIn);
+        EXPECT_EQ(marker.IsFadingOut(), step.bFadingOut);
+        EXPECT_EQ(marker.IsFinished(), step.bFinished);
         EXPECT_FALSE(bPosition);
         EXPECT_FALSE(bInventory);
     }
@@ -102,23 +104,23 @@ TEST_F(HintMarkers, WithoutDisplayTimeAMarkerFadesInOverASecondAndOutOverAThird)
     // 3 s) then holds it up that long.
     m_pLocation->AddHintMarkerForObject(m_pDoor, nullptr, nullptr, false, -1);
     CQuestHintMarker& shown = Marker();
-    ASSERT_TRUE(shown.m_bFadingIn);
-    ASSERT_TRUE(shown.m_pTailEmitter);
-    ASSERT_EQ(shown.m_flightControllers.size(), 1u);
-    const double fFlight = shown.m_flightControllers[0]->m_dDuration;
+    ASSERT_TRUE(shown.IsFadingIn());
+    ASSERT_TRUE(shown.GetTailEmitter());
+    ASSERT_EQ(shown.GetFlightControllers().size(), 1u);
+    const double fFlight = shown.GetFlightControllers()[0]->m_dDuration;
     Advance(fFlight / 2.0);
-    EXPECT_EQ(shown.m_fVisibility, 0.0f);
-    EXPECT_TRUE(shown.m_bFadingIn);
+    EXPECT_EQ(shown.GetVisibility(), 0.0f);
+    EXPECT_TRUE(shown.IsFadingIn());
     Advance(fFlight / 2.0 + 0.01);
-    ASSERT_FALSE(shown.m_pTailEmitter) << "the tail has arrived";
-    EXPECT_EQ(shown.m_fVisibility, 0.0f);
+    ASSERT_FALSE(shown.GetTailEmitter()) << "the tail has arrived";
+    EXPECT_EQ(shown.GetVisibility(), 0.0f);
     // The step that ends the fade-in counts towards the display time.
     for (const double dt : {1.0, 0.5})
         Advance(dt);
-    EXPECT_TRUE(shown.m_bShown);
-    EXPECT_FLOAT_EQ(shown.m_fDisplayTime, 1.5f);
+    EXPECT_TRUE(shown.IsShown());
+    EXPECT_FLOAT_EQ(shown.GetDisplayTime(), 1.5f);
     Advance(1.5);
-    EXPECT_TRUE(shown.m_bFadingOut);
+    EXPECT_TRUE(shown.IsFadingOut());
 }
 
 TEST_F(HintMarkers, ATailFlightTakesLessTimePerPixelTheLongerItIs)
@@ -143,24 +145,24 @@ TEST_F(HintMarkers, AMarkerAtAPointSentByAnObjectFliesInTwoStagesAndThenFadesIn)
     m_pLocation->AddHintMarkerAt(m_pDoor, nullptr, false, false, 300.0f, 0.0f);
     ASSERT_EQ(m_pLocation->m_hintMarkers.size(), 1u);
     CQuestHintMarker& marker = Marker();
-    ASSERT_EQ(marker.m_flightControllers.size(), 2u);
-    EXPECT_NEAR(marker.m_flightControllers[0]->m_dDuration + marker.m_flightControllers[1]->m_dDuration, T, 1e-6);
-    ASSERT_TRUE(marker.m_pTailEmitter);
+    ASSERT_EQ(marker.GetFlightControllers().size(), 2u);
+    EXPECT_NEAR(marker.GetFlightControllers()[0]->m_dDuration + marker.GetFlightControllers()[1]->m_dDuration, T, 1e-6);
+    ASSERT_TRUE(marker.GetTailEmitter());
 
     // The first stage asks for the inventory effect; the marker stays hidden until the tail has arrived.
     Advance(0.01);
-    EXPECT_TRUE(marker.m_pInventoryEmitter);
-    EXPECT_FALSE(marker.m_bFadingIn);
+    EXPECT_TRUE(marker.GetInventoryEmitter());
+    EXPECT_FALSE(marker.IsFadingIn());
     Advance(T - 0.02);
-    EXPECT_TRUE(marker.m_pTailEmitter);
-    EXPECT_FALSE(marker.m_bFadingIn);
-    EXPECT_NEAR(marker.m_pTailEmitter->m_fX, 300.0f, 10.0f);
+    EXPECT_TRUE(marker.GetTailEmitter());
+    EXPECT_FALSE(marker.IsFadingIn());
+    EXPECT_NEAR(marker.GetTailEmitter()->m_fX, 300.0f, 10.0f);
     Advance(0.02);
-    EXPECT_FALSE(marker.m_pTailEmitter);
-    EXPECT_TRUE(marker.m_bFadingIn);
-    EXPECT_EQ(marker.m_fVisibility, 0.0f);
+    EXPECT_FALSE(marker.GetTailEmitter());
+    EXPECT_TRUE(marker.IsFadingIn());
+    EXPECT_EQ(marker.GetVisibility(), 0.0f);
     EXPECT_TRUE(Advance(0.5));
-    EXPECT_FLOAT_EQ(marker.m_fVisibility, 0.5f);
+    EXPECT_FLOAT_EQ(marker.GetVisibility(), 0.5f);
     EXPECT_TRUE(m_shownIndices.empty());
 }
 
@@ -168,21 +170,21 @@ TEST_F(HintMarkers, ReleasingTheObjectOfAFlyingMarkerMovesItsTailToTheFadingEffe
 {
     m_pLocation->AddHintMarkerForObject(m_pDoor, nullptr, nullptr, false, 3);
     CQuestHintMarker& marker = Marker();
-    EXPECT_EQ(marker.m_Position, (CVector2{300.0f, 200.0f}));
-    ASSERT_TRUE(marker.m_pTailEmitter);
-    EXPECT_TRUE(marker.m_bFadingIn);
-    ASSERT_EQ(marker.m_flightControllers.size(), 1u);
+    EXPECT_EQ(marker.GetPosition(), (CVector2{300.0f, 200.0f}));
+    ASSERT_TRUE(marker.GetTailEmitter());
+    EXPECT_TRUE(marker.IsFadingIn());
+    ASSERT_EQ(marker.GetFlightControllers().size(), 1u);
     Advance(0.1);
     EXPECT_EQ(m_shownIndices, (std::vector<int32_t>{3}));
-    CRefPtr<Engine::CGlimEmitterInstance> pTail = marker.m_pTailEmitter;
+    CRefPtr<Engine::CGlimEmitterInstance> pTail = marker.GetTailEmitter();
 
     // Another object's release leaves the marker alone.
     m_pLocation->ClearObjectHints(nullptr);
-    EXPECT_TRUE(marker.m_pTailEmitter);
+    EXPECT_TRUE(marker.GetTailEmitter());
 
     m_pLocation->ClearObjectHints(m_pDoor);
-    EXPECT_FALSE(marker.m_pTailEmitter);
-    EXPECT_TRUE(marker.m_bFadingOut);
+    EXPECT_FALSE(marker.GetTailEmitter());
+    EXPECT_TRUE(marker.IsFadingOut());
     ASSERT_EQ(m_pLocation->m_fadingEffects.size(), 1u);
     EXPECT_EQ(m_pLocation->m_fadingEffects[0].pEmitter.Get(), pTail.Get());
 
@@ -202,9 +204,9 @@ TEST_F(HintMarkers, AShownHintGetsAMarkerAndClearingStopsEveryEmitter)
     m_pLocation->ShowHint(m_pDoor, 0, -1, false);
     EXPECT_TRUE(m_pLocation->IsHintShown(m_pDoor, 0));
     ASSERT_EQ(m_pLocation->m_hintMarkers.size(), 1u);
-    EXPECT_EQ(Marker().m_pTarget, m_pDoor);
-    EXPECT_EQ(Marker().m_nHintIndex, -1);
-    CRefPtr<Engine::CGlimEmitterInstance> pTail = Marker().m_pTailEmitter;
+    EXPECT_EQ(Marker().GetTarget(), m_pDoor);
+    EXPECT_EQ(Marker().GetHintIndex(), -1);
+    CRefPtr<Engine::CGlimEmitterInstance> pTail = Marker().GetTailEmitter();
     ASSERT_TRUE(pTail);
 
     m_pLocation->ShowActivePlace(m_pDoor, false);
@@ -226,11 +228,13 @@ TEST_F(HintMarkers, ShownMarkersDrawTheirPictureAtTheirPlaceOnTheScreenAndTheBac
     if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr) {
         ASSERT_TRUE(graphics.CreateQuadBatch());
     }
-    m_part.GetSpaces().SetView(CMatrix23{2.0f, 0.0f, 10.0f, 0.0f, 2.0f, 20.0f});
+    // The first has faded in halfway when the second comes.
     m_pLocation->AddHintMarkerAt(nullptr, nullptr, false, true, 100.0f, 50.0f);
+    Advance(0.5);
     m_pLocation->AddHintMarkerAt(nullptr, nullptr, false, true, 400.0f, 300.0f);
-    Marker(0).m_fVisibility = 0.5f;
-    Marker(1).m_fVisibility = 0.0f;
+    ASSERT_FLOAT_EQ(Marker(0).GetVisibility(), 0.5f);
+    ASSERT_EQ(Marker(1).GetVisibility(), 0.0f);
+    m_part.GetSpaces().SetView(CMatrix23{2.0f, 0.0f, 10.0f, 0.0f, 2.0f, 20.0f});
 
     graphics.ClearCalls();
     m_pLocation->RenderHintMarkers(true, 1.0f);
@@ -245,8 +249,13 @@ TEST_F(HintMarkers, ShownMarkersDrawTheirPictureAtTheirPlaceOnTheScreenAndTheBac
     EXPECT_EQ(quads[0].color >> 24, 128u);
     EXPECT_TRUE(graphics.GetTransform().IsIdentity());
 
-    Marker(1).m_fVisibility = 1.0f;
-    Marker(1).m_nHintIndex = 7;
+    // A marker of a picture the common place lacks, once its tail has brought it in.
+    m_pLocation->AddHintMarkerForObject(m_pDoor, nullptr, nullptr, false, 7);
+    CQuestHintMarker& unknown = Marker(2);
+    for (int32_t i = 0; i < 200 && unknown.GetVisibility() <= 0.0f; ++i)
+        Advance(0.05);
+    ASSERT_GT(unknown.GetVisibility(), 0.0f);
+    ASSERT_EQ(unknown.GetHintIndex(), 7);
     EXPECT_THROW(m_pLocation->RenderHintMarkers(false, 1.0f), Engine::CException);
 }
 
@@ -260,14 +269,14 @@ TEST_F(HintMarkers, TheChapterContentsCommonPlaceHoldsThePathOfTheTail)
         m_pBank->Dir().Write(pPath, m_dir.Read(std::string("data/") + pPath));
     m_part.GetResources().SetCommonPlace(
         m_part.GetResources().GetPlaceFiles()->LoadPlaceFile("place/common.place", false));
-    CQuestHintMarker marker(1.0f);
-    marker.m_Position = {300.0f, 0.0f};
-    marker.FlyBySpline(m_part, false, false);
-    ASSERT_NE(marker.m_pSpline, nullptr);
+    m_part.GetSpaces().SetView(CMatrix23::Identity());
+    m_pLocation->AddHintMarkerAt(nullptr, nullptr, false, true, 300.0f, 0.0f);
+    CQuestHintMarker& marker = Marker();
+    ASSERT_NE(marker.GetSpline(), nullptr);
     // Its ends lie 300 pixels apart, as the flight's: the path is fitted without scaling.
-    EXPECT_NEAR(marker.m_SplineFit.a * marker.m_SplineFit.a + marker.m_SplineFit.c * marker.m_SplineFit.c, 1.0f,
-                1e-4f);
-    EXPECT_GT(marker.m_pSpline->GetSpline().GetLength(), 300.0f);
+    EXPECT_NEAR(marker.GetSplineFit().a * marker.GetSplineFit().a + marker.GetSplineFit().c * marker.GetSplineFit().c,
+                1.0f, 1e-4f);
+    EXPECT_GT(marker.GetSpline()->GetSpline().GetLength(), 300.0f);
 
     // A common place without the path refuses the flight with the place's message.
     TestSupport::CPlaceBuilder bare(&m_app.Graphics());

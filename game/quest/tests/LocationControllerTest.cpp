@@ -59,7 +59,8 @@ public:
 
     bool Update(double /*fTime*/, double fStep) override
     {
-        m_seen.push_back({m_bInputOverride, m_bOverrideButton, m_fOverrideX, m_fOverrideY});
+        m_seen.push_back(
+            {HasPointerOverride(), IsOverrideButtonDown(), GetOverridePointer().x, GetOverridePointer().y});
         UpdateTime(fStep);
         return m_bTakesClick;
     }
@@ -280,14 +281,14 @@ TEST_F(LocationRun, FlagsZeroOnlyMarkTheBlockAndOpenLogsItsSurveyLineAfterTheFir
     m_part.GetProgress().RestorePlayTime(12.5);
     m_pLocation->Activate(Activation(0));
     EXPECT_EQ(m_pBlock->m_nFlags & CQuestLogicController::kReachedFlag, CQuestLogicController::kReachedFlag);
-    EXPECT_FALSE(m_pLocation->m_bOpen);
-    EXPECT_FALSE(m_pLocation->m_bNewlyOpened);
+    EXPECT_FALSE(m_pLocation->IsOpen());
+    EXPECT_FALSE(m_pLocation->IsNewlyOpened());
     EXPECT_TRUE(m_part.m_changes.empty());
     EXPECT_TRUE(Survey().empty());
 
     m_pLocation->Activate(Activation(1));
-    EXPECT_TRUE(m_pLocation->m_bOpen);
-    EXPECT_TRUE(m_pLocation->m_bNewlyOpened);
+    EXPECT_TRUE(m_pLocation->IsOpen());
+    EXPECT_TRUE(m_pLocation->IsNewlyOpened());
     EXPECT_EQ(Survey(), std::vector<std::string>{"SURVEY: CHAPTER2_LOCATION_ACTIVATED_<Hall> = 12.500000"});
     EXPECT_TRUE(m_part.m_changes.empty()) << "opening does not move the game";
 
@@ -300,8 +301,8 @@ TEST_F(LocationRun, CompleteClosesTheLocationRunsTheCompleteSequenceAndMarksItCo
 {
     m_pLocation->Activate(Activation(1));
     m_pLocation->Activate(Activation(2));
-    EXPECT_FALSE(m_pLocation->m_bOpen);
-    EXPECT_TRUE(m_pLocation->m_bWon);
+    EXPECT_FALSE(m_pLocation->IsOpen());
+    EXPECT_TRUE(m_pLocation->IsWon());
     EXPECT_TRUE(m_part.GetDialogs().IsLocationCompletePending());
     EXPECT_DOUBLE_EQ(m_part.GetDialogs().GetLocationCompleteDelay(), 1.5);
     EXPECT_TRUE(m_part.m_changes.empty());
@@ -489,8 +490,8 @@ TEST_F(LocationRun, ADonePuzzleCompletesItsBlockFiresItsOutputsAndReportsItsTime
     CLocationRunPuzzle& puzzle = OpenPuzzle(controller);
     Step(0.5);
     Step(0.25);
-    EXPECT_DOUBLE_EQ(puzzle.m_fPlayTime, 0.75);
-    puzzle.m_bCompleted = true;
+    EXPECT_DOUBLE_EQ(puzzle.GetPlayTime(), 0.75);
+    puzzle.MarkCompleted();
     CRefPtr<CQuestLogicObject> pHeld(&puzzle);
     m_part.m_calls.clear();
     Step(0.1);
@@ -508,8 +509,7 @@ TEST_F(LocationRun, ADonePuzzleCompletesItsBlockFiresItsOutputsAndReportsItsTime
     // "DontCountController" on the block's layer keeps the puzzle out of the counts.
     TestSupport::SetBool(m_pLayer->m_properties, "DontCountController", true);
     CLocationRunPuzzle& second = OpenPuzzle(PuzzleBlock("safe"));
-    second.m_bSkipped = true;
-    second.m_bCompleted = true;
+    second.SkipWhole();
     Step(0.1);
     ASSERT_EQ(m_part.m_results.size(), 2u);
     EXPECT_TRUE(m_part.m_results[1].bSkipped);
@@ -522,7 +522,7 @@ TEST_F(LocationRun, APuzzleKeptWhenDoneStaysUntilThePlayerHasLeft)
     CQuestActionObjectController& controller = PuzzleBlock("lock");
     TestSupport::SetBool(controller.GetBlock()->m_properties, "DontDestroyWhenDoneUntilExitFromLocation", true);
     CLocationRunPuzzle& puzzle = OpenPuzzle(controller);
-    puzzle.m_bCompleted = true;
+    puzzle.MarkCompleted();
     Step(0.1);
     EXPECT_FALSE(m_pLocation->GetActiveLogicObject());
     ASSERT_TRUE(m_pLocation->GetKeptLogicObject());
@@ -720,18 +720,18 @@ protected:
 TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
 {
     CQuestActionObjectController& scene = PuzzleBlock("scene");
-    m_pLocation->m_bOpen = true;
+    // Completed, then opened again: won, open and newly opened at once.
+    m_pLocation->Activate(Activation(2));
+    m_pLocation->Activate(Activation(1));
     m_pLocation->m_savedText = "kept";
     m_pLocation->m_bPictureList = false;
-    m_pLocation->m_bWon = true;
-    m_pLocation->m_bNewlyOpened = true;
     m_pLocation->SetHOStatistics(42.5, 4, 5, 6);
     m_pLocation->m_bHOWon = true;
     m_pLocation->SetHOController(&scene);
     FillList(*m_pLocation);
     m_part.GetInventory()->SetListAlpha(0.25f);
     CLocationRunPuzzle& puzzle = OpenPuzzle(PuzzleBlock("lock"));
-    puzzle.m_fPlayTime = 7.5;
+    puzzle.UpdateTime(7.5);
     puzzle.m_nState = 9;
     const std::vector<uint8_t> bytes = Save(*m_pLocation);
 
@@ -750,10 +750,10 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
         m_part.GetChapter().AddQuestObject(pObject);
     EXPECT_EQ(Load(loaded, bytes), 0);
     m_pLocation = pSaved;
-    EXPECT_TRUE(loaded.m_bOpen);
+    EXPECT_TRUE(loaded.IsOpen());
     EXPECT_STREQ(loaded.m_savedText.CStr(), "kept");
-    EXPECT_TRUE(loaded.m_bWon);
-    EXPECT_TRUE(loaded.m_bNewlyOpened);
+    EXPECT_TRUE(loaded.IsWon());
+    EXPECT_TRUE(loaded.IsNewlyOpened());
     EXPECT_TRUE(loaded.m_bHOWon);
     EXPECT_EQ(loaded.m_hoObjects, pSaved->m_hoObjects);
     EXPECT_EQ(loaded.m_hoNames.size(), 2u);
@@ -777,8 +777,8 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
     auto* pLoaded = dynamic_cast<CLocationRunPuzzle*>(loaded.GetActiveLogicObject().Get());
     ASSERT_NE(pLoaded, nullptr);
     EXPECT_NE(pLoaded, &puzzle);
-    EXPECT_EQ(pLoaded->m_pBlock, puzzle.m_pBlock);
-    EXPECT_DOUBLE_EQ(pLoaded->m_fPlayTime, 7.5);
+    EXPECT_EQ(pLoaded->GetBlock(), puzzle.GetBlock());
+    EXPECT_DOUBLE_EQ(pLoaded->GetPlayTime(), 7.5);
     EXPECT_EQ(pLoaded->m_nState, 9);
 }
 

@@ -23,8 +23,8 @@ using Engine::Geometry::CVector2;
 // A puzzle that records its draws as "puzzle <alpha>".
 class CDrawnRenderPuzzle : public TestSupport::CQuietTestPuzzle {
 public:
-    CDrawnRenderPuzzle(CPartGame* pPart, std::vector<std::string>& draws)
-        : CQuietTestPuzzle(pPart, nullptr), m_pDraws(&draws)
+    CDrawnRenderPuzzle(CPartGame* pPart, std::vector<std::string>& draws, LogicSDK::CLogicBlock* pBlock = nullptr)
+        : CQuietTestPuzzle(pPart, pBlock), m_pDraws(&draws)
     {
     }
     void Render(float fAlpha, Engine::Graphics::CDrawContext&) override
@@ -151,15 +151,22 @@ TEST_F(LocationRender, LayersNamedPickupOrWithAnAtSignAreLeftOutAndThePuzzleTake
     // Without a puzzle the slot is an object like the others; "noclip" itself never shows.
     EXPECT_EQ(Lefts(), (std::vector<float>{0, 20, 40, 80, 140, 160}));
 
-    Location().SetActiveLogicObject(new CDrawnRenderPuzzle(&m_part, m_draws));
+    // A puzzle the location keeps once it is done.
+    LogicSDK::CLogicBlock* pKeptBlock =
+        TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "kept");
+    TestSupport::SetBool(pKeptBlock->m_properties, "DontDestroyWhenDoneUntilExitFromLocation", true);
+    auto* pPuzzle = new CDrawnRenderPuzzle(&m_part, m_draws, pKeptBlock);
+    Location().SetActiveLogicObject(pPuzzle);
     Drawing();
     Location().Render(0.5f, 1.0f, false, false, false, true, false);
     EXPECT_EQ(Lefts(), (std::vector<float>{0, 80, 140, 160}));
     EXPECT_EQ(m_draws, (std::vector<std::string>{"puzzle 0.50"}));
 
     // A finished puzzle kept in the location takes the slot the same way.
-    Location().m_pClosingLogicObject = Location().m_pActiveLogicObject;
-    Location().SetActiveLogicObject(nullptr);
+    pPuzzle->MarkCompleted();
+    Location().CompleteLogicObject(0.0, 0.0);
+    ASSERT_FALSE(Location().GetActiveLogicObject());
+    ASSERT_EQ(Location().GetKeptLogicObject().Get(), pPuzzle);
     Drawing();
     Location().Render(1.0f, 1.0f, false, false, false, true, false);
     EXPECT_EQ(Lefts(), (std::vector<float>{0, 80, 140, 160}));

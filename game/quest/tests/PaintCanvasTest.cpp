@@ -468,16 +468,16 @@ TEST_F(PaintObjectTest, PaintEventsReachOnlyAnOpenBoardAndOnlyFromItsTarget)
     CQuestCircleObjectEvent circle(&paint, true);
     EXPECT_FALSE(board.OnObjectEvent(erasing.AsValue()));
     EXPECT_FALSE(board.OnObjectEvent(circle.AsValue()));
-    EXPECT_FALSE(board.m_bCompleted);
+    EXPECT_FALSE(board.IsCompleted());
     // An object outside the current location sends nothing.
     m_part.GetChapter().SetCurrentLocation(nullptr);
     m_pLocation->SetActiveLogicObject(&board);
     paint.UpdateStep(0.0, 0.05, false);
-    EXPECT_FALSE(board.m_bCompleted);
+    EXPECT_FALSE(board.IsCompleted());
     m_part.GetChapter().SetCurrentLocation(m_pLocation);
     // The target's next played step completes it.
     paint.UpdateStep(0.0, 0.05, true);
-    EXPECT_TRUE(board.m_bCompleted);
+    EXPECT_TRUE(board.IsCompleted());
     EXPECT_FALSE(board.OnObjectEvent(CQuestPaintObjectEvent(&paint).AsValue()));
 }
 
@@ -492,7 +492,8 @@ TEST_F(PaintObjectTest, TheBoardHintPointsAtTheTargetWhileTheToolIsInTheInventor
     RestoreObjectFlag1(false);
     EXPECT_FALSE(board.AddHints(7, list, true));
     m_part.GetInventory()->AddItem(m_pTool, false, true);
-    board.m_bCompleted = true;
+    ASSERT_TRUE(board.OnObjectEvent(CQuestPaintObjectEvent(&paint).AsValue()));
+    ASSERT_TRUE(board.IsCompleted());
     EXPECT_TRUE(board.AddHints(7, list, true));
     ASSERT_EQ(list.GetEntries().size(), 1u);
     EXPECT_EQ(list.GetEntries()[0].m_nKind, CQuestHintEntry::kKindTarget);
@@ -531,7 +532,7 @@ TEST_F(PaintObjectTest, TheErasingObjectCompletesOnceAndLetsItsTexturesGo)
     erase.UpdateStep(0.0, 1.0, true);
     EXPECT_FALSE(erase.IsEnabled());
     EXPECT_FALSE(erase.m_pCanvas->GetTexture());
-    EXPECT_FALSE(board.m_bCompleted);
+    EXPECT_FALSE(board.IsCompleted());
 }
 
 TEST_F(PaintObjectTest, BehindAMiniGameTheWidgetsStepWithNoLocationPlayed)
@@ -564,10 +565,10 @@ TEST_F(PaintObjectTest, TheErasingBoardFinishesOnlyOnItsOwnObjectsWipedCanvas)
     EXPECT_EQ(board.m_pBoardObject, &erase);
     EXPECT_FALSE(board.OnObjectEvent(CQuestErasingObjectEvent(m_pOther).AsValue()));
     EXPECT_FALSE(board.OnObjectEvent(CQuestPaintObjectEvent(&erase).AsValue()));
-    EXPECT_FALSE(board.m_bCompleted);
+    EXPECT_FALSE(board.IsCompleted());
     EXPECT_TRUE(erase.IsEnabled());
     EXPECT_TRUE(board.OnObjectEvent(CQuestErasingObjectEvent(&erase).AsValue()));
-    EXPECT_TRUE(board.m_bCompleted);
+    EXPECT_TRUE(board.IsCompleted());
     EXPECT_FALSE(erase.IsEnabled());
 }
 
@@ -595,7 +596,8 @@ TEST_F(PaintObjectTest, TheErasingBoardPointsAtItselfWhileTheToolIsHeldEvenWithA
     m_part.GetInventory()->RemoveItem(m_pTool);
     EXPECT_TRUE(board.AddHints(3, list, true));
     EXPECT_EQ(list.GetEntries().back().m_nKind, CQuestHintEntry::kKindText);
-    board.m_bCompleted = true;
+    ASSERT_TRUE(board.OnObjectEvent(CQuestErasingObjectEvent(&erase).AsValue()));
+    ASSERT_TRUE(board.IsCompleted());
     EXPECT_FALSE(board.AddHints(3, list, true));
 }
 
@@ -786,7 +788,7 @@ TEST_F(TelescopeTest, ADragTurnsTheGrabbedRingAndPlacingEveryRotatorFinishesAfte
     Step();
     EXPECT_FALSE(telescope.m_pGrabbed);
     int32_t nSteps = 1;
-    while (!telescope.m_bCompleted && nSteps < 100) {
+    while (!telescope.IsCompleted() && nSteps < 100) {
         Step();
         ++nSteps;
     }
@@ -821,7 +823,11 @@ TEST_F(TelescopeTest, TheSaveIsThePlayTimeAndTheActivatedFlagAndTheHintPointsAtT
     m_part.GetInventory()->RemoveItem(m_pTool);
     EXPECT_TRUE(loaded.AddHints(1, list, true));
     EXPECT_EQ(list.GetEntries().back().m_nKind, CQuestHintEntry::kKindPage);
-    loaded.m_bCompleted = true;
+    // The skip button finishes the open telescope (without achievements it asks nothing first).
+    m_app.m_bAchievements = false;
+    m_pLocation->SetActiveLogicObject(&loaded);
+    m_part.GetConnectors().SkipLogicObject(m_fNow, 0.0);
+    ASSERT_TRUE(loaded.IsCompleted());
     EXPECT_FALSE(loaded.AddHints(1, list, true));
 }
 

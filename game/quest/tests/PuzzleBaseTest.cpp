@@ -69,10 +69,10 @@ TEST_F(PuzzleBase, PlayTimeRunsUntilDoneAndTheSaveIsThatOneDouble)
     CQuestBaseTestPuzzle& puzzle = Puzzle();
     EXPECT_FALSE(Step(0.25));
     EXPECT_FALSE(Step(0.5));
-    EXPECT_DOUBLE_EQ(puzzle.m_fPlayTime, 0.75);
-    puzzle.m_bCompleted = true;
+    EXPECT_DOUBLE_EQ(puzzle.GetPlayTime(), 0.75);
+    puzzle.MarkCompleted();
     Step(1.0);
-    EXPECT_DOUBLE_EQ(puzzle.m_fPlayTime, 0.75);
+    EXPECT_DOUBLE_EQ(puzzle.GetPlayTime(), 0.75);
 
     const std::vector<uint8_t> bytes = PuzzleTest::Save(puzzle);
     ASSERT_EQ(bytes.size(), 8u);
@@ -82,9 +82,9 @@ TEST_F(PuzzleBase, PlayTimeRunsUntilDoneAndTheSaveIsThatOneDouble)
 
     CQuestBaseTestPuzzle restored(&m_part, nullptr);
     PuzzleTest::Load(restored, bytes);
-    EXPECT_DOUBLE_EQ(restored.m_fPlayTime, 0.75);
+    EXPECT_DOUBLE_EQ(restored.GetPlayTime(), 0.75);
     restored.Update(0.0, 0.25);
-    EXPECT_DOUBLE_EQ(restored.m_fPlayTime, 1.0);
+    EXPECT_DOUBLE_EQ(restored.GetPlayTime(), 1.0);
 
     const std::string error =
         TestSupport::ErrorOf([&] { PuzzleTest::Load(restored, {bytes.begin(), bytes.begin() + 5}); });
@@ -94,7 +94,7 @@ TEST_F(PuzzleBase, PlayTimeRunsUntilDoneAndTheSaveIsThatOneDouble)
     std::vector<uint8_t> other(8);
     std::memcpy(other.data(), &fOther, 8);
     EXPECT_FALSE(TestSupport::ErrorOf([&] { PuzzleTest::Load(restored, {other.begin(), other.begin() + 5}); }).empty());
-    EXPECT_DOUBLE_EQ(restored.m_fPlayTime, 1.0);
+    EXPECT_DOUBLE_EQ(restored.GetPlayTime(), 1.0);
 }
 
 TEST_F(PuzzleBase, TheBlocksSwitchesAreReadWhenPresentAndFalseOtherwise)
@@ -109,8 +109,8 @@ TEST_F(PuzzleBase, TheBlocksSwitchesAreReadWhenPresentAndFalseOtherwise)
         if (c.bDoneOnExit)
             TestSupport::SetBool(Properties(), "SetDoneControllerWhenReadyDoneOnExitFromLocation", true);
         CQuestBaseTestPuzzle& puzzle = Puzzle();
-        EXPECT_EQ(puzzle.m_bDontDestroyWhenDone, c.bKeep);
-        EXPECT_EQ(puzzle.m_bDoneOnExit, c.bDoneOnExit);
+        EXPECT_EQ(puzzle.IsKeptWhenDone(), c.bKeep);
+        EXPECT_EQ(puzzle.IsDoneOnExit(), c.bDoneOnExit);
     }
 }
 
@@ -123,20 +123,17 @@ TEST_F(PuzzleBase, ButtonQueriesAreFalseWhileInputIsBlockedEvenUnderTouchAndTouc
     EXPECT_EQ(puzzle.GetPointer(), (Engine::Geometry::CVector2{60.0f, 120.0f}));
 
     // The touch click's own position and button replace the mouse's.
-    puzzle.m_bInputOverride = true;
-    puzzle.m_bOverrideButton = false;
-    puzzle.m_fOverrideX = 7.0f;
-    puzzle.m_fOverrideY = 9.0f;
+    puzzle.FeedPointer(true, false, 7.0f, 9.0f);
     EXPECT_FALSE(puzzle.IsButtonDown());
     EXPECT_EQ(puzzle.GetPointer(), (Engine::Geometry::CVector2{7.0f, 9.0f}));
 
-    puzzle.m_bOverrideButton = true;
+    puzzle.FeedPointer(true, true, 7.0f, 9.0f);
     Mouse(100, 200, false, true);
     EXPECT_TRUE(puzzle.IsButtonDown());
     // A completed location's countdown takes the puzzle's input, the override's too.
     m_part.GetNavigation().OnLocationComplete(nullptr);
     for (const bool bOverride : {false, true}) {
-        puzzle.m_bInputOverride = bOverride;
+        puzzle.FeedPointer(bOverride, true, 7.0f, 9.0f);
         EXPECT_FALSE(puzzle.IsButtonDown()) << bOverride;
         EXPECT_FALSE(puzzle.WasButtonPressed()) << bOverride;
         EXPECT_FALSE(puzzle.WasButtonReleased()) << bOverride;
@@ -167,11 +164,11 @@ TEST_F(PuzzleBase, ThroughTheGamePartsSkipTheBasesAnswersSkipTheWholePuzzle)
     m_part.GetProgress().RestorePlayTime(30.0);
 
     CQuestBaseTestPuzzle& puzzle = Puzzle();
-    puzzle.m_fPlayTime = 4.0;
+    Step(4.0);
     location.SetActiveLogicObject(&puzzle);
     m_part.GetLogicHost().SkipLogicObject(1.0, 0.5);
-    EXPECT_TRUE(puzzle.m_bCompleted);
-    EXPECT_TRUE(puzzle.m_bSkipped);
+    EXPECT_TRUE(puzzle.IsCompleted());
+    EXPECT_TRUE(puzzle.WasSkipped());
     EXPECT_TRUE(puzzle.m_steps.empty());
     EXPECT_TRUE(log.HasLine(
         "SURVEY: CHAPTER1_SKIP_PRESSED_IN_GAME_LOCATION_<hall>_LOGIC_OBJECT_CONTROLLER_SKIPPED_<puzzle> = 30.000000"));
@@ -182,7 +179,7 @@ TEST_F(PuzzleBase, ThroughTheGamePartsSkipTheBasesAnswersSkipTheWholePuzzle)
         &m_part, Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(m_pController->GetBlock()->GetMaster())));
     location.SetActiveLogicObject(pStepper.Get());
     m_part.GetLogicHost().SkipLogicObject(1.0, 0.5);
-    EXPECT_FALSE(pStepper->m_bCompleted);
+    EXPECT_FALSE(pStepper->IsCompleted());
     EXPECT_EQ(pStepper->m_steps, (std::vector<double>{1.5}));
     EXPECT_TRUE(log.HasLine(
         "SURVEY: CHAPTER1_SKIP_PRESSED_IN_GAME_LOCATION_<hall>_LOGIC_OBJECT_CONTROLLER_STEP_<puzzle> = 30.000000"));

@@ -286,9 +286,9 @@ TEST_F(QuestChapter, EveryWidgetsSaveReadsBackAtItsLimits)
     auto* pLever = dynamic_cast<CQuestLeverObject*>(Object("lever"));
     auto* pSlider = dynamic_cast<CQuestSliderObject*>(Object("slider"));
     ASSERT_TRUE(pMirror != nullptr && pDial != nullptr && pLever != nullptr && pSlider != nullptr);
-    ASSERT_EQ(pMirror->m_nIndex, 2);
-    ASSERT_EQ(pDial->m_rings.at(0).m_nHour, 11);
-    ASSERT_EQ(pLever->m_nPosition, 3);
+    ASSERT_EQ(pMirror->GetIndex(), 2);
+    ASSERT_EQ(pDial->GetRings().at(0).m_nHour, 11);
+    ASSERT_EQ(pLever->GetPosition(), 3);
     const std::vector<uint8_t> bytes = Save(part);
 
     CPartGame& loaded = Make();
@@ -299,9 +299,9 @@ TEST_F(QuestChapter, EveryWidgetsSaveReadsBackAtItsLimits)
                   loaded.SerializeState(archive, 0x10009);
               }),
               "");
-    EXPECT_EQ(dynamic_cast<CQuestMirrorObject*>(Object("mirror"))->m_nIndex, 2);
-    EXPECT_EQ(dynamic_cast<CQuestCircleObject*>(Object("dial"))->m_rings.at(0).m_nHour, 11);
-    EXPECT_EQ(dynamic_cast<CQuestLeverObject*>(Object("lever"))->m_nPosition, 3);
+    EXPECT_EQ(dynamic_cast<CQuestMirrorObject*>(Object("mirror"))->GetIndex(), 2);
+    EXPECT_EQ(dynamic_cast<CQuestCircleObject*>(Object("dial"))->GetRings().at(0).m_nHour, 11);
+    EXPECT_EQ(dynamic_cast<CQuestLeverObject*>(Object("lever"))->GetPosition(), 3);
     EXPECT_EQ(dynamic_cast<CQuestSliderObject*>(Object("slider"))->m_nStop, pSlider->m_nStop);
 }
 
@@ -474,7 +474,7 @@ TEST_F(QuestChapter, ThePeriodicSparkleShowsAsTheLocationsActivePlaceAndStaysThe
     // "game_hint_glim_period" 10 and its spread 4: it fires within 14 s.
     ASSERT_TRUE(StepUntil([&] { return !pLocation->m_activePlaces.empty(); }, 750));
     ASSERT_EQ(pLocation->m_activePlaces.size(), 1u);
-    const CQuestObject* pShown = pLocation->m_pSparkleObject;
+    const CQuestObject* pShown = pLocation->GetSparkleObject();
     ASSERT_NE(pShown, nullptr);
     const Engine::CGlimEmitterInstance& sparkle = *pLocation->m_activePlaces[0];
     EXPECT_GE(sparkle.m_fX, pShown->m_bounds.left);

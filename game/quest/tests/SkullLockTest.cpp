@@ -211,9 +211,9 @@ TEST_F(SkullLockTest, OnceSolvedTheDelayRunsOnlyWhileNoSkullTurns)
     Wait(0.5);
     EXPECT_FALSE(lock.m_slots[3]->m_bTurning);
     EXPECT_LT(lock.m_fFinishDelay, 1.0f);
-    EXPECT_FALSE(lock.m_bCompleted);
+    EXPECT_FALSE(lock.IsCompleted());
     Wait(1.0);
-    EXPECT_TRUE(lock.m_bCompleted);
+    EXPECT_TRUE(lock.IsCompleted());
 }
 
 TEST_F(SkullLockTest, ASkullWithoutTwoControlPointsLightsNoEyes)
@@ -302,7 +302,7 @@ TEST_F(SkullLockTest, TheSaveHoldsEverySlotAndTheDelayAfterEach)
     for (int i = 0; i < 4; ++i)
         load.U8(i == 3 ? 1 : 0).F32(0.0f).F32(0.0f).U8(0).F32(0.1f * static_cast<float>(i + 1));
     Load(lock, load.Data());
-    EXPECT_DOUBLE_EQ(lock.m_fPlayTime, 1.5);
+    EXPECT_DOUBLE_EQ(lock.GetPlayTime(), 1.5);
     EXPECT_TRUE(lock.m_slots[3]->m_bPlaced);
     EXPECT_EQ(lock.m_slots[3]->m_fAlpha, 1.0f);
     EXPECT_FALSE(lock.m_slots[0]->m_bPlaced);

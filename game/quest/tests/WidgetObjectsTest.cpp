@@ -159,7 +159,7 @@ protected:
             TestSupport::SetObject(BlockProperties(), name.c_str(), {Engine::CString(path.c_str()), "circle", {pExtra}});
         }
         circle.ReadObjectBlock();
-        Settle(circle, circle.m_pTurnTween);
+        Settle(circle, circle.GetTurnTween());
         Events();
         m_pBank->ClearCalls();
         return circle;
@@ -168,18 +168,23 @@ protected:
     // the settle run out.
     void Turn(CQuestCircleObject& circle, float fFrom, float fTo)
     {
+        Release(circle, fFrom, fTo);
+        Settle(circle, circle.GetTurnTween());
+    }
+    // The same turn up to the release, its settle started.
+    void Release(CQuestCircleObject& circle, float fFrom, float fTo)
+    {
         const auto Pointer = [&](float fAngle, bool bDown, bool bBefore) {
             Mouse(150.0f + 40.0f * std::cos(fAngle), 150.0f + 40.0f * std::sin(fAngle), bDown, bBefore);
         };
         Pointer(fFrom, true, false);
         Play(circle);
-        ASSERT_TRUE(circle.m_bDragging);
+        ASSERT_TRUE(circle.IsDragging());
         Pointer(fTo, true, true);
         Play(circle);
         Pointer(fTo, false, true);
         Play(circle);
-        ASSERT_FALSE(circle.m_bDragging);
-        Settle(circle, circle.m_pTurnTween);
+        ASSERT_FALSE(circle.IsDragging());
     }
     float Angle(const char* pObject) const
     {
@@ -208,40 +213,47 @@ TEST_F(CircleTest, TheSettleTakesTheShortWayWithItsSoundAndReportsWhenItEnds)
 {
     auto& circle = MakeCircle();
     circle.StartTurnTween(6.0f, 0.0f, true);
-    ASSERT_TRUE(circle.m_pTurnTween);
-    EXPECT_FLOAT_EQ(circle.m_pTurnTween->m_fFrom, 6.0f);
-    EXPECT_FLOAT_EQ(circle.m_pTurnTween->m_fTo, kTurn);
-    EXPECT_NEAR(circle.m_pTurnTween->m_dDuration, 0.2265, 1e-4);
-    EXPECT_TRUE(circle.m_pTurnTween->m_bRelative);
+    ASSERT_TRUE(circle.GetTurnTween());
+    EXPECT_FLOAT_EQ(circle.GetTurnTween()->m_fFrom, 6.0f);
+    EXPECT_FLOAT_EQ(circle.GetTurnTween()->m_fTo, kTurn);
+    EXPECT_NEAR(circle.GetTurnTween()->m_dDuration, 0.2265, 1e-4);
+    EXPECT_TRUE(circle.GetTurnTween()->m_bRelative);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"fx chapter1:temple_safe"}));
     // Backwards across the seam as well.
     circle.StartTurnTween(0.2f, 6.0f, false);
-    EXPECT_FLOAT_EQ(circle.m_pTurnTween->m_fFrom, 0.2f + kTurn);
-    EXPECT_FLOAT_EQ(circle.m_pTurnTween->m_fTo, 6.0f);
+    EXPECT_FLOAT_EQ(circle.GetTurnTween()->m_fFrom, 0.2f + kTurn);
+    EXPECT_FLOAT_EQ(circle.GetTurnTween()->m_fTo, 6.0f);
 
-    circle.StartTurnTween(6.0f, 0.0f, false);
-    circle.m_bMatched = true;
-    Play(circle, 0.1);
-    Play(circle, 0.1);
+    // A matching release just past 6 radians on a circle of 11 hours, whose hour 0 reaches that far back: its
+    // settle crosses the seam the same way and reports the match once it ends.
+    auto& matching = MakeCircle({0}, 10, 11);
+    Release(matching, HourAngle(10, 11), 6.02f);
+    ASSERT_TRUE(matching.GetTurnTween());
+    ASSERT_NEAR(matching.GetTurnTween()->m_fFrom, 6.02f, 0.01f);
+    ASSERT_FLOAT_EQ(matching.GetTurnTween()->m_fTo, kTurn);
+    ASSERT_TRUE(matching.IsMatched());
+    Events();
+    Play(matching, 0.1);
+    Play(matching, 0.1);
     EXPECT_TRUE(Events().empty());
     EXPECT_GT(Angle("ring3"), 6.0f);
-    Play(circle, 0.1);
+    Play(matching, 0.1);
     EXPECT_EQ(Events(), (std::vector<std::string>{"circle 1"}));
-    EXPECT_FALSE(circle.m_pTurnTween);
-    EXPECT_FALSE(circle.m_bMatched);
+    EXPECT_FALSE(matching.GetTurnTween());
+    EXPECT_FALSE(matching.IsMatched());
     EXPECT_FLOAT_EQ(Angle("disc"), kTurn);
 }
 
 TEST_F(CircleTest, TheStartHourSettlesSilentlyAndTurnsTheExtraObjects)
 {
     auto& circle = MakeCircle({3, 7}, 3);
-    ASSERT_EQ(circle.m_rings.size(), 1u);
-    EXPECT_EQ(circle.m_extraObjects.size(), 2u);
-    EXPECT_FLOAT_EQ(circle.m_centre.x, 150.0f);
-    EXPECT_FLOAT_EQ(circle.m_rings[0].m_fRadius, 50.0f);
-    EXPECT_EQ(circle.m_rings[0].m_nHour, 3);
-    EXPECT_EQ(circle.m_rings[0].m_answers, (std::vector<int32_t>{3, 7}));
-    EXPECT_GT(circle.m_rings[0].m_outline.GetPointCount(), 3);
+    ASSERT_EQ(circle.GetRings().size(), 1u);
+    EXPECT_EQ(circle.GetExtraObjects().size(), 2u);
+    EXPECT_FLOAT_EQ(circle.GetCentre().x, 150.0f);
+    EXPECT_FLOAT_EQ(circle.GetRings()[0].m_fRadius, 50.0f);
+    EXPECT_EQ(circle.GetRings()[0].m_nHour, 3);
+    EXPECT_EQ(circle.GetRings()[0].m_answers, (std::vector<int32_t>{3, 7}));
+    EXPECT_GT(circle.GetRings()[0].m_outline.GetPointCount(), 3);
     for (const char* pObject : {"disc", "ring2", "ring3"})
         EXPECT_FLOAT_EQ(Angle(pObject), HourAngle(3, 12)) << pObject;
     EXPECT_TRUE(Sounds().empty());
@@ -252,34 +264,35 @@ TEST_F(CircleTest, AnswersInOrderSolveTheCircleAndAMissStartsAgain)
     auto& circle = MakeCircle();
     const auto Hour = [](int32_t n) { return HourAngle(n, 12); };
     Turn(circle, Hour(0), Hour(3));
-    EXPECT_EQ(circle.m_rings[0].m_nAnswerIndex, 1);
+    EXPECT_EQ(circle.GetRings()[0].m_nAnswerIndex, 1);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"fx chapter1:temple_safe"}));
     Turn(circle, Hour(3), Hour(5));
-    EXPECT_EQ(circle.m_rings[0].m_nAnswerIndex, 0);
+    EXPECT_EQ(circle.GetRings()[0].m_nAnswerIndex, 0);
     Turn(circle, Hour(5), Hour(3));
     EXPECT_EQ(Events(), (std::vector<std::string>{"circle 1", "circle 0", "circle 1"}));
     EXPECT_EQ(m_part.GetPointer().GetKind(), 6);
 
-    // Let go at the hour it rests on: the answers stay and so does the flag; the settle still reports.
-    circle.m_bMatched = true;
+    // Let go at the hour it rests on: the answers stay and so does the flag, which the last settle cleared; the
+    // settle still reports.
+    ASSERT_FALSE(circle.IsMatched());
     Turn(circle, Hour(3), Hour(3) + 0.1f);
-    EXPECT_EQ(circle.m_rings[0].m_nAnswerIndex, 1);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"circle 1"}));
+    EXPECT_EQ(circle.GetRings()[0].m_nAnswerIndex, 1);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"circle 0"}));
 
     Turn(circle, Hour(3), Hour(7));
     EXPECT_EQ(Events(), (std::vector<std::string>{"circle 1"}));
-    EXPECT_EQ(circle.m_rings[0].m_nAnswerIndex, 2);
+    EXPECT_EQ(circle.GetRings()[0].m_nAnswerIndex, 2);
     EXPECT_FALSE(circle.IsEnabled());
     EXPECT_FLOAT_EQ(Angle("ring2"), Hour(7));
     // Solved: a press grabs nothing.
     Mouse(190, 150, true, false);
     Play(circle);
-    EXPECT_FALSE(circle.m_bDragging);
+    EXPECT_FALSE(circle.IsDragging());
 
     // Enabled again by a connector, the circle is past its last answer: every turn misses and starts again.
     circle.SetEnabled(true);
     Turn(circle, Hour(7), Hour(9));
-    EXPECT_EQ(circle.m_rings[0].m_nAnswerIndex, 0);
+    EXPECT_EQ(circle.GetRings()[0].m_nAnswerIndex, 0);
     EXPECT_EQ(Events(), (std::vector<std::string>{"circle 0"}));
 }
 
@@ -287,15 +300,15 @@ TEST_F(CircleTest, NoAnswersMeansEveryTurnMissesAndAHiddenCircleNeverAdvances)
 {
     auto& empty = MakeCircle({});
     Turn(empty, 0.0f, HourAngle(2, 12));
-    EXPECT_EQ(empty.m_rings[0].m_nHour, 2);
-    EXPECT_EQ(empty.m_rings[0].m_nAnswerIndex, 0);
+    EXPECT_EQ(empty.GetRings()[0].m_nHour, 2);
+    EXPECT_EQ(empty.GetRings()[0].m_nAnswerIndex, 0);
     EXPECT_EQ(Events(), (std::vector<std::string>{"circle 0"}));
 
     auto& hidden = MakeCircle();
     hidden.Hide();
     Turn(hidden, 0.0f, HourAngle(3, 12));
-    EXPECT_EQ(hidden.m_rings[0].m_nHour, 3);
-    EXPECT_EQ(hidden.m_rings[0].m_nAnswerIndex, 0);
+    EXPECT_EQ(hidden.GetRings()[0].m_nHour, 3);
+    EXPECT_EQ(hidden.GetRings()[0].m_nAnswerIndex, 0);
     EXPECT_EQ(Events(), (std::vector<std::string>{"circle 0"}));
 }
 
@@ -304,13 +317,13 @@ TEST_F(CircleTest, OutsideThePlayedLocationTheCircleTakesNoInput)
     auto& circle = MakeCircle();
     Mouse(190, 150, true, false);
     circle.UpdateStep(1.0, 0.05, false);
-    EXPECT_FALSE(circle.m_bDragging);
+    EXPECT_FALSE(circle.IsDragging());
     EXPECT_EQ(m_part.GetPointer().GetKind(), -1);
     // A pointer off the disc grabs nothing either.
     Mouse(300, 300, true, false);
     Play(circle);
-    EXPECT_FALSE(circle.m_bDragging);
-    EXPECT_EQ(circle.m_nGrabbedRing, -1);
+    EXPECT_FALSE(circle.IsDragging());
+    EXPECT_EQ(circle.GetGrabbedRing(), -1);
 }
 
 TEST_F(CircleTest, TheSaveHoldsHourIndexAndFlagAndALoadReportsAPendingMatchOnce)
@@ -323,9 +336,9 @@ TEST_F(CircleTest, TheSaveHoldsHourIndexAndFlagAndALoadReportsAPendingMatchOnce)
     auto& loaded = MakeCircle();
     loaded.StartTurnTween(0.0f, 1.0f, false);
     LoadObject(loaded, BaseSave().U32(3).U32(1).U8(1).Data());
-    EXPECT_FALSE(loaded.m_pTurnTween);
-    EXPECT_EQ(loaded.m_rings[0].m_nHour, 3);
-    EXPECT_EQ(loaded.m_rings[0].m_nAnswerIndex, 1);
+    EXPECT_FALSE(loaded.GetTurnTween());
+    EXPECT_EQ(loaded.GetRings()[0].m_nHour, 3);
+    EXPECT_EQ(loaded.GetRings()[0].m_nAnswerIndex, 1);
     EXPECT_FLOAT_EQ(Angle("disc"), HourAngle(3, 12));
     Events();
     Play(loaded);
@@ -354,7 +367,7 @@ TEST_F(CircleTest, BadSavesAndBlocksAreRefused)
     };
     for (const SCase& c : cases)
         EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(circle, c.bytes); }), c.message);
-    EXPECT_EQ(circle.m_rings[0].m_nHour, 0);
+    EXPECT_EQ(circle.GetRings()[0].m_nHour, 0);
 
     EXPECT_EQ(TestSupport::ErrorOf([&] { MakeCircle({3}, 0, 0); }),
               "CQuestCircleObject::ReadObjectBlock(...) : FAILED : CircleNumHours must be at least 1");
@@ -399,27 +412,27 @@ protected:
     // Presses on the knob where it rests, drags to the height and lets go there.
     void Drag(CQuestLeverObject& lever, float y)
     {
-        const Engine::Geometry::CVector2 rest = lever.m_positions[static_cast<size_t>(lever.m_nPosition)];
+        const Engine::Geometry::CVector2 rest = lever.GetPositions()[static_cast<size_t>(lever.GetPosition())];
         Mouse(rest.x, rest.y, true, false);
         Play(lever);
-        ASSERT_TRUE(lever.m_bDragging);
+        ASSERT_TRUE(lever.IsDragging());
         Mouse(rest.x, y, true, true);
         Play(lever);
         Mouse(rest.x, y, false, true);
         Play(lever);
-        ASSERT_FALSE(lever.m_bDragging);
+        ASSERT_FALSE(lever.IsDragging());
     }
 };
 
 TEST_F(LeverTest, PositionsRunFromPointOneToPointZeroAndTheBoundsGrowByTheKnob)
 {
     auto& lever = MakeLever();
-    ASSERT_EQ(lever.m_positions.size(), 5u);
+    ASSERT_EQ(lever.GetPositions().size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_FLOAT_EQ(lever.m_positions[i].x, 110.0f);
-        EXPECT_FLOAT_EQ(lever.m_positions[i].y, 100.0f + 50.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(lever.GetPositions()[i].x, 110.0f);
+        EXPECT_FLOAT_EQ(lever.GetPositions()[i].y, 100.0f + 50.0f * static_cast<float>(i));
     }
-    EXPECT_EQ(lever.m_nPosition, 2);
+    EXPECT_EQ(lever.GetPosition(), 2);
     EXPECT_FLOAT_EQ(lever.m_bounds.top, 95.0f);
     EXPECT_FLOAT_EQ(lever.m_bounds.bottom, 305.0f);
     EXPECT_FLOAT_EQ(lever.m_bounds.left, 100.0f);
@@ -433,30 +446,30 @@ TEST_F(LeverTest, ReleasesSettleOnTheTrackAndTheSettleReportsItsEnd)
     auto& lever = MakeLever();
     // Above the track: index 0, a settle of no length that still reports once it has ended.
     Drag(lever, 40.0f);
-    EXPECT_EQ(lever.m_nPosition, 0);
-    ASSERT_TRUE(lever.m_pKnobTween);
-    EXPECT_EQ(lever.m_pKnobTween->m_dDuration, 0.0);
+    EXPECT_EQ(lever.GetPosition(), 0);
+    ASSERT_TRUE(lever.GetKnobTween());
+    EXPECT_EQ(lever.GetKnobTween()->m_dDuration, 0.0);
     EXPECT_TRUE(Events().empty());
     Play(lever);
     EXPECT_EQ(Events(), (std::vector<std::string>{"lever 0 1"}));
     // Below it: the last.
     Drag(lever, 400.0f);
-    EXPECT_EQ(lever.m_nPosition, 4);
-    Settle(lever, lever.m_pKnobTween);
+    EXPECT_EQ(lever.GetPosition(), 4);
+    Settle(lever, lever.GetKnobTween());
     EXPECT_EQ(Events(), (std::vector<std::string>{"lever 4 1"}));
     // Halfway between two positions: the lower, 25 units away at 0.01 s a unit.
     Drag(lever, 125.0f);
-    EXPECT_EQ(lever.m_nPosition, 0);
-    ASSERT_TRUE(lever.m_pKnobTween);
-    EXPECT_DOUBLE_EQ(lever.m_pKnobTween->m_dDuration, 0.25);
-    EXPECT_TRUE(lever.m_pKnobTween->m_bRelative);
+    EXPECT_EQ(lever.GetPosition(), 0);
+    ASSERT_TRUE(lever.GetKnobTween());
+    EXPECT_DOUBLE_EQ(lever.GetKnobTween()->m_dDuration, 0.25);
+    EXPECT_TRUE(lever.GetKnobTween()->m_bRelative);
     EXPECT_EQ(m_part.GetPointer().GetKind(), 6);
     // A press while it settles starts no drag.
     Mouse(110, 100, true, false);
     Play(lever);
-    EXPECT_FALSE(lever.m_bDragging);
+    EXPECT_FALSE(lever.IsDragging());
     Mouse(110, 100, false, false);
-    EXPECT_GE(Settle(lever, lever.m_pKnobTween), 4);
+    EXPECT_GE(Settle(lever, lever.GetKnobTween()), 4);
     EXPECT_EQ(Events(), (std::vector<std::string>{"lever 0 1"}));
 }
 
@@ -466,10 +479,10 @@ TEST_F(LeverTest, ShownAgainItReseatsAndEnabledAgainItReports)
     lever.Hide();
     Mouse(0, 260, false, false);
     Play(lever);
-    EXPECT_TRUE(lever.m_bReseatPending);
+    EXPECT_TRUE(lever.IsReseatPending());
     lever.ShowPlaceObject();
     Play(lever);
-    EXPECT_EQ(lever.m_nPosition, 3);
+    EXPECT_EQ(lever.GetPosition(), 3);
     EXPECT_EQ(Events(), (std::vector<std::string>{"lever 3 0"}));
 
     lever.SetEnabled(false);
@@ -489,7 +502,7 @@ TEST_F(LeverTest, ShownAgainItReseatsAndEnabledAgainItReports)
     m_part.GetTransition().AddTween(0.0f, 1.0f, 0.0, 1.0);
     Mouse(110, 250, true, false);
     Play(lever);
-    EXPECT_FALSE(lever.m_bDragging);
+    EXPECT_FALSE(lever.IsDragging());
     EXPECT_TRUE(Events().empty());
     m_part.GetTransition().End();
     Play(lever);
@@ -499,25 +512,23 @@ TEST_F(LeverTest, ShownAgainItReseatsAndEnabledAgainItReports)
 TEST_F(LeverTest, WithoutAStartTheFirstStepSettlesAtThePointersProjection)
 {
     auto& lever = MakeLever(5, -1);
-    EXPECT_EQ(lever.m_nPosition, -1);
+    EXPECT_EQ(lever.GetPosition(), -1);
     Mouse(0, 180, false, false);
     Play(lever);
     EXPECT_EQ(m_part.GetPointer().GetKind(), 6);
-    EXPECT_EQ(lever.m_nPosition, 2);
-    ASSERT_TRUE(lever.m_pKnobTween);
-    EXPECT_FLOAT_EQ(lever.m_pKnobTween->m_fFrom, 180.0f);
-    EXPECT_FLOAT_EQ(lever.m_pKnobTween->m_fTo, 200.0f);
-    Settle(lever, lever.m_pKnobTween);
+    EXPECT_EQ(lever.GetPosition(), 2);
+    ASSERT_TRUE(lever.GetKnobTween());
+    EXPECT_FLOAT_EQ(lever.GetKnobTween()->m_fFrom, 180.0f);
+    EXPECT_FLOAT_EQ(lever.GetKnobTween()->m_fTo, 200.0f);
+    Settle(lever, lever.GetKnobTween());
     EXPECT_EQ(Events(), (std::vector<std::string>{"lever 2 1"}));
 
     // With point 1 below point 0 every release lands on the last position.
-    auto& inverted = MakeLever(5, -1, ETrack::Inverted);
     for (const int y : {50, 200, 310}) {
-        inverted.m_nPosition = -1;
+        auto& inverted = MakeLever(5, -1, ETrack::Inverted);
         Mouse(110, static_cast<float>(y), false, false);
         Play(inverted);
-        EXPECT_EQ(inverted.m_nPosition, 4) << y;
-        inverted.m_pKnobTween = nullptr;
+        EXPECT_EQ(inverted.GetPosition(), 4) << y;
     }
 }
 
@@ -532,7 +543,8 @@ TEST_F(LeverTest, TheKnobDrawsWhereItRestsWithThePlaceObjectsAlpha)
     EXPECT_FLOAT_EQ(quads[0].left, 105.0f);
     EXPECT_FLOAT_EQ(quads[0].top, 195.0f);
     EXPECT_EQ(quads[0].color >> 24, 128u);
-    lever.m_nPosition = -1;
+    // A saved game from before the knob had a position.
+    LoadObject(lever, BaseSave().I32(-1).U8(0).Data());
     graphics.ClearCalls();
     lever.Render(1.0f);
     EXPECT_TRUE(graphics.DrawnQuads().empty());
@@ -541,16 +553,22 @@ TEST_F(LeverTest, TheKnobDrawsWhereItRestsWithThePlaceObjectsAlpha)
 TEST_F(LeverTest, TheSaveHoldsIndexAndLockAndALoadReportsTheIndex)
 {
     auto& lever = MakeLever();
-    lever.m_nPosition = 3;
-    lever.m_bInputLocked = true;
+    Drag(lever, 250.0f);
+    Settle(lever, lever.GetKnobTween());
+    ASSERT_EQ(lever.GetPosition(), 3);
+    EXPECT_EQ(SaveObject(lever), BaseSave().I32(3).U8(0).Data());
+    LoadObject(lever, BaseSave().I32(3).U8(1).Data());
+    EXPECT_TRUE(lever.IsInputLocked());
     EXPECT_EQ(SaveObject(lever), BaseSave().I32(3).U8(1).Data());
-    // Locked: a press on the knob is no drag.
+    // Locked: a press on the knob is no drag; the step reports the loaded index.
+    Events();
     Mouse(110, 250, true, false);
     Play(lever);
-    EXPECT_FALSE(lever.m_bDragging);
+    EXPECT_FALSE(lever.IsDragging());
+    EXPECT_EQ(Events(), (std::vector<std::string>{"lever 3 0"}));
 
     LoadObject(lever, BaseSave().I32(1).U8(0).Data());
-    EXPECT_FALSE(lever.m_bInputLocked);
+    EXPECT_FALSE(lever.IsInputLocked());
     Mouse(0, 0, false, false);
     Play(lever);
     EXPECT_EQ(Events(), (std::vector<std::string>{"lever 1 0"}));
@@ -558,7 +576,7 @@ TEST_F(LeverTest, TheSaveHoldsIndexAndLockAndALoadReportsTheIndex)
     for (const int32_t nBad : {9, 5, -2})
         EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(lever, BaseSave().I32(nBad).U8(0).Data()); }),
                   "CQuestLeverObject::Serialize(...) : FAILED : Bad saved index " + std::to_string(nBad));
-    EXPECT_EQ(lever.m_nPosition, 1);
+    EXPECT_EQ(lever.GetPosition(), 1);
     EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(lever, BaseSave().I32(1).Data()); }),
               "Archive serialization error: Cannot read 1 bytes, 0 readed");
 }
@@ -897,17 +915,17 @@ protected:
 TEST_F(MirrorTest, ClicksCycleTheFramesWithTheSoundAndTheFirstStepHidesThePicturesOnce)
 {
     auto& mirror = MakeMirror(3);
-    EXPECT_EQ(mirror.m_nPictureCount, 3);
+    EXPECT_EQ(mirror.GetPictureCount(), 3);
     EXPECT_EQ(mirror.GetCursorType(), 6);
     Play(mirror);
-    ASSERT_EQ(mirror.m_pictures, m_pictures);
+    ASSERT_EQ(mirror.GetPictures(), m_pictures);
     EXPECT_EQ(Fades(), (std::vector<std::string>{"1 4 0.25", "2 4 0.25", "3 4 0.25"}));
-    EXPECT_TRUE(mirror.m_bPicturesHidden);
+    EXPECT_TRUE(mirror.ArePicturesHidden());
     Play(mirror);
     EXPECT_TRUE(Fades().empty());
     for (const int32_t nExpected : {1, 2, 0}) {
         mirror.OnClick(0.0, 0.05);
-        EXPECT_EQ(mirror.m_nIndex, nExpected);
+        EXPECT_EQ(mirror.GetIndex(), nExpected);
         EXPECT_EQ(Frame(mirror), nExpected);
     }
     EXPECT_EQ(Sounds(), (std::vector<std::string>(3, "fx chapter1:cabinet_mirror")));
@@ -918,19 +936,21 @@ TEST_F(MirrorTest, ClicksCycleTheFramesWithTheSoundAndTheFirstStepHidesThePictur
 TEST_F(MirrorTest, WithoutAFrameListTheIndexStaysAndTheSoundPlays)
 {
     auto& mirror = MakeMirror(0);
-    EXPECT_EQ(mirror.m_nPictureCount, 1);
+    EXPECT_EQ(mirror.GetPictureCount(), 1);
     mirror.OnClick(0.0, 0.05);
     mirror.OnClick(0.0, 0.05);
-    EXPECT_EQ(mirror.m_nIndex, 0);
+    EXPECT_EQ(mirror.GetIndex(), 0);
     EXPECT_EQ(Sounds(), (std::vector<std::string>(2, "fx chapter1:cabinet_mirror")));
 }
 
 TEST_F(MirrorTest, AReportingMirrorFadesItsPicturesAndTellsThePuzzleWhetherItShowsTheAnswer)
 {
     auto& mirror = MakeMirror(3, {3});
-    mirror.m_bReporting = true;
+    // Reporting comes with a saved game: frame 0, the pictures not yet hidden.
+    LoadObject(mirror, BaseSave().I32(0).U8(0).U8(1).Data());
+    ASSERT_TRUE(mirror.IsReporting());
     Play(mirror);
-    EXPECT_EQ(mirror.m_pictures[2], nullptr);
+    EXPECT_EQ(mirror.GetPictures()[2], nullptr);
     EXPECT_EQ(Fades(), (std::vector<std::string>{"1 8 0.25"}));
     // A running fade of the picture gives way to the new one.
     mirror.FadePicture(m_pictures[0], true);
@@ -966,19 +986,19 @@ TEST_F(MirrorTest, TheSaveHoldsIndexAndBothFlagsAndPicturesResolveAgainAfterALoa
     EXPECT_EQ(SaveObject(mirror), BaseSave().I32(2).U8(1).U8(0).Data());
 
     LoadObject(mirror, BaseSave().I32(1).U8(0).U8(1).Data());
-    EXPECT_EQ(mirror.m_nIndex, 1);
-    EXPECT_TRUE(mirror.m_bReporting);
-    EXPECT_FALSE(mirror.m_bPicturesHidden);
-    EXPECT_TRUE(mirror.m_pictures.empty());
+    EXPECT_EQ(mirror.GetIndex(), 1);
+    EXPECT_TRUE(mirror.IsReporting());
+    EXPECT_FALSE(mirror.ArePicturesHidden());
+    EXPECT_TRUE(mirror.GetPictures().empty());
     m_part.GetObjectAnimations().Clear();
     Play(mirror);
-    EXPECT_EQ(mirror.m_pictures, m_pictures);
+    EXPECT_EQ(mirror.GetPictures(), m_pictures);
     EXPECT_EQ(Fades(), (std::vector<std::string>{"2 8 0.25"}));
 
     for (const int32_t nBad : {3, -1})
         EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(mirror, BaseSave().I32(nBad).U8(0).U8(0).Data()); }),
                   "CQuestMirrorObject::Serialize(...) : FAILED : Bad saved index " + std::to_string(nBad));
-    EXPECT_EQ(mirror.m_nIndex, 1);
+    EXPECT_EQ(mirror.GetIndex(), 1);
     EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(mirror, BaseSave().I32(1).U8(0).Data()); }),
               "Archive serialization error: Cannot read 1 bytes, 0 readed");
 }
@@ -1178,8 +1198,8 @@ protected:
 TEST_F(SkipButtonTest, TheChargeRisesByTheModesTimeOnlyWhileActiveAndTheGlowDecays)
 {
     auto& button = MakeSkip();
-    EXPECT_EQ(button.m_text, m_app.GetLocaleManager().FindString("SKIP_MINIGAME"));
-    EXPECT_TRUE(button.m_pFont);
+    EXPECT_EQ(button.GetText(), m_app.GetLocaleManager().FindString("SKIP_MINIGAME"));
+    EXPECT_TRUE(button.GetFont());
     CQuestProfile& profile = m_app.AddActiveProfile();
     struct SCase {
         bool bExpert, bCheats;
@@ -1188,42 +1208,45 @@ TEST_F(SkipButtonTest, TheChargeRisesByTheModesTimeOnlyWhileActiveAndTheGlowDeca
     for (const SCase& c : {SCase{false, false, 60.0f}, SCase{true, false, 120.0f}, SCase{true, true, 1.0f}}) {
         profile.m_bExpertMode = c.bExpert;
         m_app.m_bCheatsActive = c.bCheats;
-        button.m_fCharge = 0.0f;
+        LoadObject(button, BaseSave().F32(0.0f).Data());
         button.UpdateStep(0.0, 0.02, true);
-        EXPECT_FLOAT_EQ(button.m_fCharge, 0.02f / c.fSeconds) << c.fSeconds;
+        EXPECT_FLOAT_EQ(button.GetCharge(), 0.02f / c.fSeconds) << c.fSeconds;
     }
     m_app.m_bCheatsActive = false;
     profile.m_bExpertMode = false;
+    // A quarter second under the pointer lights it halfway.
+    ASSERT_FLOAT_EQ(button.GetHighlight(), 0.0f);
+    button.OnHover(0.0, 0.25);
+    ASSERT_FLOAT_EQ(button.GetHighlight(), 0.5f);
     // Inactive: no charge, while the glow still decays.
     button.SetActive(false);
-    button.m_fHighlight = 0.5f;
     button.UpdateStep(0.0, 0.1, true);
-    EXPECT_FLOAT_EQ(button.m_fCharge, 0.02f);
-    EXPECT_FLOAT_EQ(button.m_fHighlight, 0.4f);
+    EXPECT_FLOAT_EQ(button.GetCharge(), 0.02f);
+    EXPECT_FLOAT_EQ(button.GetHighlight(), 0.4f);
     button.OnHover(0.0, 0.1);
-    EXPECT_FLOAT_EQ(button.m_fHighlight, 0.4f);
+    EXPECT_FLOAT_EQ(button.GetHighlight(), 0.4f);
     button.SetActive(true);
     button.OnHover(0.0, 0.1);
-    EXPECT_FLOAT_EQ(button.m_fHighlight, 0.6f);
+    EXPECT_FLOAT_EQ(button.GetHighlight(), 0.6f);
     m_app.m_bTouchInput = true;
     button.OnHover(0.0, 0.1);
-    EXPECT_FLOAT_EQ(button.m_fHighlight, 0.6f);
+    EXPECT_FLOAT_EQ(button.GetHighlight(), 0.6f);
     m_app.m_bTouchInput = false;
     EXPECT_EQ(SaveObject(button), BaseSave().F32(0.02f).Data());
     LoadObject(button, BaseSave().F32(1.0f).Data());
-    EXPECT_EQ(button.m_fCharge, 1.0f);
+    EXPECT_EQ(button.GetCharge(), 1.0f);
 }
 
 TEST_F(SkipButtonTest, OnlyAFullChargeAppliesTheButtonWithItsSoundAndKeepsTheCharge)
 {
     auto& button = MakeSkip();
-    button.m_fCharge = 0.999f;
+    LoadObject(button, BaseSave().F32(0.999f).Data());
     button.OnClick(0.0, 0.05);
     EXPECT_FALSE(m_pLoaded->GetPending().WasButtonSoundPlayed());
-    button.m_fCharge = 1.0f;
+    LoadObject(button, BaseSave().F32(1.0f).Data());
     button.OnClick(0.0, 0.05);
     EXPECT_TRUE(m_pLoaded->GetPending().WasButtonSoundPlayed());
-    EXPECT_EQ(button.m_fCharge, 1.0f);
+    EXPECT_EQ(button.GetCharge(), 1.0f);
 }
 
 TEST_F(SkipButtonTest, ChargingFillsTheFullPictureFromTheLeftAndChargedItGlows)
@@ -1233,7 +1256,7 @@ TEST_F(SkipButtonTest, ChargingFillsTheFullPictureFromTheLeftAndChargedItGlows)
     EXPECT_EQ(CQuestSkipButtonObject::ChargedWidth(40, 2, 1.0f), 39);
     for (const int32_t nFrames : {4, 2}) {
         auto& button = MakeSkip(nFrames);
-        button.m_fCharge = 0.5f;
+        LoadObject(button, BaseSave().F32(0.5f).Data());
         TestSupport::CGraphics_Null& graphics = DrawingGraphics();
         button.Render(0.8f);
         const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
@@ -1246,8 +1269,9 @@ TEST_F(SkipButtonTest, ChargingFillsTheFullPictureFromTheLeftAndChargedItGlows)
         EXPECT_NEAR(static_cast<float>(quads[1].color >> 24), 0.8f * 255.0f, 1.0f);
     }
     auto& button = MakeSkip();
-    button.m_fCharge = 1.0f;
-    button.m_fHighlight = 0.5f;
+    LoadObject(button, BaseSave().F32(1.0f).Data());
+    button.OnHover(0.0, 0.25);
+    ASSERT_FLOAT_EQ(button.GetHighlight(), 0.5f);
     TestSupport::CGraphics_Null& graphics = DrawingGraphics();
     button.Render(0.8f);
     const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();

@@ -100,9 +100,9 @@ TEST_F(QuestObjectCreation, APuzzleIsMadeFromTheGamePartAndItsBlockBoxedAsItsOwn
         auto* pClock = static_cast<CQuestLogicObjectChapter2Clock*>(result.GetHolder()->GetPointer());
         ASSERT_NE(pClock, nullptr);
         EXPECT_EQ(pClock->GetType(), CQuestLogicObjectChapter2Clock::GetStaticType());
-        EXPECT_EQ(pClock->m_pBlock, m_pBlock);
-        EXPECT_TRUE(pClock->m_bDontDestroyWhenDone);
-        EXPECT_TRUE(pClock->m_bDoneOnExit);
+        EXPECT_EQ(pClock->GetBlock(), m_pBlock);
+        EXPECT_TRUE(pClock->IsKeptWhenDone());
+        EXPECT_TRUE(pClock->IsDoneOnExit());
         EXPECT_EQ(pClock->GetRefCount(), 0);
         pClock->~CQuestLogicObjectChapter2Clock();
         m_allocator.Free(pClock);

@@ -178,14 +178,14 @@ TEST(SampleGameContent, TheFirstChaptersWidgetsAreMadeByTheirClasses) {
         };
         const auto* pMirror = Engine::DynamicCast<CQuestMirrorObject>(Find("mirror"));
         ASSERT_NE(pMirror, nullptr);
-        EXPECT_EQ(pMirror->m_nPictureCount, 3);
+        EXPECT_EQ(pMirror->GetPictureCount(), 3);
         const auto* pSlider = Engine::DynamicCast<CQuestSliderObject>(Find("slider"));
         ASSERT_NE(pSlider, nullptr);
         EXPECT_EQ(pSlider->m_stops.size(), 5u);
         EXPECT_TRUE(pSlider->IsHidden());
         const auto* pSkip = Engine::DynamicCast<CQuestSkipButtonObject>(Find("skip_button"));
         ASSERT_NE(pSkip, nullptr);
-        EXPECT_STREQ(pSkip->m_text.CStr(), "Skip");
+        EXPECT_STREQ(pSkip->GetText().CStr(), "Skip");
     }
     CFileManager::GetInstance().Reset();
 }

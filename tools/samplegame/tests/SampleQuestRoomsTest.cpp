@@ -434,16 +434,16 @@ TEST_F(SampleQuestRoomCalls, AHintWithTheBoardsToolInTheInventoryShowsAMarkerOnT
         << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
     ASSERT_EQ(pStudy->m_hintMarkers.size(), 1u);
     const CQuestHintMarker& marker = *pStudy->m_hintMarkers[0];
-    EXPECT_FLOAT_EQ(marker.m_Position.x, 512.0f);
-    EXPECT_FLOAT_EQ(marker.m_Position.y, 280.0f);
-    EXPECT_TRUE(marker.m_bTransformEnd);
-    EXPECT_EQ(marker.m_pSource, pCloth) << "the tail flies from the hint button for the cloth";
+    EXPECT_FLOAT_EQ(marker.GetPosition().x, 512.0f);
+    EXPECT_FLOAT_EQ(marker.GetPosition().y, 280.0f);
+    EXPECT_TRUE(marker.IsEndTransformed());
+    EXPECT_EQ(marker.GetSource(), pCloth) << "the tail flies from the hint button for the cloth";
     EXPECT_LT(part.GetHints().GetCharge(), 1.0f) << "the hint was spent";
     // The marker shows once its tail has flown.
     bool bShown = false;
     for (int i = 0; i < 300 && !bShown; ++i) {
         Frame();
-        bShown = !pStudy->m_hintMarkers.empty() && pStudy->m_hintMarkers[0]->m_fVisibility > 0.0f;
+        bShown = !pStudy->m_hintMarkers.empty() && pStudy->m_hintMarkers[0]->GetVisibility() > 0.0f;
     }
     EXPECT_TRUE(bShown);
 }

@@ -586,14 +586,14 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
     // The key lies on the floor.
     EXPECT_EQ(press(), (std::pair<const CQuestObject*, intptr_t>{pKey, 0}));
     ASSERT_NE(lastMarker(), nullptr);
-    EXPECT_EQ(lastMarker()->m_pTarget, pKey);
+    EXPECT_EQ(lastMarker()->GetTarget(), pKey);
 
     // Taken, the key is no longer pointed at on the floor: its use on the door is.
     ASSERT_TRUE(PickUpKey(app, road));
     EXPECT_EQ(press(), (std::pair<const CQuestObject*, intptr_t>{pKey, 0}));
     ASSERT_NE(lastMarker(), nullptr);
-    EXPECT_EQ(lastMarker()->m_pTarget, pDoor);
-    EXPECT_EQ(lastMarker()->m_pSource, pKey);
+    EXPECT_EQ(lastMarker()->GetTarget(), pDoor);
+    EXPECT_EQ(lastMarker()->GetSource(), pKey);
 
     // The door open, the safe wakes: its hint points at its roll, and the press is the third.
     ASSERT_TRUE(OpenDoorWithKey(app, road));

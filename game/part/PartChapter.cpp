@@ -45,7 +45,7 @@ CQuestLocationController* CPartChapter::FindLocationByPlace(const PlaceSDK::CPla
     if (pPlace == nullptr)
         return nullptr;
     for (CQuestLocationController* pLocation : m_locations) {
-        if (pLocation->m_pPlace.Get() == pPlace)
+        if (pLocation->GetPlace().Get() == pPlace)
             return pLocation;
     }
     return nullptr;
@@ -56,7 +56,7 @@ CQuestLocationController* CPartChapter::FindLocationByPlaceFileName(const Engine
 {
     if (bLocationsFromXml) {
         for (CQuestLocationController* pLocation : m_locations) {
-            if (pLocation->m_pPlace && pLocation->m_pPlace->GetPath().Equals(name))
+            if (pLocation->GetPlace() && pLocation->GetPlace()->GetPath().Equals(name))
                 return pLocation;
         }
         return nullptr;
@@ -81,7 +81,7 @@ CQuestLocationController* CPartChapter::FindLocationByPlaceFileName(const Engine
 CQuestLocationController* CPartChapter::FindLocationByBlock(const LogicSDK::CLogicBlock* pBlock) const
 {
     for (CQuestLocationController* pLocation : m_locations)
-        if (pLocation->m_pBlock == pBlock)
+        if (pLocation->GetBlock() == pBlock)
             return pLocation;
     return nullptr;
 }

@@ -548,7 +548,8 @@ void CPartLoader::EnlargeTouchHitAreas()
         !m_game.m_pGameApp->IsDeviceSmall())
         return;
     for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
-        PlaceSDK::CPlaceLayerInstance* pLayer = pLocation->m_pPlace ? pLocation->m_pPlace->FindLayer("bg") : nullptr;
+        PlaceSDK::CPlaceLayerInstance* pLayer =
+            pLocation->GetPlace() ? pLocation->GetPlace()->FindLayer("bg") : nullptr;
         if (pLayer == nullptr)
             continue;
         PlaceSDK::CPlaceLayer& layer = *pLayer->GetLayer();

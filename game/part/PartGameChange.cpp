@@ -61,8 +61,9 @@ CPartNavigation::GetResourceFiles(const CQuestLocationController* pLocation) con
     std::vector<const CQuestLocationController*> locations{pLocation};
     locations.insert(locations.end(), pLocation->GetSubLocations().begin(), pLocation->GetSubLocations().end());
     for (const CQuestLocationController* pEach : locations) {
-        auto* pList =
-            pEach->m_pPlace ? dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pEach->m_pPlace->GetSpriteFiles()) : nullptr;
+        auto* pList = pEach->GetPlace()
+                          ? dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pEach->GetPlace()->GetSpriteFiles())
+                          : nullptr;
         if (pList == nullptr)
             continue;
         for (Engine::Graphics::CSprFile* pFile : pGraphics->GetHolderFiles(pList->GetHolder()))
@@ -251,7 +252,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     if (bCutscene) {
         CString name;
         double fDelay = -1.0;
-        CPartConnectors::FindConnectorSoundAndDelay(pTarget->m_pBlock, name, fDelay);
+        CPartConnectors::FindConnectorSoundAndDelay(pTarget->GetBlock(), name, fDelay);
         if (!m_game.m_transition.IsInCutsceneChain()) {
             if (fDelay < 0.0 || name.IsEmpty())
                 throw Engine::CException("Cutscene : PlaySampleFX или Delay не найдены на коннекторах выходящих из "
@@ -287,7 +288,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
         CollectCutsceneChain(pTarget);
         m_game.m_transition.DeferEntry();
     } else {
-        RunLocationEntryActions(pTarget->m_pBlock, options.fNow, options.fStep);
+        RunLocationEntryActions(pTarget->GetBlock(), options.fNow, options.fStep);
     }
     m_game.m_transition.SetInCutsceneChain(bCutscene);
 
@@ -366,7 +367,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
         FitTouchViewAfterChange(pTarget, bZoomEffect, bTweens, bViewRestored);
 
     m_game.m_transition.SetMessageHeld(false);
-    FindBackButton(pTarget->m_pPlace.Get(), pTarget);
+    FindBackButton(pTarget->GetPlace().Get(), pTarget);
     m_game.m_transition.MarkEntered();
     // Automatic play through puzzles stops at a puzzle it cannot play through (a location without one is no stop).
     if (bAutoPlay && m_game.m_pGameApp->IsAutoPlayThroughPuzzles() && pTarget->GetActiveLogicObject()) {
@@ -398,15 +399,15 @@ void CPartNavigation::FitTouchViewAfterChange(CQuestLocationController* pTarget,
             m_game.m_interaction.ResetView(true);
         return;
     }
-    if (!pTarget->m_pPlace)
+    if (!pTarget->GetPlace())
         return;
-    PlaceSDK::CPlaceLayerInstance* pBg = pTarget->m_pPlace->FindLayer("bg");
+    PlaceSDK::CPlaceLayerInstance* pBg = pTarget->GetPlace()->FindLayer("bg");
     PlaceSDK::CPlaceObjectInstance* pRect = pBg != nullptr ? pBg->FindObject("rect") : nullptr;
     if (pRect == nullptr)
         return;
     Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(pRect->GetObject().GetTransform());
     const PlaceSDK::CPlaceCustomProperties* pProperties =
-        pTarget->m_pBlock != nullptr ? &pTarget->m_pBlock->GetMaster()->m_properties : nullptr;
+        pTarget->GetBlock() != nullptr ? &pTarget->GetBlock()->GetMaster()->m_properties : nullptr;
     const auto flag = [&](const char* pName) {
         return pProperties != nullptr && ReadBoolProperty(*pProperties, pName, false);
     };

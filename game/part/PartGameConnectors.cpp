@@ -139,8 +139,8 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
 
     if (m_game.GetEnvironment().IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) &&
         m_game.m_chapter.GetCurrentLocation() != nullptr &&
-        m_game.m_chapter.GetCurrentLocation()->m_pBlock != nullptr &&
-        ReadBoolProperty(m_game.m_chapter.GetCurrentLocation()->m_pBlock->GetMaster()->m_properties, "Cutscene",
+        m_game.m_chapter.GetCurrentLocation()->GetBlock() != nullptr &&
+        ReadBoolProperty(m_game.m_chapter.GetCurrentLocation()->GetBlock()->GetMaster()->m_properties, "Cutscene",
                          false) &&
         fDelay > 1.0)
         fDelay = 1.0;

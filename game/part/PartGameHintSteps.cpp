@@ -30,7 +30,7 @@ Engine::CString HintStepBlockName(const LogicSDK::CLogicBlock* pBlock)
 
 Engine::CString HintStepLocationName(const CQuestLocationController* pLocation)
 {
-    return pLocation != nullptr ? HintStepBlockName(pLocation->m_pBlock) : Engine::CString();
+    return pLocation != nullptr ? HintStepBlockName(pLocation->GetBlock()) : Engine::CString();
 }
 
 constexpr int32_t kHintBackCommand = 1007;
@@ -192,7 +192,7 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
         return;
     CQuestHintList& list = m_game.GetHintList();
     if (!list.Search(pCurrent, true)) {
-        if (pCurrent->m_pBlock == nullptr || !HintStepBlockBool(pCurrent->m_pBlock, "Cutscene"))
+        if (pCurrent->GetBlock() == nullptr || !HintStepBlockBool(pCurrent->GetBlock(), "Cutscene"))
             m_game.GetObjectHost().ShowNothingToDo();
         return;
     }

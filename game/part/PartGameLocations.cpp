@@ -30,9 +30,9 @@ constexpr uint32_t kMoveToLocation = 0x80;
 
 const PlaceSDK::CPlaceCustomProperties* BlockProperties(const CQuestLocationController& location)
 {
-    if (location.m_pBlock == nullptr)
+    if (location.GetBlock() == nullptr)
         return nullptr;
-    return &location.m_pBlock->GetMaster()->m_properties;
+    return &location.GetBlock()->GetMaster()->m_properties;
 }
 
 bool BlockBool(const CQuestLocationController& location, const char* pName)
@@ -105,7 +105,7 @@ void CPartGame::GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const
 void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocation, bool bZoom, float /*fFactor*/,
                                               bool bOvershoot, float fProgress)
 {
-    if (pLocation == nullptr || !pLocation->m_pPlace)
+    if (pLocation == nullptr || !pLocation->GetPlace())
         return;
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
     const int32_t nDevice = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetDeviceProfile() : 0;
@@ -126,7 +126,7 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
     const float fH = static_cast<float>(H);
     const int32_t invH = m_game.m_frame.GetInventoryHeight();
 
-    PlaceSDK::CPlaceFile& place = *pLocation->m_pPlace;
+    PlaceSDK::CPlaceFile& place = *pLocation->GetPlace();
     PlaceSDK::CPlaceLayerInstance* pBg = place.GetLayer("bg");
     const PlaceSDK::CPlaceObject& workspace = pBg->GetObject("workspace")->GetObject();
     const Engine::Geometry::CIntRect size = PlaceSDK::PlaceObjectScaledSize(workspace);
@@ -295,9 +295,9 @@ void CPartNavigation::HandleEmptySpace(bool bClicked, CQuestLocationController* 
                                        const CMatrix23& viewMatrix, double fGameTime, double fGameStep)
 {
     if (pLocation == nullptr || m_game.GetEnvironment().IsAutoPlayActive() || bOverUi || bOverHud ||
-        !pLocation->m_pPlace || !pLocation->ExitsOnEmptyClick())
+        !pLocation->GetPlace() || !pLocation->ExitsOnEmptyClick())
         return;
-    PlaceSDK::CPlaceLayerInstance* pBg = pLocation->m_pPlace->FindLayer("bg");
+    PlaceSDK::CPlaceLayerInstance* pBg = pLocation->GetPlace()->FindLayer("bg");
     PlaceSDK::CPlaceObjectInstance* pRect = pBg != nullptr ? pBg->FindObject("rect") : nullptr;
     PlaceSDK::CPlaceObjectInstance* pCircle = pBg != nullptr ? pBg->FindObject("circle") : nullptr;
     const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
@@ -354,8 +354,8 @@ void CPartNavigation::CollectCutsceneChain(CQuestLocationController* pLocation)
         if (!m_game.m_transition.AddToCutsceneChain(pLocation))
             return;
         CQuestLocationController* pNext = nullptr;
-        if (pLocation->m_pBlock != nullptr) {
-            LogicSDK::CLogicBlock* pBlock = pLocation->m_pBlock->GetMaster();
+        if (pLocation->GetBlock() != nullptr) {
+            LogicSDK::CLogicBlock* pBlock = pLocation->GetBlock()->GetMaster();
             for (int32_t nList = 0; nList < pBlock->GetListCount() && pNext == nullptr; ++nList) {
                 LogicSDK::CLogicConnectorList* pList = pBlock->GetList(nList);
                 const int32_t nCount = LogicSDK::CLogicBlock::GetOutputConnectorCount(pList);
@@ -512,10 +512,10 @@ void CPartGame::FlagPlacesInUse()
         if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pPlace->GetSpriteFiles()))
             m_pGameApp->MarkHolderEntries(pList->GetHolder());
     };
-    mark(m_chapter.GetCurrentLocation()->m_pPlace.Get());
+    mark(m_chapter.GetCurrentLocation()->GetPlace().Get());
     mark(m_chapter.GetCurrentLocation()->GetBackgroundPlace().Get());
     for (CQuestLocationController* pWindow : m_chapter.GetCurrentLocation()->GetWindowLocations())
-        mark(pWindow->m_pPlace.Get());
+        mark(pWindow->GetPlace().Get());
 }
 
 void CPartNavigation::MarkCollectedHoObjects()

@@ -169,7 +169,7 @@ namespace {
 // The block is the location's own or the block of one of its objects.
 bool IsBlockOfLocation(CPartGame& game, const CLogicBlock* pBlock, const CQuestLocationController& location)
 {
-    if (location.m_pBlock != nullptr && pBlock == location.m_pBlock->GetMaster())
+    if (location.GetBlock() != nullptr && pBlock == location.GetBlock()->GetMaster())
         return true;
     const auto* pObject = Engine::DynamicCast<CQuestObject>(game.FindControllerByBlock(pBlock));
     return pObject != nullptr && pObject->GetLocation() == &location;

@@ -343,7 +343,7 @@ CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
 
 void CPartLoader::ReadLocationSettings(CQuestLocationController& location)
 {
-    CLogicBlock* pBlock = location.m_pBlock;
+    CLogicBlock* pBlock = location.GetBlock();
     if (pBlock == nullptr)
         throw Engine::CException("CPartGame::ReadLocationSettings(...) : FAILED : The location has no block");
     const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
@@ -372,8 +372,8 @@ void CPartLoader::ReadLocationSettings(CQuestLocationController& location)
     if (HasLogicProperty(properties, "ZoomInOnCrossFade")) {
         settings.m_bZoomInOnCrossFade = ReadBoolProperty(properties, "ZoomInOnCrossFade", false);
         if (settings.m_bZoomInOnCrossFade) {
-            if (location.m_pPlace != nullptr)
-                location.m_pPlace->GetDocument().MarkGraphicsDirty();
+            if (location.GetPlace() != nullptr)
+                location.GetPlace()->GetDocument().MarkGraphicsDirty();
             if (HasLogicProperty(properties, "ZoomToObject")) {
                 PlaceSDK::CPlaceObject& object =
                     PlaceSDK::GetObjectProperty(holder, placeFiles(), "ZoomToObject")->GetObject();
@@ -506,7 +506,7 @@ void CPartLoader::LinkWindowLocations()
     // A window belongs to the location whose place it opens over (its "BgPlaceFile").
     for (CQuestLocationController* pA : m_game.m_chapter.GetLocations()) {
         for (CQuestLocationController* pB : m_game.m_chapter.GetLocations()) {
-            if (pA == pB || !pB->m_pBackgroundPlace || !pA->m_pPlace || pB->m_pBackgroundPlace != pA->m_pPlace)
+            if (pA == pB || !pB->m_pBackgroundPlace || !pA->GetPlace() || pB->m_pBackgroundPlace != pA->GetPlace())
                 continue;
             pA->AddWindowLocation(pB);
         }
@@ -790,7 +790,8 @@ bool CPartHiddenScenes::IsActionObjectInLocation(const CQuestActionObjectControl
     if ((nType & kMiniGameType) != 0)
         return reachesObjectIn(pBlock, 0);
     if ((nType & 4) != 0)
-        return location.m_pPlace && location.m_pPlace->GetPath().Equals(ReadStringProperty(pBlock->m_properties, "PlaceFile"));
+        return location.GetPlace() &&
+               location.GetPlace()->GetPath().Equals(ReadStringProperty(pBlock->m_properties, "PlaceFile"));
     const int32_t nFile = m_game.m_chapter.IndexOfHOLogicFile(ReadStringProperty(pBlock->m_properties, "LogicFile"));
     if (nFile < 0)
         return false;
@@ -800,9 +801,9 @@ bool CPartHiddenScenes::IsActionObjectInLocation(const CQuestActionObjectControl
         if (pScene == nullptr && pObject != nullptr && pObject->IsClassicHiddenObject())
             pScene = pObject->GetLocation();
     });
-    if (pScene == nullptr || pScene->m_pBlock == nullptr)
+    if (pScene == nullptr || pScene->GetBlock() == nullptr)
         return false;
-    return reachesObjectIn(pScene->m_pBlock->GetMaster(), kObjectsMoveToLocation);
+    return reachesObjectIn(pScene->GetBlock()->GetMaster(), kObjectsMoveToLocation);
 }
 
 void CPartGame::UnlockAchievement(int32_t nId)
@@ -818,9 +819,9 @@ void CPartLoader::BuildChapterControllers()
 {
     CreateBlockControllers(m_game, m_game.m_chapter.GetChapterLogic(), true, false);
     for (const CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
-        if (pLocation->m_pBlock == nullptr)
+        if (pLocation->GetBlock() == nullptr)
             throw Engine::CException("Не задана локация в Logic! %s",
-                                     pLocation->m_pPlace ? pLocation->m_pPlace->GetPath().CStr() : "");
+                                     pLocation->GetPlace() ? pLocation->GetPlace()->GetPath().CStr() : "");
     }
     m_game.m_controllerTable.Sort();
     LinkCounterParts(m_game.m_chapter.GetChapterLogic());

@@ -62,7 +62,7 @@ void CPartNavigation::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocatio
             CLogicBlock* pObjectBlock = SingleOutputTarget(pBlock, 1);
             if (pLocationBlock == nullptr || pObjectBlock == nullptr ||
                 Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pObjectBlock) == nullptr ||
-                pParent->m_pBlock == nullptr || pLocationBlock != pParent->m_pBlock->GetMaster())
+                pParent->GetBlock() == nullptr || pLocationBlock != pParent->GetBlock()->GetMaster())
                 continue;
             auto* pButton = Engine::DynamicCast<CQuestExitButtonObject>(m_game.FindControllerByBlock(pObjectBlock));
             if (pButton != nullptr && pButton->m_pPlaceObject != nullptr &&
@@ -141,10 +141,8 @@ void CPartGame::FlushQueuedActions(double fNow, double fStep)
 void CPartNavigation::FinishAllLocationScenes()
 {
     for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
-        if (!pLocation->m_pScenePlayer)
-            continue;
-        pLocation->m_pScenePlayer->FinishRunningScenes();
-        pLocation->m_pScenePlayer->RemoveRunningScenes();
+        pLocation->FinishRunningScenes();
+        pLocation->RemoveRunningScenes();
     }
 }
 
@@ -224,9 +222,10 @@ void CPartNavigation::EnterMapMode(double fGameTime, double fGameStep)
 
 void CPartNavigation::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
 {
-    if (m_game.m_chapter.GetCurrentLocation() == nullptr || m_game.m_chapter.GetCurrentLocation()->m_pBlock == nullptr)
+    if (m_game.m_chapter.GetCurrentLocation() == nullptr ||
+        m_game.m_chapter.GetCurrentLocation()->GetBlock() == nullptr)
         return;
-    const LogicSDK::CLogicLayer* pLayer = m_game.m_chapter.GetCurrentLocation()->m_pBlock->GetMasterLayer();
+    const LogicSDK::CLogicLayer* pLayer = m_game.m_chapter.GetCurrentLocation()->GetBlock()->GetMasterLayer();
     if (pLayer == nullptr)
         return;
     std::vector<CQuestLocationController*> targets;
@@ -309,7 +308,7 @@ void CPartNavigation::FinishLocationChange(bool bTransition, double fGameTime, d
         }
         if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_transition.TakeDeferredEntry()) {
             // The transition is over: nothing is left for them to wait for.
-            RunLocationEntryActions(m_game.m_chapter.GetCurrentLocation()->m_pBlock, fGameTime, fGameStep, -1);
+            RunLocationEntryActions(m_game.m_chapter.GetCurrentLocation()->GetBlock(), fGameTime, fGameStep, -1);
         }
         if (bPreviousOpaque)
             PrepareLocationObjects(m_game.m_chapter.GetCurrentLocation());

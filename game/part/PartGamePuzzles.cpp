@@ -222,7 +222,8 @@ void CPartConnectors::SkipLogicObject(double fTime1, double fTime2)
     if (!pPuzzle)
         return;
     Engine::CLogger& log = Engine::CLogger::GetInstance();
-    const char* pLocationName = pLocation->m_pBlock != nullptr ? pLocation->m_pBlock->GetMaster()->m_sName.CStr() : "";
+    const char* pLocationName =
+        pLocation->GetBlock() != nullptr ? pLocation->GetBlock()->GetMaster()->m_sName.CStr() : "";
     const Engine::CString name = pPuzzle->GetName();
     const int32_t nOrdinal = m_game.GetChapterOrdinal();
     if (pPuzzle->IsSkippable() || pPuzzle->IsSkippableByButton()) {

@@ -258,11 +258,11 @@ void CPartRenderer::Render()
     CQuestLocationController* pCurrent = m_game.m_chapter.GetCurrentLocation();
     const bool bSimpleFade = pCurrent != nullptr && pCurrent->IsSimpleCrossFade();
     const bool bClosingWindow = pSource != nullptr && pCurrent != nullptr && !bSimpleFade &&
-                                pSource->GetBackgroundPlace().Get() == pCurrent->m_pPlace.Get() &&
-                                pCurrent->m_pPlace;
+                                pSource->GetBackgroundPlace().Get() == pCurrent->GetPlace().Get() &&
+                                pCurrent->GetPlace();
     const bool bOpeningWindow = pSource != nullptr && pCurrent != nullptr && !bSimpleFade &&
-                                pCurrent->GetBackgroundPlace().Get() == pSource->m_pPlace.Get() &&
-                                pSource->m_pPlace;
+                                pCurrent->GetBackgroundPlace().Get() == pSource->GetPlace().Get() &&
+                                pSource->GetPlace();
     const bool bSmall = m_game.m_pGameApp->IsDeviceSmall();
     float v = 0.0f;
     bool bPanelZoom = false;
@@ -383,8 +383,8 @@ void CPartRenderer::Render()
         }
 
         // 13. The workspace bars (debug).
-        if (m_game.m_debugAids.AreWorkspaceBarsShown() && pCurrent != nullptr && pCurrent->m_pPlace)
-            DrawWorkspaceBars(*pCurrent->m_pPlace);
+        if (m_game.m_debugAids.AreWorkspaceBarsShown() && pCurrent != nullptr && pCurrent->GetPlace())
+            DrawWorkspaceBars(*pCurrent->GetPlace());
 
         // 14. The combine panel (or the button it slides out of) lies under the HUD bar.
         m_game.m_dialogSteps.ActivateCombineWindow(bHudShown);

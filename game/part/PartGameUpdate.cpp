@@ -136,7 +136,7 @@ void CPartInteraction::CheckAutoSave()
     if (m_game.m_navigation.IsAnythingPending(false) || m_game.IsLive(m_game.m_dialogs.GetCharacter().Get()))
         return;
     const auto allows = [](const CQuestLocationController* pLocation) {
-        return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->m_bLocationFlag;
+        return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->HasLocationFlag();
     };
     if (allows(m_game.m_chapter.GetCurrentLocation()) && allows(m_game.m_transition.GetPrevious()))
         SaveProgress();

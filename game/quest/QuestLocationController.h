@@ -321,13 +321,10 @@ public:
     virtual void ClearObjectHints(const CQuestObject* pObject);
     // A byte of the location block whose meaning content decides; an autosave between two locations skips while
     // either has it.
-    bool m_bLocationFlag = false;
+    bool HasLocationFlag() const { return m_bLocationFlag; }
+    LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
 
-    LogicSDK::CLogicBlock* m_pBlock = nullptr;
     bool m_bHiddenObjectScene = false;
-    // Null for a location made from its block alone.
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
-    Engine::CString m_name;
     Engine::CString m_hoLogicFile;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pBackgroundPlace;
     std::vector<CQuestLocationController*> m_relatedLocations;
@@ -346,7 +343,6 @@ public:
     bool IsNewlyOpened() const { return m_bNewlyOpened; }
     // The location is complete (its location-complete dialog comes once it is entered).
     bool IsWon() const { return m_bWon; }
-    Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
     // --- Location controller: activation, the step, the open puzzle, the save and the scenes ---
     // Saved with the chapter: open, the saved text, the list's form, complete (m_bWon), newly opened, the HO time and
     // counters, HO won, the HO list's containers, the panel's list opacity, the HO controller's block, the open
@@ -497,6 +493,12 @@ private:
     bool m_bSparkleForced = false;
     // The puzzle that finished, until it has closed.
     Engine::CRefPtr<CQuestLogicObject> m_pClosingLogicObject;
+    bool m_bLocationFlag = false;
+    LogicSDK::CLogicBlock* m_pBlock = nullptr;
+    // Null for a location made from its block alone.
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
+    Engine::CString m_name;
+    Engine::CRefPtr<CScenePlayer> m_pScenePlayer;
     bool m_bWon = false;
     bool m_bNewlyOpened = false;
     bool m_bOpen = false;

@@ -223,13 +223,13 @@ void CQuestObject::ActivateParts(const LogicSDK::CLogicConnector& connector, int
 void CQuestObject::ComputeSortKey()
 {
     m_nOrderKey = -1;
-    if (m_pPlaceObject == nullptr || m_pLocation == nullptr || !m_pLocation->m_pPlace)
+    if (m_pPlaceObject == nullptr || m_pLocation == nullptr || !m_pLocation->GetPlace())
         return;
     const PlaceSDK::CPlaceObject* pRoot = &m_pPlaceObject->GetObject();
     while (pRoot->GetParentGroup() != nullptr)
         pRoot = pRoot->GetParentGroup();
     const PlaceSDK::CPlaceLayer* pLayer = pRoot->GetLayer();
-    const PlaceSDK::CPlaceFile& place = *m_pLocation->m_pPlace;
+    const PlaceSDK::CPlaceFile& place = *m_pLocation->GetPlace();
     for (int32_t nLayer = 0; pLayer != nullptr && nLayer < place.GetLayerCount(); ++nLayer) {
         if (place.GetLayer(nLayer) != pLayer)
             continue;

@@ -60,7 +60,7 @@ void CRecordingQuestObject::Activate(const CLogicActivation& activation)
 
 void CRecordingLocation::Activate(const CLogicActivation& activation)
 {
-    m_pCalls->push_back("Activate location " + NameOf(m_pBlock));
+    m_pCalls->push_back("Activate location " + NameOf(GetBlock()));
     CQuestLocationController::Activate(activation);
 }
 

@@ -237,7 +237,7 @@ protected:
 
     const char* CurrentLocation() const
     {
-        return Part()->GetCurrentLocation() != nullptr ? Part()->GetCurrentLocation()->m_name.CStr() : "";
+        return Part()->GetCurrentLocation() != nullptr ? Part()->GetCurrentLocation()->GetName().CStr() : "";
     }
     void Frames(int32_t nCount) override
     {
@@ -302,7 +302,7 @@ protected:
     void PlayFromTheSafeToTheEnd()
     {
         CPartGame* pPart = Part();
-        PlaceSDK::CPlaceFile& place = *pPart->GetCurrentLocation()->m_pPlace;
+        PlaceSDK::CPlaceFile& place = *pPart->GetCurrentLocation()->GetPlace();
         const Engine::Geometry::CRect roll =
             PlaceSDK::ObjectScreenRect(place.FindObject("roll_1")->GetObject().GetTransform());
         PressAt({(roll.left + roll.right) / 2.0f, (roll.top + roll.bottom) / 2.0f}, 30);
@@ -341,7 +341,7 @@ TEST_F(ChapterRoad, TheChapterPlaysThroughFromTheKeyToTheNextChapter)
         return;
     // The safe: the roll turned to 9 (one step shows 9), then the lever.
     CPartGame* pPart = Part();
-    PlaceSDK::CPlaceFile& place = *pPart->GetCurrentLocation()->m_pPlace;
+    PlaceSDK::CPlaceFile& place = *pPart->GetCurrentLocation()->GetPlace();
     const Engine::Geometry::CRect roll = PlaceSDK::ObjectScreenRect(place.FindObject("roll_1")->GetObject().GetTransform());
     PressAt({(roll.left + roll.right) / 2.0f, (roll.top + roll.bottom) / 2.0f}, 30);
     Frames(200);

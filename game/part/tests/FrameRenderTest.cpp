@@ -55,7 +55,7 @@ public:
     void Render(float fAlpha, float fBackgroundAlpha, bool, bool, bool, bool, bool) override
     {
         char line[64];
-        std::snprintf(line, sizeof line, "%s %.3f/%.3f", m_name.CStr(), fAlpha, fBackgroundAlpha);
+        std::snprintf(line, sizeof line, "%s %.3f/%.3f", GetName().CStr(), fAlpha, fBackgroundAlpha);
         m_pDraws->push_back(line);
     }
 
@@ -273,7 +273,7 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
     // The shared balloon: the classic scene's hint opens it over the pot; a click on the pot closes it.
     CQuestLocationController* pScene = nullptr;
     for (CQuestLocationController* pEach : part.GetChapter().GetLocations())
-        if (pEach->m_name.Equals("ho1"))
+        if (pEach->GetName().Equals("ho1"))
             pScene = pEach;
     ASSERT_NE(pScene, nullptr);
     CPartGame::SLocationChange instant;
@@ -345,8 +345,8 @@ TEST_F(FrameRender, AWindowFittedLikeAMiniGameFadesOutInItsOwnFitAndTheViewComes
     window.SetName("window");
     LogicSDK::CLogicDocument document;
     LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
-    window.m_pBlock = TestSupport::AddBlock(document, pLayer, document.CreateLocationBlock(), "window");
-    TestSupport::SetBool(window.m_pBlock->m_properties, "TransformLikeMiniGame", true);
+    window.SetBlock(TestSupport::AddBlock(document, pLayer, document.CreateLocationBlock(), "window"));
+    TestSupport::SetBool(window.GetBlock()->m_properties, "TransformLikeMiniGame", true);
     CRecordedLocation here(&part, Place("place/chapter1/here.place").File(), draws);
     here.SetName("here");
     part.GetChapter().SetCurrentLocation(&here);

@@ -138,7 +138,7 @@ protected:
             std::make_unique<CFlaggedLocation>(m_pPart.Get(), m_places.back()->File(), bHiddenObjectScene));
         CFlaggedLocation& location = *m_locations.back();
         location.SetName(pName);
-        location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), pName);
+        location.SetBlock(TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), pName));
         m_pPart->GetChapter().AddLocation(&location);
         return location;
     }
@@ -1143,7 +1143,7 @@ TEST_F(LocationFrames, AWindowsHostAndDuringAChangeTheLocationLeftPlayTheirScene
     CFlaggedLocation& host = Location("location0");
     CFlaggedLocation& window = Location("location1");
     CFlaggedLocation& left = Location("ho1");
-    window.SetBackgroundPlace(host.m_pPlace.Get());
+    window.SetBackgroundPlace(host.GetPlace().Get());
     TestSupport::EnterAtOnce(*m_pPart, &window);
     m_pPart->GetTransition().SetPrevious(&left);
     Frame(2);

@@ -235,7 +235,7 @@ protected:
     CQuestObject* Object(const char* pBlockName) const { return TestSupport::FindQuestObject(*Part(), pBlockName); }
     std::string Location() const
     {
-        return Part()->GetCurrentLocation() != nullptr ? Part()->GetCurrentLocation()->m_name.CStr() : "";
+        return Part()->GetCurrentLocation() != nullptr ? Part()->GetCurrentLocation()->GetName().CStr() : "";
     }
     // Frames as the main loop runs them: the desktop routes the input, the application updates and steps.
     void Frames(int32_t nCount)

@@ -59,7 +59,7 @@ public:
     void Render(float fAlpha, float fBackgroundAlpha, bool bSkipBackground, bool bSkipOwn, bool, bool, bool) override
     {
         char line[64];
-        std::snprintf(line, sizeof line, "%s %.3f/%.3f/%d/%d", m_name.CStr(), fAlpha, fBackgroundAlpha,
+        std::snprintf(line, sizeof line, "%s %.3f/%.3f/%d/%d", GetName().CStr(), fAlpha, fBackgroundAlpha,
                       bSkipBackground, bSkipOwn);
         m_pDraws->push_back(line);
     }

@@ -72,16 +72,20 @@ protected:
     }
     ~LocationChange() override { m_pPart->GetChapter().ClearLocationsAndObjects(); }
 
-    CQuestLocationController& Location(const char* pName, bool bHiddenObjectScene = false)
+    // A location over the place given, or over a place of its own with the workspace and the main scene.
+    CQuestLocationController& Location(const char* pName, bool bHiddenObjectScene = false,
+                                       PlaceSDK::CPlaceFile* pPlace = nullptr)
     {
-        m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
-        m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
-        m_places.back()->SubScene("main", 1.0);
-        m_locations.push_back(
-            std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), bHiddenObjectScene));
+        if (pPlace == nullptr) {
+            m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>());
+            m_places.back()->Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
+            m_places.back()->SubScene("main", 1.0);
+            pPlace = m_places.back()->File();
+        }
+        m_locations.push_back(std::make_unique<CQuestLocationController>(m_pPart.Get(), pPlace, bHiddenObjectScene));
         CQuestLocationController& location = *m_locations.back();
         location.SetName(pName);
-        location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), pName);
+        location.SetBlock(TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), pName));
         // Enabled at the start, as the chapter content writes every location block.
         TestSupport::SetInt(Properties(location), "LocationInitFlags", 1);
         m_pPart->GetChapter().AddLocation(&location);
@@ -107,7 +111,7 @@ protected:
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "back");
         LogicSDK::CLogicBlock* pObject =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "button");
-        TestSupport::Connect(m_document, pAction, 0, 0, parent.m_pBlock, 0, 0);
+        TestSupport::Connect(m_document, pAction, 0, 0, parent.GetBlock(), 0, 0);
         TestSupport::Connect(m_document, pAction, 1, 0, pObject, 0, 0);
         auto* pButton = m_pPart->GetControllerTable().Create<CQuestExitButtonObject>(m_pPart.Get());
         pButton->m_pPlaceObject = m_places.back()->File()->FindObject(*m_places.back()->Layer(), "back");
@@ -127,7 +131,7 @@ protected:
     }
     PlaceSDK::CPlaceCustomProperties& Properties(CQuestLocationController& location)
     {
-        return location.m_pBlock->m_properties;
+        return location.GetBlock()->m_properties;
     }
     void Enter(CQuestLocationController& location, const CPartGame::SLocationChange& options = Opt(false))
     {
@@ -256,7 +260,7 @@ protected:
     // The connector out of a cutscene location, as the chapter load read it.
     LogicSDK::CLogicConnector* Out(const char* pLocation) const
     {
-        LogicSDK::CLogicBlock* pBlock = Location(pLocation).m_pBlock->GetMaster();
+        LogicSDK::CLogicBlock* pBlock = Location(pLocation).GetBlock()->GetMaster();
         return LogicSDK::CLogicBlock::GetOutputConnector(pBlock->GetList(1), 0);
     }
     // The connector has fired.
@@ -616,13 +620,13 @@ protected:
     // A location whose place, read through the game part's place files, holds the files at these indices.
     CQuestLocationController& LocationWithFiles(const char* pName, std::initializer_list<int> files)
     {
-        CQuestLocationController& location = Location(pName);
         TestSupport::CPlaceBuilder place;
         place.Layer("bg").Object("workspace").Sprite(1).At(0, 0).Size(1024, 768);
         const std::string path = std::string("place/lm_") + pName + ".place";
         m_dir.Write("data/" + path, Content::Text(place.Bytes()));
-        location.m_pPlace = m_pPart->GetResources().GetPlaceFiles()->LoadPlaceFile(path.c_str(), false);
-        auto& list = dynamic_cast<PlaceSDK::CPlaceSprFileList&>(location.m_pPlace->GetSpriteFiles());
+        CQuestLocationController& location =
+            Location(pName, false, m_pPart->GetResources().GetPlaceFiles()->LoadPlaceFile(path.c_str(), false).Get());
+        auto& list = dynamic_cast<PlaceSDK::CPlaceSprFileList&>(location.GetPlace()->GetSpriteFiles());
         for (const int nFile : files)
             m_graphics.m_files[&list.GetHolder()].push_back(m_files[static_cast<size_t>(nFile)].Get());
         return location;
@@ -659,7 +663,7 @@ TEST_F(LowMemoryChange, ACutsceneChainKeepsItsFilesWantedAndTheyGoWhenTheChainEn
     CQuestLocationController& after = LocationWithFiles("location0", {2});
     TestSupport::SetBool(Properties(scene), "Cutscene", true);
     m_pPart->GetLoader().ReadLocationSettings(scene);
-    LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.m_pBlock, 1, 0, after.m_pBlock, 0, 0);
+    LogicSDK::CLogicConnector* pOut = TestSupport::Connect(m_document, scene.GetBlock(), 1, 0, after.GetBlock(), 0, 0);
     SetSound(pOut, "whoosh");
     TestSupport::SetFloat(pOut->m_properties, "Delay", 1.0f);
     Enter(hall, Opt(true));
@@ -983,7 +987,8 @@ TEST_F(LocationChange, TheMapCommandRunsQueuedWorkToItsEndOutsideTheGameTime)
     CQuestLocationController& location1 = Location("location1");
     LogicSDK::CLogicBlock* pObjectBlock =
         TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "target");
-    LogicSDK::CLogicConnector* pConnector = TestSupport::Connect(m_document, location1.m_pBlock, 1, 0, pObjectBlock, 0, 0);
+    LogicSDK::CLogicConnector* pConnector =
+        TestSupport::Connect(m_document, location1.GetBlock(), 1, 0, pObjectBlock, 0, 0);
     CQuestObject target(m_pPart.Get(), pObjectBlock, nullptr);
     m_pPart->StepUpdate(10.0, 0.5);
     const double fGameTime = m_pPart->GetClocks().GetGameTweens()->GetElapsed();
@@ -1163,7 +1168,7 @@ TEST_F(LocationChange, LeavingAHiddenObjectSceneEndsAtTheLastExitWithALocation)
         LogicSDK::CLogicBlock* pObjectBlock =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "object");
         TestSupport::Connect(m_document, pAction, 0, 0, pObjectBlock, 0, 0);
-        LogicSDK::CLogicConnector* pExit = TestSupport::Connect(m_document, pAction, 1, 0, ho.m_pBlock, 0, 0);
+        LogicSDK::CLogicConnector* pExit = TestSupport::Connect(m_document, pAction, 1, 0, ho.GetBlock(), 0, 0);
         TestSupport::SetFlags(pExit->m_properties, "ConnectorFlags", 0x80);
         objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), pObjectBlock, nullptr));
         objects.back()->SetLocation(pTarget);

@@ -57,7 +57,7 @@ protected:
         CQuestLocationController& location = *m_locations.back();
         if (m_pLayer == nullptr)
             m_pLayer = TestSupport::AddLayer(m_document);
-        location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "location");
+        location.SetBlock(TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "location"));
         // Enabled at the start, as the chapter content writes every location block.
         TestSupport::SetInt(Properties(location), "LocationInitFlags", 1);
         Part().GetChapter().AddLocation(&location);
@@ -65,7 +65,7 @@ protected:
     }
     PlaceSDK::CPlaceCustomProperties& Properties(CQuestLocationController& location)
     {
-        return location.m_pBlock->m_properties;
+        return location.GetBlock()->m_properties;
     }
 
     void TearDown() override
@@ -449,7 +449,8 @@ TEST_F(LocationSpaces, CutsceneChainsFollowMoveConnectorsToCutscenesAndStopWhere
         Part().GetLoader().ReadLocationSettings(*pLocation);
     }
     auto move = [&](CQuestLocationController& from, CQuestLocationController& to, uint32_t nFlags) {
-        LogicSDK::CLogicConnector* pConnector = TestSupport::Connect(m_document, from.m_pBlock, 1, 0, to.m_pBlock, 0, 0);
+        LogicSDK::CLogicConnector* pConnector =
+            TestSupport::Connect(m_document, from.GetBlock(), 1, 0, to.GetBlock(), 0, 0);
         TestSupport::SetFlags(pConnector->m_properties, "ConnectorFlags", nFlags);
     };
     move(a, c, 0x01);  // not a move
@@ -475,7 +476,7 @@ TEST_F(LocationSpaces, LocationsAreRelatedThroughTheirParentOrTheirListsAndFound
     c.m_relatedLocations.push_back(&a);
     EXPECT_TRUE(CPartNavigation::AreLocationsRelated(&a, &c));
     EXPECT_FALSE(CPartNavigation::AreLocationsRelated(&b, &c));
-    EXPECT_EQ(Part().GetChapter().FindLocationByBlock(c.m_pBlock), &c);
+    EXPECT_EQ(Part().GetChapter().FindLocationByBlock(c.GetBlock()), &c);
     EXPECT_EQ(Part().GetChapter().FindLocationByBlock(nullptr), nullptr);
     EXPECT_EQ(Part().GetChapter().GetLocationIndex(&b), 1);
     EXPECT_EQ(Part().GetChapter().GetLocationIndex(nullptr), -1);
@@ -507,7 +508,7 @@ TEST_F(LocationSpaces, AWindowFindsItsExitButtonThroughTheLogicOrNamesItsPlace)
     LogicSDK::CLogicBlock* pAction = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "back");
     LogicSDK::CLogicBlock* pObjectBlock =
         TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "button");
-    TestSupport::Connect(m_document, pAction, 0, 0, parent.m_pBlock, 0, 0);
+    TestSupport::Connect(m_document, pAction, 0, 0, parent.GetBlock(), 0, 0);
     TestSupport::Connect(m_document, pAction, 1, 0, pObjectBlock, 0, 0);
     CQuestExitButtonObject* pButton = Part().GetControllerTable().Create<CQuestExitButtonObject>(&Part());
     pButton->BindObjectBlock(pObjectBlock);

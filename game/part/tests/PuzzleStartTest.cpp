@@ -357,7 +357,7 @@ protected:
     PuzzleSkip()
     {
         CQuestLocationController& location = Location("location1");
-        location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "hall");
+        location.SetBlock(TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "hall"));
         TestSupport::EnterAtOnce(m_part, &location);
         m_pLocation = &location;
         m_pPuzzleBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionObjectBlock(), "clock");

@@ -394,7 +394,7 @@ TEST_F(LocationRun, AMessageDialogOnScreenKeepsThePlayerWhereHeIs)
     ASSERT_NE(pFrom, nullptr);
     CQuestLocationController* pTo = nullptr;
     for (CQuestLocationController* pEach : pPart->GetChapter().GetLocations())
-        if (pTo == nullptr && pEach != pFrom && !pEach->IsHiddenObjectScene() && pEach->m_pBlock != nullptr)
+        if (pTo == nullptr && pEach != pFrom && !pEach->IsHiddenObjectScene() && pEach->GetBlock() != nullptr)
             pTo = pEach;
     ASSERT_NE(pTo, nullptr);
     // Frames of the main loop, 20 ms each.
@@ -407,7 +407,7 @@ TEST_F(LocationRun, AMessageDialogOnScreenKeepsThePlayerWhereHeIs)
     LogicSDK::CLogicBlock* pGo =
         TestSupport::AddBlock(document, document.m_layers[0], document.CreateActionBlock(), "go_on");
     CLogicActivation activation;
-    activation.m_pConnector = TestSupport::Wire(document, pGo, 1, pTo->m_pBlock, 0, 0x80);
+    activation.m_pConnector = TestSupport::Wire(document, pGo, 1, pTo->GetBlock(), 0, 0x80);
 
     pPart->GetLogicHost().ShowPersonMessage("Hello", nullptr, true, false, nullptr);
     steps(60);
@@ -448,7 +448,7 @@ TEST_F(LocationRun, ASecondBlockIsLoggedAsADuplicateAndTaken)
     LogicSDK::CLogicBlock* pBlock = TestSupport::AddBlock(m_document, pOther, m_document.CreateLocationBlock(), "attic");
     m_pLocation->SetBlock(pBlock);
     EXPECT_TRUE(m_log.HasLine("Дублирующаяся локация в схеме: Hall и Attic"));
-    EXPECT_EQ(m_pLocation->m_pBlock, pBlock);
+    EXPECT_EQ(m_pLocation->GetBlock(), pBlock);
 }
 
 // --- The step and the open puzzle ---

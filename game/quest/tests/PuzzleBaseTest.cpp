@@ -159,7 +159,7 @@ TEST_F(PuzzleBase, ThroughTheGamePartsSkipTheBasesAnswersSkipTheWholePuzzle)
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     CQuestLocationController location(&m_part, m_loadedPlaces.back().Get(), false);
-    location.m_pBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "hall");
+    location.SetBlock(TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateLocationBlock(), "hall"));
     m_part.GetChapter().SetCurrentLocation(&location);
     m_part.GetProgress().RestorePlayTime(30.0);
 

@@ -207,7 +207,7 @@ TEST(SampleRoadContent, TheWorkshopsCabinetOpensAsAWindowAndItsLiftRidesThroughA
         CQuestLocationController* pCabinet = road.Part().GetCurrentLocation();
         EXPECT_TRUE(pCabinet->IsWindowLocation());
         EXPECT_EQ(pCabinet->GetParentLocation(), pWorkshop);
-        EXPECT_EQ(pCabinet->GetBackgroundPlace().Get(), pWorkshop->m_pPlace.Get());
+        EXPECT_EQ(pCabinet->GetBackgroundPlace().Get(), pWorkshop->GetPlace().Get());
         ASSERT_NE(road.Part().GetTransition().GetBackButton(), nullptr);
         EXPECT_EQ(road.Part().GetTransition().GetBackButton(), road.Object("back_cabinet"));
         road.Step(100);

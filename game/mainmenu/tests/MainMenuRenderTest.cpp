@@ -71,8 +71,9 @@ TEST_F(MainMenuFrame, TheRoomCoversTheMenuOnceOpenAndTheFadesLevelsMakeTheBlackO
     LoadFrameMenu();
     // The reset question, shown at full alpha, marks the menu's own frame: "DIALOG_BELOW_BLACK_ALPHA" 0.6.
     CMenuDialog& reset = Dialog(M::DLG_RESET_PROFILE);
-    SetControlVisible(reset, true);
-    reset.m_fAlpha = 1.0f;
+    reset.Show(0.0);
+    reset.Update(0.0, 1.0);
+    ASSERT_FLOAT_EQ(reset.GetAlpha(), 1.0f);
     const std::string frame = "fill 153";
     CMenuDialog& room = Dialog(M::DLG_TROPHY_ROOM);
     struct SCase {
@@ -90,17 +91,26 @@ TEST_F(MainMenuFrame, TheRoomCoversTheMenuOnceOpenAndTheFadesLevelsMakeTheBlackO
                            SCase{"quit and credits", false, false, true, true, {frame, "fill 178"}}}) {
         SCOPED_TRACE(c.pName);
         SetControlVisible(room, c.bRoomShown);
-        room.m_bFading = c.bRoomMoving;
-        room.m_bFadingIn = c.bRoomMoving;
+        if (c.bRoomMoving) {
+            // Partway into its fade in.
+            room.Show(0.0);
+            room.Update(0.0, 0.1);
+        }
+        for (int i = 0; i < 100 && !c.bRoomMoving && room.IsFading(); ++i)
+            room.Update(0.0, 0.05);
+        ASSERT_EQ(room.IsFading(), c.bRoomMoving);
         CMainMenuStates::SetQuitFade(*m_pState, c.bQuit, 0.4f);
         CMainMenuStates::SetCreditsFade(*m_pState, c.bCredits, 0.7f);
         CMainMenuStates::SetBlackLevel(*m_pState, 0.0f);
         EXPECT_EQ(Frame(), c.events);
     }
-    room.m_bFading = false;
+    ASSERT_FALSE(room.IsFading());
 
-    // The reset question darkens in proportion to its alpha; the start fade's level stays outside the fades.
-    reset.m_fAlpha = 0.5f;
+    // The reset question darkens in proportion to its alpha, here halfway through its fade out; the start fade's
+    // level stays outside the fades.
+    reset.Close();
+    reset.Update(0.0, 0.5 / 2.25);
+    ASSERT_NEAR(reset.GetAlpha(), 0.5f, 1e-4f);
     CMainMenuStates::SetQuitFade(*m_pState, false, m_pState->GetQuitFadeLevel());
     CMainMenuStates::SetCreditsFade(*m_pState, false, m_pState->GetCreditsFadeLevel());
     CMainMenuStates::SetBlackLevel(*m_pState, 1.0f);

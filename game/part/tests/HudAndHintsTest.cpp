@@ -661,10 +661,10 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     ClickHud(1010);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 7);
     EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
-    EXPECT_FALSE(pTutorial->GetStep()->m_bButtonClicked);
+    EXPECT_FALSE(pTutorial->GetStep()->IsButtonClicked());
     ClickHud(1009);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 0);
-    EXPECT_TRUE(pTutorial->GetStep()->m_bButtonClicked);
+    EXPECT_TRUE(pTutorial->GetStep()->IsButtonClicked());
     part.m_pTestTutorial = nullptr;
 
     // A completed location's countdown blocks the input: the arrow's click goes unanswered while it runs.
@@ -907,11 +907,14 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     EXPECT_EQ(pRoom->m_nRequest, 0);
     CMenuDialog& achievements = *part.GetHud().GetAchievementsDialog();
     EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_VISIBLE);
-    achievements.m_bFading = false;
+    // Its fade in ends.
+    for (int i = 0; i < 100 && achievements.IsFading(); ++i)
+        achievements.Update(4.0, 0.05);
+    ASSERT_FALSE(achievements.IsFading());
     achievements.Answer(2219);
     part.GetHudControls().UpdateTrophyRoom(5.0);
     EXPECT_EQ(achievements.GetResult(), -1);
-    EXPECT_FALSE(achievements.m_bFading);
+    EXPECT_FALSE(achievements.IsFading());
     achievements.Answer(2221);
     part.GetHudControls().UpdateTrophyRoom(5.0);
     EXPECT_TRUE(part.GetHud().GetAchievementViewDialog()->m_nStyle & Engine::Controls::STYLE_VISIBLE);

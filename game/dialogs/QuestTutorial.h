@@ -45,6 +45,41 @@ public:
     // The show place object goes transparent and hidden.
     void HideShowObject();
 
+    // What the step was read with.
+    const Engine::CString& GetTextId() const { return m_sTextId; }
+    int32_t GetButtonToClick() const { return m_nButtonToClick; }
+    bool IsClickToContinue() const { return m_bClickToContinue; }
+    bool WaitsForZoomIn() const { return m_bWaitForZoomIn; }
+    bool WaitsForZoomOut() const { return m_bWaitForZoomOut; }
+    bool WaitsForMove() const { return m_bWaitForMove; }
+    bool CanCloseWindowLocation() const { return m_bCanCloseWindowLocation; }
+    // Seconds still to wait before the step shows (negative once passed).
+    float GetDelayBeforeShow() const { return m_fDelayBeforeShow; }
+
+    // What the player did for the step so far.
+    bool IsObjectMatched() const { return m_bObjectMatched; }
+    bool IsButtonClicked() const { return m_bButtonClicked; }
+    bool IsBlockReached() const { return m_bBlockReached; }
+    bool IsMapLocationClicked() const { return m_bMapLocationClicked; }
+    bool IsContinueClicked() const { return m_bContinueClicked; }
+    // The text has faded in; then (once satisfied) faded out; then the step is over.
+    bool IsShown() const { return m_bShown; }
+    bool IsHidden() const { return m_bHidden; }
+    bool IsCompleted() const { return m_bCompleted; }
+
+protected:
+    // Seconds of a fade of the hint window ("hint_window_fade_duration").
+    virtual double GetFadeDuration() const;
+
+private:
+    // Runs one fade until it has run its course; true once it has (at once without a text).
+    bool RunFade(Engine::CRefPtr<Engine::CTweenFloatBase>& pTween, float fFrom, float fTo);
+
+    // The tutorial reports the player's actions into a step; its part saves and restores the step's progress.
+    friend class CQuestTutorial;
+    friend class CQuestTutorialPart;
+
+    IChapterDialogHost* m_pHost;
     Engine::CString m_sObjectToClick;
     Engine::CString m_sInventoryObject;
     int32_t m_nButtonToClick = -1;
@@ -76,16 +111,6 @@ public:
     bool m_bCompleted = false;
     Engine::CRefPtr<Engine::CTweenFloatBase> m_pFadeIn;
     Engine::CRefPtr<Engine::CTweenFloatBase> m_pFadeOut;
-
-protected:
-    // Seconds of a fade of the hint window ("hint_window_fade_duration").
-    virtual double GetFadeDuration() const;
-
-private:
-    // Runs one fade until it has run its course; true once it has (at once without a text).
-    bool RunFade(Engine::CRefPtr<Engine::CTweenFloatBase>& pTween, float fFrom, float fTo);
-
-    IChapterDialogHost* m_pHost;
 };
 
 class CQuestTutorialPart : public Engine::CReferenced {
@@ -103,6 +128,10 @@ public:
     void Advance();
     // The stored step count must match the steps read from the file.
     void Serialize(CArchive& archive);
+
+private:
+    // The tutorial fills a part with its steps at load.
+    friend class CQuestTutorial;
 
     std::vector<Engine::CRefPtr<CQuestTutorialStep>> m_Steps;
     int32_t m_nId = 0;
@@ -166,10 +195,8 @@ public:
     void Finish() { m_bFinished = true; }
     // The current step; null once finished or past the end.
     CQuestTutorialStep* GetStep() const;
-
-    std::vector<Engine::CRefPtr<CQuestTutorialPart>> m_Parts;
-    int32_t m_nCurrentPart = 0;
-    bool m_bFinished = false;
+    // The index of the current part (the part count once past the last).
+    int32_t GetPartIndex() const { return m_nCurrentPart; }
 
 protected:
     // The step made for the element (tests give steps of their own).
@@ -181,4 +208,7 @@ private:
     void AdvancePart();
 
     IChapterDialogHost* m_pHost;
+    std::vector<Engine::CRefPtr<CQuestTutorialPart>> m_Parts;
+    int32_t m_nCurrentPart = 0;
+    bool m_bFinished = false;
 };

@@ -41,7 +41,7 @@ void CMainMenuState::RunPendingCommand()
     if (!m_bCommandPending)
         return;
     CMenuDialog* pCurrent = m_pHost ? m_pHost->GetCurrentDialog() : nullptr;
-    if (pCurrent != nullptr && pCurrent->m_bFading)
+    if (pCurrent != nullptr && pCurrent->IsFading())
         return;
     if (pCurrent != nullptr)
         SetControlBlocked(*pCurrent, false);

@@ -42,7 +42,7 @@ void CMainMenuState::Render()
     CMenuDialog* pRoom = GetDialog(DLG_TROPHY_ROOM);
     const bool bRoomShown = IsShownDialog(pRoom);
     // The open room covers the screen; only while it opens or closes is the menu seen around it.
-    if (!bRoomShown || pRoom->m_bFading)
+    if (!bRoomShown || pRoom->IsFading())
         DrawFrame();
     // The social report's draw call does nothing on this platform.
     if (bRoomShown)
@@ -105,21 +105,21 @@ void CMainMenuState::DrawFrame()
     ScreenSize(pApp, W, H);
     if (CMenuDialog* pMain = GetDialog(DLG_MAIN)) {
         // While it changes, the main dialog grows from twice its size.
-        if (pMain->m_bFading) {
-            const float v = pMain->GetAppearAlpha(pMain->m_bFadingIn);
+        if (pMain->IsFading()) {
+            const float v = pMain->GetAppearAlpha(pMain->IsFadingIn());
             m_pHost->DrawControl(pMain, true, false,
                                  ScaleAbout(2.0f - v, static_cast<float>(W) / 2.0f, static_cast<float>(H) / 2.0f));
         }
         m_pHost->DrawControl(pMain, false, false, identity);
     }
     const auto drawBar = [&](CMenuDialog* pDialog) {
-        m_pHost->DrawControl(pDialog, pDialog->m_bFading, false, identity);
+        m_pHost->DrawControl(pDialog, pDialog->IsFading(), false, identity);
     };
     if (CMenuDialog* pBack = GetDialog(DLG_BACK))
         drawBar(pBack);
     if (CMenuDialog* pReset = GetDialog(DLG_RESET_PROFILE)) {
         if (pReset->IsShown())
-            pApp->DrawBlackOverlay(pApp->GetGameSettings().GetFloat("DIALOG_BELOW_BLACK_ALPHA") * pReset->m_fAlpha);
+            pApp->DrawBlackOverlay(pApp->GetGameSettings().GetFloat("DIALOG_BELOW_BLACK_ALPHA") * pReset->GetAlpha());
         drawBar(pReset);
     }
 
@@ -135,7 +135,7 @@ void CMainMenuState::DrawTrophyRoom()
     CMenuDialog* pRoom = GetDialog(DLG_TROPHY_ROOM);
     if (pGraphics == nullptr || pRoom == nullptr)
         return;
-    const float fAlpha = std::clamp(pRoom->m_fAlpha, 0.0f, 1.0f);
+    const float fAlpha = std::clamp(pRoom->GetAlpha(), 0.0f, 1.0f);
     pGraphics->SetGlobalAlpha(fAlpha);
     if (m_pTrophyRoom) {
         const CMatrix23 kept = pGraphics->GetTransform();
@@ -144,7 +144,7 @@ void CMainMenuState::DrawTrophyRoom()
         pGraphics->SetTransform(kept);
     }
     const CMatrix23 identity = CMatrix23::Identity();
-    if (pRoom->m_bFading)
+    if (pRoom->IsFading())
         m_pHost->DrawControl(pRoom, true, false, identity);
     m_pHost->DrawControl(pRoom, false, false, identity);
     if (CBaseControl* pCoins = pRoom->FindChild(2007).Get(); pCoins != nullptr && m_pTrophyRoom) {
@@ -156,7 +156,7 @@ void CMainMenuState::DrawTrophyRoom()
         CMenuDialog* pPopup = GetDialog(eDialog);
         if (!IsShownDialog(pPopup))
             continue;
-        pPopup->SetUnderlayLevel(pPopup->m_bFading ? std::clamp(pPopup->m_fAlpha, 0.0f, 1.0f) : 1.0f);
+        pPopup->SetUnderlayLevel(pPopup->IsFading() ? std::clamp(pPopup->GetAlpha(), 0.0f, 1.0f) : 1.0f);
         m_pHost->DrawControl(pPopup, false, true, identity);
     }
     pGraphics->SetGlobalAlpha(1.0f);

@@ -43,7 +43,7 @@ constexpr int32_t kCursorSecretWorld = 4;
 bool UpdateIsShownDialog(const CMenuDialog* pDialog) { return pDialog != nullptr && pDialog->IsShown(); }
 
 // Shown with no opening or closing running.
-bool IsSettled(const CMenuDialog* pDialog) { return UpdateIsShownDialog(pDialog) && !pDialog->m_bFading; }
+bool IsSettled(const CMenuDialog* pDialog) { return UpdateIsShownDialog(pDialog) && !pDialog->IsFading(); }
 
 bool ContainsPoint(const Engine::Geometry::CIntRect& rect, int32_t x, int32_t y)
 {
@@ -149,8 +149,8 @@ void CMainMenuState::Update(double fTime, double fElapsed)
     CMenuDialog* pAchievements = GetDialog(DLG_ACHIEVEMENTS);
     if (UpdateIsShownDialog(pRoom) && !UpdateIsShownDialog(pAchievements) && m_pTrophyRoom) {
         const bool bBusy =
-            UpdateIsShownDialog(GetDialog(DLG_TROPHY_BUY)) || UpdateIsShownDialog(GetDialog(DLG_TROPHY_ERROR)) || pRoom->m_bFading;
-        m_pTrophyRoom->Update(*this, cursor, bBusy, pRoom->m_bFading, fElapsed);
+            UpdateIsShownDialog(GetDialog(DLG_TROPHY_BUY)) || UpdateIsShownDialog(GetDialog(DLG_TROPHY_ERROR)) || pRoom->IsFading();
+        m_pTrophyRoom->Update(*this, cursor, bBusy, pRoom->IsFading(), fElapsed);
         if (!m_pTrophyRoom->GetPendingTrophy().IsEmpty()) {
             if (pRoomPlace != nullptr && HasPlaceSubScene(*pRoomPlace, m_pTrophyRoom->GetPendingTrophy().CStr()))
                 CSceneTimeline::AddEntry(*this, m_pTrophyRoom->GetPendingTrophy().CStr(), *pRoomPlace);
@@ -220,7 +220,7 @@ void CMainMenuState::Update(double fTime, double fElapsed)
 
     CMenuDialog* pGameMode = GetDialog(DLG_GAME_MODE);
     if (pApp->IsTouchInputEnabled() && bPress && pGameMode != nullptr && pCurrent == pGameMode &&
-        !pGameMode->m_bFading) {
+        !pGameMode->IsFading()) {
         // The texts beside the radio buttons choose too.
         const std::pair<int32_t, bool> texts[] = {{1515, false}, {1516, true}};
         for (const auto& [nText, bExpert] : texts) {

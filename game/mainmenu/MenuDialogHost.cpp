@@ -44,8 +44,8 @@ void ApplyAppearEffect(Engine::Graphics::CGraphics& graphics, CMenuControlExt* p
     CMatrix23 matrix = CMatrix23::Identity();
     float fAlpha = 1.0f;
     if (pExt != nullptr) {
-        pExt->ApplyAppearTransform(matrix, nWidth, nHeight, pExt->m_bFadingIn);
-        fAlpha = std::clamp(pExt->GetAppearAlpha(pExt->m_bFadingIn), 0.0f, 1.0f);
+        pExt->ApplyAppearTransform(matrix, nWidth, nHeight, pExt->IsFadingIn());
+        fAlpha = std::clamp(pExt->GetAppearAlpha(pExt->IsFadingIn()), 0.0f, 1.0f);
     }
     graphics.SetGlobalAlpha(fAlpha);
     graphics.SetTransform(pGiven != nullptr ? *pGiven : matrix);
@@ -142,7 +142,7 @@ void CMenuDialogHost::OpenDialog(CMenuDialog* pDialog, bool bFade, double fDelay
     if (bFade) {
         pOpened->Show(fDelay);
     } else {
-        pOpened->m_fAlpha = 1.0f;
+        pOpened->ShowAtOpacity(1.0f);
         pOpened->m_nStyle |= STYLE_VISIBLE;
     }
     pOpened->SetPassClicksDown(false);
@@ -249,7 +249,7 @@ void CMenuDialogHost::DrawControl(CBaseControl* pControl, bool bUseTransform, bo
             if (!pChild || !pChild->IsAlive() || !pChild->IsShownInChain(true))
                 continue;
             CMenuControlExt* pExt = CMenuControlExt::FromControl(pChild.Get());
-            if (pExt == nullptr || !pExt->m_bHasAppearTransform) {
+            if (pExt == nullptr || !pExt->HasAppearTransform()) {
                 DrawNow(*pChild);
                 continue;
             }

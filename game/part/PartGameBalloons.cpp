@@ -153,7 +153,7 @@ void CPartDialogSteps::UpdateOptionsDialog()
         return;
     if (dialog.IsShown()) {
         if (!dialog.IsClosing()) {
-            dialog.m_fFadeSpeed = 1.0f;
+            dialog.SetFadeSpeed(1.0f);
             dialog.Close();
         }
         return;

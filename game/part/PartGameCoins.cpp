@@ -219,7 +219,7 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
     if (!IsDialogShown(pAchievements) && IsDialogShown(pRoom) && m_game.m_hud.GetTrophyRoom()) {
         const bool bSubDialog = IsDialogShown(pBuy) || IsDialogShown(pError);
         m_game.m_hud.GetTrophyRoom()->Update(m_game, m_game.m_spaces.GetTrophyRoomInverse(),
-                                             bSubDialog || pRoom->m_bFading, pRoom->m_bFading, fTime);
+                                             bSubDialog || pRoom->IsFading(), pRoom->IsFading(), fTime);
         if (!m_game.m_hud.GetTrophyRoom()->GetPendingTrophy().IsEmpty()) {
             if (m_game.m_resources.GetTrophyRoomPlace() &&
                 HasPlaceSubScene(*m_game.m_resources.GetTrophyRoomPlace(),
@@ -283,7 +283,7 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
         }
     }
 
-    if (IsDialogShown(pAchievements) && !pAchievements->m_bFading) {
+    if (IsDialogShown(pAchievements) && !pAchievements->IsFading()) {
         int32_t r = pAchievements->GetResult();
         if (!IsDialogShown(pInfo) && m_game.IsMouseButtonPressed(0)) {
             int32_t x = 0;
@@ -315,7 +315,7 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
         }
     }
 
-    if (IsDialogShown(pInfo) && !pInfo->m_bFading && pInfo->GetResult() != -1) {
+    if (IsDialogShown(pInfo) && !pInfo->IsFading() && pInfo->GetResult() != -1) {
         pInfo->ClearResult();
         pInfo->Close();
         if (pAchievements != nullptr)

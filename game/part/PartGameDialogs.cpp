@@ -384,7 +384,7 @@ void CPartDialogSteps::FinishTutorial()
     if (CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr)
         pProfile->m_bGameFlag1 = true;
     if (m_game.m_windows.GetTutorial())
-        m_game.m_windows.GetTutorial()->m_bFinished = true;
+        m_game.m_windows.GetTutorial()->Finish();
 }
 
 // --- Layout ---

@@ -264,7 +264,6 @@ void CPartHudControls::OpenTrophyRoom()
                                                                         : nullptr);
     CMenuDialog& room = *m_game.m_hud.GetTrophyRoomDialog();
     room.Show(0.0);
-    room.m_fAlpha = 0.0f;
     if (CBaseControl* pParent = room.GetParent()) {
         // To the front of the desktop's windows.
         Engine::CRefPtr<CBaseControl> pKeep(&room);

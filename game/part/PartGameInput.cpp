@@ -187,7 +187,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     bool bBalloonReset = false;
     // Under touch input a balloon keeps pointing while its step shows or hides.
     const CQuestTutorialStep* pStep = bTutorial ? pTutorial->GetStep() : nullptr;
-    const bool bKeepBalloon = bTouch && pStep != nullptr && (pStep->m_bShown || pStep->m_bHidden);
+    const bool bKeepBalloon = bTouch && pStep != nullptr && (pStep->IsShown() || pStep->IsHidden());
     if ((in.bAct || m_game.m_dialogs.GetPause()) && !bKeepBalloon) {
         m_game.m_guidance.ClearTutorialBalloonPos();
         bBalloonReset = true;

@@ -192,7 +192,7 @@ void CPartRenderer::DrawTrophyRoom()
     if (pGraphics == nullptr || !m_game.m_hud.GetTrophyRoomDialog())
         return;
     const CMatrix23 entry = pGraphics->GetTransform();
-    const float fRoomAlpha = std::clamp(m_game.m_hud.GetTrophyRoomDialog()->m_fAlpha, 0.0f, 1.0f);
+    const float fRoomAlpha = std::clamp(m_game.m_hud.GetTrophyRoomDialog()->GetAlpha(), 0.0f, 1.0f);
     pGraphics->SetGlobalAlpha(fRoomAlpha);
     // The room is drawn through its own fit onto the screen.
     m_game.ApplyTransform(m_game.m_spaces.GetTrophyRoom());
@@ -211,7 +211,7 @@ void CPartRenderer::DrawTrophyRoom()
                               m_game.m_hud.GetAchievementsDialog().Get()}) {
         if (pSub != nullptr && pSub->IsShown()) {
             m_game.DrawControl(pSub);
-            fAlpha = 1.0f - pSub->m_fAlpha;
+            fAlpha = 1.0f - pSub->GetAlpha();
         }
     }
     if (CBaseControl* pChild = m_game.m_hud.GetTrophyRoomDialog()->FindChild(2006).Get())

@@ -149,12 +149,12 @@ void CPartInteraction::UpdateTutorialGestures()
     // A step that teaches a gesture allows only that gesture.
     const CQuestTutorialStep* pStep = bTutorial && pTutorial->IsViewStep() ? pTutorial->GetStep() : nullptr;
     const bool bAll = pStep == nullptr;
-    m_game.m_windows.GetPanZoomView()->m_bDragPanAllowed = bAll || pStep->m_bWaitForMove;
+    m_game.m_windows.GetPanZoomView()->m_bDragPanAllowed = bAll || pStep->WaitsForMove();
     m_game.m_windows.GetPanZoomView()->m_bWheelZoomInAllowed =
         m_game.m_windows.GetPanZoomView()->m_bWheelZoomOutAllowed =
-            bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
+            bAll || pStep->WaitsForZoomIn() || pStep->WaitsForZoomOut();
     m_game.m_windows.GetPanZoomView()->m_bDoubleTapAllowed =
-        bAll || pStep->m_bWaitForZoomIn || pStep->m_bWaitForZoomOut;
+        bAll || pStep->WaitsForZoomIn() || pStep->WaitsForZoomOut();
     if (!bTutorial)
         return;
     if (m_game.m_windows.GetPanZoomView()->m_scale >= m_game.m_windows.GetPanZoomView()->m_maxScale - 0.2f)

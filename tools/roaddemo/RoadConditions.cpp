@@ -136,8 +136,8 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
         auto* pPart = dynamic_cast<CPartGame*>(pState);
         const Engine::CRefPtr<CQuestTutorial> pTutorial = pPart != nullptr ? pPart->GetTutorial() : nullptr;
         const CQuestTutorialStep* pStep = pTutorial ? pTutorial->GetStep() : nullptr;
-        return pStep != nullptr && !pTutorial->IsFinished() && pStep->m_bClickToContinue && pStep->m_bShown &&
-               !pStep->m_bContinueClicked && !pStep->IsDormant() && !pStep->IsFadeInLive();
+        return pStep != nullptr && !pTutorial->IsFinished() && pStep->IsClickToContinue() && pStep->IsShown() &&
+               !pStep->IsContinueClicked() && !pStep->IsDormant() && !pStep->IsFadeInLive();
     }
     if (const char* pName = value("holding:")) {
         // The inventory's selected item, taken by the player and carried under the pointer.
@@ -185,7 +185,7 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
             return false;
         }
         CMenuDialog* pDialog = pMenu != nullptr ? pMenu->GetDialog(eDialog) : nullptr;
-        return pDialog != nullptr && pDialog->IsShown() && !pDialog->m_bFading && !pMenu->IsCommandPending() &&
+        return pDialog != nullptr && pDialog->IsShown() && !pDialog->IsFading() && !pMenu->IsCommandPending() &&
                pMenu->GetHost() && pMenu->GetHost()->GetCurrentDialog() == pDialog;
     }
     if (const char* pId = value("checked:")) {

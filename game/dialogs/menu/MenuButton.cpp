@@ -39,7 +39,7 @@ void CMenuButton::ParseStyle()
     if (m_pPlaceObject != nullptr) {
         const PlaceSDK::CPlaceObject& object = *m_pPlaceObject;
         if (object.HasProperty("position_center"))
-            m_bPositionCenter = object.GetBoolProperty("position_center");
+            SetPositionCentre(object.GetBoolProperty("position_center"));
         if (object.HasProperty("preserve_scale"))
             m_bPreserveScale = object.GetBoolProperty("preserve_scale");
         if (object.HasProperty("help_hover_highlight"))
@@ -58,7 +58,7 @@ bool CMenuButton::RefusesHover() const
     const Engine::Controls::CBaseControl* pParent = GetParent();
     if (pParent != nullptr && !pParent->IsShownInChain(true))
         return true;
-    return m_fAlpha < 0.001f;
+    return GetAlpha() < 0.001f;
 }
 
 void CMenuButton::PlaySound(const char* pName) const { PlayMenuSound(*this, pName); }
@@ -74,7 +74,7 @@ bool CMenuButton::OnMouseEnter()
 
 bool CMenuButton::OnSetCursor()
 {
-    if (m_fAlpha < 0.001f || IsBlockedInChain())
+    if (GetAlpha() < 0.001f || IsBlockedInChain())
         return false;
     if (m_pDesktop != nullptr)
         m_pDesktop->SetCursorId((m_nStyle & STYLE_DISABLED) ? kCursorArrow : kCursorHand);
@@ -137,19 +137,19 @@ int32_t CMenuButton::GetStateIndex() const
 uint32_t CMenuButton::GetCaptionColour() const
 {
     if ((m_nStyle & STYLE_DISABLED) || IsBlockedInChain())
-        return Engine::Graphics::ScaleColorAlpha(m_dwHoverColor, m_fAlpha);
+        return Engine::Graphics::ScaleColorAlpha(m_dwHoverColor, GetAlpha());
     if (m_bPressed)
-        return Engine::Graphics::ScaleColorAlpha(m_dwPressedColor, m_fAlpha);
+        return Engine::Graphics::ScaleColorAlpha(m_dwPressedColor, GetAlpha());
     if (IsHovered())
-        return Engine::Graphics::ScaleColorAlpha(m_dwHoverColor, m_fAlpha);
-    return Engine::Graphics::ScaleColorAlpha(Engine::CColor::Pack(m_Color), m_fAlpha);
+        return Engine::Graphics::ScaleColorAlpha(m_dwHoverColor, GetAlpha());
+    return Engine::Graphics::ScaleColorAlpha(Engine::CColor::Pack(m_Color), GetAlpha());
 }
 
 CPoint CMenuButton::GetContentSize(bool bWithMargins)
 {
     CPoint size{m_rcWindow.right - m_rcWindow.left, m_rcWindow.bottom - m_rcWindow.top};
     if (m_bSizeByCaption || GetPlaceSprite() == nullptr)
-        MeasureMenuText(GetFont().Get(), m_sText, m_nTextWidth, true, size, m_nStyle);
+        MeasureMenuText(GetFont().Get(), m_sText, GetTextWidth(), true, size, m_nStyle);
     if (m_pIcon != nullptr)
         size.x += Engine::Graphics::SpriteFrameWidth(-1, *m_pIcon) + m_nIconLeft + m_nIconGap;
     return AddMargins(size, bWithMargins);
@@ -157,7 +157,7 @@ CPoint CMenuButton::GetContentSize(bool bWithMargins)
 
 void CMenuButton::DrawStateFrame(Engine::Controls::CPaintContext& context, int32_t nFrame, float fWeight)
 {
-    DrawPlaceFrame(*this, context, nFrame, fWeight * m_fAlpha, m_bPreserveScale);
+    DrawPlaceFrame(*this, context, nFrame, fWeight * GetAlpha(), m_bPreserveScale);
 }
 
 void CMenuButton::DrawStateFrames(Engine::Controls::CPaintContext& context, bool bWithDisabled)
@@ -189,7 +189,7 @@ int32_t CMenuButton::DrawIcon(Engine::Controls::CPaintContext& context, const CI
     const int32_t nHeight = Engine::Graphics::SpriteFrameHeight(-1, *m_pIcon);
     const int32_t y = (rect.bottom - rect.top - m_nIconBottom - m_nIconTop - nHeight) / 2;
     Engine::Graphics::DrawSpriteInt(context.GetDrawContext(), *m_pIcon, rect.left + m_nIconLeft, rect.top + y,
-                                    Engine::Graphics::ScaleColorAlpha(kMenuButtonWhite, m_fAlpha), 4);
+                                    Engine::Graphics::ScaleColorAlpha(kMenuButtonWhite, GetAlpha()), 4);
     return m_nIconLeft + nWidth + m_nIconGap;
 }
 
@@ -199,7 +199,7 @@ void CMenuButton::DrawCaption(Engine::Controls::CPaintContext& context, int32_t 
     CMenuCaption caption{*this, context, GetCaptionColour(), MenuTextFlags(0), nLineSpacing};
     const CIntRect box{rect.left + nOffset, rect.top + m_nTextShiftY, rect.right, rect.bottom + m_nTextShiftY};
     caption.Draw(m_sText, box, nullptr);
-    caption.Scale(m_ScaleEffect, box, fScale);
+    caption.Scale(GetScaleEffect(), box, fScale);
 }
 
 void CMenuButton::Draw(Engine::Controls::CPaintContext& context)
@@ -231,7 +231,7 @@ void CMenuResizebleButton::Draw(Engine::Controls::CPaintContext& context)
     Engine::Graphics::CGraphics* pGraphics = m_pDesktop != nullptr ? m_pDesktop->GetGraphics() : nullptr;
     const float fSavedAlpha = pGraphics != nullptr ? pGraphics->GetGlobalAlpha() : 1.0f;
     if (pGraphics != nullptr)
-        pGraphics->SetGlobalAlpha(fSavedAlpha * std::clamp(m_fAlpha, 0.0f, 1.0f));
+        pGraphics->SetGlobalAlpha(fSavedAlpha * std::clamp(GetAlpha(), 0.0f, 1.0f));
     const CIntRect rect{m_rcClient.left - m_nOverhangX, m_rcClient.top - m_nOverhangY,
                         m_rcClient.right + m_nOverhangX, m_rcClient.bottom + m_nOverhangY};
     PlaceSDK::CPlaceSpriteObject* pPlace = GetPlaceSprite();
@@ -260,9 +260,9 @@ void CMenuResizebleButton::Draw(Engine::Controls::CPaintContext& context)
         CMenuCaption caption{*this, context, GetCaptionColour(), MenuTextFlags(0), 0};
         const CIntRect box{rect.left + nOffset + m_nTextShiftX, rect.top + m_nTextShiftY, rect.right,
                            rect.bottom + m_nTextShiftY};
-        caption.Draw(m_sText, box, m_bTextEffect && !m_bScaleCaption ? &m_AppearEffect : nullptr);
+        caption.Draw(m_sText, box, !m_bScaleCaption ? GetAppearEffect() : nullptr);
         if (m_bScaleCaption)
-            caption.Scale(m_ScaleEffect, box, 1.0f);
+            caption.Scale(GetScaleEffect(), box, 1.0f);
     }
     if (bDisabled && m_bDisabledOverlay && pSprite != nullptr && nFrames % 3 == 1) {
         pSprite->m_Item.m_nFrame = nFrames - 1;
@@ -285,13 +285,13 @@ void CMenuTextButton::Draw(Engine::Controls::CPaintContext& context)
 {
     Engine::Graphics::CFont* pFont = IsHovered() && m_pHoverFont ? m_pHoverFont.Get() : nullptr;
     CMenuCaption caption{*this, context, GetCaptionColour(), MenuTextFlags(m_nStyle), m_nFontLeading, pFont};
-    caption.Draw(m_sText, m_rcClient, m_bTextEffect ? &m_AppearEffect : nullptr);
+    caption.Draw(m_sText, m_rcClient, GetAppearEffect());
 }
 
 CPoint CMenuTextButton::GetContentSize(bool bWithMargins)
 {
     CPoint size;
-    MeasureMenuText(GetFont().Get(), m_sText, m_nTextWidth, true, size, m_nStyle);
+    MeasureMenuText(GetFont().Get(), m_sText, GetTextWidth(), true, size, m_nStyle);
     return AddMargins(size, bWithMargins);
 }
 
@@ -346,11 +346,11 @@ void CMenuExtrasButton::Draw(Engine::Controls::CPaintContext& context)
         const int32_t y = (m_rcClient.top + m_rcClient.bottom) / 2 + m_nIconShiftY;
         m_pIcon->m_Item.m_nFrame = std::min(m_nFrameIndex, nLast);
         Engine::Graphics::DrawSpriteCenteredAt(draw, *m_pIcon, x, y,
-                                               Engine::Graphics::ScaleColorAlpha(kMenuButtonWhite, m_fAlpha), 4);
+                                               Engine::Graphics::ScaleColorAlpha(kMenuButtonWhite, GetAlpha()), 4);
         m_pIcon->m_Item.m_nFrame = std::min(m_nFrameIndex + 1, nLast);
         const float fWeight = std::clamp(m_fHoverAlpha + m_fPressAlpha, 0.0f, 1.0f);
-        Engine::Graphics::DrawSpriteCenteredAt(draw, *m_pIcon, x, y,
-                                               Engine::Graphics::ScaleColorAlpha(kMenuButtonWhite, fWeight * m_fAlpha), 4);
+        Engine::Graphics::DrawSpriteCenteredAt(
+            draw, *m_pIcon, x, y, Engine::Graphics::ScaleColorAlpha(kMenuButtonWhite, fWeight * GetAlpha()), 4);
         draw.Flush();
     }
     CMenuCaption caption{*this, context, GetCaptionColour(), MenuTextFlags(0), m_nFontLeading};
@@ -397,5 +397,5 @@ void CMenuFacebookButton::Draw(Engine::Controls::CPaintContext& context)
         context.GetDrawContext().Flush();
         return;
     }
-    DrawPlaceFrame(*this, context, -1, m_fAlpha, m_bPreserveScale);
+    DrawPlaceFrame(*this, context, -1, GetAlpha(), m_bPreserveScale);
 }

@@ -58,6 +58,31 @@ void CMenuControlExt::StartSlide(int32_t nDX, int32_t nDY, float fDelay, float f
     m_pSlideTween->m_bRelative = true;
 }
 
+void CMenuControlExt::StartFade(bool bIn)
+{
+    m_bFading = true;
+    m_bFadingIn = bIn;
+    m_fAlpha = bIn ? 0.0f : 1.0f;
+}
+
+bool CMenuControlExt::AdvanceFade(double fElapsed)
+{
+    const float fStep = static_cast<float>(fElapsed) * m_fFadeSpeed;
+    if (m_bFadingIn) {
+        m_fAlpha += fStep;
+        if (m_fAlpha <= 1.0f)
+            return false;
+        m_fAlpha = 1.0f;
+    } else {
+        m_fAlpha -= fStep;
+        if (m_fAlpha >= 0.0f)
+            return false;
+        m_fAlpha = 0.0f;
+    }
+    m_bFading = false;
+    return true;
+}
+
 void CMenuControlExt::UpdateEffect(double dTime, double dElapsed)
 {
     if (m_pSlideTween) {

@@ -60,31 +60,24 @@ public:
     Engine::Controls::CBaseControl* GetControl();
     // Stores the place object's integer property of that name in nValue; leaves nValue alone when there is none.
     void ReadIntSetting(const char* pName, int32_t& nValue);
+    // A slide started by StartSlide has not reached its end yet.
+    bool IsSliding() const { return static_cast<bool>(m_pSlideTween); }
     // Called first by every update: the slide moves the control, the appear effect advances.
     void UpdateEffect(double dTime, double dElapsed);
 
-    std::vector<void*> m_vLinked;
-    int32_t m_nMarginLeft = 0;
-    int32_t m_nMarginTop = 0;
-    int32_t m_nMarginBottom = 0;
-    int32_t m_nMarginRight = 0;
-    int32_t m_nTextWidth = 0;
-    bool m_bHasAppearTransform;
-    float m_fAlpha = 1.0f;
-    float m_fFadeSpeed = 2.25f;
-    bool m_bPublishAlpha = false;
-    float m_fPublishedAlpha = 0.0f;
-    bool m_bFading = false;
-    bool m_bFadingIn = false;
-    bool m_bPositionCenter = false;
-    bool m_bPositionVCenter = false;
-    int32_t m_nSlideX = 0;
-    int32_t m_nSlideY = 0;
-    Engine::Geometry::CIntRect m_rcSlideOrigin;
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pSlideTween;
-    bool m_bTextEffect = false;
-    Engine::Graphics::CTextEffect m_AppearEffect{0.05f, 0.4f, 0.1f};
-    Engine::Graphics::CTextZoom m_ScaleEffect;
+    // The opacity the control multiplies into what it draws: a dialog's fade progress (0 hidden, 1 shown), else
+    // what its owner shows it at.
+    float GetAlpha() const { return m_fAlpha; }
+    // The control shows at that opacity from now on; one at 0.001 or less takes no pointer.
+    void ShowAtOpacity(float fAlpha) { m_fAlpha = fAlpha; }
+    // A dialog's fade in or out runs (its delay included).
+    bool IsFading() const { return m_bFading; }
+    // The last fade started was a fade in; kept after it ends.
+    bool IsFadingIn() const { return m_bFadingIn; }
+    // The opacity gained or lost per second of a fade.
+    void SetFadeSpeed(float fSpeed) { m_fFadeSpeed = fSpeed; }
+    // Drawn through the appear transform and alpha (the dialogs).
+    bool HasAppearTransform() const { return m_bHasAppearTransform; }
 
     // --- The underlay the main menu's dialog host draws below the control ---
     // With the flag, a level above 0.001 darkens the whole screen below the control (level times the game's
@@ -97,8 +90,43 @@ public:
 protected:
     // The margins added to a measured size when asked.
     Engine::Geometry::CPoint AddMargins(Engine::Geometry::CPoint size, bool bWithMargins) const;
+    // A fade in from transparent or a fade out from opaque starts.
+    void StartFade(bool bIn);
+    // The fade moves by fElapsed seconds at the fade speed; true when it reached its end at this step (the opacity
+    // stops at 0 or 1 and the fade is over).
+    bool AdvanceFade(double fElapsed);
+    // The place object's "position_center" and "position_vcenter".
+    void SetPositionCentre(bool bCentre) { m_bPositionCenter = bCentre; }
+    void SetPositionVCentre(bool bCentre) { m_bPositionVCenter = bCentre; }
+    // The place object's "text_width", the width a measured caption wraps at.
+    void ReadTextWidth() { ReadIntSetting("text_width", m_nTextWidth); }
+    int32_t GetTextWidth() const { return m_nTextWidth; }
+    // The glyph appear effect for a caption; null while the control has none.
+    Engine::Graphics::CTextEffect* GetAppearEffect() { return m_bTextEffect ? &m_AppearEffect : nullptr; }
+    Engine::Graphics::CTextZoom& GetScaleEffect() { return m_ScaleEffect; }
 
 private:
+    std::vector<void*> m_vLinked;
+    int32_t m_nMarginLeft = 0;
+    int32_t m_nMarginTop = 0;
+    int32_t m_nMarginBottom = 0;
+    int32_t m_nMarginRight = 0;
+    int32_t m_nTextWidth = 0;
+    bool m_bHasAppearTransform;
+    float m_fAlpha = 1.0f;
+    float m_fFadeSpeed = 2.25f;
+    bool m_bFading = false;
+    bool m_bFadingIn = false;
+    bool m_bPositionCenter = false;
+    bool m_bPositionVCenter = false;
+    int32_t m_nSlideX = 0;
+    int32_t m_nSlideY = 0;
+    Engine::Geometry::CIntRect m_rcSlideOrigin;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pSlideTween;
+    bool m_bTextEffect = false;
+    Engine::Graphics::CTextEffect m_AppearEffect{0.05f, 0.4f, 0.1f};
+    Engine::Graphics::CTextZoom m_ScaleEffect;
+
     bool m_bUnderlay = false;
     float m_fUnderlayLevel = 0.0f;
 };

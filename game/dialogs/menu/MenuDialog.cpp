@@ -28,17 +28,13 @@ void CMenuDialog::Show(double fDelay)
 {
     m_nStyle |= STYLE_VISIBLE | STYLE_INPUT_BLOCKED;
     m_dFadeDelay = fDelay;
-    m_bFading = true;
-    m_bFadingIn = true;
-    m_fAlpha = 0.0f;
+    StartFade(true);
 }
 
 void CMenuDialog::Close()
 {
     m_nStyle |= STYLE_INPUT_BLOCKED;
-    m_fAlpha = 1.0f;
-    m_bFading = true;
-    m_bFadingIn = false;
+    StartFade(false);
     m_bHideWhenFaded = true;
 }
 
@@ -48,9 +44,9 @@ void CMenuDialog::ParseStyle()
     if (m_pPlaceObject == nullptr)
         return;
     if (m_pPlaceObject->HasProperty("position_center"))
-        m_bPositionCenter = m_pPlaceObject->GetBoolProperty("position_center");
+        SetPositionCentre(m_pPlaceObject->GetBoolProperty("position_center"));
     if (m_pPlaceObject->HasProperty("position_vcenter"))
-        m_bPositionVCenter = m_pPlaceObject->GetBoolProperty("position_vcenter");
+        SetPositionVCentre(m_pPlaceObject->GetBoolProperty("position_vcenter"));
 }
 
 bool CMenuDialog::OnCommand(int32_t nID, int32_t /*nCode*/)
@@ -62,47 +58,23 @@ bool CMenuDialog::OnCommand(int32_t nID, int32_t /*nCode*/)
 void CMenuDialog::Update(double fNow, double fElapsed)
 {
     Engine::Controls::CDialog::Update(fNow, fElapsed);
-    if (!IsShownInChain(true)) {
-        if (m_bPublishAlpha)
-            m_fPublishedAlpha = 0.0f;
+    if (!IsShownInChain(true) || !IsFading())
         return;
-    }
-    if (!m_bFading) {
-        m_fPublishedAlpha = 1.0f;
-        return;
-    }
     if (auto* pMark = Engine::DynamicCast<CMenuFadeMark>(m_pLinked.Get()); pMark != nullptr && pMark->IsAlive())
         pMark->m_bFading = true;
     if (m_dFadeDelay > 0.0) {
         m_dFadeDelay -= fElapsed;
         return;
     }
-    const float fStep = static_cast<float>(fElapsed) * m_fFadeSpeed;
-    if (m_bFadingIn) {
-        m_fAlpha += fStep;
-        if (m_bPublishAlpha)
-            m_fPublishedAlpha = m_fAlpha;
-        if (m_fAlpha > 1.0f) {
-            m_fAlpha = 1.0f;
-            m_bFading = false;
-            m_nStyle &= ~static_cast<uint32_t>(STYLE_INPUT_BLOCKED);
-            if (m_bPublishAlpha)
-                m_fPublishedAlpha = 1.0f;
-        }
+    if (!AdvanceFade(fElapsed))
+        return;
+    if (IsFadingIn()) {
+        m_nStyle &= ~static_cast<uint32_t>(STYLE_INPUT_BLOCKED);
         return;
     }
-    m_fAlpha -= fStep;
-    if (m_bPublishAlpha)
-        m_fPublishedAlpha = m_fAlpha;
-    if (m_fAlpha < 0.0f) {
-        m_fAlpha = 0.0f;
-        m_bFading = false;
-        if (m_bPublishAlpha)
-            m_fPublishedAlpha = 0.0f;
-        m_nStyle |= STYLE_INPUT_BLOCKED;
-        if (m_bHideWhenFaded)
-            m_nStyle &= ~static_cast<uint32_t>(STYLE_VISIBLE);
-    }
+    m_nStyle |= STYLE_INPUT_BLOCKED;
+    if (m_bHideWhenFaded)
+        m_nStyle &= ~static_cast<uint32_t>(STYLE_VISIBLE);
 }
 
 void CMenuDialog::Draw(Engine::Controls::CPaintContext& context)
@@ -116,8 +88,8 @@ void CMenuDialog::Draw(Engine::Controls::CPaintContext& context)
     CMenuControlExt* pExt = Engine::DynamicCast<CMenuControlExt>(this);
     Engine::Geometry::CMatrix23 matrix = Engine::Geometry::CMatrix23::Identity();
     pExt->ApplyAppearTransform(matrix, pGraphics->GetVideoMode().m_nWidth, pGraphics->GetVideoMode().m_nHeight,
-                               m_bFadingIn);
-    pGraphics->SetGlobalAlpha(std::clamp(pExt->GetAppearAlpha(m_bFadingIn), 0.0f, 1.0f));
+                               IsFadingIn());
+    pGraphics->SetGlobalAlpha(std::clamp(pExt->GetAppearAlpha(IsFadingIn()), 0.0f, 1.0f));
     pGraphics->SetTransform(matrix);
     Engine::Controls::CDialog::Draw(context);
     context.GetDrawContext().Flush();
@@ -157,7 +129,7 @@ Engine::Controls::CBaseControl* CMenuDialog::GetItem(int32_t nIndex)
 void CMenuDialog::ApplyAppearTransform(Engine::Geometry::CMatrix23& matrix, int32_t /*nViewWidth*/,
                                        int32_t /*nViewHeight*/, bool bDirection)
 {
-    const float s = m_nAppearKind == 2 ? 1.0f : GetAppearFactor(m_fAlpha, bDirection, false);
+    const float s = m_nAppearKind == 2 ? 1.0f : GetAppearFactor(GetAlpha(), bDirection, false);
     const Engine::Geometry::CPoint centre = GetCentre();
     const auto cx = static_cast<float>(centre.x);
     const auto cy = static_cast<float>(centre.y);

@@ -38,7 +38,7 @@ public:
 
     int32_t GetItemCount() override { return GetChildCount(); }
     Engine::Controls::CBaseControl* GetItem(int32_t nIndex) override;
-    float GetAppearAlpha(bool bDirection) override { return GetAppearFactor(m_fAlpha, bDirection, true); }
+    float GetAppearAlpha(bool bDirection) override { return GetAppearFactor(GetAlpha(), bDirection, true); }
     // Scales the matrix about GetCentre by the appear scale.
     void ApplyAppearTransform(Engine::Geometry::CMatrix23& matrix, int32_t nViewWidth, int32_t nViewHeight,
                               bool bDirection) override;
@@ -46,7 +46,7 @@ public:
     // Shown in its whole parent chain.
     bool IsShown() const { return IsShownInChain(true); }
     // A fade out runs.
-    bool IsClosing() const { return m_bFading && !m_bFadingIn; }
+    bool IsClosing() const { return IsFading() && !IsFadingIn(); }
 
     // 0 pop, 1 shrink, 2 fade only.
     void SetAppearKind(int32_t nKind) { m_nAppearKind = nKind; }

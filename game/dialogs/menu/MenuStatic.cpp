@@ -55,18 +55,18 @@ void CMenuStatic::ParseStyle()
     if (m_pPlaceObject == nullptr)
         return;
     const PlaceSDK::CPlaceObject& object = *m_pPlaceObject;
-    ReadIntSetting("text_width", m_nTextWidth);
+    ReadTextWidth();
     ReadIntSetting("floating_x", m_nFloatX);
     ReadIntSetting("floating_y", m_nFloatY);
     if (object.HasProperty("floating_speed"))
         m_fFloatSpeed = object.GetFloatProperty("floating_speed");
     if (object.HasProperty("position_center"))
-        m_bPositionCenter = object.GetBoolProperty("position_center");
+        SetPositionCentre(object.GetBoolProperty("position_center"));
 }
 
 bool CMenuStatic::OnLButtonDown(int32_t x, int32_t y, int32_t nModifiers, int32_t nHitCode)
 {
-    if (m_fAlpha == 0.0f)
+    if (GetAlpha() == 0.0f)
         return false;
     return Engine::Controls::CStatic::OnLButtonDown(x, y, nModifiers, nHitCode);
 }
@@ -79,7 +79,7 @@ void CMenuStatic::Update(double fNow, double fElapsed)
 
 uint32_t CMenuStatic::GetCaptionColour() const
 {
-    return Engine::Graphics::ScaleColorAlpha(Engine::CColor::Pack(m_Color), m_fAlpha);
+    return Engine::Graphics::ScaleColorAlpha(Engine::CColor::Pack(m_Color), GetAlpha());
 }
 
 CPoint CMenuStatic::GetContentSize(bool bWithMargins)
@@ -87,7 +87,7 @@ CPoint CMenuStatic::GetContentSize(bool bWithMargins)
     CPoint size{m_rcWindow.right - m_rcWindow.left, m_rcWindow.bottom - m_rcWindow.top};
     if (GetPlaceSprite() == nullptr) {
         const int32_t nGap = m_nBulletGap + (m_pBullet != nullptr ? Engine::Graphics::SpriteFrameWidth(-1, *m_pBullet) : 0);
-        MeasureMenuText(GetFont().Get(), m_sText, m_nTextWidth - nGap, true, size, m_nStyle);
+        MeasureMenuText(GetFont().Get(), m_sText, GetTextWidth() - nGap, true, size, m_nStyle);
         size.x += nGap;
     }
     return AddMargins(size, bWithMargins);
@@ -103,9 +103,10 @@ void CMenuStatic::Draw(Engine::Controls::CPaintContext& context)
         const int32_t nFrames = std::max(Engine::Graphics::SpriteFrameCount(*m_pSprite), 1);
         m_pSprite->m_Item.m_nFrame = std::clamp(m_nSpriteFrame, 0, nFrames - 1);
         Engine::Graphics::DrawSpriteCentered(
-            draw, *m_pSprite, Engine::Geometry::CVector2{static_cast<float>(m_rcClient.left + m_rcClient.right) / 2.0f + fx,
-                                                         static_cast<float>(m_rcClient.top + m_rcClient.bottom) / 2.0f},
-            Engine::Graphics::ScaleColorAlpha(kMenuStaticWhite, m_fAlpha), m_bSpriteDrawFlag ? 5u : 4u);
+            draw, *m_pSprite,
+            Engine::Geometry::CVector2{static_cast<float>(m_rcClient.left + m_rcClient.right) / 2.0f + fx,
+                                       static_cast<float>(m_rcClient.top + m_rcClient.bottom) / 2.0f},
+            Engine::Graphics::ScaleColorAlpha(kMenuStaticWhite, GetAlpha()), m_bSpriteDrawFlag ? 5u : 4u);
         draw.Flush();
         return;
     }
@@ -116,7 +117,7 @@ void CMenuStatic::Draw(Engine::Controls::CPaintContext& context)
         if (PlaceSDK::CPlaceObjectInstance* pInstance = pSprite->GetInstance()) {
             const CIntRect rect = PlaceObjectRect(*pSprite);
             pInstance->Draw(draw, static_cast<float>(m_rcClient.left - rect.left) + fx,
-                            static_cast<float>(m_rcClient.top - rect.top) + fy, true, m_fAlpha);
+                            static_cast<float>(m_rcClient.top - rect.top) + fy, true, GetAlpha());
             draw.Flush();
         }
     }
@@ -133,8 +134,7 @@ void CMenuStatic::Draw(Engine::Controls::CPaintContext& context)
                                         GetCaptionColour(), 4);
         x += Engine::Graphics::SpriteFrameWidth(-1, *m_pBullet);
     }
-    caption.Draw(m_sText, {x, m_rcClient.top, m_rcClient.right, m_rcClient.bottom},
-                 m_bTextEffect ? &m_AppearEffect : nullptr);
+    caption.Draw(m_sText, {x, m_rcClient.top, m_rcClient.right, m_rcClient.bottom}, GetAppearEffect());
 }
 
 float CMenuStaticWithBulletText::GetLineStep(float fHeight, bool bSpacer, float fLineGaps) const
@@ -401,17 +401,17 @@ void CMenuExtrasStatic::Draw(Engine::Controls::CPaintContext& context)
     };
     if (m_bFadeRequested || m_pFadeTween) {
         picture(std::max(m_nPrevious, 0), cx, 1.0f);
-        picture(m_nCurrent, cx, m_fAlpha * (m_pFadeTween ? m_pFadeTween->GetValue() : 0.0f));
+        picture(m_nCurrent, cx, GetAlpha() * (m_pFadeTween ? m_pFadeTween->GetValue() : 0.0f));
     } else if (m_bDragging || m_pSlideTween) {
         const int32_t dx = m_pSlideTween ? static_cast<int32_t>(m_pSlideTween->GetValue()) : m_ptDragOffset.x;
         const int32_t nWidth = FrameWidth();
-        picture(m_nCurrent, cx + dx, m_fAlpha);
+        picture(m_nCurrent, cx + dx, GetAlpha());
         if (dx > 0)
-            picture(Neighbour(m_nCurrent, -1), cx + dx - nWidth, m_fAlpha);
+            picture(Neighbour(m_nCurrent, -1), cx + dx - nWidth, GetAlpha());
         else
-            picture(Neighbour(m_nCurrent, 1), cx + dx + nWidth, m_fAlpha);
+            picture(Neighbour(m_nCurrent, 1), cx + dx + nWidth, GetAlpha());
     } else {
-        picture(m_nCurrent, cx, m_fAlpha);
+        picture(m_nCurrent, cx, GetAlpha());
     }
     draw.Flush();
     draw.m_bClip = bSavedClip;

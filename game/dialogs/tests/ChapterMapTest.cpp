@@ -243,7 +243,7 @@ TEST_F(ChapterMapTest, WhileTheTutorialNamesLocationTwoNoOtherLightsOrTakesAClic
     Rest(550, 140, 0.05);
     EXPECT_EQ(map.m_nHovered, 3);
     map.OnClick();
-    EXPECT_TRUE(pTutorial->GetStep()->m_bMapLocationClicked);
+    EXPECT_TRUE(pTutorial->GetStep()->IsMapLocationClicked());
 }
 
 TEST_F(ChapterMapTest, AClickSoundsFadesTheMapOutAndASecondClickDoesNothing)

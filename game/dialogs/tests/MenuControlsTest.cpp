@@ -125,7 +125,7 @@ TEST_F(MenuControlsTest, ExtensionFindsItsControlSlidesItAndReadsOnlyPresentSett
     Step(*pButton, dNow, 5.21);
     EXPECT_EQ(pButton->m_rcWindow.left, origin.left + 30);
     EXPECT_EQ(pButton->m_rcWindow.top, origin.top - 10);
-    EXPECT_FALSE(pExt->m_pSlideTween);
+    EXPECT_FALSE(pExt->IsSliding());
     // A slide with a duration passes half way at half time.
     pExt->StartSlide(-40, 0, 0.0f, 1.0f);
     const int32_t nStart = pButton->m_rcWindow.left;
@@ -143,14 +143,14 @@ TEST_F(MenuControlsTest, DialogWaitsItsDelayFadesInAndUnblocksThenFadesOutAndHid
     EXPECT_TRUE(dialog.m_nStyle & STYLE_VISIBLE);
     double dNow = 0.0;
     Step(dialog, dNow, 0.49);
-    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(dialog.GetAlpha(), 0.0f);
     EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
     Step(dialog, dNow, 0.5 + 1.0 / 2.25 - 0.02);
-    EXPECT_GT(dialog.m_fAlpha, 0.9f);
+    EXPECT_GT(dialog.GetAlpha(), 0.9f);
     EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
     Step(dialog, dNow, 0.5 + 1.0 / 2.25 + 0.02);
-    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 1.0f);
-    EXPECT_FALSE(dialog.m_bFading);
+    EXPECT_FLOAT_EQ(dialog.GetAlpha(), 1.0f);
+    EXPECT_FALSE(dialog.IsFading());
     EXPECT_FALSE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
 
     // A child's command leaves its id.
@@ -161,7 +161,7 @@ TEST_F(MenuControlsTest, DialogWaitsItsDelayFadesInAndUnblocksThenFadesOutAndHid
     dialog.Show(0.0);
     Step(dialog, dNow, dNow + 0.1);
     dialog.Close();
-    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(dialog.GetAlpha(), 1.0f);
     EXPECT_TRUE(dialog.IsClosing());
     Step(dialog, dNow, dNow + 1.0 / 2.25 + 0.02);
     EXPECT_FALSE(dialog.m_nStyle & STYLE_VISIBLE);
@@ -175,7 +175,7 @@ TEST_F(MenuControlsTest, DialogWaitsItsDelayFadesInAndUnblocksThenFadesOutAndHid
     Step(dialog, dNow, dNow + 1.0);
     EXPECT_TRUE(dialog.m_nStyle & STYLE_VISIBLE);
     EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
-    EXPECT_FLOAT_EQ(dialog.m_fAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(dialog.GetAlpha(), 0.0f);
 }
 
 TEST_F(MenuControlsTest, DialogFadeMarksOnlyItsOwnMarkObject)
@@ -213,8 +213,8 @@ TEST_F(MenuControlsTest, AppearKindsPopShrinkOrOnlyFadeAboutTheCentre)
     EXPECT_NEAR(dialog.GetAppearFactor(0.0f, true, false), 1.3f, 1e-5f);
     EXPECT_NEAR(dialog.GetAppearFactor(1.0f, true, false), 1.0f, 1e-5f);
 
-    // The transform keeps the centre in place and scales about it.
-    dialog.m_fAlpha = 0.0f;
+    // The transform keeps the centre in place and scales about it; shown, the dialog starts its fade in from 0.
+    dialog.Show(0.0);
     Engine::Geometry::CMatrix23 matrix;
     dialog.ApplyAppearTransform(matrix, 1024, 768, true);
     EXPECT_NEAR(matrix.a, 1.3f, 1e-5f);
@@ -234,15 +234,15 @@ TEST_F(MenuControlsTest, TransparentButtonIgnoresThePointerButStillTakesPresses)
     pDialog->m_nStyle &= ~STYLE_INPUT_BLOCKED;
     CMenuButton& button = *Child<CMenuButton>(*pDialog, 1001);
     button.m_nStyle |= STYLE_VISIBLE;
-    button.m_fAlpha = 0.0005f;
+    button.ShowAtOpacity(0.0005f);
     EXPECT_FALSE(button.OnMouseEnter());
     desktop.SetCursorId(7);
     EXPECT_FALSE(button.OnSetCursor());
     EXPECT_EQ(desktop.GetCursorId(), 7);
-    button.m_fAlpha = 1.0f;
+    button.ShowAtOpacity(1.0f);
     EXPECT_TRUE(button.OnSetCursor());
     EXPECT_EQ(desktop.GetCursorId(), 12);
-    button.m_fAlpha = 0.0005f;
+    button.ShowAtOpacity(0.0005f);
     button.m_bHelpHover = true;
     button.OnLButtonDown(5, 5, 0, 1);
     EXPECT_TRUE(button.m_bPressed);
@@ -324,7 +324,7 @@ TEST_F(MenuControlsTest, StaticsIgnorePressesWhenTransparentAndPlaceTheirPageMar
     CRefPtr<CMenuDialog> pDialog =
         Build<CMenuDialog>("CMenuDialog", {{"CMenuStatic", 1001}, {"CMenuPageMarkStatic", 1002}});
     auto* pStatic = Child<CMenuStatic>(*pDialog, 1001);
-    pStatic->m_fAlpha = 0.0f;
+    pStatic->ShowAtOpacity(0.0f);
     EXPECT_FALSE(pStatic->OnLButtonDown(1, 1, 0, 1));
 
     auto* pMark = Child<CMenuPageMarkStatic>(*pDialog, 1002);

@@ -77,7 +77,7 @@ TEST(QuestTutorial, AStepWithoutTextOrConditionsCompletesOnItsFirstUpdateAfterTh
     pTutorial->Update(0.0, 0.3);
     EXPECT_EQ(pTutorial->GetStep(), pFirst);
     pTutorial->Update(0.3, 0.3);
-    EXPECT_TRUE(pFirst->m_bCompleted);
+    EXPECT_TRUE(pFirst->IsCompleted());
     EXPECT_FALSE(pFirst->IsFadeInLive() || pFirst->IsFadeOutLive());
     EXPECT_NE(pTutorial->GetStep(), pFirst);
     // The next step has a text: it fades in.
@@ -95,16 +95,16 @@ TEST(QuestTutorial, AClickToContinueStepIgnoresClicksWhileItsTextFadesInAndFades
     EXPECT_TRUE(pTutorial->IsClickToContinue());
     pTutorial->Update(0.0, 0.1);
     pTutorial->OnContinueClick();
-    EXPECT_FALSE(pStep->m_bContinueClicked);
+    EXPECT_FALSE(pStep->IsContinueClicked());
     RunFor(*pTutorial, 1.0);
-    EXPECT_TRUE(pStep->m_bShown);
+    EXPECT_TRUE(pStep->IsShown());
     EXPECT_FLOAT_EQ(pTutorial->GetStepValue(), 1.0f);
     pTutorial->OnContinueClick();
-    EXPECT_TRUE(pStep->m_bContinueClicked);
+    EXPECT_TRUE(pStep->IsContinueClicked());
     pTutorial->Update(0.0, 0.1);
     EXPECT_TRUE(pTutorial->IsHintWindowFading());
     RunFor(*pTutorial, 1.0);
-    EXPECT_TRUE(pStep->m_bCompleted);
+    EXPECT_TRUE(pStep->IsCompleted());
     EXPECT_NE(pTutorial->GetStep(), pStep);
 }
 
@@ -154,17 +154,17 @@ TEST(QuestTutorial, OnlyTheNamedItemMatchesAnObjectWhateverTheTarget)
     CRefPtr<CQuestTutorial> pTutorial = Tutorial({"object_to_click=\"door\" inventory_object=\"key\""});
     CQuestTutorialStep& step = *pTutorial->GetStep();
     pTutorial->CheckApplyObject(door.get(), rope.get());
-    EXPECT_FALSE(step.m_bObjectMatched);
+    EXPECT_FALSE(step.IsObjectMatched());
     pTutorial->CheckApplyObject(box.get(), key.get());
-    EXPECT_TRUE(step.m_bObjectMatched);
+    EXPECT_TRUE(step.IsObjectMatched());
     pTutorial->CheckApplyObject(box.get(), nullptr);
-    EXPECT_FALSE(step.m_bObjectMatched);
+    EXPECT_FALSE(step.IsObjectMatched());
     pTutorial->CheckApplyObject(door.get(), nullptr);
-    EXPECT_TRUE(step.m_bObjectMatched);
+    EXPECT_TRUE(step.IsObjectMatched());
     // A sleeping step hears nothing.
     CRefPtr<CQuestTutorial> pSleeping = Tutorial({"object_to_click=\"door\" delay_before_show=\"1\""});
     pSleeping->CheckApplyObject(door.get(), nullptr);
-    EXPECT_FALSE(pSleeping->GetStep()->m_bObjectMatched);
+    EXPECT_FALSE(pSleeping->GetStep()->IsObjectMatched());
 }
 
 TEST(QuestTutorial, APartWithoutStepsFinishesAtItsFirstUpdate)
@@ -174,9 +174,9 @@ TEST(QuestTutorial, APartWithoutStepsFinishesAtItsFirstUpdate)
                                              "</part></tutorial>");
     EXPECT_EQ(pTutorial->GetStep(), nullptr);
     pTutorial->Update(0.0, 0.1);
-    EXPECT_EQ(pTutorial->m_nCurrentPart, 1);
-    EXPECT_EQ(pTutorial->GetStep()->m_nButtonToClick, 3);
-    EXPECT_TRUE(pTutorial->GetStep()->m_bCanCloseWindowLocation);
+    EXPECT_EQ(pTutorial->GetPartIndex(), 1);
+    EXPECT_EQ(pTutorial->GetStep()->GetButtonToClick(), 3);
+    EXPECT_TRUE(pTutorial->GetStep()->CanCloseWindowLocation());
 }
 
 TEST(QuestTutorial, BadAttributesOfTheFileThrow)
@@ -193,12 +193,12 @@ TEST(QuestTutorial, ASavedTutorialResumesAtItsPartAndStepWithTheRemainingDelay)
     CRefPtr<CQuestTutorial> pTutorial = Tutorial(steps);
     pTutorial->Update(0.0, 0.5);
     pTutorial->Update(0.5, 0.5);
-    ASSERT_EQ(pTutorial->GetStep()->m_nButtonToClick, 9);
+    ASSERT_EQ(pTutorial->GetStep()->GetButtonToClick(), 9);
     const std::vector<uint8_t> saved = Save(*pTutorial);
     CRefPtr<CQuestTutorial> pRestored = Tutorial(steps);
     Load(*pRestored, saved);
-    ASSERT_EQ(pRestored->GetStep()->m_nButtonToClick, 9);
-    EXPECT_FLOAT_EQ(pRestored->GetStep()->m_fDelayBeforeShow, 1.5f);
+    ASSERT_EQ(pRestored->GetStep()->GetButtonToClick(), 9);
+    EXPECT_FLOAT_EQ(pRestored->GetStep()->GetDelayBeforeShow(), 1.5f);
     EXPECT_FALSE(pRestored->IsFinished());
 
     // A step that was fading out has been passed.
@@ -210,7 +210,7 @@ TEST(QuestTutorial, ASavedTutorialResumesAtItsPartAndStepWithTheRemainingDelay)
     const std::vector<uint8_t> fading = Save(*pFading);
     CRefPtr<CQuestTutorial> pAfter = Tutorial({"text_id=\"T\" click_to_continue=\"1\"", "button_to_click=\"4\""});
     Load(*pAfter, fading);
-    EXPECT_EQ(pAfter->GetStep()->m_nButtonToClick, 4);
+    EXPECT_EQ(pAfter->GetStep()->GetButtonToClick(), 4);
 
     // A save of a file with one step more is refused.
     CRefPtr<CQuestTutorial> pOther = Tutorial({"", ""});
@@ -235,13 +235,45 @@ TEST(QuestTutorial, IsIdleWhileNoStepTargetsAnythingStillUnreached)
         EXPECT_EQ(pTutorial->IsIdle(), c.bIdle) << c.step;
     }
 
-    CRefPtr<CQuestTutorial> pTutorial = Tutorial({"object_to_click=\"key\"", "button_to_click=\"1005\""});
-    pTutorial->GetStep()->m_bObjectMatched = true;
+    // The player clicks the key: the step's target is reached.
+    const std::vector<std::string> steps = {"object_to_click=\"key\"", "button_to_click=\"1005\""};
+    CRefPtr<CQuestTutorial> pTutorial = Tutorial(steps);
+    LogicSDK::CLogicDocument document;
+    CQuestObject key(
+        nullptr, TestSupport::AddBlock(document, TestSupport::AddLayer(document), document.CreateObjectBlock(), "key"),
+        nullptr);
+    pTutorial->CheckApplyObject(&key, nullptr);
+    ASSERT_TRUE(pTutorial->GetStep()->IsObjectMatched());
     EXPECT_TRUE(pTutorial->IsIdle());
-    pTutorial->GetStep()->m_bObjectMatched = false;
-    pTutorial->GetStep()->m_bCompleted = true;
+
+    // A saved progress whose current step is marked completed, though its target was never reached.
+    CMemFile file;
+    {
+        CArchive archive(&file, true);
+        archive.WriteUInt32(1);
+        archive.WriteUInt32(2);
+        for (bool bCompleted : {true, false}) {
+            SerializeBool(archive, bCompleted);
+            archive.WriteFloat(0.0f);
+            for (int i = 0; i < 4; ++i) {
+                bool bWait = false;
+                SerializeBool(archive, bWait);
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            int32_t nCurrent = 0;
+            bool bFinished = false;
+            SerializeInt32(archive, nCurrent);
+            SerializeBool(archive, bFinished);
+        }
+    }
+    pTutorial = Tutorial(steps);
+    Load(*pTutorial, {file.GetData(), file.GetData() + file.GetSize()});
+    ASSERT_TRUE(pTutorial->GetStep()->IsCompleted());
+    ASSERT_FALSE(pTutorial->GetStep()->IsObjectMatched());
     EXPECT_TRUE(pTutorial->IsIdle());
-    pTutorial->GetStep()->m_bCompleted = false;
+
+    pTutorial = Tutorial(steps);
     pTutorial->Finish();
     EXPECT_TRUE(pTutorial->IsIdle());
     EXPECT_TRUE(Tutorial({})->IsIdle());

@@ -203,7 +203,7 @@ TEST_F(FlowControllers, SummatorEndingAHiddenObjectSceneWaitsUnlessCheatsAreOn)
     m_game.m_bAchievements = true;
     EXPECT_EQ(Calls(*pSummatorController, Activation(pInput, true, false, 3.0, 4.0)),
               (CStrings{"OnLogicBlock sum", "OnHiddenObjectSceneDone sum 3 4", "Execute sum>out 1 -1 0 0 0 3 4"}));
-    EXPECT_TRUE(m_game.GetTutorial()->GetStep()->m_bBlockReached);
+    EXPECT_TRUE(m_game.GetTutorial()->GetStep()->IsBlockReached());
     m_game.m_bAchievements = false;
     EXPECT_EQ(Calls(*pSummatorController, Activation(pInput, true, false, 3.0, 4.0)),
               (CStrings{"OnHiddenObjectSceneDone sum 3 4", "Execute sum>out 1 -1 0 0 0 3 4"}));

@@ -58,13 +58,13 @@ TEST_F(MainMenuCommands, ACommandWaitsForTheCurrentDialogsTransitionAndALaterPos
     LoadMenu();
     CMenuDialog& main = *Dialog(M::DLG_MAIN);
     main.Show(0.0);
-    ASSERT_TRUE(main.m_bFading);
+    ASSERT_TRUE(main.IsFading());
     m_pState->PostCommand(M::CMD_SHOW_EXTRAS);
     m_pState->PostCommand(M::CMD_SHOW_EXIT);
     m_pState->RunPendingCommand();
     EXPECT_TRUE(m_pState->IsCommandPending()) << "waits while the dialog fades";
     EXPECT_EQ(m_pState->GetCurrentCommand(), M::CMD_IDLE);
-    while (main.m_bFading)
+    while (main.IsFading())
         Tick(0.05);
     SetControlBlocked(main, true);
     m_pState->RunPendingCommand();
@@ -101,7 +101,7 @@ TEST_F(MainMenuCommands, CancellingTheExitClosesItAndReturnsToTheMainDialog)
     m_pState->OnControlClicked(1011);
     EXPECT_TRUE(Dialog(M::DLG_EXIT)->IsClosing());
     EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_CANCEL_EXIT);
-    while (Dialog(M::DLG_EXIT)->m_bFading) {
+    while (Dialog(M::DLG_EXIT)->IsFading()) {
         m_pState->RunPendingCommand();
         ASSERT_NE(m_pState->GetCurrentCommand(), M::CMD_CANCEL_EXIT) << "ran before the closing ended";
         Tick(0.05);
@@ -109,7 +109,7 @@ TEST_F(MainMenuCommands, CancellingTheExitClosesItAndReturnsToTheMainDialog)
     m_pState->RunPendingCommand();
     EXPECT_EQ(m_pState->GetCurrentCommand(), M::CMD_CANCEL_EXIT);
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_MAIN));
-    EXPECT_EQ(Dialog(M::DLG_MAIN)->m_fAlpha, 1.0f) << "opened at once";
+    EXPECT_EQ(Dialog(M::DLG_MAIN)->GetAlpha(), 1.0f) << "opened at once";
     EXPECT_FALSE(Shown(*Dialog(M::DLG_EXIT)));
     EXPECT_TRUE(m_pState->IsCommandPending());
     EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_IDLE);
@@ -205,7 +205,11 @@ TEST_F(MainMenuCommands, CancellingTheOptionsRestoresTheVolumesOnlyWithAchieveme
         sound.SetGroupVolume(0, 0.9f);
         sound.SetGroupVolume(1, 0.8f);
         pState->PostCommand(M::CMD_CANCEL_OPTIONS);
-        pState->GetHost()->GetCurrentDialog()->m_bFading = false;
+        // The options dialog's fade in ends; the cancel waits for it.
+        CMenuDialog* pOptions = pState->GetHost()->GetCurrentDialog();
+        for (int i = 0; i < 100 && pOptions->IsFading(); ++i)
+            pOptions->Update(0.0, 0.05);
+        ASSERT_FALSE(pOptions->IsFading());
         pState->RunPendingCommand();
         EXPECT_FLOAT_EQ(sound.GetGroupVolume(0), bAchievements ? 0.5f : 0.9f);
         EXPECT_FLOAT_EQ(sound.GetGroupVolume(1), bAchievements ? 0.25f : 0.8f);

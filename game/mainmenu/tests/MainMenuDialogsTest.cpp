@@ -103,7 +103,7 @@ protected:
     }
     float TextAlpha(int32_t nId) const
     {
-        return CMenuControlExt::FromControl(m_pDialog->GetChildByID(nId).Get())->m_fAlpha;
+        return CMenuControlExt::FromControl(m_pDialog->GetChildByID(nId).Get())->GetAlpha();
     }
 
     CRefPtr<CQuestGameModeDlg> m_pDialog;

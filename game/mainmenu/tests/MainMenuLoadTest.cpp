@@ -115,7 +115,7 @@ TEST_F(MainMenuLoad, WithoutAProfileMakesEveryDialogAndOpensTheBlockedMainDialog
               m_pState->GetDialog(CMainMenuState::DLG_PROFILE_RENAME));
     CMenuDialog& main = Dialog(CMainMenuState::DLG_MAIN);
     EXPECT_EQ(m_pState->GetHost()->GetCurrentDialog(), &main);
-    EXPECT_EQ(main.m_fAlpha, 1.0f) << "opened without a fade";
+    EXPECT_EQ(main.GetAlpha(), 1.0f) << "opened without a fade";
     EXPECT_NE(main.m_nStyle & STYLE_INPUT_BLOCKED, 0u);
     EXPECT_FALSE(Shown(ChildOf(CMainMenuState::DLG_MAIN, 1004)));
     EXPECT_NE(ChildOf(CMainMenuState::DLG_MAIN, 1004).m_nStyle & STYLE_DISABLED, 0u);

@@ -127,7 +127,12 @@ TEST_F(MainMenuFrame, TheRoomCoversTheMenuOnceOpenAndTheFadesLevelsMakeTheBlackO
 
     // The reset question darkens in proportion to its alpha; the start fade's level stays outside the fades: the
     // menu opens black.
-    reset.m_fAlpha = 0.5f;
+    // Halfway through its fade out.
+    reset.Show(0.0);
+    reset.Update(0.0, 1.0);
+    reset.Close();
+    reset.Update(0.0, 0.5 / 2.25);
+    ASSERT_NEAR(reset.GetAlpha(), 0.5f, 1e-4f);
     ASSERT_FALSE(m_pState->IsQuitFading() || m_pState->IsCreditsFading());
     EXPECT_EQ(Frame(), (std::vector<std::string>{"fill 76", "fill 255"}));
     for (int i = 0; i < 40 && m_pState->IsFadingFromBlack(); ++i)
@@ -135,7 +140,10 @@ TEST_F(MainMenuFrame, TheRoomCoversTheMenuOnceOpenAndTheFadesLevelsMakeTheBlackO
     ASSERT_EQ(m_pState->GetBlackLevel(), 0.0f);
 
     // The reset question, shown at full alpha, marks the menu's own frame: "DIALOG_BELOW_BLACK_ALPHA" 0.6.
-    reset.m_fAlpha = 1.0f;
+    reset.Show(0.0);
+    reset.Update(0.0, 1.0);
+    ASSERT_FLOAT_EQ(reset.GetAlpha(), 1.0f);
+    SetControlVisible(reset, true);
     const std::string frame = "fill 153";
     struct SCase {
         const char* pName;
@@ -153,8 +161,14 @@ TEST_F(MainMenuFrame, TheRoomCoversTheMenuOnceOpenAndTheFadesLevelsMakeTheBlackO
                            SCase{"quit and credits", false, false, true, true, {frame, "fill 178"}}}) {
         SCOPED_TRACE(c.pName);
         SetControlVisible(room, c.bRoomShown);
-        room.m_bFading = c.bRoomMoving;
-        room.m_bFadingIn = c.bRoomMoving;
+        if (c.bRoomMoving) {
+            // Partway into its fade in.
+            room.Show(0.0);
+            room.Update(0.0, 0.1);
+        }
+        for (int i = 0; i < 100 && !c.bRoomMoving && room.IsFading(); ++i)
+            room.Update(0.0, 0.05);
+        ASSERT_EQ(room.IsFading(), c.bRoomMoving);
         if (c.bQuit && !m_pState->IsQuitFading()) {
             RunCommand(M::CMD_CONFIRM_EXIT, 0.2);
             EXPECT_NEAR(m_pState->GetQuitFadeLevel(), 0.4f, 1e-5f);
@@ -167,7 +181,9 @@ TEST_F(MainMenuFrame, TheRoomCoversTheMenuOnceOpenAndTheFadesLevelsMakeTheBlackO
         EXPECT_EQ(m_pState->IsCreditsFading(), c.bCredits);
         EXPECT_EQ(Frame(), c.events);
     }
-    room.m_bFading = false;
+    for (int i = 0; i < 100 && room.IsFading(); ++i)
+        room.Update(0.0, 0.05);
+    ASSERT_FALSE(room.IsFading());
 }
 
 TEST_F(MainMenuFrame, TheNameErrorComesAboveTheOpenRoomAndBelowTheBlackOverlayAndTheTransformIsKept)

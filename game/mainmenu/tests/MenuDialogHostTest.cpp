@@ -29,7 +29,7 @@ TEST_F(MenuDialogHost, OpeningPushesTheCurrentDialogOnceAndFadesOrShowsTheNewOne
 
     m_pHost->OpenDialog(a.Get(), false, 0.0);
     EXPECT_EQ(m_pHost->GetStackSize(), 0);
-    EXPECT_FLOAT_EQ(a->m_fAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(a->GetAlpha(), 1.0f);
     EXPECT_NE(a->m_nStyle & STYLE_VISIBLE, 0u);
     EXPECT_EQ(a->m_nStyle & STYLE_INPUT_BLOCKED, 0u);
 
@@ -38,9 +38,9 @@ TEST_F(MenuDialogHost, OpeningPushesTheCurrentDialogOnceAndFadesOrShowsTheNewOne
     EXPECT_EQ(m_pHost->GetCurrentDialog(), b.Get());
     EXPECT_NE(b->m_nStyle & STYLE_VISIBLE, 0u);
     EXPECT_NE(b->m_nStyle & STYLE_INPUT_BLOCKED, 0u);
-    EXPECT_FLOAT_EQ(b->m_fAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(b->GetAlpha(), 0.0f);
     EXPECT_DOUBLE_EQ(b->m_dFadeDelay, 0.25);
-    EXPECT_TRUE(b->m_bFading && b->m_bFadingIn);
+    EXPECT_TRUE(b->IsFading() && b->IsFadingIn());
     EXPECT_FALSE(b->PassesClicksDown());
     EXPECT_EQ(Desktop().GetFocus(), b.Get());
     EXPECT_EQ(Desktop().GetHover(), b.Get());
@@ -52,18 +52,21 @@ TEST_F(MenuDialogHost, OpeningPushesTheCurrentDialogOnceAndFadesOrShowsTheNewOne
     EXPECT_EQ(m_pHost->GetStackedDialog(-1).Get(), b.Get());
     EXPECT_EQ(m_pHost->GetCurrentDialog(), c.Get());
 
-    // The current dialog again: no push, no new fade.
-    c->m_fAlpha = 0.6f;
+    // The current dialog again, partway into its fade in: no push, no new fade.
+    c->Update(0.0, 0.1);
+    const float fPartway = c->GetAlpha();
+    ASSERT_GT(fPartway, 0.0f);
+    ASSERT_LT(fPartway, 1.0f);
     m_pHost->OpenDialog(c.Get(), true, 1.0);
     EXPECT_EQ(m_pHost->GetStackSize(), 2);
-    EXPECT_FLOAT_EQ(c->m_fAlpha, 0.6f);
+    EXPECT_FLOAT_EQ(c->GetAlpha(), fPartway);
     EXPECT_DOUBLE_EQ(c->m_dFadeDelay, 0.0);
 
     // Showing replaces the current dialog without a push; a dialog stays stacked until the host is cleared.
     m_pHost->ShowDialog(a.Get());
     EXPECT_EQ(m_pHost->GetCurrentDialog(), a.Get());
     EXPECT_EQ(m_pHost->GetStackSize(), 2);
-    EXPECT_FLOAT_EQ(a->m_fAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(a->GetAlpha(), 0.0f);
     EXPECT_NE(a->m_nStyle & STYLE_INPUT_BLOCKED, 0u);
     m_pHost->PushDialog(nullptr);
     EXPECT_EQ(m_pHost->GetStackSize(), 2);
@@ -192,9 +195,12 @@ protected:
         }
         m_pParent = Create("MainMenuDlg");
         m_pChild = m_pHost->CreateDialog("ExitDlg", m_pParent.Get(), nullptr, true);
+        // Both shown, their fades in over.
         for (CMenuDialog* pDialog : {m_pParent.Get(), m_pChild.Get()}) {
-            pDialog->m_nStyle |= STYLE_VISIBLE;
-            pDialog->m_fAlpha = 1.0f;
+            pDialog->Show(0.0);
+            pDialog->Update(0.0, 1.0);
+            ASSERT_FALSE(pDialog->IsFading());
+            ASSERT_FLOAT_EQ(pDialog->GetAlpha(), 1.0f);
         }
         m_pChild->SetUnderlay(true);
     }

@@ -99,7 +99,7 @@ protected:
             Tick(0.05);
             m_pState->RunPendingCommand();
             CMenuDialog* pCurrent = m_pState->GetHost()->GetCurrentDialog();
-            if (!m_pState->IsCommandPending() && (pCurrent == nullptr || !pCurrent->m_bFading))
+            if (!m_pState->IsCommandPending() && (pCurrent == nullptr || !pCurrent->IsFading()))
                 return;
         }
     }

@@ -426,12 +426,12 @@ TEST_F(Guidance, TakingUpTheItemAStepNamesCompletesTheStep)
     ASSERT_TRUE(Object("key")->IsInInventory());
     Frames(100);
     ASSERT_NE(part.GetTutorial()->GetStep(), nullptr);
-    ASSERT_EQ(std::string(part.GetTutorial()->GetStep()->m_sTextId.CStr()), "HINT_BACK");
+    ASSERT_EQ(std::string(part.GetTutorial()->GetStep()->GetTextId().CStr()), "HINT_BACK");
     TakeFromInventory("key");
     ASSERT_EQ(part.GetInventory()->GetSelected(), Object("key"));
     Frames(100);
     ASSERT_NE(part.GetTutorial()->GetStep(), nullptr);
-    EXPECT_EQ(std::string(part.GetTutorial()->GetStep()->m_sTextId.CStr()), "HINT_COINS") << "the next step";
+    EXPECT_EQ(std::string(part.GetTutorial()->GetStep()->GetTextId().CStr()), "HINT_COINS") << "the next step";
 }
 
 // With achievements on, an earned achievement's notice fades in on the game clock, stands, and goes; the press it

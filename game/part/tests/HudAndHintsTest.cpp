@@ -637,7 +637,7 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
                                  "<tutorial><part id=\"1\"><step button_to_click=\"1008\"/></part></tutorial>");
     part.GetWindows().SetTutorial(pTutorial);
     ClickHud(1008);
-    EXPECT_TRUE(pTutorial->GetStep()->m_bButtonClicked);
+    EXPECT_TRUE(pTutorial->GetStep()->IsButtonClicked());
     EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
     part.GetWindows().SetTutorial(nullptr);
     // The message text has no area of its own in this layout, and the load hides the map button for good (the
@@ -678,10 +678,10 @@ TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutori
     ClickHud(1010);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 7);
     EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 0);
-    EXPECT_FALSE(pTutorial->GetStep()->m_bButtonClicked);
+    EXPECT_FALSE(pTutorial->GetStep()->IsButtonClicked());
     ClickHud(1009);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 0);
-    EXPECT_TRUE(pTutorial->GetStep()->m_bButtonClicked);
+    EXPECT_TRUE(pTutorial->GetStep()->IsButtonClicked());
     part.GetWindows().SetTutorial(nullptr);
 
     // A completed location's countdown blocks the input: the arrow's click goes unanswered while it runs.
@@ -948,13 +948,13 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     CMenuDialog& achievements = *part.GetHud().GetAchievementsDialog();
     EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_VISIBLE);
     // Its fade in runs out.
-    for (int i = 0; i < 100 && achievements.m_bFading; ++i)
+    for (int i = 0; i < 100 && achievements.IsFading(); ++i)
         achievements.Update(4.0 + 0.1 * i, 0.1);
-    ASSERT_FALSE(achievements.m_bFading);
+    ASSERT_FALSE(achievements.IsFading());
     achievements.Answer(2219);
     part.GetHudControls().UpdateTrophyRoom(5.0);
     EXPECT_EQ(achievements.GetResult(), -1);
-    EXPECT_FALSE(achievements.m_bFading);
+    EXPECT_FALSE(achievements.IsFading());
     achievements.Answer(2221);
     part.GetHudControls().UpdateTrophyRoom(5.0);
     EXPECT_TRUE(part.GetHud().GetAchievementViewDialog()->m_nStyle & Engine::Controls::STYLE_VISIBLE);

@@ -433,7 +433,11 @@ TEST_F(EmptySpace, ATutorialStepWithATargetKeepsTheWindowOnlyWithAchievementsAnd
 
     m_pButton->m_bClickPending = false;
     m_app.m_bAchievements = true;
-    pTutorial->GetStep()->m_bObjectMatched = true;
+    // The player clicks the key: the step's target is reached.
+    CQuestObject key(nullptr, TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "key"),
+                     nullptr);
+    pTutorial->CheckApplyObject(&key, nullptr);
+    ASSERT_TRUE(pTutorial->GetStep()->IsObjectMatched());
     Run(true, outside);
     EXPECT_TRUE(m_pButton->m_bClickPending);
     Part().GetWindows().SetTutorial(nullptr);

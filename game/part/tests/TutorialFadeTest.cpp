@@ -58,19 +58,19 @@ TEST_P(TutorialFade, ShowsEachStepAtOnceTakesItsClickAndPassesTheNextStepsObject
     CQuestTutorialStep* pWelcome = tutorial.GetStep();
     ASSERT_NE(pWelcome, nullptr);
     Frames(tutorial, 2);
-    EXPECT_TRUE(pWelcome->m_bShown);
+    EXPECT_TRUE(pWelcome->IsShown());
     EXPECT_FALSE(tutorial.IsHintWindowFading());
     EXPECT_FLOAT_EQ(tutorial.GetStepValue(), 1.0f);
 
     tutorial.OnContinueClick();
-    EXPECT_TRUE(pWelcome->m_bContinueClicked) << "the shown step refused its click";
+    EXPECT_TRUE(pWelcome->IsContinueClicked()) << "the shown step refused its click";
     Frames(tutorial, 2);
-    EXPECT_TRUE(pWelcome->m_bCompleted);
+    EXPECT_TRUE(pWelcome->IsCompleted());
     CQuestTutorialStep* pKey = tutorial.GetStep();
     ASSERT_NE(pKey, pWelcome);
 
     Frames(tutorial, 2);
-    EXPECT_TRUE(pKey->m_bShown);
+    EXPECT_TRUE(pKey->IsShown());
     EXPECT_FLOAT_EQ(tutorial.GetStepValue(), 1.0f);
     EXPECT_TRUE(tutorial.FilterClick("key", -1, false)) << "the step's own object is refused";
     EXPECT_FALSE(tutorial.FilterClick("door", -1, false));
@@ -123,9 +123,9 @@ TEST_F(TutorialClick, OnePressInASlowFrameContinuesTheShownStepOnly)
     CQuestTutorial& tutorial = *m_pPart->GetTutorial();
     CQuestTutorialStep* pFirst = tutorial.GetStep();
     ASSERT_NE(pFirst, nullptr);
-    for (int32_t i = 0; i < 200 && !(pFirst->m_bShown && !m_pPart->IsBusy()); ++i)
+    for (int32_t i = 0; i < 200 && !(pFirst->IsShown() && !m_pPart->IsBusy()); ++i)
         m_app.RunFrame(20);
-    ASSERT_TRUE(pFirst->m_bShown);
+    ASSERT_TRUE(pFirst->IsShown());
 
     // The press, then a frame of three seconds: fifteen steps of the game's fifth of a second.
     m_app.MovePointer(700, 620);
@@ -133,23 +133,23 @@ TEST_F(TutorialClick, OnePressInASlowFrameContinuesTheShownStepOnly)
     m_app.LeftButton(true);
     m_app.RunFrame(3000);
     m_app.LeftButton(false);
-    EXPECT_TRUE(pFirst->m_bContinueClicked) << "the shown step refused the press";
+    EXPECT_TRUE(pFirst->IsContinueClicked()) << "the shown step refused the press";
     // The first step fades out and the second in; the second waits for a click of its own.
     for (int32_t i = 0; i < 50; ++i)
         m_app.RunFrame(20);
-    EXPECT_TRUE(pFirst->m_bCompleted);
+    EXPECT_TRUE(pFirst->IsCompleted());
     CQuestTutorialStep* pSecond = tutorial.GetStep();
     ASSERT_NE(pSecond, nullptr) << "the first step's press continued the second step too: the tutorial is over";
     ASSERT_NE(pSecond, pFirst);
-    EXPECT_TRUE(pSecond->m_bShown);
-    EXPECT_FALSE(pSecond->m_bContinueClicked) << "the first step's press continued the second step too";
+    EXPECT_TRUE(pSecond->IsShown());
+    EXPECT_FALSE(pSecond->IsContinueClicked()) << "the first step's press continued the second step too";
 
     // Its own press continues it.
     m_app.LeftButton(true);
     m_app.RunFrame(20);
     m_app.LeftButton(false);
     m_app.RunFrame(20);
-    EXPECT_TRUE(pSecond->m_bContinueClicked);
+    EXPECT_TRUE(pSecond->IsContinueClicked());
 }
 
 }  // namespace

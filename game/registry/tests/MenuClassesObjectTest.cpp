@@ -73,7 +73,7 @@ TEST(MenuObjects, EachObjectStartsWithItsControlAndKeepsItsMenuPartApartWithTheR
         EXPECT_EQ(Engine::DynamicCast<CBaseControl>(pExt), pControl.Get());
         // The dialogs' menu part runs the appear transform, the controls' does not.
         const bool bDialog = pType == pMenuDialog || pType->IsDerivedFrom(pMenuDialog);
-        EXPECT_EQ(pExt->m_bHasAppearTransform, bDialog);
+        EXPECT_EQ(pExt->HasAppearTransform(), bDialog);
     }
 }
 
@@ -149,21 +149,40 @@ Engine::Geometry::CMatrix23 MenuObjectSkewedMatrix()
 
 TEST(MenuObjects, TheMainMenusPanelsDrawUnzoomedInEveryFadeStateWhileTheIntroDialogScales)
 {
-    // {alpha, fading, fading in}: before the fade in, fading in, shown, fading out.
+    // {alpha, fading, fading in}: before the fade in, fading in, shown, fading out; each reached by the dialog's own
+    // show, updates (2.25 of alpha a second) and close.
     const struct {
         float fAlpha;
         bool bFading;
         bool bFadingIn;
-    } states[] = {{0.0f, true, true}, {0.3f, true, true}, {1.0f, false, true}, {0.6f, true, false}};
+        void (*reach)(CMenuDialog&);
+    } states[] = {{0.0f, true, true, [](CMenuDialog& d) { d.Show(0.0); }},
+                  {0.3f, true, true,
+                   [](CMenuDialog& d) {
+                       d.Show(0.0);
+                       d.Update(0.0, 0.3 / 2.25);
+                   }},
+                  {1.0f, false, true,
+                   [](CMenuDialog& d) {
+                       d.Show(0.0);
+                       d.Update(0.0, 1.0);
+                   }},
+                  {0.6f, true, false, [](CMenuDialog& d) {
+                       d.Show(0.0);
+                       d.Update(0.0, 1.0);
+                       d.Close();
+                       d.Update(0.0, 0.4 / 2.25);
+                   }}};
     for (const char* pName : {"CMainMenuDialog", "CBackButtonDialog"}) {
         CRefPtr<CMenuDialog> pDialog = MakeMenuObject<CMenuDialog>(pName);
         ASSERT_TRUE(pDialog) << pName;
         for (int32_t nKind : {0, 1, 2}) {
             pDialog->SetAppearKind(nKind);
             for (const auto& state : states) {
-                pDialog->m_fAlpha = state.fAlpha;
-                pDialog->m_bFading = state.bFading;
-                pDialog->m_bFadingIn = state.bFadingIn;
+                state.reach(*pDialog);
+                ASSERT_NEAR(pDialog->GetAlpha(), state.fAlpha, 1e-4f);
+                ASSERT_EQ(pDialog->IsFading(), state.bFading);
+                ASSERT_EQ(pDialog->IsFadingIn(), state.bFadingIn);
                 for (Engine::Geometry::CMatrix23 matrix :
                      {Engine::Geometry::CMatrix23::Identity(), MenuObjectSkewedMatrix()}) {
                     // Through the menu part, as the drawing reaches it.
@@ -178,9 +197,10 @@ TEST(MenuObjects, TheMainMenusPanelsDrawUnzoomedInEveryFadeStateWhileTheIntroDia
 
     CRefPtr<CMenuDialog> pIntro = MakeMenuObject<CMenuDialog>("CMenuIntroDialog");
     ASSERT_TRUE(pIntro);
-    pIntro->m_fAlpha = 0.3f;
-    pIntro->m_bFading = true;
-    pIntro->m_bFadingIn = true;
+    // Partway into its fade in.
+    pIntro->Show(0.0);
+    pIntro->Update(0.0, 0.3 / 2.25);
+    ASSERT_TRUE(pIntro->IsFading());
     Engine::Geometry::CMatrix23 matrix;
     Engine::DynamicCast<CMenuControlExt>(pIntro.Get())->ApplyAppearTransform(matrix, 1024, 768, true);
     EXPECT_FALSE(matrix.IsIdentity());

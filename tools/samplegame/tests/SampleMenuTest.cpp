@@ -152,10 +152,10 @@ public:
     bool Settled(Dlg eDialog) const
     {
         CMenuDialog* pDialog = Menu().GetDialog(eDialog);
-        return pDialog != nullptr && pDialog->IsShown() && !pDialog->m_bFading && Current() == pDialog;
+        return pDialog != nullptr && pDialog->IsShown() && !pDialog->IsFading() && Current() == pDialog;
     }
     // No command waits and the open dialog has finished its transition.
-    bool Idle() const { return !Menu().IsCommandPending() && Current() != nullptr && !Current()->m_bFading; }
+    bool Idle() const { return !Menu().IsCommandPending() && Current() != nullptr && !Current()->IsFading(); }
 
     // A frame of the main loop, and the sound mixer's step of the same length (the banks' music channels).
     void Frame()

@@ -255,17 +255,21 @@ protected:
             }
         }
     }
-    // The left button down at the point for a frame, then up.
-    void Click(const CVector2& point, int32_t nFramesAfter = 20)
+    // The pointer at (x, y) with the left button up for a frame, then down for a frame, then going up (the frame
+    // that sees it go up is the caller's).
+    void PressAndLift(int32_t x, int32_t y)
     {
-        const auto x = static_cast<int32_t>(point.x);
-        const auto y = static_cast<int32_t>(point.y);
         m_app.SetMouse(x, y);
         m_app.SetButton(0, false, false);
         Frames(1);
         m_app.PressLeft(x, y);
         Frames(1);
         m_app.SetButton(0, false, true);
+    }
+    // The left button down at the point for a frame, then up.
+    void Click(const CVector2& point, int32_t nFramesAfter = 20)
+    {
+        PressAndLift(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
         Frames(1);
         m_app.ReleaseButtons();
         Frames(nFramesAfter);
@@ -279,12 +283,7 @@ protected:
             Part()->GetHud().GetMenuButtonDialog()->FindChild(nId)->GetScreenOffset();
         const int32_t x = (rect.left + rect.right) / 2;
         const int32_t y = (rect.top + rect.bottom) / 2;
-        m_app.SetMouse(x, y);
-        m_app.SetButton(0, false, false);
-        Frames(1);
-        m_app.PressLeft(x, y);
-        Frames(1);
-        m_app.SetButton(0, false, true);
+        PressAndLift(x, y);
         auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*m_app.GetDesktop());
         desktop.RouteInput(desktop.GetInputTransform());
         desktop.ProcessPostedMessages();

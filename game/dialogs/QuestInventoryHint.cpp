@@ -62,6 +62,27 @@ void CQuestInventoryHint::PlaceAt(int32_t x, int32_t y)
     m_Balloon.PlaceAtAnchor(m_rcBalloon, m_rcButton, m_rcText, false, !m_bNoMirror, true, x, y);
 }
 
+void CQuestInventoryHint::Appear(const Engine::CString& text)
+{
+    SetText(text);
+    m_fOpacity = 0.0f;
+    m_bIdle = false;
+    m_bAppearing = true;
+    m_bActive = true;
+}
+
+void CQuestInventoryHint::StartHiding()
+{
+    m_bShown = false;
+    m_bHiding = true;
+}
+
+void CQuestInventoryHint::DropTip()
+{
+    if (m_Balloon.m_nTipStyle != CBalloonFrame::TIP_NONE)
+        m_Balloon.SetTipStyle(CBalloonFrame::TIP_NONE);
+}
+
 void CQuestInventoryHint::Update(double fNow, double fElapsed)
 {
     const double d = m_fFadeTime < 0.0001f ? 0.75 : m_fFadeTime;
@@ -129,8 +150,8 @@ void CreateHudHoverCaption(CQuestMenuDlg& dialog, Engine::Graphics::CGraphics* p
     // Read before the caption is handed over, so that a missing setting leaves the dialog as it was.
     const float fDelay = settings.GetFloat("quest_hint_start_time");
     const float fOffset = settings.GetFloat("quest_hint_offset");
-    pCaption->m_fFadeTime = settings.GetFloat("quest_hint_fade_time");
-    pCaption->m_bActive = false;
+    pCaption->SetFadeTime(settings.GetFloat("quest_hint_fade_time"));
+    pCaption->Deactivate();
     dialog.m_pHoverCaption = pCaption;
     dialog.m_fCaptionDelay = fDelay;
     dialog.m_fCaptionOffset = fOffset;
@@ -142,36 +163,31 @@ void UpdateHudHoverCaption(CQuestMenuDlg& dialog, double fNow, double fElapsed, 
     CQuestInventoryHint* pCaption = dialog.m_pHoverCaption.Get();
     if (pCaption == nullptr)
         return;
-    pCaption->m_bNoMirror = false;
+    pCaption->SetNoMirror(false);
     // A message balloon may have left the caption's frame with a tail; without one the caption has none.
-    if (!frame.bMessageBalloonLive && pCaption->m_Balloon.m_nTipStyle != CBalloonFrame::TIP_NONE)
-        pCaption->m_Balloon.SetTipStyle(CBalloonFrame::TIP_NONE);
+    if (!frame.bMessageBalloonLive)
+        pCaption->DropTip();
     if (dialog.m_nHoverId != dialog.m_nCaptionHoverId) {
         dialog.m_fCaptionTimer = dialog.m_fCaptionDelay;
-        pCaption->m_bShown = false;
-        pCaption->m_bHiding = true;
+        pCaption->StartHiding();
     }
     if (dialog.m_nHoverId != 0 && !frame.text.IsEmpty()) {
         dialog.m_fCaptionTimer -= static_cast<float>(fElapsed);
-        if (pCaption->m_bHiding)
+        if (pCaption->IsHiding())
             dialog.m_fCaptionTimer = dialog.m_fCaptionDelay;
-        if (dialog.m_fCaptionTimer <= 0.0f && pCaption->m_bIdle && frame.bCaptionsAllowed &&
+        if (dialog.m_fCaptionTimer <= 0.0f && pCaption->IsIdle() && frame.bCaptionsAllowed &&
             !frame.bMessageBalloonLive) {
             dialog.m_fCaptionTimer = dialog.m_fCaptionDelay;
-            pCaption->SetText(frame.text);
-            pCaption->m_fOpacity = 0.0f;
-            pCaption->m_bIdle = false;
-            pCaption->m_bAppearing = true;
-            pCaption->m_bActive = true;
+            pCaption->Appear(frame.text);
         }
-        if (!pCaption->m_bHiding) {
+        if (!pCaption->IsHiding()) {
             pCaption->Refresh();
             pCaption->FitToText();
             pCaption->PlaceAt(static_cast<int32_t>(std::lround(frame.fPointerX)),
                               static_cast<int32_t>(std::lround(frame.fPointerY)));
         }
     }
-    if (!pCaption->m_bAppearing)
+    if (!pCaption->IsAppearing())
         dialog.m_nCaptionHoverId = dialog.m_nHoverId;
     pCaption->Update(fNow, fElapsed);
 }

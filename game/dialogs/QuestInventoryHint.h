@@ -52,6 +52,39 @@ public:
     // again afterwards.
     void Draw(Engine::Graphics::CDrawContext& context);
 
+    // The caption says the text and fades in from transparent (after the fade delay), drawing again.
+    void Appear(const Engine::CString& text);
+    // The caption no longer counts as shown and fades out from where it stands.
+    void StartHiding();
+    // The caption no longer counts as shown, so that it may appear again; it keeps its opacity.
+    void MarkHidden() { m_bShown = false; }
+    // The caption stops drawing until it appears again.
+    void Deactivate() { m_bActive = false; }
+    // A tail a message balloon left on the frame goes.
+    void DropTip();
+    // Seconds of a full fade; 0.75 when below 0.0001.
+    void SetFadeTime(float fSeconds) { m_fFadeTime = fSeconds; }
+    float GetFadeTime() const { return m_fFadeTime; }
+    // Seconds a fade in waits before it starts.
+    void SetFadeDelay(float fSeconds) { m_fFadeDelay = fSeconds; }
+    // PlaceAt keeps the balloon unmirrored at either side of the screen's middle.
+    void SetNoMirror(bool bNoMirror) { m_bNoMirror = bNoMirror; }
+
+    // The fade in runs; the fade out runs; neither runs and the caption is out; the fade in has ended.
+    bool IsAppearing() const { return m_bAppearing; }
+    bool IsHiding() const { return m_bHiding; }
+    bool IsIdle() const { return m_bIdle; }
+    bool IsShown() const { return m_bShown; }
+    // The caption draws (at its opacity).
+    bool IsActive() const { return m_bActive; }
+    float GetOpacity() const { return m_fOpacity; }
+    int32_t GetTextFlags() const { return m_nTextFlags; }
+    const CBalloonFrame& GetBalloon() const { return m_Balloon; }
+    // The balloon's screen rectangle; the text's, relative to the balloon once refreshed.
+    const Engine::Geometry::CIntRect& GetBalloonRect() const { return m_rcBalloon; }
+    const Engine::Geometry::CIntRect& GetTextRect() const { return m_rcText; }
+
+private:
     CBalloonFrame m_Balloon;
     Engine::Geometry::CIntRect m_rcBalloon;
     Engine::Geometry::CIntRect m_rcText;

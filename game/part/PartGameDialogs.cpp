@@ -220,8 +220,7 @@ void CPartDialogSteps::CheckOpenPause()
             Controls::BringToFrontInList(pRoot, m_game.m_dialogs.GetPause().Get());
         if (CQuestInventoryHint* pCaption =
                 m_game.m_hud.GetHudDialog() ? m_game.m_hud.GetHudDialog()->m_pHoverCaption.Get() : nullptr) {
-            pCaption->m_bShown = false;
-            pCaption->m_bHiding = true;
+            pCaption->StartHiding();
         }
         if (bTouch) {
             SetStyleBits(pMenuButtons, kDialogsBlocked, true);

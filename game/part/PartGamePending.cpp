@@ -115,7 +115,7 @@ void CPartHudControls::ClearHudCommandsAndLabels()
     if (m_game.m_hud.GetHudDialog()) {
         m_game.m_hud.GetHudDialog()->ClearMenuResult();
         if (m_game.m_hud.GetHudDialog()->m_pHoverCaption)
-            m_game.m_hud.GetHudDialog()->m_pHoverCaption->m_bShown = false;
+            m_game.m_hud.GetHudDialog()->m_pHoverCaption->MarkHidden();
     }
     if (m_game.m_hud.GetMenuButtonDialog())
         m_game.m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();

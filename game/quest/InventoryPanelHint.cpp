@@ -19,12 +19,10 @@ namespace {
 // The caption's quiet hide: a shown caption fades out, and one already out stops drawing.
 void Hide(CQuestInventoryHint& hint)
 {
-    if (hint.m_bShown) {
-        hint.m_bShown = false;
-        hint.m_bHiding = true;
-    }
-    if (hint.m_bIdle)
-        hint.m_bActive = false;
+    if (hint.IsShown())
+        hint.StartHiding();
+    if (hint.IsIdle())
+        hint.Deactivate();
 }
 
 }  // namespace
@@ -43,10 +41,9 @@ void CInventoryPanel::CreateQuestHint()
     const float fDelay = settings.GetFloat("quest_hint_start_time");
     // The offset is required with the others, though the caption places itself at the pointer.
     (void)settings.GetFloat("quest_hint_offset");
-    pHint->m_fFadeTime = settings.GetFloat("quest_hint_fade_time");
-    pHint->m_bActive = false;
-    pHint->m_bShown = false;
-    pHint->m_bHiding = true;
+    pHint->SetFadeTime(settings.GetFloat("quest_hint_fade_time"));
+    pHint->Deactivate();
+    pHint->StartHiding();
     m_pQuestHint = pHint;
     m_fHintDelay = fDelay;
     m_fHintTimer = fDelay;
@@ -56,14 +53,13 @@ void CInventoryPanel::HideQuestHintOnDrop()
 {
     if (!m_pQuestHint)
         return;
-    m_pQuestHint->m_bShown = false;
-    m_pQuestHint->m_bHiding = true;
+    m_pQuestHint->StartHiding();
 }
 
 void CInventoryPanel::HideQuestHint()
 {
     if (m_pQuestHint)
-        m_pQuestHint->m_bShown = false;
+        m_pQuestHint->MarkHidden();
 }
 
 void CInventoryPanel::HideLabels()
@@ -99,7 +95,7 @@ bool CInventoryPanel::OnHover(float x, float y, double fStep)
     const bool bTouch = pApp != nullptr && pApp->IsTouchInputEnabled();
     if (m_pSelected != nullptr && (!bTouch || m_bDragStarted))
         h = -1;
-    if (hint.m_bHiding) {
+    if (hint.IsHiding()) {
         m_fHintTimer = m_fHintDelay;
         h = -1;
     }
@@ -117,7 +113,7 @@ bool CInventoryPanel::OnHover(float x, float y, double fStep)
     if (pObject != m_pHintObject) {
         m_fHintTimer = m_fHintDelay;
         Hide(hint);
-        if (hint.m_bIdle)
+        if (hint.IsIdle())
             m_pHintObject = pObject;
         return bOverCell;
     }
@@ -125,18 +121,14 @@ bool CInventoryPanel::OnHover(float x, float y, double fStep)
     if (m_bDragScrolling)
         return bOverCell;
     m_fHintTimer -= static_cast<float>(fStep);
-    if (m_fHintTimer > 0.0f || !bMayAppear || hint.m_bShown || pObject == nullptr)
+    if (m_fHintTimer > 0.0f || !bMayAppear || hint.IsShown() || pObject == nullptr)
         return bOverCell;
     m_fHintTimer = m_fHintDelay;
     // The name is drawn as the locale has it, or as its id when the locale has none.
     const Engine::CString& id = pObject->GetName();
     const Engine::CString* pText =
         pApp != nullptr && !id.IsEmpty() ? pApp->GetLocaleManager().FindStringPtr(id) : nullptr;
-    hint.SetText(pText != nullptr ? *pText : id);
-    hint.m_fOpacity = 0.0f;
-    hint.m_bIdle = false;
-    hint.m_bAppearing = true;
-    hint.m_bActive = true;
+    hint.Appear(pText != nullptr ? *pText : id);
     hint.Refresh();
     hint.FitToText();
     // The caption is drawn on the screen: it stands at the pointer where the player sees it.

@@ -44,36 +44,40 @@ TEST_F(QuestInventoryHintTest, FadesTakeTheirShareOfTheFadeTime)
 {
     CRefPtr<CQuestInventoryHint> pHint(new CQuestInventoryHint(&graphics, place.Layer()));
     CQuestInventoryHint& hint = *pHint;
-    EXPECT_EQ(hint.m_rcBalloon, (Engine::Geometry::CIntRect{100, 600, 300, 660}));
-    EXPECT_EQ(hint.m_rcText, (Engine::Geometry::CIntRect{120, 610, 280, 650}));
+    EXPECT_EQ(hint.GetBalloonRect(), (Engine::Geometry::CIntRect{100, 600, 300, 660}));
+    EXPECT_EQ(hint.GetTextRect(), (Engine::Geometry::CIntRect{120, 610, 280, 650}));
 
-    // A fade-out from 0.5 with fade time 1 takes 0.5 s.
-    hint.m_fOpacity = 0.5f;
-    hint.m_bHiding = true;
-    double dNow = 0.0;
+    // A fade-out from fully shown with fade time 0.5 takes 0.5 s.
+    hint.SetFadeTime(0.5f);
+    hint.Appear("");
+    double dNow = -1.0;
+    Run(hint, dNow, 0.0);
+    ASSERT_TRUE(hint.IsShown());
+    ASSERT_FLOAT_EQ(hint.GetOpacity(), 1.0f);
+    hint.StartHiding();
     hint.Update(dNow, 0.0);
     Run(hint, dNow, 0.48);
-    EXPECT_FALSE(hint.m_bIdle);
-    EXPECT_GT(hint.m_fOpacity, 0.0f);
+    EXPECT_FALSE(hint.IsIdle());
+    EXPECT_GT(hint.GetOpacity(), 0.0f);
     Run(hint, dNow, 0.52);
-    EXPECT_TRUE(hint.m_bIdle);
-    EXPECT_FALSE(hint.m_bHiding);
-    EXPECT_FLOAT_EQ(hint.m_fOpacity, 0.0f);
+    EXPECT_TRUE(hint.IsIdle());
+    EXPECT_FALSE(hint.IsHiding());
+    EXPECT_FLOAT_EQ(hint.GetOpacity(), 0.0f);
 
     // Fade time 0 fades in over 0.75 s, after the delay.
-    hint.m_fFadeTime = 0.0f;
-    hint.m_fFadeDelay = 0.25f;
-    hint.m_bAppearing = true;
+    hint.SetFadeTime(0.0f);
+    hint.SetFadeDelay(0.25f);
+    hint.Appear("");
     dNow = 10.0;
     hint.Update(dNow, 0.0);
     Run(hint, dNow, 10.24);
-    EXPECT_FLOAT_EQ(hint.m_fOpacity, 0.0f);
+    EXPECT_FLOAT_EQ(hint.GetOpacity(), 0.0f);
     Run(hint, dNow, 10.98);
-    EXPECT_FALSE(hint.m_bShown);
+    EXPECT_FALSE(hint.IsShown());
     Run(hint, dNow, 11.02);
-    EXPECT_TRUE(hint.m_bShown);
-    EXPECT_FALSE(hint.m_bIdle);
-    EXPECT_FLOAT_EQ(hint.m_fOpacity, 1.0f);
+    EXPECT_TRUE(hint.IsShown());
+    EXPECT_FALSE(hint.IsIdle());
+    EXPECT_FLOAT_EQ(hint.GetOpacity(), 1.0f);
 }
 
 TEST_F(QuestInventoryHintTest, TheBalloonFollowsTheAnchorAndMirrorsUnlessTold)
@@ -82,30 +86,38 @@ TEST_F(QuestInventoryHintTest, TheBalloonFollowsTheAnchorAndMirrorsUnlessTold)
     CQuestInventoryHint& hint = *pHint;
     hint.Setup(nullptr, nullptr, 33, 0);
     hint.Refresh();
-    EXPECT_EQ(hint.m_rcText, (Engine::Geometry::CIntRect{20, 10, 180, 50}));
+    EXPECT_EQ(hint.GetTextRect(), (Engine::Geometry::CIntRect{20, 10, 180, 50}));
     // No text: the minimum width, 100 + 0 + 41.
     hint.FitToText();
-    EXPECT_EQ(hint.m_rcBalloon.right - hint.m_rcBalloon.left, 141);
+    EXPECT_EQ(hint.GetBalloonRect().right - hint.GetBalloonRect().left, 141);
     hint.PlaceAt(700, 500);
-    EXPECT_TRUE(hint.m_Balloon.m_bMirrorX);
-    hint.m_bNoMirror = true;
+    EXPECT_TRUE(hint.GetBalloon().m_bMirrorX);
+    hint.SetNoMirror(true);
     hint.PlaceAt(700, 500);
     // Not mirroring, the tail side in y is the one asked for: toward the anchor from above.
-    EXPECT_FALSE(hint.m_Balloon.m_bMirrorX);
-    EXPECT_TRUE(hint.m_Balloon.m_bMirrorY);
+    EXPECT_FALSE(hint.GetBalloon().m_bMirrorX);
+    EXPECT_TRUE(hint.GetBalloon().m_bMirrorY);
 }
 
 TEST_F(QuestInventoryHintTest, ItDrawsItsTextCentredAtItsOpacityAndLeavesTheGlobalAlphaAtOne)
 {
     ASSERT_TRUE(graphics.CreateQuadBatch());
+    const CRefPtr<Engine::Graphics::CFont> pFont = TestSupport::MakeTestFont(&graphics);
+    // A layer of its own: the balloon at (100, 100) of 200 x 60, the text box of 20 x 20 at its top-left.
+    place.Layer("drawn");
+    place.Object("balloon").At(100, 100).Size(200, 60);
+    place.Object("text").At(100, 100).Size(20, 20);
     CRefPtr<CQuestInventoryHint> pHint(new CQuestInventoryHint(&graphics, place.Layer()));
     CQuestInventoryHint& hint = *pHint;
-    hint.m_Balloon.m_pFont = TestSupport::MakeTestFont(&graphics);
-    hint.m_nTextFlags = 0x21;
-    hint.SetText("ab");
-    hint.m_rcBalloon = {100, 100, 300, 160};
-    hint.m_rcText = {0, 0, 20, 20};
-    hint.m_fOpacity = 0.5f;
+    hint.Setup(nullptr, pFont.Get(), 0x21, CBalloonFrame::TIP_NONE);
+    hint.Refresh();
+    ASSERT_EQ(hint.GetBalloonRect(), (Engine::Geometry::CIntRect{100, 100, 300, 160}));
+    ASSERT_EQ(hint.GetTextRect(), (Engine::Geometry::CIntRect{0, 0, 20, 20}));
+    // Halfway into its fade in.
+    hint.Appear("ab");
+    for (double dNow = 0.0; hint.GetOpacity() < 0.5f && dNow < 2.0; dNow += 0.001)
+        hint.Update(dNow, 0.001);
+    ASSERT_NEAR(hint.GetOpacity(), 0.5f, 0.003f);
     Engine::Graphics::CDrawContext dc(&graphics);
     hint.Draw(dc);
     std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
@@ -117,11 +129,19 @@ TEST_F(QuestInventoryHintTest, ItDrawsItsTextCentredAtItsOpacityAndLeavesTheGlob
     EXPECT_FLOAT_EQ(graphics.GetGlobalAlpha(), 1.0f);
 
     // Inactive or transparent, nothing is drawn.
+    // (A fresh caption stopped from drawing; a caption the moment it starts to appear.)
     for (const auto& [bActive, fOpacity] : {std::pair{false, 1.0f}, {true, 0.0f}}) {
+        CRefPtr<CQuestInventoryHint> pOther(new CQuestInventoryHint(&graphics, place.Layer()));
+        pOther->Setup(nullptr, pFont.Get(), 0x21, CBalloonFrame::TIP_NONE);
+        pOther->Refresh();
+        if (bActive)
+            pOther->Appear("ab");
+        else
+            pOther->Deactivate();
+        ASSERT_EQ(pOther->IsActive(), bActive);
+        ASSERT_FLOAT_EQ(pOther->GetOpacity(), fOpacity);
         graphics.ClearCalls();
-        hint.m_bActive = bActive;
-        hint.m_fOpacity = fOpacity;
-        hint.Draw(dc);
+        pOther->Draw(dc);
         EXPECT_TRUE(graphics.DrawnQuads().empty());
     }
 }
@@ -153,8 +173,8 @@ protected:
         menu = CRefPtr<CQuestMenuDlg>(new CQuestMenuDlg());
         CRefPtr<CQuestInventoryHint> pCaption(new CQuestInventoryHint(&graphics, place.Layer()));
         pCaption->Setup(nullptr, nullptr, 33, 0);
-        pCaption->m_fFadeTime = 0.2f;
-        pCaption->m_bActive = false;
+        pCaption->SetFadeTime(0.2f);
+        pCaption->Deactivate();
         menu->m_pHoverCaption = pCaption;
         menu->m_fCaptionDelay = 0.5f;
         menu->m_fCaptionTimer = 0.5f;
@@ -167,7 +187,7 @@ protected:
         while (dNow + 1e-9 < dUntil) {
             dNow += 0.01;
             UpdateHudHoverCaption(*menu, dNow, 0.01, frame);
-            if (dShown < 0.0 && menu->m_pHoverCaption->m_bShown)
+            if (dShown < 0.0 && menu->m_pHoverCaption->IsShown())
                 dShown = dNow;
         }
         return dShown;
@@ -186,9 +206,9 @@ TEST_F(HudHoverCaptionTest, AHoveredButtonShowsItsCaptionAfterTheHideAndTheDelay
     // each fade ends on the step after its end.
     const double dShown = StepUntil(1.5);
     EXPECT_NEAR(dShown, 0.95, 0.02);
-    EXPECT_TRUE(caption.m_bActive);
-    EXPECT_FLOAT_EQ(caption.m_fOpacity, 1.0f);
-    EXPECT_EQ(caption.m_Balloon.GetText(), Engine::CString("Hint"));
+    EXPECT_TRUE(caption.IsActive());
+    EXPECT_FLOAT_EQ(caption.GetOpacity(), 1.0f);
+    EXPECT_EQ(caption.GetBalloon().GetText(), Engine::CString("Hint"));
     EXPECT_EQ(menu->m_nCaptionHoverId, 1004);
     // It stands at the pointer rounded to whole pixels, mirrored past the screen's middle.
     CRefPtr<CQuestInventoryHint> pExpected(new CQuestInventoryHint(&graphics, place.Layer()));
@@ -196,15 +216,15 @@ TEST_F(HudHoverCaptionTest, AHoveredButtonShowsItsCaptionAfterTheHideAndTheDelay
     pExpected->Refresh();
     pExpected->FitToText();
     pExpected->PlaceAt(700, 501);
-    EXPECT_EQ(caption.m_rcBalloon, pExpected->m_rcBalloon);
-    EXPECT_TRUE(caption.m_Balloon.m_bMirrorX);
+    EXPECT_EQ(caption.GetBalloonRect(), pExpected->GetBalloonRect());
+    EXPECT_TRUE(caption.GetBalloon().m_bMirrorX);
 
     // Another button hides it and restarts the delay.
     menu->m_nHoverId = 1005;
     StepUntil(dNow + 0.25);
-    EXPECT_TRUE(caption.m_bIdle);
-    EXPECT_FALSE(caption.m_bShown);
-    EXPECT_FLOAT_EQ(caption.m_fOpacity, 0.0f);
+    EXPECT_TRUE(caption.IsIdle());
+    EXPECT_FALSE(caption.IsShown());
+    EXPECT_FLOAT_EQ(caption.GetOpacity(), 0.0f);
     EXPECT_EQ(menu->m_nCaptionHoverId, 1005);
 }
 
@@ -228,8 +248,8 @@ TEST_F(HudHoverCaptionTest, WithoutTextPermissionOrWithAMessageBalloonTheCaption
         StepUntil(dNow + 0.3);
         menu->m_nHoverId = c.nHover;
         EXPECT_LT(StepUntil(dNow + 3.0), 0.0);
-        EXPECT_FALSE(pCaption->m_bActive);
-        EXPECT_FALSE(pCaption->m_bAppearing);
+        EXPECT_FALSE(pCaption->IsActive());
+        EXPECT_FALSE(pCaption->IsAppearing());
     }
 }
 

@@ -440,12 +440,15 @@ TEST_F(FrameRender, TheHudButtonsCaptionIsDrawnWhereItStands)
     ASSERT_TRUE(part.GetHud().GetHudDialog());
     ASSERT_TRUE(part.GetHud().GetHudDialog()->m_pHoverCaption);
     CQuestInventoryHint& caption = *part.GetHud().GetHudDialog()->m_pHoverCaption;
-    caption.SetText("Hint");
+    // The caption appears and its fade in runs to its end.
+    caption.Appear("Hint");
+    for (double dNow = 0.0; !caption.IsShown() && dNow < 10.0; dNow += 0.05)
+        caption.Update(dNow, 0.05);
+    ASSERT_TRUE(caption.IsActive());
+    ASSERT_FLOAT_EQ(caption.GetOpacity(), 1.0f);
     caption.FitToText();
     caption.PlaceAt(500, 400);
-    caption.m_bActive = true;
-    caption.m_fOpacity = 1.0f;
-    const Engine::Geometry::CIntRect balloon = caption.m_rcBalloon;
+    const Engine::Geometry::CIntRect balloon = caption.GetBalloonRect();
     ASSERT_LT(balloon.left, balloon.right);
     // The batch's buffers, as the shell makes them with the device.
     if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)

@@ -488,14 +488,19 @@ TEST_F(Guidance, GoingBackClearsPendingCommandsAndHidesTheLabels)
         ASSERT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), HudIds::kPauseButton)
             << "the press answered the menu";
         CInventoryPanelStates::ShowLabel(*part.GetInventory());
-        part.GetHud().GetHudDialog()->m_pHoverCaption->m_bShown = true;
+        // The HUD caption appears and its fade in runs to its end.
+        CQuestInventoryHint& caption = *part.GetHud().GetHudDialog()->m_pHoverCaption;
+        caption.Appear("Hint");
+        for (double dNow = 0.0; !caption.IsShown() && dNow < 10.0; dNow += 0.05)
+            caption.Update(dNow, 0.05);
+        ASSERT_TRUE(caption.IsShown());
         if (bMap)
             part.GetNavigation().GoToChapterMap(part.GetInput().GetStep().fGameTime, kGuideStep);
         else
             part.GetNavigation().GoBack(true, part.GetInput().GetStep().fGameTime, kGuideStep);
         EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), 0);
         EXPECT_FALSE(part.GetInventory()->IsLabelShown());
-        EXPECT_FALSE(part.GetHud().GetHudDialog()->m_pHoverCaption->m_bShown);
+        EXPECT_FALSE(part.GetHud().GetHudDialog()->m_pHoverCaption->IsShown());
     }
 }
 

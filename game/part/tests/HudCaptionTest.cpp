@@ -37,11 +37,11 @@ TEST(HudCaption, TheChapterLoadMakesTheHudCaptionFromTheCommonPlaceAndTheSetting
     EXPECT_FLOAT_EQ(hud.m_fCaptionDelay, 0.8f);
     EXPECT_FLOAT_EQ(hud.m_fCaptionTimer, 0.8f);
     EXPECT_FLOAT_EQ(hud.m_fCaptionOffset, 20.0f);
-    EXPECT_FLOAT_EQ(hud.m_pHoverCaption->m_fFadeTime, 0.3f);
-    EXPECT_FALSE(hud.m_pHoverCaption->m_bActive);
-    EXPECT_EQ(hud.m_pHoverCaption->m_nTextFlags, 33);
-    EXPECT_EQ(hud.m_pHoverCaption->m_Balloon.m_pFont, pPart->GetResources().GetTextFont());
-    EXPECT_EQ(hud.m_pHoverCaption->m_Balloon.m_pSprites.Get(), pPart->GetResources().GetCommonSprites().Get());
+    EXPECT_FLOAT_EQ(hud.m_pHoverCaption->GetFadeTime(), 0.3f);
+    EXPECT_FALSE(hud.m_pHoverCaption->IsActive());
+    EXPECT_EQ(hud.m_pHoverCaption->GetTextFlags(), 33);
+    EXPECT_EQ(hud.m_pHoverCaption->GetBalloon().m_pFont, pPart->GetResources().GetTextFont());
+    EXPECT_EQ(hud.m_pHoverCaption->GetBalloon().m_pSprites.Get(), pPart->GetResources().GetCommonSprites().Get());
     pPart = nullptr;
 }
 

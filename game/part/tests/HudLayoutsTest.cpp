@@ -220,7 +220,7 @@ TEST_F(HudLayouts, TheChapterStartBindsTheHudToTheInventoryAndLaysItOut)
     EXPECT_EQ(part.GetHud().GetHudDialog()->m_rcHudAnchor, Hud(1005).m_rcWindow);
     EXPECT_TRUE(Shown(*part.GetHud().GetMenuButtonDialog()->GetChildByID(1001)));
     ASSERT_TRUE(part.GetInventory()->GetQuestHint());
-    EXPECT_FALSE(part.GetInventory()->GetQuestHint()->m_bActive);
+    EXPECT_FALSE(part.GetInventory()->GetQuestHint()->IsActive());
     EXPECT_FLOAT_EQ(part.GetInventory()->GetHintDelay(), 0.8f);
 
     // A new screen lays the HUD out again.

@@ -91,7 +91,7 @@ protected:
                 ADD_FAILURE() << e.GetMessage().CStr();
                 throw;
             }
-            if (dAppeared < 0.0 && Caption().m_bAppearing)
+            if (dAppeared < 0.0 && Caption().IsAppearing())
                 dAppeared = m_dNow;
         }
         return dAppeared;
@@ -130,21 +130,21 @@ TEST_F(InventoryItemHint, TheCaptionNamesTheRestingItemAfterTheDelayAndRestartsF
     EXPECT_NEAR(dFirst, 1.15, 0.02);
     EXPECT_TRUE(Panel().GetItems()[0].m_bZoomIn);
     EXPECT_FALSE(Panel().GetItems()[1].m_bZoomIn);
-    EXPECT_EQ(Caption().m_Balloon.GetText(), Engine::CString("Yes"));
-    EXPECT_TRUE(Caption().m_bShown);
-    EXPECT_TRUE(Caption().m_bActive);
+    EXPECT_EQ(Caption().GetBalloon().GetText(), Engine::CString("Yes"));
+    EXPECT_TRUE(Caption().IsShown());
+    EXPECT_TRUE(Caption().IsActive());
     EXPECT_EQ(Panel().GetHoveredCell(), 0);
 
     // The next item: the shown caption hides first (0.3 s), then the whole delay passes again.
     const double dSecond = RestAt(147, 661, 4.0);
     EXPECT_NEAR(dSecond - 2.0, 1.15, 0.02);
-    EXPECT_EQ(Caption().m_Balloon.GetText(), Engine::CString("NO_SUCH_TEXT")) << "no locale text: the id";
+    EXPECT_EQ(Caption().GetBalloon().GetText(), Engine::CString("NO_SUCH_TEXT")) << "no locale text: the id";
     EXPECT_TRUE(Panel().GetItems()[1].m_bZoomIn);
 
     // Off the cells nothing is hovered and the caption goes.
     RestAt(757, 661, 4.01);
     EXPECT_EQ(Panel().GetHoveredCell(), -1);
-    EXPECT_TRUE(Caption().m_bHiding);
+    EXPECT_TRUE(Caption().IsHiding());
 }
 
 TEST_F(InventoryItemHint, TheCellsAreWhereThePanelIsOnTheScreenAndTheCaptionStandsAtThePointer)
@@ -165,7 +165,7 @@ TEST_F(InventoryItemHint, TheCellsAreWhereThePanelIsOnTheScreenAndTheCaptionStan
     EXPECT_GT(Panel().GetItems()[0].m_fZoom, 0.0f);
     EXPECT_EQ(Panel().GetLastPointer().x, 60) << "the panel's space";
     EXPECT_EQ(Panel().GetLastPointer().y, 43);
-    const Engine::Geometry::CIntRect& balloon = Caption().m_rcBalloon;
+    const Engine::Geometry::CIntRect& balloon = Caption().GetBalloonRect();
     EXPECT_LE(balloon.left, 67);
     EXPECT_GE(balloon.right, 67);
     EXPECT_LE(balloon.top, 661);
@@ -179,7 +179,7 @@ TEST_F(InventoryItemHint, TheGamePartDrawsTheShownCaptionOverThePanel)
     const auto quadsInBalloon = [this] {
         m_app.Graphics().ClearCalls();
         m_pPart->Render();
-        const Engine::Geometry::CIntRect& balloon = Caption().m_rcBalloon;
+        const Engine::Geometry::CIntRect& balloon = Caption().GetBalloonRect();
         int32_t nQuads = 0;
         for (const TestSupport::SDrawnQuad& quad : m_app.Graphics().DrawnQuads())
             if (quad.left >= static_cast<float>(balloon.left) - 0.5f && quad.right <= balloon.right + 0.5f &&
@@ -188,11 +188,11 @@ TEST_F(InventoryItemHint, TheGamePartDrawsTheShownCaptionOverThePanel)
         return nQuads;
     };
     RestAt(67, 661, 2.0);
-    ASSERT_TRUE(Caption().m_bShown);
+    ASSERT_TRUE(Caption().IsShown());
     const int32_t nShown = quadsInBalloon();
     // The pointer leaves: the caption fades out and stops drawing; the frame is otherwise the same.
     RestAt(600, 300, 3.0);
-    ASSERT_FALSE(Caption().m_bActive);
+    ASSERT_FALSE(Caption().IsActive());
     EXPECT_GT(nShown, quadsInBalloon());
 }
 
@@ -207,36 +207,36 @@ TEST_F(InventoryItemHint, WithAnItemSelectedHoveringAnotherNeitherPulsesItNorSho
     ASSERT_EQ(Panel().GetSelected(), &m_fourth);
     EXPECT_TRUE(RestAt(147, 661, 3.0) < 0.0);
     EXPECT_FALSE(Panel().GetItems()[1].m_bZoomIn);
-    EXPECT_FALSE(Caption().m_bActive);
+    EXPECT_FALSE(Caption().IsActive());
     EXPECT_TRUE(Panel().OnHover(147.0f - 7.0f, 661.0f - 618.0f, 0.01)) << "the pointer is still over a cell";
 }
 
 TEST_F(InventoryItemHint, EveryDropOfTheSelectionHidesTheCaption)
 {
     RestAt(67, 661, 2.0);
-    ASSERT_TRUE(Caption().m_bShown);
+    ASSERT_TRUE(Caption().IsShown());
     Panel().SelectItem(&m_first, false);
     Panel().CancelSelection(false);
-    EXPECT_FALSE(Caption().m_bShown);
-    EXPECT_TRUE(Caption().m_bHiding);
-    EXPECT_TRUE(Caption().m_bActive) << "left alone";
+    EXPECT_FALSE(Caption().IsShown());
+    EXPECT_TRUE(Caption().IsHiding());
+    EXPECT_TRUE(Caption().IsActive()) << "left alone";
 
-    // The pointer stays on the first item: the caption hides, then shows again after the delay.
-    RestAt(67, 661, m_dNow + 2.0);
-    ASSERT_TRUE(Caption().m_bShown);
-    ASSERT_FALSE(Caption().m_bHiding);
+    // The pointer rests on: the fade out ends and the caption shows again.
+    RestAt(67, 661, m_dNow + 3.0);
+    ASSERT_TRUE(Caption().IsShown());
+    ASSERT_FALSE(Caption().IsHiding());
     Panel().SelectItem(&m_second, false);
     Panel().RemoveItem(&m_second);
-    EXPECT_FALSE(Caption().m_bShown);
-    EXPECT_TRUE(Caption().m_bHiding);
+    EXPECT_FALSE(Caption().IsShown());
+    EXPECT_TRUE(Caption().IsHiding());
 
     // The game part's own drop of the selection (a character speaks, a combine starts).
-    RestAt(67, 661, m_dNow + 2.0);
-    ASSERT_TRUE(Caption().m_bShown);
-    ASSERT_FALSE(Caption().m_bHiding);
+    RestAt(67, 661, m_dNow + 3.0);
+    ASSERT_TRUE(Caption().IsShown());
+    ASSERT_FALSE(Caption().IsHiding());
     m_pPart->GetDialogSteps().ClearInventorySelection();
-    EXPECT_FALSE(Caption().m_bShown);
-    EXPECT_TRUE(Caption().m_bHiding);
+    EXPECT_FALSE(Caption().IsShown());
+    EXPECT_TRUE(Caption().IsHiding());
 }
 
 TEST_F(InventoryItemHint, APanelPlaceWithoutTheCaptionLayerIsRefusedByName)
@@ -287,7 +287,7 @@ TEST(InventoryItemHintTouch, NoCaptionShowsWhileADragScrollCarriesTheRowUnderThe
             dNow += 0.01;
             app.SetMouse(x, y);
             pPart->StepUpdate(dNow, 0.01);
-            bAppeared = bAppeared || panel.GetQuestHint()->m_bAppearing || panel.GetQuestHint()->m_bShown;
+            bAppeared = bAppeared || panel.GetQuestHint()->IsAppearing() || panel.GetQuestHint()->IsShown();
         }
     };
     bool bAppeared = false;

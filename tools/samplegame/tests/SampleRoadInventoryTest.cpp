@@ -124,20 +124,20 @@ TEST_F(SampleRoadInventory, TheItemUnderThePointerPulsesAndItsCaptionShowsItsNam
     Step(100);
     EXPECT_EQ(Panel().GetHoveredCell(), -1);
     EXPECT_EQ(Panel().GetItems()[static_cast<size_t>(nIndex)].m_fZoom, 0.0f);
-    EXPECT_FALSE(Panel().GetQuestHint()->m_bShown);
+    EXPECT_FALSE(Panel().GetQuestHint()->IsShown());
 
     MoveTo(cell.x, cell.y);
     Step(100);
     EXPECT_EQ(Panel().GetHoveredCell(), nIndex);
     EXPECT_GT(Panel().GetItems()[static_cast<size_t>(nIndex)].m_fZoom, 0.0f);
     const CQuestInventoryHint& caption = *Panel().GetQuestHint();
-    EXPECT_TRUE(caption.m_bShown);
-    EXPECT_EQ(caption.m_Balloon.GetText(), Engine::CString("Rope"));
+    EXPECT_TRUE(caption.IsShown());
+    EXPECT_EQ(caption.GetBalloon().GetText(), Engine::CString("Rope"));
     // It stands at the pointer, over the panel.
-    EXPECT_LE(caption.m_rcBalloon.left, cell.x);
-    EXPECT_GE(caption.m_rcBalloon.right, cell.x);
-    EXPECT_GT(caption.m_rcBalloon.top, 384);
-    EXPECT_LE(caption.m_rcBalloon.top, cell.y);
+    EXPECT_LE(caption.GetBalloonRect().left, cell.x);
+    EXPECT_GE(caption.GetBalloonRect().right, cell.x);
+    EXPECT_GT(caption.GetBalloonRect().top, 384);
+    EXPECT_LE(caption.GetBalloonRect().top, cell.y);
 
     // The frame draws it: its balloon's pieces and its text fill its rectangle.
     if (m_app.Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
@@ -145,7 +145,7 @@ TEST_F(SampleRoadInventory, TheItemUnderThePointerPulsesAndItsCaptionShowsItsNam
     m_app.Graphics().ClearCalls();
     m_pPart->Render();
     int32_t nInside = 0;
-    const Engine::Geometry::CIntRect& balloon = caption.m_rcBalloon;
+    const Engine::Geometry::CIntRect& balloon = caption.GetBalloonRect();
     for (const TestSupport::SDrawnQuad& quad : m_app.Graphics().DrawnQuads())
         if (quad.left >= static_cast<float>(balloon.left) - 0.5f && quad.right <= balloon.right + 0.5f &&
             quad.top >= static_cast<float>(balloon.top) - 0.5f && quad.bottom <= balloon.bottom + 0.5f)

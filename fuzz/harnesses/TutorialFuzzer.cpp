@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Engine::CException&) {
         __builtin_trap();
     }
-    if (pCopy->m_nCurrentPart != pTutorial->m_nCurrentPart || pCopy->IsFinished() != pTutorial->IsFinished())
+    if (pCopy->GetPartIndex() != pTutorial->GetPartIndex() || pCopy->IsFinished() != pTutorial->IsFinished())
         __builtin_trap();
     try {
         RunTutorial(*pCopy);

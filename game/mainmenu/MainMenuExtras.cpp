@@ -70,13 +70,7 @@ void CMainMenuState::OpenExtrasView(const char* pSprite, int32_t nMode)
     pApp->RunLoadingJob(false, false, -1, 0.0);
     m_nInstallKind = nMode;
     if (auto* pViewer = dynamic_cast<CMenuExtrasStatic*>(GetExtrasViewButton().Get())) {
-        pViewer->m_pPictures = pPictures->GetSharedInstance();
-        pViewer->m_nCurrent = 0;
-        pViewer->m_nPrevious = -1;
-        pViewer->m_pFadeTween = nullptr;
-        pViewer->m_pSlideTween = nullptr;
-        pViewer->m_bFadeRequested = false;
-        pViewer->m_bDragging = false;
+        pViewer->ShowPictures(pPictures->GetSharedInstance());
     }
     PostCommand(CMD_SHOW_EXTRAS_VIEW);
     SetControlVisible(Child(DLG_EXTRAS_VIEW, kInstallButton), true);
@@ -135,7 +129,7 @@ void CMainMenuState::InstallExtrasPicture()
 {
     Engine::CGameApplication* pApp = GetGameApp();
     auto* pViewer = dynamic_cast<CMenuExtrasStatic*>(GetExtrasViewButton().Get());
-    const int32_t nFrame = pViewer != nullptr ? pViewer->m_nCurrent : 0;
+    const int32_t nFrame = pViewer != nullptr ? pViewer->GetCurrent() : 0;
     Engine::CSystemServices* pServices = pApp->GetSystemServices();
     const char* pResult = nullptr;
     OutsideGameTime(pApp, [&] {

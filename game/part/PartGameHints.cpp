@@ -306,8 +306,8 @@ void CPartHintButton::UpdateHintOverlay(bool bShown, const std::vector<int32_t>&
         return;
     PlaceSDK::CPlaceFile& place = *m_game.m_resources.GetCommonPlace();
     if (m_game.m_hud.GetFader())
-        for (const int32_t nIndex : {m_game.m_hud.GetFader()->m_nCurrent, m_game.m_hud.GetFader()->m_nPrevious}) {
-            const CSceneFaderEntry& entry = m_game.m_hud.GetFader()->m_Entries.at(static_cast<std::size_t>(nIndex));
+        for (const int32_t nIndex : {m_game.m_hud.GetFader()->GetCurrent(), m_game.m_hud.GetFader()->GetPrevious()}) {
+            const CSceneFaderEntry& entry = m_game.m_hud.GetFader()->GetEntry(nIndex);
             if (!entry.m_sName.IsEmpty())
                 place.SetSubSceneTimeByName(entry.m_sName.CStr(), entry.m_dAnimTime);
         }

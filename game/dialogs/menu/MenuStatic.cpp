@@ -305,6 +305,17 @@ int32_t CMenuExtrasStatic::Neighbour(int32_t nFrame, int32_t nStep) const
     return ((nFrame + nStep) % n + n) % n;
 }
 
+void CMenuExtrasStatic::ShowPictures(Engine::Graphics::CSpriteInstance* pPictures)
+{
+    m_pPictures = pPictures;
+    m_nCurrent = 0;
+    m_nPrevious = -1;
+    m_pFadeTween = nullptr;
+    m_pSlideTween = nullptr;
+    m_bFadeRequested = false;
+    m_bDragging = false;
+}
+
 void CMenuExtrasStatic::ShowNext(bool bForward)
 {
     if (m_bFadeRequested || m_pFadeTween || m_bDragging || m_pSlideTween)

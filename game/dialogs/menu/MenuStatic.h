@@ -131,6 +131,22 @@ public:
     void Update(double fNow, double fElapsed) override;
     void Draw(Engine::Controls::CPaintContext& context) override;
 
+    // The carousel starts over on these pictures (not owned) at the first, with no fade, slide or drag running.
+    void ShowPictures(Engine::Graphics::CSpriteInstance* pPictures);
+    // Every 2 s of rest the next picture comes (5 s after a slide).
+    void SetAutoAdvance(bool bAutoAdvance) { m_bAutoAdvance = bAutoAdvance; }
+
+    Engine::Graphics::CSpriteInstance* GetPictures() const { return m_pPictures; }
+    // The picture shown (or fading in); the one it replaced, -1 before the first change.
+    int32_t GetCurrent() const { return m_nCurrent; }
+    int32_t GetPrevious() const { return m_nPrevious; }
+    // A cross-fade was asked for and starts at the next update; a cross-fade runs; a drag runs; a slide runs.
+    bool IsFadeRequested() const { return m_bFadeRequested; }
+    bool IsCrossFading() const { return static_cast<bool>(m_pFadeTween); }
+    bool IsDragging() const { return m_bDragging; }
+    bool IsSlidingPictures() const { return static_cast<bool>(m_pSlideTween); }
+
+private:
     int32_t m_nCurrent = 0;
     int32_t m_nPrevious = -1;
     Engine::Graphics::CSpriteInstance* m_pPictures = nullptr;
@@ -147,7 +163,6 @@ public:
     double m_dAutoPause = -1.0;
     double m_dAutoInterval = 2.0;
 
-private:
     int32_t FrameCount() const;
     int32_t FrameWidth() const;
     // The frame one step away, wrapping.

@@ -68,6 +68,16 @@ public:
     // The fade's value 0..1; 1 without a fade.
     float GetFadeValue() const;
 
+    // The entry shown (fading in); the one it replaced.
+    int32_t GetCurrent() const { return m_nCurrent; }
+    int32_t GetPrevious() const { return m_nPrevious; }
+    const CSceneFaderEntry& GetEntry(int32_t nIndex) const { return m_Entries.at(static_cast<size_t>(nIndex)); }
+    // The sprite entries' clock.
+    double GetClock() const { return m_dTime; }
+    // The opacity entry 2 is drawn at over the others.
+    void SetOverlayAlpha(float fAlpha) { m_fOverlayAlpha = fAlpha; }
+
+private:
     int32_t m_nCurrent = 0;
     int32_t m_nPrevious = 0;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pFade;

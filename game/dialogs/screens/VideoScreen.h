@@ -50,6 +50,17 @@ public:
     // The zoom and the opacity follow their tweens; a tween past its end is dropped and its value stays.
     void Update();
 
+    int32_t GetTextFlags() const { return m_nTextFlags; }
+    // The box the text is laid out in.
+    const Engine::Geometry::CRect& GetRect() const { return m_Rect; }
+    // The opacity the fades leave.
+    float GetAlpha() const { return m_fAlpha; }
+
+private:
+    // The video screen reads a subtitle from the subtitles file and draws it; the list times it.
+    friend class CVideoScreen;
+    friend class CVideoSubtitleList;
+
     Engine::CString m_sTextId;
     double m_dStart = 0.0;
     double m_dEnd = 0.0;
@@ -62,7 +73,6 @@ public:
     int32_t m_nTextFlags = 0x61;
     std::vector<CVideoSubtitleEffect> m_Effects;
 
-private:
     // Starts the effect of the kind into the slot when the record found is of that kind.
     void StartEffect(int32_t nKind, double fDelay, const Engine::CRefPtr<Engine::CTweenNode>& pClock,
                      Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pSlot);
@@ -76,6 +86,12 @@ public:
     // The video time; the fade-out half a second before the interval ends, and the next subtitle once it has.
     void Update(double fVideoTime, const Engine::CRefPtr<Engine::CTweenNode>& pClock);
     CVideoSubtitle* GetCurrent() const;
+    int32_t GetCount() const { return static_cast<int32_t>(m_Subtitles.size()); }
+    const CVideoSubtitle& GetSubtitle(int32_t nIndex) const { return *m_Subtitles.at(static_cast<size_t>(nIndex)); }
+
+private:
+    // The video screen fills the list from the subtitles file.
+    friend class CVideoScreen;
 
     double m_dTime = 0.0;
     int32_t m_nCurrent = 0;

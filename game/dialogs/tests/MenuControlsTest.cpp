@@ -361,29 +361,46 @@ TEST(MenuStatics, CarouselSpringsBackSlidesOnPausesAndAdvances)
 {
     CMenuExtrasStatic carousel;
     // Without pictures every frame is 0 wide: give the carousel a width through a short drag test of its own.
-    carousel.m_bAutoAdvance = true;
+    carousel.SetAutoAdvance(true);
     double dNow = 0.0;
     // ShowNext wraps over the one frame and is ignored during a requested cross-fade.
     carousel.ShowNext(true);
-    EXPECT_TRUE(carousel.m_bFadeRequested);
-    EXPECT_EQ(carousel.m_nPrevious, 0);
-    carousel.m_nCurrent = 0;
-    carousel.m_nPrevious = 5;
-    carousel.ShowNext(true);
-    EXPECT_EQ(carousel.m_nPrevious, 5);
-    carousel.Update(dNow += 0.01, 0.01);
-    EXPECT_TRUE(carousel.m_pFadeTween);
-    carousel.ShowNext(false);
-    EXPECT_EQ(carousel.m_nPrevious, 5);
+    EXPECT_TRUE(carousel.IsFadeRequested());
+    EXPECT_EQ(carousel.GetPrevious(), 0);
+    EXPECT_EQ(carousel.GetCurrent(), 0);
+    // Over six pictures: back from the first to the last, its cross-fade run out, then on again, wrapping to the
+    // first.
+    Engine::CInput input{nullptr};
+    TestSupport::CNullGraphics graphics{&input};
+    TestSupport::CPlaceBuilder place(&graphics);
+    place.Object("pictures").Sprite(6);
+    CMenuExtrasStatic sixPictures;
+    sixPictures.ShowPictures(place.Last()->GetSpriteInstance());
+    sixPictures.ShowNext(false);
+    double dSix = 0.0;
+    Step(sixPictures, dSix, 0.6);
+    ASSERT_EQ(sixPictures.GetCurrent(), 5);
+    ASSERT_FALSE(sixPictures.IsCrossFading());
+    sixPictures.ShowNext(true);
+    ASSERT_EQ(sixPictures.GetCurrent(), 0);
+    ASSERT_EQ(sixPictures.GetPrevious(), 5);
+    sixPictures.ShowNext(true);
+    EXPECT_EQ(sixPictures.GetPrevious(), 5);
+    sixPictures.Update(dSix += 0.01, 0.01);
+    EXPECT_TRUE(sixPictures.IsCrossFading());
+    sixPictures.ShowNext(false);
+    EXPECT_EQ(sixPictures.GetPrevious(), 5);
+    Step(sixPictures, dSix, 1.3);
+    EXPECT_FALSE(sixPictures.IsCrossFading());
     Step(carousel, dNow, 0.6);
-    EXPECT_FALSE(carousel.m_pFadeTween);
+    EXPECT_FALSE(carousel.IsCrossFading());
 
     // A drag released at no offset does nothing; a slide after any drag pauses the advance for 5 s.
     carousel.BeginDrag(100.0f, 50.0f);
-    EXPECT_TRUE(carousel.m_bDragging);
+    EXPECT_TRUE(carousel.IsDragging());
     carousel.Drag(true, 100, 50, dNow, 0.01);
-    EXPECT_FALSE(carousel.m_bDragging);
-    EXPECT_FALSE(carousel.m_pSlideTween);
+    EXPECT_FALSE(carousel.IsDragging());
+    EXPECT_FALSE(carousel.IsSlidingPictures());
 }
 
 TEST_F(MenuControlsTest, MenuEditWritesWhiteAndTheImageAdoptsItsSpriteOnTheFirstDraw)

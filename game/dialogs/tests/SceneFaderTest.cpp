@@ -41,16 +41,16 @@ public:
 TEST(SceneFader, ATargetChangeCrossFadesForHalfASecondAndTheCurrentTargetChangesNothing)
 {
     CRefPtr<CRecordingFader> fader(new CRecordingFader(nullptr));
-    fader->m_fOverlayAlpha = 0.3f;
+    fader->SetOverlayAlpha(0.3f);
     EXPECT_EQ(fader->DrawNow(), (std::vector<std::pair<int32_t, float>>{{0, 1.0f}, {2, 0.3f}}));
     fader->Update(1.0, 0.25);
     fader->SetTarget(0, 1.0);
     EXPECT_FALSE(fader->IsFading());
-    EXPECT_EQ(fader->m_dTime, 0.25) << "the current target keeps the sprite clock";
+    EXPECT_EQ(fader->GetClock(), 0.25) << "the current target keeps the sprite clock";
 
     fader->SetTarget(1, 10.0);
-    EXPECT_EQ(fader->m_dTime, 0.0);
-    EXPECT_EQ(fader->m_nPrevious, 0);
+    EXPECT_EQ(fader->GetClock(), 0.0);
+    EXPECT_EQ(fader->GetPrevious(), 0);
     // The eased value is 0.25 at this point of the half second: the new entry is drawn at twice that, the old one
     // at the rest.
     const double dQuarter = 10.0 + 0.5 * std::sqrt(0.125);
@@ -66,12 +66,12 @@ TEST(SceneFader, ATargetChangeCrossFadesForHalfASecondAndTheCurrentTargetChanges
 
     // A second change restarts the half second; the entry that was current fades out.
     fader->SetTarget(2, 10.3);
-    EXPECT_EQ(fader->m_nPrevious, 1);
+    EXPECT_EQ(fader->GetPrevious(), 1);
     fader->Update(10.8, 0.1);
     EXPECT_TRUE(fader->IsFading()) << "still live at its very end";
     fader->Update(10.81, 0.01);
     EXPECT_FALSE(fader->IsFading());
-    EXPECT_NEAR(fader->m_dTime, 0.11, 1e-12);
+    EXPECT_NEAR(fader->GetClock(), 0.11, 1e-12);
     EXPECT_EQ(fader->DrawNow(), (std::vector<std::pair<int32_t, float>>{{2, 1.0f}, {2, 0.3f}}));
 
     fader->SetTarget(0, 20.0);
@@ -89,12 +89,12 @@ TEST(SceneFader, AProgressDrivenEntryTakesItsShareOfItsSubScenesLength)
     fader->SetEntry(1, "ready", false, nullptr, 0.0f, false, false);
     fader->SetEntry(2, "missing", true, nullptr, 0.0f, false, false);
     fader->SetProgress(0.25f);
-    EXPECT_DOUBLE_EQ(fader->m_Entries[0].m_dAnimTime, 1.0);
+    EXPECT_DOUBLE_EQ(fader->GetEntry(0).m_dAnimTime, 1.0);
     // Only the current entry follows the progress.
     fader->SetTarget(1, 0.0);
     fader->SetProgress(0.75f);
-    EXPECT_DOUBLE_EQ(fader->m_Entries[0].m_dAnimTime, 1.0);
-    EXPECT_EQ(fader->m_Entries[1].m_dAnimTime, 0.0);
+    EXPECT_DOUBLE_EQ(fader->GetEntry(0).m_dAnimTime, 1.0);
+    EXPECT_EQ(fader->GetEntry(1).m_dAnimTime, 0.0);
     fader->SetTarget(2, 0.0);
     EXPECT_EQ(ErrorOf([&] { fader->SetProgress(0.5f); }),
               "Scene 'missing' not found in Place file 'place/common.place'");

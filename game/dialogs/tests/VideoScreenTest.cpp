@@ -156,14 +156,14 @@ TEST_F(VideoScreen, SubtitlesFadeInFromTheirStartAndOutHalfASecondBeforeTheirEnd
     Open();
     CVideoScreen& video = ShowVideo(false, false, 0);
     ASSERT_TRUE(video.m_pSubtitles);
-    ASSERT_EQ(video.m_pSubtitles->m_Subtitles.size(), 1u);
-    const CVideoSubtitle& subtitle = *video.m_pSubtitles->m_Subtitles[0];
-    EXPECT_EQ(subtitle.m_nTextFlags, 0x61);
-    EXPECT_FLOAT_EQ(subtitle.m_Rect.right - subtitle.m_Rect.left, 984.0f);
+    ASSERT_EQ(video.m_pSubtitles->GetCount(), 1);
+    const CVideoSubtitle& subtitle = video.m_pSubtitles->GetSubtitle(0);
+    EXPECT_EQ(subtitle.GetTextFlags(), 0x61);
+    EXPECT_FLOAT_EQ(subtitle.GetRect().right - subtitle.GetRect().left, 984.0f);
     // Start 0.2 s, end 1.6 s of video time.
     const auto alphaAt = [&](double fUntil) {
         Play(video, video.m_dStartTime < 0.0 ? 0.0 : video.m_Player.GetVideoTime() + 0.02, fUntil);
-        return subtitle.m_fAlpha;
+        return subtitle.GetAlpha();
     };
     EXPECT_FLOAT_EQ(alphaAt(0.15), 0.0f);
     const float fHalfIn = alphaAt(0.45);

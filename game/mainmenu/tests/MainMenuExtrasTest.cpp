@@ -117,7 +117,13 @@ TEST_F(MenuExtras, AWallpaperIsComposedWithTheLogoSetUnderItsNameAndTheOutcomeSh
         Settle();
         EXPECT_TRUE(Shown(Dialog(M::DLG_EXTRAS_VIEW)));
         EXPECT_TRUE(Shown(ChildOf(M::DLG_EXTRAS_VIEW, 1904)));
-        Viewer().m_nCurrent = 2;
+        // The next-picture button twice, each cross-fade run out.
+        for (int i = 0; i < 2; ++i) {
+            m_pState->OnControlClicked(1903);
+            for (int n = 0; n < 100 && (Viewer().IsFadeRequested() || Viewer().IsCrossFading()); ++n)
+                Tick(0.05);
+        }
+        ASSERT_EQ(Viewer().GetCurrent(), 2);
         m_pState->OnControlClicked(1904);
         EXPECT_EQ(m_pServices->m_wallpaperName, "GloamTides2");
         auto* pPicture = dynamic_cast<Engine::Graphics::CBitmap*>(m_pServices->m_wallpaper.Get());
@@ -152,8 +158,11 @@ TEST_F(MenuExtras, TheScreensaverKeepsThePictureIndexAndReportsWhatTheDesktopAns
         m_pServices->m_bScreensaverAnswer = bAnswer;
         m_pState->OnControlClicked(1802);
         Settle();
-        EXPECT_EQ(Viewer().m_pPictures, m_pState->GetExtrasSprites()->FindAnimSprite("screensavers")->GetSharedInstance());
-        Viewer().m_nCurrent = 1;
+        EXPECT_EQ(Viewer().GetPictures(),
+                  m_pState->GetExtrasSprites()->FindAnimSprite("screensavers")->GetSharedInstance());
+        m_pState->OnControlClicked(1903);
+        Settle();
+        ASSERT_EQ(Viewer().GetCurrent(), 1);
         m_pState->OnControlClicked(1904);
         EXPECT_EQ(m_pServices->m_screensaverName, "GloamTides_TheHollowedAshwakerCE");
         EXPECT_EQ(dynamic_cast<CGameConfigFile&>(*m_app.GetConfigFile()).m_nBackgroundIndex, 1);

@@ -381,7 +381,7 @@ TEST_F(Guidance, EachHintPressNamesTheNextStepAndCountsItself)
     EXPECT_EQ(LastMarker()->GetHintIndex(), 0) << "a way to another location shows the picture hint_0";
     EXPECT_TRUE(Logged("CHAPTER1_HINT_PRESSED_IN_GAME_3_LOCATION_<location1>_OBJECT_<arch>"));
     EXPECT_EQ(part.GetHints().GetCharge(), 1.0f) << "the way's own picture keeps the charge";
-    EXPECT_EQ(part.GetHud().GetFader()->m_nCurrent, 0) << "while its picture shows, the hint is still announced";
+    EXPECT_EQ(part.GetHud().GetFader()->GetCurrent(), 0) << "while its picture shows, the hint is still announced";
 }
 
 // A step that names an object points its balloon at the object on the screen; once the object is an item in the

@@ -577,7 +577,7 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
     EXPECT_EQ(part.GetHints().GetCharge(), 1.0f);
     EXPECT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), nBefore + 1);
     EXPECT_FALSE(part.GetHintButton().GetControl()->m_nStyle & Engine::Controls::STYLE_DISABLED);
-    EXPECT_EQ(part.GetHud().GetFader()->m_nCurrent, 1);
+    EXPECT_EQ(part.GetHud().GetFader()->GetCurrent(), 1);
     EXPECT_FALSE(part.GetHud().GetFader()->IsFading()) << "the cross-fade started at 3.0 ran out by 4.0";
 
     // Spent and recharged with the inventory hidden after a scene: no effect, the fader still fills.
@@ -587,10 +587,10 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
     for (int i = 0; i < 3; ++i)
         part.GetHintButton().UpdateHintCharge(6.0 + i, 0.4);
     EXPECT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), nBefore + 1);
-    EXPECT_EQ(part.GetHud().GetFader()->m_nCurrent, 1);
+    EXPECT_EQ(part.GetHud().GetFader()->GetCurrent(), 1);
     EXPECT_TRUE(part.GetHud().GetFader()->IsFading());
     // The growing picture followed the charge up to its full length.
-    EXPECT_DOUBLE_EQ(part.GetHud().GetFader()->m_Entries[0].m_dAnimTime,
+    EXPECT_DOUBLE_EQ(part.GetHud().GetFader()->GetEntry(0).m_dAnimTime,
                      GetPlaceSubSceneDuration(*part.GetResources().GetCommonPlace(), "pumpkin_growing"));
 }
 

@@ -291,7 +291,6 @@ TEST_F(HudAndHints, TheHudMatrixCentresThePanelWithSevenPixelsRightAndFlushLeftO
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
         pPart->GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
         CInventoryPanelStates::SetScreenRect(*pPart->GetInventory(), {0.0f, 0.0f, 1024.0f, 150.0f});
-        CInventoryPanelStates::SetPanelRect(*pPart->GetInventory(), {0, 0, 1024, 150});
         pPart->GetHudLayout().UpdateHudTransform();
         EXPECT_EQ(pPart->GetSpaces().GetHud().tx, c.tx);
         EXPECT_EQ(pPart->GetSpaces().GetHud().ty, c.ty);

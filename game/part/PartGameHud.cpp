@@ -89,14 +89,14 @@ void CPartHudLayout::UpdateHudTransform()
 
 void CPartHudLayout::GetInventoryRect(float afRect[4]) const
 {
-    // The panel's rectangle is in the panel's own space: the HUD matrix puts it on the screen.
-    Engine::Geometry::CIntRect panel{};
+    Engine::Geometry::CRect panel;
     if (m_game.m_windows.GetInventory())
-        panel = m_game.m_windows.GetInventory()->GetPanelRect();
-    const CVector2 topLeft =
-        m_game.m_spaces.GetHud().TransformPoint({static_cast<float>(panel.left), static_cast<float>(panel.top)});
+        panel = m_game.m_windows.GetInventory()->GetScreenRect();
+    const CVector2 topLeft = m_game.m_spaces.GetHud().TransformPoint(
+        {static_cast<float>(static_cast<int32_t>(panel.left)), static_cast<float>(static_cast<int32_t>(panel.top))});
     const CVector2 bottomRight =
-        m_game.m_spaces.GetHud().TransformPoint({static_cast<float>(panel.right), static_cast<float>(panel.bottom)});
+        m_game.m_spaces.GetHud().TransformPoint({static_cast<float>(static_cast<int32_t>(panel.right)),
+                                                 static_cast<float>(static_cast<int32_t>(panel.bottom))});
     afRect[0] = topLeft.x;
     afRect[1] = topLeft.y;
     afRect[2] = bottomRight.x;

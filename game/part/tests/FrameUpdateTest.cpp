@@ -101,6 +101,8 @@ protected:
         Content::SChapterData data;
         data.locations = {"location0", "location1"};
         data.hiddenObjectScenes = {"ho1"};
+        // The game place without its layer "inventory": the panel is its row with the menus.
+        data.omit.insert("place/game.place:inventory");
         Content::WriteChapterData(m_dir.Path(), data);
         m_app.OpenContent(m_dir.File("data"));
         m_app.SetGameGraphics(&m_cursors);
@@ -111,8 +113,8 @@ protected:
         m_pPart->GetResources().SetCreatedAbsEffects(
             m_pPart->GetResources().GetEffectFiles()->LoadFileRef("glim/in-game-created-abs.glim"));
         m_pPart->GetResources().SetChapterBank(m_bank.Open("chapter1"));
-        // The panel laid out from the content's game place (its layer "inventory" included) as the chapter load does
-        // it, its HUD matrix with it.
+        // The panel laid out from the content's game place as the chapter load does it, its HUD matrix with it: on
+        // the screen the panel spans (-21, 668) to (899, 768), its cells (79, 668) to (799, 768).
         const CRefPtr<PlaceSDK::CPlaceFile> pGamePlace =
             m_pPart->GetResources().GetPlaceFiles()->LoadPlaceFile("place/game.place", false);
         m_pPart->GetWindows().SetInventory(CRefPtr<CInventoryPanel>(

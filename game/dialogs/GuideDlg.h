@@ -79,7 +79,6 @@ public:
     std::unique_ptr<Engine::CPanZoomView> m_pScroller;
 
 private:
-
     Engine::CRefPtr<CStrategyGuide> m_pGuide;
     // A tap inside the page's visible area arrived this frame, and where.
     bool m_bTapped = false;

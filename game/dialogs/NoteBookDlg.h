@@ -61,7 +61,6 @@ public:
     std::vector<int32_t> m_TextSteps;
 
 private:
-
     Engine::CRefPtr<CNotebook> m_pNotebook;
     Engine::CRefPtr<Engine::Graphics::CFont> m_pNumberFont;
     Engine::Graphics::CSpriteInstance* m_pBookmark = nullptr;

@@ -138,7 +138,6 @@ protected:
     int32_t m_nResult = 0;
 
 private:
-
     CInventoryPanel* m_pInventory = nullptr;
 };
 

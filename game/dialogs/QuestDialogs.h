@@ -150,7 +150,6 @@ public:
     void ClearMenuButtonResult() { m_nMenuButtonResult = 0; }
 
 private:
-
     int32_t m_nMenuButtonResult = 0;
 };
 

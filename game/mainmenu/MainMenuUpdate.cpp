@@ -148,8 +148,8 @@ void CMainMenuState::Update(double fTime, double fElapsed)
     CMenuDialog* pRoom = GetDialog(DLG_TROPHY_ROOM);
     CMenuDialog* pAchievements = GetDialog(DLG_ACHIEVEMENTS);
     if (UpdateIsShownDialog(pRoom) && !UpdateIsShownDialog(pAchievements) && m_pTrophyRoom) {
-        const bool bBusy =
-            UpdateIsShownDialog(GetDialog(DLG_TROPHY_BUY)) || UpdateIsShownDialog(GetDialog(DLG_TROPHY_ERROR)) || pRoom->IsFading();
+        const bool bBusy = UpdateIsShownDialog(GetDialog(DLG_TROPHY_BUY)) ||
+                           UpdateIsShownDialog(GetDialog(DLG_TROPHY_ERROR)) || pRoom->IsFading();
         m_pTrophyRoom->Update(*this, cursor, bBusy, pRoom->IsFading(), fElapsed);
         if (!m_pTrophyRoom->GetPendingTrophy().IsEmpty()) {
             if (pRoomPlace != nullptr && HasPlaceSubScene(*pRoomPlace, m_pTrophyRoom->GetPendingTrophy().CStr()))

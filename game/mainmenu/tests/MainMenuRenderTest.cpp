@@ -67,7 +67,6 @@ protected:
     ~MainMenuFrame() override
     {
         m_app.SetGameGraphics(nullptr);
-        m_app.m_pGraphics->m_bQuit = false;
     }
     // The menu loaded on a screen of the size, its drawing recorded; the fade from black has run unless told not to.
     void LoadFrameMenu(bool bFadeIn = true, int32_t nScreenWidth = 1024, int32_t nScreenHeight = 768)

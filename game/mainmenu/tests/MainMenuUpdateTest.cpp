@@ -125,10 +125,16 @@ TEST_F(MainMenuStep, TheFadeToBlackLeavesForANewGameOrTheSavedOneAndKeepsClicksM
         else
             LoadStepMenu();
         Settle();
-        // Play with the mode chosen asks for the game; what the profile holds when the fade ends decides the result.
-        m_pProfile->m_bGameModeChosen = true;
+        // Play asks for the game once the player has chosen the mode (normal) in the dialog it opens; what the
+        // profile holds when the fade ends decides the result.
         Dialog(M::DLG_MAIN)->Answer(1001);
         Step();
+        ASSERT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_GAME_MODE)) << "no mode chosen yet";
+        Settle();
+        m_pState->OnControlClicked(1506);
+        for (int i = 0; i < 200 && !m_pState->IsStartGameRequested(); ++i)
+            Step(0.05);
+        ASSERT_TRUE(m_pProfile->m_bGameModeChosen);
         ASSERT_TRUE(m_pState->IsStartGameRequested() && m_pState->IsStartingGame());
         m_pProfile->m_bGameModeChosen = c.bModeChosen;
         m_pProfile->m_chapters[0] = c.bFirstDone ? 1 : 0;
@@ -171,7 +177,6 @@ TEST_F(MainMenuStep, TheQuitAndCreditsFadesReachOneInTwentyFiveStepsAndStayThere
     }
     EXPECT_EQ(m_pState->GetQuitFadeLevel(), 1.0f);
     EXPECT_EQ(m_pState->GetCreditsFadeLevel(), 1.0f);
-    m_app.m_pGraphics->m_bQuit = false;
 }
 
 TEST_F(MainMenuStep, TheCheatKeysActOnlyInCheatModeAndOnlyOnTheCurrentProfile)

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         subtitles.Update(fTime, pClock);
         if (CVideoSubtitle* pCurrent = subtitles.GetCurrent())
             pCurrent->Update();
-        if (subtitles.m_nCurrent < 0 || static_cast<size_t>(subtitles.m_nCurrent) > subtitles.m_Subtitles.size())
+        if (subtitles.GetCurrentIndex() < 0 || subtitles.GetCurrentIndex() > subtitles.GetCount())
             __builtin_trap();  // the current subtitle is one of the list or its end
     }
     return 0;

@@ -86,6 +86,8 @@ public:
     // The video time; the fade-out half a second before the interval ends, and the next subtitle once it has.
     void Update(double fVideoTime, const Engine::CRefPtr<Engine::CTweenNode>& pClock);
     CVideoSubtitle* GetCurrent() const;
+    // The current subtitle's place in the list (the count once the last is over).
+    int32_t GetCurrentIndex() const { return m_nCurrent; }
     int32_t GetCount() const { return static_cast<int32_t>(m_Subtitles.size()); }
     const CVideoSubtitle& GetSubtitle(int32_t nIndex) const { return *m_Subtitles.at(static_cast<size_t>(nIndex)); }
 

@@ -22,6 +22,13 @@ public:
     void Render(float fAlpha) override;
     bool HasCustomRender() const override { return true; }
 
+    float GetHover() const { return m_fHover; }
+    float GetPush() const { return m_fPush; }
+    float GetHoverSpeed() const { return m_fHoverSpeed; }
+    // The pushed frame's flash while it runs.
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetPushTween() const { return m_pPushTween; }
+
+private:
     // Opacities of the hovered and the pushed frame, and the glow's rate per second.
     float m_fHover = 0.0f;
     float m_fPush = 0.0f;

@@ -24,6 +24,10 @@ public:
     void ReadObjectBlock() override;
     bool HasCustomRender() const override { return true; }
 
+    float GetGlow() const { return m_fGlow; }
+    const Engine::CString& GetHelpText() const { return m_helpText; }
+
+private:
     // 0 .. 1.
     float m_fGlow = 0.0f;
     Engine::CString m_helpText;

@@ -54,11 +54,17 @@ public:
     // Plays the "lever_action" sub-scene once; nothing while it plays.
     void StartLever();
 
+    const std::vector<std::unique_ptr<SRoll>>& GetRolls() const { return m_rolls; }
+    // The safe opened: the lever's last animation plays before the puzzle is done.
+    bool IsFinished() const { return m_bFinished; }
+    // The lever's animation while it plays.
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetLeverTween() const { return m_pLeverTween; }
+
+private:
     std::vector<std::unique_ptr<SRoll>> m_rolls;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pLeverTween;
     bool m_bFinished = false;
 
-private:
     void StepLever();
     static void SetRollAngle(SRoll& roll, float fAngle);
 };

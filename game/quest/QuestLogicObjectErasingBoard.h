@@ -23,5 +23,9 @@ public:
     void UpdateOnExit(double /*fTime*/, double /*fStep*/) override {}
     void CheckData() override {}
 
+    // The erasing object whose wiped canvas finishes the board.
+    CQuestObject* GetBoardObject() const { return m_pBoardObject; }
+
+private:
     CQuestObject* m_pBoardObject = nullptr;
 };

@@ -23,5 +23,9 @@ public:
     void UpdateOnExit(double /*fTime*/, double /*fStep*/) override {}
     void CheckData() override {}
 
+    // The paint object whose complete canvas finishes the board.
+    CQuestObject* GetTarget() const { return m_pTarget; }
+
+private:
     CQuestObject* m_pTarget = nullptr;
 };

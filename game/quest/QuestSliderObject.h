@@ -42,6 +42,16 @@ public:
     float StopY(int32_t nStop) const;
     float ClampToAllowed(float y) const;
 
+    // -1 before a stop is known.
+    int32_t GetStop() const { return m_nStop; }
+    const std::vector<Engine::Geometry::CVector2>& GetStops() const { return m_stops; }
+    bool IsDragging() const { return m_bDragging; }
+    // The right stop was reported: the slider takes no more input.
+    bool IsLocked() const { return m_bLocked; }
+    // The glide while it runs.
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetSnapTween() const { return m_pSnapTween; }
+
+private:
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pSnapTween;
     bool m_bRecompute = false;
     bool m_bReactivate = false;
@@ -60,7 +70,6 @@ public:
     // The track: the place object's screen rectangle when the block was read.
     Engine::Geometry::CRect m_track{0.0f, 0.0f, 0.0f, 0.0f};
 
-private:
     // The thumb's height while dragged: its stop moved by the pointer's travel since the press, held to the track.
     float DraggedY(const Engine::Geometry::CVector2& pointer) const;
 };

@@ -610,9 +610,9 @@ bool Canvas(CQuestLogicObject& puzzle, int round, int&, std::vector<SStep>& step
 {
     CQuestObject* pTarget = nullptr;
     if (auto* pBoard = Engine::DynamicCast<CQuestLogicObjectPaintBoard>(&puzzle))
-        pTarget = pBoard->m_pTarget;
+        pTarget = pBoard->GetTarget();
     else if (auto* pErasing = Engine::DynamicCast<CQuestLogicObjectErasingBoard>(&puzzle))
-        pTarget = pErasing->m_pBoardObject;
+        pTarget = pErasing->GetBoardObject();
     else if (auto* pTelescope = Engine::DynamicCast<CQuestLogicObjectChapter3Telescope>(&puzzle)) {
         // The lens is wiped once the telescope takes its rings.
         if (pTelescope->m_bActivated)

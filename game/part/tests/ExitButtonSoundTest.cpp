@@ -64,7 +64,7 @@ TEST_F(ExitButtonSound, AClickPlaysTheCommonPartsButtonSoundAndStartsThePush)
     CQuestExitButtonObject& button = Load(true);
     button.OnClick(1.0, 0.02);
     EXPECT_TRUE(m_pPart->GetPending().WasButtonSoundPlayed());
-    EXPECT_TRUE(button.m_pPushTween);
+    EXPECT_TRUE(button.GetPushTween());
 }
 
 TEST_F(ExitButtonSound, AClickWithoutTheSoundNamesItAndTheOtherButtonsPassOverIt)

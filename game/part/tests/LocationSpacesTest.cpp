@@ -399,7 +399,7 @@ TEST_F(EmptySpace, BlockingRectangleHudAndAutomaticPlayKeepTheWindowAndHoverShow
     Run(false, outside);
     EXPECT_FALSE(m_pButton->m_bClickPending);
     EXPECT_TRUE(m_pButton->m_bHovered);
-    EXPECT_FLOAT_EQ(m_pButton->m_fHover, 1.0f);
+    EXPECT_FLOAT_EQ(m_pButton->GetHover(), 1.0f);
 }
 
 TEST_F(EmptySpace, UnderTouchTheAutomaticHintsTapKeepsTheWindow)

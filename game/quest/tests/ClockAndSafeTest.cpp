@@ -305,10 +305,10 @@ protected:
 TEST_F(SafeTest, AnAllZeroCodeOpensInTheFirstUpdateAndIsDoneWhenTheLeverEnds)
 {
     auto& safe = OpenSafe({0, -1});
-    ASSERT_EQ(safe.m_rolls.size(), 2u);
+    ASSERT_EQ(safe.GetRolls().size(), 2u);
     Mouse(0, 0, false, false);
     Step();
-    EXPECT_TRUE(safe.m_bFinished);
+    EXPECT_TRUE(safe.IsFinished());
     EXPECT_EQ(Sounds(), std::vector<std::string>{"fx location:chapter2/location_library/library_safe_lever_turn_final"});
     EXPECT_FALSE(safe.IsCompleted());
     for (int i = 0; i < 30 && !safe.IsCompleted(); ++i)
@@ -343,11 +343,11 @@ TEST_F(SafeTest, HoldingTheButtonStepsARollEveryQuarterSecond)
     // 0.05 s steps: a step starts, runs 0.25 s, is released in the update after its end, the next starts then.
     for (int i = 0; i < 13; ++i)
         Step();
-    EXPECT_EQ(safe.m_rolls[0]->pRoll->GetObject().GetTransform().angle, safe.m_rolls[0]->fAngle);
+    EXPECT_EQ(safe.GetRolls()[0]->pRoll->GetObject().GetTransform().angle, safe.GetRolls()[0]->fAngle);
     Mouse(100, 100, false, true);
     Step();
-    EXPECT_EQ(CQuestLogicObjectChapter2Safe::DigitAt(safe.m_rolls[0]->fAngle), 8);
-    EXPECT_FALSE(safe.m_bFinished);
+    EXPECT_EQ(CQuestLogicObjectChapter2Safe::DigitAt(safe.GetRolls()[0]->fAngle), 8);
+    EXPECT_FALSE(safe.IsFinished());
     EXPECT_EQ(Sounds().front(), "fx location:chapter2/location_library/library_safe_rotate");
 }
 
@@ -363,7 +363,7 @@ TEST_F(SafeTest, RollsAreNumberedWithoutGaps)
     place.SubScene("lever_action", 5.0);
     m_safePlace = WritePlace("safe", place);
     Block("CQuestLogicObjectChapter2Safe", m_safePlace);
-    EXPECT_EQ(Open<CQuestLogicObjectChapter2Safe>().m_rolls.size(), 2u);
+    EXPECT_EQ(Open<CQuestLogicObjectChapter2Safe>().GetRolls().size(), 2u);
 }
 
 TEST_F(SafeTest, ALeverPullWithAWrongCodePlaysButDoesNotOpen)
@@ -372,23 +372,24 @@ TEST_F(SafeTest, ALeverPullWithAWrongCodePlaysButDoesNotOpen)
     Mouse(520, 320, true, false);
     Step();
     EXPECT_EQ(Sounds(), std::vector<std::string>{"fx location:chapter2/location_library/library_safe_lever_turn"});
-    EXPECT_TRUE(safe.m_pLeverTween);
-    EXPECT_FALSE(safe.m_bFinished);
+    EXPECT_TRUE(safe.GetLeverTween());
+    EXPECT_FALSE(safe.IsFinished());
     Mouse(520, 320, false, true);
     for (int i = 0; i < 15; ++i)
         Step(0.1);
-    EXPECT_FALSE(safe.m_pLeverTween);
+    EXPECT_FALSE(safe.GetLeverTween());
     EXPECT_FALSE(safe.IsCompleted());
 }
 
 TEST_F(SafeTest, TheDestructorPutsTheObjectsBackAtTheirStartRotations)
 {
     WriteSafe({4});
+    // The place's roll stands turned when the puzzle opens over it.
+    PlaceSDK::CPlaceObject& roll = m_loadedPlaces.back()->GetLayer("bg")->GetObject("roll_1")->GetObject();
+    roll.GetTransform().angle = 0.3f;
     Block("CQuestLogicObjectChapter2Safe", m_safePlace);
     auto& safe = Open<CQuestLogicObjectChapter2Safe>();
-    PlaceSDK::CPlaceObject& roll = safe.m_rolls[0]->pRoll->GetObject();
-    roll.GetTransform().angle = 0.3f;
-    safe.m_rolls[0]->fRollStart = 0.3f;
+    ASSERT_EQ(&safe.GetRolls()[0]->pRoll->GetObject(), &roll);
     Mouse(100, 100, true, false);
     Step(0.2);
     EXPECT_NE(roll.GetTransform().angle, 0.3f);

@@ -460,7 +460,7 @@ TEST_F(PaintObjectTest, PaintEventsReachOnlyAnOpenBoardAndOnlyFromItsTarget)
     Block("CQuestLogicObjectPaintBoard", m_placePath);
     TestSupport::SetObject(Properties(), "CustomParamMain1", {Engine::CString(m_placePath.c_str()), "canvas", {"Background"}});
     auto& board = Open<CQuestLogicObjectPaintBoard>();
-    EXPECT_EQ(board.m_pTarget, &paint);
+    EXPECT_EQ(board.GetTarget(), &paint);
     // Another sender, another event class: the board stays open.
     CQuestPaintObjectEvent fromOther(m_pOther);
     EXPECT_FALSE(board.OnObjectEvent(fromOther.AsValue()));
@@ -562,7 +562,7 @@ TEST_F(PaintObjectTest, TheErasingBoardFinishesOnlyOnItsOwnObjectsWipedCanvas)
     auto& board = Open<CQuestLogicObjectErasingBoard>();
     EXPECT_EQ(board.GetType(), CQuestLogicObjectErasingBoard::GetStaticType());
     EXPECT_NE(Engine::DynamicCast<CQuestLogicObject>(&board), nullptr);
-    EXPECT_EQ(board.m_pBoardObject, &erase);
+    EXPECT_EQ(board.GetBoardObject(), &erase);
     EXPECT_FALSE(board.OnObjectEvent(CQuestErasingObjectEvent(m_pOther).AsValue()));
     EXPECT_FALSE(board.OnObjectEvent(CQuestPaintObjectEvent(&erase).AsValue()));
     EXPECT_FALSE(board.IsCompleted());

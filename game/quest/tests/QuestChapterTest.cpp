@@ -302,7 +302,7 @@ TEST_F(QuestChapter, EveryWidgetsSaveReadsBackAtItsLimits)
     EXPECT_EQ(dynamic_cast<CQuestMirrorObject*>(Object("mirror"))->GetIndex(), 2);
     EXPECT_EQ(dynamic_cast<CQuestCircleObject*>(Object("dial"))->GetRings().at(0).m_nHour, 11);
     EXPECT_EQ(dynamic_cast<CQuestLeverObject*>(Object("lever"))->GetPosition(), 3);
-    EXPECT_EQ(dynamic_cast<CQuestSliderObject*>(Object("slider"))->m_nStop, pSlider->m_nStop);
+    EXPECT_EQ(dynamic_cast<CQuestSliderObject*>(Object("slider"))->GetStop(), pSlider->GetStop());
 }
 
 // --- The location ---

@@ -777,23 +777,23 @@ protected:
 TEST_F(HelpButtonTest, HoveringGlowsUpInASecondAndDownInASecondButNeverUnderTouch)
 {
     auto& button = MakeButton();
-    EXPECT_EQ(button.m_helpText, m_app.GetLocaleManager().FindString("COMBINE_WRONG"));
+    EXPECT_EQ(button.GetHelpText(), m_app.GetLocaleManager().FindString("COMBINE_WRONG"));
     Hover(button, 10, true);
-    EXPECT_NEAR(button.m_fGlow, 0.55f, 1e-5);
+    EXPECT_NEAR(button.GetGlow(), 0.55f, 1e-5);
     Hover(button, 10, true);
-    EXPECT_FLOAT_EQ(button.m_fGlow, 1.0f);
+    EXPECT_FLOAT_EQ(button.GetGlow(), 1.0f);
     Hover(button, 20, false);
-    EXPECT_NEAR(button.m_fGlow, 0.0f, 1e-5);
+    EXPECT_NEAR(button.GetGlow(), 0.0f, 1e-5);
     // The button's own glow replaces the base hover: no cursor.
     EXPECT_EQ(m_pLoaded->GetPointer().GetKind(), -1);
 
     m_app.m_bTouchInput = true;
     Hover(button, 20, true);
-    EXPECT_FLOAT_EQ(button.m_fGlow, 0.0f);
+    EXPECT_FLOAT_EQ(button.GetGlow(), 0.0f);
     m_app.m_bTouchInput = false;
     button.SetEnabled(false);
     Hover(button, 20, true);
-    EXPECT_FLOAT_EQ(button.m_fGlow, 0.0f);
+    EXPECT_FLOAT_EQ(button.GetGlow(), 0.0f);
 }
 
 TEST_F(HelpButtonTest, AClickOpensTheBalloonAtTheWindowRectangleWithTheButtonSound)
@@ -810,7 +810,7 @@ TEST_F(HelpButtonTest, AClickOpensTheBalloonAtTheWindowRectangleWithTheButtonSou
     // The balloon is 200 x 100 about the point (350, 201).
     EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->m_rcWindow.left, 250);
     EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->m_rcWindow.top, 151);
-    EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->GetChildByID(1002)->GetText(), button.m_helpText);
+    EXPECT_EQ(m_pLoaded->GetDialogs().GetHintBalloon()->GetChildByID(1002)->GetText(), button.GetHelpText());
     EXPECT_TRUE(m_pLoaded->GetPending().WasButtonSoundPlayed());
 }
 
@@ -836,7 +836,9 @@ TEST_F(HelpButtonTest, GlowingDrawsTheSecondFrameOverTheFirstOrTheFirstTwice)
         TestSupport::CGraphics_Null& graphics = DrawingGraphics();
         button.Render(0.8f);
         ASSERT_EQ(graphics.DrawnQuads().size(), 1u) << nFrames;
-        button.m_fGlow = 0.5f;
+        // Nine hovered steps: 0.1 at the first, 0.05 more at each after.
+        Hover(button, 9, true);
+        ASSERT_NEAR(button.GetGlow(), 0.5f, 1e-5) << nFrames;
         graphics.ClearCalls();
         button.Render(0.8f);
         const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
@@ -1050,15 +1052,15 @@ protected:
     // Presses on the thumb where it rests, drags by dy and lets go.
     void Drag(CQuestSliderObject& slider, float dy)
     {
-        const Engine::Geometry::CVector2 rest = slider.m_stops[static_cast<size_t>(slider.m_nStop)];
+        const Engine::Geometry::CVector2 rest = slider.GetStops()[static_cast<size_t>(slider.GetStop())];
         Mouse(rest.x, rest.y, true, false);
         Play(slider);
-        ASSERT_TRUE(slider.m_bDragging);
+        ASSERT_TRUE(slider.IsDragging());
         Mouse(rest.x, rest.y + dy, true, true);
         Play(slider);
         Mouse(rest.x, rest.y + dy, false, true);
         Play(slider);
-        ASSERT_FALSE(slider.m_bDragging);
+        ASSERT_FALSE(slider.IsDragging());
     }
 };
 
@@ -1066,7 +1068,7 @@ TEST_F(SliderTest, StopsDivideTheTrackWithoutItsBottomEdgeAndTheBoundsGrowByTheT
 {
     auto& slider = MakeSlider();
     std::vector<float> ys;
-    for (const Engine::Geometry::CVector2& stop : slider.m_stops) {
+    for (const Engine::Geometry::CVector2& stop : slider.GetStops()) {
         EXPECT_FLOAT_EQ(stop.x, 110.0f);
         ys.push_back(stop.y);
     }
@@ -1075,32 +1077,34 @@ TEST_F(SliderTest, StopsDivideTheTrackWithoutItsBottomEdgeAndTheBoundsGrowByTheT
     EXPECT_FLOAT_EQ(slider.m_bounds.bottom, 205.0f);
     EXPECT_EQ(slider.FindNearestStop(0.0f, 110.0f), 0);
     EXPECT_EQ(slider.FindNearestStop(0.0f, 111.0f), 1);
-    EXPECT_EQ(slider.m_nStop, -1);
+    EXPECT_EQ(slider.GetStop(), -1);
 }
 
 TEST_F(SliderTest, AReleaseGlidesToTheNearestStopAndTheEndReportsIt)
 {
     auto& slider = MakeSlider();
     Seat(slider, 100.0f);
-    ASSERT_EQ(slider.m_nStop, 0);
+    ASSERT_EQ(slider.GetStop(), 0);
     // Halfway between stops 1 and 2: the lower.
     Drag(slider, 30.0f);
-    EXPECT_EQ(slider.m_nStop, 1);
-    ASSERT_TRUE(slider.m_pSnapTween);
-    EXPECT_FLOAT_EQ(slider.m_pSnapTween->m_fFrom, 130.0f);
-    EXPECT_FLOAT_EQ(slider.m_pSnapTween->m_fTo, 120.0f);
-    EXPECT_DOUBLE_EQ(slider.m_pSnapTween->m_dDuration, 0.1);
+    EXPECT_EQ(slider.GetStop(), 1);
+    ASSERT_TRUE(slider.GetSnapTween());
+    EXPECT_FLOAT_EQ(slider.GetSnapTween()->m_fFrom, 130.0f);
+    EXPECT_FLOAT_EQ(slider.GetSnapTween()->m_fTo, 120.0f);
+    EXPECT_DOUBLE_EQ(slider.GetSnapTween()->m_dDuration, 0.1);
     EXPECT_EQ(m_part.GetPointer().GetKind(), 6);
     EXPECT_TRUE(Events().empty());
-    Settle(slider, slider.m_pSnapTween);
+    Settle(slider, slider.GetSnapTween());
     EXPECT_EQ(Events(), (std::vector<std::string>{"slider 0"}));
     // A snap over 40 units lasts 0.4 s; the track holds the thumb at the last stop.
     slider.StartSnap(100.0f, 140.0f);
-    EXPECT_DOUBLE_EQ(slider.m_pSnapTween->m_dDuration, 0.4);
-    slider.m_pSnapTween = nullptr;
+    EXPECT_DOUBLE_EQ(slider.GetSnapTween()->m_dDuration, 0.4);
+    // That glide runs out, the thumb resting at its stop again.
+    Settle(slider, slider.GetSnapTween());
+    ASSERT_EQ(slider.GetStop(), 1);
     Drag(slider, 500.0f);
-    EXPECT_EQ(slider.m_nStop, 4);
-    EXPECT_FLOAT_EQ(slider.m_pSnapTween->m_fFrom, 180.0f);
+    EXPECT_EQ(slider.GetStop(), 4);
+    EXPECT_FLOAT_EQ(slider.GetSnapTween()->m_fFrom, 180.0f);
 }
 
 TEST_F(SliderTest, ACorrectReportLocksTheSliderAndShowsTheSecondFrame)
@@ -1108,12 +1112,12 @@ TEST_F(SliderTest, ACorrectReportLocksTheSliderAndShowsTheSecondFrame)
     auto& slider = MakeSlider();
     Seat(slider, 120.0f);
     Drag(slider, 20.0f);
-    Settle(slider, slider.m_pSnapTween);
+    Settle(slider, slider.GetSnapTween());
     EXPECT_EQ(Events(), (std::vector<std::string>{"slider 1"}));
-    EXPECT_TRUE(slider.m_bLocked);
+    EXPECT_TRUE(slider.IsLocked());
     Mouse(110, 140, true, false);
     Play(slider);
-    EXPECT_FALSE(slider.m_bDragging);
+    EXPECT_FALSE(slider.IsDragging());
 
     TestSupport::CGraphics_Null& graphics = DrawingGraphics();
     slider.m_pPlaceObject->GetObject().SetColor({1.0f, 1.0f, 1.0f, 0.5f});
@@ -1136,7 +1140,7 @@ TEST_F(SliderTest, TheSaveHoldsTheStopAndALoadReportsItAtTheNextFullStep)
     Seat(slider, 160.0f);
     EXPECT_EQ(SaveObject(slider), BaseSave().I32(3).Data());
     LoadObject(slider, BaseSave().I32(2).Data());
-    EXPECT_EQ(slider.m_nStop, 2);
+    EXPECT_EQ(slider.GetStop(), 2);
     // Not while a dialog is up, then once.
     m_part.GetDialogs().SetHintBalloon(CRefPtr<CPuzzleDlg>(new CPuzzleDlg()));
     Play(slider);
@@ -1149,7 +1153,7 @@ TEST_F(SliderTest, TheSaveHoldsTheStopAndALoadReportsItAtTheNextFullStep)
     for (const int32_t nBad : {5, -2})
         EXPECT_EQ(TestSupport::ErrorOf([&] { LoadObject(slider, BaseSave().I32(nBad).Data()); }),
                   "CQuestSliderObject::Serialize(...) : FAILED : Bad saved index " + std::to_string(nBad));
-    EXPECT_EQ(slider.m_nStop, 2);
+    EXPECT_EQ(slider.GetStop(), 2);
 }
 
 TEST_F(SliderTest, AStopCountBelowOneIsRefused)
@@ -1157,7 +1161,7 @@ TEST_F(SliderTest, AStopCountBelowOneIsRefused)
     for (const int32_t nStops : {0, -3})
         EXPECT_EQ(TestSupport::ErrorOf([&] { MakeSlider(nStops); }),
                   "CQuestSliderObject::ReadLinkedParams(...) : FAILED : Bad stop count " + std::to_string(nStops));
-    EXPECT_EQ(MakeSlider(1).m_stops.size(), 1u);
+    EXPECT_EQ(MakeSlider(1).GetStops().size(), 1u);
 }
 
 TEST_F(SliderTest, TheTouchLayoutKeepsTheSeatWithinTheFirstSixStops)
@@ -1165,10 +1169,10 @@ TEST_F(SliderTest, TheTouchLayoutKeepsTheSeatWithinTheFirstSixStops)
     m_app.SetTouch(1);
     auto& slider = MakeSlider(10);
     Seat(slider, 190.0f);
-    EXPECT_EQ(slider.m_nStop, 5);
+    EXPECT_EQ(slider.GetStop(), 5);
     m_pLocation->m_fAboveInventoryLevel = 1.0f;
     Seat(slider, 190.0f);
-    EXPECT_EQ(slider.m_nStop, 9);
+    EXPECT_EQ(slider.GetStop(), 9);
     m_app.SetTouch(0);
 }
 
@@ -1324,12 +1328,12 @@ TEST_F(ExitButtonTest, HoveringGlowsUpInAQuarterSecondFromRestAndBackButNeverUnd
 {
     auto& button = MakeExit();
     Run(button, 5, true);
-    EXPECT_NEAR(button.m_fHover, 0.5f, 1e-5f);
+    EXPECT_NEAR(button.GetHover(), 0.5f, 1e-5f);
     Run(button, 5, false);
-    EXPECT_NEAR(button.m_fHover, 0.0f, 1e-5f);
+    EXPECT_NEAR(button.GetHover(), 0.0f, 1e-5f);
     m_app.m_bTouchInput = true;
     Run(button, 5, true);
-    EXPECT_FLOAT_EQ(button.m_fHover, 0.0f);
+    EXPECT_FLOAT_EQ(button.GetHover(), 0.0f);
 }
 
 TEST_F(ExitButtonTest, AClickUsesTheObjectWithItsSoundAndFlashesThePushedFrame)
@@ -1338,24 +1342,29 @@ TEST_F(ExitButtonTest, AClickUsesTheObjectWithItsSoundAndFlashesThePushedFrame)
     button.OnClick(m_fNow, 0.05);
     EXPECT_TRUE(button.m_bClickPending);
     EXPECT_TRUE(m_pLoaded->GetPending().WasButtonSoundPlayed());
-    ASSERT_TRUE(button.m_pPushTween);
+    ASSERT_TRUE(button.GetPushTween());
     // "window_location_close_push_speedup" 2 over "window_location_zoom_time" 0.6.
-    EXPECT_FLOAT_EQ(button.m_pPushTween->m_fTo, 2.0f);
-    EXPECT_NEAR(button.m_pPushTween->m_dDuration, 0.3, 1e-6);
+    EXPECT_FLOAT_EQ(button.GetPushTween()->m_fTo, 2.0f);
+    EXPECT_NEAR(button.GetPushTween()->m_dDuration, 0.3, 1e-6);
     Run(button, 1, false, 0.075);
-    EXPECT_NEAR(button.m_fPush, 0.5f, 1e-5f);
+    EXPECT_NEAR(button.GetPush(), 0.5f, 1e-5f);
     Run(button, 2, false, 0.075);
-    EXPECT_FLOAT_EQ(button.m_fPush, 1.0f);
+    EXPECT_FLOAT_EQ(button.GetPush(), 1.0f);
     Run(button, 2, false, 0.075);
-    EXPECT_FALSE(button.m_pPushTween);
-    EXPECT_FLOAT_EQ(button.m_fPush, 0.0f);
+    EXPECT_FALSE(button.GetPushTween());
+    EXPECT_FLOAT_EQ(button.GetPush(), 0.0f);
 }
 
 TEST_F(ExitButtonTest, DrawingShowsEachFrameAtItsOwnOpacity)
 {
     auto& button = MakeExit();
-    button.m_fHover = 0.5f;
-    button.m_fPush = 0.25f;
+    // Hovered for 0.2125 s the glow stands at 0.425; clicked and hovered 0.0375 s more it is 0.5, with the push a
+    // quarter of the way to its clamp.
+    Run(button, 1, true, 0.2125);
+    button.OnClick(m_fNow, 0.05);
+    Run(button, 1, true, 0.0375);
+    ASSERT_NEAR(button.GetHover(), 0.5f, 1e-5f);
+    ASSERT_NEAR(button.GetPush(), 0.25f, 1e-5f);
     TestSupport::CGraphics_Null& graphics = DrawingGraphics();
     button.Render(0.8f);
     const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
@@ -1364,7 +1373,11 @@ TEST_F(ExitButtonTest, DrawingShowsEachFrameAtItsOwnOpacity)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(static_cast<float>(quads[i].color >> 24), afExpected[i] * 255.0f, 1.0f);
     EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&button.m_pPlaceObject->GetObject())->GetFrame(), 2);
-    button.m_fHover = button.m_fPush = 0.0f;
+    // Left alone the push runs out and the glow falls back.
+    Run(button, 5, false, 0.075);
+    ASSERT_FALSE(button.GetPushTween());
+    ASSERT_FLOAT_EQ(button.GetHover(), 0.0f);
+    ASSERT_FLOAT_EQ(button.GetPush(), 0.0f);
     graphics.ClearCalls();
     button.Render(0.8f);
     EXPECT_EQ(graphics.DrawnQuads().size(), 1u);

@@ -214,7 +214,7 @@ TEST_F(QuestObjectCreation, TheCanvasObjectsShowTheBrushAndTheExitButtonGlowsAtI
             ObjectCreationFind(c.pName), Arguments({Part()}), &m_allocator);
         EXPECT_EQ(pObject->GetCursorType(), c.nCursor);
         if (auto* pExit = Engine::DynamicCast<CQuestExitButtonObject>(pObject)) {
-            EXPECT_FLOAT_EQ(pExit->m_fHoverSpeed, 2.0f);
+            EXPECT_FLOAT_EQ(pExit->GetHoverSpeed(), 2.0f);
         }
         pObject->~CQuestObject();
         m_allocator.Free(pObject);

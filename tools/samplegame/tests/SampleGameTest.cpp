@@ -181,7 +181,7 @@ TEST(SampleGameContent, TheFirstChaptersWidgetsAreMadeByTheirClasses) {
         EXPECT_EQ(pMirror->GetPictureCount(), 3);
         const auto* pSlider = Engine::DynamicCast<CQuestSliderObject>(Find("slider"));
         ASSERT_NE(pSlider, nullptr);
-        EXPECT_EQ(pSlider->m_stops.size(), 5u);
+        EXPECT_EQ(pSlider->GetStops().size(), 5u);
         EXPECT_TRUE(pSlider->IsHidden());
         const auto* pSkip = Engine::DynamicCast<CQuestSkipButtonObject>(Find("skip_button"));
         ASSERT_NE(pSkip, nullptr);

@@ -166,7 +166,7 @@ TEST(SampleRoadContent, TheStoreRoomsExitButtonGlowsFlashesAndLeadsBack)
 
         app.SetMouse(976, 104);
         road.Step(10);
-        EXPECT_GT(pExit->m_fHover, 0.3f);
+        EXPECT_GT(pExit->GetHover(), 0.3f);
         ASSERT_FALSE(road.Part().GetPending().WasButtonSoundPlayed()) << "nothing pressed yet";
         app.PressLeft(976, 104);
         road.Step();
@@ -175,7 +175,7 @@ TEST(SampleRoadContent, TheStoreRoomsExitButtonGlowsFlashesAndLeadsBack)
         road.Step();
         app.ReleaseButtons();
         road.Step();
-        EXPECT_GT(pExit->m_fPush, 0.0f);
+        EXPECT_GT(pExit->GetPush(), 0.0f);
         EXPECT_TRUE(road.StepUntil([&] { return road.Location() == "location1"; })) << road.Location();
     }
     CFileManager::GetInstance().Reset();

@@ -43,20 +43,38 @@ PlaceSDK::CPlaceObjectInstance* NthObject(PlaceSDK::CPlaceFile& place, const cha
 void FollowButton(CCodeLockButton& button, bool bOver, bool bHeld, bool bClick, const std::function<void()>& click)
 {
     if (!bOver) {
-        button.m_bHover = false;
-        button.m_bPressed = false;
+        button.Leave();
         return;
     }
     if (bHeld)
-        button.m_bPressed = true;
+        button.Press();
     if (bClick) {
-        button.m_bPressed = false;
+        button.Lift();
         click();
     }
-    button.m_bHover = true;
+    button.Enter();
 }
 
 }  // namespace
+
+CCodeLockWheel::CCodeLockWheel(PlaceSDK::CPlaceObjectInstance* pStrip, const Engine::Geometry::CRect& view,
+                               const Engine::Geometry::CRect& up, const Engine::Geometry::CRect& down,
+                               float fSymbolHeight, int32_t nLastIndex, int32_t nIndex, bool bActive)
+    : m_pStrip(pStrip),
+      m_view(view),
+      m_up(up),
+      m_down(down),
+      m_fX(view.left),
+      m_fY(view.top - fSymbolHeight * static_cast<float>(nIndex)),
+      m_fSymbolHeight(fSymbolHeight),
+      m_nLastIndex(nLastIndex),
+      m_nIndex(nIndex),
+      m_bActive(bActive)
+{
+    const Engine::Geometry::CRect strip = RectOf(*pStrip);
+    m_fStripWidth = strip.right - strip.left;
+    m_fStripHeight = strip.bottom - strip.top;
+}
 
 bool CCodeLockWheel::Scroll(Engine::CTweenNode* pGroup, int32_t nDelta)
 {
@@ -85,6 +103,23 @@ void CCodeLockWheel::UpdateScroll()
     }
 }
 
+void CCodeLockWheel::SerializeFitted(CArchive& archive)
+{
+    if (archive.IsWriting())
+        archive.WriteBool(m_bActive);
+    else
+        m_bActive = archive.ReadBool();
+}
+
+void CCodeLockWheel::Draw(Engine::Graphics::CDrawContext& context) const
+{
+    const auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(m_pStrip);
+    if (!m_bActive || pSprite == nullptr || pSprite->m_pSpriteInstance == nullptr)
+        return;
+    for (const float fOffset : {-m_fStripHeight, 0.0f, m_fStripHeight})
+        Engine::Graphics::DrawSprite(context, *pSprite->m_pSpriteInstance, m_fX, m_fY + fOffset, 0xFFFFFFFFu, 0x4);
+}
+
 CQuestLogicObjectChapter3CodeLock::CQuestLogicObjectChapter3CodeLock(CPartGame* pPartGame,
                                                                      LogicSDK::CLogicActionObjectBlock* pBlock)
     : CQuestLogicObject(pPartGame, pBlock)
@@ -108,33 +143,28 @@ void CQuestLogicObjectChapter3CodeLock::Init(CQuestActionObjectController* pCont
         PlaceSDK::CPlaceObjectInstance* pDown = NthObject(place, "@buttonsdown", i);
         m_upButtons.emplace_back(new CCodeLockButton(pUp));
         m_downButtons.emplace_back(new CCodeLockButton(pDown));
-        Engine::CRefPtr<CCodeLockWheel> pWheel(new CCodeLockWheel);
-        pWheel->m_pStrip = pStrip;
-        pWheel->m_view = RectOf(*NthObject(place, "@views", i));
-        pWheel->m_up = RectOf(*pUp);
-        pWheel->m_down = RectOf(*pDown);
+        const Engine::Geometry::CRect view = RectOf(*NthObject(place, "@views", i));
         const Engine::Geometry::CRect strip = RectOf(*pStrip);
-        pWheel->m_fStripWidth = strip.right - strip.left;
-        pWheel->m_fStripHeight = strip.bottom - strip.top;
-        const float fViewHeight = pWheel->m_view.bottom - pWheel->m_view.top;
+        const float fStripHeight = strip.bottom - strip.top;
+        const float fViewHeight = view.bottom - view.top;
         if (fViewHeight <= 0.0f)
             RefuseContent(kCodeLockClass, "a view has no height");
-        const int32_t nSymbols = static_cast<int32_t>(pWheel->m_fStripHeight / fViewHeight);
+        const int32_t nSymbols = static_cast<int32_t>(fStripHeight / fViewHeight);
         if (nSymbols < 1)
             RefuseContent(kCodeLockClass, "a strip holds no whole symbol");
         // The strip's frame in pixels; a strip drawn without a sprite measures by its own height.
         const float fFrame = PlaceSDK::GetFrameHeight(*pStrip);
-        const int32_t nPixels = static_cast<int32_t>(fFrame > 0.0f ? fFrame : pWheel->m_fStripHeight);
-        pWheel->m_fSymbolHeight = static_cast<float>(nPixels / nSymbols);
-        pWheel->m_nLastIndex = nSymbols - 1;
+        const int32_t nPixels = static_cast<int32_t>(fFrame > 0.0f ? fFrame : fStripHeight);
+        const int32_t nLastIndex = nSymbols - 1;
+        bool bActive = true;
         if (PlaceSDK::HasProperty(*pStrip, "ActivateOnUse"))
-            pWheel->m_bActive = PlaceSDK::GetBoolProperty(*pStrip, "ActivateOnUse");
-        pWheel->m_nIndex = pWheel->m_nLastIndex - i - 1;
-        if (pWheel->m_nIndex < 0)
+            bActive = PlaceSDK::GetBoolProperty(*pStrip, "ActivateOnUse");
+        // The wheels start staggered below the last symbol.
+        const int32_t nIndex = nLastIndex - i - 1;
+        if (nIndex < 0)
             RefuseContent(kCodeLockClass, "more wheels than symbols");
-        pWheel->m_fX = pWheel->m_view.left;
-        pWheel->m_fY = pWheel->m_view.top - pWheel->m_fSymbolHeight * static_cast<float>(pWheel->m_nIndex);
-        m_wheels.push_back(pWheel);
+        m_wheels.emplace_back(new CCodeLockWheel(pStrip, view, RectOf(*pUp), RectOf(*pDown),
+                                                 static_cast<float>(nPixels / nSymbols), nLastIndex, nIndex, bActive));
     }
     PlaceSDK::CPlaceObjectInstance* pStart = place.GetLayer("@buttonstart")->GetObject("button_start");
     m_pStartButton = Engine::CRefPtr<CCodeLockButton>(new CCodeLockButton(pStart));
@@ -154,7 +184,7 @@ bool CQuestLogicObjectChapter3CodeLock::CheckCode()
         return true;
     size_t nMatching = 0;
     for (size_t i = 0; i < m_wheels.size() && i < m_codes.size(); ++i) {
-        if (m_wheels[i]->m_nIndex == m_codes[i])
+        if (m_wheels[i]->GetIndex() == m_codes[i])
             ++nMatching;
     }
     if (nMatching != m_codes.size())
@@ -219,8 +249,8 @@ void CQuestLogicObjectChapter3CodeLock::FitPart()
     const Engine::Geometry::CRect square = GetPartGame()->GetInteraction().GetTouchSquare(
         {static_cast<float>(pMouse->m_x), static_cast<float>(pMouse->m_y)});
     for (const Engine::CRefPtr<CCodeLockWheel>& pWheel : m_wheels) {
-        if (!pWheel->m_bActive && Engine::Geometry::CRect::Intersects(pWheel->m_view, square)) {
-            pWheel->m_bActive = true;
+        if (!pWheel->IsActive() && pWheel->Overlaps(square)) {
+            pWheel->Fit();
             return;
         }
     }
@@ -228,7 +258,7 @@ void CQuestLogicObjectChapter3CodeLock::FitPart()
 
 void CQuestLogicObjectChapter3CodeLock::OnStartPressed()
 {
-    m_pStartButton->m_bPressed = true;
+    m_pStartButton->Press();
     PlayApplicationSound("button1");
     if (CheckCode()) {
         GetPartGame()->PlaySoundFX("chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate_final");
@@ -276,9 +306,9 @@ bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)
     };
     for (size_t i = 0; i < m_wheels.size(); ++i) {
         CCodeLockWheel& wheel = *m_wheels[i];
-        const bool bInUp = Engine::RectContainsPointF(pointer, wheel.m_up);
-        const bool bInDown = Engine::RectContainsPointF(pointer, wheel.m_down);
-        if (wheel.m_bActive && bClick) {
+        const bool bInUp = Engine::RectContainsPointF(pointer, wheel.GetUpRect());
+        const bool bInDown = Engine::RectContainsPointF(pointer, wheel.GetDownRect());
+        if (wheel.IsActive() && bClick) {
             if (bInUp) {
                 if (wheel.StepUp(GetPartGame()->GetClocks().GetGameTweens()))
                     PlayBlockSample("SampleButtonPressed");
@@ -287,9 +317,9 @@ bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)
                     PlayBlockSample("SampleButtonPressed");
             }
         }
-        bAnyMoving = bAnyMoving || static_cast<bool>(wheel.m_pTween);
-        const bool bOverUp = wheel.m_bActive && bInUp;
-        const bool bOverDown = wheel.m_bActive && bInDown;
+        bAnyMoving = bAnyMoving || wheel.IsMoving();
+        const bool bOverUp = wheel.IsActive() && bInUp;
+        const bool bOverDown = wheel.IsActive() && bInDown;
         bOverWheelButton = bOverWheelButton || bOverUp || bOverDown;
         FollowButton(*m_upButtons[i], bOverUp, bHeld, bClick, ButtonSounds);
         FollowButton(*m_downButtons[i], bOverDown, bHeld, bClick, ButtonSounds);
@@ -298,17 +328,15 @@ bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)
     const bool bValveBusy = UpdateValve();
     if (m_bValidateButton) {
         CCodeLockButton& start = *m_pStartButton;
-        if (!bValveBusy && !bOverWheelButton && Engine::RectContainsPointF(pointer, RectOf(*start.m_pObject))) {
-            if (IsButtonDown() && !start.m_bPressed)
+        if (!bValveBusy && !bOverWheelButton && Engine::RectContainsPointF(pointer, RectOf(*start.GetObject()))) {
+            if (IsButtonDown() && !start.IsPressed())
                 OnStartPressed();
             if (WasButtonReleased())
-                start.m_bPressed = false;
-            if (!start.m_bHover)
+                start.Lift();
+            if (start.Enter())
                 PlayApplicationSound("button2");
-            start.m_bHover = true;
         } else {
-            start.m_bHover = false;
-            start.m_bPressed = false;
+            start.Leave();
         }
     } else if (!bAnyMoving && CheckCode()) {
         MarkCompleted();
@@ -322,11 +350,11 @@ bool CQuestLogicObjectChapter3CodeLock::Serialize(CArchive& archive, uint32_t nV
     if (archive.IsWriting()) {
         archive.WriteBool(m_bCodeShown);
         for (const Engine::CRefPtr<CCodeLockWheel>& pWheel : m_wheels)
-            archive.WriteBool(pWheel->m_bActive);
+            pWheel->SerializeFitted(archive);
     } else {
         m_bCodeShown = archive.ReadBool();
         for (const Engine::CRefPtr<CCodeLockWheel>& pWheel : m_wheels)
-            pWheel->m_bActive = archive.ReadBool();
+            pWheel->SerializeFitted(archive);
     }
     return true;
 }
@@ -334,7 +362,7 @@ bool CQuestLogicObjectChapter3CodeLock::Serialize(CArchive& archive, uint32_t nV
 bool CQuestLogicObjectChapter3CodeLock::AddHints(int32_t nValue, CQuestHintList& list, bool bAdd)
 {
     const bool bAllFitted = std::all_of(m_wheels.begin(), m_wheels.end(),
-                                        [](const Engine::CRefPtr<CCodeLockWheel>& pWheel) { return pWheel->m_bActive; });
+                                        [](const Engine::CRefPtr<CCodeLockWheel>& pWheel) { return pWheel->IsActive(); });
     return !IsCompleted() && IsBlockEnabled() && bAllFitted && AddFrameHints(nValue, list, bAdd);
 }
 
@@ -349,14 +377,8 @@ void CQuestLogicObjectChapter3CodeLock::Render(float fAlpha, Engine::Graphics::C
         context.m_fClipY = m_codeClip.top;
         context.m_fClipWidth = m_codeClip.right - m_codeClip.left;
         context.m_fClipHeight = m_codeClip.bottom - m_codeClip.top;
-        for (const Engine::CRefPtr<CCodeLockWheel>& pWheel : m_wheels) {
-            const auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pWheel->m_pStrip);
-            if (!pWheel->m_bActive || pSprite == nullptr || pSprite->m_pSpriteInstance == nullptr)
-                continue;
-            for (const float fOffset : {-pWheel->m_fStripHeight, 0.0f, pWheel->m_fStripHeight})
-                Engine::Graphics::DrawSprite(context, *pSprite->m_pSpriteInstance, pWheel->m_fX,
-                                             pWheel->m_fY + fOffset, 0xFFFFFFFFu, 0x4);
-        }
+        for (const Engine::CRefPtr<CCodeLockWheel>& pWheel : m_wheels)
+            pWheel->Draw(context);
         context.Flush();
         if (PlaceSDK::CPlaceLayerInstance* pShade = GetPlaceFile()->FindLayer("@shade")) {
             GetPlaceFile()->RenderLayerTo(context, *pShade->GetLayer(), 0.0f, 0.0f, 1.0f);
@@ -365,10 +387,10 @@ void CQuestLogicObjectChapter3CodeLock::Render(float fAlpha, Engine::Graphics::C
         context.m_bClip = false;
     }
     const auto DrawButton = [&context](const CCodeLockButton& button) {
-        auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(button.m_pObject);
+        auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(button.GetObject());
         if (pSprite == nullptr)
             return;
-        PlaceSDK::SetFrameClamped(*pSprite, button.m_bPressed ? 2 : (button.m_bHover ? 1 : 0));
+        PlaceSDK::SetFrameClamped(*pSprite, button.IsPressed() ? 2 : (button.IsHovered() ? 1 : 0));
         pSprite->Draw(context, 0.0f, 0.0f, false, 1.0f);
     };
     for (size_t i = 0; i < m_wheels.size(); ++i) {

@@ -484,19 +484,19 @@ bool CodeLock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
     auto* pLock = Engine::DynamicCast<CQuestLogicObjectChapter3CodeLock>(&puzzle);
     if (pLock == nullptr)
         return false;
-    for (size_t i = 0; i < pLock->m_wheels.size() && i < pLock->m_codes.size(); ++i) {
-        const CCodeLockWheel& wheel = *pLock->m_wheels[i];
-        if (wheel.m_pTween) {
+    for (size_t i = 0; i < pLock->GetWheels().size() && i < pLock->GetCodes().size(); ++i) {
+        const CCodeLockWheel& wheel = *pLock->GetWheels()[i];
+        if (wheel.IsMoving()) {
             steps.push_back(Wait(0.2));
             return true;
         }
     }
-    for (size_t i = 0; i < pLock->m_wheels.size() && i < pLock->m_codes.size(); ++i) {
-        const CCodeLockWheel& wheel = *pLock->m_wheels[i];
-        if (wheel.m_nIndex == pLock->m_codes[i])
+    for (size_t i = 0; i < pLock->GetWheels().size() && i < pLock->GetCodes().size(); ++i) {
+        const CCodeLockWheel& wheel = *pLock->GetWheels()[i];
+        if (wheel.GetIndex() == pLock->GetCodes()[i])
             continue;
-        steps.push_back(Click(static_cast<int>((wheel.m_up.left + wheel.m_up.right) * 0.5f),
-                              static_cast<int>((wheel.m_up.top + wheel.m_up.bottom) * 0.5f)));
+        steps.push_back(Click(static_cast<int>((wheel.GetUpRect().left + wheel.GetUpRect().right) * 0.5f),
+                              static_cast<int>((wheel.GetUpRect().top + wheel.GetUpRect().bottom) * 0.5f)));
         steps.push_back(Wait(0.3));
         return true;
     }

@@ -8,6 +8,8 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/GameDoubles.h"
 
+#include <cstdlib>
+
 namespace PuzzleTest {
 namespace {
 
@@ -85,19 +87,29 @@ protected:
         for (double t = 0.0; t < fSeconds; t += 0.05)
             Step();
     }
+    // Clicks the wheel's up button (for a positive count) or its down button that many times, each scroll run out
+    // before the next click.
+    void Scroll(size_t nWheel, int32_t nClicks)
+    {
+        const float x = 110.0f + 100.0f * static_cast<float>(nWheel);
+        for (int32_t n = 0; n < std::abs(nClicks); ++n) {
+            Click(x, nClicks > 0 ? 60.0f : 160.0f);
+            Wait(0.6);
+        }
+    }
 };
 
 TEST_F(CodeLockTest, TheWheelsStartStaggeredBelowTheLastSymbol)
 {
     auto& lock = OpenLock();
-    ASSERT_EQ(lock.m_wheels.size(), 3u);
+    ASSERT_EQ(lock.GetWheels().size(), 3u);
     const int32_t expected[] = {8, 7, 6};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(lock.m_wheels[i]->m_nLastIndex, 9);
-        EXPECT_EQ(lock.m_wheels[i]->m_nIndex, expected[i]);
-        EXPECT_EQ(lock.m_wheels[i]->m_fY, 100.0f - 40.0f * static_cast<float>(expected[i]));
+        EXPECT_EQ(lock.GetWheels()[i]->GetLastIndex(), 9);
+        EXPECT_EQ(lock.GetWheels()[i]->GetIndex(), expected[i]);
+        EXPECT_EQ(lock.GetWheels()[i]->GetY(), 100.0f - 40.0f * static_cast<float>(expected[i]));
     }
-    EXPECT_EQ(lock.m_codes, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(lock.GetCodes(), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_TRUE(lock.UsesHoPanel());
     EXPECT_TRUE(lock.ShowsHoPanel());
     EXPECT_TRUE(lock.IsSkippable());
@@ -108,28 +120,30 @@ TEST_F(CodeLockTest, TheWheelsStartStaggeredBelowTheLastSymbol)
 TEST_F(CodeLockTest, ScrollingPastEitherEndWrapsRound)
 {
     auto& lock = OpenLock();
-    CCodeLockWheel& wheel = *lock.m_wheels[0];
-    wheel.m_nIndex = 0;
-    wheel.m_fY = 100.0f;
+    CCodeLockWheel& wheel = *lock.GetWheels()[0];
+    // Up from 8 past the last symbol: the first.
+    Scroll(0, 2);
+    ASSERT_EQ(wheel.GetIndex(), 0);
+    ASSERT_EQ(wheel.GetY(), 100.0f);
     ASSERT_TRUE(wheel.StepDown(m_part.GetClocks().GetGameTweens()));
     Wait(0.6);
-    EXPECT_EQ(wheel.m_nIndex, 9);
-    EXPECT_EQ(wheel.m_fY, 100.0f - (400.0f - 40.0f));
+    EXPECT_EQ(wheel.GetIndex(), 9);
+    EXPECT_EQ(wheel.GetY(), 100.0f - (400.0f - 40.0f));
     ASSERT_TRUE(wheel.StepUp(m_part.GetClocks().GetGameTweens()));
     Wait(0.6);
-    EXPECT_EQ(wheel.m_nIndex, 0);
-    EXPECT_EQ(wheel.m_fY, 100.0f);
+    EXPECT_EQ(wheel.GetIndex(), 0);
+    EXPECT_EQ(wheel.GetY(), 100.0f);
 }
 
 TEST_F(CodeLockTest, AClickDuringAScrollPlaysTheButtonSoundsWithoutAStep)
 {
     auto& lock = OpenLock();
     Click(110, 60);
-    EXPECT_EQ(lock.m_wheels[0]->m_nIndex, 9);
+    EXPECT_EQ(lock.GetWheels()[0]->GetIndex(), 9);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"fx location:lock_click",
                                                   "fx location:chapter5/location_in_notary_office/in_notary_roller_move"}));
     Click(110, 60);
-    EXPECT_EQ(lock.m_wheels[0]->m_nIndex, 9);
+    EXPECT_EQ(lock.GetWheels()[0]->GetIndex(), 9);
     EXPECT_EQ(Sounds().size(), 3u);
     EXPECT_EQ(Sounds().back(), "fx location:chapter5/location_in_notary_office/in_notary_roller_move");
 }
@@ -137,18 +151,23 @@ TEST_F(CodeLockTest, AClickDuringAScrollPlaysTheButtonSoundsWithoutAStep)
 TEST_F(CodeLockTest, WithoutAValidateButtonTheLockOpensOnceTheCodeShowsAndNoWheelMoves)
 {
     auto& lock = OpenLock();
-    lock.m_wheels[0]->m_nIndex = 1;
-    lock.m_wheels[1]->m_nIndex = 2;
-    lock.m_wheels[2]->m_nIndex = 2;
+    // Disabled, the lock lets the wheels pass the code: the first two show theirs, the third one below.
     RestoreObjectFlag1(false);
+    Scroll(0, 3);
+    Scroll(1, 5);
+    Scroll(2, -4);
+    ASSERT_EQ(lock.GetWheels()[0]->GetIndex(), 1);
+    ASSERT_EQ(lock.GetWheels()[1]->GetIndex(), 2);
+    ASSERT_EQ(lock.GetWheels()[2]->GetIndex(), 2);
+    ASSERT_FALSE(lock.IsCompleted());
     Click(310, 60);
     Wait(0.6);
-    EXPECT_EQ(lock.m_wheels[2]->m_nIndex, 3);
+    EXPECT_EQ(lock.GetWheels()[2]->GetIndex(), 3);
     EXPECT_FALSE(lock.IsCompleted());
     RestoreObjectFlag1(true);
     Step();
     EXPECT_TRUE(lock.IsCompleted());
-    EXPECT_TRUE(lock.m_bCodeShown);
+    EXPECT_TRUE(lock.IsCodeShown());
 }
 
 TEST_F(CodeLockTest, ABoxPartFitsTheFirstInactiveWheelUnderThePointer)
@@ -156,7 +175,7 @@ TEST_F(CodeLockTest, ABoxPartFitsTheFirstInactiveWheelUnderThePointer)
     SLayout layout;
     layout.bFirstInactive = true;
     auto& lock = OpenLock(layout);
-    ASSERT_FALSE(lock.m_wheels[0]->m_bActive);
+    ASSERT_FALSE(lock.GetWheels()[0]->IsActive());
     const auto items = WriteItems({"box_part_1", "key"});
     std::vector<std::string> calls;
     TestSupport::CRecordingQuestObject key(&m_part, nullptr, calls);
@@ -165,10 +184,10 @@ TEST_F(CodeLockTest, ABoxPartFitsTheFirstInactiveWheelUnderThePointer)
     part.m_pPlaceObject = items[0];
     m_part.GetInventory()->TakeItem(&key);
     Click(120, 120);
-    EXPECT_FALSE(lock.m_wheels[0]->m_bActive);
+    EXPECT_FALSE(lock.GetWheels()[0]->IsActive());
     m_part.GetInventory()->TakeItem(&part);
     Click(120, 120);
-    EXPECT_TRUE(lock.m_wheels[0]->m_bActive);
+    EXPECT_TRUE(lock.GetWheels()[0]->IsActive());
     m_part.GetWindows().SetInventory(nullptr);
 }
 
@@ -188,7 +207,7 @@ TEST_F(CodeLockTest, TheThirdWrongValidationOpensTheNotebookAtItsPageAndCountsAg
     for (int i = 1; i <= 3; ++i) {
         Mouse(510, 310, true, false);
         Step();
-        EXPECT_EQ(lock.m_nFailures, i % 3) << i;
+        EXPECT_EQ(lock.GetFailures(), i % 3) << i;
         EXPECT_EQ(m_part.GetNotebook()->IsOpenRequested(), i == 3) << i;
         Mouse(510, 310, false, true);
         Wait(2.2);
@@ -199,14 +218,18 @@ TEST_F(CodeLockTest, TheThirdWrongValidationOpensTheNotebookAtItsPageAndCountsAg
     EXPECT_FALSE(lock.IsCompleted());
 
     // The right code plays the success interval; the lock is done when it ends.
-    lock.m_wheels[0]->m_nIndex = 1;
-    lock.m_wheels[1]->m_nIndex = 2;
-    lock.m_wheels[2]->m_nIndex = 3;
+    Scroll(0, 3);
+    Scroll(1, 5);
+    Scroll(2, -3);
+    ASSERT_EQ(lock.GetWheels()[0]->GetIndex(), 1);
+    ASSERT_EQ(lock.GetWheels()[1]->GetIndex(), 2);
+    ASSERT_EQ(lock.GetWheels()[2]->GetIndex(), 3);
+    ASSERT_FALSE(lock.IsCompleted());
     Mouse(510, 310, true, false);
     Step();
     EXPECT_EQ(Sounds().back(),
               "fx location:chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate_final");
-    EXPECT_FALSE(lock.m_bCodeShown);
+    EXPECT_FALSE(lock.IsCodeShown());
     Wait(1.2);
     EXPECT_TRUE(lock.IsCompleted());
 }
@@ -217,17 +240,26 @@ TEST_F(CodeLockTest, TheSaveHoldsTheElapsedTimeTheCodeShownAndEachWheelsFit)
     layout.bFirstInactive = true;
     auto& lock = OpenLock(layout);
     Step(0.25);
-    lock.m_bCodeShown = true;
-    const std::vector<uint8_t> expected = TestSupport::CByteWriter().F64(0.25).U8(1).U8(0).U8(1).U8(1).Data();
-    EXPECT_EQ(Save(lock), expected);
-    Step(0.25);
+    EXPECT_EQ(Save(lock), TestSupport::CByteWriter().F64(0.25).U8(0).U8(0).U8(1).U8(1).Data());
+    // The first wheel fitted in play, the code not shown.
+    const auto items = WriteItems({"box_part_1"});
+    std::vector<std::string> calls;
+    TestSupport::CRecordingQuestObject part(&m_part, nullptr, calls);
+    part.m_pPlaceObject = items[0];
+    m_part.GetInventory()->TakeItem(&part);
+    Click(120, 120);
+    Step(0.15);
+    ASSERT_TRUE(lock.GetWheels()[0]->IsActive());
+    ASSERT_FALSE(lock.IsCodeShown());
     ASSERT_DOUBLE_EQ(lock.GetPlayTime(), 0.5);
-    lock.m_bCodeShown = false;
-    lock.m_wheels[0]->m_bActive = true;
+    // A game saved with the code shown (which play reaches only by opening the lock) and the first wheel missing.
+    const std::vector<uint8_t> expected = TestSupport::CByteWriter().F64(0.25).U8(1).U8(0).U8(1).U8(1).Data();
     Load(lock, expected);
-    EXPECT_TRUE(lock.m_bCodeShown);
-    EXPECT_FALSE(lock.m_wheels[0]->m_bActive);
+    EXPECT_TRUE(lock.IsCodeShown());
+    EXPECT_FALSE(lock.GetWheels()[0]->IsActive());
     EXPECT_DOUBLE_EQ(lock.GetPlayTime(), 0.25);
+    EXPECT_EQ(Save(lock), expected);
+    m_part.GetWindows().SetInventory(nullptr);
     EXPECT_EQ(TestSupport::ErrorOf([&] { Load(lock, TestSupport::CByteWriter().F64(0.5).U8(1).U8(1).Data()); }),
               "Archive serialization error: Cannot read 1 bytes, 0 readed");
 }

@@ -60,16 +60,9 @@ void FollowButton(CCodeLockButton& button, bool bOver, bool bHeld, bool bClick, 
 CCodeLockWheel::CCodeLockWheel(PlaceSDK::CPlaceObjectInstance* pStrip, const Engine::Geometry::CRect& view,
                                const Engine::Geometry::CRect& up, const Engine::Geometry::CRect& down,
                                float fSymbolHeight, int32_t nLastIndex, int32_t nIndex, bool bActive)
-    : m_pStrip(pStrip),
-      m_view(view),
-      m_up(up),
-      m_down(down),
-      m_fX(view.left),
-      m_fY(view.top - fSymbolHeight * static_cast<float>(nIndex)),
-      m_fSymbolHeight(fSymbolHeight),
-      m_nLastIndex(nLastIndex),
-      m_nIndex(nIndex),
-      m_bActive(bActive)
+    : m_pStrip(pStrip), m_view(view), m_up(up), m_down(down), m_fX(view.left),
+      m_fY(view.top - fSymbolHeight * static_cast<float>(nIndex)), m_fSymbolHeight(fSymbolHeight),
+      m_nLastIndex(nLastIndex), m_nIndex(nIndex), m_bActive(bActive)
 {
     const Engine::Geometry::CRect strip = RectOf(*pStrip);
     m_fStripWidth = strip.right - strip.left;
@@ -361,8 +354,9 @@ bool CQuestLogicObjectChapter3CodeLock::Serialize(CArchive& archive, uint32_t nV
 
 bool CQuestLogicObjectChapter3CodeLock::AddHints(int32_t nValue, CQuestHintList& list, bool bAdd)
 {
-    const bool bAllFitted = std::all_of(m_wheels.begin(), m_wheels.end(),
-                                        [](const Engine::CRefPtr<CCodeLockWheel>& pWheel) { return pWheel->IsActive(); });
+    const bool bAllFitted =
+        std::all_of(m_wheels.begin(), m_wheels.end(),
+                    [](const Engine::CRefPtr<CCodeLockWheel>& pWheel) { return pWheel->IsActive(); });
     return !IsCompleted() && IsBlockEnabled() && bAllFitted && AddFrameHints(nValue, list, bAdd);
 }
 

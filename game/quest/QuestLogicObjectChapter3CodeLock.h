@@ -64,7 +64,10 @@ public:
     // A missing wheel is fitted with a part.
     void Fit() { m_bActive = true; }
     // The view meets the rectangle.
-    bool Overlaps(const Engine::Geometry::CRect& rect) const { return Engine::Geometry::CRect::Intersects(m_view, rect); }
+    bool Overlaps(const Engine::Geometry::CRect& rect) const
+    {
+        return Engine::Geometry::CRect::Intersects(m_view, rect);
+    }
     // The fitted flag as a byte.
     void SerializeFitted(CArchive& archive);
     // The strip three times over (above, at and below its place), when fitted and drawn by a sprite.

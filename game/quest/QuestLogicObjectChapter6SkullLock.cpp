@@ -121,6 +121,35 @@ void CSkullSlot::PutOutEyes()
     m_eyes.clear();
 }
 
+void CSkullSlot::LightEyesOnce(Engine::CGlimParticleFile& file, float fTime)
+{
+    if (m_bEyesLit)
+        return;
+    LightEyes(file, fTime);
+    m_bEyesLit = true;
+}
+
+void CSkullSlot::DarkenEyes()
+{
+    PutOutEyes();
+    m_bEyesLit = false;
+}
+
+void CSkullSlot::SerializeState(CArchive& archive)
+{
+    if (archive.IsWriting()) {
+        archive.WriteBool(m_bPlaced);
+        archive.WriteFloat(m_fAngle);
+        archive.WriteFloat(m_fTargetAngle);
+        archive.WriteBool(m_bEyesLit);
+    } else {
+        m_bPlaced = archive.ReadBool();
+        m_fAngle = archive.ReadFloat();
+        m_fTargetAngle = archive.ReadFloat();
+        m_bEyesLit = archive.ReadBool();
+    }
+}
+
 CQuestLogicObjectChapter6SkullLock::CQuestLogicObjectChapter6SkullLock(CPartGame* pPartGame,
                                                                        LogicSDK::CLogicActionObjectBlock* pBlock)
     : CQuestLogicObject(pPartGame, pBlock)
@@ -130,7 +159,7 @@ CQuestLogicObjectChapter6SkullLock::CQuestLogicObjectChapter6SkullLock(CPartGame
 CQuestLogicObjectChapter6SkullLock::~CQuestLogicObjectChapter6SkullLock()
 {
     for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
-        pSlot->m_links.clear();
+        pSlot->Unlink();
         pSlot->PutOutEyes();
     }
 }
@@ -165,23 +194,19 @@ void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pC
         PlaceSDK::CPlaceObjectInstance* pSkull = pObjects->FindObject(name.CStr());
         if (pSkull == nullptr)
             continue;
-        Engine::CRefPtr<CSkullSlot> pSlot(new CSkullSlot);
-        pSlot->m_pSkull = pSkull;
-        pSlot->m_pStroke = pStrokes->FindObject(name.CStr());
-        pSlot->m_pOwner = this;
-        m_slots.push_back(pSlot);
+        m_slots.emplace_back(new CSkullSlot(pSkull, pStrokes->FindObject(name.CStr()), this));
     }
-    m_slots[0]->m_links.push_back(m_slots[2]);
-    m_slots[1]->m_links.push_back(m_slots[0]);
-    m_slots[3]->m_links.push_back(m_slots[2]);
+    m_slots[0]->LinkTo(m_slots[2]);
+    m_slots[1]->LinkTo(m_slots[0]);
+    m_slots[3]->LinkTo(m_slots[2]);
     PlaceSDK::CPlaceLayerInstance* pBg = place.GetLayer("bg");
     for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
-        PlaceSDK::CPlaceObject& object = pBg->GetObject(pSlot->m_pSkull->GetObject().GetName().CStr())->GetObject();
+        PlaceSDK::CPlaceObject& object = pBg->GetObject(pSlot->GetSkull()->GetObject().GetName().CStr())->GetObject();
         object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
-        object.GetTransform().angle = pSlot->m_fAngle;
+        object.GetTransform().angle = pSlot->GetAngle();
     }
-    m_slots[0]->m_bPlaced = true;
-    m_slots[0]->m_fAlpha = 1.0f;
+    m_slots[0]->Place();
+    m_slots[0]->Show();
     // Every reward the lock shows must be a quest object (a group shows its members itself).
     const PlaceSDK::CPlaceCustomProperties& properties = GetBlock()->GetMaster()->m_properties;
     const auto Require = [&](const char* pProperty, bool bGroupAllowed) {
@@ -223,16 +248,12 @@ bool CQuestLogicObjectChapter6SkullLock::CheckSolved()
     size_t nFacing = 0;
     for (size_t i = 0; i < m_slots.size() && i < m_targetAngles.size(); ++i) {
         CSkullSlot& slot = *m_slots[i];
-        const float fDegrees = slot.m_fAngle * kDegrees;
+        const float fDegrees = slot.GetAngle() * kDegrees;
         if (fDegrees != m_targetAngles[i]) {
-            slot.PutOutEyes();
-            slot.m_bEyesLit = false;
+            slot.DarkenEyes();
             continue;
         }
-        if (!slot.m_bEyesLit) {
-            slot.LightEyes(*m_pParticles, m_fCurrentTime);
-            slot.m_bEyesLit = true;
-        }
+        slot.LightEyesOnce(*m_pParticles, m_fCurrentTime);
         ++nFacing;
     }
     return nFacing == m_targetAngles.size();
@@ -250,9 +271,9 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
     bool bAllPlaced = true;
     bool bAnyTurning = false;
     for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
-        bAllPlaced = bAllPlaced && pSlot->m_bPlaced;
-        bAnyTurning = bAnyTurning || pSlot->m_bTurning;
-        pSlot->SetHover(PointerIn(*pSlot->m_pSkull, pointer), pGroup);
+        bAllPlaced = bAllPlaced && pSlot->IsPlaced();
+        bAnyTurning = bAnyTurning || pSlot->IsTurning();
+        pSlot->SetHover(PointerIn(*pSlot->GetSkull(), pointer), pGroup);
         pSlot->Step(pGroup);
     }
     if (bAllPlaced && !m_bRevealed)
@@ -261,13 +282,13 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
     CQuestObject* pItem = pInventory ? pInventory->GetSelected() : nullptr;
     for (size_t i = 0; i < m_slots.size() && bHeld; ++i) {
         CSkullSlot& slot = *m_slots[i];
-        if (!PointerIn(*slot.m_pSkull, pointer))
+        if (!PointerIn(*slot.GetSkull(), pointer))
             continue;
         if (pItem != nullptr) {
-            if (slot.m_bPlaced || !IsSkullItem(pItem))
+            if (slot.IsPlaced() || !IsSkullItem(pItem))
                 continue;
             pInventory->RemoveItem(pItem);
-            slot.m_bPlaced = true;
+            slot.Place();
             slot.StartAppear(pGroup);
             if (CQuestObject* pShown =
                     RewardObject(Engine::CString::Format("CustomParamObj%i", static_cast<int32_t>(i + 1)).CStr()))
@@ -275,7 +296,7 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
             GetPartGame()->GetResources().GetChapterBank()->PlayFx("cemetry_skull");
             return true;
         }
-        if (slot.m_bPlaced) {
+        if (slot.IsPlaced()) {
             if (!m_bSolved && bAllPlaced && !bAnyTurning) {
                 slot.Turn();
                 GetPartGame()->GetResources().GetChapterBank()->PlayFx("cemetry_twist_skull");
@@ -301,26 +322,17 @@ bool CQuestLogicObjectChapter6SkullLock::Serialize(CArchive& archive, uint32_t n
     CQuestLogicObject::Serialize(archive, nVersion);
     const bool bWriting = archive.IsWriting();
     for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
-        CSkullSlot& slot = *pSlot;
-        if (bWriting) {
-            archive.WriteBool(slot.m_bPlaced);
-            archive.WriteFloat(slot.m_fAngle);
-            archive.WriteFloat(slot.m_fTargetAngle);
-            archive.WriteBool(slot.m_bEyesLit);
+        pSlot->SerializeState(archive);
+        if (bWriting)
             archive.WriteFloat(m_fFinishDelay);
-        } else {
-            slot.m_bPlaced = archive.ReadBool();
-            slot.m_fAngle = archive.ReadFloat();
-            slot.m_fTargetAngle = archive.ReadFloat();
-            slot.m_bEyesLit = archive.ReadBool();
+        else
             m_fFinishDelay = archive.ReadFloat();
-        }
     }
     if (!bWriting) {
         for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
-            if (!pSlot->m_bPlaced)
+            if (!pSlot->IsPlaced())
                 continue;
-            pSlot->m_fAlpha = 1.0f;
+            pSlot->Show();
             pSlot->PutOutEyes();
             pSlot->LightEyes(*m_pParticles, m_fCurrentTime);
         }
@@ -330,14 +342,14 @@ bool CQuestLogicObjectChapter6SkullLock::Serialize(CArchive& archive, uint32_t n
 
 bool CQuestLogicObjectChapter6SkullLock::AddHints(int32_t nValue, CQuestHintList& list, bool bAdd)
 {
-    const auto Empty = [](const Engine::CRefPtr<CSkullSlot>& pSlot) { return !pSlot->m_bPlaced; };
+    const auto Empty = [](const Engine::CRefPtr<CSkullSlot>& pSlot) { return !pSlot->IsPlaced(); };
     const auto itLastEmpty = std::find_if(m_slots.rbegin(), m_slots.rend(), Empty);
     if (itLastEmpty == m_slots.rend()) {
         if (bAdd)
             SetHintPage(list, nValue);
         return true;
     }
-    const Engine::Geometry::CVector3& position = (*itLastEmpty)->m_pSkull->GetObject().GetTransform().position;
+    const Engine::Geometry::CVector3& position = (*itLastEmpty)->GetSkull()->GetObject().GetTransform().position;
     Engine::CRefPtr<CInventoryPanel> pInventory = GetPartGame()->GetInventory();
     if (pInventory) {
         for (const CInventoryPanel::SItem& item : pInventory->GetItems()) {
@@ -388,7 +400,7 @@ void CQuestLogicObjectChapter6SkullLock::Render(float fAlpha, Engine::Graphics::
     };
     for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
         const CSkullSlot& slot = *pSlot;
-        PlaceSDK::CPlaceObjectInstance* pShown = slot.m_bPlaced ? slot.m_pSkull : slot.m_pStroke;
+        PlaceSDK::CPlaceObjectInstance* pShown = slot.IsPlaced() ? slot.GetSkull() : slot.GetStroke();
         const auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pShown);
         if (pSprite == nullptr || pSprite->m_pSpriteInstance == nullptr)
             continue;
@@ -398,13 +410,13 @@ void CQuestLogicObjectChapter6SkullLock::Render(float fAlpha, Engine::Graphics::
         const float sx = fWidth > 0.0f ? t.size.x * t.scale.x / fWidth : 1.0f;
         const float sy = fHeight > 0.0f ? t.size.y * t.scale.y / fHeight : 1.0f;
         const Engine::Geometry::CVector2 position{t.position.x, t.position.y};
-        if (slot.m_bPlaced)
-            Engine::Graphics::DrawSpriteRotated(context, *pSprite->m_pSpriteInstance, position, slot.m_fAngle, sx, sy,
-                                                Colour(slot.m_fAlpha), 4);
+        if (slot.IsPlaced())
+            Engine::Graphics::DrawSpriteRotated(context, *pSprite->m_pSpriteInstance, position, slot.GetAngle(), sx, sy,
+                                                Colour(slot.GetAlpha()), 4);
         else
             Engine::Graphics::DrawSpriteScaledCentered(context, *pSprite->m_pSpriteInstance,
                                                        PlaceSDK::ObjectCenter(pShown->GetObject()), sx, sy,
-                                                       Colour(slot.m_fGlow), 4);
+                                                       Colour(slot.GetGlow()), 4);
     }
     context.Flush();
     pGraphics->SetGlobalAlpha(fPrevious);
@@ -415,15 +427,15 @@ void CQuestLogicObjectChapter6SkullLock::Render(float fAlpha, Engine::Graphics::
     // skull as it turns.
     const Engine::Geometry::CMatrix23 current = pGraphics->GetTransform();
     for (const Engine::CRefPtr<CSkullSlot>& pSlot : m_slots) {
-        if (pSlot->m_eyes.empty())
+        if (pSlot->GetEyes().empty())
             continue;
-        const Engine::Geometry::CVector3& centre = pSlot->m_pSkull->GetObject().GetTransform().position;
+        const Engine::Geometry::CVector3& centre = pSlot->GetSkull()->GetObject().GetTransform().position;
         Engine::Geometry::CMatrix23 view = current;
         view.TranslateLocal(-centre.x, -centre.y);
-        view.Rotate(pSlot->m_fAngle);
+        view.Rotate(pSlot->GetAngle());
         view.TranslateLocal(centre.x, centre.y);
         SetEyesView(view);
-        for (const Engine::CRefPtr<Engine::CGlimEmitterInstance>& pEye : pSlot->m_eyes)
+        for (const Engine::CRefPtr<Engine::CGlimEmitterInstance>& pEye : pSlot->GetEyes())
             m_pParticles->RenderEmitter(pEye.Get());
     }
     SetEyesView(current);

@@ -21,6 +21,21 @@ class CQuestLogicObjectChapter6SkullLock;
 class CSkullSlot : public Engine::CReferenced {
     QV_CLASS_TYPE_NODE(CSkullSlot, Engine::CReferenced)
 public:
+    // The slot of the skull object, drawn by the stroke object while empty.
+    CSkullSlot(PlaceSDK::CPlaceObjectInstance* pSkull, PlaceSDK::CPlaceObjectInstance* pStroke,
+               CQuestLogicObjectChapter6SkullLock* pOwner)
+        : m_pSkull(pSkull), m_pStroke(pStroke), m_pOwner(pOwner)
+    {
+    }
+
+    // A turn of this slot turns the other too.
+    void LinkTo(const Engine::CRefPtr<CSkullSlot>& pSlot) { m_links.push_back(pSlot); }
+    // Lets the linked slots go (they keep each other otherwise).
+    void Unlink() { m_links.clear(); }
+    // A skull is put in the slot.
+    void Place() { m_bPlaced = true; }
+    // The placed skull shows fully at once.
+    void Show() { m_fAlpha = 1.0f; }
     // The glow of an empty slot fades toward the pointer's presence (0.25 s) when that changes.
     void SetHover(bool bHovered, Engine::CTweenNode* pGroup);
     // Fades the placed skull in over 1 s, once.
@@ -32,12 +47,36 @@ public:
     // Two "red_eye" emitters at the skull's first two control points; a skull without two lights none.
     void LightEyes(Engine::CGlimParticleFile& file, float fTime);
     void PutOutEyes();
+    // The skull faces its target: its eyes light, unless they are lit already.
+    void LightEyesOnce(Engine::CGlimParticleFile& file, float fTime);
+    // The skull faces elsewhere: its eyes go out.
+    void DarkenEyes();
+    // Placed (byte), angle, target angle (floats) and eyes lit (byte).
+    void SerializeState(CArchive& archive);
 
+    PlaceSDK::CPlaceObjectInstance* GetSkull() const { return m_pSkull; }
+    PlaceSDK::CPlaceObjectInstance* GetStroke() const { return m_pStroke; }
+    CQuestLogicObjectChapter6SkullLock* GetOwner() const { return m_pOwner; }
+    // Lit where the unturned skull has its eyes; the lock's drawing turns them with the skull.
+    const std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>>& GetEyes() const { return m_eyes; }
+    // Radians.
+    float GetAngle() const { return m_fAngle; }
+    // Where the running turn ends; the angle while none runs.
+    float GetTargetAngle() const { return m_fTargetAngle; }
+    // The placed skull's opacity and the empty slot's glow.
+    float GetAlpha() const { return m_fAlpha; }
+    float GetGlow() const { return m_fGlow; }
+    bool IsTurning() const { return m_bTurning; }
+    // The placed skull still fades in.
+    bool IsAppearing() const { return static_cast<bool>(m_pAppearTween); }
+    bool IsPlaced() const { return m_bPlaced; }
+    bool AreEyesLit() const { return m_bEyesLit; }
+
+private:
     PlaceSDK::CPlaceObjectInstance* m_pSkull = nullptr;
     PlaceSDK::CPlaceObjectInstance* m_pStroke = nullptr;
     CQuestLogicObjectChapter6SkullLock* m_pOwner = nullptr;
     std::vector<Engine::CRefPtr<CSkullSlot>> m_links;
-    // Lit where the unturned skull has its eyes; the lock's drawing turns them with the skull.
     std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_eyes;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pTurnTween;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pAppearTween;
@@ -80,6 +119,17 @@ public:
     // Lights the eyes of the skulls that face their targets and puts out the others; whether all four do.
     bool CheckSolved();
 
+    const std::vector<Engine::CRefPtr<CSkullSlot>>& GetSlots() const { return m_slots; }
+    // The degrees each slot's skull faces when right.
+    const std::vector<float>& GetTargetAngles() const { return m_targetAngles; }
+    // All four faced their targets once: the lock opens after the delay.
+    bool IsSolved() const { return m_bSolved; }
+    // Seconds left before a solved lock opens; it runs only while no skull turns.
+    float GetFinishDelay() const { return m_fFinishDelay; }
+    // The place's ".glim" beside it, where the eyes are lit.
+    const Engine::CRefPtr<Engine::CGlimParticleFile>& GetParticles() const { return m_pParticles; }
+
+private:
     std::vector<Engine::CRefPtr<CSkullSlot>> m_slots;
     std::vector<float> m_targetAngles{270.0f, 90.0f, 270.0f, 90.0f};
     bool m_bSolved = false;
@@ -88,7 +138,6 @@ public:
     bool m_bRevealed = false;
     float m_fFinishDelay = 1.0f;
 
-private:
     void Reveal();
     // Every particle file of the application, and the lock's own, draws in that colour.
     void SetParticleColour(const Engine::CColor& colour) const;

@@ -549,21 +549,21 @@ bool SkullLock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
     auto* pLock = Engine::DynamicCast<CQuestLogicObjectChapter6SkullLock>(&puzzle);
     if (pLock == nullptr)
         return false;
-    if (pLock->m_bSolved)
+    if (pLock->IsSolved())
         return true;
     const auto centre = [](const CSkullSlot& slot) {
-        const Engine::Geometry::CRect r = PlaceSDK::ObjectScreenRect(slot.m_pSkull->GetObject().GetTransform());
+        const Engine::Geometry::CRect r = PlaceSDK::ObjectScreenRect(slot.GetSkull()->GetObject().GetTransform());
         return std::pair<int, int>{static_cast<int>(std::lround((r.left + r.right) / 2.0f)),
                                    static_cast<int>(std::lround((r.top + r.bottom) / 2.0f))};
     };
-    for (const Engine::CRefPtr<CSkullSlot>& pSlot : pLock->m_slots)
-        if (pSlot->m_bTurning || pSlot->m_pAppearTween) {
+    for (const Engine::CRefPtr<CSkullSlot>& pSlot : pLock->GetSlots())
+        if (pSlot->IsTurning() || pSlot->IsAppearing()) {
             steps.push_back(Wait(0.2));
             return true;
         }
-    const auto empty = std::find_if(pLock->m_slots.begin(), pLock->m_slots.end(),
-                                    [](const Engine::CRefPtr<CSkullSlot>& pSlot) { return !pSlot->m_bPlaced; });
-    if (empty != pLock->m_slots.end()) {
+    const auto empty = std::find_if(pLock->GetSlots().begin(), pLock->GetSlots().end(),
+                                    [](const Engine::CRefPtr<CSkullSlot>& pSlot) { return !pSlot->IsPlaced(); });
+    if (empty != pLock->GetSlots().end()) {
         const Engine::CRefPtr<CInventoryPanel> pInventory =
             pLock->GetPartGame() != nullptr ? pLock->GetPartGame()->GetInventory() : nullptr;
         if (!pInventory)
@@ -587,11 +587,11 @@ bool SkullLock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
     // own angle is read again before each press).
     const float fEighth = 0.7853982f;
     for (const size_t nSlot : {size_t{1}, size_t{3}, size_t{0}, size_t{2}}) {
-        if (nSlot >= pLock->m_slots.size() || nSlot >= pLock->m_targetAngles.size())
+        if (nSlot >= pLock->GetSlots().size() || nSlot >= pLock->GetTargetAngles().size())
             continue;
-        const CSkullSlot& slot = *pLock->m_slots[nSlot];
-        const long nAt = std::lround(slot.m_fAngle / fEighth);
-        const long nWanted = std::lround(pLock->m_targetAngles[nSlot] / 45.0f);
+        const CSkullSlot& slot = *pLock->GetSlots()[nSlot];
+        const long nAt = std::lround(slot.GetAngle() / fEighth);
+        const long nWanted = std::lround(pLock->GetTargetAngles()[nSlot] / 45.0f);
         if (nAt == nWanted)
             continue;
         const auto [x, y] = centre(slot);

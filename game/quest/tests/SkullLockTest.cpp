@@ -73,11 +73,36 @@ protected:
         Block("CQuestLogicObjectChapter6SkullLock", WriteLock(nSlots, bEyes));
         return Open<CQuestLogicObjectChapter6SkullLock>();
     }
+    // Skull items put in the empty slots 1 to 3 with a click each, as the player fills them.
     void FillAll(CQuestLogicObjectChapter6SkullLock& lock)
     {
-        for (const CRefPtr<CSkullSlot>& pSlot : lock.m_slots)
-            pSlot->m_bPlaced = true;
+        const auto items = WriteItems({"skull_a", "skull_b", "skull_c"});
+        for (size_t n = 1; n < 4; ++n) {
+            auto& pItem =
+                m_items.emplace_back(std::make_unique<TestSupport::CRecordingQuestObject>(&m_part, nullptr, m_calls));
+            pItem->m_pPlaceObject = items[n - 1];
+            m_part.GetInventory()->TakeItem(pItem.get());
+            const float x = 100.0f + 100.0f * static_cast<float>(n);
+            Mouse(x, 100, true, false);
+            Step();
+            Mouse(x, 100, false, true);
+            Step();
+            Mouse(x, 100, false, false);
+        }
+        m_part.GetWindows().SetInventory(nullptr);
+        for (const CRefPtr<CSkullSlot>& pSlot : lock.GetSlots())
+            ASSERT_TRUE(pSlot->IsPlaced());
     }
+    // Presses on the slot's skull, each turn run out before the next.
+    void TurnSkull(int32_t nSlot, int32_t nTimes)
+    {
+        for (int32_t n = 0; n < nTimes; ++n) {
+            Hold(nSlot, 0.05);
+            Wait(0.4);
+        }
+    }
+    std::vector<std::string> m_calls;
+    std::vector<std::unique_ptr<TestSupport::CRecordingQuestObject>> m_items;
     // A press on the slot's skull, held for the time.
     void Hold(int32_t nSlot, double fSeconds)
     {
@@ -96,14 +121,15 @@ protected:
         for (double t = 0.0; t < fSeconds; t += 0.05)
             Step();
     }
-    static float Degrees(const CSkullSlot& slot) { return slot.m_fAngle * 57.29578f; }
+    static float Degrees(const CSkullSlot& slot) { return slot.GetAngle() * 57.29578f; }
 };
 
 TEST_F(SkullLockTest, TurnsByEighthsResetAfterAFullTurnAndCompareDegreesAsFloats)
 {
     CRefPtr<CTweenGroup> pGroup(new CTweenGroup(true, 0.0));
-    CSkullSlot slot;
-    slot.m_bPlaced = true;
+    // The first slot is filled from the start; the slot it passes its turns to is empty and stays still.
+    CSkullSlot& slot = *OpenLock().GetSlots()[0];
+    ASSERT_TRUE(slot.IsPlaced());
     double fNow = 0.0;
     const auto TurnOnce = [&] {
         slot.Turn();
@@ -112,7 +138,7 @@ TEST_F(SkullLockTest, TurnsByEighthsResetAfterAFullTurnAndCompareDegreesAsFloats
             pGroup->Advance(fNow, 0.05);
             slot.Step(pGroup.Get());
         }
-        ASSERT_FALSE(slot.m_bTurning);
+        ASSERT_FALSE(slot.IsTurning());
     };
     const std::vector<std::pair<int, double>> expected = {
         {2, 90.0}, {5, 225.00001525878906}, {6, 270.0}, {8, 360.0}, {9, 45.0}};
@@ -129,13 +155,13 @@ TEST_F(SkullLockTest, TurnsByEighthsResetAfterAFullTurnAndCompareDegreesAsFloats
 TEST_F(SkullLockTest, LinkedSkullsTurnTogetherOnlyOnceEverySlotIsFilled)
 {
     auto& lock = OpenLock();
-    EXPECT_TRUE(lock.m_slots[0]->m_bPlaced);
+    EXPECT_TRUE(lock.GetSlots()[0]->IsPlaced());
     EXPECT_FALSE(lock.IsSkippable());
     EXPECT_TRUE(lock.IsSkippableByButton());
     EXPECT_FALSE(lock.ShowsHoPanel());
     Hold(0, 0.1);
-    EXPECT_FALSE(lock.m_slots[0]->m_bTurning);
-    EXPECT_EQ(lock.m_slots[0]->m_fTargetAngle, 0.0f);
+    EXPECT_FALSE(lock.GetSlots()[0]->IsTurning());
+    EXPECT_EQ(lock.GetSlots()[0]->GetTargetAngle(), 0.0f);
 
     FillAll(lock);
     Step();
@@ -148,12 +174,12 @@ TEST_F(SkullLockTest, LinkedSkullsTurnTogetherOnlyOnceEverySlotIsFilled)
                            {0, {true, false, true, false}}, {2, {false, false, true, false}}};
     for (const SCase& c : cases) {
         std::vector<float> before;
-        for (const CRefPtr<CSkullSlot>& pSlot : lock.m_slots)
-            before.push_back(pSlot->m_fTargetAngle);
+        for (const CRefPtr<CSkullSlot>& pSlot : lock.GetSlots())
+            before.push_back(pSlot->GetTargetAngle());
         Hold(c.nSlot, 0.05);
         Wait(0.4);
         for (size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(lock.m_slots[i]->m_fTargetAngle != before[i], c.turned[i]) << c.nSlot << " " << i;
+            EXPECT_EQ(lock.GetSlots()[i]->GetTargetAngle() != before[i], c.turned[i]) << c.nSlot << " " << i;
     }
     EXPECT_EQ(m_pBank->Calls().back(), "fx chapter1:cemetry_twist_skull");
 }
@@ -172,16 +198,16 @@ TEST_F(SkullLockTest, OnlySkullItemsFillASlotAndAnEmptyPressWithoutOneTakesTheCl
 
     Mouse(200, 100, true, false);
     EXPECT_FALSE(Step());
-    EXPECT_FALSE(lock.m_slots[1]->m_bPlaced);
+    EXPECT_FALSE(lock.GetSlots()[1]->IsPlaced());
 
     m_part.GetInventory()->TakeItem(&skull);
     EXPECT_TRUE(Step());
-    EXPECT_TRUE(lock.m_slots[1]->m_bPlaced);
+    EXPECT_TRUE(lock.GetSlots()[1]->IsPlaced());
     EXPECT_TRUE(m_part.GetInventory()->GetItems().empty());
     EXPECT_EQ(m_part.GetInventory()->GetSelected(), nullptr);
     EXPECT_EQ(m_pBank->Calls(), std::vector<std::string>{"fx chapter1:cemetry_skull"});
     Wait(1.1);
-    EXPECT_EQ(lock.m_slots[1]->m_fAlpha, 1.0f);
+    EXPECT_EQ(lock.GetSlots()[1]->GetAlpha(), 1.0f);
 
     m_part.GetLogicHost().EndFloatingMessage();
     Mouse(300, 100, true, false);
@@ -194,23 +220,25 @@ TEST_F(SkullLockTest, OnceSolvedTheDelayRunsOnlyWhileNoSkullTurns)
 {
     auto& lock = OpenLock();
     FillAll(lock);
-    for (size_t i = 0; i < 4; ++i) {
-        // Six, two, six and two eighths, as the turns reach them.
-        float fAngle = 0.0f;
-        for (int n = 0; n < (i % 2 == 0 ? 6 : 2); ++n)
-            fAngle += 0.7853982f;
-        lock.m_slots[i]->m_fAngle = lock.m_slots[i]->m_fTargetAngle = fAngle;
-    }
-    // Skull 3 still settles on the angle it faces.
-    lock.m_slots[3]->m_bTurning = true;
-    Step();
-    EXPECT_TRUE(lock.m_bSolved);
-    EXPECT_EQ(lock.m_fFinishDelay, 1.0f);
-    EXPECT_TRUE(lock.m_slots[0]->m_bEyesLit);
-    EXPECT_EQ(lock.m_slots[0]->m_eyes.size(), 2u);
+    // Six, two, six and two eighths: skull 1 twice (turning 0 and 2 along), skull 0 four times (turning 2), skull 2
+    // six times (past its full turn, which starts anew at one eighth), and last skull 3 twice (turning 2).
+    TurnSkull(1, 2);
+    TurnSkull(0, 4);
+    TurnSkull(2, 6);
+    TurnSkull(3, 1);
+    ASSERT_FALSE(lock.IsSolved());
+    // The last turn: the lock is solved in the update where skulls 3 and 2 come to rest on the angles they face,
+    // while they still count as turning.
+    Hold(3, 0.05);
+    for (int i = 0; i < 20 && !lock.IsSolved(); ++i)
+        Step();
+    EXPECT_TRUE(lock.IsSolved());
+    EXPECT_EQ(lock.GetFinishDelay(), 1.0f);
+    EXPECT_TRUE(lock.GetSlots()[0]->AreEyesLit());
+    EXPECT_EQ(lock.GetSlots()[0]->GetEyes().size(), 2u);
     Wait(0.5);
-    EXPECT_FALSE(lock.m_slots[3]->m_bTurning);
-    EXPECT_LT(lock.m_fFinishDelay, 1.0f);
+    EXPECT_FALSE(lock.GetSlots()[3]->IsTurning());
+    EXPECT_LT(lock.GetFinishDelay(), 1.0f);
     EXPECT_FALSE(lock.IsCompleted());
     Wait(1.0);
     EXPECT_TRUE(lock.IsCompleted());
@@ -220,10 +248,12 @@ TEST_F(SkullLockTest, ASkullWithoutTwoControlPointsLightsNoEyes)
 {
     auto& lock = OpenLock(4, false);
     FillAll(lock);
-    lock.m_slots[1]->m_fAngle = 1.5707964f;
+    // Two eighths bring skull 1 to its 90 degrees.
+    TurnSkull(1, 2);
+    ASSERT_EQ(Degrees(*lock.GetSlots()[1]), 90.0f);
     Step();
-    EXPECT_TRUE(lock.m_slots[1]->m_bEyesLit);
-    EXPECT_TRUE(lock.m_slots[1]->m_eyes.empty());
+    EXPECT_TRUE(lock.GetSlots()[1]->AreEyesLit());
+    EXPECT_TRUE(lock.GetSlots()[1]->GetEyes().empty());
 }
 
 // The eyes are lit where the unturned skull has them; the lock's drawing turns them, with all they gave off, about the
@@ -238,20 +268,20 @@ TEST_F(SkullLockTest, LitEyesStayWhereTheyWereLitAndTheDrawingTurnsThemWithTheir
         Hold(1, 0.05);
         Wait(0.4);
     }
-    ASSERT_EQ(Degrees(*lock.m_slots[1]), 90.0f);
-    ASSERT_EQ(lock.m_slots[1]->m_eyes.size(), 2u);
+    ASSERT_EQ(Degrees(*lock.GetSlots()[1]), 90.0f);
+    ASSERT_EQ(lock.GetSlots()[1]->GetEyes().size(), 2u);
     for (size_t n : {0u, 2u, 3u})
-        EXPECT_TRUE(lock.m_slots[n]->m_eyes.empty()) << n;
+        EXPECT_TRUE(lock.GetSlots()[n]->GetEyes().empty()) << n;
     // Skull 1 is 60 x 60 about (200, 100): both eyes at its point (0.25, 0.25), (185, 85).
     // Their device objects are made as the loading steps make them; they give off particles as time goes on.
-    lock.m_pParticles->CreateDeviceObjects();
+    lock.GetParticles()->CreateDeviceObjects();
     for (int i = 1; i <= 4; ++i)
         m_part.GetResources().GetGameEffects()->EmitAll(static_cast<float>(m_fNow + 0.05 * i), 0.05f);
     TestSupport::CGraphics_Null& graphics = m_app.Graphics();
     graphics.ClearCalls();
     Engine::Graphics::CDrawContext context(&graphics);
     lock.Render(1.0f, context);
-    for (const CRefPtr<Engine::CGlimEmitterInstance>& pEye : lock.m_slots[1]->m_eyes) {
+    for (const CRefPtr<Engine::CGlimEmitterInstance>& pEye : lock.GetSlots()[1]->GetEyes()) {
         EXPECT_FLOAT_EQ(pEye->m_fX, 185.0f);
         EXPECT_FLOAT_EQ(pEye->m_fY, 85.0f);
     }
@@ -268,9 +298,9 @@ TEST_F(SkullLockTest, LitEyesStayWhereTheyWereLitAndTheDrawingTurnsThemWithTheir
     // centre (200, 100), x' = 200 - (y - 100), y' = 100 + (x - 200).
     graphics.ClearCalls();
     const std::array<float, 12> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-    for (const CRefPtr<Engine::CGlimEmitterInstance>& pEye : lock.m_slots[1]->m_eyes) {
+    for (const CRefPtr<Engine::CGlimEmitterInstance>& pEye : lock.GetSlots()[1]->GetEyes()) {
         pEye->GetEmitter()->SetTransform(identity.data());
-        lock.m_pParticles->RenderEmitter(pEye.Get());
+        lock.GetParticles()->RenderEmitter(pEye.Get());
     }
     const std::vector<Engine::Graphics::CQuadVertex> straight = Drawn();
     ASSERT_EQ(straight.size(), turned.size());
@@ -284,29 +314,35 @@ TEST_F(SkullLockTest, TheSaveHoldsEverySlotAndTheDelayAfterEach)
 {
     auto& lock = OpenLock();
     Step(0.5);
-    lock.m_slots[2]->m_bPlaced = true;
-    lock.m_slots[2]->m_fAngle = 0.5f;
-    lock.m_slots[2]->m_fTargetAngle = 0.75f;
-    lock.m_fFinishDelay = 0.25f;
+    TestSupport::CByteWriter opened;
+    opened.F64(0.5);
+    for (int i = 0; i < 4; ++i)
+        opened.U8(i == 0 ? 1 : 0).F32(0.0f).F32(0.0f).U8(0).F32(1.0f);
+    EXPECT_EQ(Save(lock), opened.Data());
+    // A game saved with skull 2 placed midway through a turn no click makes (between eighths) and a delay
+    // begun: its load saves again as the same bytes.
     TestSupport::CByteWriter expected;
     expected.F64(0.5);
     for (int i = 0; i < 4; ++i) {
         const bool bPlaced = i == 0 || i == 2;
         expected.U8(bPlaced ? 1 : 0).F32(i == 2 ? 0.5f : 0.0f).F32(i == 2 ? 0.75f : 0.0f).U8(0).F32(0.25f);
     }
+    Load(lock, expected.Data());
+    ASSERT_TRUE(lock.GetSlots()[2]->IsPlaced());
     EXPECT_EQ(Save(lock), expected.Data());
-    for (const CRefPtr<CSkullSlot>& pSlot : lock.m_slots)
-        pSlot->m_bPlaced = false;
+    // Slot 0 filled, slot 3 empty: the next load empties the one and fills the other.
+    ASSERT_FALSE(lock.GetSlots()[3]->IsPlaced());
+    ASSERT_EQ(lock.GetSlots()[3]->GetAlpha(), 0.0f);
     TestSupport::CByteWriter load;
     load.F64(1.5);
     for (int i = 0; i < 4; ++i)
         load.U8(i == 3 ? 1 : 0).F32(0.0f).F32(0.0f).U8(0).F32(0.1f * static_cast<float>(i + 1));
     Load(lock, load.Data());
     EXPECT_DOUBLE_EQ(lock.GetPlayTime(), 1.5);
-    EXPECT_TRUE(lock.m_slots[3]->m_bPlaced);
-    EXPECT_EQ(lock.m_slots[3]->m_fAlpha, 1.0f);
-    EXPECT_FALSE(lock.m_slots[0]->m_bPlaced);
-    EXPECT_FLOAT_EQ(lock.m_fFinishDelay, 0.4f);
+    EXPECT_TRUE(lock.GetSlots()[3]->IsPlaced());
+    EXPECT_EQ(lock.GetSlots()[3]->GetAlpha(), 1.0f);
+    EXPECT_FALSE(lock.GetSlots()[0]->IsPlaced());
+    EXPECT_FLOAT_EQ(lock.GetFinishDelay(), 0.4f);
 }
 
 TEST_F(SkullLockTest, ALockWithoutItsSlotsOrItsRewardsQuestObjectsIsRefused)

@@ -67,6 +67,32 @@ bool CTelescopeRing::IsOn(const Engine::Geometry::CVector2& point) const
     return d <= m_fRadius && (m_fWidth == 0.0f || d >= m_fRadius - m_fWidth);
 }
 
+void CTelescopeRing::MeasureBand(const CTelescopeRing& inner) { m_fWidth = std::fabs(inner.m_fRadius - m_fRadius); }
+
+void CTelescopeRing::Rest(bool bHovered)
+{
+    m_bHasLastCursorAngle = false;
+    m_fLastCursorAngle = 0.0f;
+    m_bGrabbed = false;
+    m_bHovered = bHovered;
+}
+
+void CTelescopeRing::Drag(float fCursorAngle)
+{
+    if (m_bHasLastCursorAngle)
+        m_fAngle += fCursorAngle - m_fLastCursorAngle;
+    m_fLastCursorAngle = fCursorAngle;
+    m_bHasLastCursorAngle = true;
+    m_pObject->GetObject().GetTransform().angle = m_fAngle;
+}
+
+void CTelescopeRing::LockAt(float fAngle)
+{
+    m_bGrabbed = false;
+    m_fAngle = fAngle;
+    m_pObject->GetObject().GetTransform().angle = fAngle;
+}
+
 void CTelescopeRing::StartFlash(double dDelay)
 {
     m_pFlash = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
@@ -119,36 +145,33 @@ void CQuestLogicObjectChapter3Telescope::BuildRings(PlaceSDK::CPlaceFile& place)
 {
     PlaceSDK::CPlaceLayerInstance* pBg = place.GetLayer("bg");
     for (int32_t n = 1;; ++n) {
-        Engine::CRefPtr<CTelescopeRing> pRing(new CTelescopeRing);
-        pRing->m_pObject = pBg->FindObject(Engine::CString::Format("rotator%d", n).CStr());
-        pRing->m_bRotator = pRing->m_pObject != nullptr;
-        pRing->m_nNumber = n - 1;
-        if (!pRing->m_bRotator)
-            pRing->m_pObject = pBg->GetObject("lens");
-        const PlaceSDK::CPlaceTransform& transform = pRing->m_pObject->GetObject().GetTransform();
+        PlaceSDK::CPlaceObjectInstance* pObject = pBg->FindObject(Engine::CString::Format("rotator%d", n).CStr());
+        const bool bRotator = pObject != nullptr;
+        if (!bRotator)
+            pObject = pBg->GetObject("lens");
+        const PlaceSDK::CPlaceTransform& transform = pObject->GetObject().GetTransform();
         const Engine::Geometry::CRect r = PlaceSDK::ObjectScreenRect(transform);
-        pRing->m_fRadius = 0.515f * (r.bottom - r.top);
-        pRing->m_fAngle = transform.angle;
-        m_rings.push_back(pRing);
-        if (!pRing->m_bRotator)
+        m_rings.emplace_back(
+            new CTelescopeRing(pObject, bRotator, n - 1, 0.515f * (r.bottom - r.top), transform.angle));
+        if (!bRotator)
             break;
     }
     for (size_t i = m_rings.size() - 1; i-- > 0;)
-        m_rings[i]->m_fWidth = std::fabs(m_rings[i + 1]->m_fRadius - m_rings[i]->m_fRadius);
+        m_rings[i]->MeasureBand(*m_rings[i + 1]);
     for (const char* pName : {"blur1", "blur2", "parts"})
         SetHidden(*pBg->GetObject(pName), true);
     for (const Engine::CRefPtr<CTelescopeRing>& pRing : m_rings)
-        SetHidden(*pRing->m_pObject, true);
+        SetHidden(*pRing->GetObject(), true);
 }
 
 void CQuestLogicObjectChapter3Telescope::SetBlurs(const CTelescopeRing& ring)
 {
-    if (!ring.m_bRotator)
+    if (!ring.IsRotator())
         return;
-    if (ring.m_nNumber == 0)
-        m_fBlur1 = std::sin(ring.m_fAngle);
-    else if (ring.m_nNumber == 1)
-        m_fBlur2 = std::sin(ring.m_fAngle);
+    if (ring.GetNumber() == 0)
+        m_fBlur1 = std::sin(ring.GetAngle());
+    else if (ring.GetNumber() == 1)
+        m_fBlur2 = std::sin(ring.GetAngle());
 }
 
 void CQuestLogicObjectChapter3Telescope::Init(CQuestActionObjectController* /*pController*/)
@@ -170,7 +193,7 @@ void CQuestLogicObjectChapter3Telescope::Init(CQuestActionObjectController* /*pC
 
 bool CQuestLogicObjectChapter3Telescope::IsAligned(const CTelescopeRing& ring) const
 {
-    float a = std::fmod(ring.m_fAngle - m_fRightAngle, kTelescopeTurn);
+    float a = std::fmod(ring.GetAngle() - m_fRightAngle, kTelescopeTurn);
     if (a < 0.0f)
         a += kTelescopeTurn;
     return std::fabs(std::fmod(a + kHalfPi, kTelescopeTurn) - kHalfPi) <= m_fPlacementRange;
@@ -200,7 +223,7 @@ bool CQuestLogicObjectChapter3Telescope::OnObjectEvent(intptr_t nValue)
 void CQuestLogicObjectChapter3Telescope::Finish()
 {
     for (const Engine::CRefPtr<CTelescopeRing>& pRing : m_rings)
-        SetHidden(*pRing->m_pObject, false);
+        SetHidden(*pRing->GetObject(), false);
     m_rings.clear();
     m_pGrabbed = nullptr;
     SetHidden(*GetPlaceFile()->GetLayer("bg")->GetObject("parts"), false);
@@ -232,44 +255,33 @@ bool CQuestLogicObjectChapter3Telescope::Update(double fTime, double fStep)
         const Engine::CRefPtr<CTelescopeRing>& pRing = m_rings[i];
         if (bPressed && !m_pGrabbed && pRing->IsOn(cursor)) {
             m_pGrabbed = pRing;
-            pRing->m_bGrabbed = true;
+            pRing->Grab();
         }
-        if (pRing != m_pGrabbed) {
-            pRing->m_bHasLastCursorAngle = false;
-            pRing->m_fLastCursorAngle = 0.0f;
-            pRing->m_bGrabbed = false;
-            pRing->m_bHovered = pRing->IsOn(cursor) && !bOverSkip;
-        }
+        if (pRing != m_pGrabbed)
+            pRing->Rest(pRing->IsOn(cursor) && !bOverSkip);
         if (i + 1 < m_rings.size() && IsAligned(*pRing))
             ++nAligned;
     }
     if (m_pGrabbed || GetPartGame()->IsBusy()) {
         for (const Engine::CRefPtr<CTelescopeRing>& pRing : m_rings)
-            pRing->m_bHovered = false;
+            pRing->Unhover();
     }
     if (nAligned + 1 == m_rings.size()) {
         m_pGrabbed = nullptr;
         m_pFinishTween = StartTween(nullptr, 0.0f, 1.0f, kFinishWait, 1.0, 1.0);
         m_pFinishTween->m_bRelative = true;
-        for (const Engine::CRefPtr<CTelescopeRing>& pRing : m_rings) {
-            pRing->m_bGrabbed = false;
-            pRing->m_fAngle = m_fRightAngle;
-            pRing->m_pObject->GetObject().GetTransform().angle = m_fRightAngle;
-        }
+        for (const Engine::CRefPtr<CTelescopeRing>& pRing : m_rings)
+            pRing->LockAt(m_fRightAngle);
     } else if (m_pGrabbed) {
         CTelescopeRing& ring = *m_pGrabbed;
         SetBlurs(ring);
         if (!bDown) {
-            ring.m_bGrabbed = false;
+            ring.Drop();
             m_pGrabbed = nullptr;
         } else {
             const Engine::Geometry::CVector2 c = ring.Centre();
             const float fCursorAngle = std::atan2(cursor.y - c.y, cursor.x - c.x);
-            if (ring.m_bHasLastCursorAngle)
-                ring.m_fAngle += fCursorAngle - ring.m_fLastCursorAngle;
-            ring.m_fLastCursorAngle = fCursorAngle;
-            ring.m_bHasLastCursorAngle = true;
-            ring.m_pObject->GetObject().GetTransform().angle = ring.m_fAngle;
+            ring.Drag(fCursorAngle);
             Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetPartGame()->GetResources().GetLocationBank();
             if (std::hypot(cursor.x - m_lastCursor.x, cursor.y - m_lastCursor.y) > 0.001f && pBank &&
                 pBank->HasSample(kTelescopeTurnSound) && !pBank->IsFxPlaying(kTelescopeTurnSound))

@@ -615,9 +615,9 @@ bool Canvas(CQuestLogicObject& puzzle, int round, int&, std::vector<SStep>& step
         pTarget = pErasing->GetBoardObject();
     else if (auto* pTelescope = Engine::DynamicCast<CQuestLogicObjectChapter3Telescope>(&puzzle)) {
         // The lens is wiped once the telescope takes its rings.
-        if (pTelescope->m_bActivated)
+        if (pTelescope->IsActivated())
             return true;
-        pTarget = pTelescope->m_pTelescope;
+        pTarget = pTelescope->GetTelescope();
     } else
         return false;
     auto* pPaint = Engine::DynamicCast<CQuestPaintObject>(pTarget);
@@ -673,25 +673,26 @@ bool Telescope(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
     auto* pTelescope = Engine::DynamicCast<CQuestLogicObjectChapter3Telescope>(&puzzle);
     if (pTelescope == nullptr)
         return false;
-    if (pTelescope->IsCompleted() || pTelescope->m_pFinishTween)
+    if (pTelescope->IsCompleted() || pTelescope->GetFinishTween())
         return true;
-    if (!pTelescope->m_bActivated || pTelescope->m_pGrabbed) {
+    if (!pTelescope->IsActivated() || pTelescope->GetGrabbed()) {
         steps.push_back(Wait(0.2));
         return true;
     }
     const float fTurn = 6.2831853f;
     const float fHalf = fTurn / 2.0f;
-    for (size_t i = 0; i + 1 < pTelescope->m_rings.size(); ++i) {
-        const CTelescopeRing& ring = *pTelescope->m_rings[i];
-        if (!ring.m_bRotator || pTelescope->IsAligned(ring))
+    for (size_t i = 0; i + 1 < pTelescope->GetRings().size(); ++i) {
+        const CTelescopeRing& ring = *pTelescope->GetRings()[i];
+        if (!ring.IsRotator() || pTelescope->IsAligned(ring))
             continue;
-        float fDelta = std::fmod(pTelescope->m_fRightAngle - ring.m_fAngle, fTurn);
+        float fDelta = std::fmod(pTelescope->GetRightAngle() - ring.GetAngle(), fTurn);
         if (fDelta > fHalf)
             fDelta -= fTurn;
         if (fDelta < -fHalf)
             fDelta += fTurn;
         const CVector2 c = ring.Centre();
-        const float fRadius = ring.m_fRadius - (ring.m_fWidth > 0.0f ? ring.m_fWidth / 2.0f : ring.m_fRadius / 4.0f);
+        const float fRadius =
+            ring.GetRadius() - (ring.GetWidth() > 0.0f ? ring.GetWidth() / 2.0f : ring.GetRadius() / 4.0f);
         const float fFrom = -fHalf / 2.0f;
         const auto at = [&](float a) {
             return std::pair<int, int>{static_cast<int>(std::lround(c.x + fRadius * std::cos(a))),

@@ -653,6 +653,12 @@ protected:
         return telescope.GetPlaceFile()->GetLayer("bg")->GetObject(pName)->GetObject().HasFlag(
             PlaceSDK::CPlaceObject::FLAG_HIDDEN);
     }
+    // The lens's erasing object reports its canvas wiped to the puzzle open in the location.
+    void WipeLens()
+    {
+        CQuestErasingObjectEvent event(m_pErase);
+        m_part.GetInteraction().NotifyActiveLogicObject(event.AsValue());
+    }
     // Presses at (x, y), moves to (tx, ty) held, and lets go.
     void Turn(float x, float y, float tx, float ty)
     {
@@ -670,18 +676,18 @@ protected:
 TEST_F(TelescopeTest, TheRingsComeFromTheRotatorsAndTheLensWithTheirBandsAndTheDrawnObjectsHide)
 {
     auto& telescope = OpenTelescope();
-    ASSERT_EQ(telescope.m_rings.size(), 3u);
-    EXPECT_EQ(telescope.m_pTelescope, m_pErase);
+    ASSERT_EQ(telescope.GetRings().size(), 3u);
+    EXPECT_EQ(telescope.GetTelescope(), m_pErase);
     const std::vector<float> radii{51.5f, 30.9f, 10.3f};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(telescope.m_rings[i]->m_fRadius, radii[i], 1e-4f) << i;
-        EXPECT_EQ(telescope.m_rings[i]->m_bRotator, i < 2) << i;
+        EXPECT_NEAR(telescope.GetRings()[i]->GetRadius(), radii[i], 1e-4f) << i;
+        EXPECT_EQ(telescope.GetRings()[i]->IsRotator(), i < 2) << i;
     }
-    EXPECT_NEAR(telescope.m_rings[0]->m_fWidth, 20.6f, 1e-4f);
-    EXPECT_NEAR(telescope.m_rings[1]->m_fWidth, 20.6f, 1e-4f);
-    EXPECT_EQ(telescope.m_rings[2]->m_fWidth, 0.0f);
-    EXPECT_FLOAT_EQ(telescope.m_fBlur1, std::sin(1.0f));
-    EXPECT_FLOAT_EQ(telescope.m_fBlur2, std::sin(2.0f));
+    EXPECT_NEAR(telescope.GetRings()[0]->GetWidth(), 20.6f, 1e-4f);
+    EXPECT_NEAR(telescope.GetRings()[1]->GetWidth(), 20.6f, 1e-4f);
+    EXPECT_EQ(telescope.GetRings()[2]->GetWidth(), 0.0f);
+    EXPECT_FLOAT_EQ(telescope.GetBlur1(), std::sin(1.0f));
+    EXPECT_FLOAT_EQ(telescope.GetBlur2(), std::sin(2.0f));
     for (const char* pName : {"rotator1", "rotator2", "lens", "blur1", "blur2", "parts"})
         EXPECT_TRUE(Hidden(telescope, pName)) << pName;
     EXPECT_FALSE(Hidden(telescope, "skip_frame"));
@@ -693,15 +699,11 @@ TEST_F(TelescopeTest, TheRingsComeFromTheRotatorsAndTheLensWithTheirBandsAndTheD
     for (const SCase& c : {SCase{90, 50, 0}, SCase{50, 99, 0}, SCase{70, 50, 1}, SCase{50, 50, -1}, SCase{55, 50, -1},
                            SCase{102, 50, -1}})
         for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(telescope.m_rings[i]->IsOn({c.x, c.y}), static_cast<int32_t>(i) == c.nRing) << c.x << " " << i;
+            EXPECT_EQ(telescope.GetRings()[i]->IsOn({c.x, c.y}), static_cast<int32_t>(i) == c.nRing) << c.x << " " << i;
 }
 
 TEST_F(TelescopeTest, ARingIsAlignedWithinTheRangeOfTheRightAngleAcrossTheTurn)
 {
-    auto& telescope = OpenTelescope();
-    ASSERT_EQ(telescope.m_fRightAngle, 0.0f);
-    ASSERT_FLOAT_EQ(telescope.m_fPlacementRange, 0.1f);
-    CTelescopeRing ring;
     struct SCase {
         float fAngle;
         bool bAligned;
@@ -709,7 +711,12 @@ TEST_F(TelescopeTest, ARingIsAlignedWithinTheRangeOfTheRightAngleAcrossTheTurn)
     for (const SCase& c : {SCase{kTwoPi - 0.05f, true}, SCase{3.1415927f, false}, SCase{0.09f, true},
                            SCase{0.11f, false}, SCase{-0.05f, true}, SCase{2.0f * kTwoPi + 0.05f, true},
                            SCase{kTwoPi - 0.2f, false}}) {
-        ring.m_fAngle = c.fAngle;
+        // The outer rotator stands in the place at the angle.
+        auto& telescope = OpenTelescope(c.fAngle);
+        ASSERT_EQ(telescope.GetRightAngle(), 0.0f);
+        ASSERT_FLOAT_EQ(telescope.GetPlacementRange(), 0.1f);
+        const CTelescopeRing& ring = *telescope.GetRings()[0];
+        ASSERT_EQ(ring.GetAngle(), c.fAngle);
         EXPECT_EQ(telescope.IsAligned(ring), c.bAligned) << c.fAngle;
     }
 }
@@ -718,82 +725,93 @@ TEST_F(TelescopeTest, BeforeTheLensIsWipedDragsDoNothingAndABrushIsSpentWithFlas
 {
     auto& telescope = OpenTelescope();
     Turn(90, 50, 50, 90);
-    EXPECT_FLOAT_EQ(telescope.m_rings[0]->m_fAngle, 1.0f);
-    EXPECT_FALSE(telescope.m_pGrabbed);
+    EXPECT_FLOAT_EQ(telescope.GetRings()[0]->GetAngle(), 1.0f);
+    EXPECT_FALSE(telescope.GetGrabbed());
 
     CQuestObject* pBrush = SelectItem("brush_big");
     // Another object's canvas is not the lens.
     EXPECT_FALSE(telescope.OnObjectEvent(CQuestErasingObjectEvent(m_pOther).AsValue()));
-    EXPECT_FALSE(telescope.m_bActivated);
+    EXPECT_FALSE(telescope.IsActivated());
     EXPECT_TRUE(telescope.OnObjectEvent(CQuestErasingObjectEvent(m_pErase).AsValue()));
-    EXPECT_TRUE(telescope.m_bActivated);
+    EXPECT_TRUE(telescope.IsActivated());
     EXPECT_FALSE(m_pErase->IsEnabled());
     EXPECT_EQ(m_part.GetInventory()->IndexOf(pBrush), -1);
     EXPECT_TRUE(pBrush->m_bDone);
-    EXPECT_TRUE(telescope.m_rings[0]->m_bFlash);
-    EXPECT_TRUE(telescope.m_rings[1]->m_bFlash);
-    EXPECT_FALSE(telescope.m_rings[2]->m_bFlash);
+    EXPECT_TRUE(telescope.GetRings()[0]->IsFlashing());
+    EXPECT_TRUE(telescope.GetRings()[1]->IsFlashing());
+    EXPECT_FALSE(telescope.GetRings()[2]->IsFlashing());
     Mouse(0, 0, false, false);
     // Ring k flashes k seconds after the wipe, up in a quarter second and down in another.
     std::vector<float> ring1;
     for (int32_t i = 0; i < 30; ++i) {
         Step(0.05);
-        ring1.push_back(telescope.m_rings[1]->m_fFlashValue);
+        ring1.push_back(telescope.GetRings()[1]->GetFlashValue());
     }
     EXPECT_EQ(ring1[18], 0.0f);
     EXPECT_GT(ring1[22], 0.0f);
-    EXPECT_FALSE(telescope.m_rings[0]->m_bFlash);
-    EXPECT_EQ(telescope.m_rings[0]->m_fFlashValue, 0.0f);
+    EXPECT_FALSE(telescope.GetRings()[0]->IsFlashing());
+    EXPECT_EQ(telescope.GetRings()[0]->GetFlashValue(), 0.0f);
 
     auto& plain = OpenTelescope();
     CQuestObject* pOther = SelectItem("rag");
     EXPECT_TRUE(plain.OnObjectEvent(CQuestErasingObjectEvent(m_pErase).AsValue()));
-    EXPECT_TRUE(plain.m_bActivated);
+    EXPECT_TRUE(plain.IsActivated());
     EXPECT_GE(m_part.GetInventory()->IndexOf(pOther), 0);
     EXPECT_FALSE(pOther->m_bDone);
-    EXPECT_FALSE(plain.m_rings[0]->m_bFlash);
+    EXPECT_FALSE(plain.GetRings()[0]->IsFlashing());
 }
 
 TEST_F(TelescopeTest, ADragTurnsTheGrabbedRingAndPlacingEveryRotatorFinishesAfterTheWait)
 {
     auto& telescope = OpenTelescope(1.0f, 0.02f);
-    telescope.m_bActivated = true;
+    WipeLens();
+    ASSERT_TRUE(telescope.IsActivated());
     // A quarter turn of the outer ring, from its right to its bottom, with the rotator's sound once.
     Mouse(90, 50, true, false);
     Step();
-    ASSERT_EQ(telescope.m_pGrabbed, telescope.m_rings[0]);
+    ASSERT_EQ(telescope.GetGrabbed(), telescope.GetRings()[0]);
     Mouse(50, 90, true, true);
     Step();
-    EXPECT_NEAR(telescope.m_rings[0]->m_fAngle, 1.0f + 1.5707964f, 1e-4f);
-    EXPECT_NEAR(telescope.m_rings[0]->m_pObject->GetObject().GetTransform().angle, 1.0f + 1.5707964f, 1e-4f);
+    EXPECT_NEAR(telescope.GetRings()[0]->GetAngle(), 1.0f + 1.5707964f, 1e-4f);
+    EXPECT_NEAR(telescope.GetRings()[0]->GetObject()->GetObject().GetTransform().angle, 1.0f + 1.5707964f, 1e-4f);
     const std::vector<std::string> sounds = Sounds();
     ASSERT_FALSE(sounds.empty());
     EXPECT_EQ(sounds.back(), "fx location:chapter3/location_in_hunter_tower/in_hunter_tower_telescope_rotator_move");
     Mouse(50, 90, false, true);
     Step();
-    EXPECT_FALSE(telescope.m_pGrabbed);
-    EXPECT_FLOAT_EQ(telescope.m_fBlur1, std::sin(1.0f + 1.5707964f));
+    EXPECT_FALSE(telescope.GetGrabbed());
+    EXPECT_FLOAT_EQ(telescope.GetBlur1(), std::sin(1.0f + 1.5707964f));
 
-    // Back to 2π - 0.05 (aligned with the inner ring already placed): the rings lock at the right angle.
-    telescope.m_rings[0]->m_fAngle = kTwoPi - 0.05f;
-    Mouse(0, 0, false, false);
+    // Turned on to about -0.05 (aligned with the inner ring already placed): from its right to (15, 30), the
+    // pointer's angle -2.6224 about the centre. The next update finds the rotators placed and the rings lock at the
+    // right angle.
+    Mouse(90, 50, false, false);
     Step();
-    ASSERT_TRUE(telescope.m_pFinishTween);
-    for (const CRefPtr<CTelescopeRing>& pRing : telescope.m_rings) {
-        EXPECT_EQ(pRing->m_fAngle, 0.0f);
-        EXPECT_EQ(pRing->m_pObject->GetObject().GetTransform().angle, 0.0f);
+    Mouse(90, 50, true, false);
+    Step();
+    Mouse(15, 30, true, true);
+    Step();
+    ASSERT_NEAR(telescope.GetRings()[0]->GetAngle(), 1.0f + 1.5707964f - 2.6224465f, 1e-4f);
+    ASSERT_TRUE(telescope.IsAligned(*telescope.GetRings()[0]));
+    ASSERT_FALSE(telescope.GetFinishTween());
+    Mouse(15, 30, false, true);
+    Step();
+    ASSERT_TRUE(telescope.GetFinishTween());
+    for (const CRefPtr<CTelescopeRing>& pRing : telescope.GetRings()) {
+        EXPECT_EQ(pRing->GetAngle(), 0.0f);
+        EXPECT_EQ(pRing->GetObject()->GetObject().GetTransform().angle, 0.0f);
     }
     // Presses do nothing while it waits; the wait is 1.5 s.
     Mouse(70, 50, true, false);
     Step();
-    EXPECT_FALSE(telescope.m_pGrabbed);
+    EXPECT_FALSE(telescope.GetGrabbed());
     int32_t nSteps = 1;
     while (!telescope.IsCompleted() && nSteps < 100) {
         Step();
         ++nSteps;
     }
     EXPECT_NEAR(nSteps, 31, 1);
-    EXPECT_TRUE(telescope.m_rings.empty());
+    EXPECT_TRUE(telescope.GetRings().empty());
     for (const char* pName : {"rotator1", "rotator2", "lens", "parts"})
         EXPECT_FALSE(Hidden(telescope, pName)) << pName;
 }
@@ -802,17 +820,18 @@ TEST_F(TelescopeTest, TheSaveIsThePlayTimeAndTheActivatedFlagAndTheHintPointsAtT
 {
     auto& telescope = OpenTelescope();
     Step(0.25);
-    telescope.m_bActivated = true;
+    WipeLens();
+    ASSERT_TRUE(telescope.IsActivated());
     TestSupport::CByteWriter expected;
     expected.F64(0.25).U8(1);
     EXPECT_EQ(Save(telescope), expected.Data());
 
     auto& loaded = OpenTelescope();
     Load(loaded, expected.Data());
-    EXPECT_TRUE(loaded.m_bActivated);
+    EXPECT_TRUE(loaded.IsActivated());
     Mouse(90, 50, true, false);
     Step();
-    EXPECT_EQ(loaded.m_pGrabbed, loaded.m_rings[0]);
+    EXPECT_EQ(loaded.GetGrabbed(), loaded.GetRings()[0]);
 
     CQuestHintList list(&m_part);
     m_part.GetInventory()->AddItem(m_pTool, false, true);

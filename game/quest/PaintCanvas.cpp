@@ -270,6 +270,13 @@ bool CPaintCanvas::Stroke(float fFromX, float fFromY, double /*fTime*/, float fT
     return bChanged;
 }
 
+void CPaintCanvas::Show(const Engine::Geometry::CMatrix23& view)
+{
+    m_bShowPercent = true;
+    m_fAlphaFactor = 1.0f;
+    m_viewTransform = view;
+}
+
 void CPaintCanvas::UpdateRects()
 {
     const CVector2 a = m_viewTransform.TransformPoint({m_sceneRect.left, m_sceneRect.top});

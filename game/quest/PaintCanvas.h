@@ -74,13 +74,21 @@ public:
     const Engine::Geometry::CRect& GetScreenRect() const { return m_screenRect; }
     const Engine::Geometry::CRect& GetSceneRect() const { return m_sceneRect; }
 
+    // Drawn by its object: the texture at full opacity and the percent text, the scene mapped through the view.
+    void Show(const Engine::Geometry::CMatrix23& view);
+    // The scene maps to the screen through the view; the owning object follows its location's view every update.
+    void FollowView(const Engine::Geometry::CMatrix23& view) { m_viewTransform = view; }
+    const Engine::Geometry::CMatrix23& GetViewTransform() const { return m_viewTransform; }
+    // The alpha of the last drawing.
+    float GetLastAlpha() const { return m_fLastAlpha; }
+
+protected:
     float m_fAlphaFactor = 0.0f;
     float m_fLastAlpha = 0.0f;
     bool m_bShowPercent = false;
-    // Scene to screen; the owning object refreshes it every update.
+    // Scene to screen.
     Engine::Geometry::CMatrix23 m_viewTransform;
 
-protected:
     // What differs between painting and erasing.
     virtual int32_t TextureUsage() const { return kTextureUsage; }
     // Builds the coverage map; the sum of its alpha over the canvas.

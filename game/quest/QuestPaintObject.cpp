@@ -53,9 +53,7 @@ bool CQuestPaintObject::MakeCanvas()
     m_pCanvas = Engine::CRefPtr<CPaintCanvas>(new TCanvas(m_pPartGame->GetGameApplication(), pLayer, pBrush,
                                                           m_pPartGame->GetTextureSet(), fPercent,
                                                           m_pPartGame->GetResources().GetTextFont()));
-    m_pCanvas->m_bShowPercent = true;
-    m_pCanvas->m_fAlphaFactor = 1.0f;
-    m_pCanvas->m_viewTransform = m_pPartGame->GetSpaces().GetView();
+    m_pCanvas->Show(m_pPartGame->GetSpaces().GetView());
     PlaceSDK::CPlaceObjectInstance* pTool =
         m_pPartGame->GetLogicHost().GetPlaceObjectProperty(properties, "PlaceObject2");
     m_pTool = pTool != nullptr ? m_pPartGame->FindQuestObject(&pTool->GetObject()) : nullptr;
@@ -88,15 +86,15 @@ void CQuestPaintObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         // Another location's canvas maps the pointer with the transform that location is drawn with.
         if (m_pLocation != nullptr && m_pLocation->GetPlace()) {
             m_pPartGame->SaveTransforms();
-            m_pPartGame->GetNavigation().ComputeWindowTransforms(m_pLocation, true, m_pCanvas->m_fLastAlpha, false,
-                                                                 m_pCanvas->m_fLastAlpha);
-            m_pCanvas->m_viewTransform = m_pPartGame->GetSpaces().GetView();
+            m_pPartGame->GetNavigation().ComputeWindowTransforms(m_pLocation, true, m_pCanvas->GetLastAlpha(), false,
+                                                                 m_pCanvas->GetLastAlpha());
+            m_pCanvas->FollowView(m_pPartGame->GetSpaces().GetView());
             m_pPartGame->RestoreTransforms();
         }
         m_pCanvas->Update(fStep);
         return;
     } else {
-        m_pCanvas->m_viewTransform = m_pPartGame->GetSpaces().GetView();
+        m_pCanvas->FollowView(m_pPartGame->GetSpaces().GetView());
     }
     if (!m_bEnabled)
         return;
@@ -143,7 +141,7 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 {
     RefreshHover();
     MakeCanvas<CEraseCanvas>();
-    m_pCanvas->m_viewTransform = m_pPartGame->GetSpaces().GetView();
+    m_pCanvas->FollowView(m_pPartGame->GetSpaces().GetView());
     if (!bCurrent || !m_bEnabled)
         return;
     SPointer p = ReadPointer();
@@ -198,7 +196,7 @@ void CQuestErasingObject::Render(float fAlpha)
 {
     if (!m_bEnabled || !m_pCanvas)
         return;
-    m_pCanvas->m_viewTransform = m_pPartGame->GetSpaces().GetView();
+    m_pCanvas->FollowView(m_pPartGame->GetSpaces().GetView());
     m_pCanvas->UpdateRects();
     m_pCanvas->Render(fAlpha);
 }

@@ -23,13 +23,18 @@ public:
     bool NeedsPreparation() const override { return true; }
     void PrepareForLocation() override;
 
+    // Made at the first update; none before.
+    const Engine::CRefPtr<CPaintCanvas>& GetCanvas() const { return m_pCanvas; }
+    // The item that must be selected to work on the canvas; null when the block names none.
+    CQuestObject* GetTool() const { return m_pTool; }
+
+protected:
     Engine::CRefPtr<CPaintCanvas> m_pCanvas;
     // The item that must be selected to work on the canvas; null when the block names none.
     CQuestObject* m_pTool = nullptr;
     // The button was down in the previous played step.
     bool m_bPressed = false;
 
-protected:
     // Makes the canvas of the block's "PlaceLayer" and "CompletePercent" when there is none alive, and finds the
     // tool; true when it made one.
     template <class TCanvas>

@@ -24,7 +24,7 @@ bool AddToolBoardHints(CQuestLogicObject& board, CQuestObject* pTarget, int32_t 
                        bool bAdd)
 {
     const auto* pPaint = Engine::DynamicCast<CQuestPaintObject>(pTarget);
-    CQuestObject* pTool = pPaint != nullptr ? pPaint->m_pTool : nullptr;
+    CQuestObject* pTool = pPaint != nullptr ? pPaint->GetTool() : nullptr;
     Engine::CRefPtr<CInventoryPanel> pInventory = board.GetPartGame()->GetInventory();
     if (pTool != nullptr && pInventory && pInventory->IndexOf(pTool) >= 0) {
         if (bAdd && pTarget->m_pPlaceObject != nullptr) {

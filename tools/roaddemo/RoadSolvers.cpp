@@ -623,10 +623,10 @@ bool Canvas(CQuestLogicObject& puzzle, int round, int&, std::vector<SStep>& step
     auto* pPaint = Engine::DynamicCast<CQuestPaintObject>(pTarget);
     if (pPaint == nullptr)
         return false;
-    if (pPaint->m_pCanvas && pPaint->m_pCanvas->IsComplete())
+    if (pPaint->GetCanvas() && pPaint->GetCanvas()->IsComplete())
         return true;
     const Engine::Geometry::CRect rect =
-        pPaint->m_pCanvas ? pPaint->m_pCanvas->GetScreenRect() : Engine::Geometry::CRect{0.0f, 0.0f, 0.0f, 0.0f};
+        pPaint->GetCanvas() ? pPaint->GetCanvas()->GetScreenRect() : Engine::Geometry::CRect{0.0f, 0.0f, 0.0f, 0.0f};
     if (rect.right - rect.left < 8.0f || rect.bottom - rect.top < 8.0f) {
         steps.push_back(Wait(0.2));
         return true;

@@ -296,10 +296,12 @@ TEST_F(CanvasTest, TheTextureQuadSpansTheTruncatedScreenRectangle)
     for (bool bErase : {false, true}) {
         CPaintCanvas& canvas = bErase ? MakeCanvas<CEraseCanvas>() : MakeCanvas();
         canvas.EnsureTexture();
-        canvas.m_fAlphaFactor = 1.0f;
-        canvas.m_viewTransform.a = canvas.m_viewTransform.d = 10.5f;
-        canvas.m_viewTransform.tx = 100.7f;
-        canvas.m_viewTransform.ty = 50.2f;
+        // Shown by its object through a view that scales by 10.5 and moves by (100.7, 50.2).
+        Engine::Geometry::CMatrix23 view;
+        view.a = view.d = 10.5f;
+        view.tx = 100.7f;
+        view.ty = 50.2f;
+        canvas.Show(view);
         canvas.Update(0.0);
         graphics.ClearCalls();
         canvas.Render(0.5f);
@@ -406,9 +408,9 @@ TEST_F(PaintObjectTest, AWrongItemShowsTheMessageOncePerPressAndTheToolStrokes)
 {
     auto& paint = MakeObject<CQuestPaintObject>("CQuestPaintObject");
     paint.PrepareForLocation();
-    ASSERT_TRUE(paint.m_pCanvas->GetTexture());
-    EXPECT_EQ(paint.m_pTool, m_pTool);
-    const int32_t nFull = paint.m_pCanvas->GetInitialCoverage();
+    ASSERT_TRUE(paint.GetCanvas()->GetTexture());
+    EXPECT_EQ(paint.GetTool(), m_pTool);
+    const int32_t nFull = paint.GetCanvas()->GetInitialCoverage();
 
     Select(m_pOther);
     Pointer(paint, 50, 8, 10, 0, true, false);
@@ -416,7 +418,7 @@ TEST_F(PaintObjectTest, AWrongItemShowsTheMessageOncePerPressAndTheToolStrokes)
     Pointer(paint, 60, 8, 10, 0, true, true);
     paint.UpdateStep(0.1, 0.05, true);
     EXPECT_EQ(Messages(), 1);
-    EXPECT_EQ(paint.m_pCanvas->GetCoverage(), nFull);
+    EXPECT_EQ(paint.GetCanvas()->GetCoverage(), nFull);
     Pointer(paint, 60, 8, 0, 0, false, true);
     paint.UpdateStep(0.15, 0.05, true);
     Pointer(paint, 60, 8, 0, 0, true, false);
@@ -436,11 +438,11 @@ TEST_F(PaintObjectTest, AWrongItemShowsTheMessageOncePerPressAndTheToolStrokes)
     Select(m_pTool);
     Pointer(paint, 60, 8, 0, 0, true, true);
     paint.UpdateStep(0.35, 0.05, true);
-    EXPECT_EQ(paint.m_pCanvas->GetCoverage(), nFull);
+    EXPECT_EQ(paint.GetCanvas()->GetCoverage(), nFull);
     Pointer(paint, 60, 8, 10, 0, true, true);
     paint.UpdateStep(0.4, 0.05, true);
-    EXPECT_EQ(At(*paint.m_pCanvas->GetMaskBitmap(), 60, 8)[3], 0);
-    EXPECT_EQ(At(*paint.m_pCanvas->GetMaskBitmap(), 50, 8)[3], 255);
+    EXPECT_EQ(At(*paint.GetCanvas()->GetMaskBitmap(), 60, 8)[3], 0);
+    EXPECT_EQ(At(*paint.GetCanvas()->GetMaskBitmap(), 50, 8)[3], 255);
     EXPECT_EQ(Messages(), 0);
 }
 
@@ -454,7 +456,7 @@ TEST_F(PaintObjectTest, PaintEventsReachOnlyAnOpenBoardAndOnlyFromItsTarget)
     // Completed and faded without a board: the event is dropped.
     Pointer(paint, 4, 4, 1, 0, true, true);
     paint.UpdateStep(0.0, 1.0, true);
-    ASSERT_TRUE(paint.m_pCanvas->IsComplete());
+    ASSERT_TRUE(paint.GetCanvas()->IsComplete());
     paint.UpdateStep(0.0, 1.0, true);
 
     Block("CQuestLogicObjectPaintBoard", m_placePath);
@@ -524,14 +526,14 @@ TEST_F(PaintObjectTest, TheErasingObjectCompletesOnceAndLetsItsTexturesGo)
     // A new press never strokes, even with movement reported.
     Pointer(erase, 4, 4, 3, 0, true, false);
     erase.UpdateStep(0.0, 0.05, true);
-    EXPECT_FALSE(erase.m_pCanvas->IsComplete());
+    EXPECT_FALSE(erase.GetCanvas()->IsComplete());
     Pointer(erase, 4, 4, 3, 0, true, true);
     erase.UpdateStep(0.0, 0.05, true);
-    ASSERT_TRUE(erase.m_pCanvas->IsComplete());
+    ASSERT_TRUE(erase.GetCanvas()->IsComplete());
     EXPECT_TRUE(erase.IsEnabled());
     erase.UpdateStep(0.0, 1.0, true);
     EXPECT_FALSE(erase.IsEnabled());
-    EXPECT_FALSE(erase.m_pCanvas->GetTexture());
+    EXPECT_FALSE(erase.GetCanvas()->GetTexture());
     EXPECT_FALSE(board.IsCompleted());
 }
 
@@ -539,15 +541,15 @@ TEST_F(PaintObjectTest, BehindAMiniGameTheWidgetsStepWithNoLocationPlayed)
 {
     auto& paint = MakeObject<CQuestPaintObject>("CQuestPaintObject");
     m_part.GetChapter().AddQuestObject(&paint);
-    ASSERT_FALSE(paint.m_pCanvas);
+    ASSERT_FALSE(paint.GetCanvas());
     m_part.UpdateBehindMiniGame(1.0, 0.05);
-    EXPECT_TRUE(paint.m_pCanvas);
+    EXPECT_TRUE(paint.GetCanvas());
     // Inactive: a held tool does not paint.
     paint.PrepareForLocation();
     Select(m_pTool);
     Pointer(paint, 60, 8, 10, 0, true, true);
     m_part.UpdateBehindMiniGame(1.1, 0.05);
-    EXPECT_EQ(paint.m_pCanvas->GetCoverage(), paint.m_pCanvas->GetInitialCoverage());
+    EXPECT_EQ(paint.GetCanvas()->GetCoverage(), paint.GetCanvas()->GetInitialCoverage());
 }
 
 

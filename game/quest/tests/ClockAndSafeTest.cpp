@@ -320,13 +320,22 @@ TEST_F(SafeTest, AnAllZeroCodeOpensInTheFirstUpdateAndIsDoneWhenTheLeverEnds)
 TEST_F(SafeTest, AStepFromNineGoesToTheFullTurnAndTheNextStartsFromZero)
 {
     CQuestLogicObjectChapter2Safe::SRoll roll;
-    roll.fAngle = 9.0f * kTurn / 10.0f;
     CRefPtr<CTweenGroup> pGroup(new CTweenGroup(true, 0.0));
+    // Nine steps from rest, each run out as the safe's update runs it.
+    double fNow = 0.0;
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_TRUE(CQuestLogicObjectChapter2Safe::StepRoll(roll, pGroup.Get()));
+        fNow += 0.3;
+        pGroup->Advance(fNow, 0.3);
+        ASSERT_TRUE(CQuestLogicObject::PollTween(roll.pTween, roll.fAngle));
+    }
+    ASSERT_EQ(roll.fAngle, 9.0f * kTurn / 10.0f);
     ASSERT_TRUE(CQuestLogicObjectChapter2Safe::StepRoll(roll, pGroup.Get()));
     EXPECT_FALSE(CQuestLogicObjectChapter2Safe::StepRoll(roll, pGroup.Get()));
     EXPECT_EQ(roll.pTween->m_fTo, kTurn);
     EXPECT_EQ(roll.pTween->m_dDuration, 0.25);
-    pGroup->Advance(0.3, 0.3);
+    fNow += 0.3;
+    pGroup->Advance(fNow, 0.3);
     EXPECT_TRUE(CQuestLogicObject::PollTween(roll.pTween, roll.fAngle));
     EXPECT_EQ(roll.fAngle, kTurn);
     EXPECT_EQ(CQuestLogicObjectChapter2Safe::DigitAt(roll.fAngle), 0);

@@ -78,7 +78,6 @@ public:
     void Show(const Engine::Geometry::CMatrix23& view);
     // The scene maps to the screen through the view; the owning object follows its location's view every update.
     void FollowView(const Engine::Geometry::CMatrix23& view) { m_viewTransform = view; }
-    const Engine::Geometry::CMatrix23& GetViewTransform() const { return m_viewTransform; }
     // The alpha of the last drawing.
     float GetLastAlpha() const { return m_fLastAlpha; }
 

@@ -223,8 +223,8 @@ bool Fifteen(CMiniGame& game, int, int&, CGameInput& input)
         return n;
     };
     std::array<int32_t, 5> start{};
-    for (size_t p = 0; p < pGame->m_board.size(); ++p) {
-        const CMiniGameFifteen::CCell& cell = *pGame->m_cells[static_cast<size_t>(pGame->m_board[p])];
+    for (size_t p = 0; p < pGame->GetBoard().size(); ++p) {
+        const CMiniGameFifteen::CCell& cell = *pGame->GetCells()[static_cast<size_t>(pGame->GetBoard()[p])];
         if (cell.m_bGap)
             start[4] = static_cast<int32_t>(p);
         else if (cell.m_nOwnPosition >= 0 && cell.m_nOwnPosition < 4)

@@ -156,8 +156,8 @@ void WinFifteen(CSamplePlayer& player)
         return n;
     };
     std::array<int32_t, 5> start{};
-    for (size_t p = 0; p < game.m_board.size(); ++p) {
-        const CMiniGameFifteen::CCell& cell = *game.m_cells[static_cast<size_t>(game.m_board[p])];
+    for (size_t p = 0; p < game.GetBoard().size(); ++p) {
+        const CMiniGameFifteen::CCell& cell = *game.GetCells()[static_cast<size_t>(game.GetBoard()[p])];
         if (cell.m_bGap)
             start[4] = static_cast<int32_t>(p);
         else if (cell.m_nOwnPosition >= 0 && cell.m_nOwnPosition < 4)
@@ -199,12 +199,12 @@ void WinFifteen(CSamplePlayer& player)
     };
     for (const int32_t tile : moves) {
         int32_t gap = -1;
-        for (size_t p = 0; p < game.m_board.size(); ++p)
-            if (game.m_cells[static_cast<size_t>(game.m_board[p])]->m_bGap)
+        for (size_t p = 0; p < game.GetBoard().size(); ++p)
+            if (game.GetCells()[static_cast<size_t>(game.GetBoard()[p])]->m_bGap)
                 gap = static_cast<int32_t>(p);
         player.DragInGame({centre(tile), centre(tile), centre(gap)});
         player.Wait(0.1);
-        ASSERT_TRUE(game.m_cells[static_cast<size_t>(game.m_board[static_cast<size_t>(tile)])]->m_bGap);
+        ASSERT_TRUE(game.GetCells()[static_cast<size_t>(game.GetBoard()[static_cast<size_t>(tile)])]->m_bGap);
     }
 }
 

@@ -112,13 +112,13 @@ const std::vector<SClickRow>& ClickRows()
          [](CSamplePlayer& p) {
              const CMiniGameFifteen& g = As<CMiniGameFifteen>(p);
              int32_t gap = 0;
-             for (size_t i = 0; i < g.m_board.size(); ++i)
-                 if (g.m_cells[static_cast<size_t>(g.m_board[i])]->m_bGap)
+             for (size_t i = 0; i < g.GetBoard().size(); ++i)
+                 if (g.GetCells()[static_cast<size_t>(g.GetBoard()[i])]->m_bGap)
                      gap = static_cast<int32_t>(i);
              const int32_t tile = gap % 4 > 0 ? gap - 1 : gap + 1;
              return CVector2{312.0f + 100.0f * static_cast<float>(tile % 4), 150.0f + 100.0f * static_cast<float>(tile / 4)};
          },
-         [](CSamplePlayer& p) { return Join(As<CMiniGameFifteen>(p).m_board); }},
+         [](CSamplePlayer& p) { return Join(As<CMiniGameFifteen>(p).GetBoard()); }},
         {"wigs", nullptr,
          [](CSamplePlayer& p) { return As<CMinigameDummies>(p).GetStrip()->GetSlots().front()->GetPosition(); },
          [](CSamplePlayer& p) { return std::string(As<CMinigameDummies>(p).GetDraggedPart() ? "carried" : "none"); }},
@@ -212,7 +212,7 @@ const std::vector<SClickRow>& ClickRows()
          [](CSamplePlayer&) {
              return CVector2{562.0f, 250.0f};
          },
-         [](CSamplePlayer& p) { return Join(As<CMiniGameMaze>(p).m_board); }},
+         [](CSamplePlayer& p) { return Join(As<CMiniGameMaze>(p).GetBoard()); }},
     };
     return rows;
 }

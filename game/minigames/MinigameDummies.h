@@ -291,8 +291,8 @@ public:
     using CCallback = std::function<void(CStripSlot&)>;
 
     // The callbacks are told of a click on the slot and of the start and the end of a flight.
-    CStripSlot(CPartStrip& owner, const Engine::CRefPtr<CPart>& pPart, const Engine::Geometry::CSpline& curve,
-               CCallback onClick, CCallback onFlightStarted, CCallback onFlightFinished);
+    CStripSlot(const Engine::CRefPtr<CPart>& pPart, const Engine::Geometry::CSpline& curve, CCallback onClick,
+               CCallback onFlightStarted, CCallback onFlightFinished);
 
     // The slot and its part move there.
     void SetPosition(float x, float y);
@@ -333,7 +333,6 @@ private:
     CCallback m_onClick;
     CCallback m_onFlightStarted;
     CCallback m_onFlightFinished;
-    CPartStrip* m_pOwner;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pFlightTween;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pSlideTween;
     Engine::Geometry::CVector2 m_position;
@@ -351,7 +350,7 @@ class CMinigameDummies::CStripArrow : public Engine::CReferenced {
 public:
     using CCallback = std::function<void()>;
 
-    CStripArrow(PlaceSDK::CPlaceObjectInstance& object, CPartStrip& owner, CCallback onClick);
+    CStripArrow(PlaceSDK::CPlaceObjectInstance& object, CCallback onClick);
     // The object's rectangle holds the point, edges included.
     bool Contains(float x, float y) const;
     // Pressed (state 2); the press callback runs.
@@ -368,7 +367,6 @@ private:
     PlaceSDK::CPlaceObjectInstance* m_pObject;
     CCallback m_onPress;
     CCallback m_onClick;
-    CPartStrip* m_pOwner;
     int32_t m_nState = 0;
 };
 

@@ -56,18 +56,18 @@ CVector2 CMinigameDummies::CPartStrip::SlotCentre(int32_t nIndex, float fWidth) 
 
 void CMinigameDummies::CPartStrip::SetLeftArrow(PlaceSDK::CPlaceObjectInstance& object)
 {
-    m_pLeftArrow = CRefPtr<CStripArrow>(new CStripArrow(object, *this, [this] { OnLeftArrow(); }));
+    m_pLeftArrow = CRefPtr<CStripArrow>(new CStripArrow(object, [this] { OnLeftArrow(); }));
 }
 
 void CMinigameDummies::CPartStrip::SetRightArrow(PlaceSDK::CPlaceObjectInstance& object)
 {
-    m_pRightArrow = CRefPtr<CStripArrow>(new CStripArrow(object, *this, [this] { OnRightArrow(); }));
+    m_pRightArrow = CRefPtr<CStripArrow>(new CStripArrow(object, [this] { OnRightArrow(); }));
 }
 
 CRefPtr<CMinigameDummies::CStripSlot> CMinigameDummies::CPartStrip::CreateSlot(const CRefPtr<CPart>& pPart)
 {
     CRefPtr<CStripSlot> pSlot(new CStripSlot(
-        *this, pPart, m_flyCurve, [this](CStripSlot& slot) { OnSlotClicked(slot); },
+        pPart, m_flyCurve, [this](CStripSlot& slot) { OnSlotClicked(slot); },
         [this](CStripSlot& slot) { OnFlightStarted(slot); }, [this](CStripSlot& slot) { OnFlightFinished(slot); }));
     pPart->EnterStrip();
     return pSlot;
@@ -283,9 +283,8 @@ void CMinigameDummies::CPartStrip::Draw(Engine::Graphics::CDrawContext& context)
 
 // --- An arrow ---
 
-CMinigameDummies::CStripArrow::CStripArrow(PlaceSDK::CPlaceObjectInstance& object, CPartStrip& owner,
-                                           CCallback onClick)
-    : m_pObject(&object), m_onPress([] {}), m_onClick(std::move(onClick)), m_pOwner(&owner)
+CMinigameDummies::CStripArrow::CStripArrow(PlaceSDK::CPlaceObjectInstance& object, CCallback onClick)
+    : m_pObject(&object), m_onPress([] {}), m_onClick(std::move(onClick))
 {
 }
 
@@ -317,11 +316,10 @@ void CMinigameDummies::CStripArrow::Hover(float x, float y)
 
 // --- A slot ---
 
-CMinigameDummies::CStripSlot::CStripSlot(CPartStrip& owner, const CRefPtr<CPart>& pPart,
-                                         const Engine::Geometry::CSpline& curve, CCallback onClick,
-                                         CCallback onFlightStarted, CCallback onFlightFinished)
+CMinigameDummies::CStripSlot::CStripSlot(const CRefPtr<CPart>& pPart, const Engine::Geometry::CSpline& curve,
+                                         CCallback onClick, CCallback onFlightStarted, CCallback onFlightFinished)
     : m_pPart(pPart), m_onClick(std::move(onClick)), m_onFlightStarted(std::move(onFlightStarted)),
-      m_onFlightFinished(std::move(onFlightFinished)), m_pOwner(&owner), m_curve(curve)
+      m_onFlightFinished(std::move(onFlightFinished)), m_curve(curve)
 {
 }
 

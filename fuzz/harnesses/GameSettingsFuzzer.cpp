@@ -145,7 +145,7 @@ void PlaySettingsMiniGames(TestSupport::CGameTestApp& app)
     });
     // The mirror: each piece picked up, carried over its place and put down there.
     run.Run<CMiniGameMirror>("CMiniGameMirror", "place/chapter1/minigame_mirror.place", 0, [&](CMiniGameMirror& game) {
-        const std::vector<Engine::CRefPtr<CMiniGameMirror::CPiece>> pieces = game.m_pieces;
+        const std::vector<Engine::CRefPtr<CMiniGameMirror::CPiece>> pieces = game.GetPieces();
         for (const auto& pPiece : pieces) {
             const auto dx = static_cast<float>(pPiece->m_nWidth / 2);
             const auto dy = static_cast<float>(pPiece->m_nHeight / 2);

@@ -139,6 +139,29 @@ public:
     // The cell index of a point of the board (columns × row + column); may lie outside the cells.
     int32_t CellIndexAt(const Engine::Geometry::CVector2& point) const;
 
+    // The pieces laid on the board, in the order they were laid.
+    const std::vector<Engine::CRefPtr<CPiece>>& GetBoardPieces() const { return m_boardPieces; }
+    const std::vector<std::unique_ptr<CPile>>& GetPiles() const { return m_piles; }
+    // Per cell, the pieces lying in it.
+    const std::vector<int32_t>& GetCells() const { return m_cells; }
+    float GetColumns() const { return m_fColumns; }
+    float GetRows() const { return m_fRows; }
+    int32_t GetPieceCount() const { return m_nPieceCount; }
+    // The piece taken up, and the piece under the pointer; empty when none.
+    const Engine::CRefPtr<CPiece>& GetHeld() const { return m_pHeld; }
+    const Engine::CRefPtr<CPiece>& GetHovered() const { return m_pHovered; }
+    // A piece was taken up with the left button; cleared in the step no drag runs.
+    bool IsHolding() const { return m_bHolding; }
+
+private:
+    // The pointer in game coordinates.
+    Engine::Geometry::CVector2 Pointer() const;
+    bool IsLeftDown() const;
+    // Plays the turn sound unless the piece turns already, then turns it.
+    void TurnWithSound(CPiece& piece);
+    void PickFromBoard(size_t nIndex);
+    void DropHeldPiece();
+
     std::vector<Engine::CRefPtr<CPiece>> m_boardPieces;
     std::vector<std::unique_ptr<CPile>> m_piles;
     std::vector<int32_t> m_cells;
@@ -156,15 +179,6 @@ public:
     bool m_bLeftHeld = false;
     bool m_bMoved = false;
     Engine::Geometry::CVector2 m_dragStart;
-
-private:
-    // The pointer in game coordinates.
-    Engine::Geometry::CVector2 Pointer() const;
-    bool IsLeftDown() const;
-    // Plays the turn sound unless the piece turns already, then turns it.
-    void TurnWithSound(CPiece& piece);
-    void PickFromBoard(size_t nIndex);
-    void DropHeldPiece();
     // The pointer of this step.
     Engine::Geometry::CVector2 m_pointer;
 };

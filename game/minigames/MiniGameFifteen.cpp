@@ -92,6 +92,15 @@ void CMiniGameFifteen::Shuffle()
             p % m_nColumns, p / m_nColumns, m_field.left, m_field.top, CellWidth(), CellHeight());
 }
 
+void CMiniGameFifteen::LayOutBoardForTest(const std::vector<int32_t>& board)
+{
+    m_board = board;
+    for (size_t p = 0; p < board.size(); ++p)
+        m_cells[static_cast<size_t>(board[p])]->SetGridPlace(static_cast<int32_t>(p) % m_nColumns,
+                                                             static_cast<int32_t>(p) / m_nColumns, m_field.left,
+                                                             m_field.top, CellWidth(), CellHeight());
+}
+
 bool CMiniGameFifteen::IsSolvable() const
 {
     const int32_t nPlaces = static_cast<int32_t>(m_board.size());
@@ -132,25 +141,25 @@ void CMiniGameFifteen::UpdateTiles()
     for (size_t p = 0; p < m_board.size(); ++p) {
         const int32_t nCell = m_board[p];
         const CRefPtr<CCell>& pCell = m_cells[static_cast<size_t>(nCell)];
-        if (!bClick || !Engine::RectContainsPointF(pointer, pCell->m_rect) || pCell->m_bGap || m_bDragging)
+        if (!bClick || !Engine::RectContainsPointF(pointer, pCell->GetRect()) || pCell->m_bGap || m_bDragging)
             continue;
         PlaySoundFX(kFifteenMoveSound);
         m_nDirection = GetMoveDirection(nCell);
         if (m_nDirection == DIR_NONE)
             continue;
         m_bDragging = true;
-        m_nFromColumn = pCell->m_nColumn;
-        m_nFromRow = pCell->m_nRow;
+        m_nFromColumn = pCell->GetColumn();
+        m_nFromRow = pCell->GetRow();
         GetGapPlace(nCell, m_nToColumn, m_nToRow);
         m_pDragged = pCell;
-        m_grabOffset = {pointer.x - pCell->m_centre.x, pointer.y - pCell->m_centre.y};
+        m_grabOffset = {pointer.x - pCell->GetCentre().x, pointer.y - pCell->GetCentre().y};
     }
 
     if (IsLeftButtonDown(*this) && m_bDragging) {
         const CVector2 from = PlaceCentre(m_nFromColumn, m_nFromRow);
         const CVector2 to = PlaceCentre(m_nToColumn, m_nToRow);
         const CVector2 wanted{pointer.x - m_grabOffset.x, pointer.y - m_grabOffset.y};
-        CVector2 centre = m_pDragged->m_centre;
+        CVector2 centre = m_pDragged->GetCentre();
         switch (m_nDirection) {
         case DIR_LEFT:
             centre.x = LimitToRange(wanted.x, to.x, from.x);
@@ -173,8 +182,8 @@ void CMiniGameFifteen::UpdateTiles()
     if (!m_pDragged)
         return;
 
-    const auto c = static_cast<int32_t>((m_pDragged->m_centre.x - m_field.left) / CellWidth());
-    const auto r = static_cast<int32_t>((m_pDragged->m_centre.y - m_field.top) / CellHeight());
+    const auto c = static_cast<int32_t>((m_pDragged->GetCentre().x - m_field.left) / CellWidth());
+    const auto r = static_cast<int32_t>((m_pDragged->GetCentre().y - m_field.top) / CellHeight());
     const int32_t nTo = m_nToColumn + m_nColumns * m_nToRow;
     if (c + m_nColumns * r == nTo) {
         const int32_t nFrom = m_nFromColumn + m_nColumns * m_nFromRow;
@@ -200,8 +209,8 @@ bool CMiniGameFifteen::IsGapAt(int32_t nPosition) const
 int32_t CMiniGameFifteen::GetMoveDirection(int32_t nCell) const
 {
     const CCell& cell = *m_cells[static_cast<size_t>(nCell)];
-    const int32_t c = cell.m_nColumn;
-    const int32_t i = c + m_nColumns * cell.m_nRow;
+    const int32_t c = cell.GetColumn();
+    const int32_t i = c + m_nColumns * cell.GetRow();
     if (c > 0 && IsGapAt(i - 1))
         return DIR_LEFT;
     if (c + 1 < m_nColumns && IsGapAt(i + 1))
@@ -216,8 +225,8 @@ int32_t CMiniGameFifteen::GetMoveDirection(int32_t nCell) const
 void CMiniGameFifteen::GetGapPlace(int32_t nCell, int32_t& nColumn, int32_t& nRow) const
 {
     const CCell& cell = *m_cells[static_cast<size_t>(nCell)];
-    nColumn = cell.m_nColumn;
-    nRow = cell.m_nRow;
+    nColumn = cell.GetColumn();
+    nRow = cell.GetRow();
     switch (GetMoveDirection(nCell)) {
     case DIR_LEFT:
         --nColumn;

@@ -65,6 +65,26 @@ public:
     // Touch input on a phone.
     bool IsPhoneLayout() const;
 
+    // The fifteen tiles in layer order, then the gap.
+    const std::vector<Engine::CRefPtr<CCell>>& GetCells() const { return m_cells; }
+    // board[column + columns * row]: the index of the cell at that place.
+    const std::vector<int32_t>& GetBoard() const { return m_board; }
+    // The tiles with "find".
+    int32_t GetPictureCount() const { return m_nPictureCount; }
+    // A tile is taken up and follows the pointer toward the gap; empty when none.
+    bool IsDragging() const { return m_bDragging; }
+    const Engine::CRefPtr<CCell>& GetDragged() const { return m_pDragged; }
+    int32_t GetGameState() const { return m_nGameState; }
+    // Tests only: the cells stand as the board says (board[place] = cell), each centred on its place. A chosen
+    // layout is out of reach of play: moves keep the shuffle's parity, and any other layout of its class needs the
+    // whole puzzle solved first.
+    void LayOutBoardForTest(const std::vector<int32_t>& board);
+
+private:
+    // The board's order can be solved: the parity of the permutation (the gap counted as cell 15) equals the parity
+    // of the gap's distance to the last place.
+    bool IsSolvable() const;
+
     int32_t m_nColumns = 4;
     int32_t m_nRows = 4;
     Engine::Geometry::CRect m_field;
@@ -82,9 +102,4 @@ public:
     int32_t m_nPictureCount = 0;
     Engine::Geometry::CVector2 m_grabOffset;
     int32_t m_nGameState = GAME_PLAYING;
-
-private:
-    // The board's order can be solved: the parity of the permutation (the gap counted as cell 15) equals the parity
-    // of the gap's distance to the last place.
-    bool IsSolvable() const;
 };

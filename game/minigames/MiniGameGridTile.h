@@ -30,7 +30,21 @@ public:
     // The object's current frame centred on the centre, white at that alpha, flags 4, through a context of its own
     // flushed at once; nothing when the object is no sprite.
     void DrawSprite(float fAlpha) const;
+    // The tile counts as standing on the grid place; its centre stays where it is (a tile being dragged).
+    void TakeGridPlace(int32_t nColumn, int32_t nRow)
+    {
+        m_nColumn = nColumn;
+        m_nRow = nRow;
+    }
 
+    // The place object; null for a cell without one.
+    PlaceSDK::CPlaceObjectInstance* GetObject() const { return m_pObject; }
+    int32_t GetColumn() const { return m_nColumn; }
+    int32_t GetRow() const { return m_nRow; }
+    const Engine::Geometry::CVector2& GetCentre() const { return m_centre; }
+    const Engine::Geometry::CRect& GetRect() const { return m_rect; }
+
+private:
     CMiniGame* m_pGame;
     // Not counted: the game's place owns it.
     PlaceSDK::CPlaceObjectInstance* m_pObject;

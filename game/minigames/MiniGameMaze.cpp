@@ -80,8 +80,8 @@ void CMiniGameMaze::UpdateFreePlaces()
 
 void CMiniGameMaze::GetFreeDirections(const CCell& cell, int32_t anDirections[4]) const
 {
-    const int32_t c = cell.m_nColumn;
-    const int32_t r = cell.m_nRow;
+    const int32_t c = cell.GetColumn();
+    const int32_t r = cell.GetRow();
     const int32_t p = c + m_nColumns * r;
     const auto open = [&](int32_t nPosition, bool bColumn) {
         const std::pair<int32_t, int32_t>& entry = m_freePlaces[static_cast<size_t>(nPosition)];
@@ -108,13 +108,13 @@ void CMiniGameMaze::HandleInput()
     const bool bClick = IsButtonPressedInFrame(0);
     for (size_t p = 0; bClick && !m_bDragging && p < m_board.size(); ++p) {
         const CRefPtr<CCell>& pCell = m_cells[static_cast<size_t>(m_board[p])];
-        if (pCell->m_bWall || !Engine::RectContainsPointF(pointer, pCell->m_rect) || pCell->m_bEmpty)
+        if (pCell->m_bWall || !Engine::RectContainsPointF(pointer, pCell->GetRect()) || pCell->m_bEmpty)
             continue;
         m_bDragging = true;
-        m_nFromColumn = pCell->m_nColumn;
-        m_nFromRow = pCell->m_nRow;
+        m_nFromColumn = pCell->GetColumn();
+        m_nFromRow = pCell->GetRow();
         m_pDragged = pCell;
-        m_grabOffset = {pointer.x - pCell->m_centre.x, pointer.y - pCell->m_centre.y};
+        m_grabOffset = {pointer.x - pCell->GetCentre().x, pointer.y - pCell->GetCentre().y};
         pCell->m_bDragged = true;
         UpdateFreePlaces();
     }
@@ -129,8 +129,8 @@ void CMiniGameMaze::DragPiece(const CVector2& pointer)
     CCell& piece = *m_pDragged;
     const float W = CellWidth();
     const float H = CellHeight();
-    const int32_t c = piece.m_nColumn;
-    const int32_t r = piece.m_nRow;
+    const int32_t c = piece.GetColumn();
+    const int32_t r = piece.GetRow();
     int32_t D[4] = {};
     GetFreeDirections(piece, D);
     const float fMinX = static_cast<float>(c + D[0]) * W + m_field.left + 0.5f * W;
@@ -138,8 +138,8 @@ void CMiniGameMaze::DragPiece(const CVector2& pointer)
     const float fMinY = static_cast<float>(r + D[2]) * H + m_field.top + 0.5f * H;
     const float fMaxY = static_cast<float>(r + D[3]) * H + m_field.top + 0.5f * H;
 
-    const float x = piece.m_centre.x;
-    const float y = piece.m_centre.y;
+    const float x = piece.GetCentre().x;
+    const float y = piece.GetCentre().y;
     const auto k = static_cast<int32_t>((x - m_field.left) / W);
     const auto m = static_cast<int32_t>((y - m_field.top) / H);
     const float X = std::trunc(static_cast<float>(k) * W + m_field.left + W * 0.5f);
@@ -151,17 +151,17 @@ void CMiniGameMaze::DragPiece(const CVector2& pointer)
     if (std::fabs(target.y - Y) <= kTurnDistance)
         target = {LimitToRange(pointer.x - m_grabOffset.x, fMinX, fMaxX), Y};
     piece.SetCentre(target.x, target.y);
-    piece.m_nColumn = static_cast<int32_t>((target.x - m_field.left) / W);
-    piece.m_nRow = static_cast<int32_t>((target.y - m_field.top) / H);
+    piece.TakeGridPlace(static_cast<int32_t>((target.x - m_field.left) / W),
+                        static_cast<int32_t>((target.y - m_field.top) / H));
 }
 
 void CMiniGameMaze::DropPiece()
 {
     CCell& piece = *m_pDragged;
-    const int32_t c = std::clamp(static_cast<int32_t>((piece.m_centre.x - m_field.left) / CellWidth()), 0,
-                                 m_nColumns - 1);
-    const int32_t r = std::clamp(static_cast<int32_t>((piece.m_centre.y - m_field.top) / CellHeight()), 0,
-                                 m_nRows - 1);
+    const int32_t c =
+        std::clamp(static_cast<int32_t>((piece.GetCentre().x - m_field.left) / CellWidth()), 0, m_nColumns - 1);
+    const int32_t r =
+        std::clamp(static_cast<int32_t>((piece.GetCentre().y - m_field.top) / CellHeight()), 0, m_nRows - 1);
     const auto nTo = static_cast<size_t>(c + m_nColumns * r);
     const auto nFrom = static_cast<size_t>(m_nFromColumn + m_nColumns * m_nFromRow);
     piece.SetGridPlace(c, r, m_field.left, m_field.top, CellWidth(), CellHeight());

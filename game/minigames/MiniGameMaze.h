@@ -64,6 +64,21 @@ public:
     float CellWidth() const { return (m_field.right - m_field.left) / static_cast<float>(m_nColumns); }
     float CellHeight() const { return (m_field.bottom - m_field.top) / static_cast<float>(m_nRows); }
 
+    // The cells in layer order (pieces, empty places and walls).
+    const std::vector<Engine::CRefPtr<CCell>>& GetCells() const { return m_cells; }
+    // board[column + columns * row]: the index of the cell at that place.
+    const std::vector<int32_t>& GetBoard() const { return m_board; }
+    // The pieces with "find".
+    int32_t GetPictureCount() const { return m_nPictureCount; }
+    // A piece is taken up and follows the pointer along the lines; empty when none.
+    bool IsDragging() const { return m_bDragging; }
+    const Engine::CRefPtr<CCell>& GetDragged() const { return m_pDragged; }
+    int32_t GetGameState() const { return m_nGameState; }
+
+private:
+    void DragPiece(const Engine::Geometry::CVector2& pointer);
+    void DropPiece();
+
     int32_t m_nColumns = 5;
     int32_t m_nRows = 4;
     Engine::Geometry::CRect m_field;
@@ -80,8 +95,4 @@ public:
     // Per position: (column, row) of an open place, (-1, -1) of a closed one.
     std::vector<std::pair<int32_t, int32_t>> m_freePlaces;
     int32_t m_nGameState = GAME_PLAYING;
-
-private:
-    void DragPiece(const Engine::Geometry::CVector2& pointer);
-    void DropPiece();
 };

@@ -123,6 +123,16 @@ public:
     // takes the next step.
     void AdvanceScene(const Engine::CString& name, int32_t nNextStep, bool bComplete);
 
+    // The lamps in the order of their cords; none once the game has closed.
+    const std::vector<Engine::CRefPtr<CLamp>>& GetLamps() const { return m_lamps; }
+    const std::vector<Engine::CRefPtr<CSequence>>& GetSequences() const { return m_sequences; }
+    // The game's own step (EStep) and the sequence being played or asked for.
+    int32_t GetStep() const { return m_nStep; }
+    int32_t GetCurrentSequence() const { return m_nCurrentSequence; }
+
+private:
+    void BuildSequences(int32_t nLamps);
+
     std::vector<Engine::CRefPtr<CLamp>> m_lamps;
     std::vector<Engine::CRefPtr<CLamp>> m_playback;
     int32_t m_nPlaybackIndex = 0;
@@ -134,7 +144,4 @@ public:
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pFinalTween;
     std::vector<Engine::CRefPtr<CSequence>> m_sequences;
     int32_t m_nStep = STEP_START;
-
-private:
-    void BuildSequences(int32_t nLamps);
 };

@@ -85,6 +85,18 @@ public:
     // The scatter of the next load starts from this seed instead of the clock.
     void SetScatterSeed(uint32_t nSeed) { m_scatterSeed = nSeed; }
 
+    // The pieces in draw order (the carried one last).
+    const std::vector<Engine::CRefPtr<CPiece>>& GetPieces() const { return m_pieces; }
+    // A piece is taken up and follows the pointer; null when none.
+    bool IsCarrying() const { return m_bCarrying; }
+    CPiece* GetCarried() const { return m_pCarried; }
+    // The attach effect's particle file; null without effects.
+    const Engine::CRefPtr<Engine::CGlimParticleFile>& GetEffectFile() const { return m_pEffectFile; }
+
+private:
+    // The end glide: every piece moves by the eased share of its remaining way.
+    void Glide(double fStep);
+
     std::vector<Engine::CRefPtr<CPiece>> m_pieces;
     bool m_bEffectsEnabled = false;
     float m_fEndTimer = 0.0f;
@@ -99,10 +111,6 @@ public:
     Engine::CRefPtr<Engine::CGlimParticleFile> m_pEffectFile;
     // "minigame_paper_attach_distance": read and kept; pieces attach below the fixed distance of 20.
     float m_fAttachDistance = 0.0f;
-
-private:
-    // The end glide: every piece moves by the eased share of its remaining way.
-    void Glide(double fStep);
 
     Engine::CRandom m_random;
     std::optional<uint32_t> m_scatterSeed;

@@ -71,6 +71,17 @@ public:
     // The decision on two picks.
     void CheckPicks();
 
+    // The symbols and the stones over them, in the same order.
+    const std::vector<Engine::CRefPtr<CStone>>& GetSymbols() const { return m_symbols; }
+    const std::vector<Engine::CRefPtr<CStone>>& GetStones() const { return m_stones; }
+    // The lattice's closing once every pair is found; empty before and once it has played.
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetLatticeTween() const { return m_pLatticeTween; }
+    uint32_t GetPairsFound() const { return m_nPairsFound; }
+    // The stones picked so far of the pair being tried; empty when none.
+    const Engine::CRefPtr<CStone>& GetFirstPick() const { return m_pFirstPick; }
+    const Engine::CRefPtr<CStone>& GetSecondPick() const { return m_pSecondPick; }
+
+private:
     std::vector<Engine::CRefPtr<CStone>> m_symbols;
     std::vector<Engine::CRefPtr<CStone>> m_stones;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pLatticeTween;
@@ -79,8 +90,6 @@ public:
     int32_t m_nFirstPairId = -1;
     int32_t m_nSecondPairId = -1;
     uint32_t m_nPairsFound = 0;
-
-private:
     // The pointer of this step in game coordinates, rounded.
     Engine::Geometry::CVector2 m_pointer;
     PlaceSDK::CPlaceLayer* m_pBgLayer = nullptr;

@@ -156,7 +156,7 @@ void CMinigameDummies::ReadHelpLayer()
                 if (control.Equals("button")) {
                     // A button before the panel's background has no panel to join.
                     if (pPanel)
-                        pPanel->m_buttons.emplace_back(new CHelpButton(DummiesHandleOf(*pChild)));
+                        pPanel->AddButton(CRefPtr<CHelpButton>(new CHelpButton(DummiesHandleOf(*pChild))));
                 } else if (control.Equals("dlg")) {
                     pPanel = CRefPtr<CHelpPanel>(new CHelpPanel(DummiesHandleOf(*pChild)));
                 }
@@ -263,7 +263,7 @@ bool CMinigameDummies::UpdateHelp(const CVector2& point, bool bReleased, bool bH
         panel.Press(point.x, point.y);
     if (panel.IsOverCloseButton(point.x, point.y))
         ShowPointerCursor();
-    if (panel.m_bShown)
+    if (panel.IsShown())
         return true;
 
     if (button.HitTest(point.x, point.y))
@@ -282,10 +282,9 @@ void CMinigameDummies::TakePartOff(const CVector2& point)
 {
     for (const CRefPtr<CPart>& pPart : m_parts) {
         CPart& part = *pPart;
-        if (part.m_bInStrip || !part.m_bOnDummy || part.m_bLocked || !part.HitTest(point.x, point.y))
+        if (part.IsInStrip() || !part.IsOnDummy() || part.IsLocked() || !part.HitTest(point.x, point.y))
             continue;
-        part.m_bOnDummy = false;
-        part.SetDummy(nullptr);
+        part.TakeOff();
         m_pStrip->InsertPart(pPart);
         PlaySoundIfPresent(kWrongSound, false);
         return;
@@ -299,7 +298,7 @@ void CMinigameDummies::DropDraggedPart()
 
     CRefPtr<CDummy> pTarget;
     for (const CRefPtr<CDummy>& pDummy : m_dummies)
-        if (pDummy->m_outline.ContainsPoint(part.m_position.x, part.m_position.y) && CanPlace(*pDummy, part)) {
+        if (pDummy->GetOutline().ContainsPoint(part.GetPosition().x, part.GetPosition().y) && CanPlace(*pDummy, part)) {
             pTarget = pDummy;
             break;
         }
@@ -312,23 +311,19 @@ void CMinigameDummies::DropDraggedPart()
             }
 
     if (pTarget && pOwn) {
-        part.m_bOnDummy = true;
         // On another dummy the part sits as it would on its own.
-        const CVector2 ownCentre = DummiesRectCentre(pOwn->m_rect);
-        const CVector2 sceneCentre = DummiesRectCentre(part.m_sceneRect);
-        const CVector2 targetCentre = DummiesRectCentre(pTarget->m_rect);
-        part.m_position = {targetCentre.x - (ownCentre.x - sceneCentre.x),
-                           targetCentre.y - (ownCentre.y - sceneCentre.y)};
+        const CVector2 ownCentre = DummiesRectCentre(pOwn->GetRect());
+        const CVector2 sceneCentre = DummiesRectCentre(part.GetSceneRect());
+        const CVector2 targetCentre = DummiesRectCentre(pTarget->GetRect());
+        part.SitOn(pTarget,
+                   {targetCentre.x - (ownCentre.x - sceneCentre.x), targetCentre.y - (ownCentre.y - sceneCentre.y)});
         if (part.GetQuestObject().Equals(pTarget->GetName())) {
-            part.m_pSceneObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
-            part.m_bLocked = true;
-            part.StartFlash();
+            part.Lock();
             PlaySoundIfPresent(kCorrectSound, false);
         } else {
             PlaySoundIfPresent(kWrongSound, false);
         }
         ApplyDrawOrder(part);
-        part.SetDummy(pTarget);
         m_pStrip->RemovePart(part);
         m_pDraggedPart = nullptr;
     } else {
@@ -337,8 +332,7 @@ void CMinigameDummies::DropDraggedPart()
             pSlot->StartFlight(GetTweenGroup());
         else
             m_pStrip->AddPart(pPart);
-        part.m_bOnDummy = false;
-        part.SetDummy(nullptr);
+        part.TakeOff();
         m_pDraggedPart = nullptr;
     }
     CheckWin();
@@ -348,15 +342,15 @@ bool CMinigameDummies::CanPlace(const CDummy& dummy, const CPart& part) const
 {
     bool bHoldsBase = false;
     for (const CRefPtr<CPart>& pOther : m_parts) {
-        if (pOther->m_pDummy.Get() != &dummy || !pOther->m_bOnDummy)
+        if (pOther->GetDummy().Get() != &dummy || !pOther->IsOnDummy())
             continue;
         // An untyped part matches no other part.
-        if (pOther->m_nPartType != kNoType && pOther->m_nPartType == part.m_nPartType)
+        if (pOther->GetPartType() != kNoType && pOther->GetPartType() == part.GetPartType())
             return false;
-        if (pOther->m_nPartType == kTypeBase)
+        if (pOther->GetPartType() == kTypeBase)
             bHoldsBase = true;
     }
-    return bHoldsBase || part.m_nPartType != kTypeTop;
+    return bHoldsBase || part.GetPartType() != kTypeTop;
 }
 
 std::vector<CRefPtr<CMinigameDummies::CPart>>::iterator CMinigameDummies::FindPartEntry(const CPart& part)
@@ -381,20 +375,20 @@ void CMinigameDummies::SendToBack(const CPart& part)
 
 void CMinigameDummies::ApplyDrawOrder(const CPart& part)
 {
-    if (part.m_nPartType == kTypeBase || part.m_nPartType == kTypeTop)
+    if (part.GetPartType() == kTypeBase || part.GetPartType() == kTypeTop)
         BringToFront(part);
-    else if (part.m_nPartType == kTypeUnder)
+    else if (part.GetPartType() == kTypeUnder)
         SendToBack(part);
 }
 
 void CMinigameDummies::CheckWin()
 {
-    const auto nLocked = std::count_if(m_parts.begin(), m_parts.end(),
-                                       [](const CRefPtr<CPart>& pPart) { return pPart->m_bLocked; });
+    const auto nLocked =
+        std::count_if(m_parts.begin(), m_parts.end(), [](const CRefPtr<CPart>& pPart) { return pPart->IsLocked(); });
     if (static_cast<size_t>(nLocked) < m_parts.size())
         return;
     for (const CRefPtr<CPart>& pPart : m_parts)
-        pPart->m_pSceneObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
+        pPart->ShowSceneObject();
     StartFinalAction();
 }
 
@@ -427,7 +421,7 @@ void CMinigameDummies::Render()
     // The parts on the board keep the list's order.
     context.m_bSort = false;
     for (const CRefPtr<CPart>& pPart : m_parts)
-        if (!pPart->m_bInStrip)
+        if (!pPart->IsInStrip())
             pPart->Draw(context);
     context.m_bSort = true;
 
@@ -467,6 +461,31 @@ float CMinigameDummies::CPart::IconWidth() const
 }
 
 void CMinigameDummies::CPart::SetPosition(float x, float y) { m_position = {x, y}; }
+
+void CMinigameDummies::CPart::SitOn(const CRefPtr<CDummy>& pDummy, const CVector2& position)
+{
+    m_bOnDummy = true;
+    m_position = position;
+    m_pDummy = pDummy;
+}
+
+void CMinigameDummies::CPart::Lock()
+{
+    ShowSceneObject();
+    m_bLocked = true;
+    StartFlash();
+}
+
+void CMinigameDummies::CPart::TakeOff()
+{
+    m_bOnDummy = false;
+    m_pDummy = nullptr;
+}
+
+void CMinigameDummies::CPart::ShowSceneObject()
+{
+    m_pSceneObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
+}
 
 bool CMinigameDummies::CPart::HitTest(float x, float y) const
 {

@@ -73,7 +73,8 @@ public:
 
     // The part that follows the pointer; empty when none.
     Engine::CRefPtr<CPart> GetDraggedPart() const { return m_pDraggedPart; }
-    void SetDraggedPart(const Engine::CRefPtr<CPart>& pPart) { m_pDraggedPart = pPart; }
+    // The part leaves its slot in the player's hand and follows the pointer.
+    void PickUp(const Engine::CRefPtr<CPart>& pPart) { m_pDraggedPart = pPart; }
 
     // The dummy may take the part: no part of its type sits there, and a type-8 part needs a type-2 one.
     bool CanPlace(const CDummy& dummy, const CPart& part) const;
@@ -154,11 +155,40 @@ public:
     // Up from 0 to 1 in a quarter second, then down again.
     void StartFlash();
     void UpdateFlash();
-    void SetDummy(const Engine::CRefPtr<CDummy>& pDummy) { m_pDummy = pDummy; }
+    // The part sits on the dummy at the point (the dummy is not asked whether it takes it).
+    void SitOn(const Engine::CRefPtr<CDummy>& pDummy, const Engine::Geometry::CVector2& position);
+    // On its own dummy: its scene object shows, it locks and flashes.
+    void Lock();
+    // Off its dummy (or refused by one): it belongs to no dummy.
+    void TakeOff();
+    // A slot of the strip holds it, or no longer does.
+    void EnterStrip() { m_bInStrip = true; }
+    void LeaveStrip() { m_bInStrip = false; }
+    // The scene object shows, as every one does at the win.
+    void ShowSceneObject();
     const Engine::CString& GetQuestObject() const { return m_questObject; }
     // The icon's width times its x scale, rounded: the width of the part's slot.
     float IconWidth() const;
 
+    // The scene object of "bg" and the icon of "inventory".
+    PlaceSDK::CPlaceObjectInstance* GetSceneObject() const { return m_pSceneObject; }
+    PlaceSDK::CPlaceObjectInstance* GetIcon() const { return m_pIcon; }
+    bool IsInStrip() const { return m_bInStrip; }
+    bool IsLocked() const { return m_bLocked; }
+    bool IsOnDummy() const { return m_bOnDummy; }
+    // The dummy it sits on; empty when none.
+    const Engine::CRefPtr<CDummy>& GetDummy() const { return m_pDummy; }
+    // The scene object's outline and rectangle, where the content put them.
+    const Engine::Geometry::CPolyline& GetOutline() const { return m_outline; }
+    const Engine::Geometry::CRect& GetSceneRect() const { return m_sceneRect; }
+    // The centre it is drawn at.
+    const Engine::Geometry::CVector2& GetPosition() const { return m_position; }
+    int32_t GetPartType() const { return m_nPartType; }
+    // The flash runs, at its current brightness (0 to 1).
+    bool IsFlashing() const { return m_bFlashing; }
+    float GetFlash() const { return m_fFlash; }
+
+private:
     Engine::CWeakPtr<CMinigameDummies> m_pGame;
     PlaceSDK::CPlaceObjectInstance* m_pSceneObject;
     PlaceSDK::CPlaceObjectInstance* m_pIcon;
@@ -184,7 +214,10 @@ class CMinigameDummies::CDummy : public Engine::CReferenced {
 public:
     explicit CDummy(const PlaceSDK::CPlaceObject& object);
     const Engine::CString& GetName() const { return m_name; }
+    const Engine::Geometry::CPolyline& GetOutline() const { return m_outline; }
+    const Engine::Geometry::CRect& GetRect() const { return m_rect; }
 
+private:
     Engine::Geometry::CPolyline m_outline;
     Engine::Geometry::CRect m_rect;
     Engine::CString m_name;
@@ -207,7 +240,9 @@ public:
     // Hovered (state 1) when the point lies in the object's rectangle, edges included; else state 0.
     virtual bool HitTest(float x, float y);
     virtual PlaceSDK::CPlaceObjectInstance* GetObject() const { return m_pObject; }
+    int32_t GetState() const { return m_nState; }
 
+private:
     PlaceSDK::CPlaceObjectInstance* m_pObject;
     int32_t m_nState = 0;
 };
@@ -220,6 +255,8 @@ public:
     explicit CHelpPanel(PlaceSDK::CPlaceObjectInstance& background) : m_pBackground(&background) {}
     using Engine::CReferenced::Release;
 
+    // A button of the panel's group, after its background.
+    void AddButton(const Engine::CRefPtr<CHelpButton>& pButton) { m_buttons.push_back(pButton); }
     // Fades in (0 to 1) or out in 0.2 s.
     void Show(bool bVisible, const Engine::CRefPtr<CTweenGroup>& pTweens);
     void Update(double fTime, double fStep);
@@ -232,6 +269,13 @@ public:
     // Also while hidden, so that it fades out; nothing shows at alpha 0.
     void Draw(Engine::Graphics::CDrawContext& context);
 
+    bool IsShown() const { return m_bShown; }
+    const std::vector<Engine::CRefPtr<CHelpButton>>& GetButtons() const { return m_buttons; }
+    // The running fade; empty once it has ended.
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetAlphaTween() const { return m_pAlphaTween; }
+    float GetAlpha() const { return m_fAlpha; }
+
+private:
     bool m_bShown = false;
     std::vector<Engine::CRefPtr<CHelpButton>> m_buttons;
     PlaceSDK::CPlaceObjectInstance* m_pBackground;
@@ -246,29 +290,49 @@ class CMinigameDummies::CStripSlot : public Engine::CReferenced {
 public:
     using CCallback = std::function<void(CStripSlot&)>;
 
-    CStripSlot(CPartStrip& owner, const Engine::CRefPtr<CPart>& pPart, const Engine::Geometry::CSpline& curve);
+    // The callbacks are told of a click on the slot and of the start and the end of a flight.
+    CStripSlot(const Engine::CRefPtr<CPart>& pPart, const Engine::Geometry::CSpline& curve, CCallback onClick,
+               CCallback onFlightStarted, CCallback onFlightFinished);
 
     // The slot and its part move there.
     void SetPosition(float x, float y);
+    // The slot alone moves there: its part comes by a flight.
+    void MoveSlotTo(const Engine::Geometry::CVector2& position) { m_position = position; }
     // From the part's position to the slot's, 1 s; nothing while it flies already.
     void StartFlight(const Engine::CRefPtr<CTweenGroup>& pTweens);
     // The slot's x to the value in 0.2 s (a running slide is replaced).
     void SlideTo(const Engine::CRefPtr<CTweenGroup>& pTweens, float x);
+    // The slot keeps its place while the strip scrolls back, until its slide or the scroll ends.
+    void Hold() { m_bHolding = true; }
+    void StopHolding() { m_bHolding = false; }
     // The flight's point, then the slide.
     void Update();
     // The icon's on-screen rectangle centred on the slot, edges included.
     bool HitTest(float x, float y) const;
+    // The slot was clicked: its owner is told.
+    void Click() { m_onClick(*this); }
     void DrawIcon(Engine::Graphics::CDrawContext& context) const;
     bool IsFlying() const { return static_cast<bool>(m_pFlightTween); }
     bool IsSliding() const { return static_cast<bool>(m_pSlideTween); }
+    bool IsHolding() const { return m_bHolding; }
     // Where the part is along the curve fitted from the flight's start to its end, at the fraction t.
     Engine::Geometry::CVector2 FlightPoint(float t) const;
+    // The same for a flight from the one point to the other.
+    Engine::Geometry::CVector2 FlightPoint(const Engine::Geometry::CVector2& start,
+                                           const Engine::Geometry::CVector2& end, float t) const;
 
+    const Engine::CRefPtr<CPart>& GetPart() const { return m_pPart; }
+    const Engine::Geometry::CVector2& GetPosition() const { return m_position; }
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetFlightTween() const { return m_pFlightTween; }
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetSlideTween() const { return m_pSlideTween; }
+    const Engine::Geometry::CVector2& GetFlightStart() const { return m_flightStart; }
+    const Engine::Geometry::CVector2& GetFlightEnd() const { return m_flightEnd; }
+
+private:
     Engine::CRefPtr<CPart> m_pPart;
     CCallback m_onClick;
     CCallback m_onFlightStarted;
     CCallback m_onFlightFinished;
-    CPartStrip* m_pOwner;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pFlightTween;
     Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pSlideTween;
     Engine::Geometry::CVector2 m_position;
@@ -286,14 +350,23 @@ class CMinigameDummies::CStripArrow : public Engine::CReferenced {
 public:
     using CCallback = std::function<void()>;
 
-    CStripArrow(PlaceSDK::CPlaceObjectInstance& object, CPartStrip& owner, CCallback onClick);
+    CStripArrow(PlaceSDK::CPlaceObjectInstance& object, CCallback onClick);
     // The object's rectangle holds the point, edges included.
     bool Contains(float x, float y) const;
+    // Pressed (state 2); the press callback runs.
+    void Press();
+    // Clicked: back to normal (state 0), then the click callback runs.
+    void Click();
+    // The pointer over it hovers it (state 1) unless it shows pressed; off it, it is normal.
+    void Hover(float x, float y);
 
+    PlaceSDK::CPlaceObjectInstance* GetObject() const { return m_pObject; }
+    int32_t GetState() const { return m_nState; }
+
+private:
     PlaceSDK::CPlaceObjectInstance* m_pObject;
     CCallback m_onPress;
     CCallback m_onClick;
-    CPartStrip* m_pOwner;
     int32_t m_nState = 0;
 };
 
@@ -341,6 +414,18 @@ public:
     // The slot's laid-out centre at the current scroll.
     Engine::Geometry::CVector2 SlotCentre(int32_t nIndex, float fWidth) const;
 
+    // The slots in strip order.
+    const std::vector<Engine::CRefPtr<CStripSlot>>& GetSlots() const { return m_slots; }
+    const Engine::CRefPtr<CStripArrow>& GetLeftArrow() const { return m_pLeftArrow; }
+    const Engine::CRefPtr<CStripArrow>& GetRightArrow() const { return m_pRightArrow; }
+    // The scroll in slots (0 or negative), where the running scroll goes and the scroll's tween (empty when none).
+    float GetScroll() const { return m_fScroll; }
+    float GetScrollTarget() const { return m_fScrollTarget; }
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetScrollTween() const { return m_pScrollTween; }
+    // The slots whose parts fly back to them.
+    const std::vector<Engine::CRefPtr<CStripSlot>>& GetFlights() const { return m_flights; }
+
+private:
     std::vector<Engine::CRefPtr<CStripSlot>> m_slots;
     Engine::CRefPtr<CStripArrow> m_pLeftArrow;
     Engine::CRefPtr<CStripArrow> m_pRightArrow;

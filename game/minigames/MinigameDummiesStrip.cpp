@@ -56,28 +56,27 @@ CVector2 CMinigameDummies::CPartStrip::SlotCentre(int32_t nIndex, float fWidth) 
 
 void CMinigameDummies::CPartStrip::SetLeftArrow(PlaceSDK::CPlaceObjectInstance& object)
 {
-    m_pLeftArrow = CRefPtr<CStripArrow>(new CStripArrow(object, *this, [this] { OnLeftArrow(); }));
+    m_pLeftArrow = CRefPtr<CStripArrow>(new CStripArrow(object, [this] { OnLeftArrow(); }));
 }
 
 void CMinigameDummies::CPartStrip::SetRightArrow(PlaceSDK::CPlaceObjectInstance& object)
 {
-    m_pRightArrow = CRefPtr<CStripArrow>(new CStripArrow(object, *this, [this] { OnRightArrow(); }));
+    m_pRightArrow = CRefPtr<CStripArrow>(new CStripArrow(object, [this] { OnRightArrow(); }));
 }
 
 CRefPtr<CMinigameDummies::CStripSlot> CMinigameDummies::CPartStrip::CreateSlot(const CRefPtr<CPart>& pPart)
 {
-    CRefPtr<CStripSlot> pSlot(new CStripSlot(*this, pPart, m_flyCurve));
-    pSlot->m_onClick = [this](CStripSlot& slot) { OnSlotClicked(slot); };
-    pSlot->m_onFlightStarted = [this](CStripSlot& slot) { OnFlightStarted(slot); };
-    pSlot->m_onFlightFinished = [this](CStripSlot& slot) { OnFlightFinished(slot); };
-    pPart->m_bInStrip = true;
+    CRefPtr<CStripSlot> pSlot(new CStripSlot(
+        pPart, m_flyCurve, [this](CStripSlot& slot) { OnSlotClicked(slot); },
+        [this](CStripSlot& slot) { OnFlightStarted(slot); }, [this](CStripSlot& slot) { OnFlightFinished(slot); }));
+    pPart->EnterStrip();
     return pSlot;
 }
 
 CRefPtr<CMinigameDummies::CStripSlot> CMinigameDummies::CPartStrip::FindSlot(const CPart& part) const
 {
     for (const CRefPtr<CStripSlot>& pSlot : m_slots)
-        if (pSlot->m_pPart.Get() == &part)
+        if (pSlot->GetPart().Get() == &part)
             return pSlot;
     return {};
 }
@@ -102,7 +101,7 @@ void CMinigameDummies::CPartStrip::InsertPart(const CRefPtr<CPart>& pPart)
         m_slots.insert(m_slots.begin() + static_cast<std::ptrdiff_t>(k), pSlot);
     }
     const CVector2 centre = SlotCentre(static_cast<int32_t>(k), pPart->IconWidth());
-    pSlot->m_position = centre;
+    pSlot->MoveSlotTo(centre);
     pSlot->StartFlight(GetTweens());
     ShiftSlots(static_cast<int32_t>(k) + 1, -1.0f);
 }
@@ -110,18 +109,18 @@ void CMinigameDummies::CPartStrip::InsertPart(const CRefPtr<CPart>& pPart)
 void CMinigameDummies::CPartStrip::RemovePart(CPart& part)
 {
     const auto it = std::find_if(m_slots.begin(), m_slots.end(),
-                                 [&](const CRefPtr<CStripSlot>& pSlot) { return pSlot->m_pPart.Get() == &part; });
+                                 [&](const CRefPtr<CStripSlot>& pSlot) { return pSlot->GetPart().Get() == &part; });
     if (it == m_slots.end())
         return;
     const auto i = static_cast<int32_t>(it - m_slots.begin());
     m_slots.erase(it);
-    part.m_bInStrip = false;
+    part.LeaveStrip();
     if (std::fabs(m_fScroll) == 0.0f) {
         ShiftSlots(i, 1.0f);
     } else {
         // The strip scrolls back by one slot while the slots right of the gap keep their places.
         for (size_t j = static_cast<size_t>(i); j < m_slots.size(); ++j)
-            m_slots[j]->m_bHolding = true;
+            m_slots[j]->Hold();
     }
     ScrollBack();
 }
@@ -132,7 +131,7 @@ void CMinigameDummies::CPartStrip::ShiftSlots(int32_t nFirst, float fFactor)
         return;
     for (size_t j = static_cast<size_t>(nFirst); j < m_slots.size(); ++j) {
         CStripSlot& slot = *m_slots[j];
-        slot.SlideTo(GetTweens(), slot.m_position.x - slot.m_pPart->IconWidth() * fFactor);
+        slot.SlideTo(GetTweens(), slot.GetPosition().x - slot.GetPart()->IconWidth() * fFactor);
     }
 }
 
@@ -176,9 +175,7 @@ void CMinigameDummies::CPartStrip::OnPress(float x, float y)
         pPressed = m_pLeftArrow.Get();
     if (pPressed == nullptr)
         return;
-    pPressed->m_nState = 2;
-    if (pPressed->m_onPress)
-        pPressed->m_onPress();
+    pPressed->Press();
     // The scroll itself waits for the release.
     if (CMinigameDummies* pGame = GetGame())
         pGame->PlaySoundFX(kScrollSound);
@@ -188,8 +185,7 @@ void CMinigameDummies::CPartStrip::OnClick(float x, float y)
 {
     for (const CRefPtr<CStripArrow>& pArrow : {m_pRightArrow, m_pLeftArrow})
         if (pArrow && pArrow->Contains(x, y)) {
-            pArrow->m_nState = 0;
-            pArrow->m_onClick();
+            pArrow->Click();
             return;
         }
     CMinigameDummies* pGame = GetGame();
@@ -199,13 +195,13 @@ void CMinigameDummies::CPartStrip::OnClick(float x, float y)
     const std::vector<CRefPtr<CStripSlot>> slots = m_slots;
     for (const CRefPtr<CStripSlot>& pSlot : slots)
         if (pSlot->HitTest(x, y))
-            pSlot->m_onClick(*pSlot);
+            pSlot->Click();
 }
 
 void CMinigameDummies::CPartStrip::OnSlotClicked(CStripSlot& slot)
 {
     if (CMinigameDummies* pGame = GetGame(); pGame != nullptr && !slot.IsFlying())
-        pGame->SetDraggedPart(slot.m_pPart);
+        pGame->PickUp(slot.GetPart());
 }
 
 void CMinigameDummies::CPartStrip::OnFlightStarted(CStripSlot& slot) { m_flights.emplace_back(&slot); }
@@ -225,19 +221,15 @@ void CMinigameDummies::CPartStrip::Update()
         return;
     const CVector2 pointer = pGame->PointerPosition();
     for (CStripArrow* pArrow : {m_pLeftArrow.Get(), m_pRightArrow.Get()})
-        if (pArrow != nullptr) {
-            if (!pArrow->Contains(pointer.x, pointer.y))
-                pArrow->m_nState = 0;
-            else if (pArrow->m_nState != 2)
-                pArrow->m_nState = 1;
-        }
+        if (pArrow != nullptr)
+            pArrow->Hover(pointer.x, pointer.y);
 
     if (m_pScrollTween) {
         m_fScroll = m_pScrollTween->GetValue();
         if (IsTweenOver(*m_pScrollTween)) {
             m_pScrollTween = nullptr;
             for (const CRefPtr<CStripSlot>& pSlot : m_slots)
-                pSlot->m_bHolding = false;
+                pSlot->StopHolding();
         }
     }
 
@@ -245,10 +237,10 @@ void CMinigameDummies::CPartStrip::Update()
     const std::vector<CRefPtr<CStripSlot>> slots = m_slots;
     for (size_t i = 0; i < slots.size(); ++i) {
         CStripSlot& slot = *slots[i];
-        if (slot.m_pPart == pDragged)
+        if (slot.GetPart() == pDragged)
             continue;
-        if (!slot.IsFlying() && !slot.IsSliding() && !slot.m_bHolding) {
-            const CVector2 centre = SlotCentre(static_cast<int32_t>(i), slot.m_pPart->IconWidth());
+        if (!slot.IsFlying() && !slot.IsSliding() && !slot.IsHolding()) {
+            const CVector2 centre = SlotCentre(static_cast<int32_t>(i), slot.GetPart()->IconWidth());
             slot.SetPosition(centre.x, centre.y);
         }
         slot.Update();
@@ -267,19 +259,19 @@ void CMinigameDummies::CPartStrip::Draw(Engine::Graphics::CDrawContext& context)
     const CRefPtr<CPart> pDragged = pGame != nullptr ? pGame->GetDraggedPart() : CRefPtr<CPart>();
     // The carried part leaves a gap at its slot.
     for (const CRefPtr<CStripSlot>& pSlot : m_slots)
-        if (!pSlot->IsFlying() && pSlot->m_pPart != pDragged)
+        if (!pSlot->IsFlying() && pSlot->GetPart() != pDragged)
             pSlot->DrawIcon(context);
     context.Flush();
     context.m_bClip = false;
 
     for (const CRefPtr<CStripSlot>& pSlot : m_flights)
-        pSlot->m_pPart->Draw(context);
+        pSlot->GetPart()->Draw(context);
 
     for (CStripArrow* pArrow : {m_pLeftArrow.Get(), m_pRightArrow.Get()}) {
         if (pArrow == nullptr)
             continue;
-        PlaceSDK::CPlaceObjectInstance* pObject = PlaceSDK::AsSpriteObject(pArrow->m_pObject);
-        PlaceSDK::SetFrameClamped(*pObject, pArrow->m_nState);
+        PlaceSDK::CPlaceObjectInstance* pObject = PlaceSDK::AsSpriteObject(pArrow->GetObject());
+        PlaceSDK::SetFrameClamped(*pObject, pArrow->GetState());
         if (Engine::Graphics::CSpriteInstance* pSprite = SpriteOf(pObject)) {
             const PlaceSDK::CPlaceTransform& t = pObject->GetObject().GetTransform();
             Engine::Graphics::DrawSprite(context, *pSprite, t.position.x - t.size.x * t.scale.x * t.pivot.x,
@@ -291,9 +283,8 @@ void CMinigameDummies::CPartStrip::Draw(Engine::Graphics::CDrawContext& context)
 
 // --- An arrow ---
 
-CMinigameDummies::CStripArrow::CStripArrow(PlaceSDK::CPlaceObjectInstance& object, CPartStrip& owner,
-                                           CCallback onClick)
-    : m_pObject(&object), m_onPress([] {}), m_onClick(std::move(onClick)), m_pOwner(&owner)
+CMinigameDummies::CStripArrow::CStripArrow(PlaceSDK::CPlaceObjectInstance& object, CCallback onClick)
+    : m_pObject(&object), m_onPress([] {}), m_onClick(std::move(onClick))
 {
 }
 
@@ -302,11 +293,33 @@ bool CMinigameDummies::CStripArrow::Contains(float x, float y) const
     return RectHolds(PlaceSDK::ObjectScreenRect(m_pObject->GetObject().GetTransform()), x, y);
 }
 
+void CMinigameDummies::CStripArrow::Press()
+{
+    m_nState = 2;
+    if (m_onPress)
+        m_onPress();
+}
+
+void CMinigameDummies::CStripArrow::Click()
+{
+    m_nState = 0;
+    m_onClick();
+}
+
+void CMinigameDummies::CStripArrow::Hover(float x, float y)
+{
+    if (!Contains(x, y))
+        m_nState = 0;
+    else if (m_nState != 2)
+        m_nState = 1;
+}
+
 // --- A slot ---
 
-CMinigameDummies::CStripSlot::CStripSlot(CPartStrip& owner, const CRefPtr<CPart>& pPart,
-                                         const Engine::Geometry::CSpline& curve)
-    : m_pPart(pPart), m_pOwner(&owner), m_curve(curve)
+CMinigameDummies::CStripSlot::CStripSlot(const CRefPtr<CPart>& pPart, const Engine::Geometry::CSpline& curve,
+                                         CCallback onClick, CCallback onFlightStarted, CCallback onFlightFinished)
+    : m_pPart(pPart), m_onClick(std::move(onClick)), m_onFlightStarted(std::move(onFlightStarted)),
+      m_onFlightFinished(std::move(onFlightFinished)), m_curve(curve)
 {
 }
 
@@ -320,7 +333,7 @@ void CMinigameDummies::CStripSlot::StartFlight(const CRefPtr<CTweenGroup>& pTwee
 {
     if (IsFlying())
         return;
-    m_flightStart = m_pPart->m_position;
+    m_flightStart = m_pPart->GetPosition();
     m_flightEnd = m_position;
     m_pFlightTween = NewTween(pTweens, 0.0f, 1.0f, kStripFlightTime, 1.0, 1.0);
     if (m_onFlightStarted)
@@ -332,10 +345,10 @@ void CMinigameDummies::CStripSlot::SlideTo(const CRefPtr<CTweenGroup>& pTweens, 
     m_pSlideTween = NewTween(pTweens, m_position.x, x, kStripSlideTime, 1.0, 1.0);
 }
 
-CVector2 CMinigameDummies::CStripSlot::FlightPoint(float t) const
+CVector2 CMinigameDummies::CStripSlot::FlightPoint(float t) const { return FlightPoint(m_flightStart, m_flightEnd, t); }
+
+CVector2 CMinigameDummies::CStripSlot::FlightPoint(const CVector2& start, const CVector2& end, float t) const
 {
-    const CVector2 start = m_flightStart;
-    const CVector2 end = m_flightEnd;
     const CVector2 d{end.x - start.x, end.y - start.y};
     // A curve without a segment has nothing to fit: the part flies straight.
     if (m_curve.GetKeyCount() < 2)
@@ -379,7 +392,7 @@ void CMinigameDummies::CStripSlot::Update()
 
 bool CMinigameDummies::CStripSlot::HitTest(float x, float y) const
 {
-    const CRect icon = PlaceSDK::ObjectScreenRect(m_pPart->m_pIcon->GetObject().GetTransform());
+    const CRect icon = PlaceSDK::ObjectScreenRect(m_pPart->GetIcon()->GetObject().GetTransform());
     const float w = icon.right - icon.left;
     const float h = icon.bottom - icon.top;
     return RectHolds({m_position.x - w * 0.5f, m_position.y - h * 0.5f, m_position.x + w * 0.5f,
@@ -389,7 +402,7 @@ bool CMinigameDummies::CStripSlot::HitTest(float x, float y) const
 
 void CMinigameDummies::CStripSlot::DrawIcon(Engine::Graphics::CDrawContext& context) const
 {
-    if (Engine::Graphics::CSpriteInstance* pSprite = SpriteOf(m_pPart->m_pIcon))
-        Engine::Graphics::DrawSpriteScaledCentered(context, *pSprite, m_position, SpriteScale(*m_pPart->m_pIcon),
+    if (Engine::Graphics::CSpriteInstance* pSprite = SpriteOf(m_pPart->GetIcon()))
+        Engine::Graphics::DrawSpriteScaledCentered(context, *pSprite, m_position, SpriteScale(*m_pPart->GetIcon()),
                                                    kStripOpaqueWhite);
 }

@@ -182,13 +182,13 @@ bool Bump(CMiniGame& game, int, int&, CGameInput& input)
         return CVector2{462.0f + 150.0f * static_cast<float>(nCell % 2) + 75.0f,
                         150.0f + 150.0f * static_cast<float>(nCell / 2) + 75.0f};
     };
-    for (const auto& pPiece : pGame->m_boardPieces) {
+    for (const auto& pPiece : pGame->GetBoardPieces()) {
         if (pPiece->IsTurning()) {
             input.WaitFor(0.2);
             return true;
         }
     }
-    for (const auto& pPiece : pGame->m_boardPieces)
+    for (const auto& pPiece : pGame->GetBoardPieces())
         if (pPiece->m_bActive && pPiece->m_nCell == pPiece->m_nOwnCell) {
             const CVector2 c = cellCentre(pPiece->m_nOwnCell);
             input.Move(c.x + 20.0f, c.y + 20.0f);
@@ -197,7 +197,7 @@ bool Bump(CMiniGame& game, int, int&, CGameInput& input)
             input.WaitFor(0.7);
             return true;
         }
-    for (const auto& pPile : pGame->m_piles) {
+    for (const auto& pPile : pGame->GetPiles()) {
         if (pPile->m_pieces.empty())
             continue;
         const Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = pPile->m_pieces.back();
@@ -223,8 +223,8 @@ bool Fifteen(CMiniGame& game, int, int&, CGameInput& input)
         return n;
     };
     std::array<int32_t, 5> start{};
-    for (size_t p = 0; p < pGame->m_board.size(); ++p) {
-        const CMiniGameFifteen::CCell& cell = *pGame->m_cells[static_cast<size_t>(pGame->m_board[p])];
+    for (size_t p = 0; p < pGame->GetBoard().size(); ++p) {
+        const CMiniGameFifteen::CCell& cell = *pGame->GetCells()[static_cast<size_t>(pGame->GetBoard()[p])];
         if (cell.m_bGap)
             start[4] = static_cast<int32_t>(p);
         else if (cell.m_nOwnPosition >= 0 && cell.m_nOwnPosition < 4)
@@ -276,17 +276,17 @@ bool Wigs(CMiniGame& game, int, int&, CGameInput& input)
     auto* pGame = As<CMinigameDummies>(game);
     if (pGame == nullptr)
         return false;
-    const bool bAllLocked = std::all_of(pGame->GetParts().begin(), pGame->GetParts().end(),
-                                        [](const auto& p) { return p->m_bLocked; });
+    const bool bAllLocked =
+        std::all_of(pGame->GetParts().begin(), pGame->GetParts().end(), [](const auto& p) { return p->IsLocked(); });
     if (bAllLocked)
         return true;
-    if (pGame->GetStrip()->m_slots.empty() || pGame->GetDraggedPart()) {
+    if (pGame->GetStrip()->GetSlots().empty() || pGame->GetDraggedPart()) {
         input.WaitFor(0.3);
         return true;
     }
-    const Engine::CRefPtr<CMinigameDummies::CPart> pPart = pGame->GetStrip()->m_slots.front()->m_pPart;
-    input.Click(pGame->GetStrip()->m_slots.front()->m_position, 0.3);
-    const Engine::Geometry::CRect& r = pPart->m_sceneRect;
+    const Engine::CRefPtr<CMinigameDummies::CPart> pPart = pGame->GetStrip()->GetSlots().front()->GetPart();
+    input.Click(pGame->GetStrip()->GetSlots().front()->GetPosition(), 0.3);
+    const Engine::Geometry::CRect& r = pPart->GetSceneRect();
     input.Click((r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f, 1.5);
     return true;
 }
@@ -309,9 +309,9 @@ bool Stones(CMiniGame& game, int round, int&, CGameInput& input)
         return false;
     if (round == 0)
         for (int32_t nSymbol = 0; nSymbol < 3; ++nSymbol)
-            for (size_t j = 0; j < pGame->m_stones.size(); ++j)
-                if (pGame->m_symbols[j]->m_nPairId == nSymbol)
-                    input.Click(pGame->m_stones[j]->m_position, 0.4);
+            for (size_t j = 0; j < pGame->GetStones().size(); ++j)
+                if (pGame->GetSymbols()[j]->m_nPairId == nSymbol)
+                    input.Click(pGame->GetStones()[j]->m_position, 0.4);
     return true;
 }
 
@@ -340,7 +340,7 @@ bool Mirror(CMiniGame& game, int, int&, CGameInput& input)
     auto* pGame = As<CMiniGameMirror>(game);
     if (pGame == nullptr)
         return false;
-    for (const auto& pPiece : pGame->m_pieces) {
+    for (const auto& pPiece : pGame->GetPieces()) {
         if (pPiece->m_bAttached)
             continue;
         const auto dx = static_cast<float>(pPiece->m_nWidth / 2);
@@ -414,13 +414,13 @@ bool Lamps(CMiniGame& game, int, int& memo, CGameInput& input)
     auto* pGame = As<CMiniGameMemory>(game);
     if (pGame == nullptr)
         return false;
-    if (memo >= static_cast<int>(pGame->m_sequences.size()))
+    if (memo >= static_cast<int>(pGame->GetSequences().size()))
         return true;
-    if (pGame->m_nStep != CMiniGameMemory::STEP_PLAYER || pGame->m_nCurrentSequence != memo) {
+    if (pGame->GetStep() != CMiniGameMemory::STEP_PLAYER || pGame->GetCurrentSequence() != memo) {
         input.WaitFor(0.2);
         return true;
     }
-    for (int32_t nLamp : pGame->m_sequences[static_cast<size_t>(memo)]->m_notes)
+    for (int32_t nLamp : pGame->GetSequences()[static_cast<size_t>(memo)]->m_notes)
         input.Click(170.0f + 180.0f * static_cast<float>(nLamp), 360.0f, 0.6);
     ++memo;
     return true;

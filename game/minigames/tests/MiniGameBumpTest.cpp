@@ -48,6 +48,20 @@ std::vector<Content::SPlaceLayer> BumpTestLayers(bool bWithPieces = true)
     return {bg, objects, button, place};
 }
 
+// The first seed whose draws of the mini-games' generator start the pieces, in pile order as the load draws them,
+// at these numbers of quarter turns.
+uint32_t BumpSeedFor(const std::vector<uint32_t>& quarters)
+{
+    for (uint32_t nSeed = 1;; ++nSeed) {
+        Engine::CRandom random(nSeed);
+        bool bMatch = true;
+        for (const uint32_t nQuarters : quarters)
+            bMatch = bMatch && random.Next() % 5 == nQuarters;
+        if (bMatch)
+            return nSeed;
+    }
+}
+
 std::vector<Content::SSprite> BumpTestSprites()
 {
     return {{"piece", {Content::SImage(50, 50)}},
@@ -57,23 +71,21 @@ std::vector<Content::SSprite> BumpTestSprites()
 
 class MiniGameBumpPlay : public ::testing::Test, public CRotatingGameWorld<CMiniGameBump> {
 protected:
-    // The board game, faded in, every piece at its authored angle.
-    CMiniGameBump& StartBump(const std::vector<Content::SPlaceLayer>& layers = BumpTestLayers())
+    // The board game, faded in, the pieces at these numbers of quarter turns (by default each at its authored
+    // angle).
+    CMiniGameBump& StartBump(const std::vector<uint32_t>& quarters = {0, 1, 0, 1})
     {
         Content::SMiniGameData data;
         data.className = "CMiniGameBump";
         data.placeFile = "place/chapter4/minigame_bump.place";
         data.ownSounds = {kBumpTestRotate, kBumpTestPickup, kBumpTestDrop, kBumpTestLock};
-        OpenGame(layers, BumpTestSprites(), data);
-        SeedMiniGameRandom(5);
+        OpenGame(BumpTestLayers(), BumpTestSprites(), data);
+        SeedMiniGameRandom(BumpSeedFor(quarters));
         CMiniGameBump& game = StartGame();
-        for (const auto& pPile : game.m_piles)
-            for (const auto& pPiece : pPile->m_pieces)
-                pPiece->m_fAngle = pPiece->m_fRightAngle;
         FadeGameIn();
         return game;
     }
-    CMiniGameBump::CPile& Pile(int n) { return *Played().m_piles[static_cast<size_t>(n)]; }
+    CMiniGameBump::CPile& Pile(int n) { return *Played().GetPiles()[static_cast<size_t>(n)]; }
     // A press on the point, held while the drag starts and the pointer moves to the target, released there.
     void DragBump(Engine::Geometry::CVector2 from, Engine::Geometry::CVector2 to)
     {
@@ -98,15 +110,17 @@ TEST_F(MiniGameBumpPlay, PilesGridAndStartingAnglesComeFromThePlace)
     data.className = "CMiniGameBump";
     data.placeFile = "place/chapter4/minigame_bump.place";
     OpenGame(BumpTestLayers(), BumpTestSprites(), data);
-    SeedMiniGameRandom(11);
-    Engine::CRandom expected(11);
+    // The first piece starts at four quarter turns.
+    const uint32_t nSeed = BumpSeedFor({4});
+    SeedMiniGameRandom(nSeed);
+    Engine::CRandom expected(nSeed);
     CMiniGameBump& game = StartGame();
 
-    ASSERT_EQ(game.m_piles.size(), 2u);
-    EXPECT_EQ(game.m_nPieceCount, 4);
-    EXPECT_EQ(game.m_cells, std::vector<int32_t>(4, 0));
-    EXPECT_FLOAT_EQ(game.m_fColumns, 2.0f);
-    EXPECT_FLOAT_EQ(game.m_fRows, 2.0f);
+    ASSERT_EQ(game.GetPiles().size(), 2u);
+    EXPECT_EQ(game.GetPieceCount(), 4);
+    EXPECT_EQ(game.GetCells(), std::vector<int32_t>(4, 0));
+    EXPECT_FLOAT_EQ(game.GetColumns(), 2.0f);
+    EXPECT_FLOAT_EQ(game.GetRows(), 2.0f);
     const struct {
         int nPile;
         int nSlot;
@@ -119,7 +133,8 @@ TEST_F(MiniGameBumpPlay, PilesGridAndStartingAnglesComeFromThePlace)
                   {1, 1, 3, kBumpTestQuarter, 100.0f, 410.0f}};
     for (const auto& c : pieces) {
         SCOPED_TRACE(c.nOwnCell);
-        const CMiniGameBump::CPiece& piece = *game.m_piles[static_cast<size_t>(c.nPile)]->m_pieces[static_cast<size_t>(c.nSlot)];
+        const CMiniGameBump::CPiece& piece =
+            *game.GetPiles()[static_cast<size_t>(c.nPile)]->m_pieces[static_cast<size_t>(c.nSlot)];
         EXPECT_EQ(piece.m_nOwnCell, c.nOwnCell);
         EXPECT_EQ(piece.m_fRightAngle, c.fRightAngle);
         EXPECT_EQ(piece.m_nCell, -1);
@@ -132,8 +147,8 @@ TEST_F(MiniGameBumpPlay, PilesGridAndStartingAnglesComeFromThePlace)
     }
 
     // Four quarter turns are a whole one: the first step shows it as upright.
-    CMiniGameBump::CPiece& first = *game.m_piles[0]->m_pieces[0];
-    first.m_fAngle = static_cast<float>(4.0 * CMiniGameBump::kQuarterTurn);
+    const CMiniGameBump::CPiece& first = *game.GetPiles()[0]->m_pieces[0];
+    ASSERT_EQ(first.m_fAngle, static_cast<float>(4.0 * CMiniGameBump::kQuarterTurn));
     FadeGameIn();
     EXPECT_EQ(first.m_fAngle, 0.0f);
 }
@@ -155,7 +170,7 @@ TEST_F(MiniGameBumpPlay, DropsSnapIntoFreeCellsOrGoBackOnTopOfTheirPile)
     // Only the top of a pile is taken: a press on the part of "p1" that "p2" leaves free takes nothing.
     Frame(100.0f, 105.0f, true);
     Frame(100.0f, 105.0f, false);
-    EXPECT_FALSE(game.m_bHolding);
+    EXPECT_FALSE(game.IsHolding());
     EXPECT_EQ(BumpPlays(kBumpTestPickup), 0);
 
     // "p2" into cell 0: its rectangle inside the drop area, snapped to the cell's corner plus half its size.
@@ -164,8 +179,8 @@ TEST_F(MiniGameBumpPlay, DropsSnapIntoFreeCellsOrGoBackOnTopOfTheirPile)
     EXPECT_EQ(p2->m_nCell, 0);
     EXPECT_FLOAT_EQ(p2->m_position.x, 450.0f);
     EXPECT_FLOAT_EQ(p2->m_position.y, 150.0f);
-    EXPECT_EQ(game.m_cells[0], 1);
-    ASSERT_EQ(game.m_boardPieces.size(), 1u);
+    EXPECT_EQ(game.GetCells()[0], 1);
+    ASSERT_EQ(game.GetBoardPieces().size(), 1u);
     EXPECT_EQ(BumpPlays(kBumpTestDrop), 1);
 
     // Each refused drop sends "p1" back to the top slot of its own pile, with the same sound.
@@ -184,17 +199,17 @@ TEST_F(MiniGameBumpPlay, DropsSnapIntoFreeCellsOrGoBackOnTopOfTheirPile)
         EXPECT_EQ(Pile(0).m_pieces.back().Get(), p1.Get());
         EXPECT_FLOAT_EQ(p1->m_position.x, 100.0f);
         EXPECT_FLOAT_EQ(p1->m_position.y, 150.0f);
-        EXPECT_EQ(game.m_boardPieces.size(), 1u);
-        EXPECT_EQ(game.m_cells, (std::vector<int32_t>{1, 0, 0, 0}));
+        EXPECT_EQ(game.GetBoardPieces().size(), 1u);
+        EXPECT_EQ(game.GetCells(), (std::vector<int32_t>{1, 0, 0, 0}));
     }
 
     // "p1" into cell 1; "p2" taken off the board and refused goes onto the emptied pile's bottom slot.
     DropTop(0, {550.0f, 150.0f});
-    EXPECT_EQ(game.m_cells, (std::vector<int32_t>{1, 1, 0, 0}));
+    EXPECT_EQ(game.GetCells(), (std::vector<int32_t>{1, 1, 0, 0}));
     Rest(4, 450.0f, 150.0f);
-    ASSERT_EQ(game.m_pHovered.Get(), p2.Get());
+    ASSERT_EQ(game.GetHovered().Get(), p2.Get());
     DragBump({450.0f, 150.0f}, {300.0f, 500.0f});
-    EXPECT_EQ(game.m_cells, (std::vector<int32_t>{0, 1, 0, 0}));
+    EXPECT_EQ(game.GetCells(), (std::vector<int32_t>{0, 1, 0, 0}));
     ASSERT_EQ(Pile(0).m_pieces.size(), 1u);
     EXPECT_EQ(Pile(0).m_pieces[0].Get(), p2.Get());
     EXPECT_FLOAT_EQ(p2->m_position.y, 150.0f);
@@ -206,12 +221,12 @@ TEST_F(MiniGameBumpPlay, AClickWithoutADragKeepsThePieceUntilTheNextPress)
     Frame(100.0f, 160.0f, true);
     Frame(100.0f, 160.0f, false);
     Frame(470.0f, 260.0f, false);
-    EXPECT_TRUE(game.m_bHolding);
-    EXPECT_FLOAT_EQ(game.m_pHeld->m_position.x, 470.0f);
-    EXPECT_FLOAT_EQ(game.m_pHeld->m_position.y, 260.0f);
-    Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = game.m_pHeld;
+    EXPECT_TRUE(game.IsHolding());
+    EXPECT_FLOAT_EQ(game.GetHeld()->m_position.x, 470.0f);
+    EXPECT_FLOAT_EQ(game.GetHeld()->m_position.y, 260.0f);
+    Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = game.GetHeld();
     Frame(470.0f, 260.0f, true);
-    EXPECT_FALSE(game.m_bHolding);
+    EXPECT_FALSE(game.IsHolding());
     EXPECT_EQ(pPiece->m_nCell, 2);
 }
 
@@ -222,7 +237,7 @@ TEST_F(MiniGameBumpPlay, QuarterTurnsComeFromRightClicksAndTheMarker)
     Frame(100.0f, 410.0f, true);
     Frame(100.0f, 410.0f, true);
     Frame(100.0f, 410.0f, true, true);
-    Engine::CRefPtr<CMiniGameBump::CPiece> p4 = game.m_pHeld;
+    Engine::CRefPtr<CMiniGameBump::CPiece> p4 = game.GetHeld();
     ASSERT_TRUE(p4 && p4->IsTurning());
     EXPECT_EQ(BumpPlays(kBumpTestRotate), 1);
     // No second turn starts while one runs.
@@ -247,30 +262,31 @@ TEST_F(MiniGameBumpPlay, QuarterTurnsComeFromRightClicksAndTheMarker)
 
     // Once hovered, a right click on the body turns it; a left press on the marker turns it, not takes it.
     Rest(4, 450.0f, 150.0f);
-    ASSERT_EQ(game.m_pHovered.Get(), p4.Get());
+    ASSERT_EQ(game.GetHovered().Get(), p4.Get());
     Frame(450.0f, 150.0f, false, true);
     EXPECT_TRUE(p4->IsTurning());
     EXPECT_EQ(BumpPlays(kBumpTestRotate), 2);
     Rest(10, 500.0f, 150.0f);
     Frame(500.0f, 150.0f, true);
     EXPECT_TRUE(p4->IsTurning());
-    EXPECT_FALSE(game.m_bHolding);
+    EXPECT_FALSE(game.IsHolding());
     EXPECT_EQ(BumpPlays(kBumpTestRotate), 3);
     // A left press on the body takes it from the board and frees its cell.
     Frame(500.0f, 150.0f, false);
     Rest(10, 450.0f, 150.0f);
     Frame(450.0f, 150.0f, true);
-    EXPECT_TRUE(game.m_bHolding);
-    EXPECT_EQ(game.m_pHeld.Get(), p4.Get());
-    EXPECT_EQ(game.m_cells[0], 0);
+    EXPECT_TRUE(game.IsHolding());
+    EXPECT_EQ(game.GetHeld().Get(), p4.Get());
+    EXPECT_EQ(game.GetCells()[0], 0);
 }
 
 TEST_F(MiniGameBumpPlay, APieceInItsCellAtItsExactAngleLocksAndGlows)
 {
-    CMiniGameBump& game = StartBump();
+    // "p2" starts upright.
+    CMiniGameBump& game = StartBump({0, 0, 0, 1});
     // "p2" belongs in cell 1 at a quarter turn: laid there upright it stays loose.
     Engine::CRefPtr<CMiniGameBump::CPiece> p2 = Pile(0).m_pieces.back();
-    p2->m_fAngle = 0.0f;
+    ASSERT_EQ(p2->m_fAngle, 0.0f);
     DropTop(0, {550.0f, 150.0f});
     ASSERT_EQ(p2->m_nCell, 1);
     EXPECT_TRUE(p2->m_bActive);
@@ -290,12 +306,12 @@ TEST_F(MiniGameBumpPlay, APieceInItsCellAtItsExactAngleLocksAndGlows)
     EXPECT_EQ(BumpPlays(kBumpTestLock), 1);
 
     // Locked: no highlight, no turn, no pick-up.
-    EXPECT_FALSE(game.m_pHovered);
+    EXPECT_FALSE(game.GetHovered());
     Frame(550.0f, 150.0f, false, true);
     Frame(550.0f, 150.0f, true);
     Frame(550.0f, 150.0f, false);
     EXPECT_FALSE(p2->IsTurning());
-    EXPECT_FALSE(game.m_bHolding);
+    EXPECT_FALSE(game.IsHolding());
     game.Render();
     EXPECT_FALSE(game.IsWon());
 }

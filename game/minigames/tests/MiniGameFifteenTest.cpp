@@ -54,14 +54,7 @@ public:
         return Open(FifteenScene(spec), {kFifteenMove});
     }
     // Lays the cells out as the board says.
-    void SetBoard(const std::vector<int32_t>& board)
-    {
-        CMiniGameFifteen& game = Puzzle();
-        game.m_board = board;
-        for (size_t p = 0; p < board.size(); ++p)
-            game.m_cells[static_cast<size_t>(board[p])]->SetGridPlace(static_cast<int32_t>(p % 4),
-                                                                        static_cast<int32_t>(p / 4), 100, 50, 100, 100);
-    }
+    void SetBoard(const std::vector<int32_t>& board) { Puzzle().LayOutBoardForTest(board); }
     // Every tile home, the gap at that place (the tile of that place where the gap belongs).
     void SetGapAt(int32_t nGap)
     {
@@ -95,30 +88,30 @@ TEST_F(MiniGameFifteenTest, TheShuffleIsSeededAndLaysEveryCellOnItsPlace)
         CFifteenWorld world;
         ASSERT_TRUE(world.OpenFifteen({{0, 1, 2}}, 1234)) << world.m_error;
         const CMiniGameFifteen& game = world.Puzzle();
-        ASSERT_EQ(game.m_cells.size(), 16u);
-        EXPECT_TRUE(game.m_cells[15]->m_bGap);
-        EXPECT_EQ(game.m_nPictureCount, 3);
-        EXPECT_EQ(game.m_cells[2]->m_nOwnPosition, 2);
-        EXPECT_EQ(game.m_cells[3]->m_nOwnPosition, -1);
-        std::vector<int32_t> sorted = game.m_board;
+        ASSERT_EQ(game.GetCells().size(), 16u);
+        EXPECT_TRUE(game.GetCells()[15]->m_bGap);
+        EXPECT_EQ(game.GetPictureCount(), 3);
+        EXPECT_EQ(game.GetCells()[2]->m_nOwnPosition, 2);
+        EXPECT_EQ(game.GetCells()[3]->m_nOwnPosition, -1);
+        std::vector<int32_t> sorted = game.GetBoard();
         std::sort(sorted.begin(), sorted.end());
         std::vector<int32_t> all(16);
         std::iota(all.begin(), all.end(), 0);
         EXPECT_EQ(sorted, all);
         for (int32_t p = 0; p < 16; ++p) {
-            const CMiniGameFifteen::CCell& cell = *game.m_cells[static_cast<size_t>(game.m_board[p])];
-            EXPECT_EQ(cell.m_nColumn, p % 4);
-            EXPECT_EQ(cell.m_nRow, p / 4);
-            EXPECT_FLOAT_EQ(cell.m_centre.x, FifteenX(p % 4));
+            const CMiniGameFifteen::CCell& cell = *game.GetCells()[static_cast<size_t>(game.GetBoard()[p])];
+            EXPECT_EQ(cell.GetColumn(), p % 4);
+            EXPECT_EQ(cell.GetRow(), p / 4);
+            EXPECT_FLOAT_EQ(cell.GetCentre().x, FifteenX(p % 4));
             if (!cell.m_bGap) {
-                EXPECT_FLOAT_EQ(cell.m_rect.left, FifteenX(p % 4) - 50.0f);
+                EXPECT_FLOAT_EQ(cell.GetRect().left, FifteenX(p % 4) - 50.0f);
             }
-            EXPECT_FLOAT_EQ(cell.m_centre.y, FifteenY(p / 4));
+            EXPECT_FLOAT_EQ(cell.GetCentre().y, FifteenY(p / 4));
         }
         if (nRun == 0)
-            first = game.m_board;
+            first = game.GetBoard();
         else
-            EXPECT_EQ(game.m_board, first);
+            EXPECT_EQ(game.GetBoard(), first);
     }
 }
 
@@ -132,7 +125,7 @@ TEST_F(MiniGameFifteenTest, OnlyBoardsWithAtMostOneFreeTileAreMadeSolvable)
         for (int k = 0; k < 3; ++k) {
             CFifteenWorld world;
             ASSERT_TRUE(world.OpenFifteen({FifteenFirstTiles(counts[k])}, nSeed)) << world.m_error;
-            boards[k] = world.Puzzle().m_board;
+            boards[k] = world.Puzzle().GetBoard();
         }
         EXPECT_TRUE(FifteenSolvable(boards[0]));
         EXPECT_TRUE(FifteenSolvable(boards[1]));
@@ -169,7 +162,7 @@ TEST_F(MiniGameFifteenTest, TilesMoveOnlyIntoAGapBesideThemInTheirRowOrColumn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nGap * 100 + c.nTile);
         world.SetGapAt(c.nGap);
-        const int32_t nCell = game.m_board[static_cast<size_t>(c.nTile)];
+        const int32_t nCell = game.GetBoard()[static_cast<size_t>(c.nTile)];
         EXPECT_EQ(game.GetMoveDirection(nCell), c.nDirection);
         int32_t nColumn = 0;
         int32_t nRow = 0;
@@ -202,25 +195,25 @@ TEST_F(MiniGameFifteenTest, ADraggedTileMovesOncePastTheMiddleAndReturnsBefore)
         CMiniGameFifteen& game = world.Puzzle();
         world.Begin();
         world.SetGapAt(5);
-        const int32_t nCell = game.m_board[static_cast<size_t>(c.nTile)];
+        const int32_t nCell = game.GetBoard()[static_cast<size_t>(c.nTile)];
         world.Press(c.path.front().first, c.path.front().second);
-        ASSERT_TRUE(game.m_bDragging);
+        ASSERT_TRUE(game.IsDragging());
         for (size_t i = 1; i < c.path.size(); ++i) {
             world.MoveTo(c.path[i].first, c.path[i].second);
             // Only along the way to the gap.
-            const CMiniGameFifteen::CCell& cell = *game.m_cells[static_cast<size_t>(nCell)];
-            EXPECT_GE(cell.m_centre.x, FifteenX(c.nTile % 4));
-            EXPECT_LE(cell.m_centre.x, FifteenX(1));
-            EXPECT_GE(cell.m_centre.y, FifteenY(c.nTile / 4));
-            EXPECT_LE(cell.m_centre.y, FifteenY(1));
+            const CMiniGameFifteen::CCell& cell = *game.GetCells()[static_cast<size_t>(nCell)];
+            EXPECT_GE(cell.GetCentre().x, FifteenX(c.nTile % 4));
+            EXPECT_LE(cell.GetCentre().x, FifteenX(1));
+            EXPECT_GE(cell.GetCentre().y, FifteenY(c.nTile / 4));
+            EXPECT_LE(cell.GetCentre().y, FifteenY(1));
         }
         world.Release();
-        EXPECT_FALSE(game.m_bDragging);
-        EXPECT_FALSE(game.m_pDragged);
+        EXPECT_FALSE(game.IsDragging());
+        EXPECT_FALSE(game.GetDragged());
         const int32_t nHome = c.bMoves ? 5 : c.nTile;
-        EXPECT_EQ(game.m_board[static_cast<size_t>(nHome)], nCell);
-        EXPECT_EQ(game.m_cells[static_cast<size_t>(nCell)]->m_centre.x, FifteenX(nHome % 4));
-        EXPECT_EQ(game.m_cells[static_cast<size_t>(nCell)]->m_centre.y, FifteenY(nHome / 4));
+        EXPECT_EQ(game.GetBoard()[static_cast<size_t>(nHome)], nCell);
+        EXPECT_EQ(game.GetCells()[static_cast<size_t>(nCell)]->GetCentre().x, FifteenX(nHome % 4));
+        EXPECT_EQ(game.GetCells()[static_cast<size_t>(nCell)]->GetCentre().y, FifteenY(nHome / 4));
         EXPECT_TRUE(game.IsGapAt(c.bMoves ? c.nTile : 5));
         EXPECT_EQ(world.OwnPlays(kFifteenMove), 1);
     }
@@ -245,14 +238,14 @@ TEST_F(MiniGameFifteenTest, ClicksWaitASecondAndTilesWithoutAGapOnlySound)
     // A tile without the gap beside it sounds and stays; the gap itself does nothing.
     world.Press(450, 400);
     EXPECT_EQ(world.OwnPlays(kFifteenMove), 2);
-    EXPECT_FALSE(game.m_bDragging);
+    EXPECT_FALSE(game.IsDragging());
     world.Release();
     world.Click(250, 200);
     EXPECT_EQ(world.OwnPlays(kFifteenMove), 2);
     // Only in the last step of a frame.
     world.m_app.SetLast(false);
     world.Press(150, 200);
-    EXPECT_FALSE(game.m_bDragging);
+    EXPECT_FALSE(game.IsDragging());
     world.Release();
     EXPECT_EQ(world.OwnPlays(kFifteenMove), 2);
 }
@@ -291,11 +284,11 @@ TEST_F(MiniGameFifteenTest, TheLastPictureTileHomeWinsOnceAndStopsTheTiles)
 
         world.Drag({{FifteenX(c.nTile % 4), FifteenY(c.nTile / 4)}, {FifteenX(c.nGap % 4), FifteenY(c.nGap / 4)}});
         EXPECT_TRUE(game.IsWon());
-        EXPECT_EQ(game.m_nGameState, CMiniGameFifteen::GAME_SOLVED);
+        EXPECT_EQ(game.GetGameState(), CMiniGameFifteen::GAME_SOLVED);
         EXPECT_EQ(world.Plays("minigame", "minigame_complete"), 1);
         world.Drag({{FifteenX(c.nGap % 4), FifteenY(c.nGap / 4)}, {FifteenX(c.nTile % 4), FifteenY(c.nTile / 4)}});
         EXPECT_EQ(world.OwnPlays(kFifteenMove), 1);
-        EXPECT_EQ(game.m_board[static_cast<size_t>(c.nGap)], c.nGap);
+        EXPECT_EQ(game.GetBoard()[static_cast<size_t>(c.nGap)], c.nGap);
     }
 }
 
@@ -319,8 +312,8 @@ TEST_F(MiniGameFifteenTest, ThePhoneLayoutZoomsAboutThePlaceCentreAndClicksFollo
     world.m_app.SetMouse(static_cast<int32_t>(drawn.x), static_cast<int32_t>(drawn.y));
     world.m_app.SetButton(0, true, false);
     world.Advance();
-    ASSERT_TRUE(game.m_pDragged);
-    EXPECT_EQ(game.m_pDragged.Get(), game.m_cells[static_cast<size_t>(game.m_board[4])].Get());
+    ASSERT_TRUE(game.GetDragged());
+    EXPECT_EQ(game.GetDragged().Get(), game.GetCells()[static_cast<size_t>(game.GetBoard()[4])].Get());
 }
 
 TEST_F(MiniGameFifteenTest, BrokenLayersAreRefusedAtLoad)

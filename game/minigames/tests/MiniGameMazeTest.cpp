@@ -53,8 +53,8 @@ public:
     CMazeWorld() : CSlideGameWorld("CMiniGameMaze", "place/chapter1/minigame_maze.place") {}
     bool OpenMaze(const SMazeSceneSpec& spec = SMazeSceneSpec()) { return Open(MazeScene(spec), {kMazeMove}); }
     // The cell index at each board place.
-    std::vector<int32_t> Board() const { return Puzzle().m_board; }
-    CMiniGameMaze::CCell& Cell(int32_t i) const { return *Puzzle().m_cells[static_cast<size_t>(i)]; }
+    std::vector<int32_t> Board() const { return Puzzle().GetBoard(); }
+    CMiniGameMaze::CCell& Cell(int32_t i) const { return *Puzzle().GetCells()[static_cast<size_t>(i)]; }
 };
 
 float MazeX(int32_t c) { return 150.0f + 100.0f * static_cast<float>(c); }
@@ -67,17 +67,17 @@ TEST_F(MiniGameMazeTest, CellsStandInLayerOrderWithTheirKindsAndOpenSides)
     CMazeWorld world;
     ASSERT_TRUE(world.OpenMaze()) << world.m_error;
     CMiniGameMaze& game = world.Puzzle();
-    ASSERT_EQ(game.m_cells.size(), 20u);
+    ASSERT_EQ(game.GetCells().size(), 20u);
     for (int32_t i = 0; i < 20; ++i) {
-        EXPECT_EQ(game.m_board[static_cast<size_t>(i)], i);
-        EXPECT_EQ(world.Cell(i).m_nColumn, i % 5);
-        EXPECT_EQ(world.Cell(i).m_nRow, i / 5);
-        EXPECT_FLOAT_EQ(world.Cell(i).m_centre.x, MazeX(i % 5));
-        EXPECT_FLOAT_EQ(world.Cell(i).m_rect.top, MazeY(i / 5) - 50.0f);
+        EXPECT_EQ(game.GetBoard()[static_cast<size_t>(i)], i);
+        EXPECT_EQ(world.Cell(i).GetColumn(), i % 5);
+        EXPECT_EQ(world.Cell(i).GetRow(), i / 5);
+        EXPECT_FLOAT_EQ(world.Cell(i).GetCentre().x, MazeX(i % 5));
+        EXPECT_FLOAT_EQ(world.Cell(i).GetRect().top, MazeY(i / 5) - 50.0f);
         EXPECT_EQ(world.Cell(i).m_bEmpty, kMazeLayout[i] == 'E');
         EXPECT_EQ(world.Cell(i).m_bWall, kMazeLayout[i] == 'W');
     }
-    EXPECT_EQ(game.m_nPictureCount, 2);
+    EXPECT_EQ(game.GetPictureCount(), 2);
     EXPECT_EQ(world.Cell(0).m_nTarget, 0);
     EXPECT_EQ(world.Cell(8).m_nTarget, 2);
     EXPECT_EQ(world.Cell(4).m_nTarget, -1);
@@ -128,25 +128,25 @@ TEST_F(MiniGameMazeTest, PiecesSlideAlongTheLinesIntoOpenPlacesAndSwapOnTheDrop)
         world.Begin();
         const int32_t nFrom = c.nPiece;
         world.Press(c.path.front().first, c.path.front().second);
-        ASSERT_TRUE(game.m_bDragging);
-        ASSERT_EQ(game.m_pDragged.Get(), &world.Cell(c.nPiece));
+        ASSERT_TRUE(game.IsDragging());
+        ASSERT_EQ(game.GetDragged().Get(), &world.Cell(c.nPiece));
         for (size_t i = 1; i < c.path.size(); ++i) {
             world.MoveTo(c.path[i].first, c.path[i].second);
             // Always on a line of the grid, inside it.
-            const Engine::Geometry::CVector2 centre = world.Cell(c.nPiece).m_centre;
+            const Engine::Geometry::CVector2 centre = world.Cell(c.nPiece).GetCentre();
             const bool bOnColumn = static_cast<int32_t>(centre.x) % 100 == 50;
             const bool bOnRow = static_cast<int32_t>(centre.y) % 100 == 50;
             EXPECT_TRUE(bOnColumn || bOnRow) << centre.x << ", " << centre.y;
             EXPECT_TRUE(centre.x >= 150 && centre.x <= 550 && centre.y >= 150 && centre.y <= 450);
         }
         world.Release();
-        EXPECT_FALSE(game.m_bDragging);
+        EXPECT_FALSE(game.IsDragging());
         EXPECT_FALSE(world.Cell(c.nPiece).m_bDragged);
-        EXPECT_EQ(game.m_board[static_cast<size_t>(c.nEnd)], c.nPiece);
-        EXPECT_EQ(game.m_board[static_cast<size_t>(nFrom)], c.nEnd);
-        EXPECT_FLOAT_EQ(world.Cell(c.nPiece).m_centre.x, MazeX(c.nEnd % 5));
-        EXPECT_FLOAT_EQ(world.Cell(c.nPiece).m_centre.y, MazeY(c.nEnd / 5));
-        EXPECT_FLOAT_EQ(world.Cell(c.nEnd).m_centre.x, MazeX(nFrom % 5));
+        EXPECT_EQ(game.GetBoard()[static_cast<size_t>(c.nEnd)], c.nPiece);
+        EXPECT_EQ(game.GetBoard()[static_cast<size_t>(nFrom)], c.nEnd);
+        EXPECT_FLOAT_EQ(world.Cell(c.nPiece).GetCentre().x, MazeX(c.nEnd % 5));
+        EXPECT_FLOAT_EQ(world.Cell(c.nPiece).GetCentre().y, MazeY(c.nEnd / 5));
+        EXPECT_FLOAT_EQ(world.Cell(c.nEnd).GetCentre().x, MazeX(nFrom % 5));
         // One sound a drop, also one that moved nothing.
         EXPECT_EQ(world.OwnPlays(kMazeMove), 1);
     }
@@ -161,7 +161,7 @@ TEST_F(MiniGameMazeTest, OnlyPiecesArePickedAndOnlyAfterTheFirstSecond)
     world.m_app.SetLast(true);
     world.Advance();
     world.Press(150, 150);
-    EXPECT_FALSE(game.m_bDragging);
+    EXPECT_FALSE(game.IsDragging());
     world.Release();
     world.Advance(16);
     // An empty place and a wall start nothing; neither does a press in an earlier step of the frame.
@@ -172,12 +172,12 @@ TEST_F(MiniGameMazeTest, OnlyPiecesArePickedAndOnlyAfterTheFirstSecond)
     for (const auto& press : refused) {
         world.m_app.SetLast(press.bLast);
         world.Press(press.x, press.y);
-        EXPECT_FALSE(game.m_bDragging);
+        EXPECT_FALSE(game.IsDragging());
         world.Release();
     }
     world.m_app.SetLast(true);
     world.Press(150, 150);
-    EXPECT_TRUE(game.m_bDragging);
+    EXPECT_TRUE(game.IsDragging());
     world.Release();
     EXPECT_EQ(world.OwnPlays(kMazeMove), 1);
 }
@@ -193,12 +193,12 @@ TEST_F(MiniGameMazeTest, TheGameIsWonByTheDropThatBringsEveryPictureHome)
         world.Drag({{450, 250}, {405, 250}});
         EXPECT_FALSE(game.IsWon());
         world.Drag({{450, 250}, {352, 250}, {352, 150}});
-        EXPECT_EQ(game.m_board[2], 8);
+        EXPECT_EQ(game.GetBoard()[2], 8);
         EXPECT_TRUE(game.IsWon());
-        EXPECT_EQ(game.m_nGameState, CMiniGameMaze::GAME_SOLVED);
+        EXPECT_EQ(game.GetGameState(), CMiniGameMaze::GAME_SOLVED);
         // No piece moves any more.
         world.Drag({{350, 150}, {350, 250}});
-        EXPECT_EQ(game.m_board[2], 8);
+        EXPECT_EQ(game.GetBoard()[2], 8);
         EXPECT_EQ(world.OwnPlays(kMazeMove), 2);
     }
     {

@@ -81,7 +81,7 @@ std::vector<std::string> MemorySounds()
 std::vector<std::vector<int32_t>> MemorySequencesOf(const CMiniGameMemory& game)
 {
     std::vector<std::vector<int32_t>> notes;
-    for (const auto& pSequence : game.m_sequences)
+    for (const auto& pSequence : game.GetSequences())
         notes.push_back(pSequence->m_notes);
     return notes;
 }
@@ -183,64 +183,64 @@ TEST_F(MemoryGame, ThePlayerRepeatsEachSequenceAndTheLastEndsInTheExplosion)
     // Hovering a cord while the sequence plays lights nothing.
     PointAt(220.0f, 350.0f);
     StepGame();
-    ASSERT_EQ(game.m_nStep, CMiniGameMemory::STEP_PLAYBACK);
+    ASSERT_EQ(game.GetStep(), CMiniGameMemory::STEP_PLAYBACK);
     // The first note sounds once its lamp is fully lit: a play speed of delay and one of rising light.
     StepGame(6);
     EXPECT_EQ(Noted(2), 0);
     StepGame(2);
     EXPECT_EQ(Noted(2), 1);
-    EXPECT_FLOAT_EQ(game.m_lamps[2]->m_fLight, 1.0f);
-    ASSERT_TRUE(StepUntil([&] { return game.m_nStep == CMiniGameMemory::STEP_PLAYER; }));
+    EXPECT_FLOAT_EQ(game.GetLamps()[2]->m_fLight, 1.0f);
+    ASSERT_TRUE(StepUntil([&] { return game.GetStep() == CMiniGameMemory::STEP_PLAYER; }));
     EXPECT_EQ(Noted(0), 1);
-    EXPECT_FLOAT_EQ(game.m_lamps[1]->m_fGlow, 0.0f);
+    EXPECT_FLOAT_EQ(game.GetLamps()[1]->m_fGlow, 0.0f);
     // Now the hovered cord glows.
     StepGame(3);
-    EXPECT_FLOAT_EQ(game.m_lamps[1]->m_fGlow, 1.0f);
+    EXPECT_FLOAT_EQ(game.GetLamps()[1]->m_fGlow, 1.0f);
 
     // A right pull: its note, a green flash and the cord's sub-scene; the same cord cannot be pulled again meanwhile.
     PullCord(2);
     EXPECT_EQ(Noted(2), 2);
-    EXPECT_TRUE(game.m_lamps[2]->m_bGreenFlash);
-    EXPECT_TRUE(game.m_lamps[2]->m_pCordTween);
+    EXPECT_TRUE(game.GetLamps()[2]->m_bGreenFlash);
+    EXPECT_TRUE(game.GetLamps()[2]->m_pCordTween);
     PullCord(2);
     EXPECT_EQ(Noted(2), 2);
-    EXPECT_EQ(game.m_sequences[0]->m_nPosition, 1);
+    EXPECT_EQ(game.GetSequences()[0]->m_nPosition, 1);
 
     // A wrong pull: a red flash, and the same sequence again from its start after a second.
     PullCord(3);
-    EXPECT_TRUE(game.m_lamps[3]->m_bRedFlash);
-    EXPECT_EQ(game.m_nStep, CMiniGameMemory::STEP_PAUSE);
-    EXPECT_EQ(game.m_sequences[0]->m_nPosition, 0);
-    EXPECT_EQ(game.m_sequences[0]->m_nExpected, 2);
+    EXPECT_TRUE(game.GetLamps()[3]->m_bRedFlash);
+    EXPECT_EQ(game.GetStep(), CMiniGameMemory::STEP_PAUSE);
+    EXPECT_EQ(game.GetSequences()[0]->m_nPosition, 0);
+    EXPECT_EQ(game.GetSequences()[0]->m_nExpected, 2);
     StepGame(16);
-    EXPECT_EQ(game.m_nStep, CMiniGameMemory::STEP_PAUSE);
+    EXPECT_EQ(game.GetStep(), CMiniGameMemory::STEP_PAUSE);
     StepGame();
-    EXPECT_EQ(game.m_nStep, CMiniGameMemory::STEP_START);
+    EXPECT_EQ(game.GetStep(), CMiniGameMemory::STEP_START);
     StepGame();
-    EXPECT_EQ(game.m_nStep, CMiniGameMemory::STEP_PLAYBACK);
-    EXPECT_EQ(game.m_nCurrentSequence, 0);
+    EXPECT_EQ(game.GetStep(), CMiniGameMemory::STEP_PLAYBACK);
+    EXPECT_EQ(game.GetCurrentSequence(), 0);
 
     const auto repeat = [&](const std::vector<int>& cords) {
-        ASSERT_TRUE(StepUntil([&] { return game.m_nStep == CMiniGameMemory::STEP_PLAYER; }));
+        ASSERT_TRUE(StepUntil([&] { return game.GetStep() == CMiniGameMemory::STEP_PLAYER; }));
         for (int nCord : cords) {
-            ASSERT_TRUE(StepUntil([&] { return !game.m_lamps[static_cast<size_t>(nCord)]->m_pCordTween; }));
+            ASSERT_TRUE(StepUntil([&] { return !game.GetLamps()[static_cast<size_t>(nCord)]->m_pCordTween; }));
             PullCord(nCord);
         }
     };
     repeat({2, 0});
-    EXPECT_EQ(game.m_nCurrentSequence, 1);
-    EXPECT_EQ(game.m_nStep, CMiniGameMemory::STEP_PAUSE);
+    EXPECT_EQ(game.GetCurrentSequence(), 1);
+    EXPECT_EQ(game.GetStep(), CMiniGameMemory::STEP_PAUSE);
     repeat({2, 0, 3});
-    EXPECT_EQ(game.m_nStep, CMiniGameMemory::STEP_FINAL);
+    EXPECT_EQ(game.GetStep(), CMiniGameMemory::STEP_FINAL);
     EXPECT_EQ(Plays("CMiniGameMemory", kMemoryExplode), 1);
     EXPECT_FALSE(game.IsWon());
     // "boomzzz" plays two seconds, then the game is won.
     StepGame(30);
     EXPECT_FALSE(game.IsWon());
     ASSERT_TRUE(StepUntil([&] { return game.IsWon(); }, 5));
-    EXPECT_EQ(game.m_nStep, CMiniGameMemory::STEP_DONE);
+    EXPECT_EQ(game.GetStep(), CMiniGameMemory::STEP_DONE);
     game.CloseDialogs();
-    EXPECT_TRUE(game.m_lamps.empty());
+    EXPECT_TRUE(game.GetLamps().empty());
     EXPECT_FALSE(game.KeepsMusic());
 }
 

@@ -98,7 +98,7 @@ public:
 
     CMiniGameMirror::CPiece& Piece(const char* pName) const
     {
-        for (const auto& pPiece : OutlineGame().m_pieces)
+        for (const auto& pPiece : OutlineGame().GetPieces())
             if (pPiece->m_pObject->GetObject().GetName().Equals(pName))
                 return *pPiece;
         throw std::runtime_error(pName);
@@ -129,7 +129,7 @@ public:
         auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&piece.m_pObject->GetObject());
         return pSprite->GetSpriteInstance()->m_Item.m_nFrame;
     }
-    int32_t Effects() const { return OutlineGame().m_pEffectFile->GetEmitterCount(); }
+    int32_t Effects() const { return OutlineGame().GetEffectFile()->GetEmitterCount(); }
 
     LogicSDK::CLogicDocument m_logic;
     LogicSDK::CLogicLayer* m_pLayer = nullptr;
@@ -155,7 +155,7 @@ TEST(MiniGameMirrorScatter, TheSeedGivesTheSameScatterOverEveryAnchorOnceInsideT
             CMiniGameMirror& game = world.OpenMirror(scene, 1234);
             std::vector<std::pair<int32_t, int32_t>> positions;
             std::set<std::pair<int32_t, int32_t>> centres;
-            for (const auto& pPiece : game.m_pieces) {
+            for (const auto& pPiece : game.GetPieces()) {
                 positions.emplace_back(pPiece->m_position.x, pPiece->m_position.y);
                 const CPoint centre = CMirrorWorld::Centre(*pPiece);
                 centres.emplace(centre.x, centre.y);
@@ -213,10 +213,10 @@ TEST_F(MiniGameMirror, APressCarriesTheTopPieceInsideThePlayRectangleUntilTheNex
     CMiniGameMirror::CPiece& piece = Piece("piece2");
     const CPoint start = piece.m_position;
     PickUp(piece);
-    ASSERT_TRUE(game.m_bCarrying);
-    EXPECT_EQ(game.m_pCarried, &piece);
+    ASSERT_TRUE(game.IsCarrying());
+    EXPECT_EQ(game.GetCarried(), &piece);
     // The carried piece is drawn last and hit first.
-    EXPECT_EQ(game.m_pieces.back().Get(), &piece);
+    EXPECT_EQ(game.GetPieces().back().Get(), &piece);
     EXPECT_EQ(piece.m_position, start);
 
     // It follows the cursor, its corner kept inside the play rectangle; the release did nothing.
@@ -232,7 +232,7 @@ TEST_F(MiniGameMirror, APressCarriesTheTopPieceInsideThePlayRectangleUntilTheNex
     }
     // A press far from every piece puts it down there.
     ClickInGame(401, 299);
-    EXPECT_FALSE(game.m_bCarrying);
+    EXPECT_FALSE(game.IsCarrying());
     EXPECT_FALSE(piece.m_bAttached);
     MouseInGame(600, 100, false, false);
     StepOutline();
@@ -242,7 +242,7 @@ TEST_F(MiniGameMirror, APressCarriesTheTopPieceInsideThePlayRectangleUntilTheNex
     CMiniGameMirror::CPiece& other = Piece("piece0");
     PutDownAt(other, 200, 200);
     ClickInGame(401, 299);
-    EXPECT_EQ(game.m_pCarried, &piece);
+    EXPECT_EQ(game.GetCarried(), &piece);
 }
 
 TEST(MiniGameMirrorAttach, APieceAttachesCloserThanTwentyFromItsPlace)
@@ -288,7 +288,7 @@ TEST_F(MiniGameMirror, TheStrokeFlashesAndTheLastPieceWins)
     ASSERT_TRUE(first.m_bAttached);
     // An attached piece is never picked up again.
     ClickInGame(static_cast<float>(first.m_target.x + 20), static_cast<float>(first.m_target.y + 20));
-    EXPECT_FALSE(game.m_bCarrying);
+    EXPECT_FALSE(game.IsCarrying());
 
     // 0.5 s in, 0.5 s out.
     std::vector<float> flash;
@@ -330,7 +330,7 @@ TEST_F(MiniGameMirror, ASkipGlidesEveryPieceHomeWithinASecond)
         StepOutline();
     ASSERT_TRUE(game.IsSkipped() && game.IsBusy());
     StepOutline(15);
-    for (const auto& pPiece : game.m_pieces) {
+    for (const auto& pPiece : game.GetPieces()) {
         EXPECT_EQ(pPiece->m_position, pPiece->m_target);
         EXPECT_FALSE(pPiece->m_bAttached || pPiece->m_bHighlighting);
     }

@@ -66,8 +66,8 @@ public:
     std::map<int32_t, std::vector<int>> StonesOfSymbols() const
     {
         std::map<int32_t, std::vector<int>> stones;
-        for (size_t i = 0; i < OutlineGame().m_symbols.size(); ++i)
-            stones[OutlineGame().m_symbols[i]->m_nPairId].push_back(static_cast<int>(i));
+        for (size_t i = 0; i < OutlineGame().GetSymbols().size(); ++i)
+            stones[OutlineGame().GetSymbols()[i]->m_nPairId].push_back(static_cast<int>(i));
         return stones;
     }
     void PressStone(int j) { ClickInGame(100.0f + 100.0f * static_cast<float>(j), 100.0f); }
@@ -86,12 +86,12 @@ TEST(MiniGameRadArrangement, EverySymbolLiesUnderTwoStonesAsTheSeedDecides)
 
         CRadWorld world;
         CMiniGameRad& game = world.OpenRad(nSeed);
-        ASSERT_EQ(game.m_symbols.size(), 4u);
+        ASSERT_EQ(game.GetSymbols().size(), 4u);
         Engine::CRuntimeRandom::Seed(nSeed);
         const std::vector<int32_t> expected = CMiniGameRad::Arrange(4, 2);
         for (size_t j = 0; j < 4; ++j) {
-            const CMiniGameRad::CStone& symbol = *game.m_symbols[j];
-            const CMiniGameRad::CStone& stone = *game.m_stones[j];
+            const CMiniGameRad::CStone& symbol = *game.GetSymbols()[j];
+            const CMiniGameRad::CStone& stone = *game.GetStones()[j];
             EXPECT_EQ(symbol.m_nPairId, expected[j]);
             EXPECT_TRUE(symbol.m_pObject->GetObject().GetName().Equals(
                 ("symbol" + std::to_string(expected[j])).c_str()));
@@ -143,10 +143,10 @@ TEST(MiniGameRadPicks, PressSequences)
                 world.PressStone(role.at(step));
         }
         world.StepOutline(2);
-        EXPECT_EQ(game.m_nPairsFound, c.nPairs);
+        EXPECT_EQ(game.GetPairsFound(), c.nPairs);
         for (const auto& [name, j] : role) {
             const bool bShown = std::find(c.shown.begin(), c.shown.end(), name) != c.shown.end();
-            EXPECT_EQ(game.m_symbols[static_cast<size_t>(j)]->m_fShown > 0.0f, bShown) << name;
+            EXPECT_EQ(game.GetSymbols()[static_cast<size_t>(j)]->m_fShown > 0.0f, bShown) << name;
         }
         EXPECT_EQ(world.Plays("CMiniGameRad", kRadPairSound), c.nPairSounds);
     }
@@ -160,7 +160,7 @@ TEST(MiniGameRadPicks, AFoundPairsStonesFadeAndStayDark)
     const std::map<int32_t, std::vector<int>> stones = world.StonesOfSymbols();
     const int a1 = stones.at(0)[0];
     const int a2 = stones.at(0)[1];
-    const CMiniGameRad::CStone& stone = *game.m_stones[static_cast<size_t>(a1)];
+    const CMiniGameRad::CStone& stone = *game.GetStones()[static_cast<size_t>(a1)];
 
     // Under the pointer a stone lights up.
     world.MouseInGame(100.0f + 100.0f * static_cast<float>(a1), 100.0f, false, false);
@@ -170,17 +170,17 @@ TEST(MiniGameRadPicks, AFoundPairsStonesFadeAndStayDark)
     world.PressStone(a1);
     world.PressStone(a2);
     world.StepOutline();
-    EXPECT_EQ(game.m_nPairsFound, 1u);
+    EXPECT_EQ(game.GetPairsFound(), 1u);
     // The stones wait 0.15 s, then fade over 0.5 s; the pointer lights them no more.
     world.MouseInGame(100.0f + 100.0f * static_cast<float>(a1), 100.0f, false, false);
     world.StepOutline(2);
     EXPECT_FLOAT_EQ(stone.m_fShown, 1.0f);
     world.StepOutline(11);
     EXPECT_FLOAT_EQ(stone.m_fShown, 0.0f);
-    EXPECT_FLOAT_EQ(game.m_stones[static_cast<size_t>(a2)]->m_fShown, 0.0f);
+    EXPECT_FLOAT_EQ(game.GetStones()[static_cast<size_t>(a2)]->m_fShown, 0.0f);
     EXPECT_FLOAT_EQ(stone.m_fHighlight, 0.0f);
-    EXPECT_FALSE(game.m_symbols[static_cast<size_t>(a1)]->m_bOpen);
-    EXPECT_FALSE(game.m_pLatticeTween);
+    EXPECT_FALSE(game.GetSymbols()[static_cast<size_t>(a1)]->m_bOpen);
+    EXPECT_FALSE(game.GetLatticeTween());
 }
 
 TEST(MiniGameRadPicks, TheLastPairPlaysTheLatticeAndThenCompletes)
@@ -194,8 +194,8 @@ TEST(MiniGameRadPicks, TheLastPairPlaysTheLatticeAndThenCompletes)
         world.PressStone(pair[1]);
     }
     world.StepOutline();
-    ASSERT_EQ(game.m_nPairsFound, 2u);
-    ASSERT_TRUE(game.m_pLatticeTween);
+    ASSERT_EQ(game.GetPairsFound(), 2u);
+    ASSERT_TRUE(game.GetLatticeTween());
     EXPECT_EQ(world.Plays("CMiniGameRad", kRadEndSound), 1);
     EXPECT_FALSE(game.IsWon());
     // The sub-scene runs 0.5 s; the game completes when it has ended.
@@ -203,7 +203,7 @@ TEST(MiniGameRadPicks, TheLastPairPlaysTheLatticeAndThenCompletes)
     EXPECT_FALSE(game.IsWon());
     world.StepOutline(3);
     EXPECT_TRUE(game.IsWon());
-    EXPECT_FALSE(game.m_pLatticeTween);
+    EXPECT_FALSE(game.GetLatticeTween());
     EXPECT_EQ(world.Plays("CMiniGameRad", kRadEndSound), 1);
 }
 

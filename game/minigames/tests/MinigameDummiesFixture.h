@@ -91,7 +91,7 @@ public:
     CPart& Part(const char* pName) const
     {
         for (const Engine::CRefPtr<CPart>& pPart : Wigs().GetParts())
-            if (pPart->m_pIcon->GetObject().GetName().Equals(pName))
+            if (pPart->GetIcon()->GetObject().GetName().Equals(pName))
                 return *pPart;
         throw std::string("no part ") + pName;
     }
@@ -109,9 +109,9 @@ public:
     // The index of the part's slot, -1 without one.
     int SlotIndex(const char* pName) const
     {
-        const auto& slots = Strip().m_slots;
+        const auto& slots = Strip().GetSlots();
         for (size_t i = 0; i < slots.size(); ++i)
-            if (slots[i]->m_pPart.Get() == &Part(pName))
+            if (slots[i]->GetPart().Get() == &Part(pName))
                 return static_cast<int>(i);
         return -1;
     }
@@ -119,11 +119,11 @@ public:
     // Picks the part up from its slot (which must be in view) and drops it at the point.
     void Carry(const char* pName, const Engine::Geometry::CVector2& to)
     {
-        ClickAt(Slot(pName).m_position);
+        ClickAt(Slot(pName).GetPosition());
         ClickAt(to);
     }
     // Carries the part onto its own dummy, where its scene object lies.
-    void PlaceOwn(const char* pName) { Carry(pName, Centre(Part(pName).m_sceneRect)); }
+    void PlaceOwn(const char* pName) { Carry(pName, Centre(Part(pName).GetSceneRect())); }
     int WigSounds(const char* pId) { return Plays("CMinigameDummies", pId); }
 
     Engine::CRefPtr<CMinigameDummies> m_pWigs;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using Engine::Geometry::CVector2;
@@ -16,7 +19,7 @@ class MinigameDummies : public CMinigameDummiesFixture {};
 
 bool WigsHidden(const CMinigameDummies::CPart& part)
 {
-    return part.m_pSceneObject->GetObject().HasFlag(CPlaceObject::FLAG_HIDDEN);
+    return part.GetSceneObject()->GetObject().HasFlag(CPlaceObject::FLAG_HIDDEN);
 }
 
 // The board as the content gives it: the parts in icon order with their types and dummies, six slots laid out one
@@ -29,61 +32,75 @@ TEST_F(MinigameDummies, LoadsTheBoardStripAndHelp)
     ASSERT_EQ(game.GetParts().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const CPart& part = *game.GetParts()[i];
-        EXPECT_TRUE(part.m_pIcon->GetObject().GetName().Equals(expected[i].name.c_str()));
-        EXPECT_EQ(part.m_nPartType, expected[i].type);
+        EXPECT_TRUE(part.GetIcon()->GetObject().GetName().Equals(expected[i].name.c_str()));
+        EXPECT_EQ(part.GetPartType(), expected[i].type);
         EXPECT_STREQ(part.GetQuestObject().CStr(), expected[i].dummy.c_str());
-        EXPECT_TRUE(part.m_bInStrip && !part.m_bOnDummy && !part.m_bLocked && WigsHidden(part));
-        EXPECT_EQ(part.m_outline.GetPointCount() > 0, true);
+        EXPECT_TRUE(part.IsInStrip() && !part.IsOnDummy() && !part.IsLocked() && WigsHidden(part));
+        EXPECT_EQ(part.GetOutline().GetPointCount() > 0, true);
         // Slot i: left 200 + i x 100 + 50, centred in the strip's height.
-        EXPECT_FLOAT_EQ(Strip().m_slots[i]->m_position.x, 250.0f + 100.0f * static_cast<float>(i));
-        EXPECT_FLOAT_EQ(Strip().m_slots[i]->m_position.y, 540.0f);
-        EXPECT_FLOAT_EQ(part.m_position.x, Strip().m_slots[i]->m_position.x);
+        EXPECT_FLOAT_EQ(Strip().GetSlots()[i]->GetPosition().x, 250.0f + 100.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(Strip().GetSlots()[i]->GetPosition().y, 540.0f);
+        EXPECT_FLOAT_EQ(part.GetPosition().x, Strip().GetSlots()[i]->GetPosition().x);
     }
     ASSERT_EQ(game.GetDummies().size(), 3u);
     EXPECT_STREQ(game.GetDummies()[2]->GetName().CStr(), "dummy3");
     EXPECT_TRUE(game.HasClip());
     EXPECT_FLOAT_EQ(game.GetClipRect().right, 904.0f);
-    EXPECT_TRUE(Strip().m_pLeftArrow && Strip().m_pRightArrow);
+    EXPECT_TRUE(Strip().GetLeftArrow() && Strip().GetRightArrow());
     ASSERT_TRUE(game.GetHelpButton() && game.GetHelpPanel());
     EXPECT_STREQ(game.GetHelpButton()->GetObject()->GetObject().GetName().CStr(), "button_help");
-    ASSERT_EQ(game.GetHelpPanel()->m_buttons.size(), 1u);
-    EXPECT_STREQ(game.GetHelpPanel()->m_buttons[0]->GetObject()->GetObject().GetName().CStr(), "button_close");
+    ASSERT_EQ(game.GetHelpPanel()->GetButtons().size(), 1u);
+    EXPECT_STREQ(game.GetHelpPanel()->GetButtons()[0]->GetObject()->GetObject().GetName().CStr(), "button_close");
 }
 
 // A dummy refuses a second part of a type it holds and a type-8 part until a type-2 part (correct or wrong) sits
-// there; anything else is accepted. Untyped parts match no type.
-TEST_F(MinigameDummies, CanPlaceTable)
+// there; anything else is accepted. A part taken off again no longer counts. Untyped parts match no type.
+TEST(MinigameDummiesRules, CanPlaceTable)
 {
-    Content::SMinigameDummiesData data;
-    data.untyped = {"wig1_under", "wig2_under"};
-    StartWigs(data);
     struct SCase {
-        const char* seated;  // a part sitting on "dummy1", or none
-        bool bOnDummy;
+        // Carried onto the dummy in this order from the strip.
+        std::vector<const char*> seated;
+        // The last of them is clicked off the dummy again.
+        bool bTakenOff;
+        const char* dummy;
         const char* candidate;
         bool bExpected;
     };
     const SCase cases[] = {
-        {nullptr, false, "wig1_base", true},       {nullptr, false, "wig1_top", false},
-        {"wig1_base", true, "wig2_base", false},   {"wig1_base", true, "wig1_top", true},
-        {"wig2_base", true, "wig1_top", true},     {"wig1_base", false, "wig2_base", true},
-        {"wig1_base", true, "wig2_under", true},   {"wig1_under", true, "wig2_under", true},
-        {"wig1_under", true, "wig1_top", false},   {"wig1_top", true, "wig2_top", false},
+        {{}, false, "dummy1", "wig1_base", true},
+        {{}, false, "dummy1", "wig1_top", false},
+        {{"wig1_base"}, false, "dummy1", "wig2_base", false},
+        {{"wig1_base"}, false, "dummy1", "wig1_top", true},
+        {{"wig2_base"}, false, "dummy1", "wig1_top", true},
+        {{"wig1_base"}, true, "dummy2", "wig2_base", true},
+        {{"wig1_base"}, false, "dummy1", "wig2_under", true},
+        {{"wig1_under"}, false, "dummy1", "wig2_under", true},
+        {{"wig1_under"}, false, "dummy1", "wig1_top", false},
+        {{"wig1_base", "wig1_top"}, false, "dummy1", "wig2_top", false},
     };
-    CDummy& dummy = Dummy("dummy1");
     for (const SCase& c : cases) {
-        for (const auto& pPart : Wigs().GetParts()) {
-            pPart->SetDummy(nullptr);
-            pPart->m_bOnDummy = false;
+        CMinigameDummiesHarness h;
+        Content::SMinigameDummiesData data;
+        data.untyped = {"wig1_under", "wig2_under"};
+        h.StartWigs(data);
+        const CVector2 on = std::string(c.dummy) == "dummy1" ? CVector2{160.0f, 200.0f} : CVector2{450.0f, 200.0f};
+        CMinigameDummies::CDummy& dummy = h.Dummy(c.dummy);
+        for (const char* pSeated : c.seated) {
+            h.Carry(pSeated, on);
+            h.SettleWigs();
+            ASSERT_EQ(h.Part(pSeated).GetDummy().Get(), &dummy) << pSeated;
+            ASSERT_TRUE(h.Part(pSeated).IsOnDummy()) << pSeated;
         }
-        if (c.seated != nullptr) {
-            Part(c.seated).SetDummy(Engine::CRefPtr<CDummy>(&dummy));
-            Part(c.seated).m_bOnDummy = c.bOnDummy;
+        if (c.bTakenOff) {
+            CMinigameDummies::CPart& last = h.Part(c.seated.back());
+            h.ClickAt(last.GetPosition());
+            h.SettleWigs();
+            ASSERT_FALSE(last.IsOnDummy());
         }
-        EXPECT_EQ(Wigs().CanPlace(dummy, Part(c.candidate)), c.bExpected)
-            << (c.seated ? c.seated : "-") << " / " << c.candidate;
+        EXPECT_EQ(h.Wigs().CanPlace(dummy, h.Part(c.candidate)), c.bExpected)
+            << (c.seated.empty() ? "-" : c.seated.back()) << (c.bTakenOff ? " (off)" : "") << " / " << c.candidate;
+        EXPECT_EQ(h.Part("wig1_under").GetPartType(), CMinigameDummies::kNoType);
     }
-    EXPECT_EQ(Part("wig1_under").m_nPartType, CMinigameDummies::kNoType);
 }
 
 // Dropped on its own dummy a part shows its scene object, locks, flashes up in 0.25 s and down in 0.25 s and
@@ -93,30 +110,30 @@ TEST_F(MinigameDummies, ACorrectPlacementLocksAndFlashes)
     StartWigs();
     CPart& part = Part("wig1_base");
     PlaceOwn("wig1_base");
-    EXPECT_TRUE(part.m_bOnDummy && part.m_bLocked && !part.m_bInStrip);
+    EXPECT_TRUE(part.IsOnDummy() && part.IsLocked() && !part.IsInStrip());
     EXPECT_FALSE(WigsHidden(part));
-    EXPECT_EQ(part.m_pDummy.Get(), &Dummy("dummy1"));
+    EXPECT_EQ(part.GetDummy().Get(), &Dummy("dummy1"));
     EXPECT_FALSE(Wigs().GetDraggedPart());
     EXPECT_EQ(SlotIndex("wig1_base"), -1);
-    EXPECT_FLOAT_EQ(part.m_position.x, Centre(part.m_sceneRect).x);
-    EXPECT_FLOAT_EQ(part.m_position.y, Centre(part.m_sceneRect).y);
+    EXPECT_FLOAT_EQ(part.GetPosition().x, Centre(part.GetSceneRect()).x);
+    EXPECT_FLOAT_EQ(part.GetPosition().y, Centre(part.GetSceneRect()).y);
     EXPECT_EQ(WigSounds(CMinigameDummies::kCorrectSound), 1);
     EXPECT_EQ(WigSounds(CMinigameDummies::kWrongSound), 0);
 
     // The flash started in the drop step; four more steps of 1/16 s reach 0.25 s.
-    EXPECT_TRUE(part.m_bFlashing);
+    EXPECT_TRUE(part.IsFlashing());
     StepWigs(4);
-    EXPECT_FLOAT_EQ(part.m_fFlash, 1.0f);
+    EXPECT_FLOAT_EQ(part.GetFlash(), 1.0f);
     StepWigs(1);
-    EXPECT_TRUE(part.m_bFlashing);
+    EXPECT_TRUE(part.IsFlashing());
     StepWigs(2);
-    EXPECT_FLOAT_EQ(part.m_fFlash, 0.5f);
+    EXPECT_FLOAT_EQ(part.GetFlash(), 0.5f);
     StepWigs(3);
-    EXPECT_FALSE(part.m_bFlashing);
-    EXPECT_FLOAT_EQ(part.m_fFlash, 0.0f);
+    EXPECT_FALSE(part.IsFlashing());
+    EXPECT_FLOAT_EQ(part.GetFlash(), 0.0f);
 
-    ClickAt(part.m_position);
-    EXPECT_TRUE(part.m_bLocked && part.m_bOnDummy);
+    ClickAt(part.GetPosition());
+    EXPECT_TRUE(part.IsLocked() && part.IsOnDummy());
     EXPECT_EQ(WigSounds(CMinigameDummies::kWrongSound), 0);
 }
 
@@ -126,31 +143,31 @@ TEST_F(MinigameDummies, AWrongPlacementSitsAsOnItsOwnAndComesOff)
 {
     StartWigs();
     CPart& part = Part("wig1_base");
-    const CVector2 own = Centre(Dummy("dummy1").m_rect);
-    const CVector2 target = Centre(Dummy("dummy2").m_rect);
-    const CVector2 scene = Centre(part.m_sceneRect);
+    const CVector2 own = Centre(Dummy("dummy1").GetRect());
+    const CVector2 target = Centre(Dummy("dummy2").GetRect());
+    const CVector2 scene = Centre(part.GetSceneRect());
     Carry("wig1_base", {450.0f, 200.0f});
-    EXPECT_TRUE(part.m_bOnDummy && !part.m_bLocked && !part.m_bInStrip);
+    EXPECT_TRUE(part.IsOnDummy() && !part.IsLocked() && !part.IsInStrip());
     EXPECT_TRUE(WigsHidden(part));
-    EXPECT_EQ(part.m_pDummy.Get(), &Dummy("dummy2"));
-    EXPECT_FLOAT_EQ(part.m_position.x, target.x - (own.x - scene.x));
-    EXPECT_FLOAT_EQ(part.m_position.y, target.y - (own.y - scene.y));
+    EXPECT_EQ(part.GetDummy().Get(), &Dummy("dummy2"));
+    EXPECT_FLOAT_EQ(part.GetPosition().x, target.x - (own.x - scene.x));
+    EXPECT_FLOAT_EQ(part.GetPosition().y, target.y - (own.y - scene.y));
     EXPECT_EQ(WigSounds(CMinigameDummies::kWrongSound), 1);
     EXPECT_EQ(WigSounds(CMinigameDummies::kCorrectSound), 0);
-    EXPECT_TRUE(part.HitTest(part.m_position.x, part.m_position.y));
-    EXPECT_FALSE(part.HitTest(part.m_position.x + 60.0f, part.m_position.y));
+    EXPECT_TRUE(part.HitTest(part.GetPosition().x, part.GetPosition().y));
+    EXPECT_FALSE(part.HitTest(part.GetPosition().x + 60.0f, part.GetPosition().y));
 
-    ClickAt(part.m_position);
-    EXPECT_FALSE(part.m_bOnDummy);
-    EXPECT_TRUE(part.m_bInStrip);
-    EXPECT_FALSE(part.m_pDummy);
+    ClickAt(part.GetPosition());
+    EXPECT_FALSE(part.IsOnDummy());
+    EXPECT_TRUE(part.IsInStrip());
+    EXPECT_FALSE(part.GetDummy());
     EXPECT_EQ(WigSounds(CMinigameDummies::kWrongSound), 2);
     // Five slots left: it lands in the first slot in view.
     EXPECT_EQ(SlotIndex("wig1_base"), 0);
     EXPECT_TRUE(Slot("wig1_base").IsFlying());
     SettleWigs();
-    EXPECT_FLOAT_EQ(part.m_position.x, 250.0f);
-    EXPECT_FLOAT_EQ(part.m_position.y, 540.0f);
+    EXPECT_FLOAT_EQ(part.GetPosition().x, 250.0f);
+    EXPECT_FLOAT_EQ(part.GetPosition().y, 540.0f);
 }
 
 // Refused drops (a second part of a type, a type-8 part before a type-2 one) and drops beside the dummies fly the
@@ -167,13 +184,13 @@ TEST_F(MinigameDummies, RefusedDropsFlyBackSilently)
     const SCase cases[] = {{"wig2_base", {160.0f, 200.0f}}, {"wig1_top", {450.0f, 100.0f}}, {"wig2_under", {880.0f, 300.0f}}};
     for (const SCase& c : cases) {
         CPart& part = Part(c.part);
-        const CVector2 slot = Slot(c.part).m_position;
+        const CVector2 slot = Slot(c.part).GetPosition();
         Carry(c.part, c.to);
-        EXPECT_FALSE(part.m_bOnDummy) << c.part;
+        EXPECT_FALSE(part.IsOnDummy()) << c.part;
         EXPECT_FALSE(Wigs().GetDraggedPart());
         EXPECT_TRUE(Slot(c.part).IsFlying()) << c.part;
         SettleWigs();
-        EXPECT_FLOAT_EQ(part.m_position.x, slot.x) << c.part;
+        EXPECT_FLOAT_EQ(part.GetPosition().x, slot.x) << c.part;
     }
     EXPECT_EQ(WigSounds(CMinigameDummies::kWrongSound), 0);
     EXPECT_EQ(WigSounds(CMinigameDummies::kCorrectSound), 1);
@@ -186,12 +203,12 @@ TEST_F(MinigameDummies, OverlappingDummiesTryTheFirstThatTakesThePart)
     StartWigs();
     const CVector2 overlap{550.0f, 300.0f};
     Carry("wig1_base", overlap);
-    EXPECT_EQ(Part("wig1_base").m_pDummy.Get(), &Dummy("dummy2"));
+    EXPECT_EQ(Part("wig1_base").GetDummy().Get(), &Dummy("dummy2"));
     SettleWigs();
     // "dummy2" now holds a type-2 part: the next type-2 part goes to "dummy3".
     Carry("wig2_base", overlap);
-    EXPECT_EQ(Part("wig2_base").m_pDummy.Get(), &Dummy("dummy3"));
-    EXPECT_FALSE(Part("wig2_base").m_bLocked);
+    EXPECT_EQ(Part("wig2_base").GetDummy().Get(), &Dummy("dummy3"));
+    EXPECT_FALSE(Part("wig2_base").IsLocked());
     EXPECT_EQ(WigSounds(CMinigameDummies::kWrongSound), 2);
 }
 
@@ -202,7 +219,7 @@ TEST_F(MinigameDummies, PlacedPartsReorderTheBoard)
     const auto order = [&] {
         std::string names;
         for (const auto& pPart : Wigs().GetParts())
-            names += std::string(pPart->m_pIcon->GetObject().GetName().CStr()) + " ";
+            names += std::string(pPart->GetIcon()->GetObject().GetName().CStr()) + " ";
         return names;
     };
     PlaceOwn("wig1_under");
@@ -233,26 +250,26 @@ TEST_F(MinigameDummies, TheHelpPanelBlocksTheBoardUntilClosed)
     };
     EXPECT_EQ(cursorAt(875.0f, 45.0f), 12);
     ClickAt(875.0f, 45.0f);
-    EXPECT_TRUE(panel.m_bShown);
-    ASSERT_TRUE(panel.m_pAlphaTween);
-    EXPECT_DOUBLE_EQ(panel.m_pAlphaTween->m_dDuration, 0.2);
+    EXPECT_TRUE(panel.IsShown());
+    ASSERT_TRUE(panel.GetAlphaTween());
+    EXPECT_DOUBLE_EQ(panel.GetAlphaTween()->m_dDuration, 0.2);
     StepWigs(4);
-    EXPECT_FLOAT_EQ(panel.m_fAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(panel.GetAlpha(), 1.0f);
 
     EXPECT_EQ(cursorAt(565.0f, 175.0f), 12);
     EXPECT_EQ(cursorAt(875.0f, 45.0f), 1);
     EXPECT_EQ(cursorAt(725.0f, 175.0f), 1);
-    ClickAt(Slot("wig1_base").m_position);
+    ClickAt(Slot("wig1_base").GetPosition());
     EXPECT_FALSE(Wigs().GetDraggedPart());
     ClickAt(635.0f, 540.0f);
-    EXPECT_FLOAT_EQ(Strip().m_fScrollTarget, 0.0f);
+    EXPECT_FLOAT_EQ(Strip().GetScrollTarget(), 0.0f);
     EXPECT_EQ(WigSounds(CMinigameDummies::kScrollSound), 0);
 
     ClickAt(565.0f, 175.0f);
-    EXPECT_FALSE(panel.m_bShown);
+    EXPECT_FALSE(panel.IsShown());
     StepWigs(4);
-    EXPECT_FLOAT_EQ(panel.m_fAlpha, 0.0f);
-    ClickAt(Slot("wig1_base").m_position);
+    EXPECT_FLOAT_EQ(panel.GetAlpha(), 0.0f);
+    ClickAt(Slot("wig1_base").GetPosition());
     EXPECT_TRUE(Wigs().GetDraggedPart());
 }
 
@@ -269,11 +286,11 @@ TEST_F(MinigameDummies, TheLastCorrectPlacementPlaysTheFinalActionThenCompletes)
     }
     EXPECT_FALSE(Wigs().GetFinalTween());
     // The last part is alone in the strip, in slot 0.
-    ClickAt(Slot("wig2_top").m_position);
-    const CVector2 own = Centre(Part("wig2_top").m_sceneRect);
+    ClickAt(Slot("wig2_top").GetPosition());
+    const CVector2 own = Centre(Part("wig2_top").GetSceneRect());
     PressAt(own.x, own.y);
     // Every scene object is shown at the win, whatever showed it before.
-    Part("wig1_base").m_pSceneObject->GetObject().SetFlag(CPlaceObject::FLAG_HIDDEN, true);
+    Part("wig1_base").GetSceneObject()->GetObject().SetFlag(CPlaceObject::FLAG_HIDDEN, true);
     ReleaseAt(own.x, own.y);
     ASSERT_TRUE(Wigs().GetFinalTween());
     const double fLength = SubSceneDuration(*Wigs().GetPlace()->GetScene(), "final_action");
@@ -286,7 +303,7 @@ TEST_F(MinigameDummies, TheLastCorrectPlacementPlaysTheFinalActionThenCompletes)
     const int nSteps = static_cast<int>(fLength / kStep) + 1;
     ASSERT_GT(nSteps, 4);
     ClickAt(875.0f, 45.0f);
-    EXPECT_FALSE(Wigs().GetHelpPanel()->m_bShown);
+    EXPECT_FALSE(Wigs().GetHelpPanel()->IsShown());
     StepWigs(nSteps - 3);
     EXPECT_FALSE(Wigs().IsWon());
     StepWigs(1);
@@ -321,9 +338,11 @@ TEST(MinigameDummiesContent, OptionalContentIsLeftOutSafely)
         Content::SMinigameDummiesData data;
         data.finalActionLength = -1.0;
         h.StartWigs(data);
-        for (const auto& pPart : h.Wigs().GetParts())
-            pPart->m_bLocked = true;
-        h.Wigs().CheckWin();
+        for (const char* pName : {"wig1_base", "wig1_under", "wig1_top", "wig2_base", "wig2_under", "wig2_top"}) {
+            EXPECT_FALSE(h.Wigs().IsWon()) << pName;
+            h.PlaceOwn(pName);
+            h.SettleWigs();
+        }
         EXPECT_TRUE(h.Wigs().IsWon());
         EXPECT_FALSE(h.Wigs().GetFinalTween());
     }
@@ -335,10 +354,10 @@ TEST(MinigameDummiesContent, OptionalContentIsLeftOutSafely)
             data.omit = {"dlg", "button_close", "button_early"};
         h.StartWigs(data);
         h.ClickAt(875.0f, 45.0f);
-        h.ClickAt(h.Slot("wig1_base").m_position);
+        h.ClickAt(h.Slot("wig1_base").GetPosition());
         EXPECT_TRUE(h.Wigs().GetDraggedPart()) << pLeftOut;
         if (h.Wigs().GetHelpPanel()) {
-            EXPECT_FALSE(h.Wigs().GetHelpPanel()->m_bShown) << pLeftOut;
+            EXPECT_FALSE(h.Wigs().GetHelpPanel()->IsShown()) << pLeftOut;
         }
         h.Wigs().Render();
     }

@@ -88,25 +88,25 @@ TEST(SampleMiniGamesGrid, TheGridGamesLoadAndPlayOnTheSampleFiles)
         {
             Engine::CRefPtr<CMiniGameFifteen> pFifteen(new CMiniGameFifteen(&app));
             CGridSampleRun run(app, *pFifteen, "CMiniGameFifteen", "place/chapter6/minigame_fifteen.place");
-            EXPECT_EQ(pFifteen->m_cells.size(), 16u);
-            EXPECT_EQ(pFifteen->m_nPictureCount, 4);
+            EXPECT_EQ(pFifteen->GetCells().size(), 16u);
+            EXPECT_EQ(pFifteen->GetPictureCount(), 4);
             EXPECT_FLOAT_EQ(pFifteen->CellWidth(), 100.0f);
             // A tile beside the gap dragged onto it takes the gap's place.
             const auto gapAt = [&] {
-                for (size_t p = 0; p < pFifteen->m_board.size(); ++p)
-                    if (pFifteen->m_cells[static_cast<size_t>(pFifteen->m_board[p])]->m_bGap)
+                for (size_t p = 0; p < pFifteen->GetBoard().size(); ++p)
+                    if (pFifteen->GetCells()[static_cast<size_t>(pFifteen->GetBoard()[p])]->m_bGap)
                         return static_cast<int32_t>(p);
                 return -1;
             };
             const int32_t nGap = gapAt();
             const int32_t nFrom = nGap % 4 > 0 ? nGap - 1 : nGap + 1;
-            const int32_t nTile = pFifteen->m_board[static_cast<size_t>(nFrom)];
+            const int32_t nTile = pFifteen->GetBoard()[static_cast<size_t>(nFrom)];
             const auto centre = [](int32_t p) {
                 return std::make_pair(312.0f + 100.0f * static_cast<float>(p % 4), 150.0f + 100.0f * static_cast<float>(p / 4));
             };
             run.Drag({centre(nFrom), centre(nGap)});
-            EXPECT_FALSE(pFifteen->m_bDragging);
-            EXPECT_EQ(pFifteen->m_board[static_cast<size_t>(nGap)], nTile);
+            EXPECT_FALSE(pFifteen->IsDragging());
+            EXPECT_EQ(pFifteen->GetBoard()[static_cast<size_t>(nGap)], nTile);
             EXPECT_EQ(gapAt(), nFrom);
             pFifteen->Render();
             pFifteen->CloseDialogs();
@@ -114,10 +114,10 @@ TEST(SampleMiniGamesGrid, TheGridGamesLoadAndPlayOnTheSampleFiles)
         {
             Engine::CRefPtr<CMiniGameMaze> pMaze(new CMiniGameMaze(&app));
             CGridSampleRun run(app, *pMaze, "CMiniGameMaze", "place/chapter1/minigame_maze.place");
-            EXPECT_TRUE(pMaze->m_cells[3]->m_bWall && pMaze->m_cells[1]->m_bEmpty);
+            EXPECT_TRUE(pMaze->GetCells()[3]->m_bWall && pMaze->GetCells()[1]->m_bEmpty);
             EXPECT_FALSE(pMaze->IsWon());
             run.Drag({{562, 250}, {464, 250}, {464, 150}});
-            EXPECT_EQ(pMaze->m_board[2], 8);
+            EXPECT_EQ(pMaze->GetBoard()[2], 8);
             EXPECT_TRUE(pMaze->IsWon());
             pMaze->Render();
             pMaze->CloseDialogs();

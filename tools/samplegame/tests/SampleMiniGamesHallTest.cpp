@@ -123,9 +123,9 @@ void WinBugs(CSamplePlayer& player)
 void WinBump(CSamplePlayer& player)
 {
     CMiniGameBump& game = player.GameAs<CMiniGameBump>();
-    for (size_t nPile = 0; nPile < game.m_piles.size(); ++nPile)
-        while (!game.m_piles[nPile]->m_pieces.empty()) {
-            const Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = game.m_piles[nPile]->m_pieces.back();
+    for (size_t nPile = 0; nPile < game.GetPiles().size(); ++nPile)
+        while (!game.GetPiles()[nPile]->m_pieces.empty()) {
+            const Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = game.GetPiles()[nPile]->m_pieces.back();
             const float x = 462.0f + 150.0f * static_cast<float>(pPiece->m_nOwnCell % 2) + 75.0f;
             const float y = 150.0f + 150.0f * static_cast<float>(pPiece->m_nOwnCell / 2) + 75.0f;
             player.PressInGame(pPiece->m_position.x, pPiece->m_position.y);
@@ -156,8 +156,8 @@ void WinFifteen(CSamplePlayer& player)
         return n;
     };
     std::array<int32_t, 5> start{};
-    for (size_t p = 0; p < game.m_board.size(); ++p) {
-        const CMiniGameFifteen::CCell& cell = *game.m_cells[static_cast<size_t>(game.m_board[p])];
+    for (size_t p = 0; p < game.GetBoard().size(); ++p) {
+        const CMiniGameFifteen::CCell& cell = *game.GetCells()[static_cast<size_t>(game.GetBoard()[p])];
         if (cell.m_bGap)
             start[4] = static_cast<int32_t>(p);
         else if (cell.m_nOwnPosition >= 0 && cell.m_nOwnPosition < 4)
@@ -199,12 +199,12 @@ void WinFifteen(CSamplePlayer& player)
     };
     for (const int32_t tile : moves) {
         int32_t gap = -1;
-        for (size_t p = 0; p < game.m_board.size(); ++p)
-            if (game.m_cells[static_cast<size_t>(game.m_board[p])]->m_bGap)
+        for (size_t p = 0; p < game.GetBoard().size(); ++p)
+            if (game.GetCells()[static_cast<size_t>(game.GetBoard()[p])]->m_bGap)
                 gap = static_cast<int32_t>(p);
         player.DragInGame({centre(tile), centre(tile), centre(gap)});
         player.Wait(0.1);
-        ASSERT_TRUE(game.m_cells[static_cast<size_t>(game.m_board[static_cast<size_t>(tile)])]->m_bGap);
+        ASSERT_TRUE(game.GetCells()[static_cast<size_t>(game.GetBoard()[static_cast<size_t>(tile)])]->m_bGap);
     }
 }
 
@@ -213,13 +213,13 @@ void WinWigs(CSamplePlayer& player)
 {
     CMinigameDummies& game = player.GameAs<CMinigameDummies>();
     for (size_t i = 0; i < game.GetParts().size(); ++i) {
-        player.FramesUntil([&] { return !game.GetStrip()->m_slots.empty(); });
-        const Engine::CRefPtr<CMinigameDummies::CPart> pPart = game.GetStrip()->m_slots.front()->m_pPart;
-        player.ClickInGame(game.GetStrip()->m_slots.front()->m_position);
+        player.FramesUntil([&] { return !game.GetStrip()->GetSlots().empty(); });
+        const Engine::CRefPtr<CMinigameDummies::CPart> pPart = game.GetStrip()->GetSlots().front()->GetPart();
+        player.ClickInGame(game.GetStrip()->GetSlots().front()->GetPosition());
         ASSERT_EQ(game.GetDraggedPart(), pPart);
-        const Engine::Geometry::CRect& r = pPart->m_sceneRect;
+        const Engine::Geometry::CRect& r = pPart->GetSceneRect();
         player.ClickInGame({(r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f});
-        ASSERT_TRUE(pPart->m_bLocked);
+        ASSERT_TRUE(pPart->IsLocked());
         player.Wait(1.5);
     }
 }
@@ -239,9 +239,9 @@ void WinStones(CSamplePlayer& player)
 {
     CMiniGameRad& game = player.GameAs<CMiniGameRad>();
     for (int32_t nSymbol = 0; nSymbol < 3; ++nSymbol)
-        for (size_t j = 0; j < game.m_stones.size(); ++j)
-            if (game.m_symbols[j]->m_nPairId == nSymbol) {
-                player.ClickInGame(game.m_stones[j]->m_position);
+        for (size_t j = 0; j < game.GetStones().size(); ++j)
+            if (game.GetSymbols()[j]->m_nPairId == nSymbol) {
+                player.ClickInGame(game.GetStones()[j]->m_position);
                 player.Wait(0.3);
             }
 }
@@ -264,7 +264,7 @@ void WinLantern(CSamplePlayer& player)
 void WinMirror(CSamplePlayer& player)
 {
     CMiniGameMirror& game = player.GameAs<CMiniGameMirror>();
-    const std::vector<Engine::CRefPtr<CMiniGameMirror::CPiece>> pieces = game.m_pieces;
+    const std::vector<Engine::CRefPtr<CMiniGameMirror::CPiece>> pieces = game.GetPieces();
     for (const auto& pPiece : pieces) {
         const auto dx = static_cast<float>(pPiece->m_nWidth / 2);
         const auto dy = static_cast<float>(pPiece->m_nHeight / 2);
@@ -329,10 +329,10 @@ void WinGears(CSamplePlayer& player)
 void WinLamps(CSamplePlayer& player)
 {
     CMiniGameMemory& game = player.GameAs<CMiniGameMemory>();
-    for (size_t s = 0; s < game.m_sequences.size(); ++s) {
-        ASSERT_TRUE(player.FramesUntil([&] { return game.m_nStep == CMiniGameMemory::STEP_PLAYER; }));
-        for (int32_t nLamp : game.m_sequences[s]->m_notes) {
-            CMiniGameMemory::CLamp& lamp = *game.m_lamps[static_cast<size_t>(nLamp)];
+    for (size_t s = 0; s < game.GetSequences().size(); ++s) {
+        ASSERT_TRUE(player.FramesUntil([&] { return game.GetStep() == CMiniGameMemory::STEP_PLAYER; }));
+        for (int32_t nLamp : game.GetSequences()[s]->m_notes) {
+            CMiniGameMemory::CLamp& lamp = *game.GetLamps()[static_cast<size_t>(nLamp)];
             ASSERT_TRUE(player.FramesUntil([&] { return !lamp.m_pCordTween; }));
             player.ClickInGame(170.0f + 180.0f * static_cast<float>(nLamp), 360.0f);
         }

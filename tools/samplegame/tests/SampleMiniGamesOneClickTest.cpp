@@ -102,31 +102,33 @@ const std::vector<SClickRow>& ClickRows()
              return Join(v);
          }},
         {"bump", nullptr,
-         [](CSamplePlayer& p) { return As<CMiniGameBump>(p).m_piles[0]->m_pieces.back()->m_position; },
+         [](CSamplePlayer& p) { return As<CMiniGameBump>(p).GetPiles()[0]->m_pieces.back()->m_position; },
          [](CSamplePlayer& p) {
              const CMiniGameBump& g = As<CMiniGameBump>(p);
-             return Join({static_cast<int32_t>(g.m_piles[0]->m_pieces.size()), static_cast<int32_t>(g.m_boardPieces.size()),
-                          g.m_bHolding ? 1 : 0});
+             return Join({static_cast<int32_t>(g.GetPiles()[0]->m_pieces.size()),
+                          static_cast<int32_t>(g.GetBoardPieces().size()), g.IsHolding() ? 1 : 0});
          }},
         {"fifteen", nullptr,
          [](CSamplePlayer& p) {
              const CMiniGameFifteen& g = As<CMiniGameFifteen>(p);
              int32_t gap = 0;
-             for (size_t i = 0; i < g.m_board.size(); ++i)
-                 if (g.m_cells[static_cast<size_t>(g.m_board[i])]->m_bGap)
+             for (size_t i = 0; i < g.GetBoard().size(); ++i)
+                 if (g.GetCells()[static_cast<size_t>(g.GetBoard()[i])]->m_bGap)
                      gap = static_cast<int32_t>(i);
              const int32_t tile = gap % 4 > 0 ? gap - 1 : gap + 1;
              return CVector2{312.0f + 100.0f * static_cast<float>(tile % 4), 150.0f + 100.0f * static_cast<float>(tile / 4)};
          },
-         [](CSamplePlayer& p) { return Join(As<CMiniGameFifteen>(p).m_board); }},
-        {"wigs", nullptr, [](CSamplePlayer& p) { return As<CMinigameDummies>(p).GetStrip()->m_slots.front()->m_position; },
+         [](CSamplePlayer& p) { return Join(As<CMiniGameFifteen>(p).GetBoard()); }},
+        {"wigs", nullptr,
+         [](CSamplePlayer& p) { return As<CMinigameDummies>(p).GetStrip()->GetSlots().front()->GetPosition(); },
          [](CSamplePlayer& p) { return std::string(As<CMinigameDummies>(p).GetDraggedPart() ? "carried" : "none"); }},
         {"strips", nullptr, [](CSamplePlayer&) { return CVector2{512.0f, 270.0f}; },
          [](CSamplePlayer& p) { return Join({As<CMiniGamePuzzle>(p).m_nSelected}); }},
-        {"stones", nullptr, [](CSamplePlayer& p) { return As<CMiniGameRad>(p).m_stones[0]->m_position; },
+        {"stones", nullptr, [](CSamplePlayer& p) { return As<CMiniGameRad>(p).GetStones()[0]->m_position; },
          [](CSamplePlayer& p) {
              const CMiniGameRad& g = As<CMiniGameRad>(p);
-             return Join({g.m_pFirstPick ? 1 : 0, g.m_pSecondPick ? 1 : 0, static_cast<int32_t>(g.m_nPairsFound)});
+             return Join(
+                 {g.GetFirstPick() ? 1 : 0, g.GetSecondPick() ? 1 : 0, static_cast<int32_t>(g.GetPairsFound())});
          }},
         {"lantern", nullptr,
          [](CSamplePlayer& p) {
@@ -140,12 +142,15 @@ const std::vector<SClickRow>& ClickRows()
          }},
         {"mirror", nullptr,
          [](CSamplePlayer& p) {
-             const CMiniGameMirror::CPiece& piece = *As<CMiniGameMirror>(p).m_pieces.front();
+             const CMiniGameMirror::CPiece& piece = *As<CMiniGameMirror>(p).GetPieces().front();
              return CVector2{static_cast<float>(piece.m_position.x + piece.m_nWidth / 2),
                              static_cast<float>(piece.m_position.y + piece.m_nHeight / 2)};
          },
-         [](CSamplePlayer& p) { return std::string(As<CMiniGameMirror>(p).m_pCarried ? "carried" : "none"); }},
-        {"potion", nullptr, [](CSamplePlayer&) { return CVector2{132.0f, 152.0f}; },
+         [](CSamplePlayer& p) { return std::string(As<CMiniGameMirror>(p).GetCarried() ? "carried" : "none"); }},
+        {"potion", nullptr,
+         [](CSamplePlayer&) {
+             return CVector2{132.0f, 152.0f};
+         },
          [](CSamplePlayer& p) {
              std::vector<int32_t> v;
              for (const auto& pItem : As<CMiniGamePotion>(p).m_items)
@@ -166,17 +171,20 @@ const std::vector<SClickRow>& ClickRows()
         {"lamps",
          [](CSamplePlayer& p) {
              CMiniGameMemory& g = As<CMiniGameMemory>(p);
-             p.FramesUntil([&] { return g.m_nStep == CMiniGameMemory::STEP_PLAYER; });
+             p.FramesUntil([&] { return g.GetStep() == CMiniGameMemory::STEP_PLAYER; });
          },
          [](CSamplePlayer& p) {
-             const int32_t nLamp = As<CMiniGameMemory>(p).m_sequences.front()->m_notes.front();
+             const int32_t nLamp = As<CMiniGameMemory>(p).GetSequences().front()->m_notes.front();
              return CVector2{170.0f + 180.0f * static_cast<float>(nLamp), 360.0f};
          },
          [](CSamplePlayer& p) {
              const CMiniGameMemory& g = As<CMiniGameMemory>(p);
-             return Join({g.m_nStep, g.m_nCurrentSequence, g.m_sequences.front()->m_nPosition});
+             return Join({g.GetStep(), g.GetCurrentSequence(), g.GetSequences().front()->m_nPosition});
          }},
-        {"piano", nullptr, [](CSamplePlayer&) { return CVector2{190.0f + 90.0f * 2.0f, 300.0f}; },
+        {"piano", nullptr,
+         [](CSamplePlayer&) {
+             return CVector2{190.0f + 90.0f * 2.0f, 300.0f};
+         },
          [](CSamplePlayer& p) { return Join(As<CMiniGamePiano>(p).m_played); }},
         {"painting",
          [](CSamplePlayer& p) {
@@ -200,8 +208,11 @@ const std::vector<SClickRow>& ClickRows()
              const CMiniGamePainting& g = As<CMiniGamePainting>(p);
              return Join({g.m_nMixState, g.m_nBrushColorId, g.m_nFirstColor, g.m_nSecondColor});
          }},
-        {"maze", nullptr, [](CSamplePlayer&) { return CVector2{562.0f, 250.0f}; },
-         [](CSamplePlayer& p) { return Join(As<CMiniGameMaze>(p).m_board); }},
+        {"maze", nullptr,
+         [](CSamplePlayer&) {
+             return CVector2{562.0f, 250.0f};
+         },
+         [](CSamplePlayer& p) { return Join(As<CMiniGameMaze>(p).GetBoard()); }},
     };
     return rows;
 }

@@ -70,8 +70,8 @@ TEST(SampleGameContent, TheOutlineMiniGamesArePlayedToTheirEnd)
         {
             COutlineSamplePlay<CMiniGameMirror> mirror(app, "CMiniGameMirror", "place/chapter1/minigame_mirror.place");
             CMiniGameMirror& game = *mirror.m_pGame;
-            ASSERT_EQ(game.m_pieces.size(), 4u);
-            const std::vector<Engine::CRefPtr<CMiniGameMirror::CPiece>> pieces = game.m_pieces;
+            ASSERT_EQ(game.GetPieces().size(), 4u);
+            const std::vector<Engine::CRefPtr<CMiniGameMirror::CPiece>> pieces = game.GetPieces();
             for (const auto& pPiece : pieces) {
                 const auto from = Engine::Geometry::CVector2{static_cast<float>(pPiece->m_position.x),
                                                              static_cast<float>(pPiece->m_position.y)};
@@ -86,19 +86,19 @@ TEST(SampleGameContent, TheOutlineMiniGamesArePlayedToTheirEnd)
             }
             mirror.Step();
             EXPECT_TRUE(game.IsWon());
-            EXPECT_GE(game.m_pEffectFile->GetEmitterCount(), 1);
+            EXPECT_GE(game.GetEffectFile()->GetEmitterCount(), 1);
         }
         {
             COutlineSamplePlay<CMiniGameRad> ruins(app, "CMiniGameRad", "place/chapter1/minigame_ruins.place");
             CMiniGameRad& game = *ruins.m_pGame;
-            ASSERT_EQ(game.m_stones.size(), 6u);
+            ASSERT_EQ(game.GetStones().size(), 6u);
             for (int32_t nSymbol = 0; nSymbol < 3; ++nSymbol)
-                for (size_t j = 0; j < game.m_stones.size(); ++j)
-                    if (game.m_symbols[j]->m_nPairId == nSymbol)
-                        ruins.Click(game.m_stones[j]->m_position.x, game.m_stones[j]->m_position.y);
+                for (size_t j = 0; j < game.GetStones().size(); ++j)
+                    if (game.GetSymbols()[j]->m_nPairId == nSymbol)
+                        ruins.Click(game.GetStones()[j]->m_position.x, game.GetStones()[j]->m_position.y);
             for (int i = 0; i < 40 && !game.IsWon(); ++i)
                 ruins.Step();
-            EXPECT_EQ(game.m_nPairsFound, 3u);
+            EXPECT_EQ(game.GetPairsFound(), 3u);
             EXPECT_TRUE(game.IsWon());
         }
         {

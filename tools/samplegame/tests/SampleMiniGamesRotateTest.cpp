@@ -36,12 +36,14 @@ public:
         m_pGame = nullptr;
         m_app.m_pCurrentState = nullptr;
     }
-    // One poll at the game point with the left button, then one step.
-    void Frame(float x, float y, bool bLeft)
+    // One poll at the game point with the left (and the right) button, then one step.
+    void Frame(float x, float y, bool bLeft, bool bRight = false)
     {
         Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
         mouse.m_prevButtons[0] = mouse.m_buttons[0];
+        mouse.m_prevButtons[1] = mouse.m_buttons[1];
         mouse.m_buttons[0] = bLeft ? 1 : 0;
+        mouse.m_buttons[1] = bRight ? 1 : 0;
         mouse.m_x = static_cast<int32_t>(x) + m_pGame->GetWindowLeft();
         mouse.m_y = static_cast<int32_t>(y) + m_pGame->GetWindowTop();
         m_fNow += 0.05;
@@ -72,14 +74,12 @@ TEST(SampleMiniGamesRotate, TheBumpBoardAndTheStripPuzzlePlayToTheirWin)
         {
             CSampleRotateRun<CMiniGameBump> run(app, "CMiniGameBump", "place/chapter4/minigame_bump.place");
             CMiniGameBump& game = *run.m_pGame;
-            ASSERT_EQ(game.m_nPieceCount, 4);
-            // Each pile's top piece, turned right, is dragged onto the centre of its own cell.
-            for (const auto& pPile : game.m_piles)
-                for (const auto& pPiece : pPile->m_pieces)
-                    pPiece->m_fAngle = pPiece->m_fRightAngle;
-            for (size_t nPile = 0; nPile < game.m_piles.size(); ++nPile)
-                while (!game.m_piles[nPile]->m_pieces.empty()) {
-                    const Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = game.m_piles[nPile]->m_pieces.back();
+            ASSERT_EQ(game.GetPieceCount(), 4);
+            // Each pile's top piece is dragged onto the centre of its own cell and turned with the right button
+            // until it lies right.
+            for (size_t nPile = 0; nPile < game.GetPiles().size(); ++nPile)
+                while (!game.GetPiles()[nPile]->m_pieces.empty()) {
+                    const Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = game.GetPiles()[nPile]->m_pieces.back();
                     const float x = 462.0f + 150.0f * static_cast<float>(pPiece->m_nOwnCell % 2) + 75.0f;
                     const float y = 150.0f + 150.0f * static_cast<float>(pPiece->m_nOwnCell / 2) + 75.0f;
                     run.Frame(pPiece->m_position.x, pPiece->m_position.y, true);
@@ -87,6 +87,14 @@ TEST(SampleMiniGamesRotate, TheBumpBoardAndTheStripPuzzlePlayToTheirWin)
                     run.Frame(x, y, true);
                     run.Frame(x, y, false);
                     ASSERT_EQ(pPiece->m_nCell, pPiece->m_nOwnCell);
+                    for (int nTurn = 0; nTurn < 4 && pPiece->m_bActive; ++nTurn) {
+                        for (int i = 0; i < 4; ++i)
+                            run.Frame(x, y, false);
+                        run.Frame(x, y, false, true);
+                        for (int i = 0; i < 40 && pPiece->IsTurning(); ++i)
+                            run.Frame(x, y, false);
+                        run.Frame(x, y, false);
+                    }
                     EXPECT_FALSE(pPiece->m_bActive);
                 }
             EXPECT_TRUE(game.IsWon());

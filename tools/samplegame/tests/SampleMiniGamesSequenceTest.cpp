@@ -115,11 +115,11 @@ TEST(SampleMiniGames, TheSequenceGamesArePlayedToTheEnd)
         {
             CSequenceSampleRun<CMiniGameMemory> memory(app, "CMiniGameMemory", "place/chapter1/minigame_memory.place");
             CMiniGameMemory& game = memory.Game();
-            ASSERT_EQ(game.m_sequences.size(), 3u);
-            for (size_t s = 0; s < game.m_sequences.size(); ++s) {
-                ASSERT_TRUE(memory.StepUntil([&] { return game.m_nStep == CMiniGameMemory::STEP_PLAYER; }));
-                for (int32_t nLamp : game.m_sequences[s]->m_notes) {
-                    CMiniGameMemory::CLamp& lamp = *game.m_lamps[static_cast<size_t>(nLamp)];
+            ASSERT_EQ(game.GetSequences().size(), 3u);
+            for (size_t s = 0; s < game.GetSequences().size(); ++s) {
+                ASSERT_TRUE(memory.StepUntil([&] { return game.GetStep() == CMiniGameMemory::STEP_PLAYER; }));
+                for (int32_t nLamp : game.GetSequences()[s]->m_notes) {
+                    CMiniGameMemory::CLamp& lamp = *game.GetLamps()[static_cast<size_t>(nLamp)];
                     ASSERT_TRUE(memory.StepUntil([&] { return !lamp.m_pCordTween; }));
                     memory.Click(170.0f + 180.0f * static_cast<float>(nLamp), 360.0f);
                 }

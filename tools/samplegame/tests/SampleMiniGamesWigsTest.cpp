@@ -48,12 +48,12 @@ TEST(SampleMiniGamesWigs, TheWigDummiesArePlayedToTheEnd) {
         ASSERT_EQ(pGame->GetState(), CMiniGame::STATE_PLAYING);
         ASSERT_EQ(pGame->GetParts().size(), 6u);
         for (int i = 0; i < 6; ++i) {
-            const Engine::CRefPtr<CMinigameDummies::CPart> pPart = pGame->GetStrip()->m_slots.front()->m_pPart;
-            click(pGame->GetStrip()->m_slots.front()->m_position);
+            const Engine::CRefPtr<CMinigameDummies::CPart> pPart = pGame->GetStrip()->GetSlots().front()->GetPart();
+            click(pGame->GetStrip()->GetSlots().front()->GetPosition());
             ASSERT_EQ(pGame->GetDraggedPart(), pPart);
-            const Engine::Geometry::CRect& r = pPart->m_sceneRect;
+            const Engine::Geometry::CRect& r = pPart->GetSceneRect();
             click({(r.left + r.right) * 0.5f, (r.top + r.bottom) * 0.5f});
-            EXPECT_TRUE(pPart->m_bLocked);
+            EXPECT_TRUE(pPart->IsLocked());
             pGame->Render();
             step(24);
         }

@@ -101,16 +101,16 @@ bool Books(CMiniGame& game, int, int&, CGameInput& input)
         return false;
     const std::pair<size_t, int32_t> moves[] = {{2, 0}, {1, 0}, {0, 3}, {3, 4}};
     for (const auto& [nBook, nColumn] : moves) {
-        const CMiniGameBooks::SBook& book = pGame->m_books[nBook];
+        const CMiniGameBooks::SBook& book = pGame->GetBooks()[nBook];
         if (book.bOnRight)
             continue;
-        const int32_t w = book.CurrentWidth() * pGame->m_nCellWidth;
-        const int32_t h = book.CurrentHeight() * pGame->m_nCellHeight;
-        const int32_t* pFrom = pGame->m_anLeftOrigin;
-        input.Click(static_cast<float>(pFrom[0] + book.nColumn * pGame->m_nCellWidth + w / 2),
-                    static_cast<float>(pFrom[1] + book.nRow * pGame->m_nCellHeight + h / 2), 0.3);
-        input.Click(static_cast<float>(pGame->m_anRightOrigin[0] + nColumn * pGame->m_nCellWidth + w / 2),
-                    static_cast<float>(pGame->m_anRightOrigin[1] + h / 2), 0.8);
+        const int32_t w = book.CurrentWidth() * pGame->GetCellWidth();
+        const int32_t h = book.CurrentHeight() * pGame->GetCellHeight();
+        const int32_t* pFrom = pGame->GetLeftOrigin();
+        input.Click(static_cast<float>(pFrom[0] + book.nColumn * pGame->GetCellWidth() + w / 2),
+                    static_cast<float>(pFrom[1] + book.nRow * pGame->GetCellHeight() + h / 2), 0.3);
+        input.Click(static_cast<float>(pGame->GetRightOrigin()[0] + nColumn * pGame->GetCellWidth() + w / 2),
+                    static_cast<float>(pGame->GetRightOrigin()[1] + h / 2), 0.8);
         return true;
     }
     return true;
@@ -122,12 +122,12 @@ bool Boxes(CMiniGame& game, int, int&, CGameInput& input)
     auto* pGame = As<CMiniGameBookShelf>(game);
     if (pGame == nullptr)
         return false;
-    if (std::any_of(pGame->m_boxes.begin(), pGame->m_boxes.end(), [](const auto& p) { return p->IsMoving(); })) {
+    if (std::any_of(pGame->GetBoxes().begin(), pGame->GetBoxes().end(), [](const auto& p) { return p->IsMoving(); })) {
         input.WaitFor(0.3);
         return true;
     }
     for (size_t n : {3u, 1u, 0u, 2u})
-        if (!pGame->m_boxes[n]->m_bOpen) {
+        if (!pGame->GetBoxes()[n]->IsOpen()) {
             input.Click(190.0f + 180.0f * static_cast<float>(n), 290.0f, 0.6);
             return true;
         }

@@ -52,16 +52,16 @@ void WinBooks(CSamplePlayer& player)
     CMiniGameBooks& game = player.GameAs<CMiniGameBooks>();
     const std::pair<size_t, int32_t> moves[] = {{2, 0}, {1, 0}, {0, 3}, {3, 4}};
     for (const auto& [nBook, nColumn] : moves) {
-        const CMiniGameBooks::SBook& book = game.m_books[nBook];
-        const int32_t w = book.CurrentWidth() * game.m_nCellWidth;
-        const int32_t h = book.CurrentHeight() * game.m_nCellHeight;
-        const int32_t* pFrom = book.bOnRight ? game.m_anRightOrigin : game.m_anLeftOrigin;
-        player.ClickInGame(static_cast<float>(pFrom[0] + book.nColumn * game.m_nCellWidth + w / 2),
-                           static_cast<float>(pFrom[1] + book.nRow * game.m_nCellHeight + h / 2));
-        ASSERT_EQ(game.m_nHeld, static_cast<int32_t>(nBook));
-        player.ClickInGame(static_cast<float>(game.m_anRightOrigin[0] + nColumn * game.m_nCellWidth + w / 2),
-                           static_cast<float>(game.m_anRightOrigin[1] + h / 2));
-        ASSERT_EQ(game.m_nHeld, -1);
+        const CMiniGameBooks::SBook& book = game.GetBooks()[nBook];
+        const int32_t w = book.CurrentWidth() * game.GetCellWidth();
+        const int32_t h = book.CurrentHeight() * game.GetCellHeight();
+        const int32_t* pFrom = book.bOnRight ? game.GetRightOrigin() : game.GetLeftOrigin();
+        player.ClickInGame(static_cast<float>(pFrom[0] + book.nColumn * game.GetCellWidth() + w / 2),
+                           static_cast<float>(pFrom[1] + book.nRow * game.GetCellHeight() + h / 2));
+        ASSERT_EQ(game.GetHeldBook(), static_cast<int32_t>(nBook));
+        player.ClickInGame(static_cast<float>(game.GetRightOrigin()[0] + nColumn * game.GetCellWidth() + w / 2),
+                           static_cast<float>(game.GetRightOrigin()[1] + h / 2));
+        ASSERT_EQ(game.GetHeldBook(), -1);
     }
 }
 
@@ -72,12 +72,12 @@ void WinBoxes(CSamplePlayer& player)
     for (int i = 0; i < 30 && !game.IsWon(); ++i) {
         const size_t order[] = {3, 1, 0, 2};
         const size_t* pNext =
-            std::find_if(std::begin(order), std::end(order), [&](size_t n) { return !game.m_boxes[n]->m_bOpen; });
+            std::find_if(std::begin(order), std::end(order), [&](size_t n) { return !game.GetBoxes()[n]->IsOpen(); });
         if (pNext == std::end(order))
             break;
         player.ClickInGame(190.0f + 180.0f * static_cast<float>(*pNext), 290.0f);
         player.FramesUntil([&] {
-            return std::none_of(game.m_boxes.begin(), game.m_boxes.end(),
+            return std::none_of(game.GetBoxes().begin(), game.GetBoxes().end(),
                                 [](const auto& pBox) { return pBox->IsMoving(); });
         });
     }

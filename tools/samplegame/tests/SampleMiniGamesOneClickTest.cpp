@@ -69,22 +69,22 @@ const std::vector<SClickRow>& ClickRows()
         {"books", nullptr,
          [](CSamplePlayer& p) {
              const CMiniGameBooks& g = As<CMiniGameBooks>(p);
-             const CMiniGameBooks::SBook& b = g.m_books[0];
-             return CVector2{static_cast<float>(g.m_anLeftOrigin[0] + b.nColumn * g.m_nCellWidth + g.m_nCellWidth / 2),
-                             static_cast<float>(g.m_anLeftOrigin[1] + b.nRow * g.m_nCellHeight + g.m_nCellHeight / 2)};
+             const CMiniGameBooks::SBook& b = g.GetBooks()[0];
+             return CVector2{static_cast<float>(g.GetLeftOrigin()[0] + b.nColumn * g.GetCellWidth() + g.GetCellWidth() / 2),
+                             static_cast<float>(g.GetLeftOrigin()[1] + b.nRow * g.GetCellHeight() + g.GetCellHeight() / 2)};
          },
          [](CSamplePlayer& p) {
              const CMiniGameBooks& g = As<CMiniGameBooks>(p);
-             std::vector<int32_t> v = {g.m_nHeld};
-             for (const auto& b : g.m_books)
+             std::vector<int32_t> v = {g.GetHeldBook()};
+             for (const auto& b : g.GetBooks())
                  v.insert(v.end(), {b.bOnRight ? 1 : 0, b.nColumn, b.nRow, b.bTurned ? 1 : 0});
              return Join(v);
          }},
         {"boxes", nullptr, [](CSamplePlayer&) { return CVector2{190.0f + 180.0f * 3.0f, 290.0f}; },
          [](CSamplePlayer& p) {
              std::vector<int32_t> v;
-             for (const auto& pBox : As<CMiniGameBookShelf>(p).m_boxes)
-                 v.push_back(pBox->m_bOpen ? 1 : 0);
+             for (const auto& pBox : As<CMiniGameBookShelf>(p).GetBoxes())
+                 v.push_back(pBox->IsOpen() ? 1 : 0);
              return Join(v);
          }},
         {"spiritboard", nullptr, [](CSamplePlayer&) { return CVector2{150.0f + 120.0f * 3.0f, 300.0f}; },

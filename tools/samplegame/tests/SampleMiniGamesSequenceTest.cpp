@@ -98,14 +98,14 @@ TEST(SampleMiniGames, TheSequenceGamesArePlayedToTheEnd)
             CMiniGameBookShelf& game = shelf.Game();
             // The random box first, then the boxes that only toggle themselves or one other.
             for (int i = 0; i < 30; ++i) {
-                const auto closed = [&](size_t n) { return !game.m_boxes[n]->m_bOpen; };
+                const auto closed = [&](size_t n) { return !game.GetBoxes()[n]->IsOpen(); };
                 const size_t order[] = {3, 1, 0, 2};
                 const size_t* pNext = std::find_if(std::begin(order), std::end(order), closed);
                 if (pNext == std::end(order))
                     break;
                 shelf.Click(190.0f + 180.0f * static_cast<float>(*pNext), 290.0f);
                 shelf.StepUntil([&] {
-                    return std::none_of(game.m_boxes.begin(), game.m_boxes.end(),
+                    return std::none_of(game.GetBoxes().begin(), game.GetBoxes().end(),
                                         [](const auto& pBox) { return pBox->IsMoving(); });
                 });
             }

@@ -88,7 +88,7 @@ const std::vector<SClickRow>& ClickRows()
              return Join(v);
          }},
         {"spiritboard", nullptr, [](CSamplePlayer&) { return CVector2{150.0f + 120.0f * 3.0f, 300.0f}; },
-         [](CSamplePlayer& p) { return Join(As<CMiniGameSpiritBoard>(p).m_entered); }},
+         [](CSamplePlayer& p) { return Join(As<CMiniGameSpiritBoard>(p).GetEntered()); }},
         {"bugs", nullptr,
          [](CSamplePlayer& p) {
              // The key to the right: the first bug's first step.
@@ -177,7 +177,7 @@ const std::vector<SClickRow>& ClickRows()
              return Join({g.m_nStep, g.m_nCurrentSequence, g.m_sequences.front()->m_nPosition});
          }},
         {"piano", nullptr, [](CSamplePlayer&) { return CVector2{190.0f + 90.0f * 2.0f, 300.0f}; },
-         [](CSamplePlayer& p) { return Join(As<CMiniGamePiano>(p).m_played); }},
+         [](CSamplePlayer& p) { return Join(As<CMiniGamePiano>(p).GetPlayed()); }},
         {"painting",
          [](CSamplePlayer& p) {
              // A colour on the brush and on the well; the click mixes in the second.

@@ -76,7 +76,7 @@ TEST(SampleMiniGames, TheSequenceGamesArePlayedToTheEnd)
         {
             // The tune 2, 0, 1 on keys 90 apart.
             CSequenceSampleRun<CMiniGamePiano> piano(app, "CMiniGamePiano", "place/chapter1/minigame_piano.place");
-            EXPECT_EQ(piano.Game().m_keys.size(), 7u);
+            EXPECT_EQ(piano.Game().GetKeys().size(), 7u);
             for (int nKey : {2, 0, 1})
                 piano.Click(190.0f + 90.0f * static_cast<float>(nKey), 300.0f);
             EXPECT_TRUE(piano.Finishes());
@@ -89,7 +89,7 @@ TEST(SampleMiniGames, TheSequenceGamesArePlayedToTheEnd)
                 board.Click(150.0f + 120.0f * static_cast<float>(nSymbol), 300.0f);
                 board.Step(3);
             }
-            EXPECT_EQ(board.Game().m_entered.size(), 4u);
+            EXPECT_EQ(board.Game().GetEntered().size(), 4u);
             EXPECT_TRUE(board.Finishes());
         }
         {

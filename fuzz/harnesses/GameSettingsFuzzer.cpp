@@ -158,8 +158,8 @@ void PlaySettingsMiniGames(TestSupport::CGameTestApp& app)
     run.Run<CMiniGameBugsTablet>("CMiniGameBugsTablet", "place/chapter6/minigame_bugstablet.place", 5,
                                  [&](CMiniGameBugsTablet& game) {
                                      for (int nRound = 0; nRound < 2; ++nRound)
-                                         for (const auto& pButton : game.m_buttons) {
-                                             run.ClickCentre(pButton->m_pObject->GetObject());
+                                         for (const auto& pButton : game.GetButtons()) {
+                                             run.ClickCentre(pButton->GetObject()->GetObject());
                                              run.Step(4);
                                          }
                                  });

@@ -151,20 +151,20 @@ bool Bugs(CMiniGame& game, int, int&, CGameInput& input)
         return false;
     if (game.IsWon())
         return true;
-    const auto pBug = std::find_if(pGame->m_bugs.begin(), pGame->m_bugs.end(), [](const auto& p) {
-        return p->m_bSelected;
+    const auto pBug = std::find_if(pGame->GetBugs().begin(), pGame->GetBugs().end(), [](const auto& p) {
+        return p->IsSelected();
     });
-    if (std::any_of(pGame->m_bugs.begin(), pGame->m_bugs.end(), [](const auto& p) { return p->IsMoving(); }) ||
-        pBug == pGame->m_bugs.end()) {
+    if (std::any_of(pGame->GetBugs().begin(), pGame->GetBugs().end(), [](const auto& p) { return p->IsMoving(); }) ||
+        pBug == pGame->GetBugs().end()) {
         input.WaitFor(0.2);
         return true;
     }
-    const CVector2 p = (*pBug)->GetPoint((*pBug)->m_nPointIndex);
-    const CVector2 q = (*pBug)->GetPoint((*pBug)->m_nPointIndex + 1);
+    const CVector2 p = (*pBug)->GetPoint((*pBug)->GetPointIndex());
+    const CVector2 q = (*pBug)->GetPoint((*pBug)->GetPointIndex() + 1);
     const auto sign = [](float d) { return d > 0.5f ? 1.0f : (d < -0.5f ? -1.0f : 0.0f); };
-    for (const auto& pButton : pGame->m_buttons)
-        if (pButton->m_fDirectionX == sign(q.x - p.x) && pButton->m_fDirectionY == sign(q.y - p.y)) {
-            const PlaceSDK::CPlaceTransform& t = pButton->m_pObject->GetObject().GetTransform();
+    for (const auto& pButton : pGame->GetButtons())
+        if (pButton->GetDirectionX() == sign(q.x - p.x) && pButton->GetDirectionY() == sign(q.y - p.y)) {
+            const PlaceSDK::CPlaceTransform& t = pButton->GetObject()->GetObject().GetTransform();
             input.Click(t.position.x + 24.0f, t.position.y + 24.0f, 0.3);
             return true;
         }

@@ -98,19 +98,19 @@ void WinBugs(CSamplePlayer& player)
     CMiniGameBugsTablet& game = player.GameAs<CMiniGameBugsTablet>();
     for (int i = 0; i < 20 && !game.IsWon(); ++i) {
         player.FramesUntil([&] {
-            return std::none_of(game.m_bugs.begin(), game.m_bugs.end(), [](const auto& p) { return p->IsMoving(); });
+            return std::none_of(game.GetBugs().begin(), game.GetBugs().end(), [](const auto& p) { return p->IsMoving(); });
         });
-        const auto pBug = std::find_if(game.m_bugs.begin(), game.m_bugs.end(), [](const auto& p) { return p->m_bSelected; });
-        if (pBug == game.m_bugs.end()) {
+        const auto pBug = std::find_if(game.GetBugs().begin(), game.GetBugs().end(), [](const auto& p) { return p->IsSelected(); });
+        if (pBug == game.GetBugs().end()) {
             player.Wait(0.1);
             continue;
         }
-        const CVector2 p = (*pBug)->GetPoint((*pBug)->m_nPointIndex);
-        const CVector2 q = (*pBug)->GetPoint((*pBug)->m_nPointIndex + 1);
+        const CVector2 p = (*pBug)->GetPoint((*pBug)->GetPointIndex());
+        const CVector2 q = (*pBug)->GetPoint((*pBug)->GetPointIndex() + 1);
         const auto sign = [](float d) { return d > 0.5f ? 1.0f : (d < -0.5f ? -1.0f : 0.0f); };
-        for (const auto& pButton : game.m_buttons)
-            if (pButton->m_fDirectionX == sign(q.x - p.x) && pButton->m_fDirectionY == sign(q.y - p.y)) {
-                const PlaceSDK::CPlaceTransform& t = pButton->m_pObject->GetObject().GetTransform();
+        for (const auto& pButton : game.GetButtons())
+            if (pButton->GetDirectionX() == sign(q.x - p.x) && pButton->GetDirectionY() == sign(q.y - p.y)) {
+                const PlaceSDK::CPlaceTransform& t = pButton->GetObject()->GetObject().GetTransform();
                 player.ClickInGame(t.position.x + 24.0f, t.position.y + 24.0f);
                 break;
             }

@@ -92,13 +92,13 @@ const std::vector<SClickRow>& ClickRows()
         {"bugs", nullptr,
          [](CSamplePlayer& p) {
              // The key to the right: the first bug's first step.
-             const PlaceSDK::CPlaceTransform& t = As<CMiniGameBugsTablet>(p).m_buttons[3]->m_pObject->GetObject().GetTransform();
+             const PlaceSDK::CPlaceTransform& t = As<CMiniGameBugsTablet>(p).GetButtons()[3]->GetObject()->GetObject().GetTransform();
              return CVector2{t.position.x + 24.0f, t.position.y + 24.0f};
          },
          [](CSamplePlayer& p) {
              std::vector<int32_t> v;
-             for (const auto& pBug : As<CMiniGameBugsTablet>(p).m_bugs)
-                 v.push_back(static_cast<int32_t>(pBug->m_nPointIndex));
+             for (const auto& pBug : As<CMiniGameBugsTablet>(p).GetBugs())
+                 v.push_back(static_cast<int32_t>(pBug->GetPointIndex()));
              return Join(v);
          }},
         {"bump", nullptr,

@@ -376,17 +376,17 @@ bool Fishing(CMiniGame& game, int, int&, CGameInput& input)
         return false;
     const auto pointOf = [](const CMiniGameFishing::CFish& fish) {
         for (const CVector2 d : {CVector2{0, 0}, CVector2{12, 12}, CVector2{-12, 0}, CVector2{12, 0}})
-            if (fish.HitTest(fish.m_centre.x + d.x, fish.m_centre.y + d.y))
-                return CVector2{fish.m_centre.x + d.x, fish.m_centre.y + d.y};
-        return fish.m_centre;
+            if (fish.HitTest(fish.GetCentre().x + d.x, fish.GetCentre().y + d.y))
+                return CVector2{fish.GetCentre().x + d.x, fish.GetCentre().y + d.y};
+        return fish.GetCentre();
     };
     std::vector<Engine::CRefPtr<CMiniGameFishing::CFish>> active;
-    for (const auto& pFish : pGame->m_fish)
-        if (pFish->m_bActive)
+    for (const auto& pFish : pGame->GetFish())
+        if (pFish->IsActive())
             active.push_back(pFish);
     for (size_t i = 0; i < active.size(); ++i)
         for (size_t j = i + 1; j < active.size(); ++j)
-            if (active[j]->m_nKind == active[i]->m_nKind) {
+            if (active[j]->GetKind() == active[i]->GetKind()) {
                 input.Click(pointOf(*active[i]));
                 input.Click(pointOf(*active[j]), 0.8);
                 return true;

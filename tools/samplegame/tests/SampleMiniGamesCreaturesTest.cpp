@@ -99,18 +99,18 @@ TEST(SampleGameContent, TheCreatureMiniGamesPlayOnTheSampleFiles)
     {
         CCreatureMiniGamesRun run(dir.Path());
         auto& pond = run.Start<CMiniGameFishing>("CMiniGameFishing", "place/chapter3/minigame_fishing.place", 2);
-        ASSERT_EQ(pond.m_fish.size(), 6u);
+        ASSERT_EQ(pond.GetFish().size(), 6u);
         EXPECT_TRUE(pond.GetOwnSampleBank()->HasSample(CMiniGameFishing::kCatchSound));
         // The two fish of kind 2.
         for (size_t i : {2u, 3u}) {
-            const CMiniGameFishing::CFish& fish = *pond.m_fish[i];
-            run.Click(fish.m_centre.x + 12.0f, fish.m_centre.y + 12.0f);
+            const CMiniGameFishing::CFish& fish = *pond.GetFish()[i];
+            run.Click(fish.GetCentre().x + 12.0f, fish.GetCentre().y + 12.0f);
         }
-        ASSERT_TRUE(pond.m_pSecondSelection);
+        ASSERT_TRUE(pond.GetSecondSelection());
         run.Step(12);
-        EXPECT_FALSE(pond.m_fish[2]->m_bActive);
-        EXPECT_FALSE(pond.m_fish[3]->m_bActive);
-        EXPECT_TRUE(pond.m_fish[0]->m_bActive);
+        EXPECT_FALSE(pond.GetFish()[2]->IsActive());
+        EXPECT_FALSE(pond.GetFish()[3]->IsActive());
+        EXPECT_TRUE(pond.GetFish()[0]->IsActive());
         pond.BeginDraw();
         pond.Render();
         pond.EndDraw();

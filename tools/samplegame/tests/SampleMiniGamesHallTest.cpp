@@ -295,19 +295,19 @@ void WinFishing(CSamplePlayer& player)
     CMiniGameFishing& game = player.GameAs<CMiniGameFishing>();
     const auto pointOf = [](const CMiniGameFishing::CFish& fish) {
         for (const CVector2 d : {CVector2{0, 0}, CVector2{12, 12}, CVector2{-12, 0}, CVector2{12, 0}})
-            if (fish.HitTest(fish.m_centre.x + d.x, fish.m_centre.y + d.y))
-                return CVector2{fish.m_centre.x + d.x, fish.m_centre.y + d.y};
-        return fish.m_centre;
+            if (fish.HitTest(fish.GetCentre().x + d.x, fish.GetCentre().y + d.y))
+                return CVector2{fish.GetCentre().x + d.x, fish.GetCentre().y + d.y};
+        return fish.GetCentre();
     };
     for (int nRound = 0; nRound < 6; ++nRound) {
         std::vector<Engine::CRefPtr<CMiniGameFishing::CFish>> active;
-        for (const auto& pFish : game.m_fish)
-            if (pFish->m_bActive)
+        for (const auto& pFish : game.GetFish())
+            if (pFish->IsActive())
                 active.push_back(pFish);
         if (active.empty())
             break;
         for (size_t j = 1; j < active.size(); ++j)
-            if (active[j]->m_nKind == active[0]->m_nKind) {
+            if (active[j]->GetKind() == active[0]->GetKind()) {
                 player.ClickInGame(pointOf(*active[0]));
                 player.ClickInGame(pointOf(*active[j]));
                 break;

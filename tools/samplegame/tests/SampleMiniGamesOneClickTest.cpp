@@ -154,12 +154,12 @@ const std::vector<SClickRow>& ClickRows()
          }},
         {"fishing", nullptr,
          [](CSamplePlayer& p) {
-             const CMiniGameFishing::CFish& fish = *As<CMiniGameFishing>(p).m_fish[5];
-             return CVector2{fish.m_centre.x + 12.0f, fish.m_centre.y + 12.0f};
+             const CMiniGameFishing::CFish& fish = *As<CMiniGameFishing>(p).GetFish()[5];
+             return CVector2{fish.GetCentre().x + 12.0f, fish.GetCentre().y + 12.0f};
          },
          [](CSamplePlayer& p) {
              const CMiniGameFishing& g = As<CMiniGameFishing>(p);
-             return Join({g.m_pFirstSelection ? 1 : 0, g.m_pSecondSelection ? 1 : 0});
+             return Join({g.GetFirstSelection() ? 1 : 0, g.GetSecondSelection() ? 1 : 0});
          }},
         {"gears", nullptr, [](CSamplePlayer& p) { return As<CMiniGameGears>(p).m_belts[0]->m_centre; },
          [](CSamplePlayer& p) { return Join({As<CMiniGameGears>(p).m_nPlay}); }},

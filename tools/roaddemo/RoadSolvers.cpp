@@ -321,12 +321,12 @@ bool Lantern(CMiniGame& game, int, int&, CGameInput& input)
     auto* pGame = As<CMiniGameLantern>(game);
     if (pGame == nullptr)
         return false;
-    for (const auto& pPart : pGame->m_parts) {
-        if (pPart->m_bPlaced)
+    for (const auto& pPart : pGame->GetParts()) {
+        if (pPart->IsPlaced())
             continue;
-        const float half = (pPart->m_pieceRect.right - pPart->m_pieceRect.left) * 0.5f;
-        const CVector2 from{pPart->m_position.x + half, pPart->m_position.y + half};
-        const CVector2 to{pPart->m_target.x + half, pPart->m_target.y + half};
+        const float half = (pPart->GetPieceRect().right - pPart->GetPieceRect().left) * 0.5f;
+        const CVector2 from{pPart->GetPosition().x + half, pPart->GetPosition().y + half};
+        const CVector2 to{pPart->GetTarget().x + half, pPart->GetTarget().y + half};
         input.Drag({from, from, to});
         input.WaitFor(0.3);
         return true;
@@ -444,10 +444,10 @@ bool Painting(CMiniGame& game, int round, int&, CGameInput& input)
     if (round != 0)
         return true;
     const auto click = [&](const char* pName, float dx = 0.0f, float dy = 0.0f) {
-        for (const auto& pPart : pGame->m_parts)
-            if (pPart->m_pObject->GetObject().GetName().Equals(pName))
-                input.Click(static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f + dx,
-                            static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f + dy, 0.2);
+        for (const auto& pPart : pGame->GetParts())
+            if (pPart->GetObject()->GetObject().GetName().Equals(pName))
+                input.Click(static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f + dx,
+                            static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f + dy, 0.2);
     };
     click("pot_blue");
     click("sky", -200.0f);

@@ -98,10 +98,10 @@ TEST(SampleMiniGamesBrewAndPaint, ThePotionAndThePaintingArePlayedToTheirWin)
         "CMiniGamePainting", "place/chapter5/minigame_painting.place",
         [](CMiniGamePainting& game, CBrewAndPaintSamplePlayer& player) {
             const auto click = [&](const char* pName, float dx = 0.0f, float dy = 0.0f) {
-                for (const auto& pPart : game.m_parts)
-                    if (pPart->m_pObject->GetObject().GetName().Equals(pName))
-                        player.ReleaseAt(static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f + dx,
-                                         static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f + dy);
+                for (const auto& pPart : game.GetParts())
+                    if (pPart->GetObject()->GetObject().GetName().Equals(pName))
+                        player.ReleaseAt(static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f + dx,
+                                         static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f + dy);
             };
             click("pot_blue");
             click("sky", -200.0f);

@@ -250,13 +250,13 @@ void WinStones(CSamplePlayer& player)
 void WinLantern(CSamplePlayer& player)
 {
     CMiniGameLantern& game = player.GameAs<CMiniGameLantern>();
-    const std::vector<Engine::CRefPtr<CMiniGameLantern::CPart>> parts = game.m_parts;
+    const std::vector<Engine::CRefPtr<CMiniGameLantern::CPart>> parts = game.GetParts();
     for (const auto& pPart : parts) {
-        const float half = (pPart->m_pieceRect.right - pPart->m_pieceRect.left) * 0.5f;
-        const CVector2 from{pPart->m_position.x + half, pPart->m_position.y + half};
-        const CVector2 to{pPart->m_target.x + half, pPart->m_target.y + half};
+        const float half = (pPart->GetPieceRect().right - pPart->GetPieceRect().left) * 0.5f;
+        const CVector2 from{pPart->GetPosition().x + half, pPart->GetPosition().y + half};
+        const CVector2 to{pPart->GetTarget().x + half, pPart->GetTarget().y + half};
         player.DragInGame({from, from, to});
-        ASSERT_TRUE(pPart->m_bPlaced);
+        ASSERT_TRUE(pPart->IsPlaced());
     }
 }
 
@@ -353,10 +353,10 @@ void WinPainting(CSamplePlayer& player)
 {
     CMiniGamePainting& game = player.GameAs<CMiniGamePainting>();
     const auto click = [&](const char* pName, float dx = 0.0f, float dy = 0.0f) {
-        for (const auto& pPart : game.m_parts)
-            if (pPart->m_pObject->GetObject().GetName().Equals(pName)) {
-                player.ClickInGame(static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f + dx,
-                                   static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f + dy);
+        for (const auto& pPart : game.GetParts())
+            if (pPart->GetObject()->GetObject().GetName().Equals(pName)) {
+                player.ClickInGame(static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f + dx,
+                                   static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f + dy);
                 player.Wait(0.1);
             }
     };

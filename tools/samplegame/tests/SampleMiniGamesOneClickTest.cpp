@@ -130,13 +130,13 @@ const std::vector<SClickRow>& ClickRows()
          }},
         {"lantern", nullptr,
          [](CSamplePlayer& p) {
-             const CMiniGameLantern::CPart& part = *As<CMiniGameLantern>(p).m_parts.front();
-             const float half = (part.m_pieceRect.right - part.m_pieceRect.left) * 0.5f;
-             return CVector2{part.m_position.x + half, part.m_position.y + half};
+             const CMiniGameLantern::CPart& part = *As<CMiniGameLantern>(p).GetParts().front();
+             const float half = (part.GetPieceRect().right - part.GetPieceRect().left) * 0.5f;
+             return CVector2{part.GetPosition().x + half, part.GetPosition().y + half};
          },
          [](CSamplePlayer& p) {
              const CMiniGameLantern& g = As<CMiniGameLantern>(p);
-             return Join({g.m_bDragging ? 1 : 0, g.m_parts.front()->m_bPlaced ? 1 : 0});
+             return Join({g.IsDragging() ? 1 : 0, g.GetParts().front()->IsPlaced() ? 1 : 0});
          }},
         {"mirror", nullptr,
          [](CSamplePlayer& p) {
@@ -182,23 +182,23 @@ const std::vector<SClickRow>& ClickRows()
          [](CSamplePlayer& p) {
              // A colour on the brush and on the well; the click mixes in the second.
              for (const char* pName : {"pot_blue", "Palette", "pot_red"})
-                 for (const auto& pPart : As<CMiniGamePainting>(p).m_parts)
-                     if (pPart->m_pObject->GetObject().GetName().Equals(pName)) {
-                         p.ClickInGame(static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f,
-                                       static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f);
+                 for (const auto& pPart : As<CMiniGamePainting>(p).GetParts())
+                     if (pPart->GetObject()->GetObject().GetName().Equals(pName)) {
+                         p.ClickInGame(static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f,
+                                       static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f);
                          p.Wait(0.2);
                      }
          },
          [](CSamplePlayer& p) {
-             for (const auto& pPart : As<CMiniGamePainting>(p).m_parts)
-                 if (pPart->m_pObject->GetObject().GetName().Equals("Palette"))
-                     return CVector2{static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f,
-                                     static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f};
+             for (const auto& pPart : As<CMiniGamePainting>(p).GetParts())
+                 if (pPart->GetObject()->GetObject().GetName().Equals("Palette"))
+                     return CVector2{static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f,
+                                     static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f};
              return CVector2{};
          },
          [](CSamplePlayer& p) {
              const CMiniGamePainting& g = As<CMiniGamePainting>(p);
-             return Join({g.m_nMixState, g.m_nBrushColorId, g.m_nFirstColor, g.m_nSecondColor});
+             return Join({g.GetMixState(), g.GetBrushColorId(), g.GetFirstColor(), g.GetSecondColor()});
          }},
         {"maze", nullptr, [](CSamplePlayer&) { return CVector2{562.0f, 250.0f}; },
          [](CSamplePlayer& p) { return Join(As<CMiniGameMaze>(p).m_board); }},

@@ -122,7 +122,7 @@ const std::vector<SClickRow>& ClickRows()
         {"wigs", nullptr, [](CSamplePlayer& p) { return As<CMinigameDummies>(p).GetStrip()->m_slots.front()->m_position; },
          [](CSamplePlayer& p) { return std::string(As<CMinigameDummies>(p).GetDraggedPart() ? "carried" : "none"); }},
         {"strips", nullptr, [](CSamplePlayer&) { return CVector2{512.0f, 270.0f}; },
-         [](CSamplePlayer& p) { return Join({As<CMiniGamePuzzle>(p).m_nSelected}); }},
+         [](CSamplePlayer& p) { return Join({As<CMiniGamePuzzle>(p).GetSelected()}); }},
         {"stones", nullptr, [](CSamplePlayer& p) { return As<CMiniGameRad>(p).m_stones[0]->m_position; },
          [](CSamplePlayer& p) {
              const CMiniGameRad& g = As<CMiniGameRad>(p);

@@ -79,14 +79,14 @@ TEST(SampleMiniGamesBrewAndPaint, ThePotionAndThePaintingArePlayedToTheirWin)
     PlayBrewAndPaintSample<CMiniGamePotion>(
         "CMiniGamePotion", "place/chapter3/minigame_potion.place",
         [](CMiniGamePotion& game, CBrewAndPaintSamplePlayer& player) {
-            ASSERT_EQ(game.m_items.size(), 2u);
-            ASSERT_EQ(game.m_targets.size(), 2u);
+            ASSERT_EQ(game.GetItems().size(), 2u);
+            ASSERT_EQ(game.GetTargets().size(), 2u);
             // The herbs pour into the flask; the mushroom is stirred in twice once the flask is done.
             player.ReleaseAt(132, 152);
             player.MoveTo(580, 380);
             player.ReleaseAt(580, 380);
             player.Step(24);
-            EXPECT_TRUE(game.m_targets[0]->m_bComplete);
+            EXPECT_TRUE(game.GetTargets()[0]->IsComplete());
             player.ReleaseAt(272, 152);
             player.MoveTo(780, 390);
             player.ReleaseAt(780, 390);

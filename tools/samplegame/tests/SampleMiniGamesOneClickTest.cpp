@@ -148,8 +148,8 @@ const std::vector<SClickRow>& ClickRows()
         {"potion", nullptr, [](CSamplePlayer&) { return CVector2{132.0f, 152.0f}; },
          [](CSamplePlayer& p) {
              std::vector<int32_t> v;
-             for (const auto& pItem : As<CMiniGamePotion>(p).m_items)
-                 v.push_back(pItem->m_bCarried ? 1 : 0);
+             for (const auto& pItem : As<CMiniGamePotion>(p).GetItems())
+                 v.push_back(pItem->IsCarried() ? 1 : 0);
              return Join(v);
          }},
         {"fishing", nullptr,

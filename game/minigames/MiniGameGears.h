@@ -182,17 +182,22 @@ public:
     // The picked belt is drawn last.
     void BringBeltToFront();
 
-    int32_t m_nPlay = PLAY_IDLE;
-    std::vector<Engine::CRefPtr<CGear>> m_gears;
-    Engine::CRefPtr<CGear> m_pMainGear;
-    std::vector<Engine::CRefPtr<CBelt>> m_belts;
-    Engine::CRefPtr<CBelt> m_pPickedBelt;
-    Engine::CRefPtr<CBelt> m_pDraggedBelt;
+    // The play state (EPlay).
+    int32_t GetPlay() const { return m_nPlay; }
+    // The gears of "objects" and the belts of "strapping" (in drawing order, the picked one last).
+    const std::vector<Engine::CRefPtr<CGear>>& GetGears() const { return m_gears; }
+    const std::vector<Engine::CRefPtr<CBelt>>& GetBelts() const { return m_belts; }
+    // The gear that drives the train; null without one.
+    const Engine::CRefPtr<CGear>& GetMainGear() const { return m_pMainGear; }
+    // The belt picked last, and the belt carried or stretched now (null while none is).
+    const Engine::CRefPtr<CBelt>& GetPickedBelt() const { return m_pPickedBelt; }
+    const Engine::CRefPtr<CBelt>& GetDraggedBelt() const { return m_pDraggedBelt; }
     // The cursor minus the belt's centre when it was picked up.
-    Engine::Geometry::CVector2 m_grabOffset;
-    int32_t m_nRequiredCount = 0;
+    const Engine::Geometry::CVector2& GetGrabOffset() const { return m_grabOffset; }
+    // The gears with a required direction.
+    int32_t GetRequiredCount() const { return m_nRequiredCount; }
     // Left, top, right, bottom of the "bg" layer's "clip".
-    float m_afClipRect[4] = {};
+    const float* GetClipRect() const { return m_afClipRect; }
 
 private:
     void LoadGears(PlaceSDK::CPlaceLayerInstance& layer);
@@ -207,4 +212,14 @@ private:
     void TakeOff(CBelt& belt);
     // The frames of the turning gears; the count of gears at their required speed.
     int32_t UpdateGears(double fTime);
+
+    int32_t m_nPlay = PLAY_IDLE;
+    std::vector<Engine::CRefPtr<CGear>> m_gears;
+    Engine::CRefPtr<CGear> m_pMainGear;
+    std::vector<Engine::CRefPtr<CBelt>> m_belts;
+    Engine::CRefPtr<CBelt> m_pPickedBelt;
+    Engine::CRefPtr<CBelt> m_pDraggedBelt;
+    Engine::Geometry::CVector2 m_grabOffset;
+    int32_t m_nRequiredCount = 0;
+    float m_afClipRect[4] = {};
 };

@@ -320,9 +320,9 @@ void WinFishing(CSamplePlayer& player)
 void WinGears(CSamplePlayer& player)
 {
     CMiniGameGears& game = player.GameAs<CMiniGameGears>();
-    player.ClickInGame(game.m_belts[0]->m_centre);
-    player.ClickInGame(game.m_pMainGear->GetCenter());
-    player.ClickInGame(game.m_gears[3]->GetCenter());
+    player.ClickInGame(game.GetBelts()[0]->m_centre);
+    player.ClickInGame(game.GetMainGear()->GetCenter());
+    player.ClickInGame(game.GetGears()[3]->GetCenter());
 }
 
 // Each sequence the lamps play is played back on their cords.

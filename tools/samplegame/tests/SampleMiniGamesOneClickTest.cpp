@@ -161,8 +161,8 @@ const std::vector<SClickRow>& ClickRows()
              const CMiniGameFishing& g = As<CMiniGameFishing>(p);
              return Join({g.GetFirstSelection() ? 1 : 0, g.GetSecondSelection() ? 1 : 0});
          }},
-        {"gears", nullptr, [](CSamplePlayer& p) { return As<CMiniGameGears>(p).m_belts[0]->m_centre; },
-         [](CSamplePlayer& p) { return Join({As<CMiniGameGears>(p).m_nPlay}); }},
+        {"gears", nullptr, [](CSamplePlayer& p) { return As<CMiniGameGears>(p).GetBelts()[0]->m_centre; },
+         [](CSamplePlayer& p) { return Join({As<CMiniGameGears>(p).GetPlay()}); }},
         {"lamps",
          [](CSamplePlayer& p) {
              CMiniGameMemory& g = As<CMiniGameMemory>(p);

@@ -402,7 +402,7 @@ bool Gears(CMiniGame& game, int round, int&, CGameInput& input)
         return false;
     if (round != 0)
         return true;
-    input.Click(pGame->GetBelts()[0]->m_centre, 0.2);
+    input.Click(pGame->GetBelts()[0]->GetCentre(), 0.2);
     input.Click(pGame->GetMainGear()->GetCenter(), 0.2);
     input.Click(pGame->GetGears()[3]->GetCenter(), 0.3);
     return true;

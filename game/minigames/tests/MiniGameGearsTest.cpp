@@ -150,7 +150,7 @@ protected:
     CMiniGameGears::CBelt& Belt(const char* pName) const
     {
         for (const auto& pBelt : m_pGears->GetBelts())
-            if (pBelt->m_pObject->GetObject().GetName().EqualsCStr(pName))
+            if (pBelt->GetObject()->GetObject().GetName().EqualsCStr(pName))
                 return *pBelt;
         throw std::runtime_error(pName);
     }
@@ -191,7 +191,7 @@ TEST_F(MiniGameGearsPlay, TheLoadBuildsTheTrainFromTheMainGear)
     EXPECT_TRUE(Gear("gear_main").IsMeshedWith(&Gear("gear_a")));
     EXPECT_TRUE(Gear("gear_d").IsMeshedWith(&Gear("gear_a")));
     EXPECT_FALSE(Gear("gear_a").IsMeshedWith(&Gear("gear_main")));
-    EXPECT_EQ(Belt("belt_1").m_centre, (GearsVec{315.0f, 405.0f}));
+    EXPECT_EQ(Belt("belt_1").GetCentre(), (GearsVec{315.0f, 405.0f}));
     EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_IDLE);
     EXPECT_FALSE(game.IsWon());
 }
@@ -228,13 +228,13 @@ TEST_F(MiniGameGearsPlay, WithoutAMainGearBeltsGoOnAndOffAndNothingTurns)
     for (const auto& pGear : game.GetGears())
         EXPECT_FALSE(pGear->m_bPowered || pGear->m_bJammed);
     GearsAt(155.0f, 155.0f, 1);
-    EXPECT_EQ(Belt("belt_1").m_nStretched, 0);
+    EXPECT_EQ(Belt("belt_1").GetStretched(), 0);
     EXPECT_FALSE(Gear("gear_a").HasNeighbour(&Gear("gear_b")));
     // A carried belt is put back by a press beside every gear.
     GearsAt(315.0f, 405.0f, 0);
     GearsAt(600.0f, 300.0f, 0);
     EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_IDLE);
-    EXPECT_EQ(Belt("belt_1").m_centre, (GearsVec{315.0f, 405.0f}));
+    EXPECT_EQ(Belt("belt_1").GetCentre(), (GearsVec{315.0f, 405.0f}));
     EXPECT_FALSE(game.IsWon());
 }
 
@@ -259,7 +259,7 @@ TEST_F(MiniGameGearsPlay, ABeltIsCarriedFixedOnTwoGearsAndTakenOff)
     EXPECT_EQ(game.GetDraggedBelt().Get(), &belt);
     EXPECT_EQ(game.GetBelts().back().Get(), &belt);
     GearsAt(250.0f, 300.0f);
-    EXPECT_EQ(belt.m_centre, (GearsVec{247.0f, 298.0f}));
+    EXPECT_EQ(belt.GetCentre(), (GearsVec{247.0f, 298.0f}));
     // A disabled gear takes the press without effect.
     GearsAt(320.0f, 120.0f, 0);
     EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_CARRYING);
@@ -269,11 +269,11 @@ TEST_F(MiniGameGearsPlay, ABeltIsCarriedFixedOnTwoGearsAndTakenOff)
     GearsAt(160.0f, 120.0f, 0);
     EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_STRETCHING);
     EXPECT_EQ(belt.GetGear(0), &Gear("gear_a"));
-    EXPECT_EQ(belt.m_nStretched, 1);
-    EXPECT_EQ(belt.m_endA, (GearsVec{160.0f, 120.0f}));
+    EXPECT_EQ(belt.GetStretched(), 1);
+    EXPECT_EQ(belt.GetEndA(), (GearsVec{160.0f, 120.0f}));
     EXPECT_EQ(BeltUses(), 1);
     GearsAt(200.0f, 250.0f);
-    EXPECT_EQ(belt.m_endB, (GearsVec{200.0f, 250.0f}));
+    EXPECT_EQ(belt.GetEndB(), (GearsVec{200.0f, 250.0f}));
     // Beside every gear, on its own first gear, on a gear meshed with it: nothing.
     for (const GearsVec& point : {GearsVec{700.0f, 300.0f}, GearsVec{160.0f, 120.0f}, GearsVec{120.0f, 120.0f}}) {
         GearsAt(point.x, point.y, 0);
@@ -285,7 +285,7 @@ TEST_F(MiniGameGearsPlay, ABeltIsCarriedFixedOnTwoGearsAndTakenOff)
     GearsAt(135.0f, 175.0f, 0);
     EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_FIXED);
     EXPECT_EQ(belt.GetGear(1), &Gear("gear_b"));
-    EXPECT_EQ(belt.m_endB, (GearsVec{150.0f, 190.0f}));
+    EXPECT_EQ(belt.GetEndB(), (GearsVec{150.0f, 190.0f}));
     EXPECT_EQ(game.GetDraggedBelt().Get(), nullptr);
     EXPECT_EQ(BeltUses(), 2);
     EXPECT_TRUE(Gear("gear_a").HasNeighbour(&Gear("gear_b")) && Gear("gear_b").HasNeighbour(&Gear("gear_a")));
@@ -297,8 +297,8 @@ TEST_F(MiniGameGearsPlay, ABeltIsCarriedFixedOnTwoGearsAndTakenOff)
 
     // A press on the strip takes it off: loose, home, the pair unlinked and gear_b without power.
     GearsAt(155.0f, 156.0f, 0);
-    EXPECT_EQ(belt.m_nStretched, 0);
-    EXPECT_EQ(belt.m_centre, (GearsVec{315.0f, 405.0f}));
+    EXPECT_EQ(belt.GetStretched(), 0);
+    EXPECT_EQ(belt.GetCentre(), (GearsVec{315.0f, 405.0f}));
     EXPECT_EQ(belt.GetGear(0), nullptr);
     EXPECT_FALSE(Gear("gear_a").HasNeighbour(&Gear("gear_b")));
     EXPECT_FALSE(Gear("gear_b").m_bPowered);
@@ -308,8 +308,8 @@ TEST_F(MiniGameGearsPlay, ABeltIsCarriedFixedOnTwoGearsAndTakenOff)
     GearsAt(160.0f, 120.0f, 0);
     GearsAt(400.0f, 300.0f, 1);
     EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_IDLE);
-    EXPECT_EQ(belt.m_nStretched, 0);
-    EXPECT_EQ(belt.m_centre, (GearsVec{315.0f, 405.0f}));
+    EXPECT_EQ(belt.GetStretched(), 0);
+    EXPECT_EQ(belt.GetCentre(), (GearsVec{315.0f, 405.0f}));
     EXPECT_TRUE(Gear("gear_a").m_belts.empty());
     EXPECT_FALSE(game.IsWon());
 }
@@ -360,7 +360,7 @@ TEST_F(MiniGameGearsPlay, AJammedTrainStopsKeepsItsGlowAndTheWinComesWhenEveryRe
 
     // belt_1 off: the jam ends, gear_a turns at +1 again and both required gears are right.
     GearsAt(140.0f, 121.0f, 0);
-    EXPECT_EQ(Belt("belt_1").m_nStretched, 0);
+    EXPECT_EQ(Belt("belt_1").GetStretched(), 0);
     EXPECT_FALSE(Gear("gear_main").m_bJammed);
     EXPECT_EQ(Gear("gear_a").m_fSpeed, 1.0f);
     EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_WON);
@@ -403,14 +403,20 @@ TEST_F(MiniGameGearsPlay, BeltsDrawAlongTheirStripUnderTheGearsAndOverThemWhileC
     };
     // Loose: frame 0 at its centre.
     expectBox(boxOf(belt), 300.0f, 400.0f, 330.0f, 410.0f);
-    // Stretched: frame 1 (50 wide) scaled to the length and turned along the strip.
-    belt.m_nStretched = 1;
-    belt.m_endA = {100.0f, 300.0f};
-    belt.m_endB = {200.0f, 300.0f};
-    expectBox(boxOf(belt), 100.0f, 295.0f, 200.0f, 305.0f);
-    belt.m_endB = {100.0f, 360.0f};
-    expectBox(boxOf(belt), 95.0f, 300.0f, 105.0f, 360.0f);
-    belt.m_nStretched = 0;
+    // Stretched from the main gear's centre (120, 120) to the cursor: frame 1 (50 wide) scaled to the length and
+    // turned along the strip.
+    GearsAt(318.0f, 407.0f, 0);
+    GearsAt(120.0f, 120.0f, 0);
+    ASSERT_EQ(game.GetPlay(), CMiniGameGears::PLAY_STRETCHING);
+    GearsAt(220.0f, 120.0f);
+    ASSERT_EQ(belt.GetEndB(), (GearsVec{220.0f, 120.0f}));
+    expectBox(boxOf(belt), 120.0f, 115.0f, 220.0f, 125.0f);
+    GearsAt(120.0f, 180.0f);
+    expectBox(boxOf(belt), 115.0f, 120.0f, 125.0f, 180.0f);
+    // A right press sends it home loose.
+    GearsAt(400.0f, 300.0f, 1);
+    ASSERT_EQ(belt.GetStretched(), 0);
+    ASSERT_EQ(belt.GetCentre(), (GearsVec{315.0f, 405.0f}));
 
     // The gears' quads (40 high) come after a stretched belt's and before a carried one's (10 high).
     const auto beltDrawnLast = [&] {

@@ -46,7 +46,7 @@ TEST(SampleMiniGamesGears, TheGearsGameLoadsFromTheSampleAndIsWonByOneBelt) {
             app.ReleaseButtons();
             step();
         };
-        press(pGame->GetBelts()[0]->m_centre);
+        press(pGame->GetBelts()[0]->GetCentre());
         EXPECT_EQ(pGame->GetPlay(), CMiniGameGears::PLAY_CARRYING);
         press(pGame->GetMainGear()->GetCenter());
         EXPECT_EQ(pGame->GetPlay(), CMiniGameGears::PLAY_STRETCHING);

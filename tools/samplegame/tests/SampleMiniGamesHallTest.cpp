@@ -320,7 +320,7 @@ void WinFishing(CSamplePlayer& player)
 void WinGears(CSamplePlayer& player)
 {
     CMiniGameGears& game = player.GameAs<CMiniGameGears>();
-    player.ClickInGame(game.GetBelts()[0]->m_centre);
+    player.ClickInGame(game.GetBelts()[0]->GetCentre());
     player.ClickInGame(game.GetMainGear()->GetCenter());
     player.ClickInGame(game.GetGears()[3]->GetCenter());
 }

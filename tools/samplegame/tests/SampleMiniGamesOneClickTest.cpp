@@ -161,7 +161,7 @@ const std::vector<SClickRow>& ClickRows()
              const CMiniGameFishing& g = As<CMiniGameFishing>(p);
              return Join({g.GetFirstSelection() ? 1 : 0, g.GetSecondSelection() ? 1 : 0});
          }},
-        {"gears", nullptr, [](CSamplePlayer& p) { return As<CMiniGameGears>(p).GetBelts()[0]->m_centre; },
+        {"gears", nullptr, [](CSamplePlayer& p) { return As<CMiniGameGears>(p).GetBelts()[0]->GetCentre(); },
          [](CSamplePlayer& p) { return Join({As<CMiniGameGears>(p).GetPlay()}); }},
         {"lamps",
          [](CSamplePlayer& p) {

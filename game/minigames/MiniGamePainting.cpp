@@ -176,7 +176,8 @@ void CMiniGamePainting::Load()
         m_parts.push_back(pPart);
     }
     // A picture without a region to paint could never be won.
-    if (std::none_of(m_parts.begin(), m_parts.end(), [](const CRefPtr<CPart>& pPart) { return pPart->GetKind() == KIND_REGION; }))
+    if (std::none_of(m_parts.begin(), m_parts.end(),
+                     [](const CRefPtr<CPart>& pPart) { return pPart->GetKind() == KIND_REGION; }))
         throw Engine::CException("CMiniGamePainting::Load(...) : FAILED : No picture region (an object with 'Color') "
                                  "in layer 'parts' of place file '%s'",
                                  GetStart().placeFile.CStr());

@@ -151,9 +151,8 @@ bool Bugs(CMiniGame& game, int, int&, CGameInput& input)
         return false;
     if (game.IsWon())
         return true;
-    const auto pBug = std::find_if(pGame->GetBugs().begin(), pGame->GetBugs().end(), [](const auto& p) {
-        return p->IsSelected();
-    });
+    const auto pBug =
+        std::find_if(pGame->GetBugs().begin(), pGame->GetBugs().end(), [](const auto& p) { return p->IsSelected(); });
     if (std::any_of(pGame->GetBugs().begin(), pGame->GetBugs().end(), [](const auto& p) { return p->IsMoving(); }) ||
         pBug == pGame->GetBugs().end()) {
         input.WaitFor(0.2);

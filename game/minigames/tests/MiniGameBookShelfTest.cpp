@@ -81,7 +81,7 @@ protected:
     void RestBoxes(CMiniGameBookShelf& game)
     {
         for (int i = 0; i < 100 && std::any_of(game.GetBoxes().begin(), game.GetBoxes().end(),
-                                                [](const auto& pBox) { return pBox->IsMoving(); });
+                                               [](const auto& pBox) { return pBox->IsMoving(); });
              ++i)
             StepGame();
     }

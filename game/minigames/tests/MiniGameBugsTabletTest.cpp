@@ -68,7 +68,8 @@ std::string BugsTabletPlaceBytes(const SBugsTabletPlace& options)
     place.Layer("stroke");
     for (size_t i = 0; i < tracks.size(); ++i) {
         const bool bOverButton = options.bStroke2OverLeftButton && i == 1;
-        place.Object(("stroke" + std::to_string(i + 1)).c_str()).Sprite(1)
+        place.Object(("stroke" + std::to_string(i + 1)).c_str())
+            .Sprite(1)
             .At(bOverButton ? 60.0f : tracks[i][0].first - 15.0f, bOverButton ? 640.0f : tracks[i][0].second - 15.0f)
             .Size(30.0f, 30.0f);
         place.Last()->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
@@ -124,7 +125,7 @@ public:
             data.settings.emplace_back("place_chapter6_minigame_bugstablet_glim", pGlim);
         Content::WriteContentFile(m_dir.File("data"), kBugsTabletPlace, BugsTabletPlaceBytes(place));
         Content::WriteContentFile(m_dir.File("data"), "glim/chapter6/minigame_bugs.glim",
-                                 BugsTabletGlimBytes(fSparkLife));
+                                  BugsTabletGlimBytes(fSparkLife));
         OpenContent(data);
     }
     CMiniGameBugsTablet& Start()

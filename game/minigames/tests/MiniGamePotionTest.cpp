@@ -16,9 +16,9 @@ constexpr const char* kPotionTestSprites = "spr/chapter3/minigame_potion.spr";
 constexpr const char* kPotionTestStrike = "chapter3/location_ruins/minigame_potion_line_strike_out";
 
 // The variations of the test place. By default: the group "table" holds "herb" (two frames, sub-scene "brew" with
-// intervals "1" and "2" of 1 s each) and "salt" (one frame unless asked for two; shows "steam" and hides "lid" when served); "root" (one
-// frame, parent "salt") follows the group. "flask" (a square region) expects "herb"; the hidden group "cauldron"
-// (child "bubbles", hidden) expects "salt", then "root".
+// intervals "1" and "2" of 1 s each) and "salt" (one frame unless asked for two; shows "steam" and hides "lid" when
+// served); "root" (one frame, parent "salt") follows the group. "flask" (a square region) expects "herb"; the hidden
+// group "cauldron" (child "bubbles", hidden) expects "salt", then "root".
 struct SPotionTestPlace {
     bool bTargets = true;
     bool bRootParent = true;
@@ -54,9 +54,9 @@ std::string PotionTestPlaceBytes(const SPotionTestPlace& o)
          {"SceneSound2", "step2"}});
     if (o.bHerbDefers)
         herb.strings.insert(herb.strings.end(), {{"ShowPlaceObject", "steam"}, {"HidePlaceObject1", "lid"}});
-    SPlaceObject salt = PotionTestObject("salt", 200, 100, 40, 40, o.bSaltTwoFrames ? "two" : "one",
-                                         {{"InventoryObject", "salt_icon"}, {"PickupSound", "pick"},
-                                          {"PutSound", "put"}});
+    SPlaceObject salt =
+        PotionTestObject("salt", 200, 100, 40, 40, o.bSaltTwoFrames ? "two" : "one",
+                         {{"InventoryObject", "salt_icon"}, {"PickupSound", "pick"}, {"PutSound", "put"}});
     if (!o.bHerbDefers)
         salt.strings.insert(salt.strings.end(), {{"ShowPlaceObject", "steam"},
                                                  {"HidePlaceObject1", "lid"},

@@ -76,24 +76,24 @@ void PlayBrewAndPaintSample(const char* pClass, const char* pPlace,
 
 TEST(SampleMiniGamesBrewAndPaint, ThePotionAndThePaintingArePlayedToTheirWin)
 {
-    PlayBrewAndPaintSample<CMiniGamePotion>(
-        "CMiniGamePotion", "place/chapter3/minigame_potion.place",
-        [](CMiniGamePotion& game, CBrewAndPaintSamplePlayer& player) {
-            ASSERT_EQ(game.GetItems().size(), 2u);
-            ASSERT_EQ(game.GetTargets().size(), 2u);
-            // The herbs pour into the flask; the mushroom is stirred in twice once the flask is done.
-            player.ReleaseAt(132, 152);
-            player.MoveTo(580, 380);
-            player.ReleaseAt(580, 380);
-            player.Step(24);
-            EXPECT_TRUE(game.GetTargets()[0]->IsComplete());
-            player.ReleaseAt(272, 152);
-            player.MoveTo(780, 390);
-            player.ReleaseAt(780, 390);
-            player.Step(20);
-            player.ReleaseAt(780, 390);
-            player.Step(40);
-        });
+    PlayBrewAndPaintSample<CMiniGamePotion>("CMiniGamePotion", "place/chapter3/minigame_potion.place",
+                                            [](CMiniGamePotion& game, CBrewAndPaintSamplePlayer& player) {
+                                                ASSERT_EQ(game.GetItems().size(), 2u);
+                                                ASSERT_EQ(game.GetTargets().size(), 2u);
+                                                // The herbs pour into the flask; the mushroom is stirred in twice
+                                                // once the flask is done.
+                                                player.ReleaseAt(132, 152);
+                                                player.MoveTo(580, 380);
+                                                player.ReleaseAt(580, 380);
+                                                player.Step(24);
+                                                EXPECT_TRUE(game.GetTargets()[0]->IsComplete());
+                                                player.ReleaseAt(272, 152);
+                                                player.MoveTo(780, 390);
+                                                player.ReleaseAt(780, 390);
+                                                player.Step(20);
+                                                player.ReleaseAt(780, 390);
+                                                player.Step(40);
+                                            });
     PlayBrewAndPaintSample<CMiniGamePainting>(
         "CMiniGamePainting", "place/chapter5/minigame_painting.place",
         [](CMiniGamePainting& game, CBrewAndPaintSamplePlayer& player) {
@@ -101,7 +101,8 @@ TEST(SampleMiniGamesBrewAndPaint, ThePotionAndThePaintingArePlayedToTheirWin)
                 for (const auto& pPart : game.GetParts())
                     if (pPart->GetObject()->GetObject().GetName().Equals(pName))
                         player.ReleaseAt(static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f + dx,
-                                         static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f + dy);
+                                         static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f +
+                                             dy);
             };
             click("pot_blue");
             click("sky", -200.0f);

@@ -98,9 +98,11 @@ void WinBugs(CSamplePlayer& player)
     CMiniGameBugsTablet& game = player.GameAs<CMiniGameBugsTablet>();
     for (int i = 0; i < 20 && !game.IsWon(); ++i) {
         player.FramesUntil([&] {
-            return std::none_of(game.GetBugs().begin(), game.GetBugs().end(), [](const auto& p) { return p->IsMoving(); });
+            return std::none_of(game.GetBugs().begin(), game.GetBugs().end(),
+                                [](const auto& p) { return p->IsMoving(); });
         });
-        const auto pBug = std::find_if(game.GetBugs().begin(), game.GetBugs().end(), [](const auto& p) { return p->IsSelected(); });
+        const auto pBug =
+            std::find_if(game.GetBugs().begin(), game.GetBugs().end(), [](const auto& p) { return p->IsSelected(); });
         if (pBug == game.GetBugs().end()) {
             player.Wait(0.1);
             continue;

@@ -70,8 +70,9 @@ const std::vector<SClickRow>& ClickRows()
          [](CSamplePlayer& p) {
              const CMiniGameBooks& g = As<CMiniGameBooks>(p);
              const CMiniGameBooks::SBook& b = g.GetBooks()[0];
-             return CVector2{static_cast<float>(g.GetLeftOrigin()[0] + b.nColumn * g.GetCellWidth() + g.GetCellWidth() / 2),
-                             static_cast<float>(g.GetLeftOrigin()[1] + b.nRow * g.GetCellHeight() + g.GetCellHeight() / 2)};
+             return CVector2{
+                 static_cast<float>(g.GetLeftOrigin()[0] + b.nColumn * g.GetCellWidth() + g.GetCellWidth() / 2),
+                 static_cast<float>(g.GetLeftOrigin()[1] + b.nRow * g.GetCellHeight() + g.GetCellHeight() / 2)};
          },
          [](CSamplePlayer& p) {
              const CMiniGameBooks& g = As<CMiniGameBooks>(p);
@@ -80,19 +81,26 @@ const std::vector<SClickRow>& ClickRows()
                  v.insert(v.end(), {b.bOnRight ? 1 : 0, b.nColumn, b.nRow, b.bTurned ? 1 : 0});
              return Join(v);
          }},
-        {"boxes", nullptr, [](CSamplePlayer&) { return CVector2{190.0f + 180.0f * 3.0f, 290.0f}; },
+        {"boxes", nullptr,
+         [](CSamplePlayer&) {
+             return CVector2{190.0f + 180.0f * 3.0f, 290.0f};
+         },
          [](CSamplePlayer& p) {
              std::vector<int32_t> v;
              for (const auto& pBox : As<CMiniGameBookShelf>(p).GetBoxes())
                  v.push_back(pBox->IsOpen() ? 1 : 0);
              return Join(v);
          }},
-        {"spiritboard", nullptr, [](CSamplePlayer&) { return CVector2{150.0f + 120.0f * 3.0f, 300.0f}; },
+        {"spiritboard", nullptr,
+         [](CSamplePlayer&) {
+             return CVector2{150.0f + 120.0f * 3.0f, 300.0f};
+         },
          [](CSamplePlayer& p) { return Join(As<CMiniGameSpiritBoard>(p).GetEntered()); }},
         {"bugs", nullptr,
          [](CSamplePlayer& p) {
              // The key to the right: the first bug's first step.
-             const PlaceSDK::CPlaceTransform& t = As<CMiniGameBugsTablet>(p).GetButtons()[3]->GetObject()->GetObject().GetTransform();
+             const PlaceSDK::CPlaceTransform& t =
+                 As<CMiniGameBugsTablet>(p).GetButtons()[3]->GetObject()->GetObject().GetTransform();
              return CVector2{t.position.x + 24.0f, t.position.y + 24.0f};
          },
          [](CSamplePlayer& p) {
@@ -101,8 +109,7 @@ const std::vector<SClickRow>& ClickRows()
                  v.push_back(static_cast<int32_t>(pBug->GetPointIndex()));
              return Join(v);
          }},
-        {"bump", nullptr,
-         [](CSamplePlayer& p) { return As<CMiniGameBump>(p).m_piles[0]->m_pieces.back()->m_position; },
+        {"bump", nullptr, [](CSamplePlayer& p) { return As<CMiniGameBump>(p).m_piles[0]->m_pieces.back()->m_position; },
          [](CSamplePlayer& p) {
              const CMiniGameBump& g = As<CMiniGameBump>(p);
              return Join({static_cast<int32_t>(g.m_piles[0]->m_pieces.size()), static_cast<int32_t>(g.m_boardPieces.size()),
@@ -119,9 +126,13 @@ const std::vector<SClickRow>& ClickRows()
              return CVector2{312.0f + 100.0f * static_cast<float>(tile % 4), 150.0f + 100.0f * static_cast<float>(tile / 4)};
          },
          [](CSamplePlayer& p) { return Join(As<CMiniGameFifteen>(p).m_board); }},
-        {"wigs", nullptr, [](CSamplePlayer& p) { return As<CMinigameDummies>(p).GetStrip()->m_slots.front()->m_position; },
+        {"wigs", nullptr,
+         [](CSamplePlayer& p) { return As<CMinigameDummies>(p).GetStrip()->m_slots.front()->m_position; },
          [](CSamplePlayer& p) { return std::string(As<CMinigameDummies>(p).GetDraggedPart() ? "carried" : "none"); }},
-        {"strips", nullptr, [](CSamplePlayer&) { return CVector2{512.0f, 270.0f}; },
+        {"strips", nullptr,
+         [](CSamplePlayer&) {
+             return CVector2{512.0f, 270.0f};
+         },
          [](CSamplePlayer& p) { return Join({As<CMiniGamePuzzle>(p).GetSelected()}); }},
         {"stones", nullptr, [](CSamplePlayer& p) { return As<CMiniGameRad>(p).m_stones[0]->m_position; },
          [](CSamplePlayer& p) {
@@ -145,7 +156,10 @@ const std::vector<SClickRow>& ClickRows()
                              static_cast<float>(piece.m_position.y + piece.m_nHeight / 2)};
          },
          [](CSamplePlayer& p) { return std::string(As<CMiniGameMirror>(p).m_pCarried ? "carried" : "none"); }},
-        {"potion", nullptr, [](CSamplePlayer&) { return CVector2{132.0f, 152.0f}; },
+        {"potion", nullptr,
+         [](CSamplePlayer&) {
+             return CVector2{132.0f, 152.0f};
+         },
          [](CSamplePlayer& p) {
              std::vector<int32_t> v;
              for (const auto& pItem : As<CMiniGamePotion>(p).GetItems())
@@ -176,7 +190,10 @@ const std::vector<SClickRow>& ClickRows()
              const CMiniGameMemory& g = As<CMiniGameMemory>(p);
              return Join({g.m_nStep, g.m_nCurrentSequence, g.m_sequences.front()->m_nPosition});
          }},
-        {"piano", nullptr, [](CSamplePlayer&) { return CVector2{190.0f + 90.0f * 2.0f, 300.0f}; },
+        {"piano", nullptr,
+         [](CSamplePlayer&) {
+             return CVector2{190.0f + 90.0f * 2.0f, 300.0f};
+         },
          [](CSamplePlayer& p) { return Join(As<CMiniGamePiano>(p).GetPlayed()); }},
         {"painting",
          [](CSamplePlayer& p) {
@@ -200,7 +217,10 @@ const std::vector<SClickRow>& ClickRows()
              const CMiniGamePainting& g = As<CMiniGamePainting>(p);
              return Join({g.GetMixState(), g.GetBrushColorId(), g.GetFirstColor(), g.GetSecondColor()});
          }},
-        {"maze", nullptr, [](CSamplePlayer&) { return CVector2{562.0f, 250.0f}; },
+        {"maze", nullptr,
+         [](CSamplePlayer&) {
+             return CVector2{562.0f, 250.0f};
+         },
          [](CSamplePlayer& p) { return Join(As<CMiniGameMaze>(p).m_board); }},
     };
     return rows;

@@ -136,11 +136,11 @@ void PlaySettingsMiniGames(TestSupport::CGameTestApp& app)
     CSettingsGameRun run(app);
     // The piano: the keys of the tune's first notes in turn (a note that names no key is not played).
     run.Run<CMiniGamePiano>("CMiniGamePiano", "place/chapter1/minigame_piano.place", 0, [&](CMiniGamePiano& game) {
-        const size_t nNotes = std::min<size_t>(game.m_tune.size(), 8);
+        const size_t nNotes = std::min<size_t>(game.GetTune().size(), 8);
         for (size_t i = 0; i < nNotes; ++i) {
-            const int32_t nKey = game.m_tune[i];
-            if (nKey >= 0 && static_cast<size_t>(nKey) < game.m_keys.size())
-                run.ClickCentre(*game.m_keys[static_cast<size_t>(nKey)]->m_pObject);
+            const int32_t nKey = game.GetTune()[i];
+            if (nKey >= 0 && static_cast<size_t>(nKey) < game.GetKeys().size())
+                run.ClickCentre(*game.GetKeys()[static_cast<size_t>(nKey)]->GetObject());
         }
     });
     // The mirror: each piece picked up, carried over its place and put down there.
@@ -158,8 +158,8 @@ void PlaySettingsMiniGames(TestSupport::CGameTestApp& app)
     run.Run<CMiniGameBugsTablet>("CMiniGameBugsTablet", "place/chapter6/minigame_bugstablet.place", 5,
                                  [&](CMiniGameBugsTablet& game) {
                                      for (int nRound = 0; nRound < 2; ++nRound)
-                                         for (const auto& pButton : game.m_buttons) {
-                                             run.ClickCentre(pButton->m_pObject->GetObject());
+                                         for (const auto& pButton : game.GetButtons()) {
+                                             run.ClickCentre(pButton->GetObject()->GetObject());
                                              run.Step(4);
                                          }
                                  });

@@ -37,6 +37,32 @@ CMiniGameBookShelf::CBox::CBox(PlaceSDK::CPlaceLayer* pLayer, PlaceSDK::CPlaceOb
                                const CRefPtr<PlaceSDK::CPlaceFile>& pPlace)
     : m_pLayer(pLayer), m_pObject(pObject), m_pPlace(pPlace)
 {
+    PlaceSDK::CPlaceObjectInstance& properties = *pObject->GetInstance();
+    if (PlaceSDK::HasProperty(properties, "InitOpen"))
+        m_bOpen = PlaceSDK::GetBoolProperty(properties, "InitOpen");
+    if (PlaceSDK::HasProperty(properties, "RandomChild"))
+        m_bRandom = PlaceSDK::GetBoolProperty(properties, "RandomChild");
+    m_nRandomCount = PlaceSDK::HasProperty(properties, "NumberOfRandomChilds")
+                         ? PlaceSDK::GetIntProperty(properties, "NumberOfRandomChilds")
+                         : 0;
+    if (PlaceSDK::HasProperty(properties, "SubSceneName"))
+        m_subScene = PlaceSDK::GetStringProperty(properties, "SubSceneName");
+}
+
+void CMiniGameBookShelf::CBox::LinkChildren(const std::vector<CRefPtr<CBox>>& boxes)
+{
+    PlaceSDK::CPlaceObjectInstance& properties = *m_pObject->GetInstance();
+    for (int32_t n = 1;; ++n) {
+        const CString key = CString::Format("ChildName%d", n);
+        if (!PlaceSDK::HasProperty(properties, key.CStr()))
+            break;
+        const CString& childName = PlaceSDK::GetStringProperty(properties, key.CStr());
+        for (const CRefPtr<CBox>& pOther : boxes)
+            if (pOther->m_pObject->GetName().Equals(childName)) {
+                m_children.push_back(pOther.Get());
+                break;
+            }
+    }
 }
 
 void CMiniGameBookShelf::CBox::Interval(bool bOpen, double& dStart, double& dLength) const
@@ -102,33 +128,11 @@ void CMiniGameBookShelf::Load()
     PlaceSDK::CPlaceLayer* pLayer = ScenePlace()->GetLayer("objects")->GetLayer();
     for (PlaceSDK::CPlaceObject* pObject : pLayer->GetObjects()) {
         CRefPtr<CBox> pBox(new CBox(pLayer, pObject, ScenePlace()));
-        PlaceSDK::CPlaceObjectInstance& properties = *pObject->GetInstance();
-        if (PlaceSDK::HasProperty(properties, "InitOpen"))
-            pBox->m_bOpen = PlaceSDK::GetBoolProperty(properties, "InitOpen");
-        if (PlaceSDK::HasProperty(properties, "RandomChild"))
-            pBox->m_bRandom = PlaceSDK::GetBoolProperty(properties, "RandomChild");
-        pBox->m_nRandomCount = PlaceSDK::HasProperty(properties, "NumberOfRandomChilds")
-                                   ? PlaceSDK::GetIntProperty(properties, "NumberOfRandomChilds")
-                                   : 0;
-        if (PlaceSDK::HasProperty(properties, "SubSceneName"))
-            pBox->m_subScene = PlaceSDK::GetStringProperty(properties, "SubSceneName");
         pBox->SnapToState();
         m_boxes.push_back(pBox);
     }
-    for (const CRefPtr<CBox>& pBox : m_boxes) {
-        PlaceSDK::CPlaceObjectInstance& properties = *pBox->m_pObject->GetInstance();
-        for (int32_t n = 1;; ++n) {
-            const CString key = CString::Format("ChildName%d", n);
-            if (!PlaceSDK::HasProperty(properties, key.CStr()))
-                break;
-            const CString& childName = PlaceSDK::GetStringProperty(properties, key.CStr());
-            for (const CRefPtr<CBox>& pOther : m_boxes)
-                if (pOther->m_pObject->GetName().Equals(childName)) {
-                    pBox->m_children.push_back(pOther.Get());
-                    break;
-                }
-        }
-    }
+    for (const CRefPtr<CBox>& pBox : m_boxes)
+        pBox->LinkChildren(m_boxes);
     m_clip = LayerClipRect(*ScenePlace(), "bg");
     GameApp()->RunLoadingJob(false, false, -1, 0.0);
 }
@@ -158,7 +162,7 @@ void CMiniGameBookShelf::StepUpdate(double fTime, double fStep)
         pBox->UpdateTween();
 
     const bool bAllOpen =
-        std::all_of(m_boxes.begin(), m_boxes.end(), [](const CRefPtr<CBox>& pBox) { return pBox->m_bOpen; });
+        std::all_of(m_boxes.begin(), m_boxes.end(), [](const CRefPtr<CBox>& pBox) { return pBox->IsOpen(); });
     if (bAllOpen && !m_pFinalTween && !AnyBoxMoving()) {
         const auto fLength = static_cast<float>(SubSceneDuration(*ScenePlace()->GetScene(), kFinalSubScene));
         m_pFinalTween = MakeGameTween(*this, 0.0f, fLength, 0.0, fLength, 0.0, 0.0);
@@ -178,18 +182,18 @@ void CMiniGameBookShelf::ClickBox(size_t nIndex)
     CBox& box = *m_boxes[nIndex];
     box.Toggle(*this);
     PlaySoundFX(kBoxMoveSound);
-    if (box.m_bRandom) {
+    if (box.IsRandom()) {
         std::vector<int32_t> excluded{static_cast<int32_t>(nIndex)};
-        for (CBox* pChild : box.m_children)
+        for (CBox* pChild : box.GetChildren())
             for (size_t i = 0; i < m_boxes.size(); ++i)
                 if (m_boxes[i].Get() == pChild)
                     excluded.push_back(static_cast<int32_t>(i));
         const std::vector<int32_t> picked =
-            PickRandomBoxes(box.m_nRandomCount, static_cast<int32_t>(m_boxes.size()) - 1, excluded);
+            PickRandomBoxes(box.GetRandomCount(), static_cast<int32_t>(m_boxes.size()) - 1, excluded);
         for (int32_t nPicked : picked)
             m_boxes[static_cast<size_t>(nPicked)]->Toggle(*this);
     }
-    for (CBox* pChild : box.m_children)
+    for (CBox* pChild : box.GetChildren())
         pChild->Toggle(*this);
 }
 

@@ -26,8 +26,14 @@ public:
         QV_CLASS_TYPE_NODE(CBox, Engine::CReferenced)
 
     public:
+        // Its state, randomness and sub-scene from the object's properties "InitOpen", "RandomChild",
+        // "NumberOfRandomChilds" and "SubSceneName".
         CBox(PlaceSDK::CPlaceLayer* pLayer, PlaceSDK::CPlaceObject* pObject,
              const Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace);
+
+        // The boxes named by the properties "ChildName1", "ChildName2", ... (up to the first missing one) become its
+        // children; a name no box has is passed over.
+        void LinkChildren(const std::vector<Engine::CRefPtr<CBox>>& boxes);
 
         // Flips the state and plays the new state's interval from its start on a tween of the game's group; the new
         // tween replaces a running one.
@@ -39,6 +45,18 @@ public:
         // A resting box is hit inside its rectangle, borders included; a moving box never.
         bool HitTest(float x, float y) const;
         bool IsMoving() const { return m_pTween != nullptr; }
+        bool IsOpen() const { return m_bOpen; }
+        // A click on it also toggles this many boxes picked at random.
+        bool IsRandom() const { return m_bRandom; }
+        int32_t GetRandomCount() const { return m_nRandomCount; }
+        // The tween of the interval playing; null at rest.
+        const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetTween() const { return m_pTween; }
+        // Linked boxes; the game's list owns them.
+        const std::vector<CBox*>& GetChildren() const { return m_children; }
+
+    private:
+        // The interval of the state in seconds: its start and its length.
+        void Interval(bool bOpen, double& dStart, double& dLength) const;
 
         PlaceSDK::CPlaceLayer* m_pLayer;
         PlaceSDK::CPlaceObject* m_pObject;
@@ -50,10 +68,6 @@ public:
         Engine::CString m_subScene;
         // Linked boxes; the game's list owns them.
         std::vector<CBox*> m_children;
-
-    private:
-        // The interval of the state in seconds: its start and its length.
-        void Interval(bool bOpen, double& dStart, double& dLength) const;
     };
 
     explicit CMiniGameBookShelf(Engine::CGameApplication* pApp);
@@ -69,12 +83,16 @@ public:
     static std::vector<int32_t> PickRandomBoxes(int32_t nCount, int32_t nLargest,
                                                 const std::vector<int32_t>& excluded);
 
-    std::vector<Engine::CRefPtr<CBox>> m_boxes;
+    // The boxes in the order of the layer "objects".
+    const std::vector<Engine::CRefPtr<CBox>>& GetBoxes() const { return m_boxes; }
     // Drives "final_action"; only while it plays.
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pFinalTween;
-    Engine::Geometry::CRect m_clip;
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetFinalTween() const { return m_pFinalTween; }
 
 private:
     void ClickBox(size_t nIndex);
     bool AnyBoxMoving() const;
+
+    std::vector<Engine::CRefPtr<CBox>> m_boxes;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pFinalTween;
+    Engine::Geometry::CRect m_clip;
 };

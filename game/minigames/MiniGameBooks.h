@@ -58,6 +58,33 @@ public:
     void SettleBooks();
     bool AllOnTarget(bool bTargetIsLeft) const;
 
+    // The books in the order of the layer "right".
+    const std::vector<SBook>& GetBooks() const { return m_books; }
+    // The index of the held book; -1 with none held.
+    int32_t GetHeldBook() const { return m_nHeld; }
+    // The shelves' top-left pixels (x, y).
+    const int32_t* GetLeftOrigin() const { return m_anLeftOrigin; }
+    const int32_t* GetRightOrigin() const { return m_anRightOrigin; }
+    int32_t GetCellWidth() const { return m_nCellWidth; }
+    int32_t GetCellHeight() const { return m_nCellHeight; }
+    // The held book's centre less the pointer (x, y), and the centre it is drawn at.
+    const int32_t* GetGrabOffset() const { return m_anGrabOffset; }
+    const float* GetHeldPosition() const { return m_afHeldPosition; }
+    // Left, top, right, bottom.
+    const int32_t* GetClip() const { return m_anClip; }
+    // The left shelf is the one to fill.
+    bool IsTargetLeft() const { return m_bTargetIsLeft; }
+
+private:
+    // The shelf and cell of a book whose top-left pixel is (L, T): the right shelf from half a cell before its
+    // origin, the cell the nearest one.
+    void SnapToCell(int32_t L, int32_t T, bool& bOnRight, int32_t& nColumn, int32_t& nRow) const;
+    // The held book's centre for the pointer, kept inside the clip rectangle.
+    void HeldCentre(int32_t px, int32_t py, int32_t w, int32_t h, int32_t& x, int32_t& y) const;
+    const int32_t* OriginOf(bool bRight) const { return bRight ? m_anRightOrigin : m_anLeftOrigin; }
+    // Another book than nBook (and than the held one) on the shelf overlaps the cells.
+    bool Overlaps(int32_t nBook, bool bRight, int32_t nColumn, int32_t nRow, int32_t w, int32_t h) const;
+
     int32_t m_anLeftOrigin[2] = {};
     int32_t m_anRightOrigin[2] = {};
     int32_t m_anGrabOffset[2] = {};
@@ -72,14 +99,4 @@ public:
     int32_t m_anClip[4] = {};
     std::vector<SBook> m_books;
     bool m_bTargetIsLeft = true;
-
-private:
-    // The shelf and cell of a book whose top-left pixel is (L, T): the right shelf from half a cell before its
-    // origin, the cell the nearest one.
-    void SnapToCell(int32_t L, int32_t T, bool& bOnRight, int32_t& nColumn, int32_t& nRow) const;
-    // The held book's centre for the pointer, kept inside the clip rectangle.
-    void HeldCentre(int32_t px, int32_t py, int32_t w, int32_t h, int32_t& x, int32_t& y) const;
-    const int32_t* OriginOf(bool bRight) const { return bRight ? m_anRightOrigin : m_anLeftOrigin; }
-    // Another book than nBook (and than the held one) on the shelf overlaps the cells.
-    bool Overlaps(int32_t nBook, bool bRight, int32_t nColumn, int32_t nRow, int32_t w, int32_t h) const;
 };

@@ -100,10 +100,12 @@ void CMiniGameBugsTablet::CBug::SetSelected(bool bSelected)
     m_pStrokeObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, !bSelected);
 }
 
-void CMiniGameBugsTablet::CBug::SetMoveTween(const CRefPtr<Engine::CTweenFloatAccelDecel>& pTween)
+void CMiniGameBugsTablet::CBug::SetOut(const CRefPtr<Engine::CTweenFloatAccelDecel>& pTween)
 {
     m_fStartAngle = m_fAngle;
     m_pMoveTween = pTween;
+    m_start = m_position;
+    ++m_nPointIndex;
 }
 
 void CMiniGameBugsTablet::CBug::Step()
@@ -188,6 +190,18 @@ CMiniGameBugsTablet::CButton::CButton(PlaceSDK::CPlaceObjectInstance& object) : 
         m_fDirectionX = static_cast<float>(placed.GetIntProperty("DirectionX"));
         m_fDirectionY = static_cast<float>(placed.GetIntProperty("DirectionY"));
     }
+}
+
+void CMiniGameBugsTablet::CButton::Press()
+{
+    m_bPressed = true;
+    SetFrame(2);
+}
+
+void CMiniGameBugsTablet::CButton::Release()
+{
+    m_bPressed = false;
+    SetFrame(0);
 }
 
 void CMiniGameBugsTablet::CButton::SetFrame(int32_t nFrame)
@@ -279,8 +293,8 @@ void CMiniGameBugsTablet::StepUpdate(double fTime, double fStep)
         bug.Step();
         if (!bug.IsFinished())
             continue;
-        if (bug.m_bSelected) {
-            PlayBugEffect(bug.m_position, fTime);
+        if (bug.IsSelected()) {
+            PlayBugEffect(bug.GetPosition(), fTime);
             bug.SetSelected(false);
             PlaySoundIfPresent(kEndSound, true);
             break;
@@ -306,7 +320,7 @@ void CMiniGameBugsTablet::StepUpdate(double fTime, double fStep)
 
 bool CMiniGameBugsTablet::HasSelection() const
 {
-    return std::any_of(m_bugs.begin(), m_bugs.end(), [](const CRefPtr<CBug>& p) { return p->m_bSelected; });
+    return std::any_of(m_bugs.begin(), m_bugs.end(), [](const CRefPtr<CBug>& p) { return p->IsSelected(); });
 }
 
 void CMiniGameBugsTablet::Select(CBug& bug)
@@ -322,8 +336,8 @@ void CMiniGameBugsTablet::HandleInput(const CVector2& pointer)
                                            [&](const CRefPtr<CButton>& p) { return p->Contains(pointer); });
         for (const CRefPtr<CBug>& pBug : m_bugs) {
             CBug& bug = *pBug;
-            if (bug.IsMoving() || !Engine::RectContainsPointF(pointer, bug.m_strokeRect) || bOnButton ||
-                bug.IsFinished() || bug.m_bSelected)
+            if (bug.IsMoving() || !Engine::RectContainsPointF(pointer, bug.GetStrokeRect()) || bOnButton ||
+                bug.IsFinished() || bug.IsSelected())
                 continue;
             for (const CRefPtr<CBug>& pOther : m_bugs)
                 if (pOther.Get() != &bug)
@@ -331,55 +345,50 @@ void CMiniGameBugsTablet::HandleInput(const CVector2& pointer)
             Select(bug);
         }
         for (const CRefPtr<CBug>& pBug : m_bugs) {
-            if (!pBug->m_bSelected)
+            if (!pBug->IsSelected())
                 continue;
             for (const CRefPtr<CButton>& pButton : m_buttons) {
                 if (!pButton->Contains(pointer))
                     continue;
-                pButton->m_bPressed = true;
-                pButton->SetFrame(2);
-                const uint32_t nBefore = pBug->m_nPointIndex;
+                pButton->Press();
+                const uint32_t nBefore = pBug->GetPointIndex();
                 TryStep(*pBug, *pButton);
-                if (pBug->m_nPointIndex != nBefore)
+                if (pBug->GetPointIndex() != nBefore)
                     break;
             }
         }
     } else {
         for (const CRefPtr<CButton>& pButton : m_buttons)
-            if (!pButton->m_bPressed)
+            if (!pButton->IsPressed())
                 pButton->SetFrame(pButton->Contains(pointer) ? 1 : 0);
     }
 
     if (IsButtonReleasedInFrame(0) && HasSelection())
-        for (const CRefPtr<CButton>& pButton : m_buttons) {
-            pButton->m_bPressed = false;
-            pButton->SetFrame(0);
-        }
+        for (const CRefPtr<CButton>& pButton : m_buttons)
+            pButton->Release();
 }
 
 void CMiniGameBugsTablet::TryStep(CBug& bug, CButton& button)
 {
     // On its way to the last way point a bug has no step after it: the press only shows.
-    if (bug.m_nPointIndex + 1 >= bug.GetPointCount())
+    if (bug.GetPointIndex() + 1 >= bug.GetPointCount())
         return;
-    const CVector2 p = bug.GetPoint(bug.m_nPointIndex);
-    const CVector2 q = bug.GetPoint(bug.m_nPointIndex + 1);
-    if (button.m_fDirectionX == FlooredStepSign(p.x, q.x) && button.m_fDirectionY == FlooredStepSign(p.y, q.y))
+    const CVector2 p = bug.GetPoint(bug.GetPointIndex());
+    const CVector2 q = bug.GetPoint(bug.GetPointIndex() + 1);
+    if (button.GetDirectionX() == FlooredStepSign(p.x, q.x) && button.GetDirectionY() == FlooredStepSign(p.y, q.y))
         StartMove(bug);
 }
 
 void CMiniGameBugsTablet::StartMove(CBug& bug)
 {
-    const CVector2 p = bug.GetPoint(bug.m_nPointIndex);
-    const CVector2 q = bug.GetPoint(bug.m_nPointIndex + 1);
+    const CVector2 p = bug.GetPoint(bug.GetPointIndex());
+    const CVector2 q = bug.GetPoint(bug.GetPointIndex() + 1);
     const float dx = std::floor(q.x) - std::floor(p.x);
     const float dy = std::floor(q.y) - std::floor(p.y);
     const float fDistance = std::sqrt(dx * dx + dy * dy);
     const double fDuration = fDistance / GetFloatSetting("speed");
-    bug.SetMoveTween(CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
+    bug.SetOut(CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
         CRefPtr<Engine::CTweenNode>(GetTweenGroup().Get()), 0.0f, 1.0f, 0.0, fDuration, 0.0, 0.0)));
-    bug.m_start = bug.m_position;
-    ++bug.m_nPointIndex;
     PlaySoundIfPresent(kMoveSound, true);
 }
 

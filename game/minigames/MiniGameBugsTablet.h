@@ -46,8 +46,9 @@ public:
         // has run out.
         void Step();
         void Draw(Engine::Graphics::CDrawContext& context);
-        // The heading blends from the angle the bug has now.
-        void SetMoveTween(const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pTween);
+        // Sets out from where it stands for its next way point along the tween; the heading blends from the angle
+        // the bug has now.
+        void SetOut(const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pTween);
 
         bool IsMoving() const { return static_cast<bool>(m_pMoveTween); }
         // Standing at its last way point.
@@ -57,11 +58,26 @@ public:
         Engine::Geometry::CVector2 GetPoint(uint32_t nIndex) const;
         // The stroke's visibility follows the selection.
         void SetSelected(bool bSelected);
+        bool IsSelected() const { return m_bSelected; }
 
+        PlaceSDK::CPlaceObjectInstance* GetStrokeObject() const { return m_pStrokeObject; }
+        // The stroke's rectangle at load: the bug's click area.
+        const Engine::Geometry::CRect& GetStrokeRect() const { return m_strokeRect; }
+        // Where it stands, where its move started and the way point it heads for.
+        const Engine::Geometry::CVector2& GetPosition() const { return m_position; }
+        const Engine::Geometry::CVector2& GetStart() const { return m_start; }
+        const Engine::Geometry::CVector2& GetTarget() const { return m_target; }
+        // The way point it stands at, or heads for while it moves.
+        uint32_t GetPointIndex() const { return m_nPointIndex; }
+        // The move's tween; null while it stands.
+        const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetMoveTween() const { return m_pMoveTween; }
+        // The heading, radians.
+        float GetAngle() const { return m_fAngle; }
+
+    private:
         PlaceSDK::CPlaceObjectInstance* m_pBugObject;
         PlaceSDK::CPlaceObjectInstance* m_pPathObject;
         PlaceSDK::CPlaceObjectInstance* m_pStrokeObject;
-        // The stroke's rectangle at load: the bug's click area.
         Engine::Geometry::CRect m_strokeRect;
         // The path in place coordinates; its key points are the way points.
         Engine::Geometry::CSpline m_track;
@@ -86,7 +102,17 @@ public:
         bool Contains(const Engine::Geometry::CVector2& point) const;
         // Shows the frame when the object is a sprite.
         void SetFrame(int32_t nFrame);
+        // Held down: the pressed frame shows and the hover frames are not shown over it.
+        void Press();
+        // Up again, in the normal frame.
+        void Release();
+        bool IsPressed() const { return m_bPressed; }
+        PlaceSDK::CPlaceObjectInstance* GetObject() const { return m_pObject; }
+        // The step it sends a bug: -1, 0 or 1 on each axis; 0 and 0 for a button without both properties.
+        float GetDirectionX() const { return m_fDirectionX; }
+        float GetDirectionY() const { return m_fDirectionY; }
 
+    private:
         PlaceSDK::CPlaceObjectInstance* m_pObject;
         bool m_bPressed = false;
         float m_fDirectionX = 0.0f;
@@ -108,12 +134,14 @@ public:
     // The angle from A to B (both normalised first), counter-clockwise positive.
     static float SignedAngle(Engine::Geometry::CVector2 a, Engine::Geometry::CVector2 b);
 
-    std::vector<Engine::CRefPtr<CBug>> m_bugs;
-    std::vector<Engine::CRefPtr<CButton>> m_buttons;
+    // The bugs in number order, the buttons in layer order.
+    const std::vector<Engine::CRefPtr<CBug>>& GetBugs() const { return m_bugs; }
+    const std::vector<Engine::CRefPtr<CButton>>& GetButtons() const { return m_buttons; }
     // The "clip" object of "bg".
-    Engine::Geometry::CRect m_clipRect;
-    Engine::CRefPtr<Engine::CGlimParticleFile> m_pEffectFile;
-    bool m_bEffectEnabled = false;
+    const Engine::Geometry::CRect& GetClipRect() const { return m_clipRect; }
+    // The sparks' file (its emitters are the sparks running) and whether the setting enables them.
+    const Engine::CRefPtr<Engine::CGlimParticleFile>& GetEffectFile() const { return m_pEffectFile; }
+    bool IsEffectEnabled() const { return m_bEffectEnabled; }
 
 private:
     // The press, the hover frames and the release of the left button at the pointer.
@@ -126,4 +154,9 @@ private:
 
     // The scene place's "bg" layer, drawn under the bugs.
     PlaceSDK::CPlaceLayer* m_pBgLayer = nullptr;
+    std::vector<Engine::CRefPtr<CBug>> m_bugs;
+    std::vector<Engine::CRefPtr<CButton>> m_buttons;
+    Engine::Geometry::CRect m_clipRect;
+    Engine::CRefPtr<Engine::CGlimParticleFile> m_pEffectFile;
+    bool m_bEffectEnabled = false;
 };

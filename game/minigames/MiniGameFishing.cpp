@@ -88,6 +88,12 @@ void CMiniGameFishing::CFish::FadeOut()
         m_pFadeTween = MakeFishingTween(*pGame, 1.0f, 0.0f, 1.0, 1.0);
 }
 
+void CMiniGameFishing::CFish::Catch()
+{
+    m_bActive = false;
+    FadeOut();
+}
+
 void CMiniGameFishing::CFish::SetHighlight(bool bOn)
 {
     if (CMiniGameFishing* pGame = m_pGame.Get())
@@ -162,7 +168,7 @@ void CMiniGameFishing::StepUpdate(double fTime, double fStep)
     int32_t nActive = 0;
     for (auto it = m_fish.rbegin(); it != m_fish.rend(); ++it) {
         (*it)->Update(fStep);
-        if ((*it)->m_bActive)
+        if ((*it)->IsActive())
             ++nActive;
     }
 
@@ -186,7 +192,7 @@ void CMiniGameFishing::HandleClick(const CVector2& pointer)
     // The topmost fish (the last drawn) takes the click.
     for (auto it = m_fish.rbegin(); it != m_fish.rend(); ++it) {
         const CRefPtr<CFish>& pFish = *it;
-        if (!pFish->HitTest(pointer.x, pointer.y) || pFish->m_fAlpha <= 0.0f)
+        if (!pFish->HitTest(pointer.x, pointer.y) || pFish->GetAlpha() <= 0.0f)
             continue;
         PlaySoundIfPresent(kClickSound, false);
         if (m_pFirstSelection && !m_pSecondSelection && pFish != m_pFirstSelection) {
@@ -202,15 +208,13 @@ void CMiniGameFishing::HandleClick(const CVector2& pointer)
 
 void CMiniGameFishing::JudgePair()
 {
-    if (!m_pFirstSelection || !m_pSecondSelection || m_pSecondSelection->m_pHighlightTween)
+    if (!m_pFirstSelection || !m_pSecondSelection || m_pSecondSelection->GetHighlightTween())
         return;
     CFish& first = *m_pFirstSelection;
     CFish& second = *m_pSecondSelection;
-    if (first.m_nKind == second.m_nKind) {
-        first.m_bActive = false;
-        second.m_bActive = false;
-        first.FadeOut();
-        second.FadeOut();
+    if (first.GetKind() == second.GetKind()) {
+        first.Catch();
+        second.Catch();
         PlaySoundIfPresent(kPairSound, false);
     } else {
         first.SetHighlight(false);

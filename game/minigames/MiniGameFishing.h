@@ -46,14 +46,34 @@ public:
         bool HitTest(float x, float y) const;
         // Fades the fish and its glow out over 1 s.
         void FadeOut();
+        // Caught in a pair: it no longer counts nor takes clicks, and fades out.
+        void Catch();
         // The glow fades in or out over 0.5 s from where it is.
         void SetHighlight(bool bOn);
         void Draw(Engine::Graphics::CDrawContext& context);
 
+        // Units a second, to the right for positive values.
+        float GetVelocity() const { return m_fVelocity; }
+        // The rectangle at load; only its size counts after the load.
+        const Engine::Geometry::CRect& GetRect() const { return m_rect; }
+        int32_t GetPlaceWidth() const { return m_nPlaceWidth; }
+        // Fish of the same kind pair.
+        int32_t GetKind() const { return m_nKind; }
+        // Not yet caught.
+        bool IsActive() const { return m_bActive; }
+        // How far it has swum from where it was placed, and its centre now.
+        const Engine::Geometry::CVector2& GetOffset() const { return m_offset; }
+        const Engine::Geometry::CVector2& GetCentre() const { return m_centre; }
+        float GetAlpha() const { return m_fAlpha; }
+        float GetHighlight() const { return m_fHighlight; }
+        // The tweens of the fade out and of the glow; null while none runs.
+        const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetFadeTween() const { return m_pFadeTween; }
+        const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetHighlightTween() const { return m_pHighlightTween; }
+
+    private:
         Engine::CWeakPtr<CMiniGameFishing> m_pGame;
         PlaceSDK::CPlaceObjectInstance* m_pObject;
         float m_fVelocity;
-        // The rectangle at load; only its size counts after the load.
         Engine::Geometry::CRect m_rect;
         int32_t m_nPlaceWidth = 0;
         int32_t m_nKind;
@@ -84,14 +104,17 @@ public:
     // has no "fish_action".
     void StartCatch();
 
-    std::vector<Engine::CRefPtr<CFish>> m_fish;
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pCatchTween;
-    Engine::CRefPtr<CFish> m_pFirstSelection;
-    Engine::CRefPtr<CFish> m_pSecondSelection;
+    // The fish in layer order.
+    const std::vector<Engine::CRefPtr<CFish>>& GetFish() const { return m_fish; }
+    // The catch animation's tween; null before it and after its end.
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetCatchTween() const { return m_pCatchTween; }
+    // The fish clicked first and second; null while not chosen.
+    const Engine::CRefPtr<CFish>& GetFirstSelection() const { return m_pFirstSelection; }
+    const Engine::CRefPtr<CFish>& GetSecondSelection() const { return m_pSecondSelection; }
     // The application's shared render texture, held for the game's life.
-    Engine::CRefPtr<Engine::CReferenced> m_pSharedTexture;
+    const Engine::CRefPtr<Engine::CReferenced>& GetSharedTexture() const { return m_pSharedTexture; }
     // The "clip" object of "bg".
-    Engine::Geometry::CRect m_clipRect;
+    const Engine::Geometry::CRect& GetClipRect() const { return m_clipRect; }
 
 private:
     void HandleClick(const Engine::Geometry::CVector2& pointer);
@@ -100,5 +123,11 @@ private:
 
     // The scene place's "bg" layer, drawn under the fish.
     PlaceSDK::CPlaceLayer* m_pBgLayer = nullptr;
+    std::vector<Engine::CRefPtr<CFish>> m_fish;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pCatchTween;
+    Engine::CRefPtr<CFish> m_pFirstSelection;
+    Engine::CRefPtr<CFish> m_pSecondSelection;
+    Engine::CRefPtr<Engine::CReferenced> m_pSharedTexture;
+    Engine::Geometry::CRect m_clipRect;
 };
 

@@ -76,8 +76,7 @@ void CMiniGameGears::Load()
     if (PlaceSDK::CPlaceLayer* pLayer = pBeltLayer->GetLayer())
         for (PlaceSDK::CPlaceObject* pObject : pLayer->GetObjects()) {
             Engine::CRefPtr<CBelt> pBelt(new CBelt());
-            pBelt->m_pObject = pObject->GetInstance();
-            pBelt->m_pSpriteObject = GearsSpriteOf(*pObject);
+            pBelt->BindObject(pObject->GetInstance(), GearsSpriteOf(*pObject));
             float afRect[4];
             GearsCopyRect(*pObject, afRect);
             pBelt->SetRect(afRect[0], afRect[1], afRect[2], afRect[3]);
@@ -150,7 +149,7 @@ void CMiniGameGears::StepUpdate(double fTime, double fStep)
         if (nBegin == PLAY_CARRYING || nBegin == PLAY_STRETCHING)
             UpdateDraggedBelt(cursor, bLeft, bRight);
         if (m_nPlay == PLAY_CARRYING && m_pDraggedBelt) {
-            m_pDraggedBelt->m_centre = {cursor.x - m_grabOffset.x, cursor.y - m_grabOffset.y};
+            m_pDraggedBelt->CarryTo({cursor.x - m_grabOffset.x, cursor.y - m_grabOffset.y});
             if (bRight) {
                 m_pDraggedBelt->Reset();
                 m_nPlay = PLAY_IDLE;
@@ -182,8 +181,7 @@ void CMiniGameGears::UpdateDraggedBelt(const Engine::Geometry::CVector2& cursor,
                 bTaken = true;
                 if (pGear->m_bEnabled) {
                     m_nPlay = PLAY_STRETCHING;
-                    pBelt->m_endA = pGear->GetCenter();
-                    pBelt->m_nStretched = 1;
+                    pBelt->StretchFrom(pGear->GetCenter());
                     pBelt->Attach(pGear.Get());
                     PlaySoundIfPresent(kBeltUseSound, false);
                 }
@@ -198,7 +196,7 @@ void CMiniGameGears::UpdateDraggedBelt(const Engine::Geometry::CVector2& cursor,
             if (!pGear->m_bEnabled || bOnBelt)
                 break;
             m_nPlay = PLAY_FIXED;
-            pBelt->m_endB = pGear->GetCenter();
+            pBelt->PullTo(pGear->GetCenter());
             pBelt->Attach(pGear.Get());
             m_pDraggedBelt = nullptr;
             DriveMain(true);
@@ -207,7 +205,7 @@ void CMiniGameGears::UpdateDraggedBelt(const Engine::Geometry::CVector2& cursor,
             break;
         }
     if (m_nPlay == PLAY_STRETCHING)
-        pBelt->m_endB = cursor;
+        pBelt->PullTo(cursor);
     if (!bTaken && ((bLeft && m_nPlay != PLAY_STRETCHING) || bRight)) {
         m_nPlay = PLAY_IDLE;
         TakeOff(*pBelt);
@@ -218,7 +216,7 @@ void CMiniGameGears::UpdateDraggedBelt(const Engine::Geometry::CVector2& cursor,
 void CMiniGameGears::UpdateLooseBelts(const Engine::Geometry::CVector2& cursor, bool bLeft, bool bRight)
 {
     for (size_t i = m_belts.size(); i-- > 0;) {
-        if (m_belts[i]->m_nStretched != 0 || !m_belts[i]->HitTest(cursor.x, cursor.y))
+        if (m_belts[i]->GetStretched() != 0 || !m_belts[i]->HitTest(cursor.x, cursor.y))
             continue;
         if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(GameApp()->GetDesktop()))
             pDesktop->SetCursorId(kGrabCursor);
@@ -234,14 +232,14 @@ void CMiniGameGears::UpdateLooseBelts(const Engine::Geometry::CVector2& cursor, 
         const Engine::CRefPtr<CBelt> pBelt = m_belts[i];
         if (!pBelt->HitTest(cursor.x, cursor.y))
             continue;
-        if (pBelt->m_nStretched == 0) {
+        if (pBelt->GetStretched() == 0) {
             if (!bLeft)
                 continue;
             m_pPickedBelt = pBelt;
             m_pDraggedBelt = pBelt;
             BringBeltToFront();
             m_nPlay = PLAY_CARRYING;
-            m_grabOffset = {cursor.x - pBelt->m_centre.x, cursor.y - pBelt->m_centre.y};
+            m_grabOffset = {cursor.x - pBelt->GetCentre().x, cursor.y - pBelt->GetCentre().y};
             return;
         }
         if (!bLeft && !bRight)
@@ -253,7 +251,7 @@ void CMiniGameGears::UpdateLooseBelts(const Engine::Geometry::CVector2& cursor, 
 
 void CMiniGameGears::TakeOff(CBelt& belt)
 {
-    belt.m_nStretched = 0;
+    belt.Loosen();
     DriveMain(false);
     belt.Reset();
     DriveMain(true);

@@ -150,16 +150,36 @@ public:
         // Frame 0 loose at its centre, frame 1 stretched from end A to end B.
         void Draw(Engine::Graphics::CDrawContext& context) const;
         Engine::Geometry::CVector2 GetHome() const;
+        // The belt's object of "strapping" and its sprite (null when the object is none).
+        void BindObject(PlaceSDK::CPlaceObjectInstance* pObject, PlaceSDK::CPlaceSpriteObject* pSprite);
+        // Carried loose: its centre moves to the point.
+        void CarryTo(const Engine::Geometry::CVector2& centre) { m_centre = centre; }
+        // Fixed on its first gear: stretched from the point (end A).
+        void StretchFrom(const Engine::Geometry::CVector2& end);
+        // End B moves to the point (the cursor, or the second gear's centre).
+        void PullTo(const Engine::Geometry::CVector2& end) { m_endB = end; }
+        // Loose again (frame 0), wherever it is.
+        void Loosen() { m_nStretched = 0; }
 
+        PlaceSDK::CPlaceObjectInstance* GetObject() const { return m_pObject; }
+        // Left, top, right, bottom as placed.
+        const float* GetRect() const { return m_afRect; }
+        const Engine::Geometry::CVector2& GetEndA() const { return m_endA; }
+        const Engine::Geometry::CVector2& GetEndB() const { return m_endB; }
+        // 0 loose, 1 stretched; also the frame shown.
+        int32_t GetStretched() const { return m_nStretched; }
+        const Engine::Geometry::CVector2& GetCentre() const { return m_centre; }
+        // The gears it is on: at most two.
+        const std::vector<Engine::CRefPtr<CGear>>& GetGears() const { return m_gears; }
+
+    private:
         PlaceSDK::CPlaceObjectInstance* m_pObject = nullptr;
         PlaceSDK::CPlaceSpriteObject* m_pSpriteObject = nullptr;
         float m_afRect[4] = {};
         Engine::Geometry::CVector2 m_endA;
         Engine::Geometry::CVector2 m_endB;
-        // 0 loose, 1 stretched; also the frame shown.
         int32_t m_nStretched = 0;
         Engine::Geometry::CVector2 m_centre;
-        // At most two.
         std::vector<Engine::CRefPtr<CGear>> m_gears;
     };
 
@@ -182,17 +202,22 @@ public:
     // The picked belt is drawn last.
     void BringBeltToFront();
 
-    int32_t m_nPlay = PLAY_IDLE;
-    std::vector<Engine::CRefPtr<CGear>> m_gears;
-    Engine::CRefPtr<CGear> m_pMainGear;
-    std::vector<Engine::CRefPtr<CBelt>> m_belts;
-    Engine::CRefPtr<CBelt> m_pPickedBelt;
-    Engine::CRefPtr<CBelt> m_pDraggedBelt;
+    // The play state (EPlay).
+    int32_t GetPlay() const { return m_nPlay; }
+    // The gears of "objects" and the belts of "strapping" (in drawing order, the picked one last).
+    const std::vector<Engine::CRefPtr<CGear>>& GetGears() const { return m_gears; }
+    const std::vector<Engine::CRefPtr<CBelt>>& GetBelts() const { return m_belts; }
+    // The gear that drives the train; null without one.
+    const Engine::CRefPtr<CGear>& GetMainGear() const { return m_pMainGear; }
+    // The belt picked last, and the belt carried or stretched now (null while none is).
+    const Engine::CRefPtr<CBelt>& GetPickedBelt() const { return m_pPickedBelt; }
+    const Engine::CRefPtr<CBelt>& GetDraggedBelt() const { return m_pDraggedBelt; }
     // The cursor minus the belt's centre when it was picked up.
-    Engine::Geometry::CVector2 m_grabOffset;
-    int32_t m_nRequiredCount = 0;
+    const Engine::Geometry::CVector2& GetGrabOffset() const { return m_grabOffset; }
+    // The gears with a required direction.
+    int32_t GetRequiredCount() const { return m_nRequiredCount; }
     // Left, top, right, bottom of the "bg" layer's "clip".
-    float m_afClipRect[4] = {};
+    const float* GetClipRect() const { return m_afClipRect; }
 
 private:
     void LoadGears(PlaceSDK::CPlaceLayerInstance& layer);
@@ -207,4 +232,14 @@ private:
     void TakeOff(CBelt& belt);
     // The frames of the turning gears; the count of gears at their required speed.
     int32_t UpdateGears(double fTime);
+
+    int32_t m_nPlay = PLAY_IDLE;
+    std::vector<Engine::CRefPtr<CGear>> m_gears;
+    Engine::CRefPtr<CGear> m_pMainGear;
+    std::vector<Engine::CRefPtr<CBelt>> m_belts;
+    Engine::CRefPtr<CBelt> m_pPickedBelt;
+    Engine::CRefPtr<CBelt> m_pDraggedBelt;
+    Engine::Geometry::CVector2 m_grabOffset;
+    int32_t m_nRequiredCount = 0;
+    float m_afClipRect[4] = {};
 };

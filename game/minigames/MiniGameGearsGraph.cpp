@@ -70,10 +70,10 @@ float CMiniGameGears::CGear::BeltSpeed() const
 {
     for (const Engine::CWeakPtr<Belt>& link : m_belts) {
         const Belt* pBelt = link.Get();
-        if (pBelt == nullptr || pBelt->m_gears.size() < 2)
+        if (pBelt == nullptr || pBelt->GetGears().size() < 2)
             continue;
-        const Gear* pFirst = pBelt->m_gears[0].Get();
-        const Gear* pSecond = pBelt->m_gears[1].Get();
+        const Gear* pFirst = pBelt->GetGears()[0].Get();
+        const Gear* pSecond = pBelt->GetGears()[1].Get();
         if (pFirst == this && pSecond->m_bPowered)
             return std::trunc(pSecond->m_fSpeed);
         if (pSecond == this && pFirst->m_bPowered)
@@ -199,7 +199,7 @@ bool CMiniGameGears::CGear::IsBeltLinked(const CGear* pOther) const
 {
     for (const Engine::CWeakPtr<CBelt>& link : m_belts)
         if (const CBelt* pBelt = link.Get())
-            for (const Engine::CRefPtr<CGear>& pGear : pBelt->m_gears)
+            for (const Engine::CRefPtr<CGear>& pGear : pBelt->GetGears())
                 if (pGear.Get() == pOther)
                     return true;
     return false;
@@ -315,6 +315,18 @@ void CMiniGameGears::CBelt::Detach()
             pSecond->Unlink(pFirst);
     }
     m_gears.clear();
+}
+
+void CMiniGameGears::CBelt::BindObject(PlaceSDK::CPlaceObjectInstance* pObject, PlaceSDK::CPlaceSpriteObject* pSprite)
+{
+    m_pObject = pObject;
+    m_pSpriteObject = pSprite;
+}
+
+void CMiniGameGears::CBelt::StretchFrom(const Engine::Geometry::CVector2& end)
+{
+    m_endA = end;
+    m_nStretched = 1;
 }
 
 void CMiniGameGears::CBelt::Reset()

@@ -105,6 +105,14 @@ void CMiniGameLantern::CPart::Draw(Engine::Graphics::CDrawContext& context) cons
     }
 }
 
+void CMiniGameLantern::CPart::SettleInSlot()
+{
+    m_position = m_target;
+    m_bPlaced = true;
+    m_pSlot->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
+    StartGlow();
+}
+
 void CMiniGameLantern::CPart::StartGlow()
 {
     m_fGlow = 0.0f;
@@ -157,7 +165,7 @@ void CMiniGameLantern::Load()
     // lists: listing more than there are could never complete it, nor open its children.
     for (const std::unique_ptr<CPartGroup>& pRoot : m_groups) {
         const auto nNamed = std::count_if(m_parts.begin(), m_parts.end(), [&](const CRefPtr<CPart>& pPart) {
-            return pPart->m_pPiece->GetObject().GetName().Equals(pRoot->m_name);
+            return pPart->GetPiece()->GetObject().GetName().Equals(pRoot->m_name);
         });
         if (pRoot->m_nRemaining > 1 && pRoot->m_nRemaining > nNamed)
             throw Engine::CException("CMiniGameLantern::Load(...) : FAILED : Top-level group '%s' of layer 'logic' in "
@@ -216,7 +224,7 @@ void CMiniGameLantern::HandleInput()
         // Only a new press grabs: a button held from before grabs nothing.
         if (IsButtonPressedInFrame(0))
             for (auto it = m_parts.rbegin(); it != m_parts.rend(); ++it)
-                if (!(*it)->m_bPlaced && (*it)->HitTest(cursor)) {
+                if (!(*it)->IsPlaced() && (*it)->HitTest(cursor)) {
                     m_pGrabbed = *it;
                     m_bGrabbed = true;
                     break;
@@ -228,14 +236,14 @@ void CMiniGameLantern::HandleInput()
             m_bDragging = true;
             m_pDragged = m_pGrabbed;
             BringToFront(m_pDragged);
-            m_dragOffset = {cursor.x - m_pDragged->m_position.x, cursor.y - m_pDragged->m_position.y};
+            m_dragOffset = {cursor.x - m_pDragged->GetPosition().x, cursor.y - m_pDragged->GetPosition().y};
         } else {
             CPart& part = *m_pDragged;
-            const float fWidth = part.m_pieceRect.right - part.m_pieceRect.left;
-            const float fHeight = part.m_pieceRect.bottom - part.m_pieceRect.top;
+            const float fWidth = part.GetPieceRect().right - part.GetPieceRect().left;
+            const float fHeight = part.GetPieceRect().bottom - part.GetPieceRect().top;
             const float x = LanternClamp(cursor.x - m_dragOffset.x, m_clipRect.left, m_clipRect.right - fWidth);
             const float y = LanternClamp(cursor.y - m_dragOffset.y, m_clipRect.top, m_clipRect.bottom - fHeight);
-            part.m_position = {std::trunc(x), std::trunc(y)};
+            part.MoveTo({std::trunc(x), std::trunc(y)});
         }
     } else if (m_bDragging) {
         m_bDragging = false;
@@ -249,8 +257,8 @@ void CMiniGameLantern::Drop()
     m_pDragged = nullptr;
     if (!pPart || m_groups.empty())
         return;
-    const float dx = pPart->m_position.x - pPart->m_target.x;
-    const float dy = pPart->m_position.y - pPart->m_target.y;
+    const float dx = pPart->GetPosition().x - pPart->GetTarget().x;
+    const float dy = pPart->GetPosition().y - pPart->GetTarget().y;
     if (std::sqrt(dx * dx + dy * dy) > kLanternPlaceDistance)
         return;
     for (const std::unique_ptr<CPartGroup>& pRoot : m_groups) {
@@ -265,17 +273,14 @@ void CMiniGameLantern::Drop()
 void CMiniGameLantern::Place(CPart& part, CPartGroup& group)
 {
     group.CountPlacement();
-    part.m_position = part.m_target;
-    part.m_bPlaced = true;
-    part.m_pSlot->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
-    part.StartGlow();
+    part.SettleInSlot();
     CheckComplete();
     PlaySoundIfPresent("chapter4/location_in_midwife_house/minigame_midwife_lantern_part_placed", true);
 }
 
 CMiniGameLantern::CPartGroup* CMiniGameLantern::FindGroup(CPartGroup& group, const CPart& part)
 {
-    const CString& name = part.m_pPiece->GetObject().GetName();
+    const CString& name = part.GetPiece()->GetObject().GetName();
     if (group.m_name.Equals(name))
         return &group;
     for (const std::unique_ptr<CPartGroup>& pChild : group.m_children) {
@@ -311,7 +316,7 @@ void CMiniGameLantern::BringToFront(const CRefPtr<CPart>& pPart)
 
 void CMiniGameLantern::CheckComplete()
 {
-    if (std::all_of(m_parts.begin(), m_parts.end(), [](const CRefPtr<CPart>& p) { return p->m_bPlaced; }))
+    if (std::all_of(m_parts.begin(), m_parts.end(), [](const CRefPtr<CPart>& p) { return p->IsPlaced(); }))
         OnComplete();
 }
 

@@ -56,7 +56,24 @@ public:
         // Up over 0.25 s and down over 0.25 s.
         void StartGlow();
         void UpdateGlow();
+        // Dragged: the piece's top-left corner moves to the point.
+        void MoveTo(const Engine::Geometry::CVector2& position) { m_position = position; }
+        // Into its slot: the piece stands on the target, the slot shows and the glow starts.
+        void SettleInSlot();
 
+        PlaceSDK::CPlaceObjectInstance* GetPiece() const { return m_pPiece; }
+        PlaceSDK::CPlaceObjectInstance* GetSlot() const { return m_pSlot; }
+        // The piece's top-left corner now, and where it stands once in its slot.
+        const Engine::Geometry::CVector2& GetPosition() const { return m_position; }
+        const Engine::Geometry::CVector2& GetTarget() const { return m_target; }
+        const Engine::Geometry::CRect& GetPieceRect() const { return m_pieceRect; }
+        bool IsPlaced() const { return m_bPlaced; }
+        // The glow after the placing: its tween, whether it shows and its strength.
+        const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetGlowTween() const { return m_pGlowTween; }
+        bool IsGlowing() const { return m_bGlowing; }
+        float GetGlow() const { return m_fGlow; }
+
+    private:
         // The owner (not counted: the game holds its parts).
         CMiniGameLantern* m_pGame = nullptr;
         PlaceSDK::CPlaceObjectInstance* m_pPiece = nullptr;
@@ -90,6 +107,22 @@ public:
     // OnComplete once every part is placed.
     void CheckComplete();
 
+    // The top-level groups of "logic", and the parts in drawing order (the last dragged last).
+    const std::vector<std::unique_ptr<CPartGroup>>& GetGroups() const { return m_groups; }
+    const std::vector<Engine::CRefPtr<CPart>>& GetParts() const { return m_parts; }
+    const Engine::Geometry::CRect& GetClipRect() const { return m_clipRect; }
+    // A press took a piece, and the piece follows the pointer while the button is held.
+    bool IsGrabbed() const { return m_bGrabbed; }
+    bool IsDragging() const { return m_bDragging; }
+    const Engine::CRefPtr<CPart>& GetDragged() const { return m_pDragged; }
+
+private:
+    void HandleInput();
+    void Drop();
+    void Place(CPart& part, CPartGroup& group);
+    // A group object of "logic" and its nested groups.
+    static std::unique_ptr<CPartGroup> ReadGroup(PlaceSDK::CPlaceObject& object);
+
     std::vector<std::unique_ptr<CPartGroup>> m_groups;
     std::vector<Engine::CRefPtr<CPart>> m_parts;
     Engine::Geometry::CRect m_clipRect;
@@ -98,11 +131,4 @@ public:
     Engine::CRefPtr<CPart> m_pDragged;
     Engine::CRefPtr<CPart> m_pGrabbed;
     Engine::Geometry::CVector2 m_dragOffset;
-
-private:
-    void HandleInput();
-    void Drop();
-    void Place(CPart& part, CPartGroup& group);
-    // A group object of "logic" and its nested groups.
-    static std::unique_ptr<CPartGroup> ReadGroup(PlaceSDK::CPlaceObject& object);
 };

@@ -60,6 +60,33 @@ CMiniGamePainting::CPart::CPart(PlaceSDK::CPlaceObjectInstance* pObject) : m_pOb
 
 CMiniGamePainting::CPart::~CPart() = default;
 
+void CMiniGamePainting::CPart::Classify(const PlaceSDK::CPlaceObject& object)
+{
+    const PlaceSDK::CPlaceCustomProperties& properties = object.GetCustomProperties();
+    const Engine::CString& name = object.GetName();
+    if (object.HasProperty("CompositeColor")) {
+        m_nKind = KIND_POT;
+        m_nColorId = LogicSDK::GetIntegerProperty(properties, "CompositeColor", -1);
+    }
+    if (name.Equals("Glass")) {
+        m_nKind = KIND_GLASS;
+        m_nColorId = -1;
+    }
+    if (name.Equals("Palette")) {
+        m_nKind = KIND_WELL;
+        m_nColorId = 1;
+    }
+    if (name.Equals("Drop")) {
+        m_nKind = KIND_DROP;
+        m_nColorId = -1;
+    }
+    if (object.HasProperty("Color")) {
+        m_nKind = KIND_REGION;
+        m_nColorId = 1;
+        m_nTargetId = LogicSDK::GetIntegerProperty(properties, "Color", -1);
+    }
+}
+
 bool CMiniGamePainting::CPart::HitTest(int32_t x, int32_t y) const
 {
     if (m_pObject == nullptr || m_rect.left >= m_rect.right || m_rect.top >= m_rect.bottom)
@@ -145,33 +172,12 @@ void CMiniGamePainting::Load()
 
     for (PlaceSDK::CPlaceObject* pObject : ScenePlace()->GetLayer("parts")->GetLayer()->GetObjects()) {
         CRefPtr<CPart> pPart(new CPart(pObject->GetInstance()));
-        const PlaceSDK::CPlaceCustomProperties& properties = pObject->GetCustomProperties();
-        const Engine::CString& name = pObject->GetName();
-        if (pObject->HasProperty("CompositeColor")) {
-            pPart->m_nKind = KIND_POT;
-            pPart->m_nColorId = LogicSDK::GetIntegerProperty(properties, "CompositeColor", -1);
-        }
-        if (name.Equals("Glass")) {
-            pPart->m_nKind = KIND_GLASS;
-            pPart->m_nColorId = -1;
-        }
-        if (name.Equals("Palette")) {
-            pPart->m_nKind = KIND_WELL;
-            pPart->m_nColorId = 1;
-        }
-        if (name.Equals("Drop")) {
-            pPart->m_nKind = KIND_DROP;
-            pPart->m_nColorId = -1;
-        }
-        if (pObject->HasProperty("Color")) {
-            pPart->m_nKind = KIND_REGION;
-            pPart->m_nColorId = 1;
-            pPart->m_nTargetId = LogicSDK::GetIntegerProperty(properties, "Color", -1);
-        }
+        pPart->Classify(*pObject);
         m_parts.push_back(pPart);
     }
     // A picture without a region to paint could never be won.
-    if (std::none_of(m_parts.begin(), m_parts.end(), [](const CRefPtr<CPart>& pPart) { return pPart->m_nKind == KIND_REGION; }))
+    if (std::none_of(m_parts.begin(), m_parts.end(),
+                     [](const CRefPtr<CPart>& pPart) { return pPart->GetKind() == KIND_REGION; }))
         throw Engine::CException("CMiniGamePainting::Load(...) : FAILED : No picture region (an object with 'Color') "
                                  "in layer 'parts' of place file '%s'",
                                  GetStart().placeFile.CStr());
@@ -231,17 +237,17 @@ void CMiniGamePainting::HandleInput(double fTime, double fStep)
 
     for (const CRefPtr<CPart>& pPart : m_parts) {
         CPart& part = *pPart;
-        if (part.m_nKind == KIND_REGION)
+        if (part.GetKind() == KIND_REGION)
             ++nRegion;
         if (bClick && part.HitTest(x, y)) {
-            switch (part.m_nKind) {
+            switch (part.GetKind()) {
             case KIND_GLASS:
                 ResetBrush(fTime);
                 break;
             case KIND_WELL:
                 if (m_nMixState == 0 && m_nFirstColor != -1) {
                     part.Paint(fTime, m_brushColor);
-                    part.m_nColorId = m_nFirstColor;
+                    part.HoldColor(m_nFirstColor);
                     m_nMixState = 1;
                 } else if (m_nMixState == 1 && m_nSecondColor != -1) {
                     const int32_t nSum = m_nFirstColor + m_nSecondColor;
@@ -249,13 +255,13 @@ void CMiniGamePainting::HandleInput(double fTime, double fStep)
                         MixColors(m_nSecondColor, m_nFirstColor, part, m_brushColor);
                         part.Paint(fTime, m_brushColor);
                         m_nMixState = 2;
-                        m_nBrushColorId = part.m_nColorId;
+                        m_nBrushColorId = part.GetColorId();
                     } else {
-                        m_nBrushColorId = part.m_nColorId;
+                        m_nBrushColorId = part.GetColorId();
                         GetColor(m_nBrushColorId, m_brushColor);
                     }
                 } else if (m_nMixState == 2) {
-                    m_nBrushColorId = part.m_nColorId;
+                    m_nBrushColorId = part.GetColorId();
                     GetColor(m_nBrushColorId, m_brushColor);
                 }
                 PlaySoundIfPresent(kMixSound, true);
@@ -269,7 +275,7 @@ void CMiniGamePainting::HandleInput(double fTime, double fStep)
                     PlaySoundIfPresent(kPaintingBrushSound, true);
                     if (!part.IsFading()) {
                         part.Paint(fTime, m_brushColor);
-                        part.m_nColorId = m_nBrushColorId;
+                        part.HoldColor(m_nBrushColorId);
                     }
                 }
                 break;
@@ -277,7 +283,7 @@ void CMiniGamePainting::HandleInput(double fTime, double fStep)
                 break;
             }
         }
-        if (part.m_nKind == KIND_REGION && part.m_nColorId == part.m_nTargetId)
+        if (part.GetKind() == KIND_REGION && part.GetColorId() == part.GetTargetId())
             ++nMatched;
         if (part.IsFading())
             bAnyFade = true;
@@ -292,11 +298,11 @@ void CMiniGamePainting::HandleInput(double fTime, double fStep)
 void CMiniGamePainting::PickColor(const CPart& pot)
 {
     if (m_nMixState == 1)
-        m_nSecondColor = pot.m_nColorId;
+        m_nSecondColor = pot.GetColorId();
     else
-        m_nFirstColor = pot.m_nColorId;
-    GetColor(pot.m_nColorId, m_brushColor);
-    m_nBrushColorId = pot.m_nColorId;
+        m_nFirstColor = pot.GetColorId();
+    GetColor(pot.GetColorId(), m_brushColor);
+    m_nBrushColorId = pot.GetColorId();
 }
 
 void CMiniGamePainting::MixColors(int32_t nSecond, int32_t nFirst, CPart& well, CColor& color) const
@@ -304,7 +310,7 @@ void CMiniGamePainting::MixColors(int32_t nSecond, int32_t nFirst, CPart& well, 
     const int32_t nSum = nFirst + nSecond;
     const auto it = m_colors.find(nSum);
     color = it != m_colors.end() ? it->second : kPaintingWhite;
-    well.m_nColorId = it != m_colors.end() ? nSum : -1;
+    well.HoldColor(it != m_colors.end() ? nSum : -1);
 }
 
 void CMiniGamePainting::GetColor(int32_t nId, CColor& color) const
@@ -320,9 +326,9 @@ void CMiniGamePainting::ResetBrush(double fTime)
     m_nSecondColor = -1;
     m_nMixState = 0;
     for (const CRefPtr<CPart>& pPart : m_parts)
-        if (pPart->m_nKind == KIND_WELL) {
+        if (pPart->GetKind() == KIND_WELL) {
             pPart->Paint(fTime, kPaintingWhite);
-            pPart->m_nColorId = 1;
+            pPart->HoldColor(1);
         }
 }
 

@@ -45,6 +45,13 @@ public:
         explicit CPart(PlaceSDK::CPlaceObjectInstance* pObject);
         ~CPart() override;
 
+        // The kind, colour id and target id from the placed object: "CompositeColor" a pot of that colour, "Glass",
+        // "Palette" a well (white, id 1), "Drop", and "Color" a region (white, id 1) whose target that is; the last
+        // that applies wins.
+        void Classify(const PlaceSDK::CPlaceObject& object);
+        // The colour id the part holds from now on (-1 for none).
+        void HoldColor(int32_t nColorId) { m_nColorId = nColorId; }
+
         // Inside the rectangle, and inside the region when the object has one.
         bool HitTest(int32_t x, int32_t y) const;
         // Fades from the current colour (alpha 1) to the new one over 0.6 s from the time.
@@ -54,6 +61,19 @@ public:
         // The previous colour, then the colour over it; frame 1 untinted once the part holds its target.
         void Draw(float fOpacity, Engine::Graphics::CDrawContext& context);
 
+        PlaceSDK::CPlaceObjectInstance* GetObject() const { return m_pObject; }
+        const Engine::Geometry::CIntRect& GetRect() const { return m_rect; }
+        int32_t GetKind() const { return m_nKind; }
+        int32_t GetColorId() const { return m_nColorId; }
+        // The colour id a region must hold; -1 for the other kinds.
+        int32_t GetTargetId() const { return m_nTargetId; }
+        // The colour painted last, and the one it fades from.
+        const Engine::CColor& GetColor() const { return m_color; }
+        const Engine::CColor& GetPreviousColor() const { return m_previousColor; }
+        // The fade from the previous colour: 0 at its start, 1 once done.
+        float GetBlend() const { return m_fBlend; }
+
+    private:
         PlaceSDK::CPlaceObjectInstance* m_pObject;
         Engine::Geometry::CIntRect m_rect;
         Engine::Geometry::CPolyline m_region;
@@ -91,6 +111,20 @@ public:
     void GetColor(int32_t nId, Engine::CColor& color) const;
 
     // 0: no colour chosen; 1: a first colour lies on a well; 2: a well holds a mixed colour.
+    int32_t GetMixState() const { return m_nMixState; }
+    // The pots' colour ids chosen for mixing; -1 while not chosen.
+    int32_t GetFirstColor() const { return m_nFirstColor; }
+    int32_t GetSecondColor() const { return m_nSecondColor; }
+    // The colour on the brush and its id.
+    int32_t GetBrushColorId() const { return m_nBrushColorId; }
+    const Engine::CColor& GetBrushColor() const { return m_brushColor; }
+    // The paint on the brush ("Palette2" of "brush").
+    PlaceSDK::CPlaceObjectInstance* GetPaintObject() const { return m_pPaintObject; }
+    // The parts in layer order, and the colour of each id.
+    const std::vector<Engine::CRefPtr<CPart>>& GetParts() const { return m_parts; }
+    const std::map<int32_t, Engine::CColor>& GetColors() const { return m_colors; }
+
+private:
     int32_t m_nMixState = 0;
     int32_t m_nFirstColor = -1;
     int32_t m_nSecondColor = -1;

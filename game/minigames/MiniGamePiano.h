@@ -35,7 +35,11 @@ public:
         // The press sub-scene follows its tween; a tween that has run out is dropped.
         void Step();
         bool IsPressing() const { return m_pPressTween != nullptr; }
+        PlaceSDK::CPlaceObject* GetObject() const { return m_pObject; }
+        // The press animation's tween; null at rest.
+        const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetPressTween() const { return m_pPressTween; }
 
+    private:
         CMiniGamePiano* m_pGame;
         PlaceSDK::CPlaceObject* m_pObject;
         Engine::Geometry::CPolyline m_outline;
@@ -52,10 +56,16 @@ public:
     // The base's, then the music is no longer kept.
     void CloseDialogs() override;
 
-    std::vector<Engine::CRefPtr<CKey>> m_keys;
-    std::vector<int32_t> m_tune;
-    std::vector<int32_t> m_played;
+    // The keys in layer order.
+    const std::vector<Engine::CRefPtr<CKey>>& GetKeys() const { return m_keys; }
+    // The keys of the tune, and those played towards it so far.
+    const std::vector<int32_t>& GetTune() const { return m_tune; }
+    const std::vector<int32_t>& GetPlayed() const { return m_played; }
 
 private:
     void PlayKey(size_t nKey);
+
+    std::vector<Engine::CRefPtr<CKey>> m_keys;
+    std::vector<int32_t> m_tune;
+    std::vector<int32_t> m_played;
 };

@@ -120,8 +120,14 @@ void CMiniGamePotion::CInventoryItem::Act()
         pSprite->SetFrame(1);
         SetCarried(true);
     }
-    if (m_pParent && m_pParent->m_bHideWhileCarried)
-        SetHidden(*m_pParent->m_pObject, m_bCarried);
+    if (m_pParent && m_pParent->HidesWhileCarried())
+        SetHidden(*m_pParent->GetObject(), m_bCarried);
+}
+
+void CMiniGamePotion::CInventoryItem::Finish()
+{
+    SetActive(false);
+    m_bComplete = true;
 }
 
 void CMiniGamePotion::CInventoryItem::SetCarried(bool bCarried)
@@ -145,8 +151,8 @@ void CMiniGamePotion::CInventoryItem::SetActive(bool bActive)
     }
     const bool bKeepParentHidden = m_pObject->HasProperty("DontShowParentAfterDeactivate") &&
                                    m_pObject->GetBoolProperty("DontShowParentAfterDeactivate");
-    if (!bKeepParentHidden && m_pParent && m_pParent->m_bHideWhileCarried)
-        SetHidden(*m_pParent->m_pObject, m_bCarried);
+    if (!bKeepParentHidden && m_pParent && m_pParent->HidesWhileCarried())
+        SetHidden(*m_pParent->GetObject(), m_bCarried);
 }
 
 void CMiniGamePotion::CInventoryItem::Update(double, double)
@@ -240,8 +246,8 @@ CMiniGamePotion::CQuestTarget::CQuestTarget(CMiniGamePotion& game, CPlaceObject&
         if (!pScene)
             continue;
         const auto n = static_cast<int32_t>(pScene->GetIntervals().size());
-        pItem->m_nRemainingSteps = n > 0 ? n : 1;
-        m_nTotalSteps += pItem->m_nRemainingSteps;
+        pItem->ExpectSceneSteps(n > 0 ? n : 1);
+        m_nTotalSteps += pItem->GetRemainingSteps();
     }
 }
 
@@ -255,9 +261,9 @@ bool CMiniGamePotion::CQuestTarget::Accepts(const CInventoryItem& item) const
 CRefPtr<Engine::Scene::CSubScene> CMiniGamePotion::CQuestTarget::GetScene(const CInventoryItem& item) const
 {
     Engine::Scene::CScene* pScene = m_pGame->GetPlace()->GetScene();
-    if (pScene == nullptr || !item.m_pObject->HasProperty("Scene"))
+    if (pScene == nullptr || !item.GetObject()->HasProperty("Scene"))
         return {};
-    return PlaceSDK::FindSubScene(*pScene, item.m_pObject->GetStringProperty("Scene").CStr());
+    return PlaceSDK::FindSubScene(*pScene, item.GetObject()->GetStringProperty("Scene").CStr());
 }
 
 void CMiniGamePotion::CQuestTarget::PlaySceneStep(const CInventoryItem& item, Engine::Scene::CSubScene& subScene)
@@ -269,7 +275,7 @@ void CMiniGamePotion::CQuestTarget::PlaySceneStep(const CInventoryItem& item, En
     if (intervals.empty()) {
         const double L = subScene.GetLength() / fRate;
         m_pSceneTween = MakePotionTween(m_pGame->GetTweenGroup(), 0.0f, static_cast<float>(L), L, 0.0);
-        m_pGame->PlaySoundIfPresent(PotionSoundProperty(*item.m_pObject, "SceneSound"), false);
+        m_pGame->PlaySoundIfPresent(PotionSoundProperty(*item.GetObject(), "SceneSound"), false);
         return;
     }
     if (m_nStepsDone >= static_cast<int32_t>(intervals.size()))
@@ -281,7 +287,7 @@ void CMiniGamePotion::CQuestTarget::PlaySceneStep(const CInventoryItem& item, En
     m_pSceneTween = MakePotionTween(m_pGame->GetTweenGroup(), static_cast<float>(fFrom),
                                     static_cast<float>(fFrom + fLength), fLength, 0.0);
     m_pGame->PlaySoundIfPresent(
-        PotionSoundProperty(*item.m_pObject, CString::Format("SceneSound%d", m_nStepsDone + 1).CStr()), false);
+        PotionSoundProperty(*item.GetObject(), CString::Format("SceneSound%d", m_nStepsDone + 1).CStr()), false);
 }
 
 void CMiniGamePotion::CQuestTarget::Act()
@@ -289,30 +295,28 @@ void CMiniGamePotion::CQuestTarget::Act()
     if (m_bComplete || IsBlockedByParent())
         return;
     CInventoryItem& item = *m_expected[static_cast<size_t>(m_nIndex)];
-    if (m_pSceneTween || !item.m_bActive || item.m_bComplete || !item.m_bCarried || !item.OverlapsTarget(*this))
+    if (m_pSceneTween || !item.IsActive() || item.IsComplete() || !item.IsCarried() || !item.OverlapsTarget(*this))
         return;
     const CRefPtr<Engine::Scene::CSubScene> pScene = GetScene(item);
     if (pScene)
         PlaySceneStep(item, *pScene);
-    if (item.m_pObject->HasProperty("PutSound"))
-        m_pGame->PlaySoundIfPresent(PotionSoundProperty(*item.m_pObject, "PutSound"), false);
+    if (item.GetObject()->HasProperty("PutSound"))
+        m_pGame->PlaySoundIfPresent(PotionSoundProperty(*item.GetObject(), "PutSound"), false);
 
-    item.m_bUsed = true;
+    item.BeginServing();
     SetHidden(*m_pObject, false);
     if (auto* pGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(m_pObject))
         if (pGroup->HasProperty("SetVisibleChilds") && pGroup->GetBoolProperty("SetVisibleChilds"))
             for (CPlaceObject* pChild : pGroup->GetChildren())
                 SetHidden(*pChild, false);
 
-    item.m_nRemainingSteps -= 1;
+    item.ExpectSceneSteps(item.GetRemainingSteps() - 1);
     // Without a scene step there is no animation to wait for.
-    const bool bDefers = item.m_bDeactivateAfterAnimation && pScene;
+    const bool bDefers = item.DeactivatesAfterAnimation() && pScene;
     if (!bDefers)
         item.ApplyServeEffects();
-    if ((!pScene || item.m_nRemainingSteps <= 0) && !bDefers) {
-        item.SetActive(false);
-        item.m_bComplete = true;
-    }
+    if ((!pScene || item.GetRemainingSteps() <= 0) && !bDefers)
+        item.Finish();
     if (!pScene)
         ExpectNext();
 }
@@ -320,7 +324,7 @@ void CMiniGamePotion::CQuestTarget::Act()
 void CMiniGamePotion::CQuestTarget::ExpectNext()
 {
     // The next ingredient is expected once the current one has been served whole (every step of its scene).
-    if (!m_expected[static_cast<size_t>(m_nIndex)]->m_bComplete ||
+    if (!m_expected[static_cast<size_t>(m_nIndex)]->IsComplete() ||
         m_nIndex + 1 >= static_cast<int32_t>(m_expected.size()))
         return;
     ++m_nIndex;
@@ -341,23 +345,22 @@ void CMiniGamePotion::CQuestTarget::Update(double, double)
         }
     } else if (m_pSceneTween) {
         const CRefPtr<CInventoryItem> pItem = m_expected[static_cast<size_t>(m_nIndex)];
-        if (pItem->m_pObject->HasProperty("Scene"))
-            m_pGame->GetPlace()->SetSubSceneTimeByName(pItem->m_pObject->GetStringProperty("Scene").CStr(),
+        if (pItem->GetObject()->HasProperty("Scene"))
+            m_pGame->GetPlace()->SetSubSceneTimeByName(pItem->GetObject()->GetStringProperty("Scene").CStr(),
                                                        m_pSceneTween->GetValue());
         if (IsFadeTweenOver(*m_pSceneTween)) {
-            if (pItem->m_bDeactivateAfterAnimation && pItem->m_nRemainingSteps <= 0 && !pItem->m_bComplete) {
+            if (pItem->DeactivatesAfterAnimation() && pItem->GetRemainingSteps() <= 0 && !pItem->IsComplete()) {
                 pItem->ApplyServeEffects();
-                pItem->SetActive(false);
-                pItem->m_bComplete = true;
+                pItem->Finish();
             }
-            pItem->m_bUsed = false;
+            pItem->EndServing();
             m_pSceneTween = nullptr;
             ++m_nStepsDone;
             ExpectNext();
         }
     }
     // The target is done when its last ingredient has been served whole.
-    if (!m_pSceneTween && m_nIndex == static_cast<int32_t>(m_expected.size()) - 1 && m_expected.back()->m_bComplete)
+    if (!m_pSceneTween && m_nIndex == static_cast<int32_t>(m_expected.size()) - 1 && m_expected.back()->IsComplete())
         m_bComplete = true;
 }
 
@@ -386,9 +389,9 @@ CMiniGamePotion::~CMiniGamePotion()
 {
     // Parents may name each other: the links go first so that no item keeps another alive.
     for (const CRefPtr<CInventoryItem>& pItem : m_items)
-        pItem->m_pParent = nullptr;
+        pItem->SetParent(nullptr);
     for (const CRefPtr<CQuestTarget>& pTarget : m_targets)
-        pTarget->m_pParent = nullptr;
+        pTarget->SetParent(nullptr);
     m_pHeld = nullptr;
     m_targets.clear();
     m_items.clear();
@@ -417,8 +420,8 @@ void CMiniGamePotion::Load()
             m_targets.emplace_back(new CQuestTarget(*this, *pObject));
 
     const auto linkParent = [this](CItem& item) {
-        if (item.m_pObject->HasProperty("Parent"))
-            item.SetParent(FindItem(item.m_pObject->GetStringProperty("Parent")));
+        if (item.GetObject()->HasProperty("Parent"))
+            item.SetParent(FindItem(item.GetObject()->GetStringProperty("Parent")));
     };
     for (const CRefPtr<CInventoryItem>& pItem : m_items)
         linkParent(*pItem);
@@ -431,10 +434,10 @@ void CMiniGamePotion::Load()
 CMiniGamePotion::CItem* CMiniGamePotion::FindItem(const CString& name) const
 {
     for (const CRefPtr<CInventoryItem>& pItem : m_items)
-        if (pItem->m_pObject->GetName().Equals(name))
+        if (pItem->GetObject()->GetName().Equals(name))
             return pItem.Get();
     for (const CRefPtr<CQuestTarget>& pTarget : m_targets)
-        if (pTarget->m_pObject->GetName().Equals(name))
+        if (pTarget->GetObject()->GetName().Equals(name))
             return pTarget.Get();
     return nullptr;
 }
@@ -460,7 +463,7 @@ void CMiniGamePotion::StepUpdate(double fTime, double fStep)
         if (bReleased) {
             bool bFound = false;
             for (const CRefPtr<CQuestTarget>& pTarget : m_targets) {
-                const Engine::Geometry::CPolyline copy = m_pHeld->m_polygon;
+                const Engine::Geometry::CPolyline copy = m_pHeld->GetPolygon();
                 if (!pTarget->Intersects(copy))
                     continue;
                 pTarget->Act();
@@ -469,7 +472,7 @@ void CMiniGamePotion::StepUpdate(double fTime, double fStep)
             }
             if (m_targets.empty() || !bFound)
                 m_pHeld->Act();
-            else if (!m_pHeld->m_bUsed && m_pHeld->m_polygon.ContainsPoint(m_cursor.x, m_cursor.y))
+            else if (!m_pHeld->IsUsed() && m_pHeld->GetPolygon().ContainsPoint(m_cursor.x, m_cursor.y))
                 m_pHeld->Act();
         }
         m_pHeld->Update(fTime, fStep);
@@ -478,23 +481,23 @@ void CMiniGamePotion::StepUpdate(double fTime, double fStep)
     if (bReleased && !m_pHeld) {
         for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
             CInventoryItem& item = **it;
-            if (item.m_bUsed || !item.m_polygon.ContainsPoint(m_cursor.x, m_cursor.y))
+            if (item.IsUsed() || !item.GetPolygon().ContainsPoint(m_cursor.x, m_cursor.y))
                 continue;
             item.Act();
-            if (item.m_pObject->HasProperty("UsePositionOffset") &&
-                item.m_pObject->GetBoolProperty("UsePositionOffset"))
-                item.m_grabOffset = m_cursor - item.m_position;
+            if (item.GetObject()->HasProperty("UsePositionOffset") &&
+                item.GetObject()->GetBoolProperty("UsePositionOffset"))
+                item.GrabAt(m_cursor);
             m_pHeld = *it;
             break;
         }
     }
 
-    if (m_pHeld && !m_pHeld->m_bCarried)
+    if (m_pHeld && !m_pHeld->IsCarried())
         m_pHeld = nullptr;
 
     size_t nStruck = 0;
     for (const CRefPtr<CQuestTarget>& pTarget : m_targets)
-        if (pTarget->m_bComplete && pTarget->m_fStrikeProgress >= 1.0f)
+        if (pTarget->IsComplete() && pTarget->GetStrikeProgress() >= 1.0f)
             ++nStruck;
     if (nStruck >= m_targets.size())
         OnComplete();

@@ -57,6 +57,18 @@ public:
         // The hit polygon must be convex for the overlap tests.
         void RequireConvex() const;
 
+        PlaceSDK::CPlaceObject* GetObject() const { return m_pObject; }
+        // Served whole (an ingredient), or its list done (a target).
+        bool IsComplete() const { return m_bComplete; }
+        // While an ingredient's scene step plays on its target it is in use.
+        bool IsUsed() const { return m_bUsed; }
+        const Engine::Geometry::CPolyline& GetPolygon() const { return m_polygon; }
+        const Engine::Geometry::CRect& GetRect() const { return m_rect; }
+        const Engine::CRefPtr<CItem>& GetParent() const { return m_pParent; }
+        // The item is hidden while a child of it is carried.
+        bool HidesWhileCarried() const { return m_bHideWhileCarried; }
+
+    protected:
         CMiniGamePotion* m_pGame;
         PlaceSDK::CPlaceObject* m_pObject;
         bool m_bComplete = false;
@@ -88,7 +100,32 @@ public:
         // "ShowPlaceObject" is shown and every "HidePlaceObject%d" hidden.
         void ApplyServeEffects();
         bool OverlapsTarget(const CQuestTarget& target) const;
+        // Picked up where the pointer is: it keeps its distance to the pointer while carried.
+        void GrabAt(const Engine::Geometry::CVector2& cursor) { m_grabOffset = cursor - m_position; }
+        // Its scene has this many steps to serve.
+        void ExpectSceneSteps(int32_t nSteps) { m_nRemainingSteps = nSteps; }
+        // Dropped on its target: in use while the step plays.
+        void BeginServing() { m_bUsed = true; }
+        // The step has played.
+        void EndServing() { m_bUsed = false; }
+        // Served whole: inactive and home again, complete.
+        void Finish();
 
+        PlaceSDK::CPlaceObjectInstance* GetIcon() const { return m_pIcon; }
+        // Its centre now, and at home.
+        const Engine::Geometry::CVector2& GetPosition() const { return m_position; }
+        const Engine::Geometry::CVector2& GetHome() const { return m_home; }
+        bool IsCarried() const { return m_bCarried; }
+        // Expected by its target now (or served).
+        bool IsActive() const { return m_bActive; }
+        // The serve effects and the completion wait for the scene step's end.
+        bool DeactivatesAfterAnimation() const { return m_bDeactivateAfterAnimation; }
+        const Engine::Geometry::CVector2& GetGrabOffset() const { return m_grabOffset; }
+        // The last move the polygon followed (from the new position back to the old); zero after a smaller one.
+        const Engine::Geometry::CVector2& GetLastMove() const { return m_lastMove; }
+        int32_t GetRemainingSteps() const { return m_nRemainingSteps; }
+
+    private:
         PlaceSDK::CPlaceObjectInstance* m_pIcon = nullptr;
         Engine::Geometry::CVector2 m_position;
         bool m_bCarried = false;
@@ -126,6 +163,19 @@ public:
         // Moves on to the next ingredient of the list once the expected one is complete.
         void ExpectNext();
 
+        // The line it strikes out in "quest_complete"; null without one.
+        PlaceSDK::CPlaceObjectInstance* GetStroke() const { return m_pStroke; }
+        // Its ingredients in order, the index of the one expected now, and the scene steps served and in all.
+        const std::vector<Engine::CRefPtr<CInventoryItem>>& GetExpected() const { return m_expected; }
+        int32_t GetIndex() const { return m_nIndex; }
+        int32_t GetStepsDone() const { return m_nStepsDone; }
+        int32_t GetTotalSteps() const { return m_nTotalSteps; }
+        // The strike-out, 0 to 1, and the tweens of the scene step and of the strike-out; null while none runs.
+        float GetStrikeProgress() const { return m_fStrikeProgress; }
+        const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetSceneTween() const { return m_pSceneTween; }
+        const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetStrikeTween() const { return m_pStrikeTween; }
+
+    private:
         PlaceSDK::CPlaceObjectInstance* m_pStroke = nullptr;
         std::vector<Engine::CRefPtr<CInventoryItem>> m_expected;
         int32_t m_nStepsDone = 0;
@@ -151,11 +201,17 @@ public:
     // The cursor in the game's coordinates, as of the last step.
     const Engine::Geometry::CVector2& GetCursor() const { return m_cursor; }
 
+    // The ingredients and the targets, each group's children before the group.
+    const std::vector<Engine::CRefPtr<CInventoryItem>>& GetItems() const { return m_items; }
+    const std::vector<Engine::CRefPtr<CQuestTarget>>& GetTargets() const { return m_targets; }
+    // The ingredient carried; null for none.
+    const Engine::CRefPtr<CInventoryItem>& GetHeld() const { return m_pHeld; }
+    const Engine::Geometry::CRect& GetClipRect() const { return m_clipRect; }
+
+private:
     std::vector<Engine::CRefPtr<CInventoryItem>> m_items;
     std::vector<Engine::CRefPtr<CQuestTarget>> m_targets;
     Engine::CRefPtr<CInventoryItem> m_pHeld;
     Engine::Geometry::CRect m_clipRect;
-
-private:
     Engine::Geometry::CVector2 m_cursor;
 };

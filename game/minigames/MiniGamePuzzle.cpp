@@ -157,14 +157,13 @@ bool CMiniGamePuzzle::IsOverTurnButton(int32_t nIndex, int32_t x, int32_t y) con
                                                                               static_cast<float>(y));
 }
 
-bool CMiniGamePuzzle::IsSolved() const
+bool CMiniGamePuzzle::IsSolvedLayout(const std::vector<CPiece>& pieces, const std::vector<CPiece>& solution)
 {
-    for (size_t i = 0; i < m_pieces.size() && i < m_solution.size(); ++i) {
-        const CPiece& piece = m_pieces[i];
+    for (size_t i = 0; i < pieces.size() && i < solution.size(); ++i) {
+        const CPiece& piece = pieces[i];
         const int32_t nThird = piece.m_nWidth / 3;
-        const int32_t x = m_solution[i].m_centre.x;
-        if (x < piece.m_centre.x - nThird || x > piece.m_centre.x + nThird ||
-            piece.m_bTurned != m_solution[i].m_bTurned)
+        const int32_t x = solution[i].m_centre.x;
+        if (x < piece.m_centre.x - nThird || x > piece.m_centre.x + nThird || piece.m_bTurned != solution[i].m_bTurned)
             return false;
     }
     return true;

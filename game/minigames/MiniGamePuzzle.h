@@ -59,11 +59,31 @@ public:
     void CloseDialogs() override;
 
     // Every strip within a third of its width of its solution place, turned as it is there; true when empty.
-    bool IsSolved() const;
+    bool IsSolved() const { return IsSolvedLayout(m_pieces, m_solution); }
+    // The same test for any row of strips against a solution row, strip by strip.
+    static bool IsSolvedLayout(const std::vector<CPiece>& pieces, const std::vector<CPiece>& solution);
     // Swaps the carried strip with the first strip whose centre its rectangle at the pointer covers.
     void DropSelected(int32_t x, int32_t y);
     // The button's outline holds the point.
     bool IsOverTurnButton(int32_t nIndex, int32_t x, int32_t y) const;
+
+    // The strip carried, or turning; -1 for none.
+    int32_t GetSelected() const { return m_nSelected; }
+    // The carried strip's centre less the pointer at the pick.
+    const Engine::Geometry::CPoint& GetGrabOffset() const { return m_grabOffset; }
+    // The half turn running; null while none does.
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetTurnTween() const { return m_pTurnTween; }
+    // The strips as they stand, the solution row and the turn buttons, each in layer order.
+    const std::vector<CPiece>& GetPieces() const { return m_pieces; }
+    const std::vector<CPiece>& GetSolution() const { return m_solution; }
+    const std::vector<CTurnButton>& GetTurnButtons() const { return m_turnButtons; }
+    float GetCarriedScale() const { return m_fCarriedScale; }
+
+private:
+    // The pointer in game coordinates, rounded to whole units.
+    Engine::Geometry::CPoint Pointer() const;
+    // Starts the half turn of the strip in the column of a button under the pointer; false when there is none.
+    bool TurnUnderPointer(const Engine::Geometry::CPoint& pointer);
 
     int32_t m_nSelected = -1;
     Engine::Geometry::CPoint m_grabOffset;
@@ -72,10 +92,4 @@ public:
     std::vector<CPiece> m_solution;
     std::vector<CTurnButton> m_turnButtons;
     float m_fCarriedScale = 1.0f;
-
-private:
-    // The pointer in game coordinates, rounded to whole units.
-    Engine::Geometry::CPoint Pointer() const;
-    // Starts the half turn of the strip in the column of a button under the pointer; false when there is none.
-    bool TurnUnderPointer(const Engine::Geometry::CPoint& pointer);
 };

@@ -135,12 +135,12 @@ void CMiniGameSpiritBoard::StepUpdate(double fTime, double fStep)
         return;
 
     if (IsButtonReleasedInFrame(0)) {
-        const Engine::Geometry::CVector2 windowCentre = SpiritBoardCentre(m_pCursor->m_window);
+        const Engine::Geometry::CVector2 windowCentre = SpiritBoardCentre(m_pCursor->GetWindow());
         for (size_t i = 0; i < m_symbols.size(); ++i) {
             CSymbol& symbol = *m_symbols[i];
-            const Engine::Geometry::CVector2 centre = SpiritBoardCentre(symbol.m_rect);
+            const Engine::Geometry::CVector2 centre = SpiritBoardCentre(symbol.GetRect());
             const float fDistance = std::hypot(centre.x - windowCentre.x, centre.y - windowCentre.y);
-            if (!Engine::Geometry::CRect::Intersects(symbol.m_rect, m_pCursor->m_window) ||
+            if (!Engine::Geometry::CRect::Intersects(symbol.GetRect(), m_pCursor->GetWindow()) ||
                 fDistance >= kSelectDistance)
                 continue;
             symbol.SetLit(true);
@@ -164,7 +164,7 @@ bool CMiniGameSpiritBoard::IsPrefix() const
 void CMiniGameSpiritBoard::CheckEntry()
 {
     if (std::any_of(m_symbols.begin(), m_symbols.end(),
-                    [](const CRefPtr<CSymbol>& pSymbol) { return pSymbol->m_pTween != nullptr; }))
+                    [](const CRefPtr<CSymbol>& pSymbol) { return pSymbol->GetTween() != nullptr; }))
         return;
     if (!IsPrefix()) {
         m_entered.clear();
@@ -189,11 +189,11 @@ void CMiniGameSpiritBoard::Render()
     context.m_fClipWidth = m_clip.right - m_clip.left;
     context.m_fClipHeight = m_clip.bottom - m_clip.top;
     for (const CRefPtr<CSymbol>& pSymbol : m_symbols) {
-        const PlaceSDK::CPlaceTransform& t = pSymbol->m_pObject->GetTransform();
-        SpiritBoardDrawSprite(context, *pSymbol->m_pObject, {t.position.x, t.position.y}, pSymbol->m_fLight);
+        const PlaceSDK::CPlaceTransform& t = pSymbol->GetObject()->GetTransform();
+        SpiritBoardDrawSprite(context, *pSymbol->GetObject(), {t.position.x, t.position.y}, pSymbol->GetLight());
     }
     context.Flush();
     Engine::Graphics::CDrawContext cursorContext(pGraphics);
-    SpiritBoardDrawSprite(cursorContext, *m_pCursor->m_pObject, m_pCursor->m_position, 1.0f);
+    SpiritBoardDrawSprite(cursorContext, *m_pCursor->GetObject(), m_pCursor->GetPosition(), 1.0f);
     cursorContext.Flush();
 }

@@ -26,6 +26,11 @@ public:
     public:
         CPiece(CMiniGameSpiritBoard* pGame, PlaceSDK::CPlaceObject* pObject);
 
+        PlaceSDK::CPlaceObject* GetObject() const { return m_pObject; }
+        // The object's rectangle as loaded; the pointer piece's where it was last moved.
+        const Engine::Geometry::CRect& GetRect() const { return m_rect; }
+
+    protected:
         CMiniGameSpiritBoard* m_pGame;
         PlaceSDK::CPlaceObject* m_pObject;
         Engine::Geometry::CRect m_rect;
@@ -40,7 +45,12 @@ public:
         void SetLit(bool bLit);
         // The light follows its tween; a tween that has run out is dropped.
         void UpdateTween();
+        // The light's tween; null once the light has settled.
+        const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetTween() const { return m_pTween; }
+        // 0 dark to 1 lit.
+        float GetLight() const { return m_fLight; }
 
+    private:
         Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pTween;
         float m_fLight = 0.0f;
     };
@@ -53,7 +63,12 @@ public:
         CCursor(CMiniGameSpiritBoard* pGame, PlaceSDK::CPlaceObject* pObject, PlaceSDK::CPlaceObject* pWindow);
         // The piece centred on the point, the window kept at its offset.
         void MoveTo(float x, float y);
+        // The piece's centre.
+        const Engine::Geometry::CVector2& GetPosition() const { return m_position; }
+        // The window over the board the symbols are selected through.
+        const Engine::Geometry::CRect& GetWindow() const { return m_window; }
 
+    private:
         Engine::Geometry::CVector2 m_position{0.0f, 0.0f};
         // Top-left of the piece minus top-left of the window, as loaded.
         Engine::Geometry::CVector2 m_windowOffset{0.0f, 0.0f};
@@ -72,6 +87,13 @@ public:
     // Once every light has settled: a wrong entry is reset with every light put out, a full one wins.
     void CheckEntry();
 
+    // The symbols in layer order.
+    const std::vector<Engine::CRefPtr<CSymbol>>& GetSymbols() const { return m_symbols; }
+    // The symbols to select in turn, and those selected towards them so far.
+    const std::vector<int32_t>& GetSequence() const { return m_sequence; }
+    const std::vector<int32_t>& GetEntered() const { return m_entered; }
+
+private:
     std::vector<Engine::CRefPtr<CSymbol>> m_symbols;
     Engine::CRefPtr<CCursor> m_pCursor;
     Engine::Geometry::CRect m_clip;

@@ -101,16 +101,16 @@ bool Books(CMiniGame& game, int, int&, CGameInput& input)
         return false;
     const std::pair<size_t, int32_t> moves[] = {{2, 0}, {1, 0}, {0, 3}, {3, 4}};
     for (const auto& [nBook, nColumn] : moves) {
-        const CMiniGameBooks::SBook& book = pGame->m_books[nBook];
+        const CMiniGameBooks::SBook& book = pGame->GetBooks()[nBook];
         if (book.bOnRight)
             continue;
-        const int32_t w = book.CurrentWidth() * pGame->m_nCellWidth;
-        const int32_t h = book.CurrentHeight() * pGame->m_nCellHeight;
-        const int32_t* pFrom = pGame->m_anLeftOrigin;
-        input.Click(static_cast<float>(pFrom[0] + book.nColumn * pGame->m_nCellWidth + w / 2),
-                    static_cast<float>(pFrom[1] + book.nRow * pGame->m_nCellHeight + h / 2), 0.3);
-        input.Click(static_cast<float>(pGame->m_anRightOrigin[0] + nColumn * pGame->m_nCellWidth + w / 2),
-                    static_cast<float>(pGame->m_anRightOrigin[1] + h / 2), 0.8);
+        const int32_t w = book.CurrentWidth() * pGame->GetCellWidth();
+        const int32_t h = book.CurrentHeight() * pGame->GetCellHeight();
+        const int32_t* pFrom = pGame->GetLeftOrigin();
+        input.Click(static_cast<float>(pFrom[0] + book.nColumn * pGame->GetCellWidth() + w / 2),
+                    static_cast<float>(pFrom[1] + book.nRow * pGame->GetCellHeight() + h / 2), 0.3);
+        input.Click(static_cast<float>(pGame->GetRightOrigin()[0] + nColumn * pGame->GetCellWidth() + w / 2),
+                    static_cast<float>(pGame->GetRightOrigin()[1] + h / 2), 0.8);
         return true;
     }
     return true;
@@ -122,12 +122,12 @@ bool Boxes(CMiniGame& game, int, int&, CGameInput& input)
     auto* pGame = As<CMiniGameBookShelf>(game);
     if (pGame == nullptr)
         return false;
-    if (std::any_of(pGame->m_boxes.begin(), pGame->m_boxes.end(), [](const auto& p) { return p->IsMoving(); })) {
+    if (std::any_of(pGame->GetBoxes().begin(), pGame->GetBoxes().end(), [](const auto& p) { return p->IsMoving(); })) {
         input.WaitFor(0.3);
         return true;
     }
     for (size_t n : {3u, 1u, 0u, 2u})
-        if (!pGame->m_boxes[n]->m_bOpen) {
+        if (!pGame->GetBoxes()[n]->IsOpen()) {
             input.Click(190.0f + 180.0f * static_cast<float>(n), 290.0f, 0.6);
             return true;
         }
@@ -151,20 +151,19 @@ bool Bugs(CMiniGame& game, int, int&, CGameInput& input)
         return false;
     if (game.IsWon())
         return true;
-    const auto pBug = std::find_if(pGame->m_bugs.begin(), pGame->m_bugs.end(), [](const auto& p) {
-        return p->m_bSelected;
-    });
-    if (std::any_of(pGame->m_bugs.begin(), pGame->m_bugs.end(), [](const auto& p) { return p->IsMoving(); }) ||
-        pBug == pGame->m_bugs.end()) {
+    const auto pBug =
+        std::find_if(pGame->GetBugs().begin(), pGame->GetBugs().end(), [](const auto& p) { return p->IsSelected(); });
+    if (std::any_of(pGame->GetBugs().begin(), pGame->GetBugs().end(), [](const auto& p) { return p->IsMoving(); }) ||
+        pBug == pGame->GetBugs().end()) {
         input.WaitFor(0.2);
         return true;
     }
-    const CVector2 p = (*pBug)->GetPoint((*pBug)->m_nPointIndex);
-    const CVector2 q = (*pBug)->GetPoint((*pBug)->m_nPointIndex + 1);
+    const CVector2 p = (*pBug)->GetPoint((*pBug)->GetPointIndex());
+    const CVector2 q = (*pBug)->GetPoint((*pBug)->GetPointIndex() + 1);
     const auto sign = [](float d) { return d > 0.5f ? 1.0f : (d < -0.5f ? -1.0f : 0.0f); };
-    for (const auto& pButton : pGame->m_buttons)
-        if (pButton->m_fDirectionX == sign(q.x - p.x) && pButton->m_fDirectionY == sign(q.y - p.y)) {
-            const PlaceSDK::CPlaceTransform& t = pButton->m_pObject->GetObject().GetTransform();
+    for (const auto& pButton : pGame->GetButtons())
+        if (pButton->GetDirectionX() == sign(q.x - p.x) && pButton->GetDirectionY() == sign(q.y - p.y)) {
+            const PlaceSDK::CPlaceTransform& t = pButton->GetObject()->GetObject().GetTransform();
             input.Click(t.position.x + 24.0f, t.position.y + 24.0f, 0.3);
             return true;
         }
@@ -321,12 +320,12 @@ bool Lantern(CMiniGame& game, int, int&, CGameInput& input)
     auto* pGame = As<CMiniGameLantern>(game);
     if (pGame == nullptr)
         return false;
-    for (const auto& pPart : pGame->m_parts) {
-        if (pPart->m_bPlaced)
+    for (const auto& pPart : pGame->GetParts()) {
+        if (pPart->IsPlaced())
             continue;
-        const float half = (pPart->m_pieceRect.right - pPart->m_pieceRect.left) * 0.5f;
-        const CVector2 from{pPart->m_position.x + half, pPart->m_position.y + half};
-        const CVector2 to{pPart->m_target.x + half, pPart->m_target.y + half};
+        const float half = (pPart->GetPieceRect().right - pPart->GetPieceRect().left) * 0.5f;
+        const CVector2 from{pPart->GetPosition().x + half, pPart->GetPosition().y + half};
+        const CVector2 to{pPart->GetTarget().x + half, pPart->GetTarget().y + half};
         input.Drag({from, from, to});
         input.WaitFor(0.3);
         return true;
@@ -376,17 +375,17 @@ bool Fishing(CMiniGame& game, int, int&, CGameInput& input)
         return false;
     const auto pointOf = [](const CMiniGameFishing::CFish& fish) {
         for (const CVector2 d : {CVector2{0, 0}, CVector2{12, 12}, CVector2{-12, 0}, CVector2{12, 0}})
-            if (fish.HitTest(fish.m_centre.x + d.x, fish.m_centre.y + d.y))
-                return CVector2{fish.m_centre.x + d.x, fish.m_centre.y + d.y};
-        return fish.m_centre;
+            if (fish.HitTest(fish.GetCentre().x + d.x, fish.GetCentre().y + d.y))
+                return CVector2{fish.GetCentre().x + d.x, fish.GetCentre().y + d.y};
+        return fish.GetCentre();
     };
     std::vector<Engine::CRefPtr<CMiniGameFishing::CFish>> active;
-    for (const auto& pFish : pGame->m_fish)
-        if (pFish->m_bActive)
+    for (const auto& pFish : pGame->GetFish())
+        if (pFish->IsActive())
             active.push_back(pFish);
     for (size_t i = 0; i < active.size(); ++i)
         for (size_t j = i + 1; j < active.size(); ++j)
-            if (active[j]->m_nKind == active[i]->m_nKind) {
+            if (active[j]->GetKind() == active[i]->GetKind()) {
                 input.Click(pointOf(*active[i]));
                 input.Click(pointOf(*active[j]), 0.8);
                 return true;
@@ -402,9 +401,9 @@ bool Gears(CMiniGame& game, int round, int&, CGameInput& input)
         return false;
     if (round != 0)
         return true;
-    input.Click(pGame->m_belts[0]->m_centre, 0.2);
-    input.Click(pGame->m_pMainGear->GetCenter(), 0.2);
-    input.Click(pGame->m_gears[3]->GetCenter(), 0.3);
+    input.Click(pGame->GetBelts()[0]->GetCentre(), 0.2);
+    input.Click(pGame->GetMainGear()->GetCenter(), 0.2);
+    input.Click(pGame->GetGears()[3]->GetCenter(), 0.3);
     return true;
 }
 
@@ -444,10 +443,10 @@ bool Painting(CMiniGame& game, int round, int&, CGameInput& input)
     if (round != 0)
         return true;
     const auto click = [&](const char* pName, float dx = 0.0f, float dy = 0.0f) {
-        for (const auto& pPart : pGame->m_parts)
-            if (pPart->m_pObject->GetObject().GetName().Equals(pName))
-                input.Click(static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f + dx,
-                            static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f + dy, 0.2);
+        for (const auto& pPart : pGame->GetParts())
+            if (pPart->GetObject()->GetObject().GetName().Equals(pName))
+                input.Click(static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f + dx,
+                            static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f + dy, 0.2);
     };
     click("pot_blue");
     click("sky", -200.0f);

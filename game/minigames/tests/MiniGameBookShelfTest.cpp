@@ -77,11 +77,11 @@ protected:
     }
     // A click in the middle of the box at the index.
     void ClickBox(size_t nIndex) { ClickAt(150.0f + 150.0f * static_cast<float>(nIndex), 150.0f); }
-    bool Open(const CMiniGameBookShelf& game, size_t nIndex) const { return game.m_boxes[nIndex]->m_bOpen; }
+    bool Open(const CMiniGameBookShelf& game, size_t nIndex) const { return game.GetBoxes()[nIndex]->IsOpen(); }
     void RestBoxes(CMiniGameBookShelf& game)
     {
-        for (int i = 0; i < 100 && std::any_of(game.m_boxes.begin(), game.m_boxes.end(),
-                                                [](const auto& pBox) { return pBox->IsMoving(); });
+        for (int i = 0; i < 100 && std::any_of(game.GetBoxes().begin(), game.GetBoxes().end(),
+                                               [](const auto& pBox) { return pBox->IsMoving(); });
              ++i)
             StepGame();
     }
@@ -91,7 +91,7 @@ TEST_F(BookShelfGame, AClickTogglesTheFirstRestingBoxAndItsChildrenWhileMovingBo
 {
     CMiniGameBookShelf& game =
         StartShelf({{"a", false, false, 0, {"c"}}, {"b", true}, {"c", false}, {"d", false}});
-    EXPECT_EQ(game.m_boxes[0]->m_children, std::vector<CMiniGameBookShelf::CBox*>{game.m_boxes[2].Get()});
+    EXPECT_EQ(game.GetBoxes()[0]->GetChildren(), std::vector<CMiniGameBookShelf::CBox*>{game.GetBoxes()[2].Get()});
     ClickBox(0);
     EXPECT_TRUE(Open(game, 0));
     EXPECT_TRUE(Open(game, 2));
@@ -99,9 +99,9 @@ TEST_F(BookShelfGame, AClickTogglesTheFirstRestingBoxAndItsChildrenWhileMovingBo
     EXPECT_FALSE(Open(game, 3));
     EXPECT_EQ(Plays("CMiniGameBookShelf", kBookShelfMove), 1);
     // The "open" interval from its start: 0 to 1 second.
-    ASSERT_TRUE(game.m_boxes[0]->m_pTween);
-    EXPECT_FLOAT_EQ(game.m_boxes[0]->m_pTween->m_fFrom, 0.0f);
-    EXPECT_FLOAT_EQ(game.m_boxes[0]->m_pTween->m_fTo, 1.0f);
+    ASSERT_TRUE(game.GetBoxes()[0]->GetTween());
+    EXPECT_FLOAT_EQ(game.GetBoxes()[0]->GetTween()->m_fFrom, 0.0f);
+    EXPECT_FLOAT_EQ(game.GetBoxes()[0]->GetTween()->m_fTo, 1.0f);
 
     // While a box moves no click is taken, also on a resting box.
     ClickBox(3);
@@ -120,10 +120,10 @@ TEST_F(BookShelfGame, ASelfLinkedBoxEndsInItsFormerStateReplayingThatInterval)
     CMiniGameBookShelf& game = StartShelf({{"a", false, false, 0, {"a"}}, {"b", false}});
     ClickBox(0);
     EXPECT_FALSE(Open(game, 0));
-    ASSERT_TRUE(game.m_boxes[0]->m_pTween);
+    ASSERT_TRUE(game.GetBoxes()[0]->GetTween());
     // The second toggle's tween: "close" from its start (1 s) to its end (2 s).
-    EXPECT_FLOAT_EQ(game.m_boxes[0]->m_pTween->m_fFrom, 1.0f);
-    EXPECT_FLOAT_EQ(game.m_boxes[0]->m_pTween->m_fTo, 2.0f);
+    EXPECT_FLOAT_EQ(game.GetBoxes()[0]->GetTween()->m_fFrom, 1.0f);
+    EXPECT_FLOAT_EQ(game.GetBoxes()[0]->GetTween()->m_fTo, 2.0f);
 }
 
 TEST_F(BookShelfGame, RandomPicksNeverTakeTheClickedBoxOrItsChildren)
@@ -176,15 +176,15 @@ TEST_F(BookShelfGame, TheFinalActionWaitsForTheLastBoxAndThenCompletes)
 {
     CMiniGameBookShelf& game = StartShelf({{"a", false}, {"b", true}});
     ClickBox(0);
-    EXPECT_FALSE(game.m_pFinalTween);
+    EXPECT_FALSE(game.GetFinalTween());
     EXPECT_EQ(Plays("CMiniGameBookShelf", kBookShelfFinal), 0);
     // A second of movement: the final animation starts once the box has come to rest, not before.
     StepGame(15);
-    EXPECT_FALSE(game.m_pFinalTween);
-    for (int i = 0; i < 5 && !game.m_pFinalTween; ++i)
+    EXPECT_FALSE(game.GetFinalTween());
+    for (int i = 0; i < 5 && !game.GetFinalTween(); ++i)
         StepGame();
-    ASSERT_TRUE(game.m_pFinalTween);
-    EXPECT_FALSE(game.m_boxes[0]->IsMoving());
+    ASSERT_TRUE(game.GetFinalTween());
+    EXPECT_FALSE(game.GetBoxes()[0]->IsMoving());
     EXPECT_EQ(Plays("CMiniGameBookShelf", kBookShelfFinal), 1);
     // No click while it plays.
     ClickBox(1);
@@ -193,7 +193,7 @@ TEST_F(BookShelfGame, TheFinalActionWaitsForTheLastBoxAndThenCompletes)
     for (int i = 0; i < 40 && !game.IsWon(); ++i)
         StepGame();
     EXPECT_TRUE(game.IsWon());
-    EXPECT_FALSE(game.m_pFinalTween);
+    EXPECT_FALSE(game.GetFinalTween());
     EXPECT_EQ(Plays("CMiniGameBookShelf", kBookShelfFinal), 1);
 }
 

@@ -49,7 +49,7 @@ public:
         return Open(BooksScene(spec), {kBooksGet, kBooksPut, kBooksRotate},
                     {{"place_chapter2_minigame_books_place_use_left_shelf_to_complete", pTargetLeft}});
     }
-    const CMiniGameBooks::SBook& Book(int i) const { return Puzzle().m_books[static_cast<size_t>(i)]; }
+    const CMiniGameBooks::SBook& Book(int i) const { return Puzzle().GetBooks()[static_cast<size_t>(i)]; }
     // Shelf (1 right), column and row of the book.
     std::vector<int32_t> Where(int i) const { return {Book(i).bOnRight ? 1 : 0, Book(i).nColumn, Book(i).nRow}; }
 };
@@ -61,7 +61,7 @@ TEST_F(MiniGameBooksTest, BooksLoadOnTheirCellsAndSnapByHalfCells)
     CBooksWorld world;
     ASSERT_TRUE(world.OpenBooks()) << world.m_error;
     CMiniGameBooks& game = world.Puzzle();
-    ASSERT_EQ(game.m_books.size(), 3u);
+    ASSERT_EQ(game.GetBooks().size(), 3u);
     EXPECT_EQ(world.Where(0), (std::vector<int32_t>{0, 0, 2}));
     EXPECT_EQ(world.Where(1), (std::vector<int32_t>{0, 0, 1}));
     EXPECT_EQ(world.Where(2), (std::vector<int32_t>{0, 1, 3}));
@@ -70,9 +70,9 @@ TEST_F(MiniGameBooksTest, BooksLoadOnTheirCellsAndSnapByHalfCells)
     EXPECT_TRUE(world.Book(2).bTurned);
     EXPECT_EQ(world.Book(2).CurrentWidth(), 3);
     EXPECT_EQ(world.Book(2).CurrentHeight(), 1);
-    EXPECT_EQ(game.m_nHeld, -1);
-    EXPECT_FALSE(game.m_bTargetIsLeft);
-    EXPECT_EQ(game.m_anClip[2], 904);
+    EXPECT_EQ(game.GetHeldBook(), -1);
+    EXPECT_FALSE(game.IsTargetLeft());
+    EXPECT_EQ(game.GetClip()[2], 904);
 
     // book0 (1 x 2) with its top-left corner at (x, y).
     const struct {
@@ -110,23 +110,23 @@ TEST_F(MiniGameBooksTest, PickTurnAndDropFollowTheShelves)
     // The first book hit is picked up; the book above it falls into the gap.
     world.Click(110, 190);
     EXPECT_EQ(world.OwnPlays(kBooksGet), 1);
-    ASSERT_EQ(game.m_nHeld, 0);
-    EXPECT_EQ(game.m_anGrabOffset[0], 10);
-    EXPECT_EQ(game.m_anGrabOffset[1], 30);
+    ASSERT_EQ(game.GetHeldBook(), 0);
+    EXPECT_EQ(game.GetGrabOffset()[0], 10);
+    EXPECT_EQ(game.GetGrabOffset()[1], 30);
     EXPECT_EQ(world.Where(1), (std::vector<int32_t>{0, 0, 2}));
     // The held book follows the pointer, kept inside the clip.
     world.PointAt(300, 30);
     world.Advance();
-    EXPECT_FLOAT_EQ(game.m_afHeldPosition[0], 310.0f);
-    EXPECT_FLOAT_EQ(game.m_afHeldPosition[1], 60.0f);
+    EXPECT_FLOAT_EQ(game.GetHeldPosition()[0], 310.0f);
+    EXPECT_FLOAT_EQ(game.GetHeldPosition()[1], 60.0f);
 
     // Right and middle clicks turn it back and forth and swap the grab offset.
     world.Press(300, 300, 1);
     world.Release(1);
     EXPECT_TRUE(world.Book(0).bTurned);
     EXPECT_FLOAT_EQ(world.Book(0).fAngle, -1.5707964f);
-    EXPECT_EQ(game.m_anGrabOffset[0], 30);
-    EXPECT_EQ(game.m_anGrabOffset[1], 10);
+    EXPECT_EQ(game.GetGrabOffset()[0], 30);
+    EXPECT_EQ(game.GetGrabOffset()[1], 10);
     world.Press(300, 300, 2);
     world.Release(2);
     EXPECT_FALSE(world.Book(0).bTurned);
@@ -136,13 +136,13 @@ TEST_F(MiniGameBooksTest, PickTurnAndDropFollowTheShelves)
     // Dropped over the right shelf's top cell, it falls to the bottom.
     world.Click(510, 110);
     EXPECT_EQ(world.OwnPlays(kBooksPut), 1);
-    EXPECT_EQ(game.m_nHeld, -1);
+    EXPECT_EQ(game.GetHeldBook(), -1);
     EXPECT_EQ(world.Where(0), (std::vector<int32_t>{1, 0, 2}));
     EXPECT_FALSE(game.IsWon());
 
     // Onto another book, or outside the grids: the book turns, stays held and the next drop tries the new size.
     world.Click(110, 190);
-    ASSERT_EQ(game.m_nHeld, 1);
+    ASSERT_EQ(game.GetHeldBook(), 1);
     const struct {
         float x, y;
     } misses[] = {{520, 220}, {300, 150}};
@@ -150,7 +150,7 @@ TEST_F(MiniGameBooksTest, PickTurnAndDropFollowTheShelves)
     for (const auto& miss : misses) {
         const bool bWasTurned = world.Book(1).bTurned;
         world.Click(miss.x, miss.y);
-        EXPECT_EQ(game.m_nHeld, 1);
+        EXPECT_EQ(game.GetHeldBook(), 1);
         EXPECT_NE(world.Book(1).bTurned, bWasTurned);
         EXPECT_EQ(world.OwnPlays(kBooksRotate), ++nTurns);
     }
@@ -169,7 +169,7 @@ TEST_F(MiniGameBooksTest, BooksSinkToTheBottomOfTheirOwnShelf)
         ASSERT_TRUE(world.OpenBooks(spec)) << world.m_error;
         world.Begin(false);
         world.Click(110, 190);
-        ASSERT_EQ(world.Puzzle().m_nHeld, 0);
+        ASSERT_EQ(world.Puzzle().GetHeldBook(), 0);
         world.Click(510, 110);
         EXPECT_EQ(world.Where(0), (std::vector<int32_t>{1, 0, nRightRows - 2}));
     }
@@ -191,14 +191,14 @@ TEST_F(MiniGameBooksTest, AllBooksOnTheTargetShelfWinAlsoAfterAFailedDrop)
         EXPECT_EQ(world.Where(0), (std::vector<int32_t>{1, 2, 2}));
         EXPECT_FALSE(game.IsWon());
         world.Click(150, 230);
-        ASSERT_EQ(game.m_nHeld, 2);
+        ASSERT_EQ(game.GetHeldBook(), 2);
         world.Click(510, 150);
         EXPECT_EQ(world.Where(2), (std::vector<int32_t>{1, 0, 1}));
         EXPECT_EQ(world.OwnPlays(kBooksPut), 3);
         EXPECT_TRUE(game.IsWon());
         // The game still takes clicks once won.
         world.Click(510, 250);
-        EXPECT_EQ(game.m_nHeld, 1);
+        EXPECT_EQ(game.GetHeldBook(), 1);
     }
     {
         // The left shelf as target: a failed drop counts the held book on the shelf it came from.
@@ -208,7 +208,7 @@ TEST_F(MiniGameBooksTest, AllBooksOnTheTargetShelfWinAlsoAfterAFailedDrop)
         world.Click(110, 190);
         EXPECT_FALSE(world.Puzzle().IsWon());
         world.Click(300, 150);
-        EXPECT_EQ(world.Puzzle().m_nHeld, 0);
+        EXPECT_EQ(world.Puzzle().GetHeldBook(), 0);
         EXPECT_TRUE(world.Puzzle().IsWon());
     }
 }
@@ -222,7 +222,7 @@ TEST_F(MiniGameBooksTest, TheHeldBookIsDrawnTwiceOverTheOthers)
         world.BindSprite(world.Book(i).pObject);
     world.Begin(false);
     world.Click(110, 190);
-    ASSERT_EQ(game.m_nHeld, 0);
+    ASSERT_EQ(game.GetHeldBook(), 0);
     TestSupport::CGraphics_Null& graphics = world.m_app.Graphics();
     if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr) {
         ASSERT_TRUE(graphics.CreateQuadBatch());

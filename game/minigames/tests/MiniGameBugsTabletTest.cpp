@@ -2,6 +2,7 @@
 
 #include "engine/scene/Tween.h"
 #include "game/minigames/tests/DirectMiniGameHarness.h"
+#include "sdk/particles/GlimParticles.h"
 #include "sdk/particles/host/GlimParticleFile.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "tests/support/PlaceBuilder.h"
@@ -26,11 +27,13 @@ constexpr int32_t kBugsTabletChapterId = 5;
 //   bug2  (200,100) right (250,100) down (250,150) left (200,150)  two right turns
 //   bug3  (300,200) down (300.04,600.55)                        a long move whose end rounds up
 // their strokes (all hidden in the place), four arrow buttons of three frames at the bottom left, and the "clip"
-// of "bg". A change can add objects to a layer before the place is written.
+// of "bg". A change can add objects to a layer before the place is written, or put bug2's stroke over the left
+// button.
 struct SBugsTabletPlace {
     std::function<void(TestSupport::CPlaceBuilder&, const char*)> extra;
     bool bSplinePaths = true;
     bool bEmptyPath = false;
+    bool bStroke2OverLeftButton = false;
 };
 
 std::string BugsTabletPlaceBytes(const SBugsTabletPlace& options)
@@ -64,8 +67,11 @@ std::string BugsTabletPlaceBytes(const SBugsTabletPlace& options)
 
     place.Layer("stroke");
     for (size_t i = 0; i < tracks.size(); ++i) {
-        place.Object(("stroke" + std::to_string(i + 1)).c_str()).Sprite(1)
-            .At(tracks[i][0].first - 15.0f, tracks[i][0].second - 15.0f).Size(30.0f, 30.0f);
+        const bool bOverButton = options.bStroke2OverLeftButton && i == 1;
+        place.Object(("stroke" + std::to_string(i + 1)).c_str())
+            .Sprite(1)
+            .At(bOverButton ? 60.0f : tracks[i][0].first - 15.0f, bOverButton ? 640.0f : tracks[i][0].second - 15.0f)
+            .Size(30.0f, 30.0f);
         place.Last()->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     }
     extra("stroke");
@@ -86,18 +92,16 @@ std::string BugsTabletPlaceBytes(const SBugsTabletPlace& options)
     return {bytes.begin(), bytes.end()};
 }
 
-// The spark: one burst of short-lived particles that dies away by itself, or a stream that never ends.
-std::string BugsTabletGlimBytes(bool bEndless)
+// The spark: one burst of particles that live so many ticks of the effect clock; it dies away with them.
+std::string BugsTabletGlimBytes(float fSparkLife)
 {
     Content::SGlimFile file;
     Content::SGlimEmitter spark;
     spark.name = CMiniGameBugsTablet::kSparkEmitter;
     Content::SGlimLayer burst;
-    if (!bEndless) {
-        burst.flags = 1;
-        burst.burstCount = 4;
-        burst.curves["Life"] = Content::GlimConstant(0.25f);
-    }
+    burst.flags = 1;
+    burst.burstCount = 4;
+    burst.curves["Life"] = Content::GlimConstant(fSparkLife);
     spark.layers.push_back(burst);
     file.emitters.push_back(spark);
     const std::vector<uint8_t> bytes = Content::CGlimBuilder::Build(file);
@@ -108,7 +112,7 @@ class CBugsTabletWorld : public CDirectMiniGameHarness {
 public:
     // The tablet's files beside the mini-game's shared ones; "glim" is the spark setting's value.
     explicit CBugsTabletWorld(const SBugsTabletPlace& place = SBugsTabletPlace(), const char* pGlim = "1",
-                              bool bEndlessSpark = false)
+                              float fSparkLife = 0.25f)
     {
         Content::SMiniGameData data;
         data.className = kBugsTabletClass;
@@ -121,7 +125,7 @@ public:
             data.settings.emplace_back("place_chapter6_minigame_bugstablet_glim", pGlim);
         Content::WriteContentFile(m_dir.File("data"), kBugsTabletPlace, BugsTabletPlaceBytes(place));
         Content::WriteContentFile(m_dir.File("data"), "glim/chapter6/minigame_bugs.glim",
-                                 BugsTabletGlimBytes(bEndlessSpark));
+                                  BugsTabletGlimBytes(fSparkLife));
         OpenContent(data);
     }
     CMiniGameBugsTablet& Start()
@@ -131,18 +135,18 @@ public:
         return game;
     }
     CMiniGameBugsTablet& Tablet() const { return dynamic_cast<CMiniGameBugsTablet&>(Direct()); }
-    Bug& BugAt(size_t i) const { return *Tablet().m_bugs[i]; }
+    Bug& BugAt(size_t i) const { return *Tablet().GetBugs()[i]; }
     // The centre of a button in the game's coordinates.
     void PressButton(size_t nButton)
     {
-        const PlaceSDK::CPlaceTransform& t = Tablet().m_buttons[nButton]->m_pObject->GetObject().GetTransform();
+        const PlaceSDK::CPlaceTransform& t = Tablet().GetButtons()[nButton]->GetObject()->GetObject().GetTransform();
         PressDirect(static_cast<int32_t>(t.position.x + 15.0f), static_cast<int32_t>(t.position.y + 15.0f));
         ReleaseDirect();
     }
     // A click inside the bug's stroke.
     void ClickBug(size_t i)
     {
-        const Engine::Geometry::CRect& r = BugAt(i).m_strokeRect;
+        const Engine::Geometry::CRect& r = BugAt(i).GetStrokeRect();
         ClickDirect(static_cast<int32_t>(r.left + 5.0f), static_cast<int32_t>(r.top + 5.0f));
     }
     void StepUntilStill(const Bug& bug)
@@ -153,11 +157,11 @@ public:
     int BugsPlays(const char* pSound) { return Plays(kBugsTabletClass, pSound); }
     bool StrokeShown(size_t i) const
     {
-        return !BugAt(i).m_pStrokeObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN);
+        return !BugAt(i).GetStrokeObject()->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN);
     }
     int32_t ButtonFrame(size_t i) const
     {
-        return Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&Tablet().m_buttons[i]->m_pObject->GetObject())
+        return Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&Tablet().GetButtons()[i]->GetObject()->GetObject())
             ->GetFrame();
     }
 };
@@ -169,28 +173,28 @@ TEST(MiniGameBugsTabletLoad, BugsPathsStrokesButtonsAndSparksComeFromThePlace)
 {
     CBugsTabletWorld world;
     CMiniGameBugsTablet& game = world.Start();
-    ASSERT_EQ(game.m_bugs.size(), 3u);
-    EXPECT_TRUE(world.BugAt(0).m_bSelected);
+    ASSERT_EQ(game.GetBugs().size(), 3u);
+    EXPECT_TRUE(world.BugAt(0).IsSelected());
     EXPECT_TRUE(world.StrokeShown(0));
-    EXPECT_FALSE(world.BugAt(1).m_bSelected);
+    EXPECT_FALSE(world.BugAt(1).IsSelected());
     EXPECT_FALSE(world.StrokeShown(1));
     EXPECT_FALSE(world.StrokeShown(2));
     // The track is the path's key points in place coordinates; the bug stands at its first.
     ASSERT_EQ(world.BugAt(1).GetPointCount(), 4u);
     EXPECT_FLOAT_EQ(world.BugAt(1).GetPoint(2).x, 250.0f);
     EXPECT_FLOAT_EQ(world.BugAt(1).GetPoint(2).y, 150.0f);
-    EXPECT_FLOAT_EQ(world.BugAt(0).m_position.x, 100.0f);
-    EXPECT_EQ(world.BugAt(0).m_nPointIndex, 0u);
-    EXPECT_FLOAT_EQ(world.BugAt(0).m_strokeRect.right, 115.0f);
+    EXPECT_FLOAT_EQ(world.BugAt(0).GetPosition().x, 100.0f);
+    EXPECT_EQ(world.BugAt(0).GetPointIndex(), 0u);
+    EXPECT_FLOAT_EQ(world.BugAt(0).GetStrokeRect().right, 115.0f);
 
-    ASSERT_EQ(game.m_buttons.size(), 4u);
-    EXPECT_EQ(game.m_buttons[kLeft]->m_fDirectionX, -1.0f);
-    EXPECT_EQ(game.m_buttons[kUp]->m_fDirectionY, -1.0f);
+    ASSERT_EQ(game.GetButtons().size(), 4u);
+    EXPECT_EQ(game.GetButtons()[kLeft]->GetDirectionX(), -1.0f);
+    EXPECT_EQ(game.GetButtons()[kUp]->GetDirectionY(), -1.0f);
     EXPECT_EQ(world.ButtonFrame(kDown), 0);
-    EXPECT_FLOAT_EQ(game.m_clipRect.right, 700.0f);
-    EXPECT_TRUE(game.m_bEffectEnabled);
-    ASSERT_TRUE(game.m_pEffectFile);
-    EXPECT_STREQ(game.m_pEffectFile->GetPath().CStr(), "glim/chapter6/minigame_bugs.glim");
+    EXPECT_FLOAT_EQ(game.GetClipRect().right, 700.0f);
+    EXPECT_TRUE(game.IsEffectEnabled());
+    ASSERT_TRUE(game.GetEffectFile());
+    EXPECT_STREQ(game.GetEffectFile()->GetPath().CStr(), "glim/chapter6/minigame_bugs.glim");
 }
 
 TEST(MiniGameBugsTabletLoad, OddObjectsHalfDirectionsAndMissingContent)
@@ -206,11 +210,11 @@ TEST(MiniGameBugsTabletLoad, OddObjectsHalfDirectionsAndMissingContent)
     {
         CBugsTabletWorld world(odd, "0");
         CMiniGameBugsTablet& game = world.Start();
-        EXPECT_EQ(game.m_bugs.size(), 3u);
-        ASSERT_EQ(game.m_buttons.size(), 5u);
-        EXPECT_EQ(game.m_buttons[4]->m_fDirectionX, 0.0f);
-        EXPECT_EQ(game.m_buttons[4]->m_fDirectionY, 0.0f);
-        EXPECT_FALSE(game.m_bEffectEnabled);
+        EXPECT_EQ(game.GetBugs().size(), 3u);
+        ASSERT_EQ(game.GetButtons().size(), 5u);
+        EXPECT_EQ(game.GetButtons()[4]->GetDirectionX(), 0.0f);
+        EXPECT_EQ(game.GetButtons()[4]->GetDirectionY(), 0.0f);
+        EXPECT_FALSE(game.IsEffectEnabled());
     }
 
     SBugsTabletPlace noSpline;
@@ -248,35 +252,41 @@ TEST(MiniGameBugsTabletSteps, OnlyTheButtonOfTheFlooredStepStartsAMove)
         world.PressDirect(35 + 40 * static_cast<int32_t>(c.nButton), 655);
         // The press shows on the button until the release.
         EXPECT_EQ(world.ButtonFrame(c.nButton), 2);
-        EXPECT_TRUE(game.m_buttons[c.nButton]->m_bPressed);
+        EXPECT_TRUE(game.GetButtons()[c.nButton]->IsPressed());
         const Bug& bug = world.BugAt(0);
         EXPECT_EQ(bug.IsMoving(), c.bMoves);
-        EXPECT_EQ(bug.m_nPointIndex, c.bMoves ? 1u : 0u);
+        EXPECT_EQ(bug.GetPointIndex(), c.bMoves ? 1u : 0u);
         EXPECT_EQ(world.BugsPlays(CMiniGameBugsTablet::kMoveSound), c.bMoves ? 1 : 0);
         if (c.bMoves) {
             // 50 units at 100 units a second.
-            EXPECT_DOUBLE_EQ(bug.m_pMoveTween->m_dDuration, 0.5);
-            EXPECT_FLOAT_EQ(bug.m_start.x, 100.0f);
+            EXPECT_DOUBLE_EQ(bug.GetMoveTween()->m_dDuration, 0.5);
+            EXPECT_FLOAT_EQ(bug.GetStart().x, 100.0f);
         }
         world.ReleaseDirect();
         EXPECT_EQ(world.ButtonFrame(c.nButton), 0);
-        EXPECT_FALSE(game.m_buttons[c.nButton]->m_bPressed);
+        EXPECT_FALSE(game.GetButtons()[c.nButton]->IsPressed());
     }
 }
 
 TEST(MiniGameBugsTabletSteps, ClicksSelectStandingBugsAndTheSelectedBugStepsOnWhileMoving)
 {
+    {
+        // With bug2's stroke under the left button, a press there is the button's, never the bug's.
+        SBugsTabletPlace overButton;
+        overButton.bStroke2OverLeftButton = true;
+        CBugsTabletWorld world(overButton);
+        world.Start();
+        ASSERT_FLOAT_EQ(world.BugAt(1).GetStrokeRect().left, 60.0f);
+        ASSERT_FLOAT_EQ(world.BugAt(1).GetStrokeRect().top, 640.0f);
+        world.PressButton(kLeft);
+        EXPECT_TRUE(world.BugAt(0).IsSelected());
+        EXPECT_FALSE(world.BugAt(1).IsSelected());
+    }
+
     CBugsTabletWorld world;
     CMiniGameBugsTablet& game = world.Start();
     Bug& bug1 = world.BugAt(0);
     Bug& bug2 = world.BugAt(1);
-    // With bug2's stroke under the left button, a press there is the button's, never the bug's.
-    const Engine::Geometry::CRect stroke2 = bug2.m_strokeRect;
-    bug2.m_strokeRect = {60.0f, 640.0f, 90.0f, 670.0f};
-    world.PressButton(kLeft);
-    EXPECT_TRUE(bug1.m_bSelected);
-    EXPECT_FALSE(bug2.m_bSelected);
-    bug2.m_strokeRect = stroke2;
 
     // A hover shows frame 1 on a button that is not pressed.
     world.m_app.SetMouse(game.GetWindowLeft() + 35, game.GetWindowTop() + 655);
@@ -289,12 +299,12 @@ TEST(MiniGameBugsTabletSteps, ClicksSelectStandingBugsAndTheSelectedBugStepsOnWh
     world.PressButton(kRight);
     ASSERT_TRUE(bug1.IsMoving());
     world.ClickBug(0);
-    EXPECT_TRUE(bug1.m_bSelected);
+    EXPECT_TRUE(bug1.IsSelected());
     const int nSelects = world.BugsPlays(CMiniGameBugsTablet::kSelectSound);
     world.ClickBug(2);
-    EXPECT_TRUE(world.BugAt(2).m_bSelected);
+    EXPECT_TRUE(world.BugAt(2).IsSelected());
     EXPECT_TRUE(world.StrokeShown(2));
-    EXPECT_FALSE(bug1.m_bSelected);
+    EXPECT_FALSE(bug1.IsSelected());
     EXPECT_FALSE(world.StrokeShown(0));
     EXPECT_TRUE(bug1.IsMoving());
     EXPECT_EQ(world.BugsPlays(CMiniGameBugsTablet::kSelectSound), nSelects + 1);
@@ -303,22 +313,22 @@ TEST(MiniGameBugsTabletSteps, ClicksSelectStandingBugsAndTheSelectedBugStepsOnWh
     // bug2 (standing) is selected; its first step is right: during that move the press of its second step
     // (down) replaces the move from where the bug is.
     world.ClickBug(1);
-    ASSERT_TRUE(bug2.m_bSelected);
+    ASSERT_TRUE(bug2.IsSelected());
     world.PressButton(kRight);
     ASSERT_TRUE(bug2.IsMoving());
     world.StepDirect(2);
-    const Engine::Geometry::CVector2 midway = bug2.m_position;
+    const Engine::Geometry::CVector2 midway = bug2.GetPosition();
     EXPECT_GT(midway.x, 200.0f);
     EXPECT_LT(midway.x, 250.0f);
-    const Engine::CTweenFloatAccelDecel* pFirstMove = bug2.m_pMoveTween.Get();
+    const Engine::CTweenFloatAccelDecel* pFirstMove = bug2.GetMoveTween().Get();
     world.PressButton(kDown);
-    EXPECT_EQ(bug2.m_nPointIndex, 2u);
-    EXPECT_NE(bug2.m_pMoveTween.Get(), pFirstMove);
-    EXPECT_GE(bug2.m_start.x, midway.x);
-    EXPECT_LT(bug2.m_start.x, 250.0f);
+    EXPECT_EQ(bug2.GetPointIndex(), 2u);
+    EXPECT_NE(bug2.GetMoveTween().Get(), pFirstMove);
+    EXPECT_GE(bug2.GetStart().x, midway.x);
+    EXPECT_LT(bug2.GetStart().x, 250.0f);
     world.StepUntilStill(bug2);
-    EXPECT_FLOAT_EQ(bug2.m_position.x, 250.0f);
-    EXPECT_FLOAT_EQ(bug2.m_position.y, 150.0f);
+    EXPECT_FLOAT_EQ(bug2.GetPosition().x, 250.0f);
+    EXPECT_FLOAT_EQ(bug2.GetPosition().y, 150.0f);
 }
 
 TEST(MiniGameBugsTabletSteps, APressWhileMovingToTheLastPointOnlyShows)
@@ -329,13 +339,13 @@ TEST(MiniGameBugsTabletSteps, APressWhileMovingToTheLastPointOnlyShows)
     world.PressButton(kRight);
     world.StepUntilStill(bug1);
     world.PressButton(kUp);
-    ASSERT_EQ(bug1.m_nPointIndex, 2u);
-    const Engine::CTweenFloatAccelDecel* pMove = bug1.m_pMoveTween.Get();
+    ASSERT_EQ(bug1.GetPointIndex(), 2u);
+    const Engine::CTweenFloatAccelDecel* pMove = bug1.GetMoveTween().Get();
     for (size_t nButton : {kRight, kLeft, kUp, kDown}) {
         world.PressDirect(35 + 40 * static_cast<int32_t>(nButton), 655);
-        EXPECT_TRUE(game.m_buttons[nButton]->m_bPressed);
-        EXPECT_EQ(bug1.m_pMoveTween.Get(), pMove);
-        EXPECT_EQ(bug1.m_nPointIndex, 2u);
+        EXPECT_TRUE(game.GetButtons()[nButton]->IsPressed());
+        EXPECT_EQ(bug1.GetMoveTween().Get(), pMove);
+        EXPECT_EQ(bug1.GetPointIndex(), 2u);
         world.ReleaseDirect();
     }
 }
@@ -370,7 +380,7 @@ TEST(MiniGameBugsTabletHeading, MovesFaceTheirWayThroughLeftAndRightTurns)
             world.PressButton(nButton);
             world.StepUntilStill(bug);
         }
-        EXPECT_NEAR(bug.m_fAngle, c.fAngle, 1e-5f);
+        EXPECT_NEAR(bug.GetAngle(), c.fAngle, 1e-5f);
     }
 
     // Halfway through a move the angle blends from the start angle by e = (1 - g)^6.
@@ -380,13 +390,13 @@ TEST(MiniGameBugsTabletHeading, MovesFaceTheirWayThroughLeftAndRightTurns)
     world.PressButton(kRight);
     world.StepUntilStill(bug);
     world.PressButton(kUp);
-    while (bug.m_pMoveTween && bug.m_pMoveTween->GetValue() < 0.5f)
+    while (bug.GetMoveTween() && bug.GetMoveTween()->GetValue() < 0.5f)
         world.StepDirect();
     ASSERT_TRUE(bug.IsMoving());
-    const float g = bug.m_pMoveTween->GetValue();
+    const float g = bug.GetMoveTween()->GetValue();
     const float e = std::pow(1.0f - g, 6.0f);
-    EXPECT_NEAR(bug.m_fAngle, e * kQuarter, 1e-5f);
-    EXPECT_NEAR(bug.m_position.y, 100.0f - 50.0f * g, 1e-3f);
+    EXPECT_NEAR(bug.GetAngle(), e * kQuarter, 1e-5f);
+    EXPECT_NEAR(bug.GetPosition().y, 100.0f - 50.0f * g, 1e-3f);
 }
 
 TEST(MiniGameBugsTabletHeading, TargetsRoundUpToOneDecimal)
@@ -397,8 +407,8 @@ TEST(MiniGameBugsTabletHeading, TargetsRoundUpToOneDecimal)
     world.ClickBug(2);
     world.PressButton(kDown);
     world.StepUntilStill(bug3);
-    EXPECT_FLOAT_EQ(bug3.m_position.x, 300.1f);
-    EXPECT_FLOAT_EQ(bug3.m_position.y, 600.6f);
+    EXPECT_FLOAT_EQ(bug3.GetPosition().x, 300.1f);
+    EXPECT_FLOAT_EQ(bug3.GetPosition().y, 600.6f);
     EXPECT_TRUE(bug3.IsFinished());
 }
 
@@ -418,26 +428,26 @@ TEST(MiniGameBugsTabletFinish, TheSelectedBugSparksAtHomeAndTheNextBugTakesOver)
     world.StepUntilStill(bug1);
     world.PressButton(kUp);
     const int nSelects = world.BugsPlays(CMiniGameBugsTablet::kSelectSound);
-    Engine::Geometry::CVector2 before = bug3.m_position;
-    for (int i = 0; i < 40 && bug1.m_bSelected; ++i) {
-        before = bug3.m_position;
+    Engine::Geometry::CVector2 before = bug3.GetPosition();
+    for (int i = 0; i < 40 && bug1.IsSelected(); ++i) {
+        before = bug3.GetPosition();
         world.StepDirect();
     }
-    ASSERT_FALSE(bug1.m_bSelected);
+    ASSERT_FALSE(bug1.IsSelected());
     // The step of the arrival: the spark at the bug, the stroke hidden, the end sound, and bug3 (after it) waits.
     EXPECT_TRUE(bug1.IsFinished());
     EXPECT_FALSE(world.StrokeShown(0));
-    ASSERT_EQ(game.m_pEffectFile->GetEmitterCount(), 1);
-    EXPECT_FLOAT_EQ(game.m_pEffectFile->GetEmitterAt(0)->m_fX, 150.0f);
-    EXPECT_FLOAT_EQ(game.m_pEffectFile->GetEmitterAt(0)->m_fY, 50.0f);
+    ASSERT_EQ(game.GetEffectFile()->GetEmitterCount(), 1);
+    EXPECT_FLOAT_EQ(game.GetEffectFile()->GetEmitterAt(0)->m_fX, 150.0f);
+    EXPECT_FLOAT_EQ(game.GetEffectFile()->GetEmitterAt(0)->m_fY, 50.0f);
     EXPECT_EQ(world.BugsPlays(CMiniGameBugsTablet::kEndSound), 1);
-    EXPECT_EQ(bug3.m_position.y, before.y);
+    EXPECT_EQ(bug3.GetPosition().y, before.y);
     // The first unfinished bug takes the selection.
-    EXPECT_TRUE(world.BugAt(1).m_bSelected);
+    EXPECT_TRUE(world.BugAt(1).IsSelected());
     EXPECT_TRUE(world.StrokeShown(1));
     EXPECT_EQ(world.BugsPlays(CMiniGameBugsTablet::kSelectSound), nSelects + 1);
     world.StepDirect();
-    EXPECT_GT(bug3.m_position.y, before.y);
+    EXPECT_GT(bug3.GetPosition().y, before.y);
 
     // bug3 was deselected during its last move: it comes home without spark or sound.
     world.StepUntilStill(bug3);
@@ -448,7 +458,7 @@ TEST(MiniGameBugsTabletFinish, TheSelectedBugSparksAtHomeAndTheNextBugTakesOver)
     // Closing removes every spark.
     game.PlayBugEffect({10.0f, 10.0f}, world.m_fNow);
     game.CloseDialogs();
-    EXPECT_EQ(game.m_pEffectFile->GetEmitterCount(), 0);
+    EXPECT_EQ(game.GetEffectFile()->GetEmitterCount(), 0);
 }
 
 // Drives every bug home, pressing the button of each step of the selected bug.
@@ -457,13 +467,13 @@ void BugsTabletDriveHome(CBugsTabletWorld& world)
     CMiniGameBugsTablet& game = world.Tablet();
     for (int nGuard = 0; nGuard < 20; ++nGuard) {
         Bug* pSelected = nullptr;
-        for (const auto& pBug : game.m_bugs)
-            if (pBug->m_bSelected)
+        for (const auto& pBug : game.GetBugs())
+            if (pBug->IsSelected())
                 pSelected = pBug.Get();
         if (pSelected == nullptr)
             return;
-        const auto p = pSelected->GetPoint(pSelected->m_nPointIndex);
-        const auto q = pSelected->GetPoint(pSelected->m_nPointIndex + 1);
+        const auto p = pSelected->GetPoint(pSelected->GetPointIndex());
+        const auto q = pSelected->GetPoint(pSelected->GetPointIndex() + 1);
         const float dx = std::floor(q.x) - std::floor(p.x);
         const float dy = std::floor(q.y) - std::floor(p.y);
         world.PressButton(dx > 0 ? kRight : dx < 0 ? kLeft : dy < 0 ? kUp : kDown);
@@ -483,26 +493,29 @@ TEST(MiniGameBugsTabletFinish, TheWinWaitsForTheSparksAndTheEndSound)
         world.SetLength(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, 4.0);
         world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, false);
         BugsTabletDriveHome(world);
-        for (const auto& pBug : game.m_bugs)
+        for (const auto& pBug : game.GetBugs())
             ASSERT_TRUE(pBug->IsFinished());
         world.StepDirect(32);
         EXPECT_FALSE(game.IsWon());
-        EXPECT_EQ(game.m_pEffectFile->GetEmitterCount(), 0);
+        EXPECT_EQ(game.GetEffectFile()->GetEmitterCount(), 0);
         world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, true);
         world.StepDirect(40);
         EXPECT_TRUE(game.IsWon());
     }
 
-    // Sparks that still run hold the win too.
-    CBugsTabletWorld world(SBugsTabletPlace(), "1", true);
+    // Sparks that still run hold the win too: these live three seconds, well past the end sound.
+    CBugsTabletWorld world(SBugsTabletPlace(), "1", 3.0f * GlimParticles::kGlimTicksPerSecond);
     CMiniGameBugsTablet& game = world.Start();
     world.SetPlaying(kBugsTabletClass, CMiniGameBugsTablet::kEndSound, false);
     BugsTabletDriveHome(world);
     world.StepDirect(32);
     EXPECT_FALSE(game.IsWon());
-    ASSERT_GT(game.m_pEffectFile->GetEmitterCount(), 0);
-    while (game.m_pEffectFile->GetEmitterCount() > 0)
-        game.m_pEffectFile->RemoveEmitter(game.m_pEffectFile->GetEmitterAt(0).Get());
+    ASSERT_GT(game.GetEffectFile()->GetEmitterCount(), 0);
+    for (int i = 0; i < 100 && game.GetEffectFile()->GetEmitterCount() > 0; ++i) {
+        EXPECT_FALSE(game.IsWon());
+        world.StepDirect();
+    }
+    ASSERT_EQ(game.GetEffectFile()->GetEmitterCount(), 0);
     world.StepDirect();
     EXPECT_TRUE(game.IsWon());
 }

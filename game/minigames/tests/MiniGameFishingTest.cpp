@@ -18,10 +18,11 @@ constexpr const char* kFishingClass = "CMiniGameFishing";
 constexpr int32_t kFishingChapterId = 2;
 
 // The pond, 800 units wide ("clip" of "bg"): four mesh fish of 40 x 20 centred on their positions
-//   A (100,100) ID 1, still;  B (300,100) ID 1, 50 units/s;  C (500,100) no ID, -50 units/s;
+//   A (100,100) ID 1, still unless given a velocity;  B (300,100) ID 1, 50 units/s;  C (500,100) no ID, -50 units/s;
 //   D (110,105) no ID and no velocity, over A
 // the glow "stroke" of "Stroke", and the catch "fish_action" of 2 s.
 struct SFishingPlace {
+    float fVelocityA = 0.0f;
     bool bFish = true;
     bool bBg = true;
     bool bClip = true;
@@ -49,7 +50,7 @@ std::string FishingPlaceBytes(const SFishingPlace& options)
     };
     std::vector<SFishingFishSpec> fish;
     if (options.bFish)
-        fish = {{"A", 100.0f, 100.0f, true, 0.0f, true},
+        fish = {{"A", 100.0f, 100.0f, true, options.fVelocityA, true},
                 {"B", 300.0f, 100.0f, true, 50.0f, true},
                 {"C", 500.0f, 100.0f, true, -50.0f, false},
                 {"D", 110.0f, 105.0f, false, 0.0f, false}};
@@ -92,13 +93,13 @@ public:
         return game;
     }
     CMiniGameFishing& Pond() const { return dynamic_cast<CMiniGameFishing&>(Direct()); }
-    Fish& FishAt(size_t i) const { return *Pond().m_fish[i]; }
+    Fish& FishAt(size_t i) const { return *Pond().GetFish()[i]; }
     // A click that lands (12 units up and left of where it is made) in the fish's upper left quarter, clear of A's
     // neighbour D.
     void ClickFish(size_t i)
     {
         const Fish& fish = FishAt(i);
-        ClickDirect(static_cast<int32_t>(fish.m_centre.x - 3.0f), static_cast<int32_t>(fish.m_centre.y + 5.0f));
+        ClickDirect(static_cast<int32_t>(fish.GetCentre().x - 3.0f), static_cast<int32_t>(fish.GetCentre().y + 5.0f));
     }
     int FishingPlays(const char* pSound) { return Plays(kFishingClass, pSound); }
 };
@@ -109,7 +110,7 @@ TEST(MiniGameFishingLoad, FishComeFromTheObjectsLayerWithTheirVelocityAndKind)
 {
     CFishingWorld world;
     CMiniGameFishing& game = world.Start();
-    ASSERT_EQ(game.m_fish.size(), 4u);
+    ASSERT_EQ(game.GetFish().size(), 4u);
     const struct {
         float fVelocity;
         int32_t nKind;
@@ -118,18 +119,18 @@ TEST(MiniGameFishingLoad, FishComeFromTheObjectsLayerWithTheirVelocityAndKind)
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const Fish& fish = world.FishAt(i);
-        EXPECT_EQ(fish.m_fVelocity, expected[i].fVelocity);
-        EXPECT_EQ(fish.m_nKind, expected[i].nKind);
-        EXPECT_TRUE(fish.m_bActive);
-        EXPECT_EQ(fish.m_fAlpha, 1.0f);
-        EXPECT_EQ(fish.m_fHighlight, 0.0f);
-        EXPECT_EQ(fish.m_nPlaceWidth, 800);
+        EXPECT_EQ(fish.GetVelocity(), expected[i].fVelocity);
+        EXPECT_EQ(fish.GetKind(), expected[i].nKind);
+        EXPECT_TRUE(fish.IsActive());
+        EXPECT_EQ(fish.GetAlpha(), 1.0f);
+        EXPECT_EQ(fish.GetHighlight(), 0.0f);
+        EXPECT_EQ(fish.GetPlaceWidth(), 800);
     }
-    EXPECT_FLOAT_EQ(world.FishAt(kFishD).m_rect.left, 90.0f);
-    EXPECT_FLOAT_EQ(game.m_clipRect.right, 800.0f);
-    EXPECT_FLOAT_EQ(game.m_clipRect.bottom, 300.0f);
+    EXPECT_FLOAT_EQ(world.FishAt(kFishD).GetRect().left, 90.0f);
+    EXPECT_FLOAT_EQ(game.GetClipRect().right, 800.0f);
+    EXPECT_FLOAT_EQ(game.GetClipRect().bottom, 300.0f);
     // The shared render texture is held while the game lives.
-    EXPECT_EQ(game.m_pSharedTexture.Get(), world.m_app.GetSharedObject().Get());
+    EXPECT_EQ(game.GetSharedTexture().Get(), world.m_app.GetSharedObject().Get());
     // Drawing goes through the fish and the glow.
     game.BeginDraw();
     game.Render();
@@ -171,48 +172,48 @@ TEST(MiniGameFishingLoad, AMissingLayerObjectOrCatchIsReported)
 
 TEST(MiniGameFishingMotion, FishSwimAndWrapAroundThePond)
 {
-    // One pond at a time: each world has the sound manager to itself.
-    {
-        CFishingWorld world;
-        world.Start();
-        // Fish A: base 100, half width 20, in a pond 800 wide.
-        const struct {
-            const char* pName;
-            float fVelocity;
-            float fOffset;
-            double fStep;
-            float fExpected;
-        } cases[] = {
-            {"out on the left: left edge at the right border", 0.0f, -121.0f, 0.0, 720.0f},
-            {"right edge exactly at 0", 0.0f, -120.0f, 0.0, -120.0f},
-            {"out on the right: right edge at 0", 0.0f, 721.0f, 0.0, -120.0f},
-            {"left edge exactly at the right border", 0.0f, 720.0f, 0.0, 720.0f},
-            {"negative velocity swims left", -50.0f, 0.0f, 1.0, -50.0f},
-            {"positive velocity swims right", 50.0f, 0.0f, 0.5, 25.0f},
-            {"swimming out on the left", -50.0f, -100.0f, 1.0, 720.0f},
-        };
-        Fish& fish = world.FishAt(kFishA);
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.pName);
-            fish.m_fVelocity = c.fVelocity;
-            fish.m_offset.x = c.fOffset;
-            fish.Update(c.fStep);
-            EXPECT_FLOAT_EQ(fish.m_offset.x, c.fExpected);
-            EXPECT_EQ(fish.m_offset.y, 0.0f);
-        }
+    // Fish A (base 100, half width 20, in a pond 800 wide) given a velocity swims for steps of 1/16 s from the load
+    // (the fish swim during the fade in too). One pond at a time: each world has the sound manager to itself.
+    const struct {
+        const char* pName;
+        float fVelocity;
+        int nSteps;
+        float fExpected;
+    } cases[] = {
+        {"out on the left: left edge at the right border", -121.0f, 16, 720.0f},
+        {"right edge exactly at 0", -120.0f, 16, -120.0f},
+        {"out on the right: right edge at 0", 721.0f, 16, -120.0f},
+        {"left edge exactly at the right border", 720.0f, 16, 720.0f},
+        {"negative velocity swims left", -50.0f, 16, -50.0f},
+        {"positive velocity swims right", 50.0f, 8, 25.0f},
+        // 38 steps reach -118.75, the 39th -121.875.
+        {"swimming out on the left", -50.0f, 39, 720.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        SFishingPlace place;
+        place.fVelocityA = c.fVelocity;
+        CFishingWorld world(place);
+        world.StartDirect<CMiniGameFishing>(kFishingClass, kFishingChapterId);
+        const Fish& fish = world.FishAt(kFishA);
+        ASSERT_EQ(fish.GetVelocity(), c.fVelocity);
+        ASSERT_EQ(fish.GetOffset().x, 0.0f);
+        world.StepDirect(c.nSteps);
+        EXPECT_FLOAT_EQ(fish.GetOffset().x, c.fExpected);
+        EXPECT_EQ(fish.GetOffset().y, 0.0f);
     }
 
     // Through the game's steps: still fish stay, the others swim their way.
     CFishingWorld pond;
     pond.Start();
-    const float fStartB = pond.FishAt(kFishB).m_offset.x;
-    const float fStartC = pond.FishAt(kFishC).m_offset.x;
+    const float fStartB = pond.FishAt(kFishB).GetOffset().x;
+    const float fStartC = pond.FishAt(kFishC).GetOffset().x;
     pond.StepDirect(16);
-    EXPECT_EQ(pond.FishAt(kFishA).m_offset.x, 0.0f);
-    EXPECT_EQ(pond.FishAt(kFishD).m_offset.x, 0.0f);
-    EXPECT_FLOAT_EQ(pond.FishAt(kFishB).m_offset.x - fStartB, 50.0f);
-    EXPECT_FLOAT_EQ(pond.FishAt(kFishC).m_offset.x - fStartC, -50.0f);
-    EXPECT_FLOAT_EQ(pond.FishAt(kFishC).m_centre.x, 500.0f + pond.FishAt(kFishC).m_offset.x);
+    EXPECT_EQ(pond.FishAt(kFishA).GetOffset().x, 0.0f);
+    EXPECT_EQ(pond.FishAt(kFishD).GetOffset().x, 0.0f);
+    EXPECT_FLOAT_EQ(pond.FishAt(kFishB).GetOffset().x - fStartB, 50.0f);
+    EXPECT_FLOAT_EQ(pond.FishAt(kFishC).GetOffset().x - fStartC, -50.0f);
+    EXPECT_FLOAT_EQ(pond.FishAt(kFishC).GetCentre().x, 500.0f + pond.FishAt(kFishC).GetOffset().x);
 }
 
 TEST(MiniGameFishingClicks, ClicksLandToTheLowerRightAndSelectUpToTwoFish)
@@ -243,13 +244,13 @@ TEST(MiniGameFishingClicks, ClicksLandToTheLowerRightAndSelectUpToTwoFish)
             world.ClickFish(kFishB);
         else
             world.ClickDirect(c.x, c.y);
-        EXPECT_EQ(game.m_pFirstSelection.Get(), c.pFirst);
-        EXPECT_EQ(game.m_pSecondSelection.Get(), c.pSecond);
+        EXPECT_EQ(game.GetFirstSelection().Get(), c.pFirst);
+        EXPECT_EQ(game.GetSecondSelection().Get(), c.pSecond);
         EXPECT_EQ(world.FishingPlays(CMiniGameFishing::kClickSound), c.nClicks);
     }
-    EXPECT_TRUE(pA->m_pHighlightTween);
-    EXPECT_DOUBLE_EQ(pA->m_pHighlightTween ? pA->m_pHighlightTween->m_dDuration : 0.0, 0.5);
-    EXPECT_FALSE(world.FishAt(kFishB).m_pHighlightTween);
+    EXPECT_TRUE(pA->GetHighlightTween());
+    EXPECT_DOUBLE_EQ(pA->GetHighlightTween() ? pA->GetHighlightTween()->m_dDuration : 0.0, 0.5);
+    EXPECT_FALSE(world.FishAt(kFishB).GetHighlightTween());
 }
 
 TEST(MiniGameFishingPairs, EqualKindsAreCaughtOthersLetGoAndTheCatchEndsTheGame)
@@ -264,48 +265,48 @@ TEST(MiniGameFishingPairs, EqualKindsAreCaughtOthersLetGoAndTheCatchEndsTheGame)
     // A and D differ: judged once D's glow has fully appeared, then both glows fade out.
     world.ClickFish(kFishA);
     world.ClickDirect(125, 120);
-    ASSERT_EQ(game.m_pSecondSelection.Get(), &d);
-    for (int i = 0; i < 20 && d.m_pHighlightTween && game.m_pSecondSelection; ++i) {
+    ASSERT_EQ(game.GetSecondSelection().Get(), &d);
+    for (int i = 0; i < 20 && d.GetHighlightTween() && game.GetSecondSelection(); ++i) {
         EXPECT_EQ(world.FishingPlays(CMiniGameFishing::kNoPairSound), 0);
         world.StepDirect();
     }
-    EXPECT_FALSE(game.m_pFirstSelection);
-    EXPECT_FALSE(game.m_pSecondSelection);
+    EXPECT_FALSE(game.GetFirstSelection());
+    EXPECT_FALSE(game.GetSecondSelection());
     EXPECT_EQ(world.FishingPlays(CMiniGameFishing::kNoPairSound), 1);
-    EXPECT_TRUE(a.m_bActive);
-    ASSERT_TRUE(d.m_pHighlightTween);
-    EXPECT_EQ(d.m_pHighlightTween->m_fTo, 0.0f);
+    EXPECT_TRUE(a.IsActive());
+    ASSERT_TRUE(d.GetHighlightTween());
+    EXPECT_EQ(d.GetHighlightTween()->m_fTo, 0.0f);
     world.StepDirect(10);
-    EXPECT_EQ(a.m_fHighlight, 0.0f);
-    EXPECT_EQ(d.m_fHighlight, 0.0f);
+    EXPECT_EQ(a.GetHighlight(), 0.0f);
+    EXPECT_EQ(d.GetHighlight(), 0.0f);
 
     // A and B (kind 1) pair: they stop counting at once, swim on and fade out over 1 s.
     world.ClickFish(kFishA);
     world.ClickFish(kFishB);
-    for (int i = 0; i < 20 && game.m_pSecondSelection; ++i)
+    for (int i = 0; i < 20 && game.GetSecondSelection(); ++i)
         world.StepDirect();
-    EXPECT_FALSE(a.m_bActive);
-    EXPECT_FALSE(b.m_bActive);
+    EXPECT_FALSE(a.IsActive());
+    EXPECT_FALSE(b.IsActive());
     EXPECT_EQ(world.FishingPlays(CMiniGameFishing::kPairSound), 1);
-    ASSERT_TRUE(b.m_pFadeTween);
-    EXPECT_DOUBLE_EQ(b.m_pFadeTween->m_dDuration, 1.0);
-    const float fSwum = b.m_offset.x;
+    ASSERT_TRUE(b.GetFadeTween());
+    EXPECT_DOUBLE_EQ(b.GetFadeTween()->m_dDuration, 1.0);
+    const float fSwum = b.GetOffset().x;
     world.StepDirect(17);
-    EXPECT_EQ(b.m_fAlpha, 0.0f);
-    EXPECT_EQ(b.m_fHighlight, 0.0f);
-    EXPECT_GT(b.m_offset.x, fSwum);
-    EXPECT_FALSE(game.m_pCatchTween);
+    EXPECT_EQ(b.GetAlpha(), 0.0f);
+    EXPECT_EQ(b.GetHighlight(), 0.0f);
+    EXPECT_GT(b.GetOffset().x, fSwum);
+    EXPECT_FALSE(game.GetCatchTween());
 
     // C and D (no "ID") pair too; with no active fish left the catch plays once and the game is won at its end.
     world.ClickFish(kFishC);
     world.ClickFish(kFishD);
-    for (int i = 0; i < 20 && !game.m_pCatchTween; ++i)
+    for (int i = 0; i < 20 && !game.GetCatchTween(); ++i)
         world.StepDirect();
-    ASSERT_TRUE(game.m_pCatchTween);
-    EXPECT_FALSE(c.m_bActive);
+    ASSERT_TRUE(game.GetCatchTween());
+    EXPECT_FALSE(c.IsActive());
     EXPECT_EQ(world.FishingPlays(CMiniGameFishing::kCatchSound), 1);
     const double fLength = SubSceneDuration(*game.GetPlace()->GetScene(), CMiniGameFishing::kCatchScene);
-    EXPECT_DOUBLE_EQ(game.m_pCatchTween->m_dDuration, fLength);
+    EXPECT_DOUBLE_EQ(game.GetCatchTween()->m_dDuration, fLength);
     int nSteps = 0;
     while (!game.IsWon() && nSteps < 200) {
         world.StepDirect();
@@ -317,7 +318,7 @@ TEST(MiniGameFishingPairs, EqualKindsAreCaughtOthersLetGoAndTheCatchEndsTheGame)
 
     // Closing lets the fish and the selections go.
     game.CloseDialogs();
-    EXPECT_TRUE(game.m_fish.empty());
+    EXPECT_TRUE(game.GetFish().empty());
 }
 
 TEST(MiniGameFishingPairs, AnEmptyPondStartsTheCatchAtOnce)
@@ -326,9 +327,9 @@ TEST(MiniGameFishingPairs, AnEmptyPondStartsTheCatchAtOnce)
     empty.bFish = false;
     CFishingWorld world(empty);
     CMiniGameFishing& game = world.StartDirect<CMiniGameFishing>(kFishingClass, kFishingChapterId);
-    EXPECT_FALSE(game.m_pCatchTween);
+    EXPECT_FALSE(game.GetCatchTween());
     world.StepDirect();
-    EXPECT_TRUE(game.m_pCatchTween);
+    EXPECT_TRUE(game.GetCatchTween());
     EXPECT_EQ(world.FishingPlays(CMiniGameFishing::kCatchSound), 1);
 }
 

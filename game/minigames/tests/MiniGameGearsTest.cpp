@@ -142,15 +142,15 @@ protected:
     }
     CMiniGameGears::CGear& Gear(const char* pName) const
     {
-        for (const auto& pGear : m_pGears->m_gears)
+        for (const auto& pGear : m_pGears->GetGears())
             if (pGear->m_pObject->GetObject().GetName().EqualsCStr(pName))
                 return *pGear;
         throw std::runtime_error(pName);
     }
     CMiniGameGears::CBelt& Belt(const char* pName) const
     {
-        for (const auto& pBelt : m_pGears->m_belts)
-            if (pBelt->m_pObject->GetObject().GetName().EqualsCStr(pName))
+        for (const auto& pBelt : m_pGears->GetBelts())
+            if (pBelt->GetObject()->GetObject().GetName().EqualsCStr(pName))
                 return *pBelt;
         throw std::runtime_error(pName);
     }
@@ -164,13 +164,13 @@ using GearsVec = Engine::Geometry::CVector2;
 TEST_F(MiniGameGearsPlay, TheLoadBuildsTheTrainFromTheMainGear)
 {
     CMiniGameGears& game = StartGears();
-    ASSERT_EQ(game.m_gears.size(), 5u);
-    ASSERT_EQ(game.m_belts.size(), 2u);
-    EXPECT_EQ(game.m_pMainGear.Get(), &Gear("gear_main"));
+    ASSERT_EQ(game.GetGears().size(), 5u);
+    ASSERT_EQ(game.GetBelts().size(), 2u);
+    EXPECT_EQ(game.GetMainGear().Get(), &Gear("gear_main"));
     EXPECT_TRUE(Gear("gear_main").m_bMain);
-    EXPECT_EQ(game.m_nRequiredCount, 2);
+    EXPECT_EQ(game.GetRequiredCount(), 2);
     const float clip[4] = {0.0f, 0.0f, 924.0f, 556.0f};
-    EXPECT_TRUE(std::equal(clip, clip + 4, game.m_afClipRect));
+    EXPECT_TRUE(std::equal(clip, clip + 4, game.GetClipRect()));
     // Speeds by the rule along the links; everything the main gear reaches keeps its power.
     const struct {
         const char* pName;
@@ -191,15 +191,15 @@ TEST_F(MiniGameGearsPlay, TheLoadBuildsTheTrainFromTheMainGear)
     EXPECT_TRUE(Gear("gear_main").IsMeshedWith(&Gear("gear_a")));
     EXPECT_TRUE(Gear("gear_d").IsMeshedWith(&Gear("gear_a")));
     EXPECT_FALSE(Gear("gear_a").IsMeshedWith(&Gear("gear_main")));
-    EXPECT_EQ(Belt("belt_1").m_centre, (GearsVec{315.0f, 405.0f}));
-    EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_IDLE);
+    EXPECT_EQ(Belt("belt_1").GetCentre(), (GearsVec{315.0f, 405.0f}));
+    EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_IDLE);
     EXPECT_FALSE(game.IsWon());
 }
 
 TEST_F(MiniGameGearsPlay, TheLastGearSayingMainIsTheMainGear)
 {
     CMiniGameGears& game = StartGears({true, true, true, false});
-    EXPECT_EQ(game.m_pMainGear.Get(), &Gear("gear_d"));
+    EXPECT_EQ(game.GetMainGear().Get(), &Gear("gear_d"));
     EXPECT_FALSE(Gear("gear_main").m_bMain);
     EXPECT_TRUE(Gear("gear_main").m_bFixedPower && Gear("gear_a").m_bFixedPower);
     EXPECT_EQ(Gear("gear_a").m_fSpeed, 1.0f);
@@ -218,23 +218,23 @@ TEST_F(MiniGameGearsPlay, ARingOfThreeLinkedGearsLoadsWithEveryGearPowered)
 TEST_F(MiniGameGearsPlay, WithoutAMainGearBeltsGoOnAndOffAndNothingTurns)
 {
     CMiniGameGears& game = StartGears({false, true, false, false});
-    EXPECT_EQ(game.m_pMainGear.Get(), nullptr);
+    EXPECT_EQ(game.GetMainGear().Get(), nullptr);
     GearsAt(315.0f, 405.0f, 0);
     GearsAt(160.0f, 120.0f, 0);
     GearsAt(150.0f, 190.0f, 0);
     EXPECT_EQ(Belt("belt_1").GetGear(1), &Gear("gear_b"));
     GearsAt(0.0f, 0.0f);
-    EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_IDLE);
-    for (const auto& pGear : game.m_gears)
+    EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_IDLE);
+    for (const auto& pGear : game.GetGears())
         EXPECT_FALSE(pGear->m_bPowered || pGear->m_bJammed);
     GearsAt(155.0f, 155.0f, 1);
-    EXPECT_EQ(Belt("belt_1").m_nStretched, 0);
+    EXPECT_EQ(Belt("belt_1").GetStretched(), 0);
     EXPECT_FALSE(Gear("gear_a").HasNeighbour(&Gear("gear_b")));
     // A carried belt is put back by a press beside every gear.
     GearsAt(315.0f, 405.0f, 0);
     GearsAt(600.0f, 300.0f, 0);
-    EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_IDLE);
-    EXPECT_EQ(Belt("belt_1").m_centre, (GearsVec{315.0f, 405.0f}));
+    EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_IDLE);
+    EXPECT_EQ(Belt("belt_1").GetCentre(), (GearsVec{315.0f, 405.0f}));
     EXPECT_FALSE(game.IsWon());
 }
 
@@ -255,50 +255,50 @@ TEST_F(MiniGameGearsPlay, ABeltIsCarriedFixedOnTwoGearsAndTakenOff)
 
     // Picked up: carried at the cursor minus the grab offset, and drawn last.
     GearsAt(318.0f, 407.0f, 0);
-    EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_CARRYING);
-    EXPECT_EQ(game.m_pDraggedBelt.Get(), &belt);
-    EXPECT_EQ(game.m_belts.back().Get(), &belt);
+    EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_CARRYING);
+    EXPECT_EQ(game.GetDraggedBelt().Get(), &belt);
+    EXPECT_EQ(game.GetBelts().back().Get(), &belt);
     GearsAt(250.0f, 300.0f);
-    EXPECT_EQ(belt.m_centre, (GearsVec{247.0f, 298.0f}));
+    EXPECT_EQ(belt.GetCentre(), (GearsVec{247.0f, 298.0f}));
     // A disabled gear takes the press without effect.
     GearsAt(320.0f, 120.0f, 0);
-    EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_CARRYING);
+    EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_CARRYING);
     EXPECT_EQ(belt.GetGear(0), nullptr);
 
     // The first end.
     GearsAt(160.0f, 120.0f, 0);
-    EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_STRETCHING);
+    EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_STRETCHING);
     EXPECT_EQ(belt.GetGear(0), &Gear("gear_a"));
-    EXPECT_EQ(belt.m_nStretched, 1);
-    EXPECT_EQ(belt.m_endA, (GearsVec{160.0f, 120.0f}));
+    EXPECT_EQ(belt.GetStretched(), 1);
+    EXPECT_EQ(belt.GetEndA(), (GearsVec{160.0f, 120.0f}));
     EXPECT_EQ(BeltUses(), 1);
     GearsAt(200.0f, 250.0f);
-    EXPECT_EQ(belt.m_endB, (GearsVec{200.0f, 250.0f}));
+    EXPECT_EQ(belt.GetEndB(), (GearsVec{200.0f, 250.0f}));
     // Beside every gear, on its own first gear, on a gear meshed with it: nothing.
     for (const GearsVec& point : {GearsVec{700.0f, 300.0f}, GearsVec{160.0f, 120.0f}, GearsVec{120.0f, 120.0f}}) {
         GearsAt(point.x, point.y, 0);
-        EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_STRETCHING) << point.x;
+        EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_STRETCHING) << point.x;
         EXPECT_EQ(belt.GetGear(1), nullptr) << point.x;
     }
 
     // Where gear_d (meshed with gear_a through the main gear) lies over gear_b, the press passes on to gear_b.
     GearsAt(135.0f, 175.0f, 0);
-    EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_FIXED);
+    EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_FIXED);
     EXPECT_EQ(belt.GetGear(1), &Gear("gear_b"));
-    EXPECT_EQ(belt.m_endB, (GearsVec{150.0f, 190.0f}));
-    EXPECT_EQ(game.m_pDraggedBelt.Get(), nullptr);
+    EXPECT_EQ(belt.GetEndB(), (GearsVec{150.0f, 190.0f}));
+    EXPECT_EQ(game.GetDraggedBelt().Get(), nullptr);
     EXPECT_EQ(BeltUses(), 2);
     EXPECT_TRUE(Gear("gear_a").HasNeighbour(&Gear("gear_b")) && Gear("gear_b").HasNeighbour(&Gear("gear_a")));
     EXPECT_TRUE(Gear("gear_b").m_bPowered);
     EXPECT_EQ(Gear("gear_b").m_fSpeed, 1.0f);
     EXPECT_FALSE(Gear("gear_main").m_bJammed);
     GearsAt(600.0f, 300.0f);
-    EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_IDLE);
+    EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_IDLE);
 
     // A press on the strip takes it off: loose, home, the pair unlinked and gear_b without power.
     GearsAt(155.0f, 156.0f, 0);
-    EXPECT_EQ(belt.m_nStretched, 0);
-    EXPECT_EQ(belt.m_centre, (GearsVec{315.0f, 405.0f}));
+    EXPECT_EQ(belt.GetStretched(), 0);
+    EXPECT_EQ(belt.GetCentre(), (GearsVec{315.0f, 405.0f}));
     EXPECT_EQ(belt.GetGear(0), nullptr);
     EXPECT_FALSE(Gear("gear_a").HasNeighbour(&Gear("gear_b")));
     EXPECT_FALSE(Gear("gear_b").m_bPowered);
@@ -307,9 +307,9 @@ TEST_F(MiniGameGearsPlay, ABeltIsCarriedFixedOnTwoGearsAndTakenOff)
     GearsAt(315.0f, 405.0f, 0);
     GearsAt(160.0f, 120.0f, 0);
     GearsAt(400.0f, 300.0f, 1);
-    EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_IDLE);
-    EXPECT_EQ(belt.m_nStretched, 0);
-    EXPECT_EQ(belt.m_centre, (GearsVec{315.0f, 405.0f}));
+    EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_IDLE);
+    EXPECT_EQ(belt.GetStretched(), 0);
+    EXPECT_EQ(belt.GetCentre(), (GearsVec{315.0f, 405.0f}));
     EXPECT_TRUE(Gear("gear_a").m_belts.empty());
     EXPECT_FALSE(game.IsWon());
 }
@@ -329,7 +329,7 @@ TEST_F(MiniGameGearsPlay, AJammedTrainStopsKeepsItsGlowAndTheWinComesWhenEveryRe
     GearsAt(120.0f, 120.0f, 0);
     GearsAt(160.0f, 120.0f, 0);
     EXPECT_EQ(Gear("gear_a").m_fSpeed, -1.0f);
-    for (const auto& pGear : game.m_gears)
+    for (const auto& pGear : game.GetGears())
         EXPECT_TRUE(pGear->m_bJammed);
     const int32_t nFrozen = frameOf("gear_a");
     StepGears(5);
@@ -355,27 +355,27 @@ TEST_F(MiniGameGearsPlay, AJammedTrainStopsKeepsItsGlowAndTheWinComesWhenEveryRe
         context.Flush();
     }
     GearsAt(600.0f, 300.0f);
-    EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_IDLE);
+    EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_IDLE);
     EXPECT_FALSE(game.IsWon());
 
     // belt_1 off: the jam ends, gear_a turns at +1 again and both required gears are right.
     GearsAt(140.0f, 121.0f, 0);
-    EXPECT_EQ(Belt("belt_1").m_nStretched, 0);
+    EXPECT_EQ(Belt("belt_1").GetStretched(), 0);
     EXPECT_FALSE(Gear("gear_main").m_bJammed);
     EXPECT_EQ(Gear("gear_a").m_fSpeed, 1.0f);
-    EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_WON);
+    EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_WON);
     EXPECT_TRUE(game.IsWon());
     // No more input.
     GearsAt(315.0f, 405.0f, 0);
-    EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_WON);
-    EXPECT_EQ(game.m_pDraggedBelt.Get(), nullptr);
+    EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_WON);
+    EXPECT_EQ(game.GetDraggedBelt().Get(), nullptr);
 }
 
 TEST_F(MiniGameGearsPlay, APlaceWithoutRequiredGearsIsWonAtTheFirstStepOfPlay)
 {
     CMiniGameGears& game = StartGears({true, false, false, false});
-    EXPECT_EQ(game.m_nRequiredCount, 0);
-    EXPECT_EQ(game.m_nPlay, CMiniGameGears::PLAY_WON);
+    EXPECT_EQ(game.GetRequiredCount(), 0);
+    EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_WON);
     EXPECT_TRUE(game.IsWon());
 }
 
@@ -403,14 +403,20 @@ TEST_F(MiniGameGearsPlay, BeltsDrawAlongTheirStripUnderTheGearsAndOverThemWhileC
     };
     // Loose: frame 0 at its centre.
     expectBox(boxOf(belt), 300.0f, 400.0f, 330.0f, 410.0f);
-    // Stretched: frame 1 (50 wide) scaled to the length and turned along the strip.
-    belt.m_nStretched = 1;
-    belt.m_endA = {100.0f, 300.0f};
-    belt.m_endB = {200.0f, 300.0f};
-    expectBox(boxOf(belt), 100.0f, 295.0f, 200.0f, 305.0f);
-    belt.m_endB = {100.0f, 360.0f};
-    expectBox(boxOf(belt), 95.0f, 300.0f, 105.0f, 360.0f);
-    belt.m_nStretched = 0;
+    // Stretched from the main gear's centre (120, 120) to the cursor: frame 1 (50 wide) scaled to the length and
+    // turned along the strip.
+    GearsAt(318.0f, 407.0f, 0);
+    GearsAt(120.0f, 120.0f, 0);
+    ASSERT_EQ(game.GetPlay(), CMiniGameGears::PLAY_STRETCHING);
+    GearsAt(220.0f, 120.0f);
+    ASSERT_EQ(belt.GetEndB(), (GearsVec{220.0f, 120.0f}));
+    expectBox(boxOf(belt), 120.0f, 115.0f, 220.0f, 125.0f);
+    GearsAt(120.0f, 180.0f);
+    expectBox(boxOf(belt), 115.0f, 120.0f, 125.0f, 180.0f);
+    // A right press sends it home loose.
+    GearsAt(400.0f, 300.0f, 1);
+    ASSERT_EQ(belt.GetStretched(), 0);
+    ASSERT_EQ(belt.GetCentre(), (GearsVec{315.0f, 405.0f}));
 
     // The gears' quads (40 high) come after a stretched belt's and before a carried one's (10 high).
     const auto beltDrawnLast = [&] {

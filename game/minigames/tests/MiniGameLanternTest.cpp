@@ -73,19 +73,19 @@ public:
 
     CMiniGameLantern::CPart& Part(const char* pName) const
     {
-        for (const auto& pPart : OutlineGame().m_parts)
-            if (pPart->m_pPiece->GetObject().GetName().Equals(pName))
+        for (const auto& pPart : OutlineGame().GetParts())
+            if (pPart->GetPiece()->GetObject().GetName().Equals(pName))
                 return *pPart;
         throw std::runtime_error(pName);
     }
     // Grabs the piece at its centre, drags it to lie (dx, dy) from its target and lets it go.
     void DropNear(CMiniGameLantern::CPart& part, float dx, float dy)
     {
-        const CVector2 grip{part.m_position.x + 20.0f, part.m_position.y + 20.0f};
+        const CVector2 grip{part.GetPosition().x + 20.0f, part.GetPosition().y + 20.0f};
         MouseInGame(grip.x, grip.y, true, false);
         StepOutline();
         // The mouse moves by whole pixels.
-        const CVector2 to{std::trunc(part.m_target.x + dx + 20.0f), std::trunc(part.m_target.y + dy + 20.0f)};
+        const CVector2 to{std::trunc(part.GetTarget().x + dx + 20.0f), std::trunc(part.GetTarget().y + dy + 20.0f)};
         MouseInGame(to.x, to.y, true, true);
         StepOutline();
         MouseInGame(to.x, to.y, false, true);
@@ -110,12 +110,12 @@ TEST(MiniGameLanternDrops, APieceFitsTwentyUnitsFromItsSlotAndNoFurther)
         world.FadeInOutline();
         CMiniGameLantern::CPart& part = world.Part(c.pPiece);
         world.DropNear(part, c.dx, c.dy);
-        EXPECT_EQ(part.m_bPlaced, c.bPlaced);
-        EXPECT_EQ(part.m_pSlot->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN), !c.bPlaced);
+        EXPECT_EQ(part.IsPlaced(), c.bPlaced);
+        EXPECT_EQ(part.GetSlot()->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN), !c.bPlaced);
         EXPECT_EQ(world.Plays("CMiniGameLantern", kLanternPlacedSound), c.bPlaced ? 1 : 0);
-        EXPECT_EQ(game.m_groups[0]->IsComplete(), c.bPlaced);
+        EXPECT_EQ(game.GetGroups()[0]->IsComplete(), c.bPlaced);
         if (!c.bPlaced) {
-            EXPECT_EQ(part.m_position.x, part.m_target.x + c.dx);
+            EXPECT_EQ(part.GetPosition().x, part.GetTarget().x + c.dx);
         }
     }
 }
@@ -130,25 +130,25 @@ TEST_F(MiniGameLantern, ANestedGroupOpensOnceItsParentIsComplete)
     // Whole-numbered 20 units short of the slot at 600.01 lies 20.01 away and misses; on target the parent is not
     // complete yet.
     DropNear(pane, -20.0f, 0.0f);
-    EXPECT_FALSE(pane.m_bPlaced);
-    EXPECT_FLOAT_EQ(pane.m_position.x, 560.0f);
+    EXPECT_FALSE(pane.IsPlaced());
+    EXPECT_FLOAT_EQ(pane.GetPosition().x, 560.0f);
     DropNear(wick, 0, 0);
-    EXPECT_FALSE(wick.m_bPlaced);
-    EXPECT_FLOAT_EQ(wick.m_position.x, wick.m_target.x);
+    EXPECT_FALSE(wick.IsPlaced());
+    EXPECT_FLOAT_EQ(wick.GetPosition().x, wick.GetTarget().x);
 
     DropNear(Part("frame"), 0, 0);
-    ASSERT_TRUE(Part("frame").m_bPlaced);
+    ASSERT_TRUE(Part("frame").IsPlaced());
     // The same drop now fits.
     DropNear(wick, 0, 0);
-    EXPECT_TRUE(wick.m_bPlaced);
+    EXPECT_TRUE(wick.IsPlaced());
     EXPECT_FALSE(game.IsWon());
     // The pane's drop 20.01 away still misses, the exact one fits; the last piece wins once.
     DropNear(pane, -20.0f, 0.0f);
-    EXPECT_FALSE(pane.m_bPlaced);
+    EXPECT_FALSE(pane.IsPlaced());
     DropNear(pane, 0, 0);
-    EXPECT_TRUE(pane.m_bPlaced);
+    EXPECT_TRUE(pane.IsPlaced());
     EXPECT_TRUE(game.IsWon());
-    EXPECT_TRUE(game.m_groups[0]->m_children[0]->IsComplete());
+    EXPECT_TRUE(game.GetGroups()[0]->m_children[0]->IsComplete());
     StepOutline(4);
     EXPECT_EQ(Plays("minigame", "minigame_complete"), 1);
 }
@@ -159,14 +159,14 @@ TEST_F(MiniGameLantern, TheGlowRisesAndFallsInAQuarterSecondEach)
     FadeInOutline();
     CMiniGameLantern::CPart& frame = Part("frame");
     DropNear(frame, 0, 0);
-    ASSERT_TRUE(frame.m_bGlowing);
+    ASSERT_TRUE(frame.IsGlowing());
     std::vector<float> glow;
-    for (int i = 0; i < 12 && frame.m_bGlowing; ++i) {
+    for (int i = 0; i < 12 && frame.IsGlowing(); ++i) {
         StepOutline();
-        glow.push_back(frame.m_fGlow);
+        glow.push_back(frame.GetGlow());
     }
-    EXPECT_FALSE(frame.m_bGlowing);
-    EXPECT_FALSE(frame.m_pGlowTween);
+    EXPECT_FALSE(frame.IsGlowing());
+    EXPECT_FALSE(frame.GetGlowTween());
     // Up to 1 after four steps of 1/16 s, down to 0 four steps later.
     ASSERT_GE(glow.size(), 5u);
     EXPECT_FLOAT_EQ(glow[3], 1.0f);
@@ -180,30 +180,34 @@ TEST_F(MiniGameLantern, InputWaitsForTheFadeAndAFreshPress)
     CMiniGameLantern& game = OpenLantern();
     CMiniGameLantern::CPart& pane = Part("pane");
     // Pressed while the game fades in: nothing is grabbed, also not once the fade is over while the button stays.
-    MouseInGame(pane.m_position.x + 20.0f, pane.m_position.y + 20.0f, true, false);
+    MouseInGame(pane.GetPosition().x + 20.0f, pane.GetPosition().y + 20.0f, true, false);
     StepOutline();
-    EXPECT_FALSE(game.m_bGrabbed);
+    EXPECT_FALSE(game.IsGrabbed());
     for (int i = 0; i < 100 && game.GetFadeAlpha() < 1.0f; ++i) {
-        MouseInGame(pane.m_position.x + 20.0f, pane.m_position.y + 20.0f, true, true);
+        MouseInGame(pane.GetPosition().x + 20.0f, pane.GetPosition().y + 20.0f, true, true);
         StepOutline();
     }
     StepOutline();
-    EXPECT_FALSE(game.m_bGrabbed || game.m_bDragging);
+    EXPECT_FALSE(game.IsGrabbed() || game.IsDragging());
 
-    // A fresh press grabs; the top-most of two overlapping pieces (the one dragged last) comes first.
-    DropNear(pane, 0, 0);
+    // A fresh press grabs; the top-most of two overlapping pieces (the one dragged last) comes first. The wick is
+    // dragged to where the pane goes next (neither fits there: the inner group is not open yet).
     CMiniGameLantern::CPart& wick = Part("wick");
-    wick.m_position = pane.m_position;
-    MouseInGame(wick.m_position.x + 20.0f, wick.m_position.y + 20.0f, true, false);
+    DropNear(wick, pane.GetTarget().x - wick.GetTarget().x, pane.GetTarget().y - wick.GetTarget().y);
+    DropNear(pane, 0, 0);
+    ASSERT_FALSE(wick.IsPlaced() || pane.IsPlaced());
+    ASSERT_EQ(wick.GetPosition().x, pane.GetPosition().x);
+    ASSERT_EQ(wick.GetPosition().y, pane.GetPosition().y);
+    MouseInGame(wick.GetPosition().x + 20.0f, wick.GetPosition().y + 20.0f, true, false);
     StepOutline();
-    EXPECT_EQ(game.m_pDragged.Get(), &pane);
-    EXPECT_EQ(game.m_parts.back().Get(), &pane);
+    EXPECT_EQ(game.GetDragged().Get(), &pane);
+    EXPECT_EQ(game.GetParts().back().Get(), &pane);
 
     // Dragged against the clip, the corner stops on its edge, whole-numbered.
     MouseInGame(10.5f, 900.0f, true, true);
     StepOutline();
-    EXPECT_EQ(pane.m_position.x, 50.0f);
-    EXPECT_EQ(pane.m_position.y, 510.0f);
+    EXPECT_EQ(pane.GetPosition().x, 50.0f);
+    EXPECT_EQ(pane.GetPosition().y, 510.0f);
 }
 
 TEST(MiniGameLanternContent, LayersThatDoNotMatchAreRefused)
@@ -235,7 +239,7 @@ TEST(MiniGameLanternContent, LayersThatDoNotMatchAreRefused)
     world.FadeInOutline();
     world.ClickInGame(200, 200);
     world.StepOutline(10);
-    EXPECT_TRUE(game.m_parts.empty() && game.m_groups.empty());
+    EXPECT_TRUE(game.GetParts().empty() && game.GetGroups().empty());
     EXPECT_FALSE(game.IsWon());
 }
 

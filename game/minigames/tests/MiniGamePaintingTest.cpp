@@ -98,8 +98,8 @@ public:
     }
     CMiniGamePainting::CPart& Part(const char* pName)
     {
-        for (const auto& pPart : Played().m_parts)
-            if (pPart->m_pObject->GetObject().GetName().Equals(pName))
+        for (const auto& pPart : Played().GetParts())
+            if (pPart->GetObject()->GetObject().GetName().Equals(pName))
                 return *pPart;
         throw std::runtime_error(pName);
     }
@@ -108,8 +108,8 @@ public:
     {
         for (const char* pName : names) {
             const CMiniGamePainting::CPart& part = Part(pName);
-            ReleaseAt(static_cast<float>(part.m_rect.left + part.m_rect.right) / 2.0f,
-                      static_cast<float>(part.m_rect.top + part.m_rect.bottom) / 2.0f);
+            ReleaseAt(static_cast<float>(part.GetRect().left + part.GetRect().right) / 2.0f,
+                      static_cast<float>(part.GetRect().top + part.GetRect().bottom) / 2.0f);
         }
     }
 };
@@ -132,14 +132,14 @@ TEST(MiniGamePaintingTest, LoadClassifiesThePartsAndKeepsTheFirstColourOfAnId)
                  {"Palette", CMiniGamePainting::KIND_WELL, 1, -1}, {"Glass", CMiniGamePainting::KIND_GLASS, -1, -1},
                  {"Drop", CMiniGamePainting::KIND_DROP, -1, -1},   {"sky", CMiniGamePainting::KIND_REGION, 1, 5}};
     for (const auto& c : cases) {
-        EXPECT_EQ(world.Part(c.pName).m_nKind, c.nKind) << c.pName;
-        EXPECT_EQ(world.Part(c.pName).m_nColorId, c.nColorId) << c.pName;
-        EXPECT_EQ(world.Part(c.pName).m_nTargetId, c.nTargetId) << c.pName;
+        EXPECT_EQ(world.Part(c.pName).GetKind(), c.nKind) << c.pName;
+        EXPECT_EQ(world.Part(c.pName).GetColorId(), c.nColorId) << c.pName;
+        EXPECT_EQ(world.Part(c.pName).GetTargetId(), c.nTargetId) << c.pName;
     }
-    EXPECT_EQ(game.m_colors.size(), 4u);
-    ExpectPaintingColor(game.m_colors.at(5), kPaintingRed, "first of id 5");
-    EXPECT_EQ(game.m_nBrushColorId, -1);
-    EXPECT_EQ(game.m_nMixState, 0);
+    EXPECT_EQ(game.GetColors().size(), 4u);
+    ExpectPaintingColor(game.GetColors().at(5), kPaintingRed, "first of id 5");
+    EXPECT_EQ(game.GetBrushColorId(), -1);
+    EXPECT_EQ(game.GetMixState(), 0);
 }
 
 TEST(MiniGamePaintingTest, MixingOnTheWell)
@@ -170,10 +170,10 @@ TEST(MiniGamePaintingTest, MixingOnTheWell)
         CMiniGamePainting& game = world.Open(place);
         for (const char* pName : c.clicks)
             world.Click({pName});
-        EXPECT_EQ(game.m_nBrushColorId, c.nBrushId) << c.pCase;
-        EXPECT_EQ(world.Part("Palette").m_nColorId, c.nWellId) << c.pCase;
-        EXPECT_EQ(game.m_nMixState, c.nMixState) << c.pCase;
-        ExpectPaintingColor(game.m_brushColor, c.brush, c.pCase);
+        EXPECT_EQ(game.GetBrushColorId(), c.nBrushId) << c.pCase;
+        EXPECT_EQ(world.Part("Palette").GetColorId(), c.nWellId) << c.pCase;
+        EXPECT_EQ(game.GetMixState(), c.nMixState) << c.pCase;
+        ExpectPaintingColor(game.GetBrushColor(), c.brush, c.pCase);
         EXPECT_EQ(world.OwnPlays(kPaintingTestMix), c.nMixSounds) << c.pCase;
     }
     {
@@ -182,13 +182,13 @@ TEST(MiniGamePaintingTest, MixingOnTheWell)
         CMiniGamePainting& game = world.Open();
         world.Click({"pot1", "Palette", "pot4", "Palette", "Glass"});
         world.AdvanceSeconds(1.0);
-        ExpectPaintingColor(world.Part("Palette").m_color, kPaintingWhite, "glass");
-        EXPECT_EQ(game.m_nFirstColor, -1);
-        EXPECT_EQ(game.m_nSecondColor, -1);
+        ExpectPaintingColor(world.Part("Palette").GetColor(), kPaintingWhite, "glass");
+        EXPECT_EQ(game.GetFirstColor(), -1);
+        EXPECT_EQ(game.GetSecondColor(), -1);
         // The cleaned brush paints white under the previous id.
         world.Click({"sky"});
-        ExpectPaintingColor(world.Part("sky").m_color, kPaintingWhite, "after the glass");
-        EXPECT_EQ(world.Part("sky").m_nColorId, 5);
+        ExpectPaintingColor(world.Part("sky").GetColor(), kPaintingWhite, "after the glass");
+        EXPECT_EQ(world.Part("sky").GetColorId(), 5);
     }
 }
 
@@ -200,44 +200,44 @@ TEST(MiniGamePaintingTest, RegionsPaintOneAtATimeAndFadeFromTheirPreviousColour)
     // Over the sky and the hill at once: only the sky, with one brush sound.
     world.ReleaseAt(280, 280);
     CMiniGamePainting::CPart& sky = world.Part("sky");
-    EXPECT_EQ(sky.m_nColorId, 4);
-    EXPECT_EQ(world.Part("hill").m_nColorId, 1);
+    EXPECT_EQ(sky.GetColorId(), 4);
+    EXPECT_EQ(world.Part("hill").GetColorId(), 1);
     EXPECT_EQ(world.OwnPlays(kPaintingTestBrush), 1);
     EXPECT_TRUE(sky.IsFading());
-    EXPECT_FLOAT_EQ(sky.m_fBlend, 0.0f);
-    ExpectPaintingColor(sky.m_previousColor, kPaintingWhite, "previous");
-    ExpectPaintingColor(sky.m_color, kPaintingBlue, "new");
+    EXPECT_FLOAT_EQ(sky.GetBlend(), 0.0f);
+    ExpectPaintingColor(sky.GetPreviousColor(), kPaintingWhite, "previous");
+    ExpectPaintingColor(sky.GetColor(), kPaintingBlue, "new");
 
     // While it fades a click sounds but does not repaint.
     world.Click({"pot1"});
     world.Click({"sky"});
     EXPECT_EQ(world.OwnPlays(kPaintingTestBrush), 2);
-    EXPECT_EQ(sky.m_nColorId, 4);
+    EXPECT_EQ(sky.GetColorId(), 4);
     world.AdvanceSeconds(0.25);
-    EXPECT_GT(sky.m_fBlend, 0.0f);
-    EXPECT_LT(sky.m_fBlend, 1.0f);
+    EXPECT_GT(sky.GetBlend(), 0.0f);
+    EXPECT_LT(sky.GetBlend(), 1.0f);
     world.AdvanceSeconds(0.5);
     EXPECT_FALSE(sky.IsFading());
-    EXPECT_FLOAT_EQ(sky.m_fBlend, 1.0f);
+    EXPECT_FLOAT_EQ(sky.GetBlend(), 1.0f);
     world.Click({"sky"});
-    EXPECT_EQ(sky.m_nColorId, 1);
-    ExpectPaintingColor(sky.m_previousColor, kPaintingBlue, "from the last colour");
+    EXPECT_EQ(sky.GetColorId(), 1);
+    ExpectPaintingColor(sky.GetPreviousColor(), kPaintingBlue, "from the last colour");
 
     // The sun is a diamond: its corner is outside it.
     world.Click({"pot4"});
     world.ReleaseAt(503, 203);
-    EXPECT_EQ(world.Part("sun").m_nColorId, 1);
+    EXPECT_EQ(world.Part("sun").GetColorId(), 1);
     world.Click({"sun"});
-    EXPECT_EQ(world.Part("sun").m_nColorId, 4);
+    EXPECT_EQ(world.Part("sun").GetColorId(), 4);
 
     // Once it holds its target the part shows frame 1 untinted.
     world.AdvanceSeconds(0.75);
     game.Render();
-    auto* pSun = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&world.Part("sun").m_pObject->GetObject());
+    auto* pSun = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&world.Part("sun").GetObject()->GetObject());
     EXPECT_EQ(pSun->GetFrame(), 1);
-    ExpectPaintingColor(world.Part("sun").m_color, kPaintingWhite, "finished");
-    EXPECT_FLOAT_EQ(world.Part("sun").m_color.a, 1.0f);
-    auto* pSky = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&sky.m_pObject->GetObject());
+    ExpectPaintingColor(world.Part("sun").GetColor(), kPaintingWhite, "finished");
+    EXPECT_FLOAT_EQ(world.Part("sun").GetColor().a, 1.0f);
+    auto* pSky = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&sky.GetObject()->GetObject());
     EXPECT_EQ(pSky->GetFrame(), 0);
 }
 
@@ -248,9 +248,9 @@ TEST(MiniGamePaintingTest, WonWithEveryRegionOnTargetOnceTheFadesEnd)
         CMiniGamePainting& game = world.Open();
         world.Click({"pot1", "Palette", "pot4", "Palette", "sky", "Glass", "pot2", "Palette", "pot4", "Palette",
                      "hill", "pot4", "sun"});
-        EXPECT_EQ(world.Part("sky").m_nColorId, 5);
-        EXPECT_EQ(world.Part("hill").m_nColorId, 6);
-        EXPECT_EQ(world.Part("sun").m_nColorId, 4);
+        EXPECT_EQ(world.Part("sky").GetColorId(), 5);
+        EXPECT_EQ(world.Part("hill").GetColorId(), 6);
+        EXPECT_EQ(world.Part("sun").GetColorId(), 4);
         EXPECT_FALSE(game.IsWon());
         world.AdvanceSeconds(0.75);
         EXPECT_TRUE(game.IsWon());
@@ -264,7 +264,7 @@ TEST(MiniGamePaintingTest, WonWithEveryRegionOnTargetOnceTheFadesEnd)
         world.Click({"pot1", "Palette", "pot4", "Palette", "sky"});
         EXPECT_FALSE(game.IsWon());
         world.AdvanceSeconds(1.0);
-        EXPECT_EQ(world.Part("sky").m_nColorId, 5);
+        EXPECT_EQ(world.Part("sky").GetColorId(), 5);
         EXPECT_TRUE(game.IsWon());
     }
     {
@@ -290,7 +290,7 @@ TEST(MiniGamePaintingTest, ThePaintOnTheBrushHidesWhenItWouldLeaveTheClip)
     for (const auto& c : cases) {
         world.PointAt(c.x, c.y);
         world.Advance();
-        EXPECT_EQ(game.m_pPaintObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN), c.bHidden)
+        EXPECT_EQ(game.GetPaintObject()->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN), c.bHidden)
             << c.x << "," << c.y;
     }
 }

@@ -57,14 +57,14 @@ TEST_F(PianoGame, TheTuneWinsAndAWrongNoteThrowsThePlayedNotesAway)
 {
     CMiniGamePiano& game = StartPiano({2, 0, 1});
     FadeInGame();
-    ASSERT_EQ(game.m_keys.size(), 4u);
+    ASSERT_EQ(game.GetKeys().size(), 4u);
     // 2 then 1: wrong; a following 0 is no new start either, as the tune starts with 2.
     PressKey(2);
-    EXPECT_EQ(game.m_played, std::vector<int32_t>{2});
+    EXPECT_EQ(game.GetPlayed(), std::vector<int32_t>{2});
     PressKey(1);
-    EXPECT_TRUE(game.m_played.empty());
+    EXPECT_TRUE(game.GetPlayed().empty());
     PressKey(0);
-    EXPECT_TRUE(game.m_played.empty());
+    EXPECT_TRUE(game.GetPlayed().empty());
     EXPECT_EQ(Sounded(0), 1);
     EXPECT_FALSE(game.IsWon());
 
@@ -77,7 +77,7 @@ TEST_F(PianoGame, TheTuneWinsAndAWrongNoteThrowsThePlayedNotesAway)
     StepGame(20);
     PressKey(2);
     EXPECT_EQ(Sounded(2), 2);
-    for (const auto& pKey : game.m_keys)
+    for (const auto& pKey : game.GetKeys())
         EXPECT_FALSE(pKey->IsPressing());
 }
 
@@ -89,8 +89,8 @@ TEST_F(PianoGame, OverlappingKeysPlayTheFirstAndARegionKeyOnlyInsideItsOutline)
     PressAt(260.0f, 150.0f);
     EXPECT_EQ(Sounded(2), 1);
     EXPECT_EQ(Sounded(3), 0);
-    EXPECT_TRUE(game.m_keys[2]->IsPressing());
-    EXPECT_FALSE(game.m_keys[3]->IsPressing());
+    EXPECT_TRUE(game.GetKeys()[2]->IsPressing());
+    EXPECT_FALSE(game.GetKeys()[3]->IsPressing());
     // Inside k1's rectangle but outside its triangle, then inside it.
     PressAt(205.0f, 290.0f);
     EXPECT_EQ(Sounded(1), 0);
@@ -108,7 +108,7 @@ TEST_F(PianoGame, AKeyPressedDuringItsAnimationAddsItsNoteWithoutRestartingIt)
     // The note lasts a step and a half of the game's clock.
     SetLength("CMiniGamePiano", PianoSound(2).c_str(), 1.5 * kStep);
     PressKey(2);
-    Engine::CTweenFloatAccelDecel* pTween = game.m_keys[2]->m_pPressTween.Get();
+    Engine::CTweenFloatAccelDecel* pTween = game.GetKeys()[2]->GetPressTween().Get();
     ASSERT_NE(pTween, nullptr);
     // A note that still sounds on the game's clock is not started again, whatever the sound device says; one that
     // has ended is, even while the device still plays it.
@@ -118,8 +118,8 @@ TEST_F(PianoGame, AKeyPressedDuringItsAnimationAddsItsNoteWithoutRestartingIt)
     SetPlaying("CMiniGamePiano", PianoSound(2).c_str(), true);
     PressKey(2);
     EXPECT_EQ(Sounded(2), 2);
-    EXPECT_EQ(game.m_played, (std::vector<int32_t>{2, 2, 2}));
-    EXPECT_EQ(game.m_keys[2]->m_pPressTween.Get(), pTween);
+    EXPECT_EQ(game.GetPlayed(), (std::vector<int32_t>{2, 2, 2}));
+    EXPECT_EQ(game.GetKeys()[2]->GetPressTween().Get(), pTween);
     // The press sub-scene follows the tween.
     StepGame();
     EXPECT_DOUBLE_EQ(game.GetPlace()->GetScene()->GetTime().dTime, pTween->GetValue());

@@ -16,9 +16,9 @@ constexpr const char* kPotionTestSprites = "spr/chapter3/minigame_potion.spr";
 constexpr const char* kPotionTestStrike = "chapter3/location_ruins/minigame_potion_line_strike_out";
 
 // The variations of the test place. By default: the group "table" holds "herb" (two frames, sub-scene "brew" with
-// intervals "1" and "2" of 1 s each) and "salt" (one frame; shows "steam" and hides "lid" when served); "root" (one
-// frame, parent "salt") follows the group. "flask" (a square region) expects "herb"; the hidden group "cauldron"
-// (child "bubbles", hidden) expects "salt", then "root".
+// intervals "1" and "2" of 1 s each) and "salt" (one frame unless asked for two; shows "steam" and hides "lid" when
+// served); "root" (one frame, parent "salt") follows the group. "flask" (a square region) expects "herb"; the hidden
+// group "cauldron" (child "bubbles", hidden) expects "salt", then "root".
 struct SPotionTestPlace {
     bool bTargets = true;
     bool bRootParent = true;
@@ -29,6 +29,8 @@ struct SPotionTestPlace {
     bool bHerbDefers = false;
     bool bHerbWholeScene = false;
     bool bSaltHidesParent = true;
+    // "salt" of two pictures: carried and served, it stays in sight.
+    bool bSaltTwoFrames = false;
     std::string cauldronFirst = "salt";
     std::string cauldronSecond = "root";
 };
@@ -52,9 +54,9 @@ std::string PotionTestPlaceBytes(const SPotionTestPlace& o)
          {"SceneSound2", "step2"}});
     if (o.bHerbDefers)
         herb.strings.insert(herb.strings.end(), {{"ShowPlaceObject", "steam"}, {"HidePlaceObject1", "lid"}});
-    SPlaceObject salt = PotionTestObject("salt", 200, 100, 40, 40, "one",
-                                         {{"InventoryObject", "salt_icon"}, {"PickupSound", "pick"},
-                                          {"PutSound", "put"}});
+    SPlaceObject salt =
+        PotionTestObject("salt", 200, 100, 40, 40, o.bSaltTwoFrames ? "two" : "one",
+                         {{"InventoryObject", "salt_icon"}, {"PickupSound", "pick"}, {"PutSound", "put"}});
     if (!o.bHerbDefers)
         salt.strings.insert(salt.strings.end(), {{"ShowPlaceObject", "steam"},
                                                  {"HidePlaceObject1", "lid"},
@@ -154,7 +156,7 @@ public:
     // Picks the ingredient at its home and carries it to the point.
     void Carry(const char* pName, float x, float y)
     {
-        const Engine::Geometry::CVector2 home = Item(pName).m_home;
+        const Engine::Geometry::CVector2 home = Item(pName).GetHome();
         ReleaseAt(home.x, home.y);
         PointAt(x, y);
         Advance();
@@ -166,20 +168,20 @@ TEST(MiniGamePotionTest, LoadFindsChildrenFirstAndIngredientsBeforeTargets)
     CPotionTestWorld world;
     CMiniGamePotion& game = world.Open();
     std::vector<std::string> names;
-    for (const auto& pItem : game.m_items)
-        names.emplace_back(pItem->m_pObject->GetName().CStr());
-    for (const auto& pTarget : game.m_targets)
-        names.emplace_back(pTarget->m_pObject->GetName().CStr());
+    for (const auto& pItem : game.GetItems())
+        names.emplace_back(pItem->GetObject()->GetName().CStr());
+    for (const auto& pTarget : game.GetTargets())
+        names.emplace_back(pTarget->GetObject()->GetName().CStr());
     EXPECT_EQ(names, (std::vector<std::string>{"herb", "salt", "root", "flask", "cauldron"}));
-    EXPECT_TRUE(world.Item("herb").m_bActive);
-    EXPECT_TRUE(world.Item("salt").m_bActive);
-    EXPECT_FALSE(world.Item("root").m_bActive);
-    EXPECT_EQ(world.Item("root").m_pParent.Get(), game.FindItem("salt"));
-    EXPECT_EQ(world.Item("herb").m_pParent.Get(), nullptr);
+    EXPECT_TRUE(world.Item("herb").IsActive());
+    EXPECT_TRUE(world.Item("salt").IsActive());
+    EXPECT_FALSE(world.Item("root").IsActive());
+    EXPECT_EQ(world.Item("root").GetParent().Get(), game.FindItem("salt"));
+    EXPECT_EQ(world.Item("herb").GetParent().Get(), nullptr);
     // The sub-scene's two intervals are two steps of the flask; ingredients without a scene add none.
-    EXPECT_EQ(world.Target("flask").m_nTotalSteps, 2);
-    EXPECT_EQ(world.Item("herb").m_nRemainingSteps, 2);
-    EXPECT_EQ(world.Target("cauldron").m_nTotalSteps, 0);
+    EXPECT_EQ(world.Target("flask").GetTotalSteps(), 2);
+    EXPECT_EQ(world.Item("herb").GetRemainingSteps(), 2);
+    EXPECT_EQ(world.Target("cauldron").GetTotalSteps(), 0);
     EXPECT_FALSE(game.IsWon());
 }
 
@@ -228,30 +230,30 @@ TEST(MiniGamePotionTest, CarryingPicksAndPutsBackOnRelease)
         world.m_app.GetInput()->GetMouse().m_buttons[0] = 1;
         world.Advance();
         world.m_app.GetInput()->GetMouse().m_buttons[0] = 0;
-        EXPECT_FALSE(world.Item("herb").m_bCarried);
+        EXPECT_FALSE(world.Item("herb").IsCarried());
         world.ReleaseAt(120, 120);
-        EXPECT_TRUE(world.Item("herb").m_bCarried);
-        EXPECT_EQ(game.m_pHeld.Get(), &world.Item("herb"));
+        EXPECT_TRUE(world.Item("herb").IsCarried());
+        EXPECT_EQ(game.GetHeld().Get(), &world.Item("herb"));
         EXPECT_EQ(world.Frame("herb"), 1);
         EXPECT_FALSE(world.Hidden("herb"));
         world.PointAt(300, 400);
         world.Advance();
         // Without the offset the centre jumps to the cursor, and the polygon moves with it.
-        EXPECT_EQ(world.Item("herb").m_position, (Engine::Geometry::CVector2{300, 400}));
-        EXPECT_TRUE(world.Item("herb").m_polygon.ContainsPoint(300, 400));
+        EXPECT_EQ(world.Item("herb").GetPosition(), (Engine::Geometry::CVector2{300, 400}));
+        EXPECT_TRUE(world.Item("herb").GetPolygon().ContainsPoint(300, 400));
         world.ReleaseAt(300, 400);
-        EXPECT_FALSE(world.Item("herb").m_bCarried);
+        EXPECT_FALSE(world.Item("herb").IsCarried());
         EXPECT_EQ(world.Frame("herb"), 0);
-        EXPECT_EQ(world.Item("herb").m_position, world.Item("herb").m_home);
-        EXPECT_TRUE(world.Item("herb").m_polygon.ContainsPoint(120, 120));
-        EXPECT_EQ(game.m_pHeld.Get(), nullptr);
+        EXPECT_EQ(world.Item("herb").GetPosition(), world.Item("herb").GetHome());
+        EXPECT_TRUE(world.Item("herb").GetPolygon().ContainsPoint(120, 120));
+        EXPECT_EQ(game.GetHeld().Get(), nullptr);
         world.ReleaseAt(120, 120);
         EXPECT_EQ(world.OwnPlays("pick"), 2);
 
         // One frame: hidden at its place while carried, shown again when put back.
         world.ReleaseAt(120, 120);
         world.ReleaseAt(220, 120);
-        EXPECT_TRUE(world.Item("salt").m_bCarried);
+        EXPECT_TRUE(world.Item("salt").IsCarried());
         EXPECT_TRUE(world.Hidden("salt"));
         world.ReleaseAt(300, 400);
         EXPECT_FALSE(world.Hidden("salt"));
@@ -266,8 +268,8 @@ TEST(MiniGamePotionTest, CarryingPicksAndPutsBackOnRelease)
         world.ReleaseAt(110, 105);
         world.PointAt(310, 405);
         world.Advance();
-        EXPECT_EQ(world.Item("herb").m_position, (Engine::Geometry::CVector2{320, 420}));
-        EXPECT_TRUE(world.Item("herb").m_polygon.ContainsPoint(325, 436));
+        EXPECT_EQ(world.Item("herb").GetPosition(), (Engine::Geometry::CVector2{320, 420}));
+        EXPECT_TRUE(world.Item("herb").GetPolygon().ContainsPoint(325, 436));
     }
 }
 
@@ -279,17 +281,17 @@ TEST(MiniGamePotionTest, SmallMovesLeaveThePolygonAndTheLaterOfOverlappingIngred
     place.bRootParent = false;
     CMiniGamePotion& game = world.Open(place);
     world.ReleaseAt(222, 120);
-    EXPECT_EQ(game.m_pHeld.Get(), &world.Item("root"));
-    EXPECT_FALSE(world.Item("salt").m_bCarried);
+    EXPECT_EQ(game.GetHeld().Get(), &world.Item("root"));
+    EXPECT_FALSE(world.Item("salt").IsCarried());
 
     CMiniGamePotion::CInventoryItem& root = world.Item("root");
-    const std::vector<Engine::Geometry::CVector3> before = root.m_polygon.GetPoints();
-    root.MoveTo({root.m_position.x + 0.005f, root.m_position.y});
-    EXPECT_EQ(root.m_polygon.GetPoints()[0].x, before[0].x);
-    EXPECT_EQ(root.m_lastMove, (Engine::Geometry::CVector2{}));
-    root.MoveTo({root.m_position.x + 5.0f, root.m_position.y});
-    EXPECT_FLOAT_EQ(root.m_polygon.GetPoints()[0].x, before[0].x + 5.0f);
-    EXPECT_FLOAT_EQ(root.m_lastMove.x, -5.0f);
+    const std::vector<Engine::Geometry::CVector3> before = root.GetPolygon().GetPoints();
+    root.MoveTo({root.GetPosition().x + 0.005f, root.GetPosition().y});
+    EXPECT_EQ(root.GetPolygon().GetPoints()[0].x, before[0].x);
+    EXPECT_EQ(root.GetLastMove(), (Engine::Geometry::CVector2{}));
+    root.MoveTo({root.GetPosition().x + 5.0f, root.GetPosition().y});
+    EXPECT_FLOAT_EQ(root.GetPolygon().GetPoints()[0].x, before[0].x + 5.0f);
+    EXPECT_FLOAT_EQ(root.GetLastMove().x, -5.0f);
 }
 
 TEST(MiniGamePotionTest, ParentsGateClicksAndDropsAndHideWhileAChildIsCarried)
@@ -299,22 +301,27 @@ TEST(MiniGamePotionTest, ParentsGateClicksAndDropsAndHideWhileAChildIsCarried)
         SPotionTestPlace place;
         place.bFlaskParent = true;
         place.bSaltHidesParent = bHidesParent;
+        place.bSaltTwoFrames = true;
         world.Open(place);
         // "root" waits for "salt": no pick, no sound.
         world.ReleaseAt(320, 120);
-        EXPECT_FALSE(world.Item("root").m_bCarried);
+        EXPECT_FALSE(world.Item("root").IsCarried());
         EXPECT_EQ(world.OwnPlays("pick"), 0);
         // "flask" waits for "cauldron": the herb goes home.
         world.Carry("herb", 450, 350);
         world.ReleaseAt(450, 350);
-        EXPECT_FALSE(world.Item("herb").m_bUsed);
-        EXPECT_FALSE(world.Item("herb").m_bCarried);
-        EXPECT_EQ(world.Item("herb").m_position, world.Item("herb").m_home);
+        EXPECT_FALSE(world.Item("herb").IsUsed());
+        EXPECT_FALSE(world.Item("herb").IsCarried());
+        EXPECT_EQ(world.Item("herb").GetPosition(), world.Item("herb").GetHome());
         EXPECT_EQ(world.OwnPlays("put"), 0);
 
-        world.Item("salt").m_bComplete = true;
+        // Served to the cauldron, "salt" is complete (and in sight) and lets "root" be picked.
+        world.Carry("salt", 650, 350);
+        world.ReleaseAt(650, 350);
+        ASSERT_TRUE(world.Item("salt").IsComplete());
+        ASSERT_FALSE(world.Hidden("salt"));
         world.ReleaseAt(320, 120);
-        EXPECT_TRUE(world.Item("root").m_bCarried);
+        EXPECT_TRUE(world.Item("root").IsCarried());
         EXPECT_EQ(world.Hidden("salt"), bHidesParent);
         world.ReleaseAt(100, 400);
         EXPECT_FALSE(world.Hidden("salt"));
@@ -328,32 +335,32 @@ TEST(MiniGamePotionTest, ServingUsesTheExpectedIngredientAndEverythingElseGoesHo
     // Not expected by the cauldron: home again, unused.
     world.Carry("herb", 650, 350);
     world.ReleaseAt(650, 350);
-    EXPECT_FALSE(world.Item("herb").m_bUsed);
+    EXPECT_FALSE(world.Item("herb").IsUsed());
     EXPECT_EQ(world.Frame("herb"), 0);
-    EXPECT_EQ(world.Item("herb").m_position, world.Item("herb").m_home);
+    EXPECT_EQ(world.Item("herb").GetPosition(), world.Item("herb").GetHome());
 
     world.Carry("salt", 650, 350);
     world.ReleaseAt(650, 350);
     EXPECT_EQ(world.OwnPlays("put"), 1);
-    EXPECT_TRUE(world.Item("salt").m_bComplete);
-    EXPECT_FALSE(world.Item("salt").m_bCarried);
-    EXPECT_EQ(world.Item("salt").m_position, world.Item("salt").m_home);
-    EXPECT_EQ(game.m_pHeld.Get(), nullptr);
+    EXPECT_TRUE(world.Item("salt").IsComplete());
+    EXPECT_FALSE(world.Item("salt").IsCarried());
+    EXPECT_EQ(world.Item("salt").GetPosition(), world.Item("salt").GetHome());
+    EXPECT_EQ(game.GetHeld().Get(), nullptr);
     // The target and its children show; the serve effects apply at once, a missing name is skipped.
     EXPECT_FALSE(world.Hidden("cauldron"));
     EXPECT_FALSE(world.Hidden("bubbles"));
     EXPECT_FALSE(world.Hidden("steam"));
     EXPECT_TRUE(world.Hidden("lid"));
-    EXPECT_EQ(world.Target("cauldron").m_nIndex, 1);
-    EXPECT_TRUE(world.Item("root").m_bActive);
+    EXPECT_EQ(world.Target("cauldron").GetIndex(), 1);
+    EXPECT_TRUE(world.Item("root").IsActive());
     // The target is done only once its last ingredient has been served too.
     world.Advance();
-    EXPECT_FALSE(world.Target("cauldron").m_bComplete);
+    EXPECT_FALSE(world.Target("cauldron").IsComplete());
     world.Carry("root", 650, 350);
     world.ReleaseAt(650, 350);
-    EXPECT_TRUE(world.Item("root").m_bComplete);
+    EXPECT_TRUE(world.Item("root").IsComplete());
     world.Advance();
-    EXPECT_TRUE(world.Target("cauldron").m_bComplete);
+    EXPECT_TRUE(world.Target("cauldron").IsComplete());
 }
 
 // A target is done when its last ingredient has been served whole, whatever the ingredients' scenes: one ingredient
@@ -375,15 +382,15 @@ TEST(MiniGamePotionTest, ATargetIsDoneWhenItsLastIngredientIsServedWhole)
         world.Open(place);
         CMiniGamePotion::CQuestTarget& cauldron = world.Target("cauldron");
         for (const char* pDrop : row.drops) {
-            EXPECT_FALSE(cauldron.m_bComplete) << "before " << pDrop;
-            if (!world.Item(pDrop).m_bCarried)
+            EXPECT_FALSE(cauldron.IsComplete()) << "before " << pDrop;
+            if (!world.Item(pDrop).IsCarried())
                 world.Carry(pDrop, 650, 350);
             world.ReleaseAt(650, 350);
-            EXPECT_TRUE(world.Item(pDrop).m_bUsed || world.Item(pDrop).m_bComplete) << pDrop;
+            EXPECT_TRUE(world.Item(pDrop).IsUsed() || world.Item(pDrop).IsComplete()) << pDrop;
             world.AdvanceSeconds(1.125);
         }
-        EXPECT_TRUE(cauldron.m_bComplete);
-        EXPECT_EQ(cauldron.m_nIndex, row.pSecond[0] != '\0' ? 1 : 0);
+        EXPECT_TRUE(cauldron.IsComplete());
+        EXPECT_EQ(cauldron.GetIndex(), row.pSecond[0] != '\0' ? 1 : 0);
     }
 }
 
@@ -405,35 +412,35 @@ TEST(MiniGamePotionTest, ScenesPlayStepByStepAndStruckOutTargetsWin)
     CMiniGamePotion::CQuestTarget& flask = world.Target("flask");
     world.Carry("herb", 450, 350);
     world.ReleaseAt(450, 350);
-    ASSERT_TRUE(flask.m_pSceneTween);
-    EXPECT_FLOAT_EQ(flask.m_pSceneTween->m_fFrom, 0.0f);
-    EXPECT_FLOAT_EQ(flask.m_pSceneTween->m_fTo, 1.0f);
+    ASSERT_TRUE(flask.GetSceneTween());
+    EXPECT_FLOAT_EQ(flask.GetSceneTween()->m_fFrom, 0.0f);
+    EXPECT_FLOAT_EQ(flask.GetSceneTween()->m_fTo, 1.0f);
     EXPECT_EQ(world.OwnPlays("step1"), 1);
-    EXPECT_TRUE(world.Item("herb").m_bUsed);
+    EXPECT_TRUE(world.Item("herb").IsUsed());
     // A running step refuses the next drop.
     world.ReleaseAt(450, 350);
     EXPECT_EQ(world.OwnPlays("step1") + world.OwnPlays("step2"), 1);
     world.AdvanceSeconds(1.125);
-    EXPECT_FALSE(flask.m_pSceneTween);
-    EXPECT_EQ(flask.m_nStepsDone, 1);
-    EXPECT_FALSE(world.Item("herb").m_bUsed);
-    EXPECT_TRUE(world.Item("herb").m_bCarried);
+    EXPECT_FALSE(flask.GetSceneTween());
+    EXPECT_EQ(flask.GetStepsDone(), 1);
+    EXPECT_FALSE(world.Item("herb").IsUsed());
+    EXPECT_TRUE(world.Item("herb").IsCarried());
 
     // The next interval is named after the target's steps.
     world.ReleaseAt(450, 350);
-    ASSERT_TRUE(flask.m_pSceneTween);
-    EXPECT_FLOAT_EQ(flask.m_pSceneTween->m_fFrom, 1.0f);
-    EXPECT_FLOAT_EQ(flask.m_pSceneTween->m_fTo, 2.0f);
+    ASSERT_TRUE(flask.GetSceneTween());
+    EXPECT_FLOAT_EQ(flask.GetSceneTween()->m_fFrom, 1.0f);
+    EXPECT_FLOAT_EQ(flask.GetSceneTween()->m_fTo, 2.0f);
     EXPECT_EQ(world.OwnPlays("step2"), 1);
-    EXPECT_TRUE(world.Item("herb").m_bComplete);
+    EXPECT_TRUE(world.Item("herb").IsComplete());
     world.AdvanceSeconds(1.125);
-    EXPECT_TRUE(flask.m_bComplete);
+    EXPECT_TRUE(flask.IsComplete());
     EXPECT_EQ(world.OwnPlays(kPotionTestStrike), 1);
 
     // The stroke grows over 1 s with easing out.
     world.AdvanceSeconds(0.5);
-    EXPECT_GT(flask.m_fStrikeProgress, 0.5f);
-    EXPECT_LT(flask.m_fStrikeProgress, 1.0f);
+    EXPECT_GT(flask.GetStrikeProgress(), 0.5f);
+    EXPECT_LT(flask.GetStrikeProgress(), 1.0f);
     EXPECT_EQ(world.OwnPlays(kPotionTestStrike), 1);
     world.Carry("salt", 650, 350);
     world.ReleaseAt(650, 350);
@@ -441,8 +448,8 @@ TEST(MiniGamePotionTest, ScenesPlayStepByStepAndStruckOutTargetsWin)
     world.ReleaseAt(650, 350);
     EXPECT_FALSE(game.IsWon());
     world.AdvanceSeconds(1.25);
-    EXPECT_FLOAT_EQ(flask.m_fStrikeProgress, 1.0f);
-    EXPECT_FLOAT_EQ(world.Target("cauldron").m_fStrikeProgress, 1.0f);
+    EXPECT_FLOAT_EQ(flask.GetStrikeProgress(), 1.0f);
+    EXPECT_FLOAT_EQ(world.Target("cauldron").GetStrikeProgress(), 1.0f);
     EXPECT_TRUE(game.IsWon());
 }
 
@@ -454,15 +461,15 @@ TEST(MiniGamePotionTest, WholeScenesAndDeferredServeEffects)
         place.bHerbWholeScene = true;
         world.Open(place);
         CMiniGamePotion::CQuestTarget& flask = world.Target("flask");
-        EXPECT_EQ(flask.m_nTotalSteps, 1);
+        EXPECT_EQ(flask.GetTotalSteps(), 1);
         world.Carry("herb", 450, 350);
         world.ReleaseAt(450, 350);
-        ASSERT_TRUE(flask.m_pSceneTween);
-        EXPECT_FLOAT_EQ(flask.m_pSceneTween->m_fTo, 1.0f);
+        ASSERT_TRUE(flask.GetSceneTween());
+        EXPECT_FLOAT_EQ(flask.GetSceneTween()->m_fTo, 1.0f);
         EXPECT_EQ(world.OwnPlays("whole_snd"), 1);
-        EXPECT_TRUE(world.Item("herb").m_bComplete);
+        EXPECT_TRUE(world.Item("herb").IsComplete());
         world.AdvanceSeconds(1.125);
-        EXPECT_TRUE(flask.m_bComplete);
+        EXPECT_TRUE(flask.IsComplete());
     }
     {
         CPotionTestWorld world;
@@ -473,18 +480,18 @@ TEST(MiniGamePotionTest, WholeScenesAndDeferredServeEffects)
         world.ReleaseAt(450, 350);
         EXPECT_TRUE(world.Hidden("steam"));
         EXPECT_FALSE(world.Hidden("lid"));
-        EXPECT_FALSE(world.Item("herb").m_bComplete);
+        EXPECT_FALSE(world.Item("herb").IsComplete());
         // The effects wait for the end of the ingredient's last step.
         world.AdvanceSeconds(1.125);
         EXPECT_TRUE(world.Hidden("steam"));
-        EXPECT_FALSE(world.Item("herb").m_bComplete);
-        EXPECT_TRUE(world.Item("herb").m_bCarried);
+        EXPECT_FALSE(world.Item("herb").IsComplete());
+        EXPECT_TRUE(world.Item("herb").IsCarried());
         world.ReleaseAt(450, 350);
         world.AdvanceSeconds(1.125);
         EXPECT_FALSE(world.Hidden("steam"));
         EXPECT_TRUE(world.Hidden("lid"));
-        EXPECT_TRUE(world.Item("herb").m_bComplete);
-        EXPECT_FALSE(world.Item("herb").m_bActive);
+        EXPECT_TRUE(world.Item("herb").IsComplete());
+        EXPECT_FALSE(world.Item("herb").IsActive());
     }
 }
 

@@ -55,8 +55,9 @@ std::vector<Content::SPlaceLayer> StripTestLayers(const std::vector<SStripStart>
     return {bg, starts, wins, anim};
 }
 
-class MiniGamePuzzlePlay : public ::testing::Test, public CRotatingGameWorld<CMiniGamePuzzle> {
-protected:
+// One strip puzzle's world; a test of a table of starts makes one per case.
+class CStripWorld : public CRotatingGameWorld<CMiniGamePuzzle> {
+public:
     static Content::SMiniGameData StripTestData()
     {
         Content::SMiniGameData data;
@@ -90,37 +91,39 @@ protected:
     std::vector<int32_t> CentresX() const
     {
         std::vector<int32_t> xs;
-        for (const CMiniGamePuzzle::CPiece& piece : Played().m_pieces)
+        for (const CMiniGamePuzzle::CPiece& piece : Played().GetPieces())
             xs.push_back(piece.m_centre.x);
         return xs;
     }
 };
 
+class MiniGamePuzzlePlay : public ::testing::Test, public CStripWorld {};
+
 TEST_F(MiniGamePuzzlePlay, TheSolutionRowIsContiguousAndTheStripsSnapIntoIt)
 {
     CMiniGamePuzzle& game = StartStrips();
-    ASSERT_EQ(game.m_solution.size(), 4u);
-    ASSERT_EQ(game.m_turnButtons.size(), 4u);
+    ASSERT_EQ(game.GetSolution().size(), 4u);
+    ASSERT_EQ(game.GetTurnButtons().size(), 4u);
     const int32_t solution[] = {250, 350, 430, 550};
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(game.m_solution[i].m_centre.x, solution[i]);
-        EXPECT_EQ(game.m_solution[i].m_centre.y, 220);
-        EXPECT_FALSE(game.m_solution[i].m_bTurned);
-        EXPECT_EQ(game.m_pieces[i].m_centre.y, 220);
+        EXPECT_EQ(game.GetSolution()[i].m_centre.x, solution[i]);
+        EXPECT_EQ(game.GetSolution()[i].m_centre.y, 220);
+        EXPECT_FALSE(game.GetSolution()[i].m_bTurned);
+        EXPECT_EQ(game.GetPieces()[i].m_centre.y, 220);
     }
     EXPECT_EQ(CentresX(), (std::vector<int32_t>{430, 250, 550, 350}));
-    EXPECT_EQ(game.m_pieces[1].m_nWidth, 80);
-    EXPECT_EQ(game.m_pieces[1].m_nHeight, 200);
-    EXPECT_FALSE(game.m_pieces[0].m_bTurned);
-    EXPECT_TRUE(game.m_pieces[3].m_bTurned);
-    EXPECT_FLOAT_EQ(game.m_fCarriedScale, 1.25f);
-    EXPECT_EQ(game.m_turnButtons[1].m_centre.x, 350);
+    EXPECT_EQ(game.GetPieces()[1].m_nWidth, 80);
+    EXPECT_EQ(game.GetPieces()[1].m_nHeight, 200);
+    EXPECT_FALSE(game.GetPieces()[0].m_bTurned);
+    EXPECT_TRUE(game.GetPieces()[3].m_bTurned);
+    EXPECT_FLOAT_EQ(game.GetCarriedScale(), 1.25f);
+    EXPECT_EQ(game.GetTurnButtons()[1].m_centre.x, 350);
     // A region outlines a button; without one its bounds do.
     EXPECT_TRUE(game.IsOverTurnButton(1, 331, 381));
     EXPECT_FALSE(game.IsOverTurnButton(1, 329, 400));
     EXPECT_TRUE(game.IsOverTurnButton(3, 701, 401));
     EXPECT_FALSE(game.IsOverTurnButton(3, 741, 401));
-    EXPECT_EQ(game.m_nSelected, -1);
+    EXPECT_EQ(game.GetSelected(), -1);
 }
 
 TEST_F(MiniGamePuzzlePlay, AStartStripFifteenOrMoreFromEverySolutionPlaceStopsTheLoad)
@@ -137,38 +140,41 @@ TEST_F(MiniGamePuzzlePlay, AStartStripFifteenOrMoreFromEverySolutionPlaceStopsTh
         const std::string error = TestSupport::ErrorOf([&] { world.StartGame(); });
         if (c.bLoads) {
             EXPECT_EQ(error, "");
-            EXPECT_EQ(world.Played().m_pieces[2].m_centre.x, 550);
+            EXPECT_EQ(world.Played().GetPieces()[2].m_centre.x, 550);
         } else {
             EXPECT_EQ(error, "Аккуратнее расположите части пазла по оси Ох в Place!");
         }
     }
 }
 
-TEST_F(MiniGamePuzzlePlay, AReleaseOnAStripPicksItAndTheNextSwapsItWithTheStripItCovers)
+TEST(MiniGamePuzzlePicks, AReleaseOnAStripPicksItInsideItsLeftAndTopEdgesOnly)
 {
-    CMiniGamePuzzle& game = StartStrips();
-    // "line2" spans 210..290 by 120..320: the left and top edges pick it, the right and bottom ones do not.
+    // "line2" spans 210..290 by 120..320: the left and top edges pick it, the right and bottom ones do not. One
+    // puzzle at a time: each world has the sound manager to itself.
     const struct {
         float x, y;
         int32_t nSelected;
     } picks[] = {{210.0f, 220.0f, 1}, {289.0f, 120.0f, 1}, {290.0f, 220.0f, -1}, {250.0f, 320.0f, -1}};
-    int nGets = 0;
     for (const auto& c : picks) {
         SCOPED_TRACE(c.x + c.y);
-        Click(c.x, c.y);
-        EXPECT_EQ(game.m_nSelected, c.nSelected);
-        nGets += c.nSelected >= 0 ? 1 : 0;
-        EXPECT_EQ(StripPlays(kStripTestGet), nGets);
-        game.m_nSelected = -1;
+        CStripWorld world;
+        CMiniGamePuzzle& game = world.StartStrips();
+        world.Click(c.x, c.y);
+        EXPECT_EQ(game.GetSelected(), c.nSelected);
+        EXPECT_EQ(world.StripPlays(kStripTestGet), c.nSelected >= 0 ? 1 : 0);
     }
+}
 
+TEST_F(MiniGamePuzzlePlay, AReleaseOnAStripPicksItAndTheNextSwapsItWithTheStripItCovers)
+{
+    CMiniGamePuzzle& game = StartStrips();
     // Dropped with its centre over "line4", "line2" trades places with it; "line4" stays upside down.
     Click(250.0f, 220.0f);
     Click(350.0f, 220.0f);
     EXPECT_EQ(CentresX(), (std::vector<int32_t>{430, 350, 550, 250}));
-    EXPECT_TRUE(game.m_pieces[3].m_bTurned);
+    EXPECT_TRUE(game.GetPieces()[3].m_bTurned);
     EXPECT_EQ(StripPlays(kStripTestInsert), 1);
-    EXPECT_EQ(game.m_nSelected, -1);
+    EXPECT_EQ(game.GetSelected(), -1);
     // Over no strip's centre nothing moves, but the drop still sounds.
     Click(350.0f, 220.0f);
     Click(700.0f, 220.0f);
@@ -176,7 +182,7 @@ TEST_F(MiniGamePuzzlePlay, AReleaseOnAStripPicksItAndTheNextSwapsItWithTheStripI
     EXPECT_EQ(StripPlays(kStripTestInsert), 2);
     // Taken 30 right of its centre, "line1" dropped at 520 covers 500..600 and so the centre 550 of "line3".
     Click(400.0f, 220.0f);
-    EXPECT_EQ(game.m_grabOffset.x, 30);
+    EXPECT_EQ(game.GetGrabOffset().x, 30);
     Frame(520.0f, 230.0f, false);
     game.Render();
     Click(520.0f, 230.0f);
@@ -190,40 +196,40 @@ TEST_F(MiniGamePuzzlePlay, TurnButtonsTurnTheStripInTheirColumnByHalfTurns)
     // Held down, a button shows pressed and sounds in every frame.
     Frame(350.0f, 400.0f, true);
     Frame(350.0f, 400.0f, true);
-    EXPECT_TRUE(game.m_turnButtons[1].m_bPressed);
+    EXPECT_TRUE(game.GetTurnButtons()[1].m_bPressed);
     EXPECT_EQ(StripPlays(kStripTestButton), 2);
     // Released over button 2, "line4" above it turns upright: from π on to 2π over a second.
     Frame(350.0f, 400.0f, false);
-    EXPECT_FALSE(game.m_turnButtons[1].m_bPressed);
-    EXPECT_TRUE(game.m_turnButtons[1].m_bHovered);
-    ASSERT_TRUE(game.m_pTurnTween);
-    EXPECT_FALSE(game.m_pieces[3].m_bTurned);
-    EXPECT_EQ(game.m_pTurnTween->m_fFrom, kStripTestHalfTurn);
-    EXPECT_EQ(game.m_pTurnTween->m_fTo, 2.0f * kStripTestHalfTurn);
-    EXPECT_EQ(game.m_nSelected, 3);
+    EXPECT_FALSE(game.GetTurnButtons()[1].m_bPressed);
+    EXPECT_TRUE(game.GetTurnButtons()[1].m_bHovered);
+    ASSERT_TRUE(game.GetTurnTween());
+    EXPECT_FALSE(game.GetPieces()[3].m_bTurned);
+    EXPECT_EQ(game.GetTurnTween()->m_fFrom, kStripTestHalfTurn);
+    EXPECT_EQ(game.GetTurnTween()->m_fTo, 2.0f * kStripTestHalfTurn);
+    EXPECT_EQ(game.GetSelected(), 3);
     EXPECT_EQ(StripPlays(kStripTestRotate), 1);
     game.Render();
     // Clicks during the turn are ignored.
     Click(250.0f, 220.0f);
-    EXPECT_EQ(game.m_nSelected, 3);
+    EXPECT_EQ(game.GetSelected(), 3);
     EXPECT_EQ(StripPlays(kStripTestGet), 0);
     Rest(15, 250.0f, 220.0f);
-    EXPECT_FALSE(game.m_pTurnTween);
-    EXPECT_EQ(game.m_nSelected, -1);
+    EXPECT_FALSE(game.GetTurnTween());
+    EXPECT_EQ(game.GetSelected(), -1);
     // Turned again it goes on from 0 to π.
     Click(350.0f, 400.0f);
-    ASSERT_TRUE(game.m_pTurnTween);
-    EXPECT_TRUE(game.m_pieces[3].m_bTurned);
-    EXPECT_EQ(game.m_pTurnTween->m_fFrom, 0.0f);
-    EXPECT_EQ(game.m_pTurnTween->m_fTo, kStripTestHalfTurn);
+    ASSERT_TRUE(game.GetTurnTween());
+    EXPECT_TRUE(game.GetPieces()[3].m_bTurned);
+    EXPECT_EQ(game.GetTurnTween()->m_fFrom, 0.0f);
+    EXPECT_EQ(game.GetTurnTween()->m_fTo, kStripTestHalfTurn);
     Rest(17, 250.0f, 220.0f);
 
     // A carried strip falls back unswapped when a button turns another.
     Click(250.0f, 220.0f);
-    ASSERT_EQ(game.m_nSelected, 1);
+    ASSERT_EQ(game.GetSelected(), 1);
     Click(430.0f, 400.0f);
-    EXPECT_EQ(game.m_nSelected, 0);
-    EXPECT_TRUE(game.m_pieces[0].m_bTurned);
+    EXPECT_EQ(game.GetSelected(), 0);
+    EXPECT_TRUE(game.GetPieces()[0].m_bTurned);
     EXPECT_EQ(CentresX(), (std::vector<int32_t>{430, 250, 550, 350}));
     EXPECT_EQ(StripPlays(kStripTestInsert), 0);
     Rest(17, 250.0f, 220.0f);
@@ -233,7 +239,7 @@ TEST_F(MiniGamePuzzlePlay, TurnButtonsTurnTheStripInTheirColumnByHalfTurns)
     Click(720.0f, 400.0f);
     EXPECT_EQ(StripPlays(kStripTestRotate), 3);
     EXPECT_EQ(StripPlays(kStripTestInsert), 1);
-    EXPECT_EQ(game.m_nSelected, -1);
+    EXPECT_EQ(game.GetSelected(), -1);
 }
 
 TEST_F(MiniGamePuzzlePlay, SolvedMeansEveryStripWithinAThirdOfItsPlaceTurnedAsThere)
@@ -247,16 +253,21 @@ TEST_F(MiniGamePuzzlePlay, SolvedMeansEveryStripWithinAThirdOfItsPlaceTurnedAsTh
         bool bSolved;
     } cases[] = {{0, false, true}, {33, false, true}, {-33, false, true}, {34, false, false}, {-34, false, false},
                  {0, true, false}};
+    // Strips only ever stand on solution places in play (the load snaps them there and a drop swaps two centres):
+    // the tolerance is checked on a copy of the loaded row laid out by hand.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nOffset);
+        std::vector<CMiniGamePuzzle::CPiece> pieces = game.GetPieces();
         for (size_t i = 0; i < 4; ++i) {
-            game.m_pieces[i].m_centre.x = solution[i];
-            game.m_pieces[i].m_bTurned = false;
+            pieces[i].m_centre.x = solution[i];
+            pieces[i].m_bTurned = false;
         }
-        game.m_pieces[0].m_centre.x += c.nOffset;
-        game.m_pieces[0].m_bTurned = c.bTurned;
-        EXPECT_EQ(game.IsSolved(), c.bSolved);
+        pieces[0].m_centre.x += c.nOffset;
+        pieces[0].m_bTurned = c.bTurned;
+        EXPECT_EQ(CMiniGamePuzzle::IsSolvedLayout(pieces, game.GetSolution()), c.bSolved);
     }
+    // The game's own row, shuffled, is not.
+    EXPECT_FALSE(game.IsSolved());
 }
 
 TEST_F(MiniGamePuzzlePlay, ASolvedLayoutIsReportedOnlyWhenATurnHasEnded)
@@ -266,7 +277,7 @@ TEST_F(MiniGamePuzzlePlay, ASolvedLayoutIsReportedOnlyWhenATurnHasEnded)
         StartStrips(StripTestLayers({{200.0f, true}, {310.0f, false}, {370.0f, false}, {500.0f, false}}));
     Rest(3, 600.0f, 500.0f);
     Click(250.0f, 400.0f);
-    ASSERT_TRUE(game.m_pTurnTween);
+    ASSERT_TRUE(game.GetTurnTween());
     EXPECT_TRUE(game.IsSolved());
     Rest(15, 600.0f, 500.0f);
     EXPECT_FALSE(game.IsWon());
@@ -292,7 +303,7 @@ TEST_F(MiniGamePuzzlePlay, WithSeveralStepsInAFrameAClickCountsOnce)
     CMiniGamePuzzle& game = StartStrips();
     Frame(250.0f, 220.0f, true, false, 3);
     Frame(250.0f, 220.0f, false, false, 3);
-    EXPECT_EQ(game.m_nSelected, 1);
+    EXPECT_EQ(game.GetSelected(), 1);
     EXPECT_EQ(StripPlays(kStripTestGet), 1);
     EXPECT_EQ(StripPlays(kStripTestInsert), 0);
 }

@@ -63,15 +63,15 @@ TEST_F(SpiritBoardGame, TheSequenceLightsItsSymbolsAndCompletes)
 {
     CMiniGameSpiritBoard& game = StartBoard({2, 0, 1});
     FadeInGame();
-    ASSERT_EQ(game.m_symbols.size(), 4u);
+    ASSERT_EQ(game.GetSymbols().size(), 4u);
     DropOn(2);
-    EXPECT_EQ(game.m_entered, std::vector<int32_t>{2});
-    ASSERT_TRUE(game.m_symbols[2]->m_pTween);
+    EXPECT_EQ(game.GetEntered(), std::vector<int32_t>{2});
+    ASSERT_TRUE(game.GetSymbols()[2]->GetTween());
     EXPECT_EQ(Correct(), 1);
     // Lit in a tenth of a second.
     StepGame(2);
-    EXPECT_FLOAT_EQ(game.m_symbols[2]->m_fLight, 1.0f);
-    EXPECT_FALSE(game.m_symbols[2]->m_pTween);
+    EXPECT_FLOAT_EQ(game.GetSymbols()[2]->GetLight(), 1.0f);
+    EXPECT_FALSE(game.GetSymbols()[2]->GetTween());
     DropOn(0);
     DropOn(1);
     EXPECT_EQ(Correct(), 3);
@@ -89,18 +89,18 @@ TEST_F(SpiritBoardGame, AWrongSymbolIsResetOnceItsLightHasComeUpAndGoesDarkLater
     DropOn(1);
     EXPECT_EQ(Correct(), 1);
     // Still lighting: no check yet.
-    EXPECT_EQ(game.m_entered, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(game.GetEntered(), (std::vector<int32_t>{2, 1}));
     EXPECT_EQ(Incorrect(), 0);
     StepGame(2);
-    EXPECT_TRUE(game.m_entered.empty());
+    EXPECT_TRUE(game.GetEntered().empty());
     EXPECT_EQ(Incorrect(), 1);
-    EXPECT_FLOAT_EQ(game.m_symbols[1]->m_fLight, 1.0f);
+    EXPECT_FLOAT_EQ(game.GetSymbols()[1]->GetLight(), 1.0f);
     // Dark half a second later, over a tenth.
     StepGame(7);
-    EXPECT_FLOAT_EQ(game.m_symbols[1]->m_fLight, 1.0f);
+    EXPECT_FLOAT_EQ(game.GetSymbols()[1]->GetLight(), 1.0f);
     StepGame(3);
-    EXPECT_FLOAT_EQ(game.m_symbols[1]->m_fLight, 0.0f);
-    EXPECT_FLOAT_EQ(game.m_symbols[2]->m_fLight, 0.0f);
+    EXPECT_FLOAT_EQ(game.GetSymbols()[1]->GetLight(), 0.0f);
+    EXPECT_FLOAT_EQ(game.GetSymbols()[2]->GetLight(), 0.0f);
     EXPECT_FALSE(game.IsWon());
 }
 
@@ -110,17 +110,17 @@ TEST_F(SpiritBoardGame, TheFirstSymbolWithinReachIsTakenNotTheNearest)
     FadeInGame();
     // s2's centre (320, 120) lies 4 away, s3's (325, 120) 1 away.
     DropAt(324.0f, 120.0f);
-    EXPECT_EQ(game.m_entered, std::vector<int32_t>{2});
+    EXPECT_EQ(game.GetEntered(), std::vector<int32_t>{2});
     StepGame(2);
     // 15 or more from every centre, or outside every symbol: nothing.
     const std::pair<float, float> misses[] = {{135.0f, 120.0f}, {600.0f, 400.0f}};
     for (const auto& [x, y] : misses) {
         DropAt(x, y);
-        EXPECT_EQ(game.m_entered, std::vector<int32_t>{2}) << x;
+        EXPECT_EQ(game.GetEntered(), std::vector<int32_t>{2}) << x;
     }
     // Within 15 of s0's centre.
     DropAt(134.0f, 120.0f);
-    EXPECT_EQ(game.m_entered, (std::vector<int32_t>{2, 0}));
+    EXPECT_EQ(game.GetEntered(), (std::vector<int32_t>{2, 0}));
 }
 
 TEST_F(SpiritBoardGame, AnEmptySequenceCompletesAtTheFirstStep)
@@ -128,8 +128,8 @@ TEST_F(SpiritBoardGame, AnEmptySequenceCompletesAtTheFirstStep)
     CMiniGameSpiritBoard& game = StartBoard({});
     StepGame();
     EXPECT_TRUE(game.IsWon());
-    for (const auto& pSymbol : game.m_symbols)
-        EXPECT_FALSE(pSymbol->m_pTween);
+    for (const auto& pSymbol : game.GetSymbols())
+        EXPECT_FALSE(pSymbol->GetTween());
 }
 
 TEST_F(SpiritBoardGame, AMissingPieceWindowFailsToLoad)

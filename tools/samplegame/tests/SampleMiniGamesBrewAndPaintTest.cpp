@@ -76,32 +76,33 @@ void PlayBrewAndPaintSample(const char* pClass, const char* pPlace,
 
 TEST(SampleMiniGamesBrewAndPaint, ThePotionAndThePaintingArePlayedToTheirWin)
 {
-    PlayBrewAndPaintSample<CMiniGamePotion>(
-        "CMiniGamePotion", "place/chapter3/minigame_potion.place",
-        [](CMiniGamePotion& game, CBrewAndPaintSamplePlayer& player) {
-            ASSERT_EQ(game.m_items.size(), 2u);
-            ASSERT_EQ(game.m_targets.size(), 2u);
-            // The herbs pour into the flask; the mushroom is stirred in twice once the flask is done.
-            player.ReleaseAt(132, 152);
-            player.MoveTo(580, 380);
-            player.ReleaseAt(580, 380);
-            player.Step(24);
-            EXPECT_TRUE(game.m_targets[0]->m_bComplete);
-            player.ReleaseAt(272, 152);
-            player.MoveTo(780, 390);
-            player.ReleaseAt(780, 390);
-            player.Step(20);
-            player.ReleaseAt(780, 390);
-            player.Step(40);
-        });
+    PlayBrewAndPaintSample<CMiniGamePotion>("CMiniGamePotion", "place/chapter3/minigame_potion.place",
+                                            [](CMiniGamePotion& game, CBrewAndPaintSamplePlayer& player) {
+                                                ASSERT_EQ(game.GetItems().size(), 2u);
+                                                ASSERT_EQ(game.GetTargets().size(), 2u);
+                                                // The herbs pour into the flask; the mushroom is stirred in twice
+                                                // once the flask is done.
+                                                player.ReleaseAt(132, 152);
+                                                player.MoveTo(580, 380);
+                                                player.ReleaseAt(580, 380);
+                                                player.Step(24);
+                                                EXPECT_TRUE(game.GetTargets()[0]->IsComplete());
+                                                player.ReleaseAt(272, 152);
+                                                player.MoveTo(780, 390);
+                                                player.ReleaseAt(780, 390);
+                                                player.Step(20);
+                                                player.ReleaseAt(780, 390);
+                                                player.Step(40);
+                                            });
     PlayBrewAndPaintSample<CMiniGamePainting>(
         "CMiniGamePainting", "place/chapter5/minigame_painting.place",
         [](CMiniGamePainting& game, CBrewAndPaintSamplePlayer& player) {
             const auto click = [&](const char* pName, float dx = 0.0f, float dy = 0.0f) {
-                for (const auto& pPart : game.m_parts)
-                    if (pPart->m_pObject->GetObject().GetName().Equals(pName))
-                        player.ReleaseAt(static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f + dx,
-                                         static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f + dy);
+                for (const auto& pPart : game.GetParts())
+                    if (pPart->GetObject()->GetObject().GetName().Equals(pName))
+                        player.ReleaseAt(static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f + dx,
+                                         static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f +
+                                             dy);
             };
             click("pot_blue");
             click("sky", -200.0f);

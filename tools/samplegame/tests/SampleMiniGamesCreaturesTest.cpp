@@ -79,19 +79,19 @@ TEST(SampleGameContent, TheCreatureMiniGamesPlayOnTheSampleFiles)
         CCreatureMiniGamesRun run(dir.Path());
         auto& bugs =
             run.Start<CMiniGameBugsTablet>("CMiniGameBugsTablet", "place/chapter6/minigame_bugstablet.place", 5);
-        ASSERT_EQ(bugs.m_bugs.size(), 3u);
-        ASSERT_EQ(bugs.m_buttons.size(), 4u);
-        EXPECT_TRUE(bugs.m_bEffectEnabled);
+        ASSERT_EQ(bugs.GetBugs().size(), 3u);
+        ASSERT_EQ(bugs.GetButtons().size(), 4u);
+        EXPECT_TRUE(bugs.IsEffectEnabled());
         EXPECT_TRUE(bugs.GetOwnSampleBank()->HasSample(CMiniGameBugsTablet::kEndSound));
         // bug1's first step runs right: the fourth key.
-        const PlaceSDK::CPlaceTransform& right = bugs.m_buttons[3]->m_pObject->GetObject().GetTransform();
+        const PlaceSDK::CPlaceTransform& right = bugs.GetButtons()[3]->GetObject()->GetObject().GetTransform();
         run.Click(right.position.x + 24.0f, right.position.y + 24.0f);
-        EXPECT_EQ(bugs.m_bugs[0]->m_nPointIndex, 1u);
+        EXPECT_EQ(bugs.GetBugs()[0]->GetPointIndex(), 1u);
         run.Step(40);
-        EXPECT_FALSE(bugs.m_bugs[0]->IsMoving());
-        EXPECT_NEAR(bugs.m_bugs[0]->m_position.x, 400.0f, 1.0f);
+        EXPECT_FALSE(bugs.GetBugs()[0]->IsMoving());
+        EXPECT_NEAR(bugs.GetBugs()[0]->GetPosition().x, 400.0f, 1.0f);
         bugs.PlayBugEffect({100.0f, 100.0f}, run.m_fNow);
-        EXPECT_EQ(bugs.m_pEffectFile->GetEmitterCount(), 1);
+        EXPECT_EQ(bugs.GetEffectFile()->GetEmitterCount(), 1);
         bugs.BeginDraw();
         bugs.Render();
         bugs.EndDraw();
@@ -99,18 +99,18 @@ TEST(SampleGameContent, TheCreatureMiniGamesPlayOnTheSampleFiles)
     {
         CCreatureMiniGamesRun run(dir.Path());
         auto& pond = run.Start<CMiniGameFishing>("CMiniGameFishing", "place/chapter3/minigame_fishing.place", 2);
-        ASSERT_EQ(pond.m_fish.size(), 6u);
+        ASSERT_EQ(pond.GetFish().size(), 6u);
         EXPECT_TRUE(pond.GetOwnSampleBank()->HasSample(CMiniGameFishing::kCatchSound));
         // The two fish of kind 2.
         for (size_t i : {2u, 3u}) {
-            const CMiniGameFishing::CFish& fish = *pond.m_fish[i];
-            run.Click(fish.m_centre.x + 12.0f, fish.m_centre.y + 12.0f);
+            const CMiniGameFishing::CFish& fish = *pond.GetFish()[i];
+            run.Click(fish.GetCentre().x + 12.0f, fish.GetCentre().y + 12.0f);
         }
-        ASSERT_TRUE(pond.m_pSecondSelection);
+        ASSERT_TRUE(pond.GetSecondSelection());
         run.Step(12);
-        EXPECT_FALSE(pond.m_fish[2]->m_bActive);
-        EXPECT_FALSE(pond.m_fish[3]->m_bActive);
-        EXPECT_TRUE(pond.m_fish[0]->m_bActive);
+        EXPECT_FALSE(pond.GetFish()[2]->IsActive());
+        EXPECT_FALSE(pond.GetFish()[3]->IsActive());
+        EXPECT_TRUE(pond.GetFish()[0]->IsActive());
         pond.BeginDraw();
         pond.Render();
         pond.EndDraw();

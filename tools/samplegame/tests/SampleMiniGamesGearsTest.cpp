@@ -26,10 +26,10 @@ TEST(SampleMiniGamesGears, TheGearsGameLoadsFromTheSampleAndIsWonByOneBelt) {
         const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams("CMiniGameGears", "place/chapter4/minigame_gears.place");
         pGame->SetStartParameters(params);
         pGame->Load();
-        ASSERT_EQ(pGame->m_gears.size(), 5u);
-        ASSERT_EQ(pGame->m_belts.size(), 2u);
-        ASSERT_TRUE(pGame->m_pMainGear);
-        EXPECT_EQ(pGame->m_nRequiredCount, 2);
+        ASSERT_EQ(pGame->GetGears().size(), 5u);
+        ASSERT_EQ(pGame->GetBelts().size(), 2u);
+        ASSERT_TRUE(pGame->GetMainGear());
+        EXPECT_EQ(pGame->GetRequiredCount(), 2);
         double fNow = 0.0;
         const auto step = [&] {
             fNow += 0.1;
@@ -46,13 +46,13 @@ TEST(SampleMiniGamesGears, TheGearsGameLoadsFromTheSampleAndIsWonByOneBelt) {
             app.ReleaseButtons();
             step();
         };
-        press(pGame->m_belts[0]->m_centre);
-        EXPECT_EQ(pGame->m_nPlay, CMiniGameGears::PLAY_CARRYING);
-        press(pGame->m_pMainGear->GetCenter());
-        EXPECT_EQ(pGame->m_nPlay, CMiniGameGears::PLAY_STRETCHING);
-        press(pGame->m_gears[3]->GetCenter());
-        EXPECT_EQ(pGame->m_gears[3]->m_fSpeed, -1.0f);
-        EXPECT_EQ(pGame->m_nPlay, CMiniGameGears::PLAY_WON);
+        press(pGame->GetBelts()[0]->GetCentre());
+        EXPECT_EQ(pGame->GetPlay(), CMiniGameGears::PLAY_CARRYING);
+        press(pGame->GetMainGear()->GetCenter());
+        EXPECT_EQ(pGame->GetPlay(), CMiniGameGears::PLAY_STRETCHING);
+        press(pGame->GetGears()[3]->GetCenter());
+        EXPECT_EQ(pGame->GetGears()[3]->m_fSpeed, -1.0f);
+        EXPECT_EQ(pGame->GetPlay(), CMiniGameGears::PLAY_WON);
         EXPECT_TRUE(pGame->IsWon());
         pGame->Render();
         pGame->CloseDialogs();

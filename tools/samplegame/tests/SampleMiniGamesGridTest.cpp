@@ -73,15 +73,15 @@ TEST(SampleMiniGamesGrid, TheGridGamesLoadAndPlayOnTheSampleFiles)
         {
             Engine::CRefPtr<CMiniGameBooks> pBooks(new CMiniGameBooks(&app));
             CGridSampleRun run(app, *pBooks, "CMiniGameBooks", "place/chapter2/minigame_books.place");
-            ASSERT_EQ(pBooks->m_books.size(), 4u);
-            EXPECT_TRUE(pBooks->m_books[2].bTurned);
-            EXPECT_FALSE(pBooks->m_books[0].bOnRight);
+            ASSERT_EQ(pBooks->GetBooks().size(), 4u);
+            EXPECT_TRUE(pBooks->GetBooks()[2].bTurned);
+            EXPECT_FALSE(pBooks->GetBooks()[0].bOnRight);
             run.Drag({{160, 300}});
-            ASSERT_EQ(pBooks->m_nHeld, 0);
+            ASSERT_EQ(pBooks->GetHeldBook(), 0);
             run.Drag({{584, 180}});
-            EXPECT_EQ(pBooks->m_nHeld, -1);
-            EXPECT_TRUE(pBooks->m_books[0].bOnRight);
-            EXPECT_EQ(pBooks->m_books[0].nRow, 3);
+            EXPECT_EQ(pBooks->GetHeldBook(), -1);
+            EXPECT_TRUE(pBooks->GetBooks()[0].bOnRight);
+            EXPECT_EQ(pBooks->GetBooks()[0].nRow, 3);
             pBooks->Render();
             pBooks->CloseDialogs();
         }

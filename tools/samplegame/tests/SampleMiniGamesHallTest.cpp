@@ -52,16 +52,16 @@ void WinBooks(CSamplePlayer& player)
     CMiniGameBooks& game = player.GameAs<CMiniGameBooks>();
     const std::pair<size_t, int32_t> moves[] = {{2, 0}, {1, 0}, {0, 3}, {3, 4}};
     for (const auto& [nBook, nColumn] : moves) {
-        const CMiniGameBooks::SBook& book = game.m_books[nBook];
-        const int32_t w = book.CurrentWidth() * game.m_nCellWidth;
-        const int32_t h = book.CurrentHeight() * game.m_nCellHeight;
-        const int32_t* pFrom = book.bOnRight ? game.m_anRightOrigin : game.m_anLeftOrigin;
-        player.ClickInGame(static_cast<float>(pFrom[0] + book.nColumn * game.m_nCellWidth + w / 2),
-                           static_cast<float>(pFrom[1] + book.nRow * game.m_nCellHeight + h / 2));
-        ASSERT_EQ(game.m_nHeld, static_cast<int32_t>(nBook));
-        player.ClickInGame(static_cast<float>(game.m_anRightOrigin[0] + nColumn * game.m_nCellWidth + w / 2),
-                           static_cast<float>(game.m_anRightOrigin[1] + h / 2));
-        ASSERT_EQ(game.m_nHeld, -1);
+        const CMiniGameBooks::SBook& book = game.GetBooks()[nBook];
+        const int32_t w = book.CurrentWidth() * game.GetCellWidth();
+        const int32_t h = book.CurrentHeight() * game.GetCellHeight();
+        const int32_t* pFrom = book.bOnRight ? game.GetRightOrigin() : game.GetLeftOrigin();
+        player.ClickInGame(static_cast<float>(pFrom[0] + book.nColumn * game.GetCellWidth() + w / 2),
+                           static_cast<float>(pFrom[1] + book.nRow * game.GetCellHeight() + h / 2));
+        ASSERT_EQ(game.GetHeldBook(), static_cast<int32_t>(nBook));
+        player.ClickInGame(static_cast<float>(game.GetRightOrigin()[0] + nColumn * game.GetCellWidth() + w / 2),
+                           static_cast<float>(game.GetRightOrigin()[1] + h / 2));
+        ASSERT_EQ(game.GetHeldBook(), -1);
     }
 }
 
@@ -72,12 +72,12 @@ void WinBoxes(CSamplePlayer& player)
     for (int i = 0; i < 30 && !game.IsWon(); ++i) {
         const size_t order[] = {3, 1, 0, 2};
         const size_t* pNext =
-            std::find_if(std::begin(order), std::end(order), [&](size_t n) { return !game.m_boxes[n]->m_bOpen; });
+            std::find_if(std::begin(order), std::end(order), [&](size_t n) { return !game.GetBoxes()[n]->IsOpen(); });
         if (pNext == std::end(order))
             break;
         player.ClickInGame(190.0f + 180.0f * static_cast<float>(*pNext), 290.0f);
         player.FramesUntil([&] {
-            return std::none_of(game.m_boxes.begin(), game.m_boxes.end(),
+            return std::none_of(game.GetBoxes().begin(), game.GetBoxes().end(),
                                 [](const auto& pBox) { return pBox->IsMoving(); });
         });
     }
@@ -98,19 +98,21 @@ void WinBugs(CSamplePlayer& player)
     CMiniGameBugsTablet& game = player.GameAs<CMiniGameBugsTablet>();
     for (int i = 0; i < 20 && !game.IsWon(); ++i) {
         player.FramesUntil([&] {
-            return std::none_of(game.m_bugs.begin(), game.m_bugs.end(), [](const auto& p) { return p->IsMoving(); });
+            return std::none_of(game.GetBugs().begin(), game.GetBugs().end(),
+                                [](const auto& p) { return p->IsMoving(); });
         });
-        const auto pBug = std::find_if(game.m_bugs.begin(), game.m_bugs.end(), [](const auto& p) { return p->m_bSelected; });
-        if (pBug == game.m_bugs.end()) {
+        const auto pBug =
+            std::find_if(game.GetBugs().begin(), game.GetBugs().end(), [](const auto& p) { return p->IsSelected(); });
+        if (pBug == game.GetBugs().end()) {
             player.Wait(0.1);
             continue;
         }
-        const CVector2 p = (*pBug)->GetPoint((*pBug)->m_nPointIndex);
-        const CVector2 q = (*pBug)->GetPoint((*pBug)->m_nPointIndex + 1);
+        const CVector2 p = (*pBug)->GetPoint((*pBug)->GetPointIndex());
+        const CVector2 q = (*pBug)->GetPoint((*pBug)->GetPointIndex() + 1);
         const auto sign = [](float d) { return d > 0.5f ? 1.0f : (d < -0.5f ? -1.0f : 0.0f); };
-        for (const auto& pButton : game.m_buttons)
-            if (pButton->m_fDirectionX == sign(q.x - p.x) && pButton->m_fDirectionY == sign(q.y - p.y)) {
-                const PlaceSDK::CPlaceTransform& t = pButton->m_pObject->GetObject().GetTransform();
+        for (const auto& pButton : game.GetButtons())
+            if (pButton->GetDirectionX() == sign(q.x - p.x) && pButton->GetDirectionY() == sign(q.y - p.y)) {
+                const PlaceSDK::CPlaceTransform& t = pButton->GetObject()->GetObject().GetTransform();
                 player.ClickInGame(t.position.x + 24.0f, t.position.y + 24.0f);
                 break;
             }
@@ -250,13 +252,13 @@ void WinStones(CSamplePlayer& player)
 void WinLantern(CSamplePlayer& player)
 {
     CMiniGameLantern& game = player.GameAs<CMiniGameLantern>();
-    const std::vector<Engine::CRefPtr<CMiniGameLantern::CPart>> parts = game.m_parts;
+    const std::vector<Engine::CRefPtr<CMiniGameLantern::CPart>> parts = game.GetParts();
     for (const auto& pPart : parts) {
-        const float half = (pPart->m_pieceRect.right - pPart->m_pieceRect.left) * 0.5f;
-        const CVector2 from{pPart->m_position.x + half, pPart->m_position.y + half};
-        const CVector2 to{pPart->m_target.x + half, pPart->m_target.y + half};
+        const float half = (pPart->GetPieceRect().right - pPart->GetPieceRect().left) * 0.5f;
+        const CVector2 from{pPart->GetPosition().x + half, pPart->GetPosition().y + half};
+        const CVector2 to{pPart->GetTarget().x + half, pPart->GetTarget().y + half};
         player.DragInGame({from, from, to});
-        ASSERT_TRUE(pPart->m_bPlaced);
+        ASSERT_TRUE(pPart->IsPlaced());
     }
 }
 
@@ -295,19 +297,19 @@ void WinFishing(CSamplePlayer& player)
     CMiniGameFishing& game = player.GameAs<CMiniGameFishing>();
     const auto pointOf = [](const CMiniGameFishing::CFish& fish) {
         for (const CVector2 d : {CVector2{0, 0}, CVector2{12, 12}, CVector2{-12, 0}, CVector2{12, 0}})
-            if (fish.HitTest(fish.m_centre.x + d.x, fish.m_centre.y + d.y))
-                return CVector2{fish.m_centre.x + d.x, fish.m_centre.y + d.y};
-        return fish.m_centre;
+            if (fish.HitTest(fish.GetCentre().x + d.x, fish.GetCentre().y + d.y))
+                return CVector2{fish.GetCentre().x + d.x, fish.GetCentre().y + d.y};
+        return fish.GetCentre();
     };
     for (int nRound = 0; nRound < 6; ++nRound) {
         std::vector<Engine::CRefPtr<CMiniGameFishing::CFish>> active;
-        for (const auto& pFish : game.m_fish)
-            if (pFish->m_bActive)
+        for (const auto& pFish : game.GetFish())
+            if (pFish->IsActive())
                 active.push_back(pFish);
         if (active.empty())
             break;
         for (size_t j = 1; j < active.size(); ++j)
-            if (active[j]->m_nKind == active[0]->m_nKind) {
+            if (active[j]->GetKind() == active[0]->GetKind()) {
                 player.ClickInGame(pointOf(*active[0]));
                 player.ClickInGame(pointOf(*active[j]));
                 break;
@@ -320,9 +322,9 @@ void WinFishing(CSamplePlayer& player)
 void WinGears(CSamplePlayer& player)
 {
     CMiniGameGears& game = player.GameAs<CMiniGameGears>();
-    player.ClickInGame(game.m_belts[0]->m_centre);
-    player.ClickInGame(game.m_pMainGear->GetCenter());
-    player.ClickInGame(game.m_gears[3]->GetCenter());
+    player.ClickInGame(game.GetBelts()[0]->GetCentre());
+    player.ClickInGame(game.GetMainGear()->GetCenter());
+    player.ClickInGame(game.GetGears()[3]->GetCenter());
 }
 
 // Each sequence the lamps play is played back on their cords.
@@ -353,10 +355,10 @@ void WinPainting(CSamplePlayer& player)
 {
     CMiniGamePainting& game = player.GameAs<CMiniGamePainting>();
     const auto click = [&](const char* pName, float dx = 0.0f, float dy = 0.0f) {
-        for (const auto& pPart : game.m_parts)
-            if (pPart->m_pObject->GetObject().GetName().Equals(pName)) {
-                player.ClickInGame(static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f + dx,
-                                   static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f + dy);
+        for (const auto& pPart : game.GetParts())
+            if (pPart->GetObject()->GetObject().GetName().Equals(pName)) {
+                player.ClickInGame(static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f + dx,
+                                   static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f + dy);
                 player.Wait(0.1);
             }
     };

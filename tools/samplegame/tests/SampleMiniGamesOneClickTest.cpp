@@ -69,36 +69,44 @@ const std::vector<SClickRow>& ClickRows()
         {"books", nullptr,
          [](CSamplePlayer& p) {
              const CMiniGameBooks& g = As<CMiniGameBooks>(p);
-             const CMiniGameBooks::SBook& b = g.m_books[0];
-             return CVector2{static_cast<float>(g.m_anLeftOrigin[0] + b.nColumn * g.m_nCellWidth + g.m_nCellWidth / 2),
-                             static_cast<float>(g.m_anLeftOrigin[1] + b.nRow * g.m_nCellHeight + g.m_nCellHeight / 2)};
+             const CMiniGameBooks::SBook& b = g.GetBooks()[0];
+             return CVector2{
+                 static_cast<float>(g.GetLeftOrigin()[0] + b.nColumn * g.GetCellWidth() + g.GetCellWidth() / 2),
+                 static_cast<float>(g.GetLeftOrigin()[1] + b.nRow * g.GetCellHeight() + g.GetCellHeight() / 2)};
          },
          [](CSamplePlayer& p) {
              const CMiniGameBooks& g = As<CMiniGameBooks>(p);
-             std::vector<int32_t> v = {g.m_nHeld};
-             for (const auto& b : g.m_books)
+             std::vector<int32_t> v = {g.GetHeldBook()};
+             for (const auto& b : g.GetBooks())
                  v.insert(v.end(), {b.bOnRight ? 1 : 0, b.nColumn, b.nRow, b.bTurned ? 1 : 0});
              return Join(v);
          }},
-        {"boxes", nullptr, [](CSamplePlayer&) { return CVector2{190.0f + 180.0f * 3.0f, 290.0f}; },
+        {"boxes", nullptr,
+         [](CSamplePlayer&) {
+             return CVector2{190.0f + 180.0f * 3.0f, 290.0f};
+         },
          [](CSamplePlayer& p) {
              std::vector<int32_t> v;
-             for (const auto& pBox : As<CMiniGameBookShelf>(p).m_boxes)
-                 v.push_back(pBox->m_bOpen ? 1 : 0);
+             for (const auto& pBox : As<CMiniGameBookShelf>(p).GetBoxes())
+                 v.push_back(pBox->IsOpen() ? 1 : 0);
              return Join(v);
          }},
-        {"spiritboard", nullptr, [](CSamplePlayer&) { return CVector2{150.0f + 120.0f * 3.0f, 300.0f}; },
-         [](CSamplePlayer& p) { return Join(As<CMiniGameSpiritBoard>(p).m_entered); }},
+        {"spiritboard", nullptr,
+         [](CSamplePlayer&) {
+             return CVector2{150.0f + 120.0f * 3.0f, 300.0f};
+         },
+         [](CSamplePlayer& p) { return Join(As<CMiniGameSpiritBoard>(p).GetEntered()); }},
         {"bugs", nullptr,
          [](CSamplePlayer& p) {
              // The key to the right: the first bug's first step.
-             const PlaceSDK::CPlaceTransform& t = As<CMiniGameBugsTablet>(p).m_buttons[3]->m_pObject->GetObject().GetTransform();
+             const PlaceSDK::CPlaceTransform& t =
+                 As<CMiniGameBugsTablet>(p).GetButtons()[3]->GetObject()->GetObject().GetTransform();
              return CVector2{t.position.x + 24.0f, t.position.y + 24.0f};
          },
          [](CSamplePlayer& p) {
              std::vector<int32_t> v;
-             for (const auto& pBug : As<CMiniGameBugsTablet>(p).m_bugs)
-                 v.push_back(static_cast<int32_t>(pBug->m_nPointIndex));
+             for (const auto& pBug : As<CMiniGameBugsTablet>(p).GetBugs())
+                 v.push_back(static_cast<int32_t>(pBug->GetPointIndex()));
              return Join(v);
          }},
         {"bump", nullptr,
@@ -123,7 +131,7 @@ const std::vector<SClickRow>& ClickRows()
          [](CSamplePlayer& p) { return As<CMinigameDummies>(p).GetStrip()->GetSlots().front()->GetPosition(); },
          [](CSamplePlayer& p) { return std::string(As<CMinigameDummies>(p).GetDraggedPart() ? "carried" : "none"); }},
         {"strips", nullptr, [](CSamplePlayer&) { return CVector2{512.0f, 270.0f}; },
-         [](CSamplePlayer& p) { return Join({As<CMiniGamePuzzle>(p).m_nSelected}); }},
+         [](CSamplePlayer& p) { return Join({As<CMiniGamePuzzle>(p).GetSelected()}); }},
         {"stones", nullptr, [](CSamplePlayer& p) { return As<CMiniGameRad>(p).GetStones()[0]->m_position; },
          [](CSamplePlayer& p) {
              const CMiniGameRad& g = As<CMiniGameRad>(p);
@@ -132,13 +140,13 @@ const std::vector<SClickRow>& ClickRows()
          }},
         {"lantern", nullptr,
          [](CSamplePlayer& p) {
-             const CMiniGameLantern::CPart& part = *As<CMiniGameLantern>(p).m_parts.front();
-             const float half = (part.m_pieceRect.right - part.m_pieceRect.left) * 0.5f;
-             return CVector2{part.m_position.x + half, part.m_position.y + half};
+             const CMiniGameLantern::CPart& part = *As<CMiniGameLantern>(p).GetParts().front();
+             const float half = (part.GetPieceRect().right - part.GetPieceRect().left) * 0.5f;
+             return CVector2{part.GetPosition().x + half, part.GetPosition().y + half};
          },
          [](CSamplePlayer& p) {
              const CMiniGameLantern& g = As<CMiniGameLantern>(p);
-             return Join({g.m_bDragging ? 1 : 0, g.m_parts.front()->m_bPlaced ? 1 : 0});
+             return Join({g.IsDragging() ? 1 : 0, g.GetParts().front()->IsPlaced() ? 1 : 0});
          }},
         {"mirror", nullptr,
          [](CSamplePlayer& p) {
@@ -153,21 +161,21 @@ const std::vector<SClickRow>& ClickRows()
          },
          [](CSamplePlayer& p) {
              std::vector<int32_t> v;
-             for (const auto& pItem : As<CMiniGamePotion>(p).m_items)
-                 v.push_back(pItem->m_bCarried ? 1 : 0);
+             for (const auto& pItem : As<CMiniGamePotion>(p).GetItems())
+                 v.push_back(pItem->IsCarried() ? 1 : 0);
              return Join(v);
          }},
         {"fishing", nullptr,
          [](CSamplePlayer& p) {
-             const CMiniGameFishing::CFish& fish = *As<CMiniGameFishing>(p).m_fish[5];
-             return CVector2{fish.m_centre.x + 12.0f, fish.m_centre.y + 12.0f};
+             const CMiniGameFishing::CFish& fish = *As<CMiniGameFishing>(p).GetFish()[5];
+             return CVector2{fish.GetCentre().x + 12.0f, fish.GetCentre().y + 12.0f};
          },
          [](CSamplePlayer& p) {
              const CMiniGameFishing& g = As<CMiniGameFishing>(p);
-             return Join({g.m_pFirstSelection ? 1 : 0, g.m_pSecondSelection ? 1 : 0});
+             return Join({g.GetFirstSelection() ? 1 : 0, g.GetSecondSelection() ? 1 : 0});
          }},
-        {"gears", nullptr, [](CSamplePlayer& p) { return As<CMiniGameGears>(p).m_belts[0]->m_centre; },
-         [](CSamplePlayer& p) { return Join({As<CMiniGameGears>(p).m_nPlay}); }},
+        {"gears", nullptr, [](CSamplePlayer& p) { return As<CMiniGameGears>(p).GetBelts()[0]->GetCentre(); },
+         [](CSamplePlayer& p) { return Join({As<CMiniGameGears>(p).GetPlay()}); }},
         {"lamps",
          [](CSamplePlayer& p) {
              CMiniGameMemory& g = As<CMiniGameMemory>(p);
@@ -185,28 +193,28 @@ const std::vector<SClickRow>& ClickRows()
          [](CSamplePlayer&) {
              return CVector2{190.0f + 90.0f * 2.0f, 300.0f};
          },
-         [](CSamplePlayer& p) { return Join(As<CMiniGamePiano>(p).m_played); }},
+         [](CSamplePlayer& p) { return Join(As<CMiniGamePiano>(p).GetPlayed()); }},
         {"painting",
          [](CSamplePlayer& p) {
              // A colour on the brush and on the well; the click mixes in the second.
              for (const char* pName : {"pot_blue", "Palette", "pot_red"})
-                 for (const auto& pPart : As<CMiniGamePainting>(p).m_parts)
-                     if (pPart->m_pObject->GetObject().GetName().Equals(pName)) {
-                         p.ClickInGame(static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f,
-                                       static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f);
+                 for (const auto& pPart : As<CMiniGamePainting>(p).GetParts())
+                     if (pPart->GetObject()->GetObject().GetName().Equals(pName)) {
+                         p.ClickInGame(static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f,
+                                       static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f);
                          p.Wait(0.2);
                      }
          },
          [](CSamplePlayer& p) {
-             for (const auto& pPart : As<CMiniGamePainting>(p).m_parts)
-                 if (pPart->m_pObject->GetObject().GetName().Equals("Palette"))
-                     return CVector2{static_cast<float>(pPart->m_rect.left + pPart->m_rect.right) / 2.0f,
-                                     static_cast<float>(pPart->m_rect.top + pPart->m_rect.bottom) / 2.0f};
+             for (const auto& pPart : As<CMiniGamePainting>(p).GetParts())
+                 if (pPart->GetObject()->GetObject().GetName().Equals("Palette"))
+                     return CVector2{static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f,
+                                     static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f};
              return CVector2{};
          },
          [](CSamplePlayer& p) {
              const CMiniGamePainting& g = As<CMiniGamePainting>(p);
-             return Join({g.m_nMixState, g.m_nBrushColorId, g.m_nFirstColor, g.m_nSecondColor});
+             return Join({g.GetMixState(), g.GetBrushColorId(), g.GetFirstColor(), g.GetSecondColor()});
          }},
         {"maze", nullptr,
          [](CSamplePlayer&) {

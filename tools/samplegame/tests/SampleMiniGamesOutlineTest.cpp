@@ -105,14 +105,14 @@ TEST(SampleGameContent, TheOutlineMiniGamesArePlayedToTheirEnd)
             COutlineSamplePlay<CMiniGameLantern> lantern(app, "CMiniGameLantern",
                                                          "place/chapter1/minigame_lantern.place");
             CMiniGameLantern& game = *lantern.m_pGame;
-            ASSERT_EQ(game.m_parts.size(), 3u);
-            const std::vector<Engine::CRefPtr<CMiniGameLantern::CPart>> parts = game.m_parts;
+            ASSERT_EQ(game.GetParts().size(), 3u);
+            const std::vector<Engine::CRefPtr<CMiniGameLantern::CPart>> parts = game.GetParts();
             for (const auto& pPart : parts) {
-                const float half = (pPart->m_pieceRect.right - pPart->m_pieceRect.left) * 0.5f;
-                lantern.Mouse(pPart->m_position.x + half, pPart->m_position.y + half, true, false);
-                lantern.Mouse(pPart->m_target.x + half, pPart->m_target.y + half, true, true);
-                lantern.Mouse(pPart->m_target.x + half, pPart->m_target.y + half, false, true);
-                EXPECT_TRUE(pPart->m_bPlaced);
+                const float half = (pPart->GetPieceRect().right - pPart->GetPieceRect().left) * 0.5f;
+                lantern.Mouse(pPart->GetPosition().x + half, pPart->GetPosition().y + half, true, false);
+                lantern.Mouse(pPart->GetTarget().x + half, pPart->GetTarget().y + half, true, true);
+                lantern.Mouse(pPart->GetTarget().x + half, pPart->GetTarget().y + half, false, true);
+                EXPECT_TRUE(pPart->IsPlaced());
             }
             EXPECT_TRUE(game.IsWon());
         }

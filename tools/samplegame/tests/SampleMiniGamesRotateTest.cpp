@@ -102,7 +102,7 @@ TEST(SampleMiniGamesRotate, TheBumpBoardAndTheStripPuzzlePlayToTheirWin)
         {
             CSampleRotateRun<CMiniGamePuzzle> run(app, "CMiniGamePuzzle", "place/chapter3/minigame_puzzle.place");
             CMiniGamePuzzle& game = *run.m_pGame;
-            EXPECT_FLOAT_EQ(game.m_fCarriedScale, 1.1f);
+            EXPECT_FLOAT_EQ(game.GetCarriedScale(), 1.1f);
             // Shuffled 2, 4, 1, 3 with "line3" upside down: three swaps, then the turn under the third place.
             run.Click(512.0f, 270.0f);
             run.Click(312.0f, 270.0f);

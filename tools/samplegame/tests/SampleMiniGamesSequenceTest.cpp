@@ -76,7 +76,7 @@ TEST(SampleMiniGames, TheSequenceGamesArePlayedToTheEnd)
         {
             // The tune 2, 0, 1 on keys 90 apart.
             CSequenceSampleRun<CMiniGamePiano> piano(app, "CMiniGamePiano", "place/chapter1/minigame_piano.place");
-            EXPECT_EQ(piano.Game().m_keys.size(), 7u);
+            EXPECT_EQ(piano.Game().GetKeys().size(), 7u);
             for (int nKey : {2, 0, 1})
                 piano.Click(190.0f + 90.0f * static_cast<float>(nKey), 300.0f);
             EXPECT_TRUE(piano.Finishes());
@@ -89,7 +89,7 @@ TEST(SampleMiniGames, TheSequenceGamesArePlayedToTheEnd)
                 board.Click(150.0f + 120.0f * static_cast<float>(nSymbol), 300.0f);
                 board.Step(3);
             }
-            EXPECT_EQ(board.Game().m_entered.size(), 4u);
+            EXPECT_EQ(board.Game().GetEntered().size(), 4u);
             EXPECT_TRUE(board.Finishes());
         }
         {
@@ -98,14 +98,14 @@ TEST(SampleMiniGames, TheSequenceGamesArePlayedToTheEnd)
             CMiniGameBookShelf& game = shelf.Game();
             // The random box first, then the boxes that only toggle themselves or one other.
             for (int i = 0; i < 30; ++i) {
-                const auto closed = [&](size_t n) { return !game.m_boxes[n]->m_bOpen; };
+                const auto closed = [&](size_t n) { return !game.GetBoxes()[n]->IsOpen(); };
                 const size_t order[] = {3, 1, 0, 2};
                 const size_t* pNext = std::find_if(std::begin(order), std::end(order), closed);
                 if (pNext == std::end(order))
                     break;
                 shelf.Click(190.0f + 180.0f * static_cast<float>(*pNext), 290.0f);
                 shelf.StepUntil([&] {
-                    return std::none_of(game.m_boxes.begin(), game.m_boxes.end(),
+                    return std::none_of(game.GetBoxes().begin(), game.GetBoxes().end(),
                                         [](const auto& pBox) { return pBox->IsMoving(); });
                 });
             }

@@ -737,8 +737,8 @@ TEST_F(SampleRoadNamesTest, ThePuzzleAndTheMiniGameOfTheRoadAreEnabled)
         };
         for (int i = 0; i < 100 && pGame->IsFadingIn(); ++i)
             step();
-        ASSERT_FALSE(pGame->m_tune.empty());
-        for (int32_t nKey : pGame->m_tune) {
+        ASSERT_FALSE(pGame->GetTune().empty());
+        for (int32_t nKey : pGame->GetTune()) {
             m_app.PressLeft(190 + 90 * nKey + pGame->GetWindowLeft(), 300 + pGame->GetWindowTop());
             step();
             m_app.SetButton(0, false, true);

@@ -155,7 +155,7 @@ TEST(SampleGameContent, EveryLocationOfTheFirstChapterStartsItsMainScene) {
             CQuestLocationController location(pPart.Get(), pPlace.Get(), false);
             location.PlayMainScene();
             ASSERT_EQ(location.GetScenePlayer().GetPlaybackCount(), 1);
-            EXPECT_STREQ(location.GetScenePlayer().GetPlayback(0)->m_name.CStr(), "main");
+            EXPECT_STREQ(location.GetScenePlayer().GetPlayback(0)->GetName().CStr(), "main");
         }
     }
     CFileManager::GetInstance().Reset();

@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Engine::CException&) {
         return 0;
     }
-    if (!pScreen->m_pSubtitles)
+    if (!pScreen->GetSubtitles())
         return 0;
-    CVideoSubtitleList& subtitles = *pScreen->m_pSubtitles;
+    CVideoSubtitleList& subtitles = *pScreen->GetSubtitles();
     Engine::CRefPtr<CTweenGroup> pClock(new CTweenGroup(nullptr, 0.0));
     subtitles.StartCurrent(pClock);
     double fTime = -0.5;

@@ -34,9 +34,11 @@ public:
     static Engine::Geometry::CVector2 HintAnchor(const SGraveArea& area, const Engine::Geometry::CMatrix23& view,
                                                  int32_t nBalloonWidth, int32_t nScreenWidth);
 
-    std::vector<SGraveArea> m_areas;
+    // One area a grave, in the order of the layer's objects.
+    const std::vector<SGraveArea>& GetAreas() const { return m_areas; }
 
 private:
+    std::vector<SGraveArea> m_areas;
     void DrawHint(const SGraveArea& area);
 
     CMainMenuState* m_pMenu;

@@ -35,8 +35,8 @@ Engine::CString CMainMenuState::ShowTrophyBuyDialog(Engine::CApplication& app, c
     Engine::CString title;
     // The title is optional in the trophy list: without one the question names no trophy.
     if (room.GetSelected() >= 0 && room.GetSelected() < room.GetTrophyCount() &&
-        !room.GetTrophy(room.GetSelected()).m_sTitle.IsEmpty())
-        title = locale.FindString(room.GetTrophy(room.GetSelected()).m_sTitle.CStr());
+        !room.GetTrophy(room.GetSelected()).GetTitle().IsEmpty())
+        title = locale.FindString(room.GetTrophy(room.GetSelected()).GetTitle().CStr());
     return locale.FindString("TROPHY_BUY") + " " + title + "?\n" + room.GetMessage();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace Engine {
 class CGameApplication;
@@ -53,8 +54,11 @@ public:
 
     // The font of the name in the font table; null when the table has none.
     Engine::Graphics::CFont* FindFont(const Engine::CString& name) const;
-    // Fonts by name for the menu's dialogs.
-    std::map<Engine::CString, Engine::CRefPtr<Engine::Graphics::CFont>> m_fonts;
+    // The game fills no fonts into the table, so the menu's dialogs keep their own; only tests give it some.
+    void SetFontsForTest(std::map<Engine::CString, Engine::CRefPtr<Engine::Graphics::CFont>> fonts)
+    {
+        m_fonts = std::move(fonts);
+    }
 
 protected:
     // The place file through the place set, loaded when it is not yet; throws the place errors.
@@ -66,6 +70,8 @@ protected:
     Engine::CGameApplication* m_pApp;
 
 private:
+    // Fonts by name for the menu's dialogs.
+    std::map<Engine::CString, Engine::CRefPtr<Engine::Graphics::CFont>> m_fonts;
     Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> m_pPlaces;
     Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprites;
     std::unique_ptr<Engine::CGlimParticleSystem> m_pParticles[kParticleSystems];

@@ -26,6 +26,33 @@ public:
     // Rises while the pointer rests on the trophy (unless blocked, revealing or an earlier trophy has it) and
     // falls otherwise, by two per second, within 0..1; true when the trophy is the hovered one.
     bool UpdateHover(bool bBlocked, bool bFound, double fStep, const Engine::Geometry::CVector2& pointer);
+    // Bought: the owner plays the scene named after the object; it ends with the scene.
+    void StartRevealing() { m_bRevealing = true; }
+    void StopRevealing() { m_bRevealing = false; }
+
+    PlaceSDK::CPlaceObjectInstance* GetObject() const { return m_pObject; }
+    // The object of the same name in the layer "stroke", or none.
+    PlaceSDK::CPlaceObjectInstance* GetOutline() const { return m_pOutline; }
+    int32_t GetCost() const { return m_nCost; }
+    // Granted by an achievement, never bought.
+    bool IsAchievement() const { return m_bAchievement; }
+    // Drawn over the others while revealing.
+    bool IsAboveWhileRevealing() const { return m_bAboveWhileRevealing; }
+    const Engine::CString& GetTitle() const { return m_sTitle; }
+    const Engine::CString& GetHint() const { return m_sHint; }
+    // The bounds of ComputeBounds.
+    float GetMinX() const { return m_fMinX; }
+    float GetMinY() const { return m_fMinY; }
+    float GetMaxX() const { return m_fMaxX; }
+    float GetMaxY() const { return m_fMaxY; }
+    bool IsOwned() const { return m_bOwned; }
+    float GetHover() const { return m_fHover; }
+    int32_t GetId() const { return m_nId; }
+    bool IsRevealing() const { return m_bRevealing; }
+
+private:
+    // The collection reads the trophies from its file and keeps them owned by its profile.
+    friend class CTrophyCollection;
 
     PlaceSDK::CPlaceObjectInstance* m_pObject = nullptr;
     // The object of the same name in the layer "stroke", or none.

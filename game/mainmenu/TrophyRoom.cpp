@@ -52,11 +52,11 @@ void CTrophyRoom::Sync(CQuestProfile* pProfile)
     m_trophies.SetProfile(pProfile);
     for (int32_t i = 0; i < GetTrophyCount(); ++i) {
         CTrophy& trophy = GetTrophy(i);
-        if (!trophy.m_bOwned)
+        if (!trophy.IsOwned())
             continue;
         // The owned look is the end of the trophy's reveal scene, on the place that holds its object.
-        PlaceSDK::CPlaceFile* pFile = trophy.m_pObject->GetPlaceFile();
-        const char* pName = trophy.m_pObject->GetObject().GetName().CStr();
+        PlaceSDK::CPlaceFile* pFile = trophy.GetObject()->GetPlaceFile();
+        const char* pName = trophy.GetObject()->GetObject().GetName().CStr();
         if (pFile != nullptr && HasPlaceSubScene(*pFile, pName))
             SetSubSceneToEnd(pName, *pFile);
     }
@@ -113,11 +113,11 @@ void CTrophyRoom::Update(Engine::CGameState& owner, const CVector2& pointer, boo
     int32_t nHovered = -1;
     for (int32_t i = 0; i < GetTrophyCount(); ++i) {
         CTrophy& trophy = GetTrophy(i);
-        if (!CSceneTimeline::HasEntry(owner, trophy.m_pObject->GetObject().GetName().CStr()))
-            trophy.m_bRevealing = false;
+        if (!CSceneTimeline::HasEntry(owner, trophy.GetObject()->GetObject().GetName().CStr()))
+            trophy.StopRevealing();
         if (trophy.UpdateHover(bBlocked, nHovered >= 0, fStep, pointer)) {
             nHovered = i;
-            if (!trophy.m_bOwned && pApp != nullptr)
+            if (!trophy.IsOwned() && pApp != nullptr)
                 if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(pApp->GetDesktop()))
                     pDesktop->SetCursorId(kCursorTrophy);
         }
@@ -129,15 +129,15 @@ void CTrophyRoom::Update(Engine::CGameState& owner, const CVector2& pointer, boo
     if (!(bTouch ? owner.IsMouseButtonReleased(0) : owner.IsMouseButtonPressed(0)))
         return;
     const CTrophy& trophy = GetTrophy(nHovered);
-    if (trophy.m_bOwned)
+    if (trophy.IsOwned())
         return;
-    if (trophy.m_bAchievement) {
+    if (trophy.IsAchievement()) {
         m_nRequest = REQUEST_ACHIEVEMENT;
-    } else if (nCoins < trophy.m_nCost) {
+    } else if (nCoins < trophy.GetCost()) {
         // A trophy without a hint tells only its price.
-        m_sMessage = trophy.m_sHint.IsEmpty()
+        m_sMessage = trophy.GetHint().IsEmpty()
                          ? FormatCost(trophy)
-                         : m_pApp->GetLocaleManager().FindString(trophy.m_sHint.CStr()) + "\n" + FormatCost(trophy);
+                         : m_pApp->GetLocaleManager().FindString(trophy.GetHint().CStr()) + "\n" + FormatCost(trophy);
         m_nRequest = REQUEST_NO_COINS;
     } else {
         m_nSelected = nHovered;
@@ -149,7 +149,7 @@ void CTrophyRoom::Update(Engine::CGameState& owner, const CVector2& pointer, boo
 Engine::CString CTrophyRoom::FormatCost(const CTrophy& trophy) const
 {
     // The text comes from the locale: only its one integer is filled in.
-    return Engine::FormatChecked(m_pApp->GetLocaleManager().FindString("TROPHY_COST").CStr(), {trophy.m_nCost});
+    return Engine::FormatChecked(m_pApp->GetLocaleManager().FindString("TROPHY_COST").CStr(), {trophy.GetCost()});
 }
 
 Engine::CString CTrophyRoom::BuyTrophy()
@@ -157,8 +157,8 @@ Engine::CString CTrophyRoom::BuyTrophy()
     if (!m_trophies.Buy(m_nSelected))
         return Engine::CString();
     CTrophy& trophy = GetTrophy(m_nSelected);
-    trophy.m_bRevealing = true;
-    return trophy.m_pObject->GetObject().GetName();
+    trophy.StartRevealing();
+    return trophy.GetObject()->GetObject().GetName();
 }
 
 // --- The dialog ---

@@ -81,12 +81,12 @@ void CTrophyRoom::Render(float fAlpha, const CMatrix23& view)
     // A trophy that reveals itself above the others is drawn last.
     for (bool bAbove : {false, true})
         for (int32_t i = 0; i < GetTrophyCount(); ++i)
-            if ((GetTrophy(i).m_bRevealing && GetTrophy(i).m_bAboveWhileRevealing) == bAbove)
+            if ((GetTrophy(i).IsRevealing() && GetTrophy(i).IsAboveWhileRevealing()) == bAbove)
                 DrawTrophy(GetTrophy(i));
     place.RenderLayer(*place.GetLayer("glim")->GetLayer(), 0.0f, 0.0f, fAlpha);
     ApplyViewTransform(m_pApp, CMatrix23::Identity(), pParticles);
     for (int32_t i = 0; i < GetTrophyCount(); ++i)
-        if (GetTrophy(i).m_fHover >= kBalloonHoverThreshold)
+        if (GetTrophy(i).GetHover() >= kBalloonHoverThreshold)
             DrawCostBalloon(GetTrophy(i), view);
     ApplyViewTransform(m_pApp, saved, pParticles);
 }
@@ -94,9 +94,9 @@ void CTrophyRoom::Render(float fAlpha, const CMatrix23& view)
 void CTrophyRoom::DrawTrophy(CTrophy& trophy)
 {
     Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pApp);
-    auto* pGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(
-        &PlaceSDK::CheckGroupObject(trophy.m_pObject)->GetObject());
-    if (trophy.m_bRevealing || trophy.m_bOwned) {
+    auto* pGroup =
+        Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(&PlaceSDK::CheckGroupObject(trophy.GetObject())->GetObject());
+    if (trophy.IsRevealing() || trophy.IsOwned()) {
         for (int32_t i = 1; i < pGroup->GetChildCount(); ++i)
             if (IsDrawnKind(*pGroup->GetChild(i)))
                 DrawObject(*pGroup->GetChild(i), pGraphics);
@@ -105,18 +105,18 @@ void CTrophyRoom::DrawTrophy(CTrophy& trophy)
         if (placeholder.GetTypeId() == PlaceSDK::CPlaceObject::TYPE_SPRITE && placeholder.HasSprite())
             DrawObject(placeholder, pGraphics);
     }
-    if (!trophy.m_bRevealing && trophy.m_bAchievement)
-        DrawOutline(trophy, trophy.m_fHover);
+    if (!trophy.IsRevealing() && trophy.IsAchievement())
+        DrawOutline(trophy, trophy.GetHover());
 }
 
 void CTrophyRoom::DrawOutline(CTrophy& trophy, float fOpacity)
 {
     Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pApp);
-    if (trophy.m_pOutline == nullptr || pGraphics == nullptr)
+    if (trophy.GetOutline() == nullptr || pGraphics == nullptr)
         return;
     const float fKept = pGraphics->GetGlobalAlpha();
     pGraphics->SetGlobalAlpha(std::clamp(fOpacity, 0.0f, 1.0f));
-    DrawObject(trophy.m_pOutline->GetObject(), pGraphics);
+    DrawObject(trophy.GetOutline()->GetObject(), pGraphics);
     pGraphics->SetGlobalAlpha(std::clamp(fKept, 0.0f, 1.0f));
 }
 
@@ -157,15 +157,15 @@ void CTrophyRoom::DrawCostBalloon(CTrophy& trophy, const CMatrix23& view)
 {
     Engine::CGameApplication* pApp = GetGameApp();
     Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pApp);
-    if (pApp == nullptr || pGraphics == nullptr || pApp->IsTouchInputEnabled() || trophy.m_fHover == 0.0f)
+    if (pApp == nullptr || pGraphics == nullptr || pApp->IsTouchInputEnabled() || trophy.GetHover() == 0.0f)
         return;
     // The hint is optional in the trophy list: without one the balloon tells only the price, or nothing at all.
     const Engine::CString line1 =
-        trophy.m_sHint.IsEmpty() ? Engine::CString() : pApp->GetLocaleManager().FindString(trophy.m_sHint.CStr());
-    const Engine::CString line2 = trophy.m_bOwned || trophy.m_bAchievement ? Engine::CString() : FormatCost(trophy);
+        trophy.GetHint().IsEmpty() ? Engine::CString() : pApp->GetLocaleManager().FindString(trophy.GetHint().CStr());
+    const Engine::CString line2 = trophy.IsOwned() || trophy.IsAchievement() ? Engine::CString() : FormatCost(trophy);
     if (line1.IsEmpty() && line2.IsEmpty())
         return;
-    pGraphics->SetGlobalAlpha(trophy.m_fHover);
+    pGraphics->SetGlobalAlpha(trophy.GetHover());
 
     Engine::Graphics::CDrawContext context(pGraphics);
     Engine::Graphics::CTextRenderer text(context);
@@ -181,7 +181,7 @@ void CTrophyRoom::DrawCostBalloon(CTrophy& trophy, const CMatrix23& view)
     const int32_t nWidth = std::max(static_cast<int32_t>(size.x + 70.0f), nMinWidth);
     const auto nHeight = static_cast<int32_t>(size.y + 50.0f);
 
-    const PlaceSDK::CPlaceObject& object = trophy.m_pObject->GetObject();
+    const PlaceSDK::CPlaceObject& object = trophy.GetObject()->GetObject();
     CVector2 anchor;
     if (!PlaceSDK::GetNthSettingNameOfKind4(object.GetCustomProperties(), 0).IsEmpty()) {
         anchor = PlaceObjectPointToWorld(object, 0);

@@ -315,9 +315,9 @@ void CPartRenderer::Render()
             for (int32_t i = 0; i < m_game.m_windows.GetScenePlayer()->GetPlaybackCount(); ++i) {
                 Engine::CRefPtr<CScenePlayback> pPlayback = m_game.m_windows.GetScenePlayer()->GetPlayback(i);
                 const float fFactor = pPlayback->GetFadeFactor();
-                Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pPlayback->m_pPlaceFile.Lock();
+                Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pPlayback->GetPlaceFile().Lock();
                 if (fFactor != 0.0f && pPlace)
-                    RenderPlaybackLayers(*pPlace, pPlayback->m_name, fFactor, 0.0f, 0.0f);
+                    RenderPlaybackLayers(*pPlace, pPlayback->GetName(), fFactor, 0.0f, 0.0f);
             }
         }
 

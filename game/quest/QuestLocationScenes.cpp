@@ -76,7 +76,7 @@ bool CQuestLocationController::IsFlaggedScenePlaying() const
         return false;
     for (int32_t i = 0; i < m_pScenePlayer->GetPlaybackCount(); ++i) {
         const Engine::CRefPtr<CScenePlayback> pPlayback = m_pScenePlayer->GetPlayback(i);
-        if (pPlayback->m_nState == CScenePlayback::STATE_ONCE && pPlayback->m_bHideInventoryObject)
+        if (pPlayback->GetState() == CScenePlayback::STATE_ONCE && pPlayback->HidesInventoryObject())
             return true;
     }
     return false;

@@ -213,7 +213,7 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
         auto* pMenu = dynamic_cast<CMainMenuState*>(pState);
         if (pMenu == nullptr || !pMenu->GetTrophyRoom())
             return false;
-        return pMenu->GetTrophyRoom()->GetTrophy(std::atoi(pName)).m_bOwned;
+        return pMenu->GetTrophyRoom()->GetTrophy(std::atoi(pName)).IsOwned();
     }
     if (condition == "settled") {
         // The game part runs no change of location.

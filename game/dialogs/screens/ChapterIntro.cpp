@@ -383,7 +383,7 @@ void CChapterIntro::Update(double fTime, double fElapsed) {
     }
     if (m_pDialog && !m_bEnding) {
         const auto* pIntroDialog = dynamic_cast<const CIntroMenuDlg*>(m_pDialog.Get());
-        const int32_t nHover = pIntroDialog != nullptr ? pIntroDialog->m_nHoverId : 0;
+        const int32_t nHover = pIntroDialog != nullptr ? pIntroDialog->GetHoverId() : 0;
         // A lifted finger is a click too, unless the system turned the touch into a mouse press as well: that press
         // counted already when the finger went down.
         const bool bTap = TouchTapped(m_pGameApp) && !IsMouseButtonReleased(0);

@@ -94,6 +94,28 @@ public:
     void StepBack();
     void Skip();
 
+    int32_t GetStepCount() const { return static_cast<int32_t>(m_Steps.size()); }
+    const CIntroStep& GetStep(int32_t nIndex) const { return *m_Steps.at(static_cast<size_t>(nIndex)); }
+    // The step shown (-1 before the first update).
+    int32_t GetStepIndex() const { return m_nStep; }
+    // The closing intro, outside the chapter order: its end shows the credits.
+    bool IsNotInOrder() const { return m_bNotInOrder; }
+    const PlaceSDK::CPlaceFile* GetLoadingPlace() const { return m_pLoadingPlace.Get(); }
+    // The size the steps' places were laid out for.
+    int32_t GetDesignWidth() const { return m_nDesignWidth; }
+    int32_t GetDesignHeight() const { return m_nDesignHeight; }
+    // The black over the steps (1 black).
+    float GetOverlay() const { return m_fOverlay; }
+    bool IsEnding() const { return m_bEnding; }
+    // The dialog with the next, back and skip buttons (null before the load).
+    CPuzzleDlg* GetDialog() const { return m_pDialog.Get(); }
+    bool IsDialogShown() const { return m_bDialogShown; }
+    // The clicks that moved on outside the dialog's buttons.
+    int32_t GetClickCount() const { return m_nClicks; }
+    // The cross-fade tweens of the step changes so far.
+    int32_t GetCrossFadeCount() const { return static_cast<int32_t>(m_CrossFade.size()); }
+
+private:
     bool m_bNotInOrder = false;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pLoadingPlace;
     int32_t m_nDoneCode = 0;
@@ -124,7 +146,6 @@ public:
     CTextFadeEffect m_TextEffect;
     Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pChapterBank;
 
-private:
     // The play position of the chapter for the survey lines (-1 outside the chapter order).
     int32_t PlayPosition() const;
     // Seconds since the tween root started.

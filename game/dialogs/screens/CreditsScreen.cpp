@@ -177,14 +177,29 @@ void CCreditsScroller::Draw() {
     }
 }
 
+void CCreditsScroller::Start(const char* pPath, bool bPictures,
+                             const Engine::CRefPtr<Engine::Graphics::CSprFile>& pSprFile)
+{
+    m_pSprFile = pSprFile;
+    Load(pPath, bPictures);
+    Layout();
+    Update(0.0);
+    m_bFinished = false;
+}
+
+void CCreditsScroller::Release()
+{
+    m_Items.clear();
+    m_pSprFile = nullptr;
+}
+
 CCreditsScreen::CCreditsScreen(Engine::CGameApplication* pApp)
     : CGameState(pApp), m_Scroller(pApp, this), m_pGameApp(pApp) {
     m_pSprites = MakeSprFiles(pApp);
 }
 
 CCreditsScreen::~CCreditsScreen() {
-    m_Scroller.m_Items.clear();
-    m_Scroller.m_pSprFile = nullptr;
+    m_Scroller.Release();
     m_pScrollerSpr = nullptr;
     m_pSprites = nullptr;
 }
@@ -195,11 +210,7 @@ void CCreditsScreen::Load() {
     m_pScrollerSpr = GetSprFile(m_pSprites.Get(), "spr/scroller.spr");
     if (m_pGameApp != nullptr)
         m_pGameApp->RunLoadingJob(false, false, -1, 0.0);
-    m_Scroller.m_pSprFile = m_pScrollerSpr;
-    m_Scroller.Load("xml/scroller.xml", m_bPictures);
-    m_Scroller.Layout();
-    m_Scroller.Update(0.0);
-    m_Scroller.m_bFinished = false;
+    m_Scroller.Start("xml/scroller.xml", m_bPictures, m_pScrollerSpr);
     pBank->PlayMusic("music", 0, -1.0);
 }
 

@@ -53,7 +53,19 @@ public:
     // The fade, the click that leaves, the scrolling and the items' positions; true once finished.
     bool Update(double fStep);
     void Draw();
+    // The start of the credits: the sprite file of the pictures, then the items read, laid out and placed at the
+    // bottom half of the screen; an empty column finishes only at the next update.
+    void Start(const char* pPath, bool bPictures, const Engine::CRefPtr<Engine::Graphics::CSprFile>& pSprFile);
+    // Drops the items and the sprite file.
+    void Release();
 
+    const std::vector<CCreditsItem>& GetItems() const { return m_Items; }
+    // The column's opacity over black.
+    float GetFade() const { return m_fFade; }
+    // A click has turned the fade towards the end.
+    bool IsLeaving() const { return m_bLeaving; }
+
+private:
     std::vector<CCreditsItem> m_Items;
     double m_dScrollTime = 0.0;
     bool m_bFinished = false;
@@ -82,12 +94,14 @@ public:
     // The pictures flag.
     void SetShownFromMenu(bool bFromMenu) override { m_bPictures = bFromMenu; }
 
+    const CCreditsScroller& GetScroller() const { return m_Scroller; }
+
+private:
     int32_t m_nDone = 0;
     CCreditsScroller m_Scroller;
     bool m_bPictures = false;
     Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprites;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pScrollerSpr;
 
-private:
     Engine::CGameApplication* m_pGameApp;
 };

@@ -11,6 +11,9 @@ public:
     void Update(double fNow, double fElapsed) override;
     // It only fades: no show transform.
     bool HasFixedTransform() const override { return true; }
+    // The id the last update found holding the focus.
+    int32_t GetHoverId() const { return m_nHoverId; }
 
+private:
     int32_t m_nHoverId = 0;
 };

@@ -69,6 +69,35 @@ public:
     // forward.
     double GetSceneTime(double fElapsed) const;
 
+    int32_t GetState() const { return m_nState; }
+    // Empty for the whole scene of the place.
+    const Engine::CString& GetName() const { return m_name; }
+    const Engine::CWeakPtr<PlaceSDK::CPlaceFile>& GetPlaceFile() const { return m_pPlaceFile; }
+    double GetStartTime() const { return m_fStartTime; }
+    double GetLength() const { return m_fLength; }
+    int32_t GetId() const { return m_nId; }
+    bool IsFinished() const { return m_bFinished; }
+    bool IsForward() const { return m_bForward; }
+    // Counts for IsScenePlaying asked for blocking scenes only.
+    bool IsBlocking() const { return m_bBlocks; }
+    float GetFadeTime() const { return m_fFadeTime; }
+    // The owner's clock value of the last update.
+    double GetLastUpdateTime() const { return m_fLastUpdateTime; }
+    bool HidesInventoryObject() const { return m_bHideInventoryObject; }
+    bool ReturnsInventoryObject() const { return m_bReturnInventoryObject; }
+    bool IsFadingToEnd() const { return m_bFadingToEnd; }
+    float GetFadeToEndTime() const { return m_fFadeToEndTime; }
+    float GetFadeToEndRemaining() const { return m_fFadeToEndRemaining; }
+    // Plays only the interval.
+    bool HasInterval() const { return m_bHasInterval; }
+    const PlaceSDK::CSceneIntervalRef& GetInterval() const { return m_interval; }
+    PlaceSDK::CPlaceObjectInstance* GetCamera() const { return m_pCamera; }
+    bool HidesInventory() const { return m_bHideInventory; }
+
+private:
+    // The player starts, ends, saves and loads its playbacks.
+    friend class CScenePlayer;
+
     int32_t m_nState = STATE_ONCE;
     // Empty for the whole scene of the place.
     Engine::CString m_name;

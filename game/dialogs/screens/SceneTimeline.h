@@ -25,6 +25,26 @@ public:
     CSceneTimelineEntry(const char* pName, double dDuration, PlaceSDK::CPlaceFile* pPlaceFile);
     ~CSceneTimelineEntry() override;
 
+    const Engine::CString& GetName() const { return m_sName; }
+    double GetDuration() const { return m_dDuration; }
+    double GetStartTime() const { return m_dStartTime; }
+    bool IsFinished() const { return m_bFinished; }
+    double GetElapsed() const { return m_dElapsed; }
+    double GetOffset() const { return m_dOffset; }
+    bool IsActive() const { return m_bActive; }
+    bool IsRestartPending() const { return m_bRestartPending; }
+    PlaceSDK::CPlaceFile* GetPlaceFile() const { return m_pPlaceFile.Get(); }
+
+    // The game's timelines only add entries that play at once from the sub-scene's start; the timeline's own update
+    // also serves an offset, a pause and a restart, which only tests ask for.
+    void SetOffsetForTest(double dOffset) { m_dOffset = dOffset; }
+    void SetActiveForTest(bool bActive) { m_bActive = bActive; }
+    void RestartForTest() { m_bRestartPending = true; }
+
+private:
+    // The timeline advances and poses its entries.
+    friend class CSceneTimeline;
+
     Engine::CString m_sName;
     // Seconds; the entry finishes once its elapsed time reaches it.
     double m_dDuration;

@@ -87,7 +87,7 @@ void CScreensaverScene::Update(double fTime, double fElapsed) {
                 m_pApp->RunLoadingJob(false, true, -1, 0.0);
         });
     }
-    PlaceSDK::CPlaceFile* pPlace = m_pBackground ? m_pBackground->m_pPlace.Get() : nullptr;
+    PlaceSDK::CPlaceFile* pPlace = m_pBackground ? m_pBackground->GetPlace() : nullptr;
     if (pPlace == nullptr)
         return;
     if (!m_pTweenRoot)
@@ -101,10 +101,10 @@ void CScreensaverScene::Update(double fTime, double fElapsed) {
     pPlace->UpdateEmitters(false, 0.0f, 0.0f, true, t, fElapsed);
 }
 
-void CScreensaverScene::AcquirePlace() {
-    m_pBackground->m_pPlace =
-        m_pBackground->m_pPlaces->GetPlaceFile(CScreensaverBackground::PlacePath(m_pBackground->m_nIndex));
-    m_pBackground->m_pPlace->GetDocument().MarkGraphicsDirty();
+void CScreensaverBackground::AcquirePlace()
+{
+    m_pPlace = m_pPlaces->GetPlaceFile(PlacePath(m_nIndex));
+    m_pPlace->GetDocument().MarkGraphicsDirty();
 }
 
 void CScreensaverScene::Step(double fTime, double fStep) {
@@ -143,10 +143,10 @@ void CScreensaverScene::Step(double fTime, double fStep) {
     }
     if (!m_pBackground)
         return;
-    if (!m_pBackground->m_pPlace) {
+    if (!m_pBackground->GetPlace()) {
         if (!m_pTweenRoot)
             m_pTweenRoot = Engine::CRefPtr<CTweenGroup>(new CTweenGroup(nullptr, fTime));
-        AcquirePlace();
+        m_pBackground->AcquirePlace();
         m_fFade = 0.0f;
         m_bFading = true;
         m_nFadeDir = 0;
@@ -180,8 +180,8 @@ void CScreensaverScene::Draw() {
     int32_t W = 0;
     int32_t H = 0;
     ScreenSize(m_pApp, W, H);
-    PlaceSDK::CPlaceFile* pPlace = m_pBackground ? m_pBackground->m_pPlace.Get() : nullptr;
-    Engine::CGlimParticleSystem* pParticles = m_pBackground ? m_pBackground->m_pParticles.get() : nullptr;
+    PlaceSDK::CPlaceFile* pPlace = m_pBackground ? m_pBackground->GetPlace() : nullptr;
+    Engine::CGlimParticleSystem* pParticles = m_pBackground ? m_pBackground->GetParticles() : nullptr;
     if (pPlace != nullptr) {
         const PlaceSDK::CPlaceObject& workspace = pPlace->GetLayer("bg")->GetObject("workspace")->GetObject();
         const Engine::Geometry::CIntRect size = PlaceSDK::PlaceObjectScaledSize(workspace);

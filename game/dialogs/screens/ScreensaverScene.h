@@ -44,7 +44,14 @@ public:
                Engine::Sound::CSampleBank* pSoundBank);
     // The path of the background place of the index.
     static Engine::CString PlacePath(int32_t nIndex);
+    // The place of the background comes into use.
+    void AcquirePlace();
 
+    // The background place once in use, else null.
+    PlaceSDK::CPlaceFile* GetPlace() const { return m_pPlace.Get(); }
+    Engine::CGlimParticleSystem* GetParticles() const { return m_pParticles.get(); }
+
+private:
     Engine::CLocaleManager* m_pLocale = nullptr;
     Engine::CApplication* m_pApp = nullptr;
     Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> m_pPlaces;
@@ -77,6 +84,21 @@ public:
     // The view that makes a workspace of (w, h) with its top-left corner at (x, y) cover a W x H screen, centred.
     static Engine::Geometry::CMatrix23 FitWorkspace(int32_t w, int32_t h, int32_t x, int32_t y, int32_t W, int32_t H);
 
+    // The background being shown; null before the first update and after the click's fade-out.
+    const CScreensaverBackground* GetBackground() const { return m_pBackground.get(); }
+    // The configuration's background index the background was made of.
+    int32_t GetIndex() const { return m_nIndex; }
+    bool IsFading() const { return m_bFading; }
+    // 0 fading in, 1 fading out.
+    int32_t GetFadeDirection() const { return m_nFadeDir; }
+    // The background's opacity over black.
+    float GetFade() const { return m_fFade; }
+    // A click has asked to leave.
+    bool IsExitRequested() const { return m_bExitRequested; }
+    // The scene's clock (null before the place arrives and once the background is gone).
+    const CTweenGroup* GetClock() const { return m_pTweenRoot.Get(); }
+
+private:
     std::unique_ptr<CScreensaverBackground> m_pBackground;
     Engine::Sound::CSampleBank* m_pSoundBank = nullptr;
     Engine::CLocaleManager* m_pLocale = nullptr;
@@ -92,8 +114,4 @@ public:
     bool m_bExitRequested = false;
     // The click's fade-out has ended: the background is gone for good and the screen stays black.
     bool m_bExited = false;
-
-private:
-    // The place of the background comes into use.
-    void AcquirePlace();
 };

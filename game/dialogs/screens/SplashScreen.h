@@ -43,7 +43,20 @@ public:
     // The scale that makes a frame as high as the screen; 1 for a frame of exactly the design size.
     static float PictureScale(int32_t nFrameWidth, int32_t nFrameHeight, int32_t nScreenHeight);
 
-    // The local picture shown first when it can be read; tests point it elsewhere.
+    int32_t GetPictureCount() const { return m_nCount; }
+    const SPicture& GetPicture(int32_t nIndex) const { return m_Pictures.at(static_cast<size_t>(nIndex)); }
+    // The picture shown and its phase.
+    int32_t GetPictureIndex() const { return m_nPicture; }
+    int32_t GetPhase() const { return m_nPhase; }
+    // The picture's opacity over black.
+    float GetFade() const { return m_fFade; }
+    // A press is waiting for the current phase's end.
+    bool IsClicked() const { return m_bClicked; }
+    // The sprite file of the pictures (the local picture's sprite among them).
+    Engine::Graphics::CSprFile* GetPicturesSprFile() const { return m_pSprFile.Get(); }
+
+private:
+    // The local picture shown first when it can be read: beside the program, in its working folder.
     Engine::CString m_localPicturePath = "splash.png";
 
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprFile;
@@ -57,7 +70,6 @@ public:
     bool m_bClicked = false;
     std::vector<SPicture> m_Pictures;
 
-private:
     // The tween of the current phase, starting now.
     void StartPhase(double fNow);
     Engine::CGameApplication* m_pGameApp;

@@ -144,6 +144,23 @@ public:
     // Reads the video's subtitles of the file (none without an element of its name).
     void LoadSubtitles(const char* pPath, const char* pVideo);
 
+    // The subtitles read for the video; null when it has none (or before the load).
+    CVideoSubtitleList* GetSubtitles() const { return m_pSubtitles.Get(); }
+    // The skip dialog (null before the load).
+    CPuzzleDlg* GetSkipDialog() const { return m_pSkipDlg.Get(); }
+    // Seconds left before the skip button shows.
+    double GetSkipWait() const { return m_dSkipWait; }
+    bool IsSkipShown() const { return m_bSkipShown; }
+    // The first step has set the video's start time.
+    bool HasStarted() const { return m_dStartTime >= 0.0; }
+    // The player's video clock.
+    double GetVideoTime() const { return m_Player.GetVideoTime(); }
+    // The fade to or from black (1 black).
+    float GetFade() const { return m_fFade; }
+    // The last second (or a skip) fades the video out.
+    bool IsEnding() const { return m_bEnding; }
+
+private:
     Engine::CRefPtr<Engine::Graphics::CFont> m_pTitleFont;
     Engine::CRefPtr<Engine::Graphics::CFont> m_pSkipFont;
     double m_dStartTime = -1.0;
@@ -169,7 +186,6 @@ public:
     bool m_bOutro = false;
     bool m_bIntro2 = false;
 
-private:
     void DrawSubtitle(const CVideoSubtitle& subtitle);
     // The box of a subtitle measured with its font.
     Engine::Geometry::CRect LayoutSubtitle(const Engine::CString& align, const Engine::CString& textId,

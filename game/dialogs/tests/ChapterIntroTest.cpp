@@ -1,3 +1,4 @@
+#include "engine/controls/DesktopManager.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ChapterIntro.h"
 #include "game/dialogs/screens/IntroMenuDlg.h"
@@ -26,7 +27,7 @@ protected:
     }
     // Presses a dialog button as its command does, then one update.
     void PressButton(CChapterIntro& intro, int32_t nId, double t) {
-        intro.m_pDialog->Answer(nId);
+        intro.GetDialog()->Answer(nId);
         intro.Update(t, 0.02);
     }
     bool HasLine(const std::string& line) {
@@ -48,22 +49,22 @@ protected:
 TEST_F(ChapterIntro, StepsFollowTheirSubScenesAndTheEndFadesToBlackBeforeStartingTheChapter) {
     Open();
     CChapterIntro& intro = ShowIntro(0);
-    ASSERT_EQ(intro.m_Steps.size(), 2u);
-    EXPECT_DOUBLE_EQ(intro.m_Steps[0]->m_dDuration, 3.0);
-    EXPECT_EQ(intro.m_nDesignWidth, 1024);
-    EXPECT_EQ(intro.m_nDesignHeight, 768);
-    EXPECT_FALSE(intro.m_bNotInOrder);
-    EXPECT_FLOAT_EQ(intro.m_fOverlay, 1.0f);
+    ASSERT_EQ(intro.GetStepCount(), 2);
+    EXPECT_DOUBLE_EQ(intro.GetStep(0).m_dDuration, 3.0);
+    EXPECT_EQ(intro.GetDesignWidth(), 1024);
+    EXPECT_EQ(intro.GetDesignHeight(), 768);
+    EXPECT_FALSE(intro.IsNotInOrder());
+    EXPECT_FLOAT_EQ(intro.GetOverlay(), 1.0f);
     double t = Run(intro, 0.0, 1.9);
-    EXPECT_FALSE(intro.m_bDialogShown);
-    EXPECT_FLOAT_EQ(intro.m_fOverlay, 0.0f);
+    EXPECT_FALSE(intro.IsDialogShown());
+    EXPECT_FLOAT_EQ(intro.GetOverlay(), 0.0f);
     t = Run(intro, t, 2.1);
-    EXPECT_TRUE(intro.m_bDialogShown);
-    EXPECT_EQ(intro.m_nStep, 0);
+    EXPECT_TRUE(intro.IsDialogShown());
+    EXPECT_EQ(intro.GetStepIndex(), 0);
     t = Run(intro, t, 3.1);
-    EXPECT_EQ(intro.m_nStep, 1);
+    EXPECT_EQ(intro.GetStepIndex(), 1);
     t = Run(intro, t, 6.1);
-    EXPECT_TRUE(intro.m_bEnding);
+    EXPECT_TRUE(intro.IsEnding());
     EXPECT_TRUE(HasLine("SURVEY: CHAPTER1_INTRO_SKIP = 0"));
     EXPECT_EQ(intro.GetResult(), 0);
     t = Run(intro, t, 10.0);
@@ -75,7 +76,7 @@ TEST_F(ChapterIntro, StepsFollowTheirSubScenesAndTheEndFadesToBlackBeforeStartin
 TEST_F(ChapterIntro, WithoutItsStepsTheIntroIsDoneAtItsFirstUpdate) {
     Open();
     CChapterIntro& intro = ShowIntro(2);
-    EXPECT_TRUE(intro.m_Steps.empty());
+    EXPECT_TRUE(intro.GetStepCount() == 0);
     intro.Update(0.0, 0.02);
     EXPECT_EQ(intro.GetResult(), 1);
 }
@@ -85,25 +86,33 @@ TEST_F(ChapterIntro, ClicksCountOnlyOutsideTheDialogsButtonsAndBackIsIgnoredOnTh
     CChapterIntro& intro = ShowIntro(0);
     double t = Run(intro, 0.0, 0.5);
     PressButton(intro, 1003, t);
-    EXPECT_EQ(intro.m_nStep, 0);
-    EXPECT_EQ(intro.m_pDialog->GetResult(), 0);
-    EXPECT_NE(intro.m_pDialog->FindChild(1003)->m_nStyle & Engine::Controls::STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_EQ(intro.GetStepIndex(), 0);
+    EXPECT_EQ(intro.GetDialog()->GetResult(), 0);
+    EXPECT_NE(intro.GetDialog()->FindChild(1003)->m_nStyle & Engine::Controls::STYLE_INPUT_BLOCKED, 0u);
 
-    auto* pDialog = dynamic_cast<CIntroMenuDlg*>(intro.m_pDialog.Get());
+    // The desktop's focus on a button: the dialog's update finds it, and a press is then the button's, not a click.
+    auto* pDialog = dynamic_cast<CIntroMenuDlg*>(intro.GetDialog());
     ASSERT_NE(pDialog, nullptr);
-    pDialog->m_nHoverId = 1002;
+    ASSERT_TRUE(pDialog->FindChild(1002)->SetFocus());
+    intro.Update(t += 0.02, 0.02);
+    ASSERT_EQ(pDialog->GetHoverId(), 1002);
     m_app.SetButton(0, true, false);
     intro.Update(t += 0.02, 0.02);
-    EXPECT_EQ(intro.m_nClicks, 0);
-    EXPECT_EQ(intro.m_nStep, 0);
-    pDialog->m_nHoverId = 0;
+    EXPECT_EQ(intro.GetClickCount(), 0);
+    EXPECT_EQ(intro.GetStepIndex(), 0);
+    // The focus gone, the next update's dialog finds none and a press counts.
+    m_app.ReleaseButtons();
+    dynamic_cast<Engine::Controls::CDesktopManager&>(*m_app.GetDesktop()).SetFocus(nullptr);
+    intro.Update(t += 0.02, 0.02);
+    ASSERT_EQ(pDialog->GetHoverId(), 0);
+    m_app.SetButton(0, true, false);
     intro.Update(t += 0.02, 0.02);
     m_app.ReleaseButtons();
-    EXPECT_EQ(intro.m_nClicks, 1);
-    EXPECT_EQ(intro.m_nStep, 1);
-    EXPECT_EQ(intro.m_CrossFade.size(), 2u);
+    EXPECT_EQ(intro.GetClickCount(), 1);
+    EXPECT_EQ(intro.GetStepIndex(), 1);
+    EXPECT_EQ(intro.GetCrossFadeCount(), 2);
     PressButton(intro, 1003, t += 0.02);
-    EXPECT_EQ(intro.m_nStep, 0);
+    EXPECT_EQ(intro.GetStepIndex(), 0);
 }
 
 TEST_F(ChapterIntro, ALiftedFingerCountsAsAClickOnceEvenWhenTheSystemAlsoPressedTheMouse) {
@@ -127,26 +136,26 @@ TEST_F(ChapterIntro, ALiftedFingerCountsAsAClickOnceEvenWhenTheSystemAlsoPressed
     };
     touch(Platform::ETouchAction::Down);
     poll();
-    EXPECT_EQ(intro.m_nStep, 0);
+    EXPECT_EQ(intro.GetStepIndex(), 0);
     touch(Platform::ETouchAction::Up);
     poll();
-    EXPECT_EQ(intro.m_nClicks, 1);
-    EXPECT_EQ(intro.m_nStep, 1);
+    EXPECT_EQ(intro.GetClickCount(), 1);
+    EXPECT_EQ(intro.GetStepIndex(), 1);
     poll();
-    EXPECT_EQ(intro.m_nStep, 1);
+    EXPECT_EQ(intro.GetStepIndex(), 1);
 
     // The same touch turned into a mouse press as well counts once, at the press.
     PressButton(intro, 1003, t += 0.02);
-    ASSERT_EQ(intro.m_nStep, 0);
+    ASSERT_EQ(intro.GetStepIndex(), 0);
     touch(Platform::ETouchAction::Down);
     source->SetButton(0, true);
     poll();
-    EXPECT_EQ(intro.m_nStep, 1);
+    EXPECT_EQ(intro.GetStepIndex(), 1);
     touch(Platform::ETouchAction::Up);
     source->SetButton(0, false);
     poll();
-    EXPECT_EQ(intro.m_nStep, 1);
-    EXPECT_EQ(intro.m_nClicks, 2);
+    EXPECT_EQ(intro.GetStepIndex(), 1);
+    EXPECT_EQ(intro.GetClickCount(), 2);
 }
 
 TEST_F(ChapterIntro, SkipLogsByThePlayPositionAndClosingIntrosEndWithTheCredits) {
@@ -164,12 +173,12 @@ TEST_F(ChapterIntro, SkipLogsByThePlayPositionAndClosingIntrosEndWithTheCredits)
                                    data.folder + "place/chapter" + std::to_string(c.nChapter + 1) + "/loading.place");
         Open(data);
         CChapterIntro& intro = ShowIntro(c.nChapter);
-        ASSERT_EQ(intro.m_Steps.size(), 2u);
-        ASSERT_TRUE(intro.m_pLoadingPlace);
-        EXPECT_EQ(intro.m_bNotInOrder, c.nCode == 2);
+        ASSERT_EQ(intro.GetStepCount(), 2);
+        ASSERT_TRUE(intro.GetLoadingPlace());
+        EXPECT_EQ(intro.IsNotInOrder(), c.nCode == 2);
         double t = Run(intro, 0.0, 0.5);
         PressButton(intro, 1004, t);
-        EXPECT_TRUE(intro.m_bEnding);
+        EXPECT_TRUE(intro.IsEnding());
         EXPECT_TRUE(HasLine(c.pSkipLine));
         t = Run(intro, t + 0.02, 3.0);
         EXPECT_EQ(intro.GetResult(), c.nCode);
@@ -184,8 +193,8 @@ TEST_F(ChapterIntro, CaptionTimesAreLenientAndTheLastOfSeveralLinesGoesForGoodAf
         "text1_end_time=\"0.5\" text2_id=\"INTRO_TEXT_2\" text2_start_time=\"0.6\" text2_end_time=\"1.0\"/>"
         "</subscenes1></intro>");
     CChapterIntro& intro = ShowIntro(0);
-    ASSERT_EQ(intro.m_Steps.size(), 1u);
-    const CIntroStep& step = *intro.m_Steps[0];
+    ASSERT_EQ(intro.GetStepCount(), 1);
+    const CIntroStep& step = intro.GetStep(0);
     ASSERT_EQ(step.m_Texts.size(), 2u);
     EXPECT_FLOAT_EQ(step.m_Texts[0].m_fStart, 0.0f);
     EXPECT_FLOAT_EQ(step.m_Texts[0].m_fEnd, 0.5f);

@@ -30,7 +30,7 @@ TEST_F(CreditsScreen, ItemsTakeTheirFormByThePicturesFlag) {
     for (const SCase& c : {SCase{true, CCreditsItem::KIND_PICTURE, 100}, SCase{false, CCreditsItem::KIND_TEXT, 40}}) {
         SCOPED_TRACE(c.bPictures);
         CCreditsScreen& credits = OpenWithItems(items, c.bPictures);
-        const std::vector<CCreditsItem>& list = credits.m_Scroller.m_Items;
+        const std::vector<CCreditsItem>& list = credits.GetScroller().GetItems();
         ASSERT_EQ(list.size(), 3u);
         EXPECT_EQ(list[0].m_nKind, c.nFirstKind);
         if (c.bPictures) {
@@ -53,13 +53,13 @@ TEST_F(CreditsScreen, ItemsTakeTheirFormByThePicturesFlag) {
 
 TEST_F(CreditsScreen, TheColumnWaitsForTheFadeInThenScrollsAtSeventyFivePixelsASecond) {
     CCreditsScreen& credits = OpenWithItems("<i type=\"space\" height=\"20\"/><i type=\"space\" height=\"3000\"/>", true);
-    std::vector<CCreditsItem>& list = credits.m_Scroller.m_Items;
+    const std::vector<CCreditsItem>& list = credits.GetScroller().GetItems();
     double t = 0.0;
     for (int i = 0; i < 10; ++i, t += 0.1) {
         credits.Update(t, 0.1);
         EXPECT_FLOAT_EQ(list[0].m_fY, 384.0f);
     }
-    EXPECT_FLOAT_EQ(credits.m_Scroller.m_fFade, 1.0f);
+    EXPECT_FLOAT_EQ(credits.GetScroller().GetFade(), 1.0f);
     for (int i = 0; i < 100; ++i, t += 0.1)
         credits.Update(t, 0.1);
     EXPECT_NEAR(list[0].m_fY, 384.0f - 750.0f, 0.01f);
@@ -74,16 +74,16 @@ TEST_F(CreditsScreen, ARightClickInTheFadeInTurnsItAroundWhileALeftClickThereIsI
     m_app.SetButton(0, true, false);
     credits.Update(0.5, 0.1);
     m_app.ReleaseButtons();
-    EXPECT_FALSE(credits.m_Scroller.m_bLeaving);
-    EXPECT_NEAR(credits.m_Scroller.m_fFade, 0.6f, 1e-5f);
+    EXPECT_FALSE(credits.GetScroller().IsLeaving());
+    EXPECT_NEAR(credits.GetScroller().GetFade(), 0.6f, 1e-5f);
     m_app.SetButton(1, true, false);
     credits.Update(0.6, 0.1);
     m_app.ReleaseButtons();
-    EXPECT_TRUE(credits.m_Scroller.m_bLeaving);
+    EXPECT_TRUE(credits.GetScroller().IsLeaving());
     // The press counts after this update's fade; from the next one the fade falls to 0, and then the credits end.
-    EXPECT_NEAR(credits.m_Scroller.m_fFade, 0.7f, 1e-5f);
+    EXPECT_NEAR(credits.GetScroller().GetFade(), 0.7f, 1e-5f);
     credits.Update(0.7, 0.1);
-    EXPECT_NEAR(credits.m_Scroller.m_fFade, 0.6f, 1e-5f);
+    EXPECT_NEAR(credits.GetScroller().GetFade(), 0.6f, 1e-5f);
     int nUpdates = 0;
     for (; nUpdates < 20 && credits.GetResult() == 0; ++nUpdates)
         credits.Update(0.8 + 0.1 * nUpdates, 0.1);
@@ -113,7 +113,7 @@ TEST_F(CreditsScreen, BrokenFilesAreRefusedAndMissingPartsReadAsNothing) {
     CCreditsScreen& credits = OpenWithItems("<i type=\"space\"/><i type=\"text\" text_id=\"1\"/>"
                                             "<i type=\"text\" font=\"3\" text_id=\"1\"/>",
                                             false);
-    const std::vector<CCreditsItem>& list = credits.m_Scroller.m_Items;
+    const std::vector<CCreditsItem>& list = credits.GetScroller().GetItems();
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].m_nHeight, 0);
     EXPECT_EQ(list[1].m_nFont, 0);

@@ -53,7 +53,7 @@ std::vector<std::string> TimelineNames(const Engine::CGameState& state)
 {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < state.GetTimeline().size(); ++i)
-        names.emplace_back(CSceneTimeline::GetEntry(state, i).m_sName.CStr());
+        names.emplace_back(CSceneTimeline::GetEntry(state, i).GetName().CStr());
     return names;
 }
 
@@ -63,10 +63,10 @@ TEST(SceneTimeline, AnEntryPosesItsElapsedTimeAndFinishesWithoutAPoseOnceItsDura
     CRefPtr<CTimelineState> state(new CTimelineState());
     CSceneTimeline::AddEntry(*state, "walk", place.File());
     const CSceneTimelineEntry& entry = CSceneTimeline::GetEntry(*state, 0);
-    EXPECT_EQ(entry.m_dDuration, 2.0);
-    EXPECT_TRUE(entry.m_bActive);
-    EXPECT_TRUE(entry.m_bRestartPending);
-    EXPECT_EQ(entry.m_pPlaceFile.Get(), &place.File());
+    EXPECT_EQ(entry.GetDuration(), 2.0);
+    EXPECT_TRUE(entry.IsActive());
+    EXPECT_TRUE(entry.IsRestartPending());
+    EXPECT_EQ(entry.GetPlaceFile(), &place.File());
 
     struct SStep {
         double dNow;
@@ -79,10 +79,10 @@ TEST(SceneTimeline, AnEntryPosesItsElapsedTimeAndFinishesWithoutAPoseOnceItsDura
         SCOPED_TRACE(step.dNow);
         CSceneTimeline::Update(*state, step.dNow);
         EXPECT_DOUBLE_EQ(place.Pose(), step.dPose);
-        EXPECT_EQ(entry.m_bFinished, step.bFinished);
+        EXPECT_EQ(entry.IsFinished(), step.bFinished);
     }
     // A finished entry keeps its elapsed time and stays until it is removed.
-    EXPECT_DOUBLE_EQ(entry.m_dElapsed, 2.0);
+    EXPECT_DOUBLE_EQ(entry.GetElapsed(), 2.0);
     EXPECT_TRUE(CSceneTimeline::HasEntry(*state, "walk"));
     CSceneTimeline::RemoveFinished(*state);
     EXPECT_TRUE(state->GetTimeline().empty());
@@ -94,24 +94,24 @@ TEST(SceneTimeline, AnOffsetMovesThePoseAndAnInactiveEntryWaitsWithItsStartFollo
     CRefPtr<CTimelineState> state(new CTimelineState());
     CSceneTimeline::AddEntry(*state, "walk", place.File());
     CSceneTimelineEntry& entry = CSceneTimeline::GetEntry(*state, 0);
-    entry.m_dOffset = 0.25;
-    entry.m_bActive = false;
+    entry.SetOffsetForTest(0.25);
+    entry.SetActiveForTest(false);
     for (double dNow : {1.0, 5.0, 50.0}) {
         CSceneTimeline::Update(*state, dNow);
-        EXPECT_EQ(entry.m_dStartTime, dNow);
-        EXPECT_FALSE(entry.m_bFinished);
+        EXPECT_EQ(entry.GetStartTime(), dNow);
+        EXPECT_FALSE(entry.IsFinished());
     }
     EXPECT_EQ(place.Pose(), 0.0) << "an inactive entry poses nothing";
 
-    entry.m_bActive = true;
+    entry.SetActiveForTest(true);
     CSceneTimeline::Update(*state, 51.0);
-    EXPECT_DOUBLE_EQ(entry.m_dElapsed, 1.0);
+    EXPECT_DOUBLE_EQ(entry.GetElapsed(), 1.0);
     EXPECT_DOUBLE_EQ(place.Pose(), 1.25);
     // A restart takes the next clock value as the start.
-    entry.m_bRestartPending = true;
+    entry.RestartForTest();
     CSceneTimeline::Update(*state, 60.0);
     EXPECT_DOUBLE_EQ(place.Pose(), 0.25);
-    EXPECT_FALSE(entry.m_bFinished);
+    EXPECT_FALSE(entry.IsFinished());
 }
 
 TEST(SceneTimeline, HasEntryMatchesWholeNamesInTheirCaseAndOnlyANullNameFindsAnUnnamedEntry)
@@ -133,7 +133,7 @@ TEST(SceneTimeline, HasEntryMatchesWholeNamesInTheirCaseAndOnlyANullNameFindsAnU
     EXPECT_FALSE(CSceneTimeline::HasEntry(*state, ""));
     CSceneTimeline::Update(*state, 3.0);
     CSceneTimeline::Update(*state, 3.5);
-    EXPECT_DOUBLE_EQ(CSceneTimeline::GetEntry(*state, 1).m_dElapsed, 0.5);
+    EXPECT_DOUBLE_EQ(CSceneTimeline::GetEntry(*state, 1).GetElapsed(), 0.5);
 }
 
 TEST(SceneTimeline, RemoveFinishedDropsFinishedNeighboursAndKeepsTheOrderOfTheRest)

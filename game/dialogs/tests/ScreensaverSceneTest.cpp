@@ -50,40 +50,40 @@ TEST_F(ScreensaverSceneFlow, FadesInToExactlyOneAndAfterTheClicksFadeOutStaysBla
 
     double t = 0.0;
     Step(t);
-    ASSERT_TRUE(m_scene.m_pBackground);
-    ASSERT_TRUE(m_scene.m_pBackground->m_pPlace);
-    EXPECT_EQ(m_scene.m_nIndex, 0);
-    EXPECT_TRUE(m_scene.m_bFading);
-    EXPECT_EQ(m_scene.m_nFadeDir, 0);
+    ASSERT_TRUE(m_scene.GetBackground());
+    ASSERT_TRUE(m_scene.GetBackground()->GetPlace());
+    EXPECT_EQ(m_scene.GetIndex(), 0);
+    EXPECT_TRUE(m_scene.IsFading());
+    EXPECT_EQ(m_scene.GetFadeDirection(), 0);
     float fLast = 0.0f;
-    while (m_scene.m_bFading && t < 2.0) {
-        fLast = m_scene.m_fFade;
+    while (m_scene.IsFading() && t < 2.0) {
+        fLast = m_scene.GetFade();
         Step(t += 0.02);
     }
     EXPECT_GE(fLast, 0.999f);
-    EXPECT_EQ(m_scene.m_fFade, 1.0f);
+    EXPECT_EQ(m_scene.GetFade(), 1.0f);
 
     // The middle button does not leave.
     m_app.SetButton(2, true, false);
     Step(t += 0.02);
     m_app.ReleaseButtons();
-    EXPECT_FALSE(m_scene.m_bFading);
-    EXPECT_FALSE(m_scene.m_bExitRequested);
+    EXPECT_FALSE(m_scene.IsFading());
+    EXPECT_FALSE(m_scene.IsExitRequested());
 
     m_app.SetButton(0, true, false);
     Step(t += 0.02);
     m_app.ReleaseButtons();
-    EXPECT_TRUE(m_scene.m_bFading);
-    EXPECT_EQ(m_scene.m_nFadeDir, 1);
-    while (m_scene.m_pBackground && t < 4.0)
+    EXPECT_TRUE(m_scene.IsFading());
+    EXPECT_EQ(m_scene.GetFadeDirection(), 1);
+    while (m_scene.GetBackground() && t < 4.0)
         Step(t += 0.02);
-    EXPECT_FALSE(m_scene.m_pBackground);
+    EXPECT_FALSE(m_scene.GetBackground());
     // Nothing is made again: the screen stays black.
     for (int i = 0; i < 5; ++i)
         Step(t += 0.02);
-    EXPECT_FALSE(m_scene.m_pBackground);
-    EXPECT_FALSE(m_scene.m_pTweenRoot);
-    EXPECT_EQ(m_scene.m_fFade, 0.0f);
+    EXPECT_FALSE(m_scene.GetBackground());
+    EXPECT_FALSE(m_scene.GetClock());
+    EXPECT_EQ(m_scene.GetFade(), 0.0f);
 }
 
 TEST_F(ScreensaverSceneFlow, AMissingBackgroundIsRefusedWithThePlaceLoadersMessage) {

@@ -2,14 +2,29 @@
 #include "game/dialogs/screens/SplashScreen.h"
 #include "game/dialogs/tests/ScreenFixture.h"
 
+#include <filesystem>
+
 namespace {
 
 class SplashScreen : public CScreenFixture {
 protected:
+    // The screen loads in a working folder that holds the local picture, as "splash.png", as a copy of the file
+    // (none for a missing one).
     CSplashScreen& ShowSplash(const std::string& localPicture = "missing.png") {
+        TestSupport::CTempDir work;
+        if (std::filesystem::exists(m_dir.File(localPicture)))
+            std::filesystem::copy_file(m_dir.File(localPicture), work.File("splash.png"));
         Engine::CRefPtr<Engine::CGameState> pState = Engine::GetGameScreenMakers().pSplashScreen(&m_app);
-        dynamic_cast<CSplashScreen&>(*pState).m_localPicturePath = m_dir.File(localPicture).c_str();
-        return Show<CSplashScreen>(pState);
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(work.Path());
+        try {
+            Show<CSplashScreen>(pState);
+        } catch (...) {
+            std::filesystem::current_path(previous);
+            throw;
+        }
+        std::filesystem::current_path(previous);
+        return dynamic_cast<CSplashScreen&>(*pState);
     }
     // Updates every 20 ms from the time until the screen is done or the time limit passes; the time it ended.
     double RunUntilDone(CSplashScreen& splash, double fFrom, double fLimit) {
@@ -24,15 +39,15 @@ TEST_F(SplashScreen, ShowsEachFrameForThreeSecondsWithThePointerHiddenUntilDone)
     Open();
     CSplashScreen& splash = ShowSplash();
     EXPECT_EQ(CursorMode(), 15);
-    ASSERT_EQ(splash.m_nCount, 3);
+    ASSERT_EQ(splash.GetPictureCount(), 3);
     for (int32_t i = 0; i < 3; ++i)
-        EXPECT_EQ(splash.m_Pictures[static_cast<size_t>(i)].nFrame, i);
+        EXPECT_EQ(splash.GetPicture(i).nFrame, i);
     // Each phase lasts a second and ends at the first update past it.
     for (double t = 0.0; t < 4.6; t += 0.02)
         splash.Update(t, 0.02);
-    EXPECT_EQ(splash.m_nPicture, 1);
-    EXPECT_EQ(splash.m_nPhase, CSplashScreen::PHASE_HOLD);
-    EXPECT_FLOAT_EQ(splash.m_fFade, 1.0f);
+    EXPECT_EQ(splash.GetPictureIndex(), 1);
+    EXPECT_EQ(splash.GetPhase(), CSplashScreen::PHASE_HOLD);
+    EXPECT_FLOAT_EQ(splash.GetFade(), 1.0f);
     const double fEnd = RunUntilDone(splash, 4.6, 20.0);
     EXPECT_EQ(splash.GetResult(), 1);
     EXPECT_NEAR(fEnd, 9.2, 0.2);
@@ -44,28 +59,28 @@ TEST_F(SplashScreen, APressInTheFadeInFadesOutFromTheValueReachedAndAPressInTheF
     CSplashScreen& splash = ShowSplash();
     for (double t = 0.0; t < 0.35; t += 0.1)
         splash.Update(t, 0.1);
-    const float fReached = splash.m_fFade;
+    const float fReached = splash.GetFade();
     EXPECT_GT(fReached, 0.0f);
     EXPECT_LT(fReached, 1.0f);
     m_app.SetButton(0, true, false);
     splash.Update(0.4, 0.1);
     m_app.ReleaseButtons();
-    EXPECT_EQ(splash.m_nPhase, CSplashScreen::PHASE_FADE_OUT);
-    EXPECT_FLOAT_EQ(splash.m_fFade, fReached);
+    EXPECT_EQ(splash.GetPhase(), CSplashScreen::PHASE_FADE_OUT);
+    EXPECT_FLOAT_EQ(splash.GetFade(), fReached);
     splash.Update(0.9, 0.5);
-    EXPECT_LT(splash.m_fFade, fReached);
+    EXPECT_LT(splash.GetFade(), fReached);
     // A press in the fade-out changes nothing until the second has run out.
     m_app.SetButton(1, true, false);
     splash.Update(1.0, 0.1);
     m_app.ReleaseButtons();
-    EXPECT_EQ(splash.m_nPicture, 0);
-    EXPECT_EQ(splash.m_nPhase, CSplashScreen::PHASE_FADE_OUT);
+    EXPECT_EQ(splash.GetPictureIndex(), 0);
+    EXPECT_EQ(splash.GetPhase(), CSplashScreen::PHASE_FADE_OUT);
     splash.Update(1.45, 0.45);
-    EXPECT_EQ(splash.m_nPicture, 0);
+    EXPECT_EQ(splash.GetPictureIndex(), 0);
     splash.Update(1.5, 0.05);
-    EXPECT_EQ(splash.m_nPicture, 1);
-    EXPECT_EQ(splash.m_nPhase, CSplashScreen::PHASE_FADE_IN);
-    EXPECT_FALSE(splash.m_bClicked);
+    EXPECT_EQ(splash.GetPictureIndex(), 1);
+    EXPECT_EQ(splash.GetPhase(), CSplashScreen::PHASE_FADE_IN);
+    EXPECT_FALSE(splash.IsClicked());
 }
 
 TEST_F(SplashScreen, AButtonHeldDownSkipsEveryPictureAtItsSecondUpdate) {
@@ -75,7 +90,7 @@ TEST_F(SplashScreen, AButtonHeldDownSkipsEveryPictureAtItsSecondUpdate) {
     m_app.SetButton(0, true, true);
     splash.Update(0.0, 0.02);
     splash.Update(0.02, 0.02);
-    EXPECT_EQ(splash.m_nPhase, CSplashScreen::PHASE_FADE_OUT);
+    EXPECT_EQ(splash.GetPhase(), CSplashScreen::PHASE_FADE_OUT);
     const double fEnd = RunUntilDone(splash, 0.04, 20.0);
     m_app.ReleaseButtons();
     EXPECT_EQ(splash.GetResult(), 1);
@@ -86,18 +101,18 @@ TEST_F(SplashScreen, ALocalPictureIsShownFirstAndABrokenOneIsRefused) {
     Open();
     Content::WriteContentFile(m_dir.Path(), "splash.png", Content::PngBytes(Content::SImage(40, 30, 0xFF0000FFu)));
     CSplashScreen& splash = ShowSplash("splash.png");
-    ASSERT_EQ(splash.m_nCount, 4);
-    Engine::Graphics::SprFile::CAnimSprite* pLocal = splash.m_pSprFile->FindAnimSpriteOrNull("external_splash0");
+    ASSERT_EQ(splash.GetPictureCount(), 4);
+    Engine::Graphics::SprFile::CAnimSprite* pLocal =
+        splash.GetPicturesSprFile()->FindAnimSpriteOrNull("external_splash0");
     ASSERT_NE(pLocal, nullptr);
-    EXPECT_EQ(splash.m_Pictures[0].pInstance, pLocal->GetSharedInstance());
-    EXPECT_EQ(splash.m_Pictures[1].pInstance, splash.m_pSprFile->FindAnimSprite("splash")->GetSharedInstance());
+    EXPECT_EQ(splash.GetPicture(0).pInstance, pLocal->GetSharedInstance());
+    EXPECT_EQ(splash.GetPicture(1).pInstance,
+              splash.GetPicturesSprFile()->FindAnimSprite("splash")->GetSharedInstance());
 
     // A copy cut short cannot be decoded.
     const std::string png = Content::PngBytes(Content::SImage(40, 30));
     Content::WriteContentFile(m_dir.Path(), "cut.png", png.substr(0, png.size() / 2));
-    const std::string path = m_dir.File("cut.png");
-    EXPECT_EQ(ErrorOf([&] { ShowSplash("cut.png"); }),
-              "Can't open local bitmap '" + path + "', corrupted file");
+    EXPECT_EQ(ErrorOf([&] { ShowSplash("cut.png"); }), "Can't open local bitmap 'splash.png', corrupted file");
 }
 
 TEST_F(SplashScreen, IsRefusedWithoutItsSpriteAndFitsItsFramesToTheScreenHeight) {

@@ -81,26 +81,26 @@ TEST_F(VideoScreen, TheSkipButtonWaitsForTheIntroUnlessItWasSeenAndShowsAtOnceFo
     Open();
     CVideoScreen& intro = ShowVideo(false, false, 0);
     EXPECT_STREQ(intro.GetVideoName(), "intro");
-    EXPECT_DOUBLE_EQ(intro.m_dSkipWait, 3.0);
+    EXPECT_DOUBLE_EQ(intro.GetSkipWait(), 3.0);
     EXPECT_TRUE(Config().m_bIntroSeen);
-    EXPECT_EQ(intro.m_pSkipDlg->m_nStyle & Engine::Controls::STYLE_VISIBLE, 0u);
+    EXPECT_EQ(intro.GetSkipDialog()->m_nStyle & Engine::Controls::STYLE_VISIBLE, 0u);
     intro.StepUpdate(0.0, 0.02);
-    EXPECT_FALSE(intro.m_bSkipShown);
+    EXPECT_FALSE(intro.IsSkipShown());
 
     // Seen before: at once, unless the screen keeps its wait ("intro2").
     CVideoScreen& again = ShowVideo(false, false, 0);
-    EXPECT_DOUBLE_EQ(again.m_dSkipWait, 0.0);
+    EXPECT_DOUBLE_EQ(again.GetSkipWait(), 0.0);
     again.StepUpdate(0.0, 0.02);
-    EXPECT_TRUE(again.m_bSkipShown);
-    EXPECT_NE(again.m_pSkipDlg->m_nStyle & Engine::Controls::STYLE_VISIBLE, 0u);
+    EXPECT_TRUE(again.IsSkipShown());
+    EXPECT_NE(again.GetSkipDialog()->m_nStyle & Engine::Controls::STYLE_VISIBLE, 0u);
     CVideoScreen& second = ShowVideo(false, true, 1);
     EXPECT_STREQ(second.GetVideoName(), "intro2");
-    EXPECT_DOUBLE_EQ(second.m_dSkipWait, 3.0);
+    EXPECT_DOUBLE_EQ(second.GetSkipWait(), 3.0);
 
     Config().m_bIntroSeen = false;
     CVideoScreen& outro = ShowVideo(true, false, 0);
     EXPECT_STREQ(outro.GetVideoName(), "outro");
-    EXPECT_DOUBLE_EQ(outro.m_dSkipWait, 0.0);
+    EXPECT_DOUBLE_EQ(outro.GetSkipWait(), 0.0);
 }
 
 TEST_F(VideoScreen, PlaysToItsOutcomeWithTheFadesOnTheVideosClock) {
@@ -111,9 +111,9 @@ TEST_F(VideoScreen, PlaysToItsOutcomeWithTheFadesOnTheVideosClock) {
         SCOPED_TRACE(nOutcome);
         CVideoScreen& video = ShowVideo(bOutro, bIntro2, bIntro2 ? 1 : 0);
         video.StepUpdate(0.0, 0.02);
-        EXPECT_FALSE(video.m_bEnding);
+        EXPECT_FALSE(video.IsEnding());
         Play(video, 0.02, 0.5);
-        EXPECT_NEAR(video.m_fFade, 0.5f, 0.03f);
+        EXPECT_NEAR(video.GetFade(), 0.5f, 0.03f);
         const double fEnd = Play(video, 0.5, 5.0);
         EXPECT_EQ(video.GetResult(), nOutcome);
         EXPECT_NEAR(fEnd, 2.0, 0.1);
@@ -130,12 +130,12 @@ TEST_F(VideoScreen, ASkipInTheLastSecondStillCountsAndTheCheatOnlySkipsBeforeThe
     Open();
     CVideoScreen& video = ShowVideo(true, false, 0);
     Play(video, 0.0, 1.2);
-    ASSERT_TRUE(video.m_bEnding);
-    video.m_pSkipDlg->Answer(1001);
+    ASSERT_TRUE(video.IsEnding());
+    video.GetSkipDialog()->Answer(1001);
     video.StepUpdate(1.2, 0.02);
     EXPECT_TRUE(HasLine(log, "SURVEY: VIDEO_SKIPPED = 1.2"));
-    EXPECT_EQ(video.m_pSkipDlg->GetResult(), 0);
-    EXPECT_NE(video.m_pSkipDlg->m_nStyle & Engine::Controls::STYLE_INPUT_BLOCKED, 0u);
+    EXPECT_EQ(video.GetSkipDialog()->GetResult(), 0);
+    EXPECT_NE(video.GetSkipDialog()->m_nStyle & Engine::Controls::STYLE_INPUT_BLOCKED, 0u);
     auto* pBank = dynamic_cast<Engine::Sound::CSampleBankFile*>(video.GetMusicChannel().Get());
     ASSERT_NE(pBank, nullptr);
     EXPECT_FALSE(pBank->GetCurrentMusic());
@@ -144,7 +144,7 @@ TEST_F(VideoScreen, ASkipInTheLastSecondStillCountsAndTheCheatOnlySkipsBeforeThe
     CVideoScreen& cheated = ShowVideo(true, false, 0);
     m_app.SetVideoSkipCheat(true);
     cheated.StepUpdate(0.0, 0.02);
-    EXPECT_TRUE(cheated.m_bEnding);
+    EXPECT_TRUE(cheated.IsEnding());
     EXPECT_EQ(CountLines(log, "VIDEO_SKIPPED"), 2u);
     cheated.StepUpdate(0.02, 0.02);
     EXPECT_EQ(CountLines(log, "VIDEO_SKIPPED"), 2u);
@@ -155,14 +155,14 @@ TEST_F(VideoScreen, ASkipInTheLastSecondStillCountsAndTheCheatOnlySkipsBeforeThe
 TEST_F(VideoScreen, SubtitlesFadeInFromTheirStartAndOutHalfASecondBeforeTheirEnd) {
     Open();
     CVideoScreen& video = ShowVideo(false, false, 0);
-    ASSERT_TRUE(video.m_pSubtitles);
-    ASSERT_EQ(video.m_pSubtitles->GetCount(), 1);
-    const CVideoSubtitle& subtitle = video.m_pSubtitles->GetSubtitle(0);
+    ASSERT_TRUE(video.GetSubtitles());
+    ASSERT_EQ(video.GetSubtitles()->GetCount(), 1);
+    const CVideoSubtitle& subtitle = video.GetSubtitles()->GetSubtitle(0);
     EXPECT_EQ(subtitle.GetTextFlags(), 0x61);
     EXPECT_FLOAT_EQ(subtitle.GetRect().right - subtitle.GetRect().left, 984.0f);
     // Start 0.2 s, end 1.6 s of video time.
     const auto alphaAt = [&](double fUntil) {
-        Play(video, video.m_dStartTime < 0.0 ? 0.0 : video.m_Player.GetVideoTime() + 0.02, fUntil);
+        Play(video, video.HasStarted() ? video.GetVideoTime() + 0.02 : 0.0, fUntil);
         return subtitle.GetAlpha();
     };
     EXPECT_FLOAT_EQ(alphaAt(0.15), 0.0f);
@@ -186,7 +186,7 @@ TEST_F(VideoScreen, TheOutrosSubtitlesAreReadButNeverKeptAndBrokenOnesAreRefused
                       {"intro", "<text text_id=\"SUBTITLE_1\" start_time=\"0\" end_time=\"1\" font=\"subtitles\" "
                                 "align=\"bottom\" zoom_in=\"0\" zoom_out=\"0\" fade_in=\"1\" fade_out=\"0\"/>"}};
     Open(data);
-    EXPECT_FALSE(ShowVideo(true, false, 0).m_pSubtitles);
+    EXPECT_FALSE(ShowVideo(true, false, 0).GetSubtitles());
     EXPECT_EQ(ErrorOf([&] { ShowVideo(false, false, 0); }), "CXMLAttrList : FAILED : Can't find attribute 'fade_in_to'");
 }
 
@@ -194,12 +194,8 @@ TEST_F(VideoScreen, TheOutrosSubtitlesAreReadButNeverKeptAndBrokenOnesAreRefused
 
 namespace {
 
-TEST_F(VideoScreen, TheSkipDialogSpansThePictureWithItsButtonAtTheTopRight) {
-    Open();
-    CVideoScreen& video = ShowVideo(false, false, 0);
-    CPuzzleDlg& dialog = *video.m_pSkipDlg;
-    const Engine::CRefPtr<Engine::Controls::CBaseControl> pButton = dialog.FindChild(1001);
-    ASSERT_TRUE(pButton);
+TEST_F(VideoScreen, TheSkipDialogSpansThePictureWithItsButtonAtTheTopRight)
+{
     struct SCase {
         bool bZoom;
         Engine::Geometry::CIntRect dialog;
@@ -207,7 +203,15 @@ TEST_F(VideoScreen, TheSkipDialogSpansThePictureWithItsButtonAtTheTopRight) {
     };
     for (const SCase& c : {SCase{false, {10, 96, 1014, 672}, 1004 - 120 - 5}, SCase{true, {0, 0, 1024, 768}, 1024 - 125}}) {
         SCOPED_TRACE(c.bZoom);
-        video.m_bZoom = c.bZoom;
+        // The zoom comes from the game settings the screen reads at its load.
+        Content::SScreensData data;
+        data.folder = c.bZoom ? "zoomed/" : "fitted/";
+        data.settings = {{"enable_video_zoom", c.bZoom ? "1" : "0"}};
+        Open(data);
+        CVideoScreen& video = ShowVideo(false, false, 0);
+        CPuzzleDlg& dialog = *video.GetSkipDialog();
+        const Engine::CRefPtr<Engine::Controls::CBaseControl> pButton = dialog.FindChild(1001);
+        ASSERT_TRUE(pButton);
         video.PlaceSkipDialog(dialog, {10.2f, 95.6f, 1004.0f, 576.4f});
         EXPECT_EQ(dialog.m_rcWindow.left, c.dialog.left);
         EXPECT_EQ(dialog.m_rcWindow.top, c.dialog.top);

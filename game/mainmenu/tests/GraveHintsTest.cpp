@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "game/mainmenu/tests/MenuFixture.h"
 
@@ -17,10 +20,22 @@ using M = CMainMenuState;
 
 class MenuGraveHints : public CMenuFixture {
 protected:
-    void LoadMenu()
+    // The menu over the written content; a locale string of the id, when one is named, is taken out of its file.
+    void LoadMenu(const std::string& missingString = "")
     {
         Content::WriteChapterData(m_dir.Path());
         Content::WriteMenuData(m_dir.Path());
+        if (!missingString.empty()) {
+            const std::string path = m_dir.File("data/xml/Locale.xml");
+            std::ifstream in(path, std::ios::binary);
+            std::string locale((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            const size_t nStart = locale.find("<string id=\"" + missingString + "\">");
+            ASSERT_NE(nStart, std::string::npos);
+            const size_t nEnd = locale.find("</string>", nStart) + std::string("</string>").size();
+            locale.erase(nStart, nEnd - nStart);
+            std::ofstream(path, std::ios::binary) << locale;
+        }
         m_app.OpenContent(m_dir.File("data"));
         m_pProfile = &m_app.AddActiveProfile("Ann");
         m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
@@ -37,9 +52,9 @@ protected:
         graphics.ClearCalls();
         return graphics;
     }
-    SGraveArea& Area(int32_t nGrave) const
+    const SGraveArea& Area(int32_t nGrave) const
     {
-        for (SGraveArea& area : Hints().m_areas)
+        for (const SGraveArea& area : Hints().GetAreas())
             if (area.nGrave == nGrave)
                 return area;
         throw std::runtime_error("no area");
@@ -91,7 +106,7 @@ TEST(GraveHintNumbers, TheCharacterAfterGraveNamesTheGrave)
 TEST_F(MenuGraveHints, EachObjectOfTheAreaLayerGivesAnAreaWithItsRectangleAndOutline)
 {
     LoadMenu();
-    ASSERT_EQ(Hints().m_areas.size(), 7u);
+    ASSERT_EQ(Hints().GetAreas().size(), 7u);
     const SGraveArea& area = Area(3);
     EXPECT_STREQ(area.name.CStr(), "grave3_area");
     EXPECT_FLOAT_EQ(area.fLeft, 300.0f);
@@ -179,8 +194,10 @@ TEST_F(MenuGraveHints, AHintDrawsItsFrameScaledOnTheGraveAndItsThreeLines)
     EXPECT_EQ(quads[0].color >> 24, 0xFFu);
     EXPECT_TRUE(graphics.GetTransform().IsIdentity());
 
-    // Halfway in, the balloon pops up about its centre.
-    Area(3).fAlpha = 0.5f;
+    // Halfway out (a quarter of a second away from the grave), the balloon is scaled about its centre as it is
+    // halfway in.
+    Hints().Update(0.25, 0.0f, 0.0f);
+    ASSERT_EQ(Area(3).fAlpha, 0.5f);
     graphics.ClearCalls();
     Hints().Draw();
     quads = graphics.DrawnQuads();
@@ -188,16 +205,22 @@ TEST_F(MenuGraveHints, AHintDrawsItsFrameScaledOnTheGraveAndItsThreeLines)
     EXPECT_NEAR(quads[0].right - quads[0].left, 240.0f * s, 1e-3f);
     EXPECT_NEAR((quads[0].left + quads[0].right) / 2.0f, 350.0f, 1e-3f);
 
-    // The lines are the grave's three texts.
-    SGraveArea& area = Area(3);
-    area.nGrave = 8;
-    EXPECT_EQ(TestSupport::ErrorOf([&] { Hints().Draw(); }),
-              "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'MAINMENU_GRAVE8_STRING1'");
     // A hidden hint draws nothing.
-    area.fAlpha = 0.0f;
+    Hints().Update(0.25, 0.0f, 0.0f);
+    ASSERT_EQ(Area(3).fAlpha, 0.0f);
     graphics.ClearCalls();
     Hints().Draw();
     EXPECT_TRUE(graphics.DrawnQuads().empty());
+}
+
+TEST_F(MenuGraveHints, AHintsLinesAreItsGravesTextsAndAMissingOneFailsWithTheLocalesMessage)
+{
+    LoadMenu("MAINMENU_GRAVE3_STRING1");
+    m_pProfile->m_committedIds = {3};
+    Hints().EnableOpenedGraves(*m_pProfile);
+    Hints().Update(1.0, 350.0f, 600.0f);
+    EXPECT_EQ(TestSupport::ErrorOf([&] { Hints().Draw(); }),
+              "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'MAINMENU_GRAVE3_STRING1'");
 }
 
 TEST_F(MenuGraveHints, TheBonusBalloonFramesItsTextOverTheSecretWorldOrAtThePointer)

@@ -245,7 +245,7 @@ TEST_F(MenuExtras, DeletingTheProfileTheRoomHoldsLeavesTheRoomWithoutCoins)
     m_pState->PrepareTrophyRoom();
     CTrophyRoom& room = *m_pState->GetTrophyRoom();
     ASSERT_EQ(room.GetProfile(), m_pProfile);
-    EXPECT_TRUE(room.GetTrophy(0).m_bOwned);
+    EXPECT_TRUE(room.GetTrophy(0).IsOwned());
     // A click on the lamp (its price in hand) offers it.
     m_app.SetMouse(460, 330);
     m_app.SetButton(0, true, false);
@@ -256,7 +256,7 @@ TEST_F(MenuExtras, DeletingTheProfileTheRoomHoldsLeavesTheRoomWithoutCoins)
     m_pState->RefillPlayers();
     m_pState->OnControlClicked(1400);
     EXPECT_EQ(room.GetProfile(), nullptr);
-    EXPECT_FALSE(room.GetTrophy(0).m_bOwned);
+    EXPECT_FALSE(room.GetTrophy(0).IsOwned());
     // A click now finds no coins and no owner: the dearest trophy waits for coins.
     m_app.SetMouse(460, 330);
     m_app.SetButton(0, true, false);

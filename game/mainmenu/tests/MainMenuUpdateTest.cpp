@@ -434,7 +434,7 @@ TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWith
     RemakeMenu();
     // The pointer rests on grave 3's hint area, which the played grave opens: the hint stays dark while the
     // graves play.
-    const std::vector<SGraveArea>& areas = m_pState->GetGraveHints()->m_areas;
+    const std::vector<SGraveArea>& areas = m_pState->GetGraveHints()->GetAreas();
     const auto grave3 = std::find_if(areas.begin(), areas.end(), [](const SGraveArea& a) { return a.nGrave == 3; });
     ASSERT_NE(grave3, areas.end());
     const auto nArea = static_cast<size_t>(grave3 - areas.begin());
@@ -461,7 +461,7 @@ TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWith
         if (m_pState->GetChainBreak() == 0 && fChainDone == 0.0)
             fChainDone = m_fNow;
         bBoth = bBoth || (CSceneTimeline::HasEntry(*m_pState, "grave3") && CSceneTimeline::HasEntry(*m_pState, "grave5"));
-        EXPECT_EQ(m_pState->GetGraveHints()->m_areas[nArea].fAlpha, 0.0f);
+        EXPECT_EQ(m_pState->GetGraveHints()->GetAreas()[nArea].fAlpha, 0.0f);
     }
     EXPECT_EQ(m_pState->GetChainBreak(), 0) << "cleared once the break has played";
     EXPECT_GE(fChainDone - fStart, GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "broken_chain"));
@@ -472,7 +472,8 @@ TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWith
     EXPECT_GE(m_fNow - fStart, GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "grave3") +
                                    GetPlaceSubSceneDuration(*m_pState->GetSelectorPlace(), "grave5"));
     Step(0.1);
-    EXPECT_NEAR(m_pState->GetGraveHints()->m_areas[nArea].fAlpha, 0.2f, 1e-5f) << "the hints follow the pointer again";
+    EXPECT_NEAR(m_pState->GetGraveHints()->GetAreas()[nArea].fAlpha, 0.2f, 1e-5f)
+        << "the hints follow the pointer again";
 }
 
 TEST_F(MainMenuStep, NewIdsWithoutAGravesSubSceneQueueNothingAndEndTheGraveAnimation)

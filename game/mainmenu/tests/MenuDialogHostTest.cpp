@@ -145,8 +145,8 @@ TEST_F(MenuDialogHost, DialogsTakeTheSmallFontAndTheirDirectMenuButtonsTheButton
         MakeLocaleFont(&m_app, "dialog", CRefPtr<Engine::Graphics::CSprFile>(Resources().GetFontSprites()));
     CRefPtr<Engine::Graphics::CFont> pButtons =
         MakeLocaleFont(&m_app, "main_menu", CRefPtr<Engine::Graphics::CSprFile>(Resources().GetFontSprites()));
-    Resources().m_fonts[Engine::CString("small_font")] = pSmall;
-    Resources().m_fonts[Engine::CString("new_buttons_font")] = pButtons;
+    Resources().SetFontsForTest(
+        {{Engine::CString("small_font"), pSmall}, {Engine::CString("new_buttons_font"), pButtons}});
 
     for (const bool bButtonFonts : {true, false}) {
         SCOPED_TRACE(bButtonFonts);
@@ -161,7 +161,7 @@ TEST_F(MenuDialogHost, DialogsTakeTheSmallFontAndTheirDirectMenuButtonsTheButton
     }
 
     // Under a parent, from another place; a name the table lacks gives no font.
-    Resources().m_fonts.clear();
+    Resources().SetFontsForTest({});
     CRefPtr<CMenuDialog> pParent = Create("MainMenuDlg");
     CRefPtr<CMenuDialog> pOptions = m_pHost->CreateDialog(
         "OptionsWithCreditsDlg", pParent.Get(),

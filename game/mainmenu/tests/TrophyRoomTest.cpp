@@ -108,26 +108,26 @@ TEST_F(TrophyRoomTest, TheFileGivesEachTrophyItsSixAttributesItsObjectsAndItsBou
     CTrophyRoom& room = Room();
     ASSERT_EQ(room.GetTrophyCount(), 3);
     const CTrophyRoom::CTrophy& vase = room.GetTrophy(0);
-    EXPECT_EQ(vase.m_nId, 7);
-    EXPECT_EQ(vase.m_nCost, 5);
-    EXPECT_TRUE(vase.m_bAboveWhileRevealing);
-    EXPECT_FALSE(vase.m_bAchievement);
-    EXPECT_STREQ(vase.m_sTitle.CStr(), "TROPHY_VASE");
-    EXPECT_STREQ(vase.m_sHint.CStr(), "TROPHY_VASE_HINT");
-    EXPECT_EQ(vase.m_pOutline, nullptr);
-    EXPECT_FLOAT_EQ(vase.m_fMinX, 100.0f);
-    EXPECT_FLOAT_EQ(vase.m_fMaxY, 200.0f);
+    EXPECT_EQ(vase.GetId(), 7);
+    EXPECT_EQ(vase.GetCost(), 5);
+    EXPECT_TRUE(vase.IsAboveWhileRevealing());
+    EXPECT_FALSE(vase.IsAchievement());
+    EXPECT_STREQ(vase.GetTitle().CStr(), "TROPHY_VASE");
+    EXPECT_STREQ(vase.GetHint().CStr(), "TROPHY_VASE_HINT");
+    EXPECT_EQ(vase.GetOutline(), nullptr);
+    EXPECT_FLOAT_EQ(vase.GetMinX(), 100.0f);
+    EXPECT_FLOAT_EQ(vase.GetMaxY(), 200.0f);
     const CTrophyRoom::CTrophy& lamp = room.GetTrophy(1);
-    EXPECT_EQ(lamp.m_nId, 0);
-    EXPECT_TRUE(lamp.m_bAboveWhileRevealing);
-    EXPECT_FALSE(lamp.m_bAchievement);
+    EXPECT_EQ(lamp.GetId(), 0);
+    EXPECT_TRUE(lamp.IsAboveWhileRevealing());
+    EXPECT_FALSE(lamp.IsAchievement());
     // A four-field reference takes its last field as the object.
     const CTrophyRoom::CTrophy& cup = room.GetTrophy(2);
-    EXPECT_STREQ(cup.m_pObject->GetObject().GetName().CStr(), "cup");
-    EXPECT_TRUE(cup.m_bAchievement);
-    EXPECT_TRUE(cup.m_bAboveWhileRevealing);
-    ASSERT_NE(cup.m_pOutline, nullptr);
-    EXPECT_STREQ(cup.m_pOutline->GetObject().GetName().CStr(), "cup");
+    EXPECT_STREQ(cup.GetObject()->GetObject().GetName().CStr(), "cup");
+    EXPECT_TRUE(cup.IsAchievement());
+    EXPECT_TRUE(cup.IsAboveWhileRevealing());
+    ASSERT_NE(cup.GetOutline(), nullptr);
+    EXPECT_STREQ(cup.GetOutline()->GetObject().GetName().CStr(), "cup");
     EXPECT_TRUE(cup.HitTest(550.0f, 150.0f));
     EXPECT_FALSE(cup.HitTest(450.0f, 150.0f));
 }
@@ -180,7 +180,7 @@ TEST_F(TrophyRoomTest, AClickAsksToBuyToWaitForCoinsOrForTheAchievementAndOwnedT
         Room().Sync(m_pProfile);
         Desktop().SetCursorId(1);
         Step(c.x, 150, false, false);
-        EXPECT_GT(Room().GetTrophy(c.x < 400 ? 0 : 2).m_fHover, 0.0f) << c.pName;
+        EXPECT_GT(Room().GetTrophy(c.x < 400 ? 0 : 2).GetHover(), 0.0f) << c.pName;
         EXPECT_EQ(Cursor(), c.bVaseOwned ? 1 : 12) << c.pName;
         Step(c.x, 150, true, false);
         EXPECT_EQ(Room().GetRequest(), c.nRequest) << c.pName;
@@ -196,11 +196,11 @@ TEST_F(TrophyRoomTest, TheFirstTrophyUnderThePointerWinsAndTouchInputClicksOnRel
     Room().Sync(m_pProfile);
     // (170, 150) lies on the vase and on the lamp.
     Step(170, 150, false, false);
-    EXPECT_GT(Room().GetTrophy(0).m_fHover, 0.0f);
-    EXPECT_EQ(Room().GetTrophy(1).m_fHover, 0.0f);
+    EXPECT_GT(Room().GetTrophy(0).GetHover(), 0.0f);
+    EXPECT_EQ(Room().GetTrophy(1).GetHover(), 0.0f);
     // Blocked input lets the hover fall.
     Step(170, 150, false, false, true, 0.02);
-    EXPECT_NEAR(Room().GetTrophy(0).m_fHover, 0.16f, 1e-5f);
+    EXPECT_NEAR(Room().GetTrophy(0).GetHover(), 0.16f, 1e-5f);
 
     m_app.SetTouch(1);
     m_pProfile->m_nSharedCounter = 50;
@@ -221,14 +221,14 @@ TEST_F(TrophyRoomTest, ARevealingTrophyIsNotHoveredUntilItsSceneEnds)
     EXPECT_STREQ(Room().BuyTrophy().CStr(), "vase");
     CSceneTimeline::AddEntry(*m_pState, "vase", *m_pPlace);
     Step(120, 150, false, false);
-    EXPECT_TRUE(Room().GetTrophy(0).m_bRevealing);
-    EXPECT_EQ(Room().GetTrophy(0).m_fHover, 0.0f);
+    EXPECT_TRUE(Room().GetTrophy(0).IsRevealing());
+    EXPECT_EQ(Room().GetTrophy(0).GetHover(), 0.0f);
     CSceneTimeline::Update(*m_pState, 0.0);
     CSceneTimeline::Update(*m_pState, 2.0);
     CSceneTimeline::RemoveFinished(*m_pState);
     Step(120, 150, false, false);
-    EXPECT_FALSE(Room().GetTrophy(0).m_bRevealing);
-    EXPECT_GT(Room().GetTrophy(0).m_fHover, 0.0f);
+    EXPECT_FALSE(Room().GetTrophy(0).IsRevealing());
+    EXPECT_GT(Room().GetTrophy(0).GetHover(), 0.0f);
 }
 
 TEST_F(TrophyRoomTest, TrophyThirtyThreeIsBitOneOfTheSecondWordAndBuyingItGrowsTheSet)
@@ -242,7 +242,7 @@ TEST_F(TrophyRoomTest, TrophyThirtyThreeIsBitOneOfTheSecondWordAndBuyingItGrowsT
     m_pProfile->m_flagBits.assign(CQuestProfile::kFlagBitCount, false);
     m_pProfile->m_nSharedCounter = 40;
     Room().Sync(m_pProfile);
-    EXPECT_FALSE(Room().GetTrophy(33).m_bOwned);
+    EXPECT_FALSE(Room().GetTrophy(33).IsOwned());
     Step(120, 150, true, false);
     ASSERT_EQ(Room().GetRequest(), CTrophyRoom::REQUEST_BUY);
     ASSERT_EQ(Room().GetSelected(), 33);
@@ -251,17 +251,17 @@ TEST_F(TrophyRoomTest, TrophyThirtyThreeIsBitOneOfTheSecondWordAndBuyingItGrowsT
     EXPECT_TRUE(m_pProfile->m_flagBits[33]);
     EXPECT_FALSE(m_pProfile->m_flagBits[1]);
     EXPECT_EQ(m_pProfile->m_nSharedCounter, 7);
-    EXPECT_TRUE(Room().GetTrophy(33).m_bOwned);
-    EXPECT_TRUE(Room().GetTrophy(33).m_bRevealing);
+    EXPECT_TRUE(Room().GetTrophy(33).IsOwned());
+    EXPECT_TRUE(Room().GetTrophy(33).IsRevealing());
 
     // Read back: bit 33 owns trophy 33 alone; bits past the set's end own nothing.
     m_pRoom = nullptr;
     Room().Sync(m_pProfile);
-    EXPECT_TRUE(Room().GetTrophy(33).m_bOwned);
-    EXPECT_FALSE(Room().GetTrophy(32).m_bOwned);
+    EXPECT_TRUE(Room().GetTrophy(33).IsOwned());
+    EXPECT_FALSE(Room().GetTrophy(32).IsOwned());
     m_pProfile->m_flagBits.resize(CQuestProfile::kFlagBitCount);
     Room().Sync(m_pProfile);
-    EXPECT_FALSE(Room().GetTrophy(33).m_bOwned);
+    EXPECT_FALSE(Room().GetTrophy(33).IsOwned());
 }
 
 TEST_F(TrophyRoomTest, NewMedalsPopInOnePerSecondEachWithOneSoundAndWaitWhileHeld)
@@ -330,7 +330,7 @@ TEST_F(TrophyRoomTest, TheCostBalloonHangsBelowAnUpperAnchorStandsAboveALowerOne
 class CBalloonCountingRoom : public CTrophyRoom {
 public:
     using CTrophyRoom::CTrophyRoom;
-    void DrawCostBalloon(CTrophy& trophy, const CMatrix23&) override { m_drawn.push_back(trophy.m_nId); }
+    void DrawCostBalloon(CTrophy& trophy, const CMatrix23&) override { m_drawn.push_back(trophy.GetId()); }
     std::vector<int32_t> m_drawn;
 };
 
@@ -339,8 +339,12 @@ TEST_F(TrophyRoomTest, OnlyATrophyHoveredAtLeastOneThousandthGetsABalloon)
     Engine::CRefPtr<CBalloonCountingRoom> pRoom(
         new CBalloonCountingRoom(&m_app, "xml/testtrophy.xml", nullptr, m_pPlace.Get()));
     pRoom->Sync(m_pProfile);
-    pRoom->GetTrophy(0).m_fHover = 0.0005f;
-    pRoom->GetTrophy(2).m_fHover = 0.001f;
+    // The pointer rests on the vase, then for half a thousandth of a second on the cup: the cup's hover rises to
+    // 0.001 while the vase's falls from 0.0015 to about 0.0005.
+    pRoom->Update(*m_pState, CVector2{120.0f, 150.0f}, false, false, 0.00075);
+    pRoom->Update(*m_pState, CVector2{550.0f, 150.0f}, false, false, 0.0005);
+    ASSERT_NEAR(pRoom->GetTrophy(0).GetHover(), 0.0005f, 1e-7f);
+    ASSERT_EQ(pRoom->GetTrophy(2).GetHover(), 0.001f);
     pRoom->Render(1.0f, CMatrix23::Identity());
     EXPECT_EQ(pRoom->m_drawn, std::vector<int32_t>{9});
 }
@@ -362,13 +366,27 @@ TEST_F(TrophyRoomTest, ATrophyShowsItsPlaceholderUntilOwnedThenItsPicturesAndAOn
     CTrophyRoom::CTrophy& cup = Room().GetTrophy(2);
     EXPECT_EQ(quads(vase), 1u);
     EXPECT_EQ(quads(lamp), 1u);
-    vase.m_bOwned = true;
-    lamp.m_bRevealing = true;
-    EXPECT_EQ(quads(vase), 1u);
+    // The lamp bought (a click where it stands alone), then the profile gone while its scene still plays: it
+    // reveals, owned by no one.
+    m_pProfile->m_nSharedCounter = 40;
+    Room().Sync(m_pProfile);
+    Step(220, 150, true, false);
+    ASSERT_EQ(Room().GetSelected(), 1);
+    ASSERT_STREQ(Room().BuyTrophy().CStr(), "lamp");
+    Room().Sync(nullptr);
+    ASSERT_TRUE(lamp.IsRevealing());
+    ASSERT_FALSE(lamp.IsOwned());
     EXPECT_EQ(quads(lamp), 2u);
     EXPECT_EQ(quads(cup), 2u);
-    cup.m_bOwned = true;
-    cup.m_bRevealing = true;
+    // The vase and the cup owned by the profile's trophies. An achievement trophy is never bought, so nothing in the
+    // game reveals the cup: the room's reveal is started by hand to hide its outline.
+    m_pProfile->m_flagBits[0] = true;
+    m_pProfile->m_flagBits[2] = true;
+    Room().Sync(m_pProfile);
+    ASSERT_TRUE(vase.IsOwned());
+    ASSERT_TRUE(cup.IsOwned());
+    EXPECT_EQ(quads(vase), 1u);
+    cup.StartRevealing();
     EXPECT_EQ(quads(cup), 0u);
 }
 

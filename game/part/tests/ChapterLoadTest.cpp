@@ -476,15 +476,15 @@ TEST_F(ChapterLoad, TheAnimationPassRunsItsClockStepsOnlyAfterTheFirstUpdate)
     m_app.SetTouch(0);
     ASSERT_TRUE(part.GetInput().HasPendingTap());
     part.UpdateAnimations(5.0, 0.1);
-    EXPECT_TRUE(timer.m_bRestartPending);
+    EXPECT_TRUE(timer.IsRestartPending());
     // Without touch input the tap stays for the frame update.
     EXPECT_TRUE(part.GetInput().HasPendingTap());
 
     part.StepUpdate(5.0, 0.1);
     part.StepUpdate(5.1, 0.1);
     part.UpdateAnimations(5.1, 0.1);
-    EXPECT_FALSE(timer.m_bRestartPending);
-    EXPECT_NEAR(timer.m_dStartTime, 0.1, 1e-9);
+    EXPECT_FALSE(timer.IsRestartPending());
+    EXPECT_NEAR(timer.GetStartTime(), 0.1, 1e-9);
     // The game clock starts at 0 with the first update and counts from the second.
     EXPECT_NEAR(part.GetClocks().GetGameTweens()->GetElapsed(), 0.1, 1e-9);
     EXPECT_NEAR(part.GetPlayTime(), 0.2, 1e-9);

@@ -1112,7 +1112,7 @@ TEST_F(LocationFrames, FramesRunTheCurrentLocationsClockMainSceneAndOpenPuzzle)
     EXPECT_NEAR(location.GetClockTime(), 2 * kStep, 1e-9) << "the clock adds the steps after its first frame";
     EXPECT_EQ(other.GetClockTime(), 0.0);
     ASSERT_EQ(location.GetScenePlayer().GetPlaybackCount(), 1);
-    EXPECT_STREQ(location.GetScenePlayer().GetPlayback(0)->m_name.CStr(), "main");
+    EXPECT_STREQ(location.GetScenePlayer().GetPlayback(0)->GetName().CStr(), "main");
     EXPECT_EQ(puzzle.m_buttons.size(), 3u);
     EXPECT_NEAR(puzzle.GetPlayTime(), 3 * kStep, 1e-9);
 

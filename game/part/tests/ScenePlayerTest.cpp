@@ -129,7 +129,7 @@ protected:
     std::vector<int32_t> Ids() const {
         std::vector<int32_t> ids;
         for (int32_t i = 0; i < m_pPlayer->GetPlaybackCount(); ++i)
-            ids.push_back(m_pPlayer->GetPlayback(i)->m_nId);
+            ids.push_back(m_pPlayer->GetPlayback(i)->GetId());
         return ids;
     }
     CScenePlayback& Playback(int32_t nIndex) const { return *m_pPlayer->GetPlayback(nIndex); }
@@ -179,7 +179,7 @@ TEST_F(ScenePlayerTest, ThePlayingTimeIsTheSubScenesLengthOverTheTimeRateCutByAS
         m_pPlayer->PlayScene("walk", *m_pPlace, false, c.bLimit, c.fLimit, options, 10.0);
         const std::string label = "rate " + std::to_string(c.fRate) + " limit " + std::to_string(c.bLimit) + " " +
                                   std::to_string(c.fLimit) + " interval " + std::to_string(c.bInterval);
-        EXPECT_DOUBLE_EQ(Playback(0).m_fLength, c.fLength) << label;
+        EXPECT_DOUBLE_EQ(Playback(0).GetLength(), c.fLength) << label;
         Update(10.0 + c.fLength, 0.1);
         EXPECT_EQ(m_pPlayer->GetPlaybackCount(), 1) << label;
         Update(10.0 + c.fLength + 0.01, 0.01);
@@ -361,7 +361,7 @@ TEST_F(ScenePlayerTest, FinishPutsTheSubSceneAtItsEndAndHidesItsEmitters) {
     EXPECT_EQ(m_pPlayer->GetPlaybackCount(), 3);
     Update(0.6, 0.1);
     EXPECT_EQ(m_pPlayer->GetPlaybackCount(), 1);
-    EXPECT_EQ(Playback(0).m_nState, CScenePlayback::STATE_BACKGROUND);
+    EXPECT_EQ(Playback(0).GetState(), CScenePlayback::STATE_BACKGROUND);
 }
 
 TEST_F(ScenePlayerTest, RemoveRunningScenesDropsOnlyOncePlaybacksWhereTheyStand) {
@@ -465,23 +465,23 @@ TEST_F(ScenePlayerTest, SavedPlaybacksOfThePlaceComeBackWithTheirTimesFlagsInter
     EXPECT_EQ(pLoaded->GetLastId(), m_pPlayer->GetLastId());
     const CScenePlayback& walk = *pLoaded->GetPlayback(0);
     const CScenePlayback& saved = Playback(0);
-    EXPECT_STREQ(walk.m_name.CStr(), "walk");
-    EXPECT_EQ(walk.m_nState, CScenePlayback::STATE_ENDLESS);
-    EXPECT_EQ(walk.m_nId, saved.m_nId);
-    EXPECT_EQ(walk.m_fStartTime, 1.0);
-    EXPECT_EQ(walk.m_fLastUpdateTime, 1.5);
-    EXPECT_FALSE(walk.m_bForward);
-    EXPECT_TRUE(walk.m_bBlocks);
-    EXPECT_TRUE(walk.m_bHideInventory);
-    EXPECT_TRUE(walk.m_bFadingToEnd);
-    EXPECT_EQ(walk.m_fFadeToEndRemaining, saved.m_fFadeToEndRemaining);
-    EXPECT_EQ(walk.m_fFadeTime, 0.25f);
-    EXPECT_TRUE(walk.m_bHasInterval);
-    EXPECT_EQ(walk.m_interval.m_dStart, 0.5);
-    EXPECT_EQ(walk.m_interval.m_dEnd, 1.5);
-    EXPECT_EQ(walk.m_pPlaceFile.Get(), m_pPlace.Get());
-    EXPECT_EQ(walk.m_pCamera, m_pPlace->FindObject("runner"));
-    EXPECT_EQ(pLoaded->GetPlayback(1)->m_nState, CScenePlayback::STATE_BACKGROUND);
+    EXPECT_STREQ(walk.GetName().CStr(), "walk");
+    EXPECT_EQ(walk.GetState(), CScenePlayback::STATE_ENDLESS);
+    EXPECT_EQ(walk.GetId(), saved.GetId());
+    EXPECT_EQ(walk.GetStartTime(), 1.0);
+    EXPECT_EQ(walk.GetLastUpdateTime(), 1.5);
+    EXPECT_FALSE(walk.IsForward());
+    EXPECT_TRUE(walk.IsBlocking());
+    EXPECT_TRUE(walk.HidesInventory());
+    EXPECT_TRUE(walk.IsFadingToEnd());
+    EXPECT_EQ(walk.GetFadeToEndRemaining(), saved.GetFadeToEndRemaining());
+    EXPECT_EQ(walk.GetFadeTime(), 0.25f);
+    EXPECT_TRUE(walk.HasInterval());
+    EXPECT_EQ(walk.GetInterval().m_dStart, 0.5);
+    EXPECT_EQ(walk.GetInterval().m_dEnd, 1.5);
+    EXPECT_EQ(walk.GetPlaceFile().Get(), m_pPlace.Get());
+    EXPECT_EQ(walk.GetCamera(), m_pPlace->FindObject("runner"));
+    EXPECT_EQ(pLoaded->GetPlayback(1)->GetState(), CScenePlayback::STATE_BACKGROUND);
     // The loaded playback drives its sub-scene on: backwards through the interval, 0.75 s after its start.
     bool bReturn = false;
     pLoaded->Update(false, nullptr, bReturn, 1.75, 0.25);
@@ -517,7 +517,7 @@ TEST_F(ScenePlayerTest, ASavedSceneOrCameraThePlaceLacksAndCutDataAreRefused) {
         EXPECT_NE(ErrorOf([&] { LoadScenes(*pLoaded, *m_pPlace, cut); }), "");
     }
     EXPECT_EQ(ErrorOf([&] { LoadScenes(*pLoaded, *m_pPlace, good); }), "");
-    EXPECT_EQ(pLoaded->GetPlayback(1)->m_pCamera, camera.pCamera);
+    EXPECT_EQ(pLoaded->GetPlayback(1)->GetCamera(), camera.pCamera);
 }
 
 // The application double with the engine's particle manager over its null renderer.

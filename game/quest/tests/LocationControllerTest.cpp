@@ -857,11 +857,11 @@ TEST_F(LocationRun, TheMainSceneStartsOnceWithItsCameraOnlyWhenMainIsACamera)
     m_pLocation->PlayMainScene();
     CScenePlayer& player = m_pLocation->GetScenePlayer();
     ASSERT_EQ(player.GetPlaybackCount(), 1);
-    EXPECT_STREQ(player.GetPlayback(0)->m_name.CStr(), "main");
-    EXPECT_EQ(player.GetPlayback(0)->m_pCamera, nullptr) << "\"main\" is no camera region";
+    EXPECT_STREQ(player.GetPlayback(0)->GetName().CStr(), "main");
+    EXPECT_EQ(player.GetPlayback(0)->GetCamera(), nullptr) << "\"main\" is no camera region";
     // It plays in the background: it holds up neither the input nor the inventory.
-    EXPECT_EQ(player.GetPlayback(0)->m_nState, CScenePlayback::STATE_BACKGROUND);
-    EXPECT_TRUE(player.GetPlayback(0)->m_bForward);
+    EXPECT_EQ(player.GetPlayback(0)->GetState(), CScenePlayback::STATE_BACKGROUND);
+    EXPECT_TRUE(player.GetPlayback(0)->IsForward());
     EXPECT_FALSE(m_pLocation->IsScenePlaying(false));
     EXPECT_FALSE(m_pLocation->HasFlaggedScene());
     EXPECT_FALSE(m_pLocation->IsFlaggedScenePlaying());
@@ -871,7 +871,7 @@ TEST_F(LocationRun, TheMainSceneStartsOnceWithItsCameraOnlyWhenMainIsACamera)
     bool bButton = false;
     second.Update(0.0, 0.1, false, bButton, 0.0f, 0.0f);
     ASSERT_EQ(second.GetScenePlayer().GetPlaybackCount(), 1);
-    EXPECT_EQ(second.GetScenePlayer().GetPlayback(0)->m_pCamera, m_pPlace->FindObject("main"));
+    EXPECT_EQ(second.GetScenePlayer().GetPlayback(0)->GetCamera(), m_pPlace->FindObject("main"));
 }
 
 TEST_F(LocationRun, APlaceWithoutAMainSceneFailsOnceAndAPlayedSceneIsRecordedByItsPlaceAndName)

@@ -155,7 +155,7 @@ TEST(SampleGameContent, EveryLocationOfTheFirstChapterStartsItsMainScene) {
             CQuestLocationController location(pPart.Get(), pPlace.Get(), false);
             location.PlayMainScene();
             ASSERT_EQ(location.GetScenePlayer().GetPlaybackCount(), 1);
-            EXPECT_STREQ(location.GetScenePlayer().GetPlayback(0)->m_name.CStr(), "main");
+            EXPECT_STREQ(location.GetScenePlayer().GetPlayback(0)->GetName().CStr(), "main");
         }
     }
     CFileManager::GetInstance().Reset();
@@ -325,12 +325,18 @@ TEST(SampleGameContent, TheMenusTrophyRoomAndExtrasOpen) {
         EXPECT_TRUE(pState->GetDialog(CMainMenuState::DLG_TROPHY_ROOM)->IsShown());
         EXPECT_FLOAT_EQ(pState->GetTrophyRoomPlace()->FindObject("achivement_103")->GetObject().GetTransform().scale.x,
                         1.0f);
-        room.GetTrophy(0).m_fHover = 1.0f;
+        // The pointer rests on the first trophy until its balloon shows fully.
+        const CTrophy& first = room.GetTrophy(0);
+        app.SetMouse(static_cast<int32_t>((first.GetMinX() + first.GetMaxX()) / 2.0f),
+                     static_cast<int32_t>((first.GetMinY() + first.GetMaxY()) / 2.0f));
+        for (int i = 0; i < 12; ++i) {
+            fNow += 0.05;
+            desktop.Tick(fNow, 0.05);
+            pState->Update(fNow, 0.05);
+        }
+        ASSERT_EQ(first.GetHover(), 1.0f);
         pState->Render();
         // A click on the first trophy offers it; the menu's step asks the question.
-        const CTrophy& first = room.GetTrophy(0);
-        app.SetMouse(static_cast<int32_t>((first.m_fMinX + first.m_fMaxX) / 2.0f),
-                     static_cast<int32_t>((first.m_fMinY + first.m_fMaxY) / 2.0f));
         app.SetButton(0, true, false);
         fNow += 0.05;
         pState->Update(fNow, 0.05);
@@ -339,8 +345,8 @@ TEST(SampleGameContent, TheMenusTrophyRoomAndExtrasOpen) {
         run();
         pState->OnControlClicked(2010);
         run();
-        EXPECT_EQ(profile.m_nSharedCounter, 100 - room.GetTrophy(0).m_nCost);
-        EXPECT_TRUE(room.GetTrophy(0).m_bOwned);
+        EXPECT_EQ(profile.m_nSharedCounter, 100 - room.GetTrophy(0).GetCost());
+        EXPECT_TRUE(room.GetTrophy(0).IsOwned());
         pState->OnControlClicked(2006);
         run();
 

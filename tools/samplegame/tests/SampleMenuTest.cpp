@@ -347,7 +347,7 @@ TEST(SampleMenu, TheTrophyRoomShowsItsCoinsAndWayBackAndSellsATrophyOnce)
     player.ClickControl(Dlg::DLG_TROPHY_BUY, 2010);
     EXPECT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_ROOM) && player.Idle(); }));
     EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
-    EXPECT_TRUE(player.Menu().GetTrophyRoom()->GetTrophy(0).m_bOwned);
+    EXPECT_TRUE(player.Menu().GetTrophyRoom()->GetTrophy(0).IsOwned());
     // The purchase itself refuses a trophy owned already, and a trophy the coins do not pay for.
     CTrophyRoom& room = *player.Menu().GetTrophyRoom();
     EXPECT_TRUE(room.BuyTrophy().IsEmpty());
@@ -369,7 +369,7 @@ TEST(SampleMenu, TheTrophyRoomShowsItsCoinsAndWayBackAndSellsATrophyOnce)
     ASSERT_EQ(room.GetSelected(), 1);
     EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
     EXPECT_TRUE(room.BuyTrophy().IsEmpty());
-    EXPECT_FALSE(room.GetTrophy(1).m_bOwned);
+    EXPECT_FALSE(room.GetTrophy(1).IsOwned());
     EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
 
     EXPECT_TRUE(player.Open(Dlg::DLG_TROPHY_ROOM, 2006, Dlg::DLG_MAIN));
@@ -383,11 +383,11 @@ TEST(SampleMenu, ATrophyWithoutTitleAndHintIsShownOfferedAndSold)
     player.m_app.SetCheats(true);
     ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1007, Dlg::DLG_TROPHY_ROOM));
     CTrophyRoom& room = *player.Menu().GetTrophyRoom();
-    ASSERT_TRUE(room.GetTrophy(0).m_sHint.IsEmpty());
+    ASSERT_TRUE(room.GetTrophy(0).GetHint().IsEmpty());
     const auto [x, y] = TrophyAt("vase");
     player.m_app.MovePointer(x, y);
     player.Frames(30);
-    EXPECT_GT(room.GetTrophy(0).m_fHover, 0.5f);
+    EXPECT_GT(room.GetTrophy(0).GetHover(), 0.5f);
 
     // Too few coins: the message is the price alone.
     player.Click(x, y);
@@ -405,7 +405,7 @@ TEST(SampleMenu, ATrophyWithoutTitleAndHintIsShownOfferedAndSold)
                  (player.m_app.GetLocaleManager().FindString("TROPHY_BUY") + " ?\nCost: 5 coins").CStr());
     player.ClickControl(Dlg::DLG_TROPHY_BUY, 2010);
     EXPECT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_TROPHY_ROOM) && player.Idle(); }));
-    EXPECT_TRUE(room.GetTrophy(0).m_bOwned);
+    EXPECT_TRUE(room.GetTrophy(0).IsOwned());
     EXPECT_EQ(player.Profile().m_nSharedCounter, 0);
 }
 
@@ -420,7 +420,7 @@ TEST(SampleMenu, WithoutAchievementsTheAchievementTrophyDoesNothing)
     const auto [x, y] = TrophyAt("cup");
     player.m_app.MovePointer(x, y);
     player.Frames(30);
-    ASSERT_GT(player.Menu().GetTrophyRoom()->GetTrophy(2).m_fHover, 0.0f);
+    ASSERT_GT(player.Menu().GetTrophyRoom()->GetTrophy(2).GetHover(), 0.0f);
     player.Click(x, y);
     player.Frames(50);
     EXPECT_TRUE(player.Settled(Dlg::DLG_TROPHY_ROOM));

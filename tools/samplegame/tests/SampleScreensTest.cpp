@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -194,9 +195,13 @@ protected:
 TEST_F(SampleScreens, TheSplashFadesItsPictureInFromBlackAndHoldsIt)
 {
     Engine::CRefPtr<Engine::CGameState> pState = Engine::GetGameScreenMakers().pSplashScreen(&m_app);
-    dynamic_cast<CSplashScreen&>(*pState).m_localPicturePath = SampleScreensFolder().File("splash.png").c_str();
-    CSplashScreen& splash = Show<CSplashScreen>(pState);
-    ASSERT_EQ(splash.m_nCount, 3) << "the local picture and the two frames of \"splash\"";
+    // The local picture lies beside the program: the screen loads in the sample's folder.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(SampleScreensFolder().Path());
+    Show<CSplashScreen>(pState);
+    std::filesystem::current_path(previous);
+    CSplashScreen& splash = dynamic_cast<CSplashScreen&>(*pState);
+    ASSERT_EQ(splash.GetPictureCount(), 3) << "the local picture and the two frames of \"splash\"";
     splash.Update(0.0, 0.02);
     EXPECT_LT(Draw().Brightness(), 2.0) << "the fade-in starts from black";
 
@@ -242,10 +247,10 @@ TEST_F(SampleScreens, TheCreditsFadeInTheirFirstLineAtTheMiddleAndScrollItUp)
 TEST_F(SampleScreens, TheFirstChaptersIntroShowsItsStepThroughTheCameraWithItsCaptionAndButtons)
 {
     CChapterIntro& intro = Show<CChapterIntro>(Engine::GetGameScreenMakers().pChapterIntro(&m_app, 0));
-    ASSERT_EQ(intro.m_Steps.size(), 2u);
+    ASSERT_EQ(intro.GetStepCount(), 2);
     for (double t = 10.0; t < 12.6; t += 0.02)
         intro.Update(t, 0.02);
-    ASSERT_EQ(intro.m_nStep, 0);
+    ASSERT_EQ(intro.GetStepIndex(), 0);
     const SFrame frame = Draw();
 
     // The first step's picture: its dusk sky, and the low sun of the first phase.
@@ -267,7 +272,7 @@ TEST_F(SampleScreens, TheFirstChaptersIntroShowsItsStepThroughTheCameraWithItsCa
 TEST_F(SampleScreens, TheClosingIntroShowsItsDawnAndEndsForTheCredits)
 {
     CChapterIntro& intro = Show<CChapterIntro>(Engine::GetGameScreenMakers().pChapterIntro(&m_app, 9));
-    ASSERT_EQ(intro.m_Steps.size(), 2u);
+    ASSERT_EQ(intro.GetStepCount(), 2);
     double t = 10.0;
     for (; t < 12.6; t += 0.02)
         intro.Update(t, 0.02);
@@ -275,7 +280,7 @@ TEST_F(SampleScreens, TheClosingIntroShowsItsDawnAndEndsForTheCredits)
     // Its first step's dusk-pink sky.
     EXPECT_TRUE(Near(frame.At(600, 100), {114, 90, 111}, 12)) << ::testing::Message() << frame.At(600, 100);
     // The player clicks Skip.
-    const Engine::CRefPtr<Engine::Controls::CBaseControl> pSkip = intro.m_pDialog->FindChild(1004);
+    const Engine::CRefPtr<Engine::Controls::CBaseControl> pSkip = intro.GetDialog()->FindChild(1004);
     ASSERT_TRUE(pSkip);
     Click(intro, *pSkip, t);
     for (; t < 16.0 && intro.GetResult() == 0; t += 0.02)
@@ -347,9 +352,9 @@ TEST_F(SampleScreens, TheScreensaverFadesInItsFirstBackgroundOverTheScreen)
     step();
     step();
     const double fStart = DrawWith([&] { scene.Draw(); }).Brightness();
-    while (scene.m_bFading && t < 2.0)
+    while (scene.IsFading() && t < 2.0)
         step();
-    ASSERT_FALSE(scene.m_bFading);
+    ASSERT_FALSE(scene.IsFading());
     const SFrame shown = DrawWith([&] { scene.Draw(); });
     EXPECT_LT(fStart, shown.Brightness() / 4.0) << "the background fades in from black";
     // The night sky at the top, the lighthouse's pale tower and its lamp.

@@ -107,7 +107,7 @@ protected:
     CDrawnRenderObject& Drive(PlaceSDK::CPlaceObject* pObject)
     {
         auto* pQuest = m_part.GetControllerTable().Create<CDrawnRenderObject>(&m_part, m_events);
-        pQuest->m_pPlaceObject = pObject->GetInstance();
+        pQuest->BindPlaceObject(pObject->GetInstance());
         m_part.GetChapter().AddQuestObject(pQuest);
         m_part.GetChapter().RegisterPlaceObject(pObject, pQuest, pQuest->GetObjectBlock());
         return *pQuest;

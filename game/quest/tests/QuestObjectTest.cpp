@@ -134,14 +134,14 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
              object.AddPart(&object);
              object.AddPart(&object);
              object.Activate(activation);
-             EXPECT_FALSE(object.m_bPartsComplete);
-             EXPECT_FLOAT_EQ(object.m_fCounterFlash, 1.0f);
+             EXPECT_FALSE(object.ArePartsComplete());
+             EXPECT_FLOAT_EQ(object.GetCounterFlash(), 1.0f);
              object.m_fCounterFlash = 0.0f;
          },
          [](QuestObjectTest&, CQuestObject& object) {
-             EXPECT_EQ(object.m_nPartsCounter, 2);
-             EXPECT_TRUE(object.m_bPartsComplete);
-             EXPECT_FLOAT_EQ(object.m_fCounterFlash, 1.0f);
+             EXPECT_EQ(object.GetPartsCounter(), 2);
+             EXPECT_TRUE(object.ArePartsComplete());
+             EXPECT_FLOAT_EQ(object.GetCounterFlash(), 1.0f);
          }},
         {"last part taken", 0x40,
          [](QuestObjectTest& test, CQuestObject& object, CLogicActivation& activation) {
@@ -151,7 +151,7 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
              TestSupport::SetBool(test.Properties(activation), "DontClearSelection", true);
          },
          [](QuestObjectTest& test, CQuestObject& object) {
-             EXPECT_EQ(object.m_nPartsCounter, 0);
+             EXPECT_EQ(object.GetPartsCounter(), 0);
              EXPECT_EQ(test.Inventory().GetSelected(), nullptr);
              EXPECT_EQ(test.Inventory().IndexOf(&object), -1);
          }},
@@ -243,11 +243,11 @@ TEST_F(QuestObjectTest, HideAfterLoadComesFromTheConnectorWhenPresent)
     WriteObjects();
     CQuestObject& object = MakeObject("plain");
     object.Activate(Into(object, 0));
-    EXPECT_FALSE(object.m_bHideAfterLoad);
+    EXPECT_FALSE(object.HidesAfterLoad());
     CLogicActivation activation = Into(object, 0);
     TestSupport::SetBool(Properties(activation), "HideAfterLoad", false);
     object.Activate(activation);
-    EXPECT_TRUE(object.m_bHideAfterLoad);
+    EXPECT_TRUE(object.HidesAfterLoad());
 }
 
 // --- Show and hide ---
@@ -274,7 +274,7 @@ TEST_F(QuestObjectTest, HidingFadesEmittersForTenSecondsAndPlainObjectsAtOnceOrB
     auto& fire = dynamic_cast<PlaceSDK::CPlaceGlimObject&>(PlaceObject("fire")->GetObject());
     fire.SetEmitter(CRefPtr<PlaceSDK::CPlaceEmitterRuntime>(new PlaceSDK::CPlaceEmitterRuntime(nullptr, "sparks")));
     CQuestObject& emitter = MakeObject("fire", "emitter");
-    ASSERT_TRUE(emitter.m_bEmitter);
+    ASSERT_TRUE(emitter.IsEmitter());
     emitter.Activate(Into(emitter, 0x04));
     EXPECT_FALSE(fire.GetEmitter()->m_bEmitting);
     ASSERT_EQ(m_recording.GetObjectAnimations().GetCount(), 1u);
@@ -362,7 +362,7 @@ TEST_F(QuestObjectTest, HidingStopsTheInventoryEmitterAndTakesTheItemOutOfTheInv
     Inventory().AddItem(&group, false, true);
     group.Hide();
     EXPECT_EQ(pEmitter->m_nEmitting, 0);
-    EXPECT_FALSE(group.m_pInventoryEmitter);
+    EXPECT_FALSE(group.GetInventoryEmitter());
     EXPECT_EQ(Inventory().IndexOf(&group), -1);
     const std::vector<PlaceSDK::CPlaceObject*> objects = BoxAndMembers();
     ASSERT_EQ(objects.size(), 3u);
@@ -380,7 +380,7 @@ TEST_F(QuestObjectTest, HitsTakeTheBoundsWithTheirEdgesAndThePolygonAndOnlyAnObj
     WriteObjects();
     CQuestObject& plain = MakeObject("plain");
     CQuestObject& notched = MakeObject("notched");
-    EXPECT_EQ(notched.m_bounds, (Engine::Geometry::CRect{200, 100, 300, 200}));
+    EXPECT_EQ(notched.GetBounds(), (Engine::Geometry::CRect{200, 100, 300, 200}));
     struct SCase {
         CQuestObject* pObject;
         CVector2 point;
@@ -449,11 +449,11 @@ TEST_F(QuestObjectTest, OnlyTheBindingWidensTheBoundsByTheRegionAndTheOutlineAlp
     place.Object("wide").Sprite(1).At(0, 0).Size(10, 10);
     WritePlace("wide", place);
     CQuestObject& object = MakeObject("wide");
-    EXPECT_EQ(object.m_bounds, (Engine::Geometry::CRect{0, 0, 150, 100}));
+    EXPECT_EQ(object.GetBounds(), (Engine::Geometry::CRect{0, 0, 150, 100}));
     EXPECT_TRUE(object.HitTest({140, 50}));
     object.SyncTransform();
-    EXPECT_EQ(object.m_bounds, (Engine::Geometry::CRect{0, 0, 100, 100}));
-    EXPECT_GT(object.m_polygon.GetPointCount(), 0);
+    EXPECT_EQ(object.GetBounds(), (Engine::Geometry::CRect{0, 0, 100, 100}));
+    EXPECT_GT(object.GetPolygon().GetPointCount(), 0);
 
     // The outline is read with its alpha put out; coloured afterwards.
     PlaceSDK::CPlaceObject& stroke = m_loadedPlaces.back()->GetLayer("stroke")->GetObject("wide")->GetObject();
@@ -478,13 +478,13 @@ TEST_F(QuestObjectTest, TheSortKeyCountsLayersByThousandsAndMembersByTheirGroup)
     plain.ComputeSortKey();
     box.ComputeSortKey();
     // The builder's unnamed layer comes first.
-    EXPECT_EQ(plain.m_nOrderKey, 1000);
-    EXPECT_EQ(box.m_nOrderKey, 1002);
+    EXPECT_EQ(plain.GetOrderKey(), 1000);
+    EXPECT_EQ(box.GetOrderKey(), 1002);
     WriteObjects();
     CQuestObject& elsewhere = MakeObject("plain");
     elsewhere.SetLocation(pLocation);
     elsewhere.ComputeSortKey();
-    EXPECT_EQ(elsewhere.m_nOrderKey, -1);
+    EXPECT_EQ(elsewhere.GetOrderKey(), -1);
 }
 
 // --- Frame update ---
@@ -499,12 +499,12 @@ TEST_F(QuestObjectTest, TheUpdateFadesTheCounterAndTheStrokeAndFollowsThePlaceOb
     object.AddPart(&object);
     object.m_nPartsCounter = 1;
     object.UpdateStep(1.0, 0.1, true);
-    EXPECT_FLOAT_EQ(object.m_fCounterFlash, 0.8f);
-    EXPECT_FLOAT_EQ(object.m_fCounterAlpha, 0.8f);
+    EXPECT_FLOAT_EQ(object.GetCounterFlash(), 0.8f);
+    EXPECT_FLOAT_EQ(object.GetCounterAlpha(), 0.8f);
     TestSupport::SetBool(Block(object), "AlwaysShowCounter", true);
     Read(object);
     object.UpdateStep(1.1, 0.1, true);
-    EXPECT_FLOAT_EQ(object.m_fCounterAlpha, 0.8f);
+    EXPECT_FLOAT_EQ(object.GetCounterAlpha(), 0.8f);
 
     // A hover lifts the outline; without one the next step lowers it.
     object.OnHover(1.2, 0.1);
@@ -519,10 +519,10 @@ TEST_F(QuestObjectTest, TheUpdateFadesTheCounterAndTheStrokeAndFollowsThePlaceOb
     // Only an object of the current location follows its moved place object.
     PlaceObject("plain")->GetObject().GetTransform().position.x = 300.0f;
     object.UpdateStep(1.5, 0.1, false);
-    EXPECT_EQ(object.m_bounds.left, 100.0f);
+    EXPECT_EQ(object.GetBounds().left, 100.0f);
     object.UpdateStep(1.6, 0.1, true);
-    EXPECT_EQ(object.m_bounds.left, 300.0f);
-    EXPECT_EQ(object.m_trackedPosition.x, 300.0f);
+    EXPECT_EQ(object.GetBounds().left, 300.0f);
+    EXPECT_EQ(object.GetTrackedPosition().x, 300.0f);
 }
 
 TEST_F(QuestObjectTest, APendingArrivalIsReportedOnceWithItsCellEffectAndTheStrokeWaits)
@@ -536,13 +536,13 @@ TEST_F(QuestObjectTest, APendingArrivalIsReportedOnceWithItsCellEffectAndTheStro
     object.m_nPendingCellEffect = 0;
     object.UpdateStep(1.0, 0.1, true);
     EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(object.m_nPendingCellEffect, 0);
+    EXPECT_EQ(object.GetPendingCellEffect(), 0);
 
     object.m_bArrivalPending = true;
     object.UpdateStep(1.1, 0.1, true);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"OnHiddenPartPut item"}));
-    EXPECT_FALSE(object.m_bArrivalPending);
-    EXPECT_EQ(object.m_nPendingCellEffect, -1);
+    EXPECT_FALSE(object.IsArrivalPending());
+    EXPECT_EQ(object.GetPendingCellEffect(), -1);
     EXPECT_FLOAT_EQ(object.GetHighlightAlpha(), 0.6f);
     object.UpdateStep(1.2, 0.1, true);
     EXPECT_TRUE(Calls().empty());
@@ -553,7 +553,7 @@ TEST_F(QuestObjectTest, APendingArrivalIsReportedOnceWithItsCellEffectAndTheStro
     object.m_bArrivalPending = true;
     object.UpdateStep(1.3, 0.1, true);
     EXPECT_TRUE(Calls().empty());
-    EXPECT_FALSE(object.m_bArrivalPending);
+    EXPECT_FALSE(object.IsArrivalPending());
 }
 
 // --- Save ---
@@ -585,12 +585,12 @@ TEST_F(QuestObjectTest, TheSaveIsNineteenBytesInOrderAndALoadSetsTheGroupsVisibi
     ASSERT_EQ(objects.size(), 3u);
     for (const PlaceSDK::CPlaceObject* pObject : objects)
         EXPECT_TRUE(pObject->HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN)) << pObject->GetName().CStr();
-    EXPECT_FALSE(loaded.m_bHideAfterLoad);
+    EXPECT_FALSE(loaded.HidesAfterLoad());
     EXPECT_TRUE(loaded.IsActive());
     EXPECT_TRUE(loaded.IsPickedUp());
-    EXPECT_EQ(loaded.m_nPartsCounter, -1);
-    EXPECT_TRUE(loaded.m_bPartsComplete);
-    EXPECT_EQ(loaded.m_fHOCounterAlpha, 1.0f);
+    EXPECT_EQ(loaded.GetPartsCounter(), -1);
+    EXPECT_TRUE(loaded.ArePartsComplete());
+    EXPECT_EQ(loaded.GetHOCounterAlpha(), 1.0f);
 
     bytes.resize(7);
     CMemFile cut(bytes.data(), static_cast<int>(bytes.size()));

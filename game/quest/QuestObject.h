@@ -285,6 +285,9 @@ public:
     void ForceSparkleForTest() { m_bForceSparkle = true; }
     void SuppressSparkleForTest() { m_bNoSparkle = true; }
     void AddHighlightSpriteForTest(PlaceSDK::CPlaceObject* pSprite) { m_highlightSprites.push_back(pSprite); }
+    // Nothing sets the person shown yet, so its picture never fades in; the location's render tests show it here
+    // and let the fade run.
+    void ShowPersonForTest() { m_bPersonShown = true; }
     // The hit area as bound: whether the place object is an emitter, the polygon and the tracked position.
     bool IsEmitter() const { return m_bEmitter; }
     bool HasPolygon() const { return m_bHasPolygon; }
@@ -480,26 +483,17 @@ public:
     // --- end of quest object ---
 
 public:
-    // State the tests still set by hand.
-    bool m_bClickPending = false;
-    Engine::Geometry::CRect m_bounds{0.0f, 0.0f, 0.0f, 0.0f};
-    bool m_bHideAfterLoad = false;
+    // Flight, inventory-cell and hidden-object list state the inventory and list tests still set by hand.
     bool m_bReturnFlight = false;
-    bool m_bCanBeHiddenInHO = false;
     bool m_bFlying = false;
     int32_t m_nFlightCell = -1;
     bool m_bAppearInSlot = false;
-    bool m_bHasPolygon = false;
-    Engine::Geometry::CPolyline m_polygon;
     int32_t m_nPartsCounter = 0;
     float m_fCounterAlpha = 1.0f;
-    float m_fCounterFlash = 0.0f;
     bool m_bHOCounterShown = false;
     float m_fHOCounterAlpha = 0.0f;
     Engine::Geometry::CVector2 m_HOListPosition;
     float m_fHOListScale = 1.0f;
-    CQuestObject* m_pCoveringObject = nullptr;
-    float m_fPersonAlpha = 0.0f;
     Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pAttachedEffect;
     Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pInventoryEmitter;
     int32_t m_nPendingCellEffect = -1;
@@ -512,10 +506,12 @@ protected:
     bool m_bCoin = false;
     // Hovered since the game part last looked, and a click that waits for its use.
     bool m_bHovered = false;
+    bool m_bClickPending = false;
     bool m_bPrepared = false;
     // A hover pass reached the object since the last step.
     bool m_bHoverPassed = false;
     // The object's hit rectangle in the scene, rebuilt whenever its place object's transform is read.
+    Engine::Geometry::CRect m_bounds{0.0f, 0.0f, 0.0f, 0.0f};
 
 private:
     // The object is completed.
@@ -524,6 +520,7 @@ private:
     bool m_bStaysActive = false;
     Engine::CString m_clickMessage;
     // The object hides after a restored chapter state, whatever the state says.
+    bool m_bHideAfterLoad = false;
     // The periodic hint sparkle always takes the object (whatever its cursor) or never does.
     bool m_bForceSparkle = false;
     bool m_bNoSparkle = false;
@@ -541,6 +538,7 @@ private:
 
     // Late block properties.
     bool m_bApplyForAllHoveredObjects = false;
+    bool m_bCanBeHiddenInHO = false;
     // The sort key ComputeSortKey gives: the layer's index in the location's place × 1000 + the index of the
     // object's topmost group in that layer; -1 when the layer is not in the location's place.
     int32_t m_nOrderKey = -1;
@@ -580,6 +578,8 @@ private:
     // The bound place object is a particle emitter.
     bool m_bEmitter = false;
     // The hit area: bounds (m_bounds) and, from a region spline, the polygon.
+    bool m_bHasPolygon = false;
+    Engine::Geometry::CPolyline m_polygon;
     // The place object's transform as last seen.
     Engine::Geometry::CVector2 m_trackedPosition;
     float m_fTrackedAngle = 0.0f;
@@ -588,10 +588,13 @@ private:
     // The parts put on the object, and whether all were once.
     bool m_bPartsComplete = false;
     // The parts counter's visibility and its flash when a part is put.
+    float m_fCounterFlash = 0.0f;
     // The hidden-object list's counter for the object, as the location lays the list out.
     // The quest object whose cover hides this one in classic hidden-object scenes.
+    CQuestObject* m_pCoveringObject = nullptr;
     // The character shows (set by the game part's messages) and its picture's alpha.
     bool m_bPersonShown = false;
+    float m_fPersonAlpha = 0.0f;
     // An effect on the object's cell, dropped once it has finished; the item's own emitter and whether it draws above
     // the item.
     bool m_bInventoryEmitterAbove = true;

@@ -16,6 +16,7 @@
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlacePropertyValue.h"
 #include "sdk/place/PlaceSprFileList.h"
+#include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
@@ -837,7 +838,13 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     TestSupport::CPlaceBuilder place;
     place.Layer("bg").Object("vase").Sprite(1);
     CQuestObject vase(pRestored.Get(), nullptr, place.File()->FindObject(*place.Layer(), "vase"));
-    vase.m_bHideAfterLoad = true;
+    // The vase's restored state: visible, hiding after the load, active, nothing taken or counted.
+    std::vector<uint8_t> saved =
+        TestSupport::CByteWriter().U8(1).U8(1).U8(1).U8(0).U8(0).I32(0).U8(0).F32(1.0f).F32(0.0f).U8(0).Data();
+    CMemFile savedFile(saved.data(), static_cast<int>(saved.size()));
+    CArchive savedState(&savedFile, false);
+    ASSERT_TRUE(vase.Serialize(savedState));
+    ASSERT_FALSE(vase.IsHidden());
     pRestored->GetChapter().AddQuestObject(&vase);
     pRestored->GetNavigation().StartChapter(true);
     EXPECT_EQ(pRestored->GetChapter().GetCurrentLocation(), &location0);

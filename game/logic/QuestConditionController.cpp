@@ -38,12 +38,12 @@ struct STestGroup {
 // Whether the connector's tests on the object hold by its operation.
 bool ConnectorHolds(const CQuestObject& object, int32_t nFlags, int32_t nOperation)
 {
-    const bool bVisible = object.m_pPlaceObject == nullptr ||
-                          !object.m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN);
+    const bool bVisible = object.GetPlaceObject() == nullptr ||
+                          !object.GetPlaceObject()->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN);
     const STestGroup groups[] = {
         {0x01, 0x02, object.IsActive()},
         {0x04, 0x08, bVisible},
-        {0x10, 0x20, object.m_bDone},
+        {0x10, 0x20, object.IsDone()},
     };
     bool bAny = false;
     bool bAll = true;

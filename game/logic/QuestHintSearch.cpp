@@ -268,18 +268,18 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
             if (bInventoryTest && (!pInventory || !(bOwnList ? pInventory->IsItemAnimating(pObject)
                                                              : pInventory->IsItemGroupMarked(pObject))))
                 continue;
-            if (!pObject->IsHidden() && pObject->IsActive() && !pObject->m_bDone && pObject->IsClassicHiddenObject() &&
+            if (!pObject->IsHidden() && pObject->IsActive() && !pObject->IsDone() && pObject->IsClassicHiddenObject() &&
                 IsObjectHintable(*pObject))
                 qualify(pObject);
         } else if (pObject->IsActive()) {
-            if (pObject->IsInventoryItem() ? !pObject->m_bDone && IsObjectHintable(*pObject)
+            if (pObject->IsInventoryItem() ? !pObject->IsDone() && IsObjectHintable(*pObject)
                                            : PassesNotebookRule(game, *pObject))
                 qualify(pObject);
         }
     }
     // The second sweep: hidden items of the scene, or items to pick up that the hint always shows.
     for (CQuestObject* pObject : game.GetChapter().GetQuestObjects()) {
-        if (pObject->GetLocation() != pLocation || pObject->m_bDone)
+        if (pObject->GetLocation() != pLocation || pObject->IsDone())
             continue;
         const bool bCandidate =
             bHiddenObjectMode ? pObject->IsHidden() && pObject->IsActive() && pObject->IsClassicHiddenObject()

@@ -119,7 +119,7 @@ void CPartChapter::SortQuestObjects()
                      [&](const CQuestObject* pLeft, const CQuestObject* pRight) {
                          const auto nLeft = locationIndex(pLeft->GetLocation());
                          const auto nRight = locationIndex(pRight->GetLocation());
-                         return nLeft != nRight ? nLeft < nRight : pLeft->m_nOrderKey < pRight->m_nOrderKey;
+                         return nLeft != nRight ? nLeft < nRight : pLeft->GetOrderKey() < pRight->GetOrderKey();
                      });
 }
 

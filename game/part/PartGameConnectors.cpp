@@ -343,7 +343,7 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
             auto* pObject = ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTarget)
                                 ? Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pTarget))
                                 : nullptr;
-            if (pObject == nullptr || (pObject != pB && !pObject->m_bCoin) ||
+            if (pObject == nullptr || (pObject != pB && !pObject->IsCoin()) ||
                 (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorsConnectorPickup) == 0)
                 continue;
             pPickupConnector = pConnector;
@@ -353,7 +353,7 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
             else
                 m_game.m_pending.QueueConnector(pConnector, false, fDelay, 0.0, -1, pObject, true);
             bPickupDontWait = CPartLoader::GetTriggerDontWaitForPickup(pConnector);
-            if (pObject->m_bCoin)
+            if (pObject->IsCoin())
                 pB = pObject;
             break;
         }
@@ -456,7 +456,8 @@ void CPartConnectors::UpdateObjectAnimations(bool bForce, double fDt)
         pObject->SetAnimating(true);
         const double fRemaining = entry.fRemaining - fDt;
         const float fFactor = static_cast<float>(fRemaining / entry.fTotal);
-        PlaceSDK::CPlaceObject* pPlaceObject = pObject->m_pPlaceObject != nullptr ? &pObject->m_pPlaceObject->GetObject() : nullptr;
+        PlaceSDK::CPlaceObject* pPlaceObject =
+            pObject->GetPlaceObject() != nullptr ? &pObject->GetPlaceObject()->GetObject() : nullptr;
         if (entry.bFromActionFlags) {
             if ((entry.nActionFlags & kDisableB) != 0) {
                 pObject->DisableAndHideOutline();

@@ -34,8 +34,8 @@ constexpr int32_t kInvisibleZone = 75;
 
 Engine::CString ObjectName(const CQuestObject& object)
 {
-    if (object.m_pPlaceObject != nullptr)
-        return object.m_pPlaceObject->GetObject().GetName();
+    if (object.GetPlaceObject() != nullptr)
+        return object.GetPlaceObject()->GetObject().GetName();
     return object.GetName();
 }
 
@@ -188,7 +188,7 @@ void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
     }
     y = 0.0f;
     for (const CQuestObject* pObject : m_game.m_frame.GetActiveObjects()) {
-        const bool bHidden = pObject->m_pPlaceObject != nullptr && pObject->m_pPlaceObject->GetObject().HasFlag(8);
+        const bool bHidden = pObject->GetPlaceObject() != nullptr && pObject->GetPlaceObject()->GetObject().HasFlag(8);
         m_pDebugTextLines->DrawDebugTextLine(ObjectName(*pObject), 2, bHidden ? kMagenta : kWhite, 0.75f, 0.0f, y);
         y += L;
     }
@@ -204,9 +204,9 @@ void CPartDebugChecks::CheckInvisibleZones()
     CQuestLocationController* pLocation0 =
         m_game.m_chapter.GetLocations().empty() ? nullptr : m_game.m_chapter.GetLocations().front();
     for (const CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        if (pObject->GetLocation() == pLocation0 || pObject->m_pPlaceObject == nullptr)
+        if (pObject->GetLocation() == pLocation0 || pObject->GetPlaceObject() == nullptr)
             continue;
-        const Engine::Geometry::CIntRect r = PlaceSDK::PlaceObjectScreenRect(pObject->m_pPlaceObject->GetObject());
+        const Engine::Geometry::CIntRect r = PlaceSDK::PlaceObjectScreenRect(pObject->GetPlaceObject()->GetObject());
         const int32_t x1 = r.left, y1 = r.top, x2 = r.right, y2 = r.bottom;
         if (!(x1 < x2 && y1 < y2))
             continue;
@@ -239,7 +239,7 @@ void CPartDebugChecks::CheckSpriteFrames()
     Engine::CLogger& log = Engine::CLogger::GetInstance();
     log.BeginBlock("Check sprite frames errors");
     for (const CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        PlaceSDK::CPlaceObjectInstance* pPlaceObject = pObject->m_pPlaceObject;
+        PlaceSDK::CPlaceObjectInstance* pPlaceObject = pObject->GetPlaceObject();
         const Engine::CString name = ObjectName(*pObject);
         const int32_t nFrames = FrameCountOf(pPlaceObject);
         if (pObject->IsClassicHiddenObject()) {

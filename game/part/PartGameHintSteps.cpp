@@ -52,9 +52,9 @@ Engine::CString HintSurveyObjectKey(int32_t nChapter, const char* pScene, int32_
 // Where the object is on screen: its place object's position through the game part's view.
 Engine::Geometry::CVector2 HintStepScreenPositionOf(const CQuestObject& object, const float (&afView)[6])
 {
-    if (object.m_pPlaceObject == nullptr)
+    if (object.GetPlaceObject() == nullptr)
         return {};
-    const Engine::Geometry::CMatrix23 world = object.m_pPlaceObject->GetWorld2DTransform();
+    const Engine::Geometry::CMatrix23 world = object.GetPlaceObject()->GetWorld2DTransform();
     return {afView[0] * world.tx + afView[1] * world.ty + afView[2],
             afView[3] * world.tx + afView[4] * world.ty + afView[5]};
 }
@@ -66,7 +66,7 @@ void CPartHintButton::CompleteHintedPut(CQuestObject* pObject)
     if (pObject == nullptr || !pObject->IsPutReady())
         return;
     CQuestLocationController* pCurrent = m_game.GetCurrentLocation();
-    if (pObject->m_bCoin) {
+    if (pObject->IsCoin()) {
         if (pCurrent != nullptr)
             pCurrent->OnCoinPut(pObject);
         Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();

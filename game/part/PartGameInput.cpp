@@ -88,7 +88,7 @@ void CPartInteraction::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
         const bool bCurrent = pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation() &&
                               m_game.m_chapter.GetCurrentLocation() != nullptr;
         if (bCurrent && bHitTests) {
-            if (pObject->IsActive() && !pObject->IsHidden() && !pObject->m_bDone)
+            if (pObject->IsActive() && !pObject->IsHidden() && !pObject->IsDone())
                 m_game.m_frame.GetActiveObjects().push_back(pObject);
             bool bHit = false;
             if (!bTouch || bAutomatic) {
@@ -114,10 +114,10 @@ void CPartInteraction::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
 void CPartInteraction::PointTutorialBalloonAt(const CQuestObject& object)
 {
     // The object's centre, or its first setting point, on the screen.
-    CVector2 point{(object.m_bounds.left + object.m_bounds.right) / 2.0f,
-                   (object.m_bounds.top + object.m_bounds.bottom) / 2.0f};
-    if (object.m_pPlaceObject != nullptr) {
-        const PlaceSDK::CPlaceObject& place = object.m_pPlaceObject->GetObject();
+    CVector2 point{(object.GetBounds().left + object.GetBounds().right) / 2.0f,
+                   (object.GetBounds().top + object.GetBounds().bottom) / 2.0f};
+    if (object.GetPlaceObject() != nullptr) {
+        const PlaceSDK::CPlaceObject& place = object.GetPlaceObject()->GetObject();
         if (!PlaceSDK::GetNthSettingNameOfKind4(place.GetCustomProperties(), 0).IsEmpty()) {
             const Engine::Geometry::CPoint first = CQuestObject::GetControlPointScreenPos(place, 0);
             point = {static_cast<float>(first.x), static_cast<float>(first.y)};
@@ -271,7 +271,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         const int32_t nCount = static_cast<int32_t>(m_game.m_frame.GetPointerList().size());
         for (int32_t i = nCount - 1; i >= 0; --i) {
             CQuestObject* pObject = m_game.m_frame.GetPointerList()[static_cast<size_t>(i)];
-            if (pObject->m_bHOItem && !bAutomatic) {
+            if (pObject->IsHOItem() && !bAutomatic) {
                 const bool bOffered = m_game.m_windows.GetInventory() &&
                                       (bHOScene && pLocation->m_bItemListFlag
                                            ? m_game.m_windows.GetInventory()->IsItemAnimating(pObject)
@@ -283,11 +283,11 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
                 pEnded = pObject;
                 break;
             }
-            if (bDragged && pObject->m_bLetsItemsPass && nCount > 1 && i == nCount - 1)
+            if (bDragged && pObject->LetsItemsPass() && nCount > 1 && i == nCount - 1)
                 pObject = m_game.m_frame.GetPointerList()[static_cast<size_t>(nCount - 2)];
-            const bool bTouchPass = bTouch && pObject->m_bPassThrough && nCount == 2 && i == 1;
+            const bool bTouchPass = bTouch && pObject->IsPassThrough() && nCount == 2 && i == 1;
             const bool bUse = bHOScene || (CanInteractWith(pObject) && !bTouchPass) || i == 0 || nCount == 1 ||
-                              (!(bDragged && pObject->m_bLetsItemsPass) && !bTouchPass);
+                              (!(bDragged && pObject->LetsItemsPass()) && !bTouchPass);
             if (!bUse)
                 continue;
             pObject->OnClick(in.fGameTime, in.fGameStep);
@@ -298,7 +298,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         }
 
         // 8. The find streak.
-        if (pEnded != nullptr && pEnded->m_bHOItem) {
+        if (pEnded != nullptr && pEnded->IsHOItem()) {
             const int32_t nStreak = m_game.m_input.CountFind(in.fGameTime);
             CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
             if (bHOScene && m_game.GetEnvironment().AreAchievementsEnabled() && pProfile != nullptr) {
@@ -413,8 +413,8 @@ void CPartInteraction::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, b
         if (!bCheatA && !bCheatZ)
             return;
         for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-            if (pObject->GetLocation() != m_game.m_chapter.GetCurrentLocation() || !pObject->m_bHOItem ||
-                !pObject->IsActive() || pObject->m_bDone)
+            if (pObject->GetLocation() != m_game.m_chapter.GetCurrentLocation() || !pObject->IsHOItem() ||
+                !pObject->IsActive() || pObject->IsDone())
                 continue;
             pObject->OnClick(fGameTime, fGameStep);
             if (bCheatA)
@@ -436,7 +436,7 @@ void CPartInteraction::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, b
     if (bCheatA) {
         for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
             if (pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation() && pObject->IsInInventory() &&
-                pObject->IsActive() && !pObject->m_bDone) {
+                pObject->IsActive() && !pObject->IsDone()) {
                 pObject->OnClick(fGameTime, fGameStep);
                 break;
             }

@@ -445,7 +445,7 @@ void CPartNavigation::ResetCreatedEmitters()
 bool CPartNavigation::IsFlightPending() const
 {
     return std::any_of(m_game.m_chapter.GetQuestObjects().begin(), m_game.m_chapter.GetQuestObjects().end(),
-                       [](const CQuestObject* pObject) { return pObject->m_bFlying || pObject->m_bArrivalPending; });
+                       [](const CQuestObject* pObject) { return pObject->IsFlying() || pObject->IsArrivalPending(); });
 }
 
 void CPartNavigation::FinishFlights(double fNow, double fStep)
@@ -456,7 +456,7 @@ void CPartNavigation::FinishFlights(double fNow, double fStep)
         m_game.m_windows.GetInventory()->LandPendingParts(fNow, fStep);
     const std::vector<CQuestObject*> objects = m_game.m_chapter.GetQuestObjects();
     for (CQuestObject* pObject : objects) {
-        if (pObject->m_bFlying || pObject->m_bArrivalPending)
+        if (pObject->IsFlying() || pObject->IsArrivalPending())
             pObject->FinishFlight(false, fNow, fStep);
     }
 }
@@ -524,7 +524,7 @@ void CPartNavigation::MarkCollectedHoObjects()
     if (pLocation == nullptr || !pLocation->IsHiddenObjectSceneWithItems() || !pLocation->m_bItemListFlag)
         return;
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
-        if (pObject->IsClassicHiddenObject() && (pObject->m_bFlying || (pObject->IsActive() && pObject->IsHidden())))
+        if (pObject->IsClassicHiddenObject() && (pObject->IsFlying() || (pObject->IsActive() && pObject->IsHidden())))
             pObject->MarkCollected();
 }
 
@@ -537,11 +537,11 @@ void CPartGame::ChooseSparkleObject()
     static constexpr int32_t kMarkedCursors[] = {1, 2, 3, 4, 10, 20, 21, 22, 23, 24, 25};
     m_frame.GetSparkleCandidates().clear();
     for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
-        if (pObject->GetLocation() != pLocation || !pObject->IsActive() || pObject->m_bCoin || pObject->m_bNoSparkle)
+        if (pObject->GetLocation() != pLocation || !pObject->IsActive() || pObject->IsCoin() || pObject->IsSparkleOff())
             continue;
         const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors),
                                        pObject->GetCursorType()) != std::end(kMarkedCursors);
-        if (!bMarked || pObject->m_bForceSparkle)
+        if (!bMarked || pObject->IsSparkleForced())
             m_frame.GetSparkleCandidates().push_back(pObject);
     }
     if (m_frame.GetSparkleCandidates().empty())
@@ -554,5 +554,5 @@ void CPartGame::ChooseSparkleObject()
         nIndex = static_cast<int32_t>(Engine::GetGlobalRandom().Next() % static_cast<uint32_t>(nCount));
     }
     CQuestObject* pObject = m_frame.GetSparkleCandidates()[static_cast<size_t>(nIndex)];
-    pLocation->ShowSparkle(pObject, pObject->m_bForceSparkle);
+    pLocation->ShowSparkle(pObject, pObject->IsSparkleForced());
 }

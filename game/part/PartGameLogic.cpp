@@ -208,7 +208,7 @@ void CPartGame::OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, 
 {
     if (pObject == nullptr)
         return;
-    if (!pObject->IsNotebookPageTaken() && !pObject->m_bReturnFlight)
+    if (!pObject->IsNotebookPageTaken() && !pObject->IsReturnFlight())
         PlayInterfaceSound("hidden_part_put");
     // The object has landed: its item already stands in its cell, and it no longer flies.
     if (m_windows.GetInventory())

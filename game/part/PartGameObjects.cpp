@@ -288,7 +288,7 @@ void CPartLoader::ReadObjectSettings(CQuestObject& object)
         settings.m_nCursorType = LogicSDK::GetIntegerProperty(properties, "CursorType");
 
     const PlaceSDK::CPlaceFile* pPlace =
-        object.m_pPlaceObject != nullptr ? object.m_pPlaceObject->GetPlaceFile() : nullptr;
+        object.GetPlaceObject() != nullptr ? object.GetPlaceObject()->GetPlaceFile() : nullptr;
     settings.m_bInLocation0 = pPlace != nullptr && pPlace->GetPath().Find("location0") >= 0;
     settings.m_bCanCheckNextObject = ReadBoolProperty(properties, "CanCheckNextObject", false);
 

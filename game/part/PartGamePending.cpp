@@ -65,8 +65,8 @@ void CPartNavigation::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocatio
                 pParent->GetBlock() == nullptr || pLocationBlock != pParent->GetBlock()->GetMaster())
                 continue;
             auto* pButton = Engine::DynamicCast<CQuestExitButtonObject>(m_game.FindControllerByBlock(pObjectBlock));
-            if (pButton != nullptr && pButton->m_pPlaceObject != nullptr &&
-                pButton->m_pPlaceObject->GetPlaceFile() == pPlace)
+            if (pButton != nullptr && pButton->GetPlaceObject() != nullptr &&
+                pButton->GetPlaceObject()->GetPlaceFile() == pPlace)
                 pBackButton = pButton;
         }
     }

@@ -76,7 +76,7 @@ bool CPartRenderer::IsFrameStatic()
     return std::none_of(inventory.GetItems().begin(), inventory.GetItems().end(),
                         [](const CInventoryPanel::SItem& item) {
                             return item.m_fZoom != 0.0f || item.m_fSlide != 0.0f ||
-                                   (item.m_pObject != nullptr && item.m_pObject->m_bFlying);
+                                   (item.m_pObject != nullptr && item.m_pObject->IsFlying());
                         });
 }
 
@@ -84,7 +84,7 @@ void CPartRenderer::DrawDraggedItem(bool bTouch)
 {
     CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
     CQuestObject* pItem = inventory.GetSelected();
-    if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->m_pPlaceObject)) {
+    if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->GetPlaceObject())) {
         if (pSprite->m_pSpriteInstance != nullptr) {
             pSprite->m_pSpriteInstance->m_Item.m_nFrame = GetDraggedItemFrame(
                 Engine::Graphics::SpriteFrameCount(*pSprite->m_pSpriteInstance), pItem->GetCounterOwner() != nullptr);

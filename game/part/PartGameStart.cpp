@@ -59,7 +59,7 @@ void CPartNavigation::StartChapter(bool bRestored)
     // The group members and the inventory entry go with the object.
     if (bRestored)
         for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
-            if (pObject->m_bHideAfterLoad)
+            if (pObject->HidesAfterLoad())
                 pObject->Hide();
     if (m_game.m_pPlaylist)
         m_game.m_pPlaylist->PlayCurrentTrack();

@@ -77,7 +77,7 @@ bool CPartInteraction::HasTouchableObjectAt(const CVector2& point) const
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
         if (pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation() &&
             m_game.m_chapter.GetCurrentLocation() != nullptr && pObject->IsActive() && !pObject->IsHidden() &&
-            !pObject->m_bDone && pObject->m_bTouchable && pObject->HitTest(location))
+            !pObject->IsDone() && pObject->IsTouchable() && pObject->HitTest(location))
             return true;
     }
     return false;

@@ -253,13 +253,13 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
     if (bFly && !bWithoutFly) {
         if (m_game.m_chapter.GetCurrentLocation() != nullptr)
             m_game.m_chapter.GetCurrentLocation()->ClearObjectHints(pObject);
-        m_game.PlayInterfaceSound(pObject->m_bHOItem ? "hidden_part_found_fly_HO" : "hidden_part_found_fly");
+        m_game.PlayInterfaceSound(pObject->IsHOItem() ? "hidden_part_found_fly_HO" : "hidden_part_found_fly");
     } else {
         bFly = false;
     }
     bool bFlight = false;
     Engine::CTweenNode* pTweens = m_game.m_clocks.GetGameTweens();
-    if (pObject->m_bHOItem) {
+    if (pObject->IsHOItem()) {
         // To its word in the list (the centre of the word's box, in the panel's space where the flights run); a
         // location without a word list gives the point (0, 0), and the flight then aims at the item's place in the
         // location's picture list.
@@ -276,16 +276,16 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
             m_game.m_windows.GetInventory()->AddPartInFlight(pObject);
         }
         bFlight = true;
-    } else if (nDirect == 0 && !pObject->m_bCoin) {
+    } else if (nDirect == 0 && !pObject->IsCoin()) {
         // The panel places the item at once, or starts its own flight to the cell.
         if (m_game.m_windows.GetInventory())
             m_game.m_windows.GetInventory()->AddItem(pObject, bFly, nExtra != 0);
         pObject->SetInInventory(true);
         bFlight = bFly;
-    } else if (pObject->m_bCoin) {
+    } else if (pObject->IsCoin()) {
         // To the coin counter; the connectors waiting for the pickup count it when it lands.
         m_game.GetHudControls().FlyCoinToCounter(pObject);
-        bFlight = pObject->m_bFlying;
+        bFlight = pObject->IsFlying();
     } else {
         const bool bPage = pBlock != nullptr && HasLogicProperty(pBlock->m_properties, "NotebookPage") &&
                            ReadBoolProperty(pBlock->m_properties, "NotebookPage", false);
@@ -320,12 +320,12 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
             m_game.m_windows.GetInventory()->AddPartInFlight(pObject);
     }
     if (!bFlight) {
-        for (PlaceSDK::CPlaceObjectInstance* pPlaceObject : {pObject->m_pPlaceObject, pObject->m_pSecondObject}) {
+        for (PlaceSDK::CPlaceObjectInstance* pPlaceObject : {pObject->GetPlaceObject(), pObject->GetSecondObject()}) {
             if (pPlaceObject != nullptr)
                 pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
         }
-    } else if (pObject->m_pSecondObject != nullptr && !pObject->m_bKeepSecondObject) {
-        pObject->m_pSecondObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    } else if (pObject->GetSecondObject() != nullptr && !pObject->KeepsSecondObject()) {
+        pObject->GetSecondObject()->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     }
     pObject->MarkPickedUp();
 }

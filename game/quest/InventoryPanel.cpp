@@ -152,9 +152,9 @@ void CInventoryPanel::SelectItems(CQuestObject* pFirst, CQuestObject* pSecond)
 
 void CInventoryPanel::DrawDraggedItem(float x, float y, float fScale, uint32_t nFlags, float fAlpha)
 {
-    if (m_pSelected == nullptr || m_pSelected->m_pPlaceObject == nullptr)
+    if (m_pSelected == nullptr || m_pSelected->GetPlaceObject() == nullptr)
         return;
-    auto* pSpriteObject = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(m_pSelected->m_pPlaceObject);
+    auto* pSpriteObject = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(m_pSelected->GetPlaceObject());
     Engine::Graphics::CSpriteInstance* pSprite = pSpriteObject != nullptr ? pSpriteObject->m_pSpriteInstance : nullptr;
     if (pSprite == nullptr || pSprite->m_pGraphics == nullptr)
         return;

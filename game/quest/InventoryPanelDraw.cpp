@@ -353,9 +353,9 @@ void CInventoryPanel::DrawItems(bool bPhone, float dx, float dy)
         CQuestObject& object = *item.m_pObject;
         // 7. The cell's point and the picture's, raised by the zoom pulse.
         const CVector2 p = bPhone ? GetCellCenterDragged(i, fDragOffset) : GetCellCenter(i);
-        if (object.m_pAttachedEffect && !object.m_pAttachedEffect->m_bFinished) {
-            object.m_pAttachedEffect->m_fX = p.x;
-            object.m_pAttachedEffect->m_fY = p.y;
+        if (object.GetAttachedEffect() && !object.GetAttachedEffect()->m_bFinished) {
+            object.GetAttachedEffect()->m_fX = p.x;
+            object.GetAttachedEffect()->m_fY = p.y;
         }
         const float z = bTouch ? 0.0f : Engine::EaseInOutQuad(item.m_fZoom) * m_fZoomAmountMax;
         const CVector2 q{p.x - z, p.y - z};
@@ -364,7 +364,7 @@ void CInventoryPanel::DrawItems(bool bPhone, float dx, float dy)
         if (object.IsInCombineSlot())
             continue;
         CSpriteInstance* pSprite = object.GetPictureInstance();
-        if (object.m_bAppearInSlot) {
+        if (object.IsAppearingInSlot()) {
             if (pSprite != nullptr)
                 DrawObjectSprite(*pSprite, object, context);
         } else if (pSprite != nullptr) {
@@ -387,7 +387,7 @@ void CInventoryPanel::DrawItems(bool bPhone, float dx, float dy)
             } else if (bSelected && !(bDragged && bTapped)) {
                 // The picture follows the pointer; the cell keeps its fading shadow.
                 DrawItemSprite(false, nShadow, nMain, *pSprite, 1.0f, item.m_fShadowAlpha, shadowPoint, q);
-            } else if (!object.m_bFlying && !(!object.GetParts().empty() && object.m_nPartsCounter == 0) &&
+            } else if (!object.IsFlying() && !(!object.GetParts().empty() && object.GetPartsCounter() == 0) &&
                        q.x >= fClipLeft && q.x <= fClipRight) {
                 DrawItemSprite(true, nShadow, nMain, *pSprite, 1.0f, bTapped ? 1.0f : item.m_fShadowAlpha,
                                shadowPoint, q);
@@ -437,23 +437,23 @@ void CInventoryPanel::DrawFractionalCount(const CVector2& position, const CQuest
 {
     if (object.GetParts().empty())
         return;
-    if (object.IsAssembled() && !object.AlwaysShowsCounter() && object.m_fCounterAlpha <= 0.0f)
+    if (object.IsAssembled() && !object.AlwaysShowsCounter() && object.GetCounterAlpha() <= 0.0f)
         return;
-    if (object.m_nPartsCounter <= 0)
+    if (object.GetPartsCounter() <= 0)
         return;
     Engine::Graphics::CGraphics* pGraphics = DrawGraphics();
     if (pGraphics == nullptr)
         return;
     const CGameSettings& settings = Settings();
     const Engine::CString text =
-        Engine::CString::Format("%i/%i", object.m_nPartsCounter, static_cast<int32_t>(object.GetParts().size()));
+        Engine::CString::Format("%i/%i", object.GetPartsCounter(), static_cast<int32_t>(object.GetParts().size()));
     const CMatrix23 saved = pGraphics->GetTransform();
     const CVector2 point = saved.TransformPoint(
         {position.x + settings.GetFloat("inventory_fractional_numbers_offset_x"),
          position.y + static_cast<float>(m_nCellHeight) * 0.25f +
              settings.GetFloat("inventory_fractional_numbers_offset_y")});
     const float s =
-        object.m_fCounterFlash != 0.0f ? 1.0f + 0.25f * std::sin(3.14159265f * object.m_fCounterFlash) : 1.0f;
+        object.GetCounterFlash() != 0.0f ? 1.0f + 0.25f * std::sin(3.14159265f * object.GetCounterFlash()) : 1.0f;
     CMatrix23 place = TranslationOf(point.x, point.y);
     place.a = s;
     place.d = s;
@@ -461,7 +461,7 @@ void CInventoryPanel::DrawFractionalCount(const CVector2& position, const CQuest
     {
         Engine::Graphics::CTextRenderer renderer(pGraphics);
         renderer.SetFont(m_pNumbersFont);
-        renderer.m_nColor = Engine::CColor::WhiteWithAlpha(object.m_fCounterAlpha);
+        renderer.m_nColor = Engine::CColor::WhiteWithAlpha(object.GetCounterAlpha());
         Engine::Graphics::DrawTextSpan(renderer, -256.0f, -256.0f, 256.0f, 256.0f, text,
                                        Engine::Graphics::CTextRenderer::kAlignCentre | 0x20, 0);
     }
@@ -474,16 +474,17 @@ void CInventoryPanel::DrawFlyingItems(CDrawContext& context)
 {
     for (const SItem& item : m_items) {
         CQuestObject* pObject = item.m_pObject;
-        if (pObject == nullptr || pObject == m_pSelected || !pObject->m_bFlying || pObject->m_bAppearInSlot)
+        if (pObject == nullptr || pObject == m_pSelected || !pObject->IsFlying() || pObject->IsAppearingInSlot())
             continue;
-        if (CSpriteInstance* pSprite = PlaceSpriteOf(pObject->m_pPlaceObject))
+        if (CSpriteInstance* pSprite = PlaceSpriteOf(pObject->GetPlaceObject()))
             DrawObjectSprite(*pSprite, *pObject, context);
     }
     for (CQuestObject* pPart : m_inFlight) {
-        if (!pPart->m_bFlying || pPart->m_bArrivalPending || pPart->m_bAppearInSlot)
+        if (!pPart->IsFlying() || pPart->IsArrivalPending() || pPart->IsAppearingInSlot())
             continue;
-        CSpriteInstance* pSprite = PlaceSpriteOf(
-            pPart->m_bCoin && pPart->GetPickupPicture() != nullptr ? pPart->GetPickupPicture() : pPart->m_pPlaceObject);
+        CSpriteInstance* pSprite =
+            PlaceSpriteOf(pPart->IsCoin() && pPart->GetPickupPicture() != nullptr ? pPart->GetPickupPicture()
+                                                                                  : pPart->GetPlaceObject());
         if (pSprite == nullptr)
             continue;
         const int32_t nFrames = Engine::Graphics::SpriteFrameCount(*pSprite);
@@ -500,53 +501,53 @@ void CInventoryPanel::DrawObjectSprite(CSpriteInstance& sprite, CQuestObject& ob
     if (pGraphics == nullptr)
         return;
     const CMatrix23 view = pGraphics->GetTransform();
-    if (object.m_pTailEmitter) {
+    if (object.GetTailEmitter()) {
         context.Flush();
         SetParticleView(view);
-        RenderEmitter(object.m_pTailEmitter.Get());
+        RenderEmitter(object.GetTailEmitter().Get());
     }
     const int32_t nFrames = Engine::Graphics::SpriteFrameCount(sprite);
     int32_t nShown = nFrame >= 0 ? nFrame : InventoryPictureFrame(object, nFrames);
-    if (nFrame < 0 && object.m_bCoin && object.m_nCollectibleFrame >= 0)
-        nShown = object.m_nCollectibleFrame % std::max(1, nFrames);
+    if (nFrame < 0 && object.IsCoin() && object.GetCollectibleFrame() >= 0)
+        nShown = object.GetCollectibleFrame() % std::max(1, nFrames);
     nShown = std::clamp(nShown, 0, std::max(0, nFrames - 1));
 
     // The picture's flight transform: its linear part, turned and scaled by the flight, at the flight's point.
-    const Engine::Geometry::CMatrix44 linear = Engine::Geometry::ComposeAffine(object.m_CurrentTransform);
+    const Engine::Geometry::CMatrix44 linear = Engine::Geometry::ComposeAffine(object.GetCurrentTransform());
     CMatrix23 own;
     own.a = linear.m[0][0];
     own.b = linear.m[0][1];
     own.c = linear.m[1][0];
     own.d = linear.m[1][1];
-    const float fCos = std::cos(object.m_fCurrentRotation);
-    const float fSin = std::sin(object.m_fCurrentRotation);
+    const float fCos = std::cos(object.GetCurrentRotation());
+    const float fSin = std::sin(object.GetCurrentRotation());
     CMatrix23 turn;
-    turn.a = fCos * object.m_CurrentScale.x;
-    turn.b = -fSin * object.m_CurrentScale.y;
-    turn.c = fSin * object.m_CurrentScale.x;
-    turn.d = fCos * object.m_CurrentScale.y;
+    turn.a = fCos * object.GetCurrentScale().x;
+    turn.b = -fSin * object.GetCurrentScale().y;
+    turn.c = fSin * object.GetCurrentScale().x;
+    turn.d = fCos * object.GetCurrentScale().y;
     const CMatrix23 placed = CMatrix23::Multiply(
-        TranslationOf(object.m_CurrentPosition.x, object.m_CurrentPosition.y), CMatrix23::Multiply(turn, own));
+        TranslationOf(object.GetCurrentPosition().x, object.GetCurrentPosition().y), CMatrix23::Multiply(turn, own));
 
-    const float fAlpha = std::clamp(object.m_fCurrentAlpha, 0.0f, 1.0f);
+    const float fAlpha = std::clamp(object.GetCurrentAlpha(), 0.0f, 1.0f);
     const auto drawEmitter = [&]() {
-        if (!object.m_pInventoryEmitter)
+        if (!object.GetInventoryEmitter())
             return;
         context.Flush();
-        object.m_pInventoryEmitter->m_fX = 0.0f;
-        object.m_pInventoryEmitter->m_fY = 0.0f;
+        object.GetInventoryEmitter()->m_fX = 0.0f;
+        object.GetInventoryEmitter()->m_fY = 0.0f;
         SetParticleView(CMatrix23::Multiply(view, placed));
-        RenderEmitter(object.m_pInventoryEmitter.Get());
+        RenderEmitter(object.GetInventoryEmitter().Get());
         SetParticleView(view);
     };
-    if (!object.m_bInventoryEmitterAbove)
+    if (!object.IsInventoryEmitterAbove())
         drawEmitter();
     {
         const CFrameShown shown(sprite, nShown);
         Engine::Graphics::DrawSpriteMatrix(context, sprite, placed, Engine::CColor::WhiteWithAlpha(fAlpha), kPanelDrawFlags);
         context.Flush();
     }
-    if (object.m_bInventoryEmitterAbove)
+    if (object.IsInventoryEmitterAbove())
         drawEmitter();
 }
 
@@ -566,17 +567,17 @@ void CInventoryPanel::DrawHOCounterOverlays(CQuestLocationController* pLocation)
         return;
     CDrawContext context(pGraphics);
     for (const std::vector<CQuestObject*>& group : pLocation->m_hoGroups) {
-        if (group.empty() || group.front() == nullptr || !group.front()->m_bHOCounterShown)
+        if (group.empty() || group.front() == nullptr || !group.front()->IsHOCounterShown())
             continue;
         const CQuestObject& head = *group.front();
         // A head placed by an object of another kind has no picture to lay over its entry.
-        CSpriteInstance* pSprite = PlaceSpriteOf(head.m_pPlaceObject);
+        CSpriteInstance* pSprite = PlaceSpriteOf(head.GetPlaceObject());
         if (pSprite == nullptr)
             continue;
         const CFrameShown shown(*pSprite, std::max(0, Engine::Graphics::SpriteFrameCount(*pSprite) - 1));
-        Engine::Graphics::DrawSpriteCentered(context, *pSprite, head.m_HOListPosition,
-                                             Engine::CColor::WhiteWithAlpha(head.m_fHOListScale * head.m_fHOCounterAlpha),
-                                             kPanelDrawFlags);
+        Engine::Graphics::DrawSpriteCentered(
+            context, *pSprite, head.GetHOListPosition(),
+            Engine::CColor::WhiteWithAlpha(head.GetHOListScale() * head.GetHOCounterAlpha()), kPanelDrawFlags);
         context.Flush();
     }
 }

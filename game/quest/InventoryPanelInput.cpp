@@ -46,8 +46,8 @@ void CInventoryPanel::SelectItem(CQuestObject* pObject, bool bInstantShadow)
         // A tutorial step may wait for this item to be taken up.
         m_pPartGame->GetInteraction().NotifyTutorialApply(pObject, nullptr);
     }
-    if (IsEmitting(pObject->m_pAttachedEffect))
-        pObject->m_pAttachedEffect->m_nEmitting = 0;
+    if (IsEmitting(pObject->GetAttachedEffect()))
+        pObject->GetAttachedEffect()->m_nEmitting = 0;
     if (bInstantShadow) {
         const int32_t nIndex = IndexOf(pObject);
         if (nIndex >= 0)
@@ -70,8 +70,8 @@ void CInventoryPanel::CancelSelection(bool bFlyBack)
     if (m_pSelected == nullptr)
         return;
     CQuestObject* pObject = m_pSelected;
-    if (bFlyBack && !pObject->m_bFlying) {
-        m_pSelected->m_bReturnFlight = true;
+    if (bFlyBack && !pObject->IsFlying()) {
+        m_pSelected->MarkFlyingBack();
         const int32_t nIndex = IndexOf(pObject);
         Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
         if (nIndex >= 0 && pApp != nullptr && pApp->GetInput() != nullptr && m_pPartGame->GetClocks().GetGameTweens()) {
@@ -110,7 +110,7 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
     if (nAction == 1) {
         if (m_pSelected != nullptr && m_pPartGame != nullptr)
             m_pPartGame->PlayInterfaceSound("hidden_item_cancel");
-        CancelSelection(m_pSelected != nullptr && !m_pSelected->m_bFlying);
+        CancelSelection(m_pSelected != nullptr && !m_pSelected->IsFlying());
         return;
     }
     const int32_t i = HitTestCell(static_cast<float>(x), static_cast<float>(y));
@@ -136,13 +136,13 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
         if (pTutorial && !pTutorial->FilterClick(name, -1, true))
             return;
     }
-    if ((o->m_bFlying && !o->m_bAppearInSlot) || !o->IsAssembled())
+    if ((o->IsFlying() && !o->IsAppearingInSlot()) || !o->IsAssembled())
         return;
     if (o == m_pSelected) {
         CancelSelection(true);
         return;
     }
-    if (o->m_bAppearInSlot)
+    if (o->IsAppearingInSlot())
         o->FinishFlight(false, fTime, fStep);
     if (!IsGlideAlive() && m_nPendingScrollSteps == 0) {
         if (m_pPartGame != nullptr && m_pPartGame->GetSelection().IsSwapOnSelect()) {
@@ -175,8 +175,8 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
                             ? settings.GetFloat("item_about_mouse_multiply")
                             : 1.75f;
         Engine::Graphics::CSpriteInstance* pPicture = m_pSelected->GetPictureInstance();
-        const float fHeight = m_pSelected->m_pPlaceObject != nullptr && pPicture != nullptr
-                                  ? PlaceSDK::GetFrameHeight(*m_pSelected->m_pPlaceObject)
+        const float fHeight = m_pSelected->GetPlaceObject() != nullptr && pPicture != nullptr
+                                  ? PlaceSDK::GetFrameHeight(*m_pSelected->GetPlaceObject())
                                   : 0.0f;
         const float fScale = m_pPartGame != nullptr ? m_pPartGame->GetSelection().GetItemScale() : 1.0f;
         const float fHalf = std::trunc(-fHeight * fScale * 0.5f);
@@ -351,7 +351,7 @@ void CInventoryPanel::LandPendingParts(double fTime, double fStep)
     const std::vector<CQuestObject*> parts = m_inFlight;
     m_inFlight.clear();
     for (CQuestObject* pPart : parts) {
-        if (pPart->m_bAppearInSlot)
+        if (pPart->IsAppearingInSlot())
             continue;
         pPart->FinishFlight(false, fTime, fStep);
     }

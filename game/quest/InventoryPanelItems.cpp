@@ -188,9 +188,9 @@ int32_t CInventoryPanel::AddItem(CQuestObject* pObject, bool bFly, bool bQuiet)
             return nIndex;
         AddPartInFlight(pObject);
     } else if (bFly) {
-        pObject->m_nPendingCellEffect = nIndex;
+        pObject->AwaitCellEffect(nIndex);
     } else {
-        const bool bEffectAlive = pObject->m_pAttachedEffect && !pObject->m_pAttachedEffect->m_bFinished;
+        const bool bEffectAlive = pObject->GetAttachedEffect() && !pObject->GetAttachedEffect()->m_bFinished;
         if (!bQuiet && !bEffectAlive)
             CreateItemEffect(nIndex);
         return nIndex;
@@ -208,8 +208,8 @@ void CInventoryPanel::RemoveItem(const CQuestObject* pObject)
     if (m_pSelected == pObject)
         CancelSelection(false);
     CQuestObject& object = *m_items[static_cast<size_t>(j)].m_pObject;
-    if (object.m_pAttachedEffect && !object.m_pAttachedEffect->m_bFinished)
-        object.m_pAttachedEffect->m_nEmitting = 0;
+    if (object.GetAttachedEffect() && !object.GetAttachedEffect()->m_bFinished)
+        object.GetAttachedEffect()->m_nEmitting = 0;
     const float fRemovedSlide = m_items[static_cast<size_t>(j)].m_fSlide;
     object.SetInInventory(false);
     m_items.erase(m_items.begin() + j);
@@ -219,11 +219,9 @@ void CInventoryPanel::RemoveItem(const CQuestObject* pObject)
             SItem& item = m_items[k];
             // Drawn where it stood, it glides one cell left.
             item.m_fSlide += static_cast<float>(k - static_cast<size_t>(j) + 1) + fRemovedSlide;
-            if (item.m_pObject == nullptr || !item.m_pObject->m_bFlying)
+            if (item.m_pObject == nullptr || !item.m_pObject->IsFlying())
                 continue;
-            --item.m_pObject->m_nFlightCell;
-            if (item.m_pObject->m_nPendingCellEffect != -1)
-                --item.m_pObject->m_nPendingCellEffect;
+            item.m_pObject->ShiftFlightCellLeft();
         }
     }
     if (m_nFirstVisible > GetMaxFirstVisible())

@@ -26,7 +26,7 @@ void CQuestCrystalObject::Activate(const CLogicActivation& activation)
         Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) != nullptr
             ? Engine::DynamicCast<CQuestObject>(m_pPartGame->FindControllerByBlock(pTarget))
             : nullptr;
-    if (pTargetObject == nullptr || !pTargetObject->m_bCoin)
+    if (pTargetObject == nullptr || !pTargetObject->IsCoin())
         return;
     const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(pConnector);
     const bool bAllowed = ReadBoolProperty(pConnector->m_properties, "CanShowHideCoin", false);

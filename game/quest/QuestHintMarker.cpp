@@ -267,8 +267,9 @@ void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQu
     pMarker->m_pTarget = pTarget;
     pMarker->m_pSource = pSource;
     if (pTarget != nullptr && !m_pBackgroundPlace)
-        m_pPartGame->GetInteraction().FocusViewOnObject({(pTarget->m_bounds.left + pTarget->m_bounds.right) / 2.0f,
-                                                         (pTarget->m_bounds.top + pTarget->m_bounds.bottom) / 2.0f});
+        m_pPartGame->GetInteraction().FocusViewOnObject(
+            {(pTarget->GetBounds().left + pTarget->GetBounds().right) / 2.0f,
+             (pTarget->GetBounds().top + pTarget->GetBounds().bottom) / 2.0f});
     if (pSource != nullptr) {
         if (pTarget != nullptr)
             pMarker->m_Position = pTarget->GetHintPoint();
@@ -393,8 +394,8 @@ void CQuestLocationController::ShowActivePlace(CQuestObject* pObject, bool bSeco
     if (!pEmitter)
         return;
     if (bTouch) {
-        pEmitter->m_fX = (pObject->m_bounds.left + pObject->m_bounds.right) / 2.0f;
-        pEmitter->m_fY = (pObject->m_bounds.top + pObject->m_bounds.bottom) / 2.0f;
+        pEmitter->m_fX = (pObject->GetBounds().left + pObject->GetBounds().right) / 2.0f;
+        pEmitter->m_fY = (pObject->GetBounds().top + pObject->GetBounds().bottom) / 2.0f;
     } else {
         const Engine::Geometry::CPoint point = pObject->GetRandomPointInside();
         pEmitter->m_fX = static_cast<float>(point.x);

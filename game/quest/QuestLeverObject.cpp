@@ -72,9 +72,8 @@ void CQuestLeverObject::OnTransformChanged()
 void CQuestLeverObject::GrowBoundsByKnob(CQuestObject& object)
 {
     const int32_t nHalf =
-        static_cast<int32_t>(PlaceSDK::GetFrameHeight(*PlaceSDK::AsSpriteObject(object.m_pPlaceObject))) / 2;
-    object.m_bounds.top -= static_cast<float>(nHalf);
-    object.m_bounds.bottom += static_cast<float>(nHalf);
+        static_cast<int32_t>(PlaceSDK::GetFrameHeight(*PlaceSDK::AsSpriteObject(object.GetPlaceObject()))) / 2;
+    object.GrowBoundsVertically(static_cast<float>(nHalf));
 }
 
 int32_t CQuestLeverObject::NearestPoint(const std::vector<Engine::Geometry::CVector2>& points, float x, float y)

@@ -250,7 +250,8 @@ bool CQuestLocationController::IsControlledPlaceObject(const PlaceSDK::CPlaceObj
         return false;
     return std::any_of(m_pPartGame->GetChapter().GetQuestObjects().begin(),
                        m_pPartGame->GetChapter().GetQuestObjects().end(), [pObject](const CQuestObject* pQuest) {
-                           return pQuest->m_pPlaceObject != nullptr && &pQuest->m_pPlaceObject->GetObject() == pObject;
+                           return pQuest->GetPlaceObject() != nullptr &&
+                                  &pQuest->GetPlaceObject()->GetObject() == pObject;
                        });
 }
 
@@ -364,7 +365,7 @@ bool CQuestLocationController::Serialize(CArchive& ar)
     transferObjects(m_hoObjects);
     if (!bWriting)
         for (CQuestObject* pObject : m_hoObjects)
-            pObject->m_bHOItem = true;
+            pObject->MarkHOItem();
 
     const int32_t nNames = TransferCount(ar, m_hoNames.size(), 1);
     if (!bWriting)

@@ -190,7 +190,7 @@ int32_t CQuestLocationController::FindHOEntry(const CQuestObject* pObject) const
 
 void CQuestLocationController::OnHOItemFound(CQuestObject* pObject)
 {
-    pObject->m_bDone = true;
+    pObject->MarkDone();
     m_itemsToFind.erase(std::remove(m_itemsToFind.begin(), m_itemsToFind.end(), pObject), m_itemsToFind.end());
     const int32_t nEntry = FindHOEntry(pObject);
     if (nEntry >= 0)
@@ -241,7 +241,7 @@ void CQuestLocationController::ResetHOStates()
             *pState = bLeft ? -1.0f : m_fStrokeEnd;
         if (!bLeft && m_bPictureList) {
             for (CQuestObject* pObject : group)
-                pObject->m_fHOListScale = 0.0f;
+                pObject->ScaleHOListEntry(0.0f);
         }
         ++nListed;
     }
@@ -365,8 +365,8 @@ void CQuestLocationController::LayoutPictureList()
                                  panel.GetPictureColumns() * w / 2 + w / 2);
 
     const auto aimFlight = [&part](CQuestObject& object) {
-        if (object.m_bFlying)
-            object.m_FlightTarget = part.GetSpaces().GetHud().TransformPoint(object.m_HOListPosition);
+        if (object.IsFlying())
+            object.RetargetFlight(part.GetSpaces().GetHud().TransformPoint(object.GetHOListPosition()));
     };
     int32_t nPlaced = 0;
     CQuestObject* pLast = nullptr;
@@ -380,13 +380,13 @@ void CQuestLocationController::LayoutPictureList()
         if (s == m_fStrokeEnd)
             continue;
         if (s == -1.0f)
-            object.m_fHOListScale = 1.0f;
+            object.ScaleHOListEntry(1.0f);
         else if (s >= 0.0f && s <= 1.0f)
-            object.m_fHOListScale = 1.0f - s;
+            object.ScaleHOListEntry(1.0f - s);
         else if (s > 1.0f && s < 2.0f)
-            object.m_fHOListScale = 0.0f;
-        object.m_HOListPosition = {x, fRowY};
-        object.m_bHOCounterShown = nPlaced < nCapacity && !object.IsFound();
+            object.ScaleHOListEntry(0.0f);
+        object.PlaceHOListEntry({x, fRowY});
+        object.ShowHOCounter(nPlaced < nCapacity && !object.IsFound());
         aimFlight(object);
         // A struck entry's slot closes as its stroke ends.
         x += s >= 1.0f && s <= 2.0f ? (2.0f - s) * static_cast<float>(w) : static_cast<float>(w);
@@ -394,11 +394,11 @@ void CQuestLocationController::LayoutPictureList()
         pLast = &object;
     }
     if (nPlaced > 1) {
-        pLast->m_bHOCounterShown = false;
+        pLast->ShowHOCounter(false);
     } else if (nPlaced == 1) {
-        pLast->m_bHOCounterShown = true;
-        pLast->m_HOListPosition = {static_cast<float>(first.x + (nCapacity - 1) * w / 2),
-                                   fRowY + static_cast<float>(part.GetSetting("picture_hidden_last_object_delta_y"))};
+        pLast->ShowHOCounter(true);
+        pLast->PlaceHOListEntry({static_cast<float>(first.x + (nCapacity - 1) * w / 2),
+                                 fRowY + static_cast<float>(part.GetSetting("picture_hidden_last_object_delta_y"))});
         aimFlight(*pLast);
     }
 }
@@ -413,8 +413,8 @@ bool CQuestLocationController::IsHOGroupMarked(const CQuestObject* pObject) cons
 
 bool CQuestLocationController::IsHOEntryAnimating(const CQuestObject* pObject) const
 {
-    if (pObject == nullptr || !pObject->m_bHOCounterShown ||
-        pObject->m_fHOListScale * pObject->m_fHOCounterAlpha <= 0.001f)
+    if (pObject == nullptr || !pObject->IsHOCounterShown() ||
+        pObject->GetHOListScale() * pObject->GetHOCounterAlpha() <= 0.001f)
         return false;
     return std::any_of(m_hoGroups.begin(), m_hoGroups.end(), [pObject](const std::vector<CQuestObject*>& group) {
         return !group.empty() && group.front() == pObject;

@@ -246,8 +246,8 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
                 continue;
             }
             const bool bPerson = pQuest != nullptr && pQuest->IsPerson() &&
-                                 (pQuest->m_fPersonAlpha != 0.0f || pQuest->GetPersonLayer() != nullptr);
-            const float f = bPerson ? k + (1.0f - k) * pQuest->m_fPersonAlpha : k;
+                                 (pQuest->GetPersonAlpha() != 0.0f || pQuest->GetPersonLayer() != nullptr);
+            const float f = bPerson ? k + (1.0f - k) * pQuest->GetPersonAlpha() : k;
             if (bPerson && pQuest->GetPersonLayer() != nullptr) {
                 RenderPersonLayer(*pQuest, f, context);
                 continue;
@@ -277,8 +277,8 @@ void CQuestLocationController::RenderPersonLayer(CQuestObject& person, float f, 
 
     CVector2 c;
     float fPersonAlpha = 1.0f;
-    if (person.m_pPlaceObject != nullptr) {
-        const CPlaceObject& object = person.m_pPlaceObject->GetObject();
+    if (person.GetPlaceObject() != nullptr) {
+        const CPlaceObject& object = person.GetPlaceObject()->GetObject();
         const CRect r = TransformRect(saved, PlaceSDK::ObjectScreenRect(object.GetTransform()));
         c = {(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f};
         fPersonAlpha = object.GetColor().a;

@@ -228,9 +228,9 @@ void CQuestLogicObjectChapter3CodeLock::FitPart()
 {
     Engine::CRefPtr<CInventoryPanel> pInventory = GetPartGame()->GetInventory();
     CQuestObject* pItem = pInventory ? pInventory->GetSelected() : nullptr;
-    if (pItem == nullptr || pItem->m_pPlaceObject == nullptr)
+    if (pItem == nullptr || pItem->GetPlaceObject() == nullptr)
         return;
-    if (std::strncmp(pItem->m_pPlaceObject->GetObject().GetName().CStr(), "box_part", 8) != 0 ||
+    if (std::strncmp(pItem->GetPlaceObject()->GetObject().GetName().CStr(), "box_part", 8) != 0 ||
         (!WasButtonPressed() && !WasButtonReleased()))
         return;
     const Engine::CMouseState* pMouse =

@@ -210,10 +210,10 @@ bool CQuestLogicObjectChapter3Telescope::OnObjectEvent(intptr_t nValue)
     m_bActivated = true;
     Engine::CRefPtr<CInventoryPanel> pInventory = GetPartGame()->GetInventory();
     CQuestObject* pItem = pInventory ? pInventory->GetSelected() : nullptr;
-    if (pItem == nullptr || pItem->m_pPlaceObject == nullptr ||
-        std::strncmp(pItem->m_pPlaceObject->GetObject().GetName().CStr(), "brush", 5) != 0)
+    if (pItem == nullptr || pItem->GetPlaceObject() == nullptr ||
+        std::strncmp(pItem->GetPlaceObject()->GetObject().GetName().CStr(), "brush", 5) != 0)
         return true;
-    pItem->m_bDone = true;
+    pItem->MarkDone();
     pInventory->RemoveItem(pItem);
     for (size_t k = 0; k + 1 < m_rings.size(); ++k)
         m_rings[k]->StartFlash(static_cast<double>(k));

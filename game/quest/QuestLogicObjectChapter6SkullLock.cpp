@@ -36,8 +36,8 @@ bool PointerIn(const PlaceSDK::CPlaceObjectInstance& object, const Engine::Geome
 
 bool IsSkullItem(const CQuestObject* pItem)
 {
-    return pItem != nullptr && pItem->m_pPlaceObject != nullptr &&
-           std::strncmp(pItem->m_pPlaceObject->GetObject().GetName().CStr(), "skull", 5) == 0;
+    return pItem != nullptr && pItem->GetPlaceObject() != nullptr &&
+           std::strncmp(pItem->GetPlaceObject()->GetObject().GetName().CStr(), "skull", 5) == 0;
 }
 
 void ShowAndEnable(CQuestObject* pObject)

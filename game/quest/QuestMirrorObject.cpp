@@ -59,7 +59,7 @@ void CQuestMirrorObject::HideAllPictures()
         return;
     m_bPicturesHidden = true;
     for (CQuestObject* pPicture : m_pictures) {
-        if (pPicture != nullptr && pPicture->m_pPlaceObject != nullptr && !pPicture->IsHidden())
+        if (pPicture != nullptr && pPicture->GetPlaceObject() != nullptr && !pPicture->IsHidden())
             FadePicture(pPicture, false);
     }
 }
@@ -107,7 +107,7 @@ void CQuestMirrorObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 void CQuestMirrorObject::OnClick(double /*fTime*/, double /*fStep*/)
 {
     CQuestObject* pOld = CurrentPicture();
-    if (pOld != nullptr && pOld->m_pPlaceObject != nullptr && !pOld->IsHidden())
+    if (pOld != nullptr && pOld->GetPlaceObject() != nullptr && !pOld->IsHidden())
         FadePicture(pOld, false);
     m_nIndex = (m_nIndex + 1) % m_nPictureCount;
     if (m_pPlaceObject != nullptr)

@@ -75,11 +75,10 @@ bool CQuestLocationController::IsHintShown(const CQuestObject* pObject, intptr_t
 
 void CQuestLocationController::RefreshHiddenObjectList()
 {
-    m_itemsToFind.erase(std::remove_if(m_itemsToFind.begin(), m_itemsToFind.end(),
-                                       [](const CQuestObject* pObject) {
-                                           return pObject->m_bDone || pObject->IsPickedUp();
-                                       }),
-                        m_itemsToFind.end());
+    m_itemsToFind.erase(
+        std::remove_if(m_itemsToFind.begin(), m_itemsToFind.end(),
+                       [](const CQuestObject* pObject) { return pObject->IsDone() || pObject->IsPickedUp(); }),
+        m_itemsToFind.end());
     RefreshHOCounts();
 }
 

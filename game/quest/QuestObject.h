@@ -247,43 +247,115 @@ public:
     float GetPersonFadeTime() const { return m_fPersonFadeTime; }
     float GetStrokeFadeSpeed() const { return m_fStrokeFadeSpeed; }
 
-    // The object is completed.
-    bool m_bDone = false;
-    // A done object stays usable.
-    bool m_bStaysActive = false;
+    // The object is completed: an item the scene's list found, or one a puzzle used up.
+    bool IsDone() const { return m_bDone; }
+    void MarkDone() { m_bDone = true; }
     // Null when the block names no object of a loaded place.
-    PlaceSDK::CPlaceObjectInstance* m_pPlaceObject;
-    bool m_bCoin = false;
-    Engine::CString m_clickMessage;
-    // Hovered since the game part last looked, and a click that waits for its use.
-    bool m_bHovered = false;
-    bool m_bClickPending = false;
-    bool m_bPrepared = false;
-    // The object hides after a restored chapter state, whatever the state says.
-    bool m_bHideAfterLoad = false;
-    // The periodic hint sparkle always takes the object (whatever its cursor) or never does.
-    bool m_bForceSparkle = false;
-    bool m_bNoSparkle = false;
+    PlaceSDK::CPlaceObjectInstance* GetPlaceObject() const { return m_pPlaceObject; }
+    // The object's hit rectangle in the scene.
+    const Engine::Geometry::CRect& GetBounds() const { return m_bounds; }
+    // A lever's or slider's knob reaches past its place object: the hit rectangle grows by the half height above
+    // and below.
+    void GrowBoundsVertically(float fHalf)
+    {
+        m_bounds.top -= fHalf;
+        m_bounds.bottom += fHalf;
+    }
+    bool IsCoin() const { return m_bCoin; }
+    bool IsHovered() const { return m_bHovered; }
+    bool IsClickPending() const { return m_bClickPending; }
+    bool IsPrepared() const { return m_bPrepared; }
+    bool HidesAfterLoad() const { return m_bHideAfterLoad; }
+    bool IsSparkleForced() const { return m_bForceSparkle; }
+    bool IsSparkleOff() const { return m_bNoSparkle; }
+    bool IsHOItem() const { return m_bHOItem; }
+    // A restored hidden-object list: the object is one of its items again.
+    void MarkHOItem() { m_bHOItem = true; }
+    bool IsTouchable() const { return m_bTouchable; }
+    bool IsPassThrough() const { return m_bPassThrough; }
+    bool LetsItemsPass() const { return m_bLetsItemsPass; }
+    PlaceSDK::CPlaceObjectInstance* GetSecondObject() const { return m_pSecondObject; }
+    bool KeepsSecondObject() const { return m_bKeepSecondObject; }
+    bool CanBeHiddenInHO() const { return m_bCanBeHiddenInHO; }
+    int32_t GetOrderKey() const { return m_nOrderKey; }
+    const std::vector<PlaceSDK::CPlaceObject*>& GetHighlightSprites() const { return m_highlightSprites; }
+    // Nothing in the game fills these from content; the input, sparkle and hint tests reach the branches that read
+    // them through these.
+    void MakeTouchableForTest() { m_bTouchable = true; }
+    void ForceSparkleForTest() { m_bForceSparkle = true; }
+    void SuppressSparkleForTest() { m_bNoSparkle = true; }
+    void AddHighlightSpriteForTest(PlaceSDK::CPlaceObject* pSprite) { m_highlightSprites.push_back(pSprite); }
+    // Nothing sets the person shown yet, so its picture never fades in; the location's render tests show it here
+    // and let the fade run.
+    void ShowPersonForTest() { m_bPersonShown = true; }
+    // The hit area as bound: whether the place object is an emitter, the polygon and the tracked position.
+    bool IsEmitter() const { return m_bEmitter; }
+    bool HasPolygon() const { return m_bHasPolygon; }
+    const Engine::Geometry::CPolyline& GetPolygon() const { return m_polygon; }
+    const Engine::Geometry::CVector2& GetTrackedPosition() const { return m_trackedPosition; }
+    // The parts counter: parts put, whether all were once, its alpha and flash.
+    int32_t GetPartsCounter() const { return m_nPartsCounter; }
+    bool ArePartsComplete() const { return m_bPartsComplete; }
+    float GetCounterAlpha() const { return m_fCounterAlpha; }
+    float GetCounterFlash() const { return m_fCounterFlash; }
+    CQuestObject* GetCoveringObject() const { return m_pCoveringObject; }
+    float GetPersonAlpha() const { return m_fPersonAlpha; }
+    // The effects: the one on the object's cell, the item's own and whether that draws above the item.
+    const Engine::CRefPtr<Engine::CGlimEmitterInstance>& GetAttachedEffect() const { return m_pAttachedEffect; }
+    const Engine::CRefPtr<Engine::CGlimEmitterInstance>& GetInventoryEmitter() const { return m_pInventoryEmitter; }
+    bool IsInventoryEmitterAbove() const { return m_bInventoryEmitterAbove; }
 
-    // Input and pickup state: an item of a hidden-object list, in the inventory, touchable in touch input, passed
-    // through by touch drops, letting dragged items reach what lies below it.
-    bool m_bHOItem = false;
-    bool m_bTouchable = false;
-    bool m_bPassThrough = false;
-    bool m_bLetsItemsPass = false;
-    bool m_bReturnFlight = false;
-    bool m_bKeepSecondObject = false;
-    // The place object hidden with the picture at a pickup; null when none.
-    PlaceSDK::CPlaceObjectInstance* m_pSecondObject = nullptr;
-    bool m_bHasInventoryEmitter = false;
+    // --- The hidden-object list's entry, as the location lays the list out ---
+    bool IsHOCounterShown() const { return m_bHOCounterShown; }
+    float GetHOCounterAlpha() const { return m_fHOCounterAlpha; }
+    const Engine::Geometry::CVector2& GetHOListPosition() const { return m_HOListPosition; }
+    float GetHOListScale() const { return m_fHOListScale; }
+    // The entry's picture shrinks as its stroke runs (1 whole .. 0 gone).
+    void ScaleHOListEntry(float fScale) { m_fHOListScale = fScale; }
+    // The entry stands at the position; its counter shows or not.
+    void PlaceHOListEntry(const Engine::Geometry::CVector2& position) { m_HOListPosition = position; }
+    void ShowHOCounter(bool bShown) { m_bHOCounterShown = bShown; }
 
-    // Late block properties.
-    bool m_bApplyForAllHoveredObjects = false;
-    bool m_bCanBeHiddenInHO = false;
-    // The sort key ComputeSortKey gives: the layer's index in the location's place × 1000 + the index of the
-    // object's topmost group in that layer; -1 when the layer is not in the location's place.
-    int32_t m_nOrderKey = -1;
-    std::vector<PlaceSDK::CPlaceObject*> m_highlightSprites;
+    // --- The flight to the inventory, as the inventory and the game part follow it ---
+    bool IsFlying() const { return m_bFlying; }
+    bool IsReturnFlight() const { return m_bReturnFlight; }
+    // A selection given up: the item flies back to its cell.
+    void MarkFlyingBack() { m_bReturnFlight = true; }
+    bool IsAppearingInSlot() const { return m_bAppearInSlot; }
+    bool HasExplicitTarget() const { return m_bExplicitTarget; }
+    int32_t GetFlightCell() const { return m_nFlightCell; }
+    const Engine::Geometry::CVector2& GetFlightTarget() const { return m_FlightTarget; }
+    const Engine::Geometry::CVector2& GetFlightStart() const { return m_FlightStart; }
+    // The flight lands somewhere else (its list entry moved).
+    void RetargetFlight(const Engine::Geometry::CVector2& target) { m_FlightTarget = target; }
+    // The cell's effect starts once the flight has landed in it.
+    void AwaitCellEffect(int32_t nCell) { m_nPendingCellEffect = nCell; }
+    // An item before it left the inventory: the flight and its waiting effect aim one cell to the left.
+    void ShiftFlightCellLeft()
+    {
+        --m_nFlightCell;
+        if (m_nPendingCellEffect != -1)
+            --m_nPendingCellEffect;
+    }
+    int32_t GetPendingCellEffect() const { return m_nPendingCellEffect; }
+    bool IsArrivalPending() const { return m_bArrivalPending; }
+    bool HasArrived() const { return m_bArrived; }
+    // The path the flight follows, its mirroring and length.
+    const Engine::Geometry::CSpline* GetPathSpline() const { return m_pPathSpline; }
+    bool IsPathMirrored() const { return m_bPathMirrored; }
+    float GetPathLength() const { return m_fPathLength; }
+    // Where the flying picture stands now.
+    const Engine::Geometry::CAffineParts& GetCurrentTransform() const { return m_CurrentTransform; }
+    const Engine::Geometry::CVector2& GetCurrentPosition() const { return m_CurrentPosition; }
+    const Engine::Geometry::CVector2& GetCurrentScale() const { return m_CurrentScale; }
+    float GetCurrentRotation() const { return m_fCurrentRotation; }
+    float GetCurrentAlpha() const { return m_fCurrentAlpha; }
+    int32_t GetCollectibleFrame() const { return m_nCollectibleFrame; }
+    const Engine::CRefPtr<Engine::CGlimEmitterInstance>& GetTailEmitter() const { return m_pTailEmitter; }
+    const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& GetFlightTween() const { return m_pFlightTween; }
+    const Engine::CRefPtr<CTweenParallelGroup>& GetPulseGroup() const { return m_pPulseGroup; }
+    const std::vector<Engine::CRefPtr<Engine::CTweenFloatAccelDecel>>& GetPulseTweens() const { return m_PulseTweens; }
+
     // The picture the item shows in the inventory and in dialogs: its place object's sprite; null without one.
     virtual Engine::Graphics::CSpriteInstance* GetPictureInstance() const;
     bool IsHintTarget() const { return !m_highlightSprites.empty(); }
@@ -292,11 +364,6 @@ public:
     // start point, on the tween parent's clock; a fresh flight first pulses.
     virtual void FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int32_t nReturn,
                                 const Engine::Geometry::CVector2& target, const Engine::Geometry::CVector2& start);
-    bool m_bFlying = false;
-    int32_t m_nFlightCell = -1;
-    Engine::Geometry::CVector2 m_FlightTarget;
-    Engine::Geometry::CVector2 m_FlightStart;
-    double m_fFlightStartTime = 0.0;
 
     // --- The flight to the inventory ---
     // The item comes into view at its cell and pulses there, arriving right after the pulse.
@@ -325,31 +392,6 @@ public:
     // The flight's own clock: the parent's current time.
     double FlightClock() const;
 
-    bool m_bAppearInSlot = false;
-    bool m_bExplicitTarget = false;
-    Engine::Geometry::CAffineParts m_StartTransform;
-    Engine::Geometry::CAffineParts m_EndTransform;
-    Engine::Geometry::CAffineParts m_CurrentTransform;
-    Engine::Geometry::CVector2 m_StartScale{1.0f, 1.0f};
-    Engine::Geometry::CVector2 m_EndScale{1.0f, 1.0f};
-    float m_fStartRotation = 0.0f;
-    float m_fEndRotation = 0.0f;
-    float m_fPulseScale = 1.0f;
-    Engine::Geometry::CSpline* m_pPathSpline = nullptr;
-    Engine::Geometry::CMatrix23 m_PathFit;
-    bool m_bPathMirrored = false;
-    float m_fPathLength = 0.0f;
-    Engine::Geometry::CVector2 m_CurrentPosition;
-    Engine::Geometry::CVector2 m_CurrentScale{1.0f, 1.0f};
-    float m_fCurrentRotation = 0.0f;
-    float m_fCurrentAlpha = 1.0f;
-    int32_t m_nCollectibleFrame = -1;
-    Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pTailEmitter;
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pFlightTween;
-    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pCrossFadeTween;
-    Engine::CRefPtr<CTweenParallelGroup> m_pPulseGroup;
-    std::vector<Engine::CRefPtr<Engine::CTweenFloatAccelDecel>> m_PulseTweens;
-
 private:
     // The picture that flies: the pickup variant, else the place object; it must be a sprite.
     PlaceSDK::CPlaceObjectInstance* FlyingPicture() const;
@@ -370,7 +412,6 @@ public:
     // Under mouse input: a hover pass reached the object since the last step; the step clears the hovered flag
     // when none did.
     void RefreshHover();
-    bool m_bHoverPassed = false;
     // The pointer is over the object: the hover pass's flag, or the finger's under touch input.
     bool IsPointerOver() const;
     // Whether a hover puts the object's cursor kind into the game part's pointer kind.
@@ -383,8 +424,6 @@ public:
     SPointer ReadPointer() const;
     // The pointer's position taken through the game part's pointer transform into the location's scene.
     Engine::Geometry::CVector2 PointerInScene(const SPointer& pointer) const;
-    // The object's hit rectangle in the scene, rebuilt whenever its place object's transform is read.
-    Engine::Geometry::CRect m_bounds{0.0f, 0.0f, 0.0f, 0.0f};
     // Reads the place object's transform into the tracked one and rebuilds what depends on it.
     void SyncTransform();
     // The bounds of the place object (the polygon does not widen them here) and the polygon from its region spline;
@@ -441,6 +480,98 @@ public:
     static constexpr int32_t kFlagAddPart = 0x20;
     static constexpr int32_t kFlagRemovePart = 0x40;
 
+    // --- end of quest object ---
+
+public:
+    // Flight, inventory-cell and hidden-object list state the inventory and list tests still set by hand.
+    bool m_bReturnFlight = false;
+    bool m_bFlying = false;
+    int32_t m_nFlightCell = -1;
+    bool m_bAppearInSlot = false;
+    int32_t m_nPartsCounter = 0;
+    float m_fCounterAlpha = 1.0f;
+    bool m_bHOCounterShown = false;
+    float m_fHOCounterAlpha = 0.0f;
+    Engine::Geometry::CVector2 m_HOListPosition;
+    float m_fHOListScale = 1.0f;
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pAttachedEffect;
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pInventoryEmitter;
+    int32_t m_nPendingCellEffect = -1;
+    bool m_bArrivalPending = false;
+
+protected:
+    // What the widget objects of the quest folder change on themselves.
+    // Null when the block names no object of a loaded place.
+    PlaceSDK::CPlaceObjectInstance* m_pPlaceObject;
+    bool m_bCoin = false;
+    // Hovered since the game part last looked, and a click that waits for its use.
+    bool m_bHovered = false;
+    bool m_bClickPending = false;
+    bool m_bPrepared = false;
+    // A hover pass reached the object since the last step.
+    bool m_bHoverPassed = false;
+    // The object's hit rectangle in the scene, rebuilt whenever its place object's transform is read.
+    Engine::Geometry::CRect m_bounds{0.0f, 0.0f, 0.0f, 0.0f};
+
+private:
+    // The object is completed.
+    bool m_bDone = false;
+    // A done object stays usable.
+    bool m_bStaysActive = false;
+    Engine::CString m_clickMessage;
+    // The object hides after a restored chapter state, whatever the state says.
+    bool m_bHideAfterLoad = false;
+    // The periodic hint sparkle always takes the object (whatever its cursor) or never does.
+    bool m_bForceSparkle = false;
+    bool m_bNoSparkle = false;
+
+    // Input and pickup state: an item of a hidden-object list, in the inventory, touchable in touch input, passed
+    // through by touch drops, letting dragged items reach what lies below it.
+    bool m_bHOItem = false;
+    bool m_bTouchable = false;
+    bool m_bPassThrough = false;
+    bool m_bLetsItemsPass = false;
+    bool m_bKeepSecondObject = false;
+    // The place object hidden with the picture at a pickup; null when none.
+    PlaceSDK::CPlaceObjectInstance* m_pSecondObject = nullptr;
+    bool m_bHasInventoryEmitter = false;
+
+    // Late block properties.
+    bool m_bApplyForAllHoveredObjects = false;
+    bool m_bCanBeHiddenInHO = false;
+    // The sort key ComputeSortKey gives: the layer's index in the location's place × 1000 + the index of the
+    // object's topmost group in that layer; -1 when the layer is not in the location's place.
+    int32_t m_nOrderKey = -1;
+    std::vector<PlaceSDK::CPlaceObject*> m_highlightSprites;
+
+    Engine::Geometry::CVector2 m_FlightTarget;
+    Engine::Geometry::CVector2 m_FlightStart;
+    double m_fFlightStartTime = 0.0;
+
+    bool m_bExplicitTarget = false;
+    Engine::Geometry::CAffineParts m_StartTransform;
+    Engine::Geometry::CAffineParts m_EndTransform;
+    Engine::Geometry::CAffineParts m_CurrentTransform;
+    Engine::Geometry::CVector2 m_StartScale{1.0f, 1.0f};
+    Engine::Geometry::CVector2 m_EndScale{1.0f, 1.0f};
+    float m_fStartRotation = 0.0f;
+    float m_fEndRotation = 0.0f;
+    float m_fPulseScale = 1.0f;
+    Engine::Geometry::CSpline* m_pPathSpline = nullptr;
+    Engine::Geometry::CMatrix23 m_PathFit;
+    bool m_bPathMirrored = false;
+    float m_fPathLength = 0.0f;
+    Engine::Geometry::CVector2 m_CurrentPosition;
+    Engine::Geometry::CVector2 m_CurrentScale{1.0f, 1.0f};
+    float m_fCurrentRotation = 0.0f;
+    float m_fCurrentAlpha = 1.0f;
+    int32_t m_nCollectibleFrame = -1;
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pTailEmitter;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pFlightTween;
+    Engine::CRefPtr<Engine::CTweenFloatAccelDecel> m_pCrossFadeTween;
+    Engine::CRefPtr<CTweenParallelGroup> m_pPulseGroup;
+    std::vector<Engine::CRefPtr<Engine::CTweenFloatAccelDecel>> m_PulseTweens;
+
     // The stroke alpha is m_fHighlightAlpha, its rate m_fStrokeFadeSpeed; it blinks up once under touch input.
     bool m_bStrokeBlink = false;
     bool m_bHoveredThisFrame = false;
@@ -455,16 +586,10 @@ public:
     Engine::Geometry::CVector2 m_trackedZoom;
     Engine::Geometry::CVector2 m_trackedCentre;
     // The parts put on the object, and whether all were once.
-    int32_t m_nPartsCounter = 0;
     bool m_bPartsComplete = false;
     // The parts counter's visibility and its flash when a part is put.
-    float m_fCounterAlpha = 1.0f;
     float m_fCounterFlash = 0.0f;
     // The hidden-object list's counter for the object, as the location lays the list out.
-    bool m_bHOCounterShown = false;
-    float m_fHOCounterAlpha = 0.0f;
-    Engine::Geometry::CVector2 m_HOListPosition;
-    float m_fHOListScale = 1.0f;
     // The quest object whose cover hides this one in classic hidden-object scenes.
     CQuestObject* m_pCoveringObject = nullptr;
     // The character shows (set by the game part's messages) and its picture's alpha.
@@ -472,16 +597,11 @@ public:
     float m_fPersonAlpha = 0.0f;
     // An effect on the object's cell, dropped once it has finished; the item's own emitter and whether it draws above
     // the item.
-    Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pAttachedEffect;
-    Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pInventoryEmitter;
     bool m_bInventoryEmitterAbove = true;
     // The inventory cell whose effect starts when the flight lands (-1: none); the flight has landed and waits for
     // the next update to report it, or has been reported.
-    int32_t m_nPendingCellEffect = -1;
-    bool m_bArrivalPending = false;
     bool m_bArrived = false;
     Engine::Geometry::CVector2 m_HintPoint;
-    // --- end of quest object ---
 
 protected:
     // The object's state; other layers change it through the operations above.

@@ -27,8 +27,8 @@ bool AddToolBoardHints(CQuestLogicObject& board, CQuestObject* pTarget, int32_t 
     CQuestObject* pTool = pPaint != nullptr ? pPaint->GetTool() : nullptr;
     Engine::CRefPtr<CInventoryPanel> pInventory = board.GetPartGame()->GetInventory();
     if (pTool != nullptr && pInventory && pInventory->IndexOf(pTool) >= 0) {
-        if (bAdd && pTarget->m_pPlaceObject != nullptr) {
-            const Engine::Geometry::CVector2 at = PlaceSDK::ObjectCenter(pTarget->m_pPlaceObject->GetObject());
+        if (bAdd && pTarget->GetPlaceObject() != nullptr) {
+            const Engine::Geometry::CVector2 at = PlaceSDK::ObjectCenter(pTarget->GetPlaceObject()->GetObject());
             CQuestLogicObject::SetHintTarget(list, nValue, static_cast<int32_t>(at.x), static_cast<int32_t>(at.y),
                                              pTool);
         }

@@ -16,8 +16,8 @@ CQuestObject* FindQuestObject(const CPartGame& part, const char* pBlockName)
 
 Engine::Geometry::CVector2 ScreenCentreOf(const CPartGame& part, const CQuestObject& object)
 {
-    return part.GetSpaces().GetView().TransformPoint(
-        {(object.m_bounds.left + object.m_bounds.right) / 2.0f, (object.m_bounds.top + object.m_bounds.bottom) / 2.0f});
+    return part.GetSpaces().GetView().TransformPoint({(object.GetBounds().left + object.GetBounds().right) / 2.0f,
+                                                      (object.GetBounds().top + object.GetBounds().bottom) / 2.0f});
 }
 
 CChapterPlayTest::~CChapterPlayTest() { m_app.SetCurrentState(nullptr); }

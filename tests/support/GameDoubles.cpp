@@ -5,6 +5,7 @@
 #include "engine/core/XMLFile.h"
 #include "engine/reflection/Registrar.h"
 #include "game/logic/QuestControllers.h"
+#include "game/quest/QuestCrystalObject.h"
 #include "game/quest/QuestObjectEvents.h"
 #include "game/registry/ConstructorArguments.h"
 #include "sdk/logic/LogicObjects.h"
@@ -363,10 +364,17 @@ CQuestObject* CRecordingPartGame::CreateQuestObject(LogicSDK::CLogicBlock* pBloc
 {
     Record("CreateQuestObject " + NameOf(pBlock));
     CQuestControllerTable& table = GetControllerTable();
-    auto* pObject = table.Create<CRecordingQuestObject>(this, pBlock, m_calls);
-    pObject->m_pPlaceObject = GetPlaceObjectProperty(pBlock->m_properties, "PlaceObject");
-    if (pObject->m_pPlaceObject != nullptr)
-        GetChapter().RegisterPlaceObject(&pObject->m_pPlaceObject->GetObject(), pObject, pBlock);
+    // A "Coin" block makes a coin, as the game part does; other blocks make recording objects.
+    CQuestObject* pObject = nullptr;
+    if (ReadBoolProperty(pBlock->m_properties, "Coin", false)) {
+        pObject = table.Create<CQuestCrystalObject>(this);
+        pObject->BindObjectBlock(pBlock);
+    } else {
+        pObject = table.Create<CRecordingQuestObject>(this, pBlock, m_calls);
+    }
+    pObject->BindPlaceObject(GetPlaceObjectProperty(pBlock->m_properties, "PlaceObject"));
+    if (pObject->GetPlaceObject() != nullptr)
+        GetChapter().RegisterPlaceObject(&pObject->GetPlaceObject()->GetObject(), pObject, pBlock);
     table.Register(pBlock, pObject);
     GetChapter().AddQuestObject(pObject);
     return pObject;

@@ -569,8 +569,9 @@ bool SkullLock(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
             return true;
         for (const CInventoryPanel::SItem& item : pInventory->GetItems()) {
             const CQuestObject* pItem = item.m_pObject;
-            if (pItem == nullptr || pItem->m_pPlaceObject == nullptr || pItem->GetObjectBlock() == nullptr ||
-                pItem->m_bFlying || std::strncmp(pItem->m_pPlaceObject->GetObject().GetName().CStr(), "skull", 5) != 0)
+            if (pItem == nullptr || pItem->GetPlaceObject() == nullptr || pItem->GetObjectBlock() == nullptr ||
+                pItem->IsFlying() ||
+                std::strncmp(pItem->GetPlaceObject()->GetObject().GetName().CStr(), "skull", 5) != 0)
                 continue;
             const auto [x, y] = centre(**empty);
             steps.push_back(SelectItem(pItem->GetObjectBlock()->m_sName.CStr()));

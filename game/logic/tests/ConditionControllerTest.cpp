@@ -32,10 +32,11 @@ protected:
         TestSupport::SetEnum(pTest->m_properties, "ConditionConnectorOperation", nOperation);
         m_place.Object(pName);
         CQuestObject* pQuest = m_game.CreateQuestObject(pObject);
-        pQuest->m_pPlaceObject = m_place.File()->FindObject(*m_place.Layer(), pName);
-        pQuest->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, bHidden);
+        pQuest->BindPlaceObject(m_place.File()->FindObject(*m_place.Layer(), pName));
+        pQuest->GetPlaceObject()->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, bHidden);
         pQuest->SetActive(bActive);
-        pQuest->m_bDone = bDone;
+        if (bDone)
+            pQuest->MarkDone();
         return pQuest;
     }
     void SetBlockOperation(int32_t nOperation)

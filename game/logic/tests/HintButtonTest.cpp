@@ -139,11 +139,11 @@ TEST_F(HintButton, APuzzlesTextHintOpensTheNotebookOnItsPage)
 TEST_F(HintButton, APuzzlesTargetHintPutsTheWaitingCoinForThePlayer)
 {
     CLogicBlock* pCoin = ObjectBlock("Coin", true);
+    TestSupport::SetBool(pCoin->m_properties, "Coin", true);
     Build();
     Enter(m_pHall);
     CQuestObject* pObject = Put(pCoin, m_pHall);
     pObject->WaitForPut(3);
-    pObject->m_bCoin = true;
     Carry(pCoin);
     Puzzle([pObject](CQuestHintList& list) { CQuestLogicObject::SetHintTarget(list, 2, 5, 6, pObject); });
     m_game.GetInventory()->AddPartInFlight(pObject);
@@ -194,8 +194,8 @@ TEST_F(HintButton, AnObjectHintInAHiddenObjectSceneSaysHOAndResetsTheScenesCount
     TestSupport::SetBool(pGem->m_properties, "ClassicHiddenObject", true);
     Build();
     CQuestObject* pObject = Put(pGem, m_pHall);
-    pObject->m_pPlaceObject = place.File()->FindObject(*place.Layer(), "Gem");
-    pObject->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    pObject->BindPlaceObject(place.File()->FindObject(*place.Layer(), "Gem"));
+    pObject->GetPlaceObject()->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     Location(m_pHall)->m_bHiddenObjectScene = true;
     Location(m_pHall)->SetItemsToFind({pObject});
     Enter(m_pHall);
@@ -310,7 +310,7 @@ TEST_F(AutoPlay, AnObjectIsClickedAndAnInactiveOneSwitchesAutoPlayOff)
     EXPECT_TRUE(m_bFound);
     EXPECT_EQ(m_pObject, Quest(pKey));
 
-    Quest(pKey)->m_bDone = true;
+    Quest(pKey)->MarkDone();
     Put(pCoin, m_pHall)->SetActive(false);
     EXPECT_EQ(Step(), CStrings{"SetAutoPlayActive 0"});
     EXPECT_FALSE(m_bFound);

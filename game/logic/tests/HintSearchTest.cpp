@@ -96,7 +96,7 @@ TEST_F(HintSearch, NormalModeHintsUndoneItemsNotebookObjectsAndItemsAlwaysHinted
     Build();
     for (CLogicBlock* pBlock : {pKey, pUsedKey, pLamp, pDesk, pCoin, pPin})
         Put(pBlock, pHall);
-    Quest(pUsedKey)->m_bDone = true;
+    Quest(pUsedKey)->MarkDone();
     Quest(pCoin)->SetActive(false);
     Quest(pPin)->SetActive(false);
     Enter(pHall);
@@ -124,10 +124,10 @@ TEST_F(HintSearch, AHiddenObjectSceneHintsVisibleItemsThatPassTheInventoryTestAn
     Build();
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         CQuestObject* pObject = Put(blocks[i], pScene);
-        pObject->m_pPlaceObject = place.File()->FindObject(*place.Layer(), names[i]);
+        pObject->BindPlaceObject(place.File()->FindObject(*place.Layer(), names[i]));
     }
     // The shell is hidden; the gem's group is on show, the ring's is not.
-    Quest(blocks[2])->m_pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    Quest(blocks[2])->GetPlaceObject()->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     CQuestLocationController* pLocation = Location(pScene);
     pLocation->m_bHiddenObjectScene = true;
     pLocation->SetItemsToFind({Quest(blocks[0]), Quest(blocks[1]), Quest(blocks[2])});
@@ -616,17 +616,17 @@ TEST_F(ChapterHintUse, ACompositeItemIsHintedOnlyOnceAssembled)
 
     Click("key_left");
     ASSERT_GE(Part()->GetInventory()->IndexOf(pKey), 0) << "the half comes in as the key's item";
-    ASSERT_EQ(pKey->m_nPartsCounter, 1);
+    ASSERT_EQ(pKey->GetPartsCounter(), 1);
     EXPECT_EQ(UseHints(), CStrings{});
 
     Click("key_right");
-    ASSERT_EQ(pKey->m_nPartsCounter, 2);
+    ASSERT_EQ(pKey->GetPartsCounter(), 2);
     EXPECT_EQ(UseHints(), CStrings{"1 1 key - -"});
 
     // One half given back: the key was complete and keeps its use.
     Click("stand");
-    ASSERT_EQ(pKey->m_nPartsCounter, 1);
-    ASSERT_TRUE(pKey->m_bPartsComplete);
+    ASSERT_EQ(pKey->GetPartsCounter(), 1);
+    ASSERT_TRUE(pKey->ArePartsComplete());
     ASSERT_GE(Part()->GetInventory()->IndexOf(pKey), 0);
     EXPECT_EQ(UseHints(), CStrings{"1 1 key - -"});
 }

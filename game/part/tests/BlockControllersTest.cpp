@@ -420,7 +420,7 @@ TEST_F(BlockControllers, ObjectBlocksMakeCoinsPickupsAndNoObjectForAPortal)
     TestSupport::CLogCapture log;
     CTestPart& part = Load();
     EXPECT_NE(Engine::DynamicCast<CQuestCrystalObject>(ObjectOf("coin")), nullptr);
-    EXPECT_TRUE(ObjectOf("coin")->m_bCoin);
+    EXPECT_TRUE(ObjectOf("coin")->IsCoin());
     EXPECT_TRUE(CRecordingClassObject::Calls().empty());
     // Two coin blocks, one crystal object: the portal makes none.
     EXPECT_EQ(part.GetFrame().GetCoinBlockCount(), 2);
@@ -438,10 +438,10 @@ TEST_F(BlockControllers, ObjectBlocksMakeCoinsPickupsAndNoObjectForAPortal)
     EXPECT_FALSE(pHidden->IsHidden());
     EXPECT_FLOAT_EQ(pHidden->GetStrokeFadeSpeed(), 2.0f);
     EXPECT_STREQ(pHidden->GetName().CStr(), "hidden");
-    EXPECT_EQ(part.FindQuestObject(&pHidden->m_pPlaceObject->GetObject()), pHidden);
+    EXPECT_EQ(part.FindQuestObject(&pHidden->GetPlaceObject()->GetObject()), pHidden);
     // Bound to its place object: the hit bounds are the place object's.
-    EXPECT_EQ(pHidden->m_bounds, PlaceSDK::GetWorldBounds(pHidden->m_pPlaceObject->GetObject()));
-    EXPECT_GT(pHidden->m_bounds.right, pHidden->m_bounds.left);
+    EXPECT_EQ(pHidden->GetBounds(), PlaceSDK::GetWorldBounds(pHidden->GetPlaceObject()->GetObject()));
+    EXPECT_GT(pHidden->GetBounds().right, pHidden->GetBounds().left);
 }
 
 TEST_F(BlockControllers, InitFlagsSetTheObjectUnlessKeptAndHiddenObjectLogicStartsInactive)
@@ -814,7 +814,7 @@ TEST_F(ActionBlocks, AFadeKeepsTheTargetVisibleForItsTimeThenHidesIt)
     part.GetConnectors().UpdateObjectAnimations(false, 0.5);
     EXPECT_FALSE(ObjectOf("door")->IsHidden());
     EXPECT_TRUE(ObjectOf("door")->IsAnimating());
-    EXPECT_FLOAT_EQ(ObjectOf("door")->m_pPlaceObject->GetObject().GetColor().a, 1.0f);
+    EXPECT_FLOAT_EQ(ObjectOf("door")->GetPlaceObject()->GetObject().GetColor().a, 1.0f);
     part.GetConnectors().UpdateObjectAnimations(false, 0.5);
     EXPECT_TRUE(ObjectOf("door")->IsHidden());
     EXPECT_FALSE(ObjectOf("door")->IsAnimating());

@@ -290,9 +290,9 @@ protected:
         ASSERT_TRUE(Object("door")->IsHidden()) << "the door opens";
         // The key leaves the cursor and flies back into its cell.
         EXPECT_EQ(Part()->GetInventory()->GetSelected(), nullptr);
-        EXPECT_TRUE(Object("key")->m_bReturnFlight);
+        EXPECT_TRUE(Object("key")->IsReturnFlight());
         Frames(100);
-        EXPECT_FALSE(Object("key")->m_bFlying);
+        EXPECT_FALSE(Object("key")->IsFlying());
         ASSERT_GE(Part()->GetInventory()->IndexOf(Object("key")), 0) << "the key stays in the inventory";
         ASSERT_TRUE(Part()->GetCurrentLocation()->GetActiveLogicObject()) << "the safe is open to play";
     }
@@ -311,7 +311,7 @@ protected:
         for (const char* pName : kRoadItems) {
             PressAt(Centre(pName), 1);
             Frames(100);
-            ASSERT_TRUE(Object(pName)->m_bDone) << pName;
+            ASSERT_TRUE(Object(pName)->IsDone()) << pName;
         }
         Frames(200);
         auto* pMiniGame = dynamic_cast<CRoadTestMiniGame*>(m_app.GetCurrentMiniGame().Get());
@@ -352,18 +352,18 @@ TEST_F(ChapterRoad, TheChapterPlaysThroughFromTheKeyToTheNextChapter)
     for (const char* pName : kRoadItems) {
         CQuestObject* pItem = Object(pName);
 
-        ASSERT_TRUE(pItem->m_bHOItem && pItem->IsActive()) << pName;
+        ASSERT_TRUE(pItem->IsHOItem() && pItem->IsActive()) << pName;
 
         PressAt(Centre(pName), 1);
         ASSERT_TRUE(pItem->IsPickedUp()) << pName << " is taken by its click";
         const Engine::Geometry::CPoint word = pPart->GetInventory()->GetClassicListSlotCenter(pScene, pItem);
         const CVector2 target = pPart->GetSpaces().GetHud().TransformPoint({static_cast<float>(word.x), static_cast<float>(word.y)});
-        EXPECT_NEAR(pItem->m_FlightTarget.x, target.x, 0.5f) << pName << " flies to its word";
-        EXPECT_NEAR(pItem->m_FlightTarget.y, target.y, 0.5f) << pName << " flies to its word";
+        EXPECT_NEAR(pItem->GetFlightTarget().x, target.x, 0.5f) << pName << " flies to its word";
+        EXPECT_NEAR(pItem->GetFlightTarget().y, target.y, 0.5f) << pName << " flies to its word";
         EXPECT_GT(target.x + target.y, 0.0f);
         EXPECT_FALSE(pPart->GetInventory()->IndexOf(pItem) >= 0) << pName << " takes no cell";
         Frames(100);
-        EXPECT_TRUE(pItem->m_bDone) << pName << " is found";
+        EXPECT_TRUE(pItem->IsDone()) << pName << " is found";
     }
     Frames(200);
     EXPECT_EQ(pPart->GetProgress().GetCounts().nHOScenes, 1) << "the scene is won";
@@ -411,10 +411,10 @@ TEST_F(ChapterRoad, ASaveDuringThePickupsFlightLandsItFirst)
     Frames(20);
     PressAt(Centre("key"), 2);
     CQuestObject* pKey = Object("key");
-    ASSERT_TRUE(pKey->m_bFlying) << "the key is on its way";
+    ASSERT_TRUE(pKey->IsFlying()) << "the key is on its way";
     ASSERT_TRUE(Part()->GetPending().HasPickupWaiters()) << "its pickup waits for the landing";
     m_app.SaveChapterState();
-    EXPECT_FALSE(pKey->m_bFlying);
+    EXPECT_FALSE(pKey->IsFlying());
     EXPECT_FALSE(Part()->GetPending().HasPickupWaiters());
     EXPECT_FALSE(Part()->GetNavigation().IsAnythingPending(false));
     EXPECT_GE(Part()->GetInventory()->IndexOf(pKey), 0);
@@ -424,7 +424,7 @@ TEST_F(ChapterRoad, ASaveDuringThePickupsFlightLandsItFirst)
     m_app.StartGamePart(true);
     Frames(20);
     EXPECT_TRUE(Object("key")->IsInInventory());
-    EXPECT_TRUE(Object("key")->m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
+    EXPECT_TRUE(Object("key")->GetPlaceObject()->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
 }
 
 // A connector with "ClearSelection" takes the selected item off the cursor: it flies back into its cell and the
@@ -447,10 +447,10 @@ TEST_F(ChapterRoad, AConnectorThatClearsTheSelectionSendsTheItemBackIntoItsCell)
     Part()->GetLogicHost().ExecuteActionBlock(pConnector, false, -1, true, false, false, m_fTime, kRoadStep);
     EXPECT_EQ(inventory.GetSelected(), nullptr);
     EXPECT_FALSE(inventory.IsItemDragged());
-    EXPECT_TRUE(Object("key")->m_bReturnFlight);
-    EXPECT_TRUE(Object("key")->m_bFlying) << "on its way back";
+    EXPECT_TRUE(Object("key")->IsReturnFlight());
+    EXPECT_TRUE(Object("key")->IsFlying()) << "on its way back";
     Frames(100);
-    EXPECT_FALSE(Object("key")->m_bFlying);
+    EXPECT_FALSE(Object("key")->IsFlying());
     EXPECT_GE(inventory.IndexOf(Object("key")), 0);
 }
 

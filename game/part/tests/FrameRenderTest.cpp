@@ -145,7 +145,7 @@ protected:
         bool bNew = false;
         m_pPart->GetInventory()->FindOrAddItem(&item, bNew);
         Frames(100);
-        EXPECT_FALSE(item.m_bFlying) << pName;
+        EXPECT_FALSE(item.IsFlying()) << pName;
         return item;
     }
     // The centre of the item's cell on the screen.
@@ -501,7 +501,7 @@ TEST_F(FrameRender, ARestoredObjectHiddenAfterLoadTakesItsMembersAndLeavesTheInv
     };
     CQuestObject* pLamp = lampOf();
     ASSERT_NE(pLamp, nullptr);
-    ASSERT_TRUE(pLamp->m_bHideAfterLoad) << "the connector's mark";
+    ASSERT_TRUE(pLamp->HidesAfterLoad()) << "the connector's mark";
     ASSERT_GE(m_pPart->GetInventory()->IndexOf(pLamp), 0) << "picked up";
     m_app.SaveChapterState();
     m_app.StartGamePart(true);
@@ -514,7 +514,7 @@ TEST_F(FrameRender, ARestoredObjectHiddenAfterLoadTakesItsMembersAndLeavesTheInv
     ASSERT_NE(pRestored, nullptr);
     EXPECT_TRUE(pRestored->IsHidden());
     EXPECT_EQ(pPart->GetInventory()->IndexOf(pRestored), -1);
-    PlaceSDK::CPlaceObjectInstance* pInstance = pRestored->m_pPlaceObject;
+    PlaceSDK::CPlaceObjectInstance* pInstance = pRestored->GetPlaceObject();
     ASSERT_NE(pInstance, nullptr);
     auto* pGroup = dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&pInstance->GetObject());
     ASSERT_NE(pGroup, nullptr);

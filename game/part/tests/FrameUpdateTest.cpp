@@ -393,7 +393,8 @@ TEST_F(FrameUpdate, AHiddenObjectItemTheInventoryDoesNotOfferIsPassedOverForTheO
     TestSupport::EnterAtOnce(*m_pPart, &scene);
     CScriptedQuestObject& below = Object("feather", scene, {100, 100, 300, 300});
     CScriptedQuestObject& above = Object("cup", scene, {150, 150, 250, 250});
-    below.m_bHOItem = above.m_bHOItem = true;
+    below.MarkHOItem();
+    above.MarkHOItem();
     m_pPart->GetInventory()->MarkGroupItem(&below);
     Press(200, 200);
     EXPECT_EQ(above.m_nClicks, 0);
@@ -440,7 +441,7 @@ TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
     for (int32_t i = 0; i < 5; ++i) {
         CScriptedQuestObject& item =
             Object(("item" + std::to_string(i)).c_str(), scene, CRect{100.0f * i, 0.0f, 100.0f * i + 50.0f, 50.0f});
-        item.m_bHOItem = true;
+        item.MarkHOItem();
         m_pPart->GetInventory()->MarkGroupItem(&item);
         items.push_back(&item);
     }
@@ -508,7 +509,7 @@ TEST_F(UseAndPickup, AnItemWithoutAMatchingActionCountsAnIncorrectUseFliesBackAn
     EXPECT_EQ(m_pPart->GetProgress().GetCounts().nIncorrectClicks, 0u);
     EXPECT_TRUE(log.HasLine("SURVEY: CHAPTER1_INCORRECT_USE_<key>_TO_<door> = 12.500000"));
     EXPECT_EQ(m_pPart->GetInventory()->GetSelected(), nullptr);
-    EXPECT_TRUE(m_pItem->m_bReturnFlight);
+    EXPECT_TRUE(m_pItem->IsReturnFlight());
     EXPECT_FALSE(m_pPart->GetMessages().GetFloatingText().IsEmpty());
     EXPECT_TRUE(Played("quest_fail"));
 }
@@ -548,7 +549,7 @@ TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSou
     EXPECT_EQ(m_pPart->GetInventory()->GetPartsInFlight(), (std::vector<CQuestObject*>{m_pTarget}));
     EXPECT_EQ(puts(), 1);
     // The item stays where it is: landing takes nothing out of the inventory.
-    EXPECT_FALSE(m_pItem->m_bDone);
+    EXPECT_FALSE(m_pItem->IsDone());
 
     // Only once; a flight back into a cell lands without the sound.
     // A fired connector carries the fired flag.
@@ -630,7 +631,7 @@ TEST_F(UseAndPickup, ANotebookPageIsTakenOnce)
     TestSupport::SetBool(m_pTarget->GetObjectBlock()->m_properties, "NotebookPage", true);
     m_pPart->GetLogicHost().PickupObject(m_pTarget, true, 1, 0);
     EXPECT_TRUE(m_pTarget->IsNotebookPageTaken());
-    EXPECT_TRUE(m_pTarget->m_bFlying);
+    EXPECT_TRUE(m_pTarget->IsFlying());
     EXPECT_EQ(m_pPart->GetInventory()->GetPartsInFlight(), (std::vector<CQuestObject*>{m_pTarget}));
     m_pPart->GetLogicHost().PickupObject(m_pTarget, true, 1, 0);
     EXPECT_EQ(m_pPart->GetInventory()->GetPartsInFlight().size(), 1u);
@@ -664,7 +665,7 @@ TEST_F(UseAndPickup, CancellingAnInteractionPutsAPendingDeselectionBackWithoutFl
     m_pPart->GetSelection().DeferDeselection();
     m_pPart->GetLocationHost().CancelInteraction(false, false, false, false);
     EXPECT_EQ(m_pPart->GetInventory()->GetSelected(), nullptr);
-    EXPECT_FALSE(m_pItem->m_bReturnFlight);
+    EXPECT_FALSE(m_pItem->IsReturnFlight());
     EXPECT_FALSE(m_pPart->GetSelection().IsDeselectionPending());
 }
 
@@ -860,7 +861,7 @@ TEST_F(Touch, ATouchDownOnATouchableObjectWaitsAsAPressAndOthersPan)
     CScriptedQuestObject& lamp = Object("lamp", *m_pLocation, {100, 100, 200, 200});
     EXPECT_TRUE(m_pPart->CanStartDrag(CVector2{150, 150}));
     EXPECT_FALSE(m_pPart->GetInput().HasPendingTouch());
-    lamp.m_bTouchable = true;
+    lamp.MakeTouchableForTest();
     EXPECT_FALSE(m_pPart->CanStartDrag(CVector2{150, 150}));
     EXPECT_TRUE(m_pPart->GetInput().HasPendingTouch());
     // The next step takes the waiting touch as its press.
@@ -876,7 +877,7 @@ TEST_F(Touch, ATouchDownOnATouchableObjectWaitsAsAPressAndOthersPan)
 TEST_F(Touch, AFingerHeldOnATouchableObjectPressesItOnceMoreAndAReleaseEndsTheRepeat)
 {
     CScriptedQuestObject& lamp = Object("lamp", *m_pLocation, {100, 100, 200, 200});
-    lamp.m_bTouchable = true;
+    lamp.MakeTouchableForTest();
     struct SCase {
         const char* pName;
         // The finger on the second and the third step: down now, down before.
@@ -978,7 +979,7 @@ TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
         EXPECT_EQ(in.bPress, c.bPressAfter);
         EXPECT_EQ(in.bRelease, c.bReleaseAfter);
         EXPECT_EQ(inventory.GetSelected() == &item, c.bSelected);
-        EXPECT_EQ(item.m_bReturnFlight, c.bFlyBack);
+        EXPECT_EQ(item.IsReturnFlight(), c.bFlyBack);
         EXPECT_EQ(in.bDragAct, c.bDragAct);
     }
     inventory.Deselect();

@@ -1413,8 +1413,8 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
     EXPECT_EQ(dialog.m_pSlotItem[1], nullptr);
     for (int32_t i : {0, 1}) {
         EXPECT_FALSE(Item(i)->IsInCombineSlot());
-        EXPECT_TRUE(Item(i)->m_bFlying);
-        EXPECT_EQ(Item(i)->m_nFlightCell, i);
+        EXPECT_TRUE(Item(i)->IsFlying());
+        EXPECT_EQ(Item(i)->GetFlightCell(), i);
         EXPECT_TRUE(part.GetInventory()->IsItemAnimating(Item(i)));
     }
 }
@@ -1426,9 +1426,9 @@ TEST_F(CombineDialog, AnItemScrolledOutOfThePageOnlyLosesItsMark)
     Item(0)->SetInCombineSlot(true);
     part.GetDialogSteps().FlyItemBackToInventory(Item(0), 10, 10);
     EXPECT_FALSE(Item(0)->IsInCombineSlot());
-    EXPECT_FALSE(Item(0)->m_bFlying);
+    EXPECT_FALSE(Item(0)->IsFlying());
     part.GetDialogSteps().FlyItemBackToInventory(Item(1), 10, 10);
-    EXPECT_TRUE(Item(1)->m_bFlying);
+    EXPECT_TRUE(Item(1)->IsFlying());
 }
 
 TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharge)

@@ -604,7 +604,7 @@ TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
     CQuestObject& elsewhere = Object(other, "elsewhere", 0, 0, 10, 10);
     CQuestObject& plain = Object(location, "plain", 0, 0, 10, 10);
     for (CQuestObject* pObject : {&target, &inactive, &elsewhere})
-        pObject->m_highlightSprites.push_back(&pObject->m_pPlaceObject->GetObject());
+        pObject->AddHighlightSpriteForTest(&pObject->GetPlaceObject()->GetObject());
     inactive.SetActive(false);
     m_app.m_bCheatsActive = true;
     // F2 goes down through the window; the application's frame polls it.
@@ -1024,14 +1024,14 @@ TEST_F(HudAndHints, ACoinFliesToTheCounterCentreMovedByTheSettingsInTheHudsSpace
               std::vector<int32_t>({462, 52, 562, 76}));
     CQuestLocationController& location = Location();
     CQuestObject& coin = Object(location, "coin", 0, 0, 10, 10);
-    coin.m_pPlaceObject->GetObject().SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPRITE);
+    coin.GetPlaceObject()->GetObject().SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPRITE);
     part.GetHudControls().FlyCoinToCounter(&coin);
     // Centre (512, 64) moved by (-20, 0), then through the inverse of the HUD matrix (7, 618); the flight takes it
     // back to the screen and starts from the coin's centre there.
-    EXPECT_TRUE(coin.m_bFlying);
-    EXPECT_EQ(coin.m_nFlightCell, -1);
-    EXPECT_EQ(coin.m_FlightTarget, (Engine::Geometry::CVector2{492.0f, 64.0f}));
-    EXPECT_EQ(coin.m_FlightStart, part.GetSpaces().GetView().TransformPoint({5.0f, 5.0f}));
+    EXPECT_TRUE(coin.IsFlying());
+    EXPECT_EQ(coin.GetFlightCell(), -1);
+    EXPECT_EQ(coin.GetFlightTarget(), (Engine::Geometry::CVector2{492.0f, 64.0f}));
+    EXPECT_EQ(coin.GetFlightStart(), part.GetSpaces().GetView().TransformPoint({5.0f, 5.0f}));
     EXPECT_EQ(part.GetInventory()->GetPartsInFlight(), (std::vector<CQuestObject*>{&coin}));
 }
 

@@ -7,6 +7,7 @@
 #include "game/logic/QuestHintList.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
+#include "game/quest/QuestCrystalObject.h"
 #include "game/quest/QuestObject.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/sound/SoundManager.h"
@@ -15,6 +16,7 @@
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlacePropertyValue.h"
 #include "sdk/place/PlaceSprFileList.h"
+#include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
@@ -114,7 +116,7 @@ protected:
         TestSupport::Connect(m_document, pAction, 0, 0, parent.GetBlock(), 0, 0);
         TestSupport::Connect(m_document, pAction, 1, 0, pObject, 0, 0);
         auto* pButton = m_pPart->GetControllerTable().Create<CQuestExitButtonObject>(m_pPart.Get());
-        pButton->m_pPlaceObject = m_places.back()->File()->FindObject(*m_places.back()->Layer(), "back");
+        pButton->BindPlaceObject(m_places.back()->File()->FindObject(*m_places.back()->Layer(), "back"));
         m_pPart->GetControllerTable().Register(pObject, pButton);
         m_pPart->GetChapter().AddQuestObject(pButton);
         m_pPart->GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
@@ -830,13 +832,19 @@ TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKe
     pRestored->GetChapter().AddLocation(&location1);
     pRestored->GetChapter().SetCurrentLocation(&location0);
     CQuestObject found(pRestored.Get(), nullptr, nullptr);
-    found.m_bDone = true;
+    found.MarkDone();
     CQuestObject open(pRestored.Get(), nullptr, nullptr);
     location1.SetItemsToFind({&found, &open});
     TestSupport::CPlaceBuilder place;
     place.Layer("bg").Object("vase").Sprite(1);
     CQuestObject vase(pRestored.Get(), nullptr, place.File()->FindObject(*place.Layer(), "vase"));
-    vase.m_bHideAfterLoad = true;
+    // The vase's restored state: visible, hiding after the load, active, nothing taken or counted.
+    std::vector<uint8_t> saved =
+        TestSupport::CByteWriter().U8(1).U8(1).U8(1).U8(0).U8(0).I32(0).U8(0).F32(1.0f).F32(0.0f).U8(0).Data();
+    CMemFile savedFile(saved.data(), static_cast<int>(saved.size()));
+    CArchive savedState(&savedFile, false);
+    ASSERT_TRUE(vase.Serialize(savedState));
+    ASSERT_FALSE(vase.IsHidden());
     pRestored->GetChapter().AddQuestObject(&vase);
     pRestored->GetNavigation().StartChapter(true);
     EXPECT_EQ(pRestored->GetChapter().GetCurrentLocation(), &location0);
@@ -952,17 +960,17 @@ TEST_F(LocationChange, GoingBackClicksTheExitButtonOnlyWithoutTheResultDialog)
     for (bool bExitMode : {false, true}) {
         SCOPED_TRACE(bExitMode);
         ReleaseLeftButton();
-        ASSERT_FALSE(pButton->m_bClickPending);
+        ASSERT_FALSE(pButton->IsClickPending());
         CQuestObject reward(m_pPart.Get());
         m_pPart->GetHiddenScenes().OpenHiddenResultDialog(&reward);
         ASSERT_TRUE(m_pPart->GetDialogs().IsHiddenResultOpen());
         m_pPart->GetNavigation().GoBack(bExitMode, 1.0, 0.1);
-        EXPECT_FALSE(pButton->m_bClickPending);
+        EXPECT_FALSE(pButton->IsClickPending());
         // A scene that rewards no item leaves nothing waiting for the dialog.
         m_pPart->GetHiddenScenes().OpenHiddenResultDialog(nullptr);
         ASSERT_FALSE(m_pPart->GetDialogs().IsHiddenResultOpen());
         m_pPart->GetNavigation().GoBack(bExitMode, 1.0, 0.1);
-        EXPECT_TRUE(pButton->m_bClickPending);
+        EXPECT_TRUE(pButton->IsClickPending());
     }
 }
 
@@ -1088,19 +1096,19 @@ TEST_F(LocationChange, TheExitButtonInExitModeWaitsForTheGuideAndCharacterDialog
         else
             m_pPart->GetDialogs().SetCharacter(pDialog);
         ReleaseLeftButton();
-        ASSERT_FALSE(pButton->m_bClickPending);
+        ASSERT_FALSE(pButton->IsClickPending());
         m_pPart->GetNavigation().GoBack(true, 1.0, 0.1);
-        EXPECT_FALSE(pButton->m_bClickPending);
+        EXPECT_FALSE(pButton->IsClickPending());
         // Normal mode only waits for the result dialog.
         m_pPart->GetNavigation().GoBack(false, 1.0, 0.1);
-        EXPECT_TRUE(pButton->m_bClickPending);
+        EXPECT_TRUE(pButton->IsClickPending());
         m_pPart->GetDialogs().SetGuide(nullptr);
         m_pPart->GetDialogs().SetCharacter(nullptr);
     }
     ReleaseLeftButton();
-    ASSERT_FALSE(pButton->m_bClickPending);
+    ASSERT_FALSE(pButton->IsClickPending());
     m_pPart->GetNavigation().GoBack(true, 1.0, 0.1);
-    EXPECT_TRUE(pButton->m_bClickPending) << "with the guide closed the button acts";
+    EXPECT_TRUE(pButton->IsClickPending()) << "with the guide closed the button acts";
 }
 
 TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMarkedCursorsCoinsOrScenes)
@@ -1109,20 +1117,25 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
     CQuestLocationController& window = Window("window1", location1);
     Enter(location1, Opt(true));
     std::vector<std::unique_ptr<CQuestObject>> objects;
-    // An object of the location whose block gives it the cursor.
-    const auto add = [&](int32_t nCursor) -> CQuestObject& {
+    // An object of the location whose block gives it the cursor; a coin is the game part's coin object.
+    const auto add = [&](int32_t nCursor, bool bCoin = false) -> CQuestObject& {
         LogicSDK::CLogicBlock* pBlock =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "object");
         TestSupport::SetInt(pBlock->m_properties, "CursorType", nCursor);
-        objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), pBlock, nullptr));
+        if (bCoin) {
+            objects.push_back(std::make_unique<CQuestCrystalObject>(m_pPart.Get()));
+            objects.back()->BindObjectBlock(pBlock);
+        } else {
+            objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), pBlock, nullptr));
+        }
         objects.back()->SetLocation(&location1);
         m_pPart->GetLoader().ReadObjectSettings(*objects.back());
         m_pPart->GetChapter().AddQuestObject(objects.back().get());
         return *objects.back();
     };
     CQuestObject& marked = add(2);
-    add(0).m_bCoin = true;
-    add(0).m_bNoSparkle = true;
+    add(0, true);
+    add(0).SuppressSparkleForTest();
     add(0).SetActive(false);
     add(0).SetLocation(&window);
     CQuestObject& plain = add(7);
@@ -1134,7 +1147,7 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
         EXPECT_EQ(location1.GetSparkleCounter(), 0);
     }
     // A forced object joins whatever its cursor; the turn goes round.
-    marked.m_bForceSparkle = true;
+    marked.ForceSparkleForTest();
     m_pPart->ChooseSparkleObject();
     EXPECT_EQ(location1.GetSparkleObject(), &marked);
     EXPECT_TRUE(location1.IsSparkleForced());

@@ -377,10 +377,10 @@ protected:
 TEST_F(EmptySpace, AClickOutsideTheCircleLeavesThroughTheBackButtonAndClearsThePress)
 {
     Run(true, {500.0f + 199.0f, 400.0f});
-    EXPECT_FALSE(m_pButton->m_bClickPending);
+    EXPECT_FALSE(m_pButton->IsClickPending());
     EXPECT_TRUE(m_bPress);
     Run(true, {500.0f + 200.0f, 400.0f});
-    EXPECT_TRUE(m_pButton->m_bClickPending);
+    EXPECT_TRUE(m_pButton->IsClickPending());
     EXPECT_FALSE(m_bPress);
     EXPECT_FALSE(m_bAct);
 }
@@ -393,12 +393,12 @@ TEST_F(EmptySpace, BlockingRectangleHudAndAutomaticPlayKeepTheWindowAndHoverShow
     m_app.SetAutoPlayActive(true);
     Run(true, outside);
     m_app.SetAutoPlayActive(false);
-    EXPECT_FALSE(m_pButton->m_bClickPending);
-    EXPECT_FALSE(m_pButton->m_bHovered);
+    EXPECT_FALSE(m_pButton->IsClickPending());
+    EXPECT_FALSE(m_pButton->IsHovered());
 
     Run(false, outside);
-    EXPECT_FALSE(m_pButton->m_bClickPending);
-    EXPECT_TRUE(m_pButton->m_bHovered);
+    EXPECT_FALSE(m_pButton->IsClickPending());
+    EXPECT_TRUE(m_pButton->IsHovered());
     EXPECT_FLOAT_EQ(m_pButton->GetHover(), 1.0f);
 }
 
@@ -408,11 +408,11 @@ TEST_F(EmptySpace, UnderTouchTheAutomaticHintsTapKeepsTheWindow)
     m_app.SetTouch(3);
     Part().GetHints().RequestAutoHint();
     Run(true, outside);
-    EXPECT_FALSE(m_pButton->m_bClickPending);
+    EXPECT_FALSE(m_pButton->IsClickPending());
     EXPECT_TRUE(m_bPress);
     Part().GetHints().EndAutoHintStep();
     Run(true, outside);
-    EXPECT_TRUE(m_pButton->m_bClickPending);
+    EXPECT_TRUE(m_pButton->IsClickPending());
     m_app.SetTouch(0);
 }
 
@@ -424,14 +424,16 @@ TEST_F(EmptySpace, ATutorialStepWithATargetKeepsTheWindowOnlyWithAchievementsAnd
                                              "<step/></part></tutorial>");
     Part().GetWindows().SetTutorial(pTutorial);
     Run(true, outside);
-    EXPECT_FALSE(m_pButton->m_bClickPending);
+    EXPECT_FALSE(m_pButton->IsClickPending());
     EXPECT_TRUE(m_bPress);
 
     m_app.m_bAchievements = false;
     Run(true, outside);
-    EXPECT_TRUE(m_pButton->m_bClickPending);
+    EXPECT_TRUE(m_pButton->IsClickPending());
 
-    m_pButton->m_bClickPending = false;
+    // The mouse button goes up: the game part hands the release to the button, which drops its click.
+    m_pButton->OnRelease(1.0, 0.25, true);
+    ASSERT_FALSE(m_pButton->IsClickPending());
     m_app.m_bAchievements = true;
     // The player clicks the key: the step's target is reached.
     CQuestObject key(nullptr, TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "key"),
@@ -439,7 +441,7 @@ TEST_F(EmptySpace, ATutorialStepWithATargetKeepsTheWindowOnlyWithAchievementsAnd
     pTutorial->CheckApplyObject(&key, nullptr);
     ASSERT_TRUE(pTutorial->GetStep()->IsObjectMatched());
     Run(true, outside);
-    EXPECT_TRUE(m_pButton->m_bClickPending);
+    EXPECT_TRUE(m_pButton->IsClickPending());
     Part().GetWindows().SetTutorial(nullptr);
 }
 
@@ -516,7 +518,7 @@ TEST_F(LocationSpaces, AWindowFindsItsExitButtonThroughTheLogicOrNamesItsPlace)
     TestSupport::Connect(m_document, pAction, 1, 0, pObjectBlock, 0, 0);
     CQuestExitButtonObject* pButton = Part().GetControllerTable().Create<CQuestExitButtonObject>(&Part());
     pButton->BindObjectBlock(pObjectBlock);
-    pButton->m_pPlaceObject = windowPlace.File()->FindObject(*windowPlace.Layer(), "back");
+    pButton->BindPlaceObject(windowPlace.File()->FindObject(*windowPlace.Layer(), "back"));
     Part().GetControllerTable().Register(pObjectBlock, pButton);
     Part().GetNavigation().FindBackButton(windowPlace.File(), &window);
     EXPECT_EQ(Part().GetTransition().GetBackButton(), pButton);

@@ -216,7 +216,7 @@ TEST_F(ClassicList, AnEntryOfThreeStrikesToMidStrokeCountsDownAndWaitsAgain)
     CQuestObject& first = *location.m_hoGroups[0][0];
     Pick(first);
     location.OnHOItemFound(&first);
-    EXPECT_TRUE(first.m_bDone);
+    EXPECT_TRUE(first.IsDone());
     EXPECT_EQ(location.m_hoStates[0], 0.0f);
     EXPECT_EQ(Panel().GetStrokeEmitters().size(), 1u);
     Step(0.9);
@@ -289,7 +289,7 @@ TEST_F(ClassicList, EnteringTheLocationSetsEachEntryByWhatIsLeftToPick)
     location.m_hoStates = {0.5f, 0.5f, 2.0f};
     location.ResetHOStates();
     EXPECT_EQ(location.m_hoStates, (std::vector<float>{-1.0f, 2.0f, -1.0f}));
-    EXPECT_EQ(second.m_fHOListScale, 0.0f) << "a struck picture is hidden";
+    EXPECT_EQ(second.GetHOListScale(), 0.0f) << "a struck picture is hidden";
     location.RefreshHOCounts();
     EXPECT_EQ(location.m_hoEntryCounts, (std::vector<int32_t>{1, 0, 1}));
 
@@ -333,19 +333,19 @@ TEST_F(ClassicList, AStruckPictureClosesItsSlotAndALonePictureMovesToTheMiddle)
         bool bCounter;
     } placed[] = {{&a, 80.0f, 1.0f, true}, {&b, 180.0f, 0.0f, true}, {&c, 230.0f, 0.5f, false}};
     for (const SPlaced& p : placed) {
-        EXPECT_EQ(p.pObject->m_HOListPosition.x, p.x);
-        EXPECT_EQ(p.pObject->m_HOListPosition.y, 60.0f);
-        EXPECT_EQ(p.pObject->m_fHOListScale, p.fScale);
-        EXPECT_EQ(p.pObject->m_bHOCounterShown, p.bCounter);
+        EXPECT_EQ(p.pObject->GetHOListPosition().x, p.x);
+        EXPECT_EQ(p.pObject->GetHOListPosition().y, 60.0f);
+        EXPECT_EQ(p.pObject->GetHOListScale(), p.fScale);
+        EXPECT_EQ(p.pObject->IsHOCounterShown(), p.bCounter);
     }
-    EXPECT_EQ(c.m_FlightTarget.x, 230.0f) << "a flight aims at the new place";
+    EXPECT_EQ(c.GetFlightTarget().x, 230.0f) << "a flight aims at the new place";
 
     location.m_hoStates = {2.0f, 2.0f, -1.0f};
     location.LayoutPictureList();
-    EXPECT_EQ(c.m_HOListPosition.x, 70.0f + 6.0f * 100.0f / 2.0f);
-    EXPECT_EQ(c.m_HOListPosition.y, 60.0f - 10.0f);
-    EXPECT_TRUE(c.m_bHOCounterShown);
-    EXPECT_EQ(c.m_FlightTarget.y, 50.0f);
+    EXPECT_EQ(c.GetHOListPosition().x, 70.0f + 6.0f * 100.0f / 2.0f);
+    EXPECT_EQ(c.GetHOListPosition().y, 60.0f - 10.0f);
+    EXPECT_TRUE(c.IsHOCounterShown());
+    EXPECT_EQ(c.GetFlightTarget().y, 50.0f);
 }
 
 // --- The word order of small touch screens ---

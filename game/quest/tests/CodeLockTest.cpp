@@ -179,9 +179,9 @@ TEST_F(CodeLockTest, ABoxPartFitsTheFirstInactiveWheelUnderThePointer)
     const auto items = WriteItems({"box_part_1", "key"});
     std::vector<std::string> calls;
     TestSupport::CRecordingQuestObject key(&m_part, nullptr, calls);
-    key.m_pPlaceObject = items[1];
+    key.BindPlaceObject(items[1]);
     TestSupport::CRecordingQuestObject part(&m_part, nullptr, calls);
-    part.m_pPlaceObject = items[0];
+    part.BindPlaceObject(items[0]);
     m_part.GetInventory()->TakeItem(&key);
     Click(120, 120);
     EXPECT_FALSE(lock.GetWheels()[0]->IsActive());

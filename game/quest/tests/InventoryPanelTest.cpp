@@ -6,6 +6,7 @@
 #include "engine/core/MemFile.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestCrystalObject.h"
 #include "game/quest/QuestObject.h"
 #include "game/quest/TweenParallelGroup.h"
 #include "sdk/place/PlaceFile.h"
@@ -75,10 +76,19 @@ public:
     // A new quest object of the game part; with a picture, the sprite object "item<n>".
     CQuestObject& Object(int32_t nPicture = -1)
     {
-        PlaceSDK::CPlaceObjectInstance* pPicture =
-            nPicture < 0 ? nullptr
-                         : m_pItems->GetLayer("items")->GetObject(("item" + std::to_string(nPicture)).c_str());
-        return *m_objects.emplace_back(std::make_unique<CQuestObject>(m_pPart.Get(), nullptr, pPicture));
+        return *m_objects.emplace_back(std::make_unique<CQuestObject>(m_pPart.Get(), nullptr, Picture(nPicture)));
+    }
+    // The game part's coin object on the picture.
+    CQuestObject& Coin(int32_t nPicture)
+    {
+        CQuestObject& coin = *m_objects.emplace_back(std::make_unique<CQuestCrystalObject>(m_pPart.Get()));
+        coin.BindPlaceObject(Picture(nPicture));
+        return coin;
+    }
+    PlaceSDK::CPlaceObjectInstance* Picture(int32_t nPicture)
+    {
+        return nPicture < 0 ? nullptr
+                            : m_pItems->GetLayer("items")->GetObject(("item" + std::to_string(nPicture)).c_str());
     }
     // The game clock moves on by the step.
     void Advance(double dStep)
@@ -264,7 +274,7 @@ TEST_F(InventoryRow, AnItemPutWithoutFlightStartsItsCellEffectUnlessQuietOrStill
     CQuestObject& first = Object();
     EXPECT_EQ(panel.AddItem(&first, false, false), 0);
     ASSERT_EQ(panel.GetCellEffects().size(), 1u);
-    EXPECT_EQ(first.m_pAttachedEffect, panel.GetCellEffects()[0].pEmitter);
+    EXPECT_EQ(first.GetAttachedEffect(), panel.GetCellEffects()[0].pEmitter);
     EXPECT_FALSE(panel.GetCellEffects()[0].bInList);
     EXPECT_EQ(panel.GetCellEffects()[0].pEmitter->m_fX, 60.0f);
     EXPECT_EQ(panel.GetCellEffects()[0].pEmitter->m_fY, 43.0f);
@@ -300,9 +310,9 @@ TEST_F(InventoryRow, RemovingAnItemSlidesTheOnesBehindAndRenumbersTheirFlights)
     EXPECT_EQ(panel.GetSelected(), nullptr);
     EXPECT_FLOAT_EQ(panel.GetItems()[0].m_fSlide, 1.25f);
     EXPECT_FLOAT_EQ(panel.GetItems()[1].m_fSlide, 2.25f);
-    EXPECT_EQ(third.m_nFlightCell, 1);
-    EXPECT_EQ(third.m_nPendingCellEffect, 1);
-    EXPECT_EQ(second.m_nFlightCell, -1);
+    EXPECT_EQ(third.GetFlightCell(), 1);
+    EXPECT_EQ(third.GetPendingCellEffect(), 1);
+    EXPECT_EQ(second.GetFlightCell(), -1);
 
     RunRow(m_dNow + 0.01);
     EXPECT_FLOAT_EQ(panel.GetItems()[0].m_fSlide, 1.0f);
@@ -394,10 +404,10 @@ TEST_F(InventoryRow, SelectingPlaysItsSoundAndCancellingFliesTheItemBackFromTheP
     panel.UpdateSelection(1, 0, 0, nullptr, 0.0, 0.01);
     EXPECT_EQ(panel.GetSelected(), nullptr);
     EXPECT_EQ(m_pPart->GetFrame().GetPlayedInterfaceSounds().back(), "hidden_item_cancel");
-    EXPECT_TRUE(item.m_bFlying);
-    EXPECT_TRUE(item.m_bReturnFlight);
-    EXPECT_EQ(item.m_FlightStart, (CVector2{310.0f, 533.0f}));
-    EXPECT_EQ(item.m_FlightTarget, (CVector2{60.0f, 43.0f}));
+    EXPECT_TRUE(item.IsFlying());
+    EXPECT_TRUE(item.IsReturnFlight());
+    EXPECT_EQ(item.GetFlightStart(), (CVector2{310.0f, 533.0f}));
+    EXPECT_EQ(item.GetFlightTarget(), (CVector2{60.0f, 43.0f}));
 }
 
 TEST_F(InventoryRow, PressesOnBusyItemsDoNothingAndASecondItemSwapsOrCombines)
@@ -656,27 +666,27 @@ TEST_F(InventoryRow, AFlightLastsByItsPathLengthAndAFreshOneFirstPulses)
         SCOPED_TRACE(c.pName);
         CQuestObject& object = Object(0);
         object.FlyToInventory(pClock, -1, c.nReturn, c.target, c.start);
-        ASSERT_TRUE(object.m_pFlightTween);
-        EXPECT_NEAR(object.m_pFlightTween->m_dDuration, c.dDuration, 1e-6);
-        EXPECT_TRUE(object.m_bFlying);
-        EXPECT_TRUE(object.m_bExplicitTarget);
+        ASSERT_TRUE(object.GetFlightTween());
+        EXPECT_NEAR(object.GetFlightTween()->m_dDuration, c.dDuration, 1e-6);
+        EXPECT_TRUE(object.IsFlying());
+        EXPECT_TRUE(object.HasExplicitTarget());
         EXPECT_TRUE(object.IsHidden());
         if (c.nReturn != 0) {
-            EXPECT_FALSE(object.m_pPulseGroup);
-            EXPECT_EQ(object.m_pFlightTween->m_dStartTime, m_dNow);
-            EXPECT_FALSE(object.m_pTailEmitter);
+            EXPECT_FALSE(object.GetPulseGroup());
+            EXPECT_EQ(object.GetFlightTween()->m_dStartTime, m_dNow);
+            EXPECT_FALSE(object.GetTailEmitter());
             continue;
         }
         // The pulse: four quarters of 0.7 x 0.4 s, 1 -> 1.2 -> 1 -> 1.2 -> 1, then the flight.
-        ASSERT_EQ(object.m_PulseTweens.size(), 4u);
+        ASSERT_EQ(object.GetPulseTweens().size(), 4u);
         for (size_t k = 0; k < 4; ++k) {
-            EXPECT_NEAR(object.m_PulseTweens[k]->m_dStartTime, m_dNow + 0.07 * static_cast<double>(k), 1e-6);
-            EXPECT_NEAR(object.m_PulseTweens[k]->m_dDuration, 0.07, 1e-6);
-            EXPECT_FLOAT_EQ(object.m_PulseTweens[k]->m_fTo, k % 2 == 0 ? 1.2f : 1.0f);
+            EXPECT_NEAR(object.GetPulseTweens()[k]->m_dStartTime, m_dNow + 0.07 * static_cast<double>(k), 1e-6);
+            EXPECT_NEAR(object.GetPulseTweens()[k]->m_dDuration, 0.07, 1e-6);
+            EXPECT_FLOAT_EQ(object.GetPulseTweens()[k]->m_fTo, k % 2 == 0 ? 1.2f : 1.0f);
         }
-        EXPECT_NEAR(object.m_pPulseGroup->m_dDuration, 0.28, 1e-6);
-        EXPECT_NEAR(object.m_pFlightTween->m_dStartTime, m_dNow + 0.28, 1e-6);
-        EXPECT_TRUE(object.m_pTailEmitter);
+        EXPECT_NEAR(object.GetPulseGroup()->m_dDuration, 0.28, 1e-6);
+        EXPECT_NEAR(object.GetFlightTween()->m_dStartTime, m_dNow + 0.28, 1e-6);
+        EXPECT_TRUE(object.GetTailEmitter());
     }
 }
 
@@ -684,32 +694,31 @@ TEST_F(InventoryRow, ACollectibleSlowsAndShrinksAndAFlightToAPointFadesOut)
 {
     Start();
     Engine::CTweenNode* pClock = m_pPart->GetClocks().GetGameTweens();
-    CQuestObject& coin = Object(0);
-    coin.m_bCoin = true;
+    CQuestObject& coin = Coin(0);
     CQuestObject& found = Object(1);
     coin.FlyToInventory(pClock, -1, 0, {800, 600}, {-1, -1});
     found.FlyToInventory(pClock, -1, 0, {800, 600}, {-1, -1});
-    EXPECT_EQ(coin.m_FlightStart, (CVector2{120.0f, 120.0f}));
-    EXPECT_EQ(coin.m_pFlightTween->m_dDecel, 0.5);
-    EXPECT_EQ(found.m_pFlightTween->m_dDecel, 1.0);
+    EXPECT_EQ(coin.GetFlightStart(), (CVector2{120.0f, 120.0f}));
+    EXPECT_EQ(coin.GetFlightTween()->m_dDecel, 0.5);
+    EXPECT_EQ(found.GetFlightTween()->m_dDecel, 1.0);
     bool bShrunk = false;
     bool bFaded = false;
-    while (coin.m_bFlying || found.m_bFlying) {
+    while (coin.IsFlying() || found.IsFlying()) {
         Advance(0.005);
         for (CQuestObject* pObject : {&coin, &found}) {
-            if (!pObject->m_bFlying)
+            if (!pObject->IsFlying())
                 continue;
-            const float v = pObject->m_pFlightTween->GetValue();
+            const float v = pObject->GetFlightTween()->GetValue();
             if (!pObject->FlightStep() || v <= 0.9f)
                 continue;
             if (pObject == &coin) {
-                EXPECT_NEAR(coin.m_CurrentScale.x, 1.0f - (v - 0.9f) * 2.5f, 1e-4);
-                EXPECT_EQ(coin.m_fCurrentAlpha, 1.0f);
+                EXPECT_NEAR(coin.GetCurrentScale().x, 1.0f - (v - 0.9f) * 2.5f, 1e-4);
+                EXPECT_EQ(coin.GetCurrentAlpha(), 1.0f);
                 bShrunk = true;
             } else {
                 const float f = (v - 0.7f) / 0.3f;
-                EXPECT_NEAR(found.m_fCurrentAlpha, 1.0f - f, 1e-4);
-                EXPECT_NEAR(found.m_CurrentScale.x, 1.0f - f * 0.5f, 1e-4);
+                EXPECT_NEAR(found.GetCurrentAlpha(), 1.0f - f, 1e-4);
+                EXPECT_NEAR(found.GetCurrentScale().x, 1.0f - f * 0.5f, 1e-4);
                 bFaded = true;
             }
         }
@@ -717,8 +726,8 @@ TEST_F(InventoryRow, ACollectibleSlowsAndShrinksAndAFlightToAPointFadesOut)
     }
     EXPECT_TRUE(bShrunk);
     EXPECT_TRUE(bFaded);
-    EXPECT_TRUE(coin.m_bArrivalPending);
-    EXPECT_EQ(coin.m_CurrentPosition, (CVector2{800.0f, 600.0f}));
+    EXPECT_TRUE(coin.IsArrivalPending());
+    EXPECT_EQ(coin.GetCurrentPosition(), (CVector2{800.0f, 600.0f}));
 }
 
 TEST_F(InventoryRow, AReturnTurnsOnlyOnALongPathAndAPickupRocks)
@@ -731,26 +740,26 @@ TEST_F(InventoryRow, AReturnTurnsOnlyOnALongPathAndAPickupRocks)
     near.FlyToInventory(pClock, -1, 1, {530, 500}, {500, 500});
     far.FlyToInventory(pClock, -1, 1, {100, 500}, {900, 500});
     pickup.FlyToInventory(pClock, -1, 0, {900, 500}, {100, 500});
-    EXPECT_LE(near.m_fPathLength, 100.0f);
-    EXPECT_GT(far.m_fPathLength, 100.0f);
-    EXPECT_TRUE(far.m_bPathMirrored);
-    EXPECT_FALSE(pickup.m_bPathMirrored);
-    while (near.m_bFlying || far.m_bFlying || pickup.m_bFlying) {
+    EXPECT_LE(near.GetPathLength(), 100.0f);
+    EXPECT_GT(far.GetPathLength(), 100.0f);
+    EXPECT_TRUE(far.IsPathMirrored());
+    EXPECT_FALSE(pickup.IsPathMirrored());
+    while (near.IsFlying() || far.IsFlying() || pickup.IsFlying()) {
         Advance(0.01);
         for (CQuestObject* pObject : {&near, &far, &pickup}) {
-            if (!pObject->m_bFlying)
+            if (!pObject->IsFlying())
                 continue;
-            const float p = std::clamp(pObject->m_pFlightTween->GetValue(), 0.0f, 1.0f);
+            const float p = std::clamp(pObject->GetFlightTween()->GetValue(), 0.0f, 1.0f);
             if (!pObject->FlightStep())
                 continue;
             if (pObject == &near)
-                EXPECT_EQ(near.m_fCurrentRotation, 0.0f);
+                EXPECT_EQ(near.GetCurrentRotation(), 0.0f);
             else if (pObject == &far)
-                EXPECT_NEAR(far.m_fCurrentRotation, -p * 2.0f * 3.14159265f, 1e-4);
+                EXPECT_NEAR(far.GetCurrentRotation(), -p * 2.0f * 3.14159265f, 1e-4);
             else if (p >= 0.8f)
-                EXPECT_NEAR(pickup.m_fCurrentRotation, 0.0f, 1e-5);
+                EXPECT_NEAR(pickup.GetCurrentRotation(), 0.0f, 1e-5);
             else
-                EXPECT_NEAR(pickup.m_fCurrentRotation,
+                EXPECT_NEAR(pickup.GetCurrentRotation(),
                             -(std::sin(p * 3.14159265f * 2.5f - 1.5707963f) + 1.0f) * 0.375f, 1e-4);
         }
         ASSERT_LT(m_dNow, 10.0);
@@ -765,25 +774,25 @@ TEST_F(InventoryRow, AnItemAppearingInItsCellArrivesRightAfterItsPulse)
     panel.AddItem(&item, false, true);
     Advance(1.0);
     item.AppearInCell(0);
-    EXPECT_TRUE(item.m_bAppearInSlot);
-    EXPECT_EQ(item.m_FlightStart, item.m_FlightTarget);
-    EXPECT_EQ(item.m_FlightTarget, (CVector2{60.0f, 43.0f}));
-    EXPECT_NEAR(item.m_pFlightTween->m_dStartTime, 1.9, 1e-6);
-    EXPECT_EQ(item.m_pFlightTween->m_dDuration, 0.0);
-    EXPECT_NEAR(item.m_PulseTweens[0]->m_dStartTime, 1.5, 1e-6);
-    EXPECT_NEAR(item.m_PulseTweens[3]->m_dStartTime, 1.8, 1e-6);
-    EXPECT_NEAR(item.m_pPulseGroup->m_dDuration, 0.4, 1e-6);
+    EXPECT_TRUE(item.IsAppearingInSlot());
+    EXPECT_EQ(item.GetFlightStart(), item.GetFlightTarget());
+    EXPECT_EQ(item.GetFlightTarget(), (CVector2{60.0f, 43.0f}));
+    EXPECT_NEAR(item.GetFlightTween()->m_dStartTime, 1.9, 1e-6);
+    EXPECT_EQ(item.GetFlightTween()->m_dDuration, 0.0);
+    EXPECT_NEAR(item.GetPulseTweens()[0]->m_dStartTime, 1.5, 1e-6);
+    EXPECT_NEAR(item.GetPulseTweens()[3]->m_dStartTime, 1.8, 1e-6);
+    EXPECT_NEAR(item.GetPulseGroup()->m_dDuration, 0.4, 1e-6);
     Advance(0.85);
     EXPECT_TRUE(item.FlightStep());
     Advance(0.1);
     EXPECT_FALSE(item.FlightStep());
-    EXPECT_FALSE(item.m_bAppearInSlot);
-    EXPECT_TRUE(item.m_bArrived);
+    EXPECT_FALSE(item.IsAppearingInSlot());
+    EXPECT_TRUE(item.HasArrived());
 
     // Arrived items do not appear again.
     item.m_bFlying = false;
     item.AppearInCell(0);
-    EXPECT_FALSE(item.m_bFlying);
+    EXPECT_FALSE(item.IsFlying());
 }
 
 TEST_F(InventoryRow, ALandingHandsOverItsTrailAndIsReportedOnce)
@@ -793,24 +802,24 @@ TEST_F(InventoryRow, ALandingHandsOverItsTrailAndIsReportedOnce)
     CQuestObject& item = Object(0);
     panel.AddItem(&Object(), false, true);
     EXPECT_EQ(panel.AddItem(&item, true, false), 1);
-    EXPECT_EQ(item.m_nPendingCellEffect, 1);
-    EXPECT_FALSE(item.m_bExplicitTarget);
-    EXPECT_EQ(item.m_FlightTarget, (CVector2{140.0f, 43.0f}));
-    const CRefPtr<Engine::CGlimEmitterInstance> pTail = item.m_pTailEmitter;
+    EXPECT_EQ(item.GetPendingCellEffect(), 1);
+    EXPECT_FALSE(item.HasExplicitTarget());
+    EXPECT_EQ(item.GetFlightTarget(), (CVector2{140.0f, 43.0f}));
+    const CRefPtr<Engine::CGlimEmitterInstance> pTail = item.GetTailEmitter();
     ASSERT_TRUE(pTail);
     // The step that lands the flight reports the arrival to the game part, once.
     int32_t nSteps = 0;
-    while (item.m_bFlying && nSteps++ < 1000) {
+    while (item.IsFlying() && nSteps++ < 1000) {
         EXPECT_EQ(PutSounds(), 0);
         Advance(0.01);
         item.UpdateStep(m_dNow, 0.01, false);
     }
     EXPECT_EQ(PutSounds(), 1);
-    EXPECT_FALSE(item.m_bArrivalPending);
-    EXPECT_EQ(item.m_nPendingCellEffect, -1);
+    EXPECT_FALSE(item.IsArrivalPending());
+    EXPECT_EQ(item.GetPendingCellEffect(), -1);
     EXPECT_TRUE(item.IsHidden());
-    EXPECT_TRUE(item.m_bArrived);
-    EXPECT_FALSE(item.m_pTailEmitter);
+    EXPECT_TRUE(item.HasArrived());
+    EXPECT_FALSE(item.GetTailEmitter());
     EXPECT_EQ(pTail->m_nEmitting, 0);
     ASSERT_EQ(panel.GetFlightEffects().size(), 1u);
     EXPECT_EQ(panel.GetFlightEffects()[0].pEmitter, pTail);
@@ -841,22 +850,22 @@ TEST_F(InventoryRow, FinishingAFlightAndLandingThePartsEndTheSameWay)
     EXPECT_EQ(PutSounds(), 2);
     for (CQuestObject* pObject : {&finished, &landed}) {
         EXPECT_TRUE(pObject->IsHidden());
-        EXPECT_FALSE(pObject->m_bFlying);
-        EXPECT_TRUE(pObject->m_bArrived);
-        EXPECT_FALSE(pObject->m_pFlightTween);
-        EXPECT_FALSE(pObject->m_pTailEmitter);
-        EXPECT_EQ(pObject->m_nPendingCellEffect, -1);
+        EXPECT_FALSE(pObject->IsFlying());
+        EXPECT_TRUE(pObject->HasArrived());
+        EXPECT_FALSE(pObject->GetFlightTween());
+        EXPECT_FALSE(pObject->GetTailEmitter());
+        EXPECT_EQ(pObject->GetPendingCellEffect(), -1);
     }
-    EXPECT_TRUE(appearing.m_bFlying);
+    EXPECT_TRUE(appearing.IsFlying());
     appearing.FinishFlight(true, 0.0, 0.0);
-    EXPECT_TRUE(appearing.m_bFlying);
+    EXPECT_TRUE(appearing.IsFlying());
 }
 
 TEST_F(InventoryRow, OnlyASpritePictureFlies)
 {
     Start();
     CQuestObject& item = Object(3);
-    item.m_pPlaceObject->GetObject().SetTypeId(PlaceSDK::CPlaceObject::TYPE_GROUP);
+    item.GetPlaceObject()->GetObject().SetTypeId(PlaceSDK::CPlaceObject::TYPE_GROUP);
     EXPECT_EQ(TestSupport::ErrorOf([&] {
                   item.FlyToInventory(m_pPart->GetClocks().GetGameTweens(), -1, 0, {700, 600}, {-1, -1});
               }),
@@ -928,7 +937,7 @@ public:
         m_placeObjects.back()->SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPRITE);
         m_instances.push_back(std::make_unique<PlaceSDK::CPlaceSpriteInstance>(*m_placeObjects.back()));
         m_placeObjects.back()->SetSpriteInstance(m_pSquares->GetAnimSpriteTexture(pSprite));
-        object.m_pPlaceObject = m_instances.back().get();
+        object.BindPlaceObject(m_instances.back().get());
         return object;
     }
     // The squares of that side drawn since the calls were cleared, as "left,top alpha".

@@ -107,7 +107,7 @@ protected:
     CDrawnRenderObject& Drive(PlaceSDK::CPlaceObject* pObject)
     {
         auto* pQuest = m_part.GetControllerTable().Create<CDrawnRenderObject>(&m_part, m_events);
-        pQuest->m_pPlaceObject = pObject->GetInstance();
+        pQuest->BindPlaceObject(pObject->GetInstance());
         m_part.GetChapter().AddQuestObject(pQuest);
         m_part.GetChapter().RegisterPlaceObject(pObject, pQuest, pQuest->GetObjectBlock());
         return *pQuest;
@@ -263,11 +263,16 @@ TEST_F(LocationRender, DimmedDrawingDarkensObjectsAndLetsPersonsShineThroughByTh
     CDrawnRenderObject& half = Drive(m_place.ObjectAt(1));
     TestSupport::SetBool(Block(half), "Person", true);
     Read(half);
-    half.m_fPersonAlpha = 0.5f;
+    // The person shows and half its fade time passes; the other person's passes whole.
+    half.ShowPersonForTest();
+    half.UpdateStep(0.0, half.GetPersonFadeTime() / 2.0, false);
+    ASSERT_FLOAT_EQ(half.GetPersonAlpha(), 0.5f);
     CDrawnRenderObject& whole = Drive(m_place.ObjectAt(2));
     TestSupport::SetBool(Block(whole), "Person", true);
     Read(whole);
-    whole.m_fPersonAlpha = 1.0f;
+    whole.ShowPersonForTest();
+    whole.UpdateStep(0.0, whole.GetPersonFadeTime(), false);
+    ASSERT_FLOAT_EQ(whole.GetPersonAlpha(), 1.0f);
     Drive(m_place.ObjectAt(3));
     m_place.ObjectAt(3)->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
 
@@ -305,7 +310,9 @@ TEST_F(LocationRender, APersonWithItsOwnLayerIsDrawnAsThatLayerCentredOnItAndMir
     TestSupport::SetBool(Block(person), "Person", true);
     TestSupport::SetPlaceLayer(Block(person), "PersonPlaceLayer", peoplePath.c_str(), "person@layer");
     Read(person);
-    person.m_fPersonAlpha = 1.0f;
+    person.ShowPersonForTest();
+    person.UpdateStep(0.0, person.GetPersonFadeTime(), false);
+    ASSERT_FLOAT_EQ(person.GetPersonAlpha(), 1.0f);
 
     Drawing();
     Location().RenderZoomed(1.0f, true);

@@ -347,10 +347,10 @@ protected:
             TestSupport::SetObject(pBlock->m_properties, "PlaceObject2",
                                    {Engine::CString(m_placePath.c_str()), "items", {"tool"}});
         m_pTool = m_part.GetControllerTable().Create<CQuestObject>(&m_part);
-        m_pTool->m_pPlaceObject = place.GetLayer("items")->GetObject("tool");
+        m_pTool->BindPlaceObject(place.GetLayer("items")->GetObject("tool"));
         m_pOther = m_part.GetControllerTable().Create<CQuestObject>(&m_part);
-        m_pOther->m_pPlaceObject = place.GetLayer("items")->GetObject("other");
-        m_part.GetChapter().RegisterPlaceObject(&m_pTool->m_pPlaceObject->GetObject(), m_pTool,
+        m_pOther->BindPlaceObject(place.GetLayer("items")->GetObject("other"));
+        m_part.GetChapter().RegisterPlaceObject(&m_pTool->GetPlaceObject()->GetObject(), m_pTool,
                                                 m_pTool->GetObjectBlock());
 
         Engine::Reflection::CValueList args;
@@ -361,8 +361,8 @@ protected:
             Engine::Reflection::GetTypeRegistry().GetInstance().FindType(pClass), args, &m_part.GetObjectPool());
         m_part.GetControllerTable().Adopt(pObject);
         pObject->BindObjectBlock(pBlock);
-        pObject->m_pPlaceObject = place.GetLayer("canvas")->GetObject("Background");
-        m_part.GetChapter().RegisterPlaceObject(&pObject->m_pPlaceObject->GetObject(), pObject,
+        pObject->BindPlaceObject(place.GetLayer("canvas")->GetObject("Background"));
+        m_part.GetChapter().RegisterPlaceObject(&pObject->GetPlaceObject()->GetObject(), pObject,
                                                 pObject->GetObjectBlock());
         m_pLocation = m_part.GetControllerTable().Create<CQuestLocationController>(&m_part, nullptr);
         pObject->SetLocation(m_pLocation);
@@ -591,7 +591,7 @@ TEST_F(PaintObjectTest, TheErasingBoardPointsAtItselfWhileTheToolIsHeldEvenWithA
     ASSERT_EQ(list.GetEntries().size(), 1u);
     EXPECT_EQ(list.GetEntries()[0].m_nKind, CQuestHintEntry::kKindTarget);
     EXPECT_EQ(list.GetEntries()[0].m_pData, m_pTool);
-    const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(erase.m_pPlaceObject->GetObject());
+    const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(erase.GetPlaceObject()->GetObject());
     EXPECT_EQ(list.GetEntries()[0].m_nValue1, static_cast<int32_t>(centre.x));
     EXPECT_EQ(list.GetEntries()[0].m_nValue2, static_cast<int32_t>(centre.y));
     // Without the tool the notebook page answers while the board is open; done, nothing does.
@@ -645,7 +645,7 @@ protected:
         items.Object(pName).Sprite(1).Size(10, 10);
         WritePlace("brushes", items);
         CQuestObject* pItem = m_part.GetControllerTable().Create<CQuestObject>(&m_part);
-        pItem->m_pPlaceObject = m_loadedPlaces.back()->GetLayer("brushes")->GetObject(pName);
+        pItem->BindPlaceObject(m_loadedPlaces.back()->GetLayer("brushes")->GetObject(pName));
         m_part.GetInventory()->AddItem(pItem, false, true);
         Select(pItem);
         return pItem;
@@ -738,7 +738,7 @@ TEST_F(TelescopeTest, BeforeTheLensIsWipedDragsDoNothingAndABrushIsSpentWithFlas
     EXPECT_TRUE(telescope.IsActivated());
     EXPECT_FALSE(m_pErase->IsEnabled());
     EXPECT_EQ(m_part.GetInventory()->IndexOf(pBrush), -1);
-    EXPECT_TRUE(pBrush->m_bDone);
+    EXPECT_TRUE(pBrush->IsDone());
     EXPECT_TRUE(telescope.GetRings()[0]->IsFlashing());
     EXPECT_TRUE(telescope.GetRings()[1]->IsFlashing());
     EXPECT_FALSE(telescope.GetRings()[2]->IsFlashing());
@@ -759,7 +759,7 @@ TEST_F(TelescopeTest, BeforeTheLensIsWipedDragsDoNothingAndABrushIsSpentWithFlas
     EXPECT_TRUE(plain.OnObjectEvent(CQuestErasingObjectEvent(m_pErase).AsValue()));
     EXPECT_TRUE(plain.IsActivated());
     EXPECT_GE(m_part.GetInventory()->IndexOf(pOther), 0);
-    EXPECT_FALSE(pOther->m_bDone);
+    EXPECT_FALSE(pOther->IsDone());
     EXPECT_FALSE(plain.GetRings()[0]->IsFlashing());
 }
 

@@ -395,13 +395,13 @@ TEST_F(QuestChapter, AnItemTakenWithoutAFlightAppearsInItsCellAndPulsesThereBefo
     Click(420, 320);
     ASSERT_EQ(part.GetInventory()->IndexOf(pGem), 0);
     EXPECT_TRUE(pGem->IsHidden()) << "gone from the location at once";
-    EXPECT_TRUE(pGem->m_bAppearInSlot);
-    EXPECT_TRUE(pGem->m_bFlying);
+    EXPECT_TRUE(pGem->IsAppearingInSlot());
+    EXPECT_TRUE(pGem->IsFlying());
     // It arrives 0.4 + 0.5 s after the pickup, right after its pulse ("fly_to_inventory_scale_before_fly_time").
     int nSteps = 0;
-    EXPECT_TRUE(StepUntil([&] { return ++nSteps, !pGem->m_bFlying; }, 200));
+    EXPECT_TRUE(StepUntil([&] { return ++nSteps, !pGem->IsFlying(); }, 200));
     EXPECT_NEAR(static_cast<double>(nSteps + 2) * kChapterStep, 0.9, 0.1);
-    EXPECT_TRUE(pGem->m_bArrived);
+    EXPECT_TRUE(pGem->HasArrived());
 }
 
 // A picture list lays its items out in a row of the panel: a found item flies to its own place there, and the flight's
@@ -443,19 +443,21 @@ TEST_F(QuestChapter, AFoundItemOfAPictureListFliesToItsPlaceInTheRow)
     ASSERT_TRUE(Location("ho1")->m_bPictureList);
     CQuestObject* pCup = Object("cup");
     ASSERT_NE(pCup, nullptr);
-    const Engine::Geometry::CVector2 place = part.GetSpaces().GetHud().TransformPoint(pCup->m_HOListPosition);
+    const Engine::Geometry::CVector2 place = part.GetSpaces().GetHud().TransformPoint(pCup->GetHOListPosition());
     m_app.PressLeft(520, 320);
     Step();
-    ASSERT_TRUE(pCup->m_bFlying);
-    ASSERT_NE(pCup->m_pPathSpline, nullptr);
+    ASSERT_TRUE(pCup->IsFlying());
+    ASSERT_NE(pCup->GetPathSpline(), nullptr);
     bool bMirrored = false;
     const float fToPlace = CQuestObject::PathLength(
-        *pCup->m_pPathSpline, CQuestObject::FitPath(*pCup->m_pPathSpline, pCup->m_FlightStart, place, bMirrored));
+        *pCup->GetPathSpline(),
+        CQuestObject::FitPath(*pCup->GetPathSpline(), pCup->GetFlightStart(), place, bMirrored));
     const float fToCorner = CQuestObject::PathLength(
-        *pCup->m_pPathSpline, CQuestObject::FitPath(*pCup->m_pPathSpline, pCup->m_FlightStart,
-                                                    part.GetSpaces().GetHud().TransformPoint({0.0f, 0.0f}), bMirrored));
+        *pCup->GetPathSpline(),
+        CQuestObject::FitPath(*pCup->GetPathSpline(), pCup->GetFlightStart(),
+                              part.GetSpaces().GetHud().TransformPoint({0.0f, 0.0f}), bMirrored));
     ASSERT_GT(std::abs(fToPlace - fToCorner), 10.0f) << "the row lies away from the panel's corner";
-    EXPECT_NEAR(pCup->m_fPathLength, fToPlace, 0.5f);
+    EXPECT_NEAR(pCup->GetPathLength(), fToPlace, 0.5f);
 }
 
 // --- The sparkle ---
@@ -477,10 +479,10 @@ TEST_F(QuestChapter, ThePeriodicSparkleShowsAsTheLocationsActivePlaceAndStaysThe
     const CQuestObject* pShown = pLocation->GetSparkleObject();
     ASSERT_NE(pShown, nullptr);
     const Engine::CGlimEmitterInstance& sparkle = *pLocation->m_activePlaces[0];
-    EXPECT_GE(sparkle.m_fX, pShown->m_bounds.left);
-    EXPECT_LE(sparkle.m_fX, pShown->m_bounds.right);
-    EXPECT_GE(sparkle.m_fY, pShown->m_bounds.top);
-    EXPECT_LE(sparkle.m_fY, pShown->m_bounds.bottom);
+    EXPECT_GE(sparkle.m_fX, pShown->GetBounds().left);
+    EXPECT_LE(sparkle.m_fX, pShown->GetBounds().right);
+    EXPECT_GE(sparkle.m_fY, pShown->GetBounds().top);
+    EXPECT_LE(sparkle.m_fY, pShown->GetBounds().bottom);
     // The next sparkle takes the place of this one.
     const CRefPtr<Engine::CGlimEmitterInstance> pFirst = pLocation->m_activePlaces[0];
     ASSERT_TRUE(StepUntil([&] { return pLocation->m_activePlaces.at(0) != pFirst; }, 750));

@@ -134,30 +134,35 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
              object.AddPart(&object);
              object.AddPart(&object);
              object.Activate(activation);
-             EXPECT_FALSE(object.m_bPartsComplete);
-             EXPECT_FLOAT_EQ(object.m_fCounterFlash, 1.0f);
-             object.m_fCounterFlash = 0.0f;
+             EXPECT_FALSE(object.ArePartsComplete());
+             EXPECT_FLOAT_EQ(object.GetCounterFlash(), 1.0f);
+             // Half a second passes: the flash is out and the next part flashes it again.
+             object.UpdateStep(0.0, 0.5, false);
+             ASSERT_EQ(object.GetCounterFlash(), 0.0f);
          },
          [](QuestObjectTest&, CQuestObject& object) {
-             EXPECT_EQ(object.m_nPartsCounter, 2);
-             EXPECT_TRUE(object.m_bPartsComplete);
-             EXPECT_FLOAT_EQ(object.m_fCounterFlash, 1.0f);
+             EXPECT_EQ(object.GetPartsCounter(), 2);
+             EXPECT_TRUE(object.ArePartsComplete());
+             EXPECT_FLOAT_EQ(object.GetCounterFlash(), 1.0f);
          }},
         {"last part taken", 0x40,
          [](QuestObjectTest& test, CQuestObject& object, CLogicActivation& activation) {
-             object.m_nPartsCounter = 1;
+             object.Activate(test.Into(object, CQuestObject::kFlagAddPart));
+             ASSERT_EQ(object.GetPartsCounter(), 1);
              test.Inventory().AddItem(&object, false, true);
              test.Inventory().TakeItem(&object);
              TestSupport::SetBool(test.Properties(activation), "DontClearSelection", true);
          },
          [](QuestObjectTest& test, CQuestObject& object) {
-             EXPECT_EQ(object.m_nPartsCounter, 0);
+             EXPECT_EQ(object.GetPartsCounter(), 0);
              EXPECT_EQ(test.Inventory().GetSelected(), nullptr);
              EXPECT_EQ(test.Inventory().IndexOf(&object), -1);
          }},
         {"a part taken, selection kept", 0x40,
          [](QuestObjectTest& test, CQuestObject& object, CLogicActivation& activation) {
-             object.m_nPartsCounter = 2;
+             for (int i = 0; i < 2; ++i)
+                 object.Activate(test.Into(object, CQuestObject::kFlagAddPart));
+             ASSERT_EQ(object.GetPartsCounter(), 2);
              test.Inventory().AddItem(&object, false, true);
              test.Inventory().TakeItem(&object);
              TestSupport::SetBool(test.Properties(activation), "DontClearSelection", true);
@@ -168,7 +173,9 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
          }},
         {"a part taken, selection dropped", 0x40,
          [](QuestObjectTest& test, CQuestObject& object, CLogicActivation&) {
-             object.m_nPartsCounter = 2;
+             for (int i = 0; i < 2; ++i)
+                 object.Activate(test.Into(object, CQuestObject::kFlagAddPart));
+             ASSERT_EQ(object.GetPartsCounter(), 2);
              test.Inventory().AddItem(&object, false, true);
              test.Inventory().TakeItem(&object);
          },
@@ -243,11 +250,11 @@ TEST_F(QuestObjectTest, HideAfterLoadComesFromTheConnectorWhenPresent)
     WriteObjects();
     CQuestObject& object = MakeObject("plain");
     object.Activate(Into(object, 0));
-    EXPECT_FALSE(object.m_bHideAfterLoad);
+    EXPECT_FALSE(object.HidesAfterLoad());
     CLogicActivation activation = Into(object, 0);
     TestSupport::SetBool(Properties(activation), "HideAfterLoad", false);
     object.Activate(activation);
-    EXPECT_TRUE(object.m_bHideAfterLoad);
+    EXPECT_TRUE(object.HidesAfterLoad());
 }
 
 // --- Show and hide ---
@@ -274,7 +281,7 @@ TEST_F(QuestObjectTest, HidingFadesEmittersForTenSecondsAndPlainObjectsAtOnceOrB
     auto& fire = dynamic_cast<PlaceSDK::CPlaceGlimObject&>(PlaceObject("fire")->GetObject());
     fire.SetEmitter(CRefPtr<PlaceSDK::CPlaceEmitterRuntime>(new PlaceSDK::CPlaceEmitterRuntime(nullptr, "sparks")));
     CQuestObject& emitter = MakeObject("fire", "emitter");
-    ASSERT_TRUE(emitter.m_bEmitter);
+    ASSERT_TRUE(emitter.IsEmitter());
     emitter.Activate(Into(emitter, 0x04));
     EXPECT_FALSE(fire.GetEmitter()->m_bEmitting);
     ASSERT_EQ(m_recording.GetObjectAnimations().GetCount(), 1u);
@@ -362,7 +369,7 @@ TEST_F(QuestObjectTest, HidingStopsTheInventoryEmitterAndTakesTheItemOutOfTheInv
     Inventory().AddItem(&group, false, true);
     group.Hide();
     EXPECT_EQ(pEmitter->m_nEmitting, 0);
-    EXPECT_FALSE(group.m_pInventoryEmitter);
+    EXPECT_FALSE(group.GetInventoryEmitter());
     EXPECT_EQ(Inventory().IndexOf(&group), -1);
     const std::vector<PlaceSDK::CPlaceObject*> objects = BoxAndMembers();
     ASSERT_EQ(objects.size(), 3u);
@@ -380,7 +387,7 @@ TEST_F(QuestObjectTest, HitsTakeTheBoundsWithTheirEdgesAndThePolygonAndOnlyAnObj
     WriteObjects();
     CQuestObject& plain = MakeObject("plain");
     CQuestObject& notched = MakeObject("notched");
-    EXPECT_EQ(notched.m_bounds, (Engine::Geometry::CRect{200, 100, 300, 200}));
+    EXPECT_EQ(notched.GetBounds(), (Engine::Geometry::CRect{200, 100, 300, 200}));
     struct SCase {
         CQuestObject* pObject;
         CVector2 point;
@@ -413,10 +420,7 @@ TEST_F(QuestObjectTest, HitsTakeTheBoundsWithTheirEdgesAndThePolygonAndOnlyAnObj
 TEST_F(QuestObjectTest, AnObjectIsCoveredWhenHiddenOrWhenAnActiveCoverHidesMoreThanHalfOfIt)
 {
     WriteObjects();
-    CQuestObject& object = MakeObject("plain");
-    CQuestObject& cover = MakeObject("notched");
-    EXPECT_FALSE(object.IsCovered());
-    object.m_pCoveringObject = &cover;
+    EXPECT_FALSE(MakeObject("plain").IsCovered());
     struct SCase {
         Engine::Geometry::CRect coverBounds;
         bool bCoverActive;
@@ -428,11 +432,30 @@ TEST_F(QuestObjectTest, AnObjectIsCoveredWhenHiddenOrWhenAnActiveCoverHidesMoreT
         {{0, 0, 400, 400}, false, false},
         {{200, 200, 300, 300}, true, false},
     };
+    CQuestObject* pLast = nullptr;
     for (const SCase& c : cases) {
-        cover.m_bounds = c.coverBounds;
+        // "plain" and, on the case's bounds, the place object its block names as the cover.
+        TestSupport::CPlaceBuilder place;
+        place.Layer("objects");
+        place.Object("plain").Sprite(1).At(100, 100).Size(50, 50);
+        place.Object("cover")
+            .Sprite(1)
+            .At(c.coverBounds.left, c.coverBounds.top)
+            .Size(c.coverBounds.right - c.coverBounds.left, c.coverBounds.bottom - c.coverBounds.top);
+        WritePlace("objects", place);
+        CQuestObject& object = MakeObject("plain");
+        CQuestObject& cover = MakeObject("cover", "cover");
+        m_recording.GetChapter().RegisterPlaceObject(&cover.GetPlaceObject()->GetObject(), &cover,
+                                                     cover.GetObjectBlock());
+        TestSupport::SetObject(Block(object), "ObjectHideInClassicHO",
+                               TestSupport::PlacePath(m_loadedPlaces.back()->GetPath().CStr(), "objects", {"cover"}));
+        object.ReadObjectBlock();
+        ASSERT_EQ(object.GetCoveringObject(), &cover);
         cover.SetActive(c.bCoverActive);
         EXPECT_EQ(object.IsCovered(), c.bCovered) << c.coverBounds.right;
+        pLast = &object;
     }
+    CQuestObject& object = *pLast;
     object.Hide();
     EXPECT_TRUE(object.IsCovered());
     object.SetActive(false);
@@ -449,11 +472,11 @@ TEST_F(QuestObjectTest, OnlyTheBindingWidensTheBoundsByTheRegionAndTheOutlineAlp
     place.Object("wide").Sprite(1).At(0, 0).Size(10, 10);
     WritePlace("wide", place);
     CQuestObject& object = MakeObject("wide");
-    EXPECT_EQ(object.m_bounds, (Engine::Geometry::CRect{0, 0, 150, 100}));
+    EXPECT_EQ(object.GetBounds(), (Engine::Geometry::CRect{0, 0, 150, 100}));
     EXPECT_TRUE(object.HitTest({140, 50}));
     object.SyncTransform();
-    EXPECT_EQ(object.m_bounds, (Engine::Geometry::CRect{0, 0, 100, 100}));
-    EXPECT_GT(object.m_polygon.GetPointCount(), 0);
+    EXPECT_EQ(object.GetBounds(), (Engine::Geometry::CRect{0, 0, 100, 100}));
+    EXPECT_GT(object.GetPolygon().GetPointCount(), 0);
 
     // The outline is read with its alpha put out; coloured afterwards.
     PlaceSDK::CPlaceObject& stroke = m_loadedPlaces.back()->GetLayer("stroke")->GetObject("wide")->GetObject();
@@ -478,13 +501,13 @@ TEST_F(QuestObjectTest, TheSortKeyCountsLayersByThousandsAndMembersByTheirGroup)
     plain.ComputeSortKey();
     box.ComputeSortKey();
     // The builder's unnamed layer comes first.
-    EXPECT_EQ(plain.m_nOrderKey, 1000);
-    EXPECT_EQ(box.m_nOrderKey, 1002);
+    EXPECT_EQ(plain.GetOrderKey(), 1000);
+    EXPECT_EQ(box.GetOrderKey(), 1002);
     WriteObjects();
     CQuestObject& elsewhere = MakeObject("plain");
     elsewhere.SetLocation(pLocation);
     elsewhere.ComputeSortKey();
-    EXPECT_EQ(elsewhere.m_nOrderKey, -1);
+    EXPECT_EQ(elsewhere.GetOrderKey(), -1);
 }
 
 // --- Frame update ---
@@ -495,16 +518,18 @@ TEST_F(QuestObjectTest, TheUpdateFadesTheCounterAndTheStrokeAndFollowsThePlaceOb
     // The outline's rate is 1 / "stroke_fade_time" of the game settings (0.5 s): 2 a second.
     CQuestObject& object = MakeObject("plain");
     ASSERT_EQ(object.GetOutlines(), (std::vector<PlaceSDK::CPlaceObject*>{&Outline()}));
-    object.m_fCounterFlash = 1.0f;
+    // Its one part is put: the counter flashes.
     object.AddPart(&object);
-    object.m_nPartsCounter = 1;
+    object.Activate(Into(object, CQuestObject::kFlagAddPart));
+    ASSERT_EQ(object.GetPartsCounter(), 1);
+    ASSERT_EQ(object.GetCounterFlash(), 1.0f);
     object.UpdateStep(1.0, 0.1, true);
-    EXPECT_FLOAT_EQ(object.m_fCounterFlash, 0.8f);
-    EXPECT_FLOAT_EQ(object.m_fCounterAlpha, 0.8f);
+    EXPECT_FLOAT_EQ(object.GetCounterFlash(), 0.8f);
+    EXPECT_FLOAT_EQ(object.GetCounterAlpha(), 0.8f);
     TestSupport::SetBool(Block(object), "AlwaysShowCounter", true);
     Read(object);
     object.UpdateStep(1.1, 0.1, true);
-    EXPECT_FLOAT_EQ(object.m_fCounterAlpha, 0.8f);
+    EXPECT_FLOAT_EQ(object.GetCounterAlpha(), 0.8f);
 
     // A hover lifts the outline; without one the next step lowers it.
     object.OnHover(1.2, 0.1);
@@ -519,10 +544,10 @@ TEST_F(QuestObjectTest, TheUpdateFadesTheCounterAndTheStrokeAndFollowsThePlaceOb
     // Only an object of the current location follows its moved place object.
     PlaceObject("plain")->GetObject().GetTransform().position.x = 300.0f;
     object.UpdateStep(1.5, 0.1, false);
-    EXPECT_EQ(object.m_bounds.left, 100.0f);
+    EXPECT_EQ(object.GetBounds().left, 100.0f);
     object.UpdateStep(1.6, 0.1, true);
-    EXPECT_EQ(object.m_bounds.left, 300.0f);
-    EXPECT_EQ(object.m_trackedPosition.x, 300.0f);
+    EXPECT_EQ(object.GetBounds().left, 300.0f);
+    EXPECT_EQ(object.GetTrackedPosition().x, 300.0f);
 }
 
 TEST_F(QuestObjectTest, APendingArrivalIsReportedOnceWithItsCellEffectAndTheStrokeWaits)
@@ -536,13 +561,13 @@ TEST_F(QuestObjectTest, APendingArrivalIsReportedOnceWithItsCellEffectAndTheStro
     object.m_nPendingCellEffect = 0;
     object.UpdateStep(1.0, 0.1, true);
     EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(object.m_nPendingCellEffect, 0);
+    EXPECT_EQ(object.GetPendingCellEffect(), 0);
 
     object.m_bArrivalPending = true;
     object.UpdateStep(1.1, 0.1, true);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"OnHiddenPartPut item"}));
-    EXPECT_FALSE(object.m_bArrivalPending);
-    EXPECT_EQ(object.m_nPendingCellEffect, -1);
+    EXPECT_FALSE(object.IsArrivalPending());
+    EXPECT_EQ(object.GetPendingCellEffect(), -1);
     EXPECT_FLOAT_EQ(object.GetHighlightAlpha(), 0.6f);
     object.UpdateStep(1.2, 0.1, true);
     EXPECT_TRUE(Calls().empty());
@@ -553,7 +578,7 @@ TEST_F(QuestObjectTest, APendingArrivalIsReportedOnceWithItsCellEffectAndTheStro
     object.m_bArrivalPending = true;
     object.UpdateStep(1.3, 0.1, true);
     EXPECT_TRUE(Calls().empty());
-    EXPECT_FALSE(object.m_bArrivalPending);
+    EXPECT_FALSE(object.IsArrivalPending());
 }
 
 // --- Save ---
@@ -562,11 +587,21 @@ TEST_F(QuestObjectTest, TheSaveIsNineteenBytesInOrderAndALoadSetsTheGroupsVisibi
 {
     WriteObjects();
     CQuestObject& group = MakeObject("box", "box");
-    group.m_bHideAfterLoad = true;
+    // The counters' alphas come from an earlier save (a complete counter fades, and then the parts would count as
+    // complete); the rest comes from connectors and the inventory.
+    std::vector<uint8_t> earlier =
+        TestSupport::CByteWriter().U8(1).U8(0).U8(1).U8(0).U8(0).I32(0).U8(0).F32(0.5f).F32(0.25f).U8(0).Data();
+    CMemFile earlierFile(earlier.data(), static_cast<int>(earlier.size()));
+    CArchive earlierReader(&earlierFile, false);
+    ASSERT_TRUE(group.Serialize(earlierReader));
+    CLogicActivation hideAfterLoad = Into(group, 0);
+    TestSupport::SetBool(Properties(hideAfterLoad), "HideAfterLoad", true);
+    group.Activate(hideAfterLoad);
+    ASSERT_TRUE(group.HidesAfterLoad());
     group.SetInInventory(true);
-    group.m_nPartsCounter = 3;
-    group.m_fCounterAlpha = 0.5f;
-    group.m_fHOCounterAlpha = 0.25f;
+    for (int i = 0; i < 3; ++i)
+        group.Activate(Into(group, CQuestObject::kFlagAddPart));
+    ASSERT_EQ(group.GetPartsCounter(), 3);
     group.SetFound(true);
     const std::vector<uint8_t> expected =
         TestSupport::CByteWriter().U8(1).U8(1).U8(1).U8(1).U8(0).I32(3).U8(0).F32(0.5f).F32(0.25f).U8(1).Data();
@@ -585,12 +620,12 @@ TEST_F(QuestObjectTest, TheSaveIsNineteenBytesInOrderAndALoadSetsTheGroupsVisibi
     ASSERT_EQ(objects.size(), 3u);
     for (const PlaceSDK::CPlaceObject* pObject : objects)
         EXPECT_TRUE(pObject->HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN)) << pObject->GetName().CStr();
-    EXPECT_FALSE(loaded.m_bHideAfterLoad);
+    EXPECT_FALSE(loaded.HidesAfterLoad());
     EXPECT_TRUE(loaded.IsActive());
     EXPECT_TRUE(loaded.IsPickedUp());
-    EXPECT_EQ(loaded.m_nPartsCounter, -1);
-    EXPECT_TRUE(loaded.m_bPartsComplete);
-    EXPECT_EQ(loaded.m_fHOCounterAlpha, 1.0f);
+    EXPECT_EQ(loaded.GetPartsCounter(), -1);
+    EXPECT_TRUE(loaded.ArePartsComplete());
+    EXPECT_EQ(loaded.GetHOCounterAlpha(), 1.0f);
 
     bytes.resize(7);
     CMemFile cut(bytes.data(), static_cast<int>(bytes.size()));
@@ -625,7 +660,8 @@ TEST_F(QuestObjectTest, AHintAimsAtTheReferencePointTheOnlyControlPointOrTheCach
     EXPECT_EQ(CQuestObject::GetControlPointScreenPos(PlaceObject("pointed")->GetObject(), 0), (CPoint{50, 26}));
     CQuestObject& none = MakeObject("plain");
     EXPECT_EQ(none.GetHintPoint(), (CVector2{100.0f, 100.0f}));
-    none.m_bCanBeHiddenInHO = true;
+    TestSupport::SetBool(Block(none), "CanBeHiddenInHO", true);
+    none.ReadObjectBlock();
     EXPECT_EQ(none.GetHintPoint(), (CVector2{125.0f, 125.0f}));
     none.Hide();
     EXPECT_EQ(none.GetHintPoint(), (CVector2{100.0f, 100.0f}));
@@ -662,25 +698,37 @@ TEST_F(QuestObjectTest, RandomPointsLieInsideAndEveryRegionEnds)
         EXPECT_TRUE(p.x >= 200 && p.x < 300 && p.y >= 100 && p.y < 200);
         EXPECT_FALSE(p.x > 250 && p.y < 150) << p.x << "," << p.y;
     }
-    // A sliver without a whole point, and a one pixel wide rectangle.
-    CQuestObject& sliver = MakeObject("plain", "sliver");
-    sliver.m_polygon.Clear();
-    for (const CVector2& v : {CVector2{110.2f, 110.2f}, CVector2{110.8f, 110.2f}, CVector2{110.5f, 110.8f}})
-        sliver.m_polygon.AddPoint({v.x, v.y, 0.0f});
-    sliver.m_bHasPolygon = true;
+    // A sliver without a whole point: the region of a square like "plain" runs through (110.2, 110.2),
+    // (110.8, 110.2) and (110.5, 110.8); and a one pixel wide rectangle.
+    TestSupport::CPlaceBuilder place;
+    place.Layer("objects");
+    place.Object("sliver").Sprite(1).At(100, 100).Size(50, 50);
+    place.Mask({{0.204f, 0.204f}, {0.216f, 0.204f}, {0.21f, 0.216f}});
+    place.Object("thin").Sprite(1).At(40.3f, 10.0f).Size(0.9f, 50.0f);
+    WritePlace("slivers", place);
+    CQuestObject& sliver = MakeObject("sliver", "sliver");
+    ASSERT_TRUE(sliver.HasPolygon());
+    ASSERT_GT(sliver.GetPolygon().GetPointCount(), 0);
     EXPECT_EQ(sliver.GetRandomPointInside(), (CPoint{125, 125}));
-    CQuestObject& thin = MakeObject("plain", "thin");
-    thin.m_bounds = {40.3f, 10.0f, 41.2f, 60.0f};
+    CQuestObject& thin = MakeObject("thin", "thin");
+    ASSERT_FALSE(thin.HasPolygon());
+    ASSERT_NEAR(thin.GetBounds().left, 40.3f, 1e-4f);
+    ASSERT_NEAR(thin.GetBounds().right, 41.2f, 1e-4f);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(thin.GetRandomPointInside().x, 40);
 }
 
 TEST_F(QuestObjectTest, AnEmptyRegionIsLoggedWithItsLocationAndGivesTheCentre)
 {
-    WriteObjects();
-    CQuestObject& object = MakeObject("plain", "rope");
-    object.m_bHasPolygon = true;
-    object.m_polygon.Clear();
+    // A square like "plain" whose region spline has no points.
+    TestSupport::CPlaceBuilder place;
+    place.Layer("objects");
+    place.Object("rope").Sprite(1).At(100, 100).Size(50, 50);
+    place.Mask({});
+    WritePlace("rope", place);
+    CQuestObject& object = MakeObject("rope", "rope");
+    ASSERT_TRUE(object.HasPolygon());
+    ASSERT_EQ(object.GetPolygon().GetPointCount(), 0);
     auto* pLocation = m_recording.GetControllerTable().Create<CQuestLocationController>(&m_recording, nullptr, false);
     pLocation->SetName("harbour");
     object.SetLocation(pLocation);

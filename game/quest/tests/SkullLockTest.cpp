@@ -190,9 +190,9 @@ TEST_F(SkullLockTest, OnlySkullItemsFillASlotAndAnEmptyPressWithoutOneTakesTheCl
     const auto items = WriteItems({"skull_item", "bone"});
     std::vector<std::string> calls;
     TestSupport::CRecordingQuestObject bone(&m_part, nullptr, calls);
-    bone.m_pPlaceObject = items[1];
+    bone.BindPlaceObject(items[1]);
     TestSupport::CRecordingQuestObject skull(&m_part, nullptr, calls);
-    skull.m_pPlaceObject = items[0];
+    skull.BindPlaceObject(items[0]);
     m_part.GetInventory()->AddItem(&skull, false, true);
     m_part.GetInventory()->TakeItem(&bone);
 

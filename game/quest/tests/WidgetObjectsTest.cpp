@@ -79,7 +79,7 @@ protected:
         pPart->GetControllerTable().Adopt(pObject);
         pPart->GetControllerTable().Register(m_pBlock, pObject);
         pObject->BindObjectBlock(m_pBlock);
-        pObject->m_pPlaceObject = pPlaceObject;
+        pObject->BindPlaceObject(pPlaceObject);
         Enter(*pObject, pPlace, false, pPart);
         return dynamic_cast<T&>(*pObject);
     }
@@ -433,9 +433,9 @@ TEST_F(LeverTest, PositionsRunFromPointOneToPointZeroAndTheBoundsGrowByTheKnob)
         EXPECT_FLOAT_EQ(lever.GetPositions()[i].y, 100.0f + 50.0f * static_cast<float>(i));
     }
     EXPECT_EQ(lever.GetPosition(), 2);
-    EXPECT_FLOAT_EQ(lever.m_bounds.top, 95.0f);
-    EXPECT_FLOAT_EQ(lever.m_bounds.bottom, 305.0f);
-    EXPECT_FLOAT_EQ(lever.m_bounds.left, 100.0f);
+    EXPECT_FLOAT_EQ(lever.GetBounds().top, 95.0f);
+    EXPECT_FLOAT_EQ(lever.GetBounds().bottom, 305.0f);
+    EXPECT_FLOAT_EQ(lever.GetBounds().left, 100.0f);
     // Ties go to the lower index.
     EXPECT_EQ(lever.NearestPosition(110.0f, 125.0f), 0);
     EXPECT_EQ(lever.NearestPosition(0.0f, 260.0f), 3);
@@ -535,7 +535,7 @@ TEST_F(LeverTest, WithoutAStartTheFirstStepSettlesAtThePointersProjection)
 TEST_F(LeverTest, TheKnobDrawsWhereItRestsWithThePlaceObjectsAlpha)
 {
     auto& lever = MakeLever();
-    lever.m_pPlaceObject->GetObject().SetColor({1.0f, 1.0f, 1.0f, 0.5f});
+    lever.GetPlaceObject()->GetObject().SetColor({1.0f, 1.0f, 1.0f, 0.5f});
     TestSupport::CGraphics_Null& graphics = DrawingGraphics();
     lever.Render(1.0f);
     const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
@@ -614,7 +614,7 @@ protected:
         auto* pCoin = m_part.GetControllerTable().Create<CQuestCrystalObject>(&m_part);
         m_part.GetControllerTable().Register(m_pBlock, pCoin);
         pCoin->BindObjectBlock(m_pBlock);
-        pCoin->m_pPlaceObject = m_loadedPlaces.back()->GetLayer("coins")->GetObject("coin");
+        pCoin->BindPlaceObject(m_loadedPlaces.back()->GetLayer("coins")->GetObject("coin"));
         Enter(*pCoin, nullptr, bHiddenObjectScene);
         m_pOtherBlock = TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "other");
         m_part.GetControllerTable().Register(m_pOtherBlock, m_part.GetControllerTable().Create<CQuestObject>(&m_part));
@@ -711,7 +711,7 @@ TEST_F(CrystalTest, TheCoinShowsItsCursorOnlyWhereNoClassicHiddenObjectsAreListe
     m_pLocation->AddClassicHiddenObject(&coin);
     coin.OnHover(0.0, 0.05);
     EXPECT_EQ(m_part.GetPointer().GetKind(), -1);
-    EXPECT_TRUE(coin.m_bHovered);
+    EXPECT_TRUE(coin.IsHovered());
 }
 
 // --- Registry ---
@@ -845,7 +845,7 @@ TEST_F(HelpButtonTest, GlowingDrawsTheSecondFrameOverTheFirstOrTheFirstTwice)
         ASSERT_EQ(quads.size(), 2u) << nFrames;
         EXPECT_NEAR(static_cast<float>(quads[0].color >> 24), 0.8f * 255.0f, 1.0f) << nFrames;
         EXPECT_NEAR(static_cast<float>(quads[1].color >> 24), 0.4f * 255.0f, 1.0f) << nFrames;
-        const auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&button.m_pPlaceObject->GetObject());
+        const auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&button.GetPlaceObject()->GetObject());
         EXPECT_EQ(pSprite->GetFrame(), nFrames - 1);
         EXPECT_TRUE(button.HasCustomRender());
         button.Hide();
@@ -878,9 +878,9 @@ protected:
         for (int32_t i = 1; i <= 3; ++i) {
             const std::string name = "pic" + std::to_string(i);
             auto* pPicture = m_part.GetControllerTable().Create<CQuestObject>(&m_part);
-            pPicture->m_pPlaceObject = pLayer->GetObject(name.c_str());
+            pPicture->BindPlaceObject(pLayer->GetObject(name.c_str()));
             if (std::find(nullPictures.begin(), nullPictures.end(), i) == nullPictures.end())
-                m_part.GetChapter().RegisterPlaceObject(&pPicture->m_pPlaceObject->GetObject(), pPicture,
+                m_part.GetChapter().RegisterPlaceObject(&pPicture->GetPlaceObject()->GetObject(), pPicture,
                                                         pPicture->GetObjectBlock());
             m_pictures.push_back(pPicture);
         }
@@ -908,7 +908,7 @@ protected:
     }
     int32_t Frame(const CQuestMirrorObject& mirror) const
     {
-        return Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&mirror.m_pPlaceObject->GetObject())->GetFrame();
+        return Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&mirror.GetPlaceObject()->GetObject())->GetFrame();
     }
 
     std::vector<CQuestObject*> m_pictures;
@@ -1073,8 +1073,8 @@ TEST_F(SliderTest, StopsDivideTheTrackWithoutItsBottomEdgeAndTheBoundsGrowByTheT
         ys.push_back(stop.y);
     }
     EXPECT_EQ(ys, (std::vector<float>{100.0f, 120.0f, 140.0f, 160.0f, 180.0f}));
-    EXPECT_FLOAT_EQ(slider.m_bounds.top, 95.0f);
-    EXPECT_FLOAT_EQ(slider.m_bounds.bottom, 205.0f);
+    EXPECT_FLOAT_EQ(slider.GetBounds().top, 95.0f);
+    EXPECT_FLOAT_EQ(slider.GetBounds().bottom, 205.0f);
     EXPECT_EQ(slider.FindNearestStop(0.0f, 110.0f), 0);
     EXPECT_EQ(slider.FindNearestStop(0.0f, 111.0f), 1);
     EXPECT_EQ(slider.GetStop(), -1);
@@ -1120,18 +1120,18 @@ TEST_F(SliderTest, ACorrectReportLocksTheSliderAndShowsTheSecondFrame)
     EXPECT_FALSE(slider.IsDragging());
 
     TestSupport::CGraphics_Null& graphics = DrawingGraphics();
-    slider.m_pPlaceObject->GetObject().SetColor({1.0f, 1.0f, 1.0f, 0.5f});
+    slider.GetPlaceObject()->GetObject().SetColor({1.0f, 1.0f, 1.0f, 0.5f});
     slider.Render(0.5f);
     const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_FLOAT_EQ(quads[0].left, 105.0f);
     EXPECT_FLOAT_EQ(quads[0].top, 135.0f);
     EXPECT_NEAR(static_cast<float>(quads[0].color >> 24), 64.0f, 1.0f);
-    EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&slider.m_pPlaceObject->GetObject())->GetFrame(), 1);
+    EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&slider.GetPlaceObject()->GetObject())->GetFrame(), 1);
     // Inactive, the same stop shows the first frame and reports nothing.
     slider.SetActive(false);
     slider.Render(1.0f);
-    EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&slider.m_pPlaceObject->GetObject())->GetFrame(), 0);
+    EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&slider.GetPlaceObject()->GetObject())->GetFrame(), 0);
 }
 
 TEST_F(SliderTest, TheSaveHoldsTheStopAndALoadReportsItAtTheNextFullStep)
@@ -1281,7 +1281,7 @@ TEST_F(SkipButtonTest, ChargingFillsTheFullPictureFromTheLeftAndChargedItGlows)
     const std::vector<TestSupport::SDrawnQuad> quads = graphics.DrawnQuads();
     ASSERT_GE(quads.size(), 2u);
     EXPECT_NEAR(static_cast<float>(quads[1].color >> 24), 0.4f * 255.0f, 1.0f);
-    EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&button.m_pPlaceObject->GetObject())->GetFrame(), 1);
+    EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&button.GetPlaceObject()->GetObject())->GetFrame(), 1);
 }
 
 TEST_F(SkipButtonTest, ALocaleWithoutTheCaptionIsRefused)
@@ -1340,7 +1340,7 @@ TEST_F(ExitButtonTest, AClickUsesTheObjectWithItsSoundAndFlashesThePushedFrame)
 {
     auto& button = MakeExit();
     button.OnClick(m_fNow, 0.05);
-    EXPECT_TRUE(button.m_bClickPending);
+    EXPECT_TRUE(button.IsClickPending());
     EXPECT_TRUE(m_pLoaded->GetPending().WasButtonSoundPlayed());
     ASSERT_TRUE(button.GetPushTween());
     // "window_location_close_push_speedup" 2 over "window_location_zoom_time" 0.6.
@@ -1372,7 +1372,7 @@ TEST_F(ExitButtonTest, DrawingShowsEachFrameAtItsOwnOpacity)
     const float afExpected[3] = {0.8f, 0.4f, 0.2f};
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(static_cast<float>(quads[i].color >> 24), afExpected[i] * 255.0f, 1.0f);
-    EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&button.m_pPlaceObject->GetObject())->GetFrame(), 2);
+    EXPECT_EQ(Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&button.GetPlaceObject()->GetObject())->GetFrame(), 2);
     // Left alone the push runs out and the glow falls back.
     Run(button, 5, false, 0.075);
     ASSERT_FALSE(button.GetPushTween());

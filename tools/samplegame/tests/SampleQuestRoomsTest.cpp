@@ -217,10 +217,10 @@ protected:
     int32_t WidgetShows(const char* pName, const SArea& area)
     {
         CQuestObject* pObject = Object(pName);
-        if (pObject == nullptr || pObject->m_pPlaceObject == nullptr)
+        if (pObject == nullptr || pObject->GetPlaceObject() == nullptr)
             return -1;
         const std::vector<uint32_t> with = m_app.Frame();
-        PlaceSDK::CPlaceObject& object = pObject->m_pPlaceObject->GetObject();
+        PlaceSDK::CPlaceObject& object = pObject->GetPlaceObject()->GetObject();
         object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
         const std::vector<uint32_t> without = m_app.Frame();
         object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
@@ -420,7 +420,7 @@ TEST_F(SampleQuestRoomCalls, AHintWithTheBoardsToolInTheInventoryShowsAMarkerOnT
     ASSERT_NE(pCloth, nullptr);
     // The cloth lies at (760, 500), 56 x 40.
     Click(788, 520);
-    for (int i = 0; i < 3500 && (pCloth->m_bFlying || part.GetHints().GetCharge() < 1.0f); ++i)
+    for (int i = 0; i < 3500 && (pCloth->IsFlying() || part.GetHints().GetCharge() < 1.0f); ++i)
         Frame();
     ASSERT_GE(part.GetInventory()->IndexOf(pCloth), 0);
     ASSERT_GE(part.GetHints().GetCharge(), 1.0f);

@@ -95,7 +95,7 @@ protected:
         ASSERT_NE(pObject, nullptr) << pName;
         CQuestObject* pHolder = pObject->GetCounterOwner() != nullptr ? pObject->GetCounterOwner() : pObject;
         Click(x, y);
-        EXPECT_TRUE(StepUntil([&] { return Panel().IndexOf(pHolder) >= 0 && !pObject->m_bFlying; })) << pName;
+        EXPECT_TRUE(StepUntil([&] { return Panel().IndexOf(pHolder) >= 0 && !pObject->IsFlying(); })) << pName;
         Step(25);
     }
     CPoint Cell(const char* pName) const { return Panel().GetItemScreenPosition(Object(pName)); }
@@ -171,7 +171,7 @@ TEST_F(SampleRoadInventory, TwoItemsSelectedOneAfterTheOtherCombineIntoTheThird)
     EXPECT_EQ(Panel().IndexOf(Object("rope")), -1);
     EXPECT_EQ(Panel().IndexOf(Object("hook")), -1);
     EXPECT_EQ(Panel().GetSelected(), nullptr);
-    EXPECT_TRUE(StepUntil([&] { return Panel().IndexOf(pGrapnel) >= 0 && !pGrapnel->m_bFlying; }));
+    EXPECT_TRUE(StepUntil([&] { return Panel().IndexOf(pGrapnel) >= 0 && !pGrapnel->IsFlying(); }));
     EXPECT_EQ(Panel().GetItems().size(), 1u);
 }
 
@@ -183,7 +183,7 @@ TEST_F(SampleRoadInventory, TheMapCountsOnceBothHalvesAreInAndOnlyThenIsTaken)
     PickUp("map_left", 640, 564);
     ASSERT_EQ(Panel().GetItems().size(), 1u);
     EXPECT_EQ(Panel().GetItems()[0].m_pObject, pMap) << "the halves share the map's item";
-    EXPECT_EQ(pMap->m_nPartsCounter, 1);
+    EXPECT_EQ(pMap->GetPartsCounter(), 1);
     EXPECT_FALSE(pMap->IsAssembled());
     const CPoint cell = Cell("map");
     Click(cell.x, cell.y);
@@ -192,7 +192,7 @@ TEST_F(SampleRoadInventory, TheMapCountsOnceBothHalvesAreInAndOnlyThenIsTaken)
     // The second half is still flying when the player leaves for the store room: it lands at once, counted.
     CQuestObject* pRight = Object("map_right");
     Click(780, 524);
-    ASSERT_TRUE(pRight->m_bFlying);
+    ASSERT_TRUE(pRight->IsFlying());
     CQuestLocationController* pStore = nullptr;
     for (CQuestLocationController* pLocation : m_pPart->GetChapter().GetLocations())
         if (pLocation->GetName().Equals("location0"))
@@ -201,10 +201,10 @@ TEST_F(SampleRoadInventory, TheMapCountsOnceBothHalvesAreInAndOnlyThenIsTaken)
     CPartGame::SLocationChange change;
     change.bInstant = true;
     m_pPart->GetLocationHost().ChangeLocation(pStore, change);
-    EXPECT_FALSE(pRight->m_bFlying);
-    EXPECT_TRUE(pRight->m_bArrived);
+    EXPECT_FALSE(pRight->IsFlying());
+    EXPECT_TRUE(pRight->HasArrived());
     EXPECT_EQ(Panel().GetItems().size(), 1u);
-    EXPECT_EQ(pMap->m_nPartsCounter, 2);
+    EXPECT_EQ(pMap->GetPartsCounter(), 2);
     EXPECT_TRUE(pMap->IsAssembled());
     Click(cell.x, cell.y);
     EXPECT_EQ(Panel().GetSelected(), pMap);

@@ -225,7 +225,7 @@ bool ClickCoin(const CResumeApp& app, CResumeDriver& road)
     if (pCoin == nullptr)
         return false;
     road.Click(620, 500);
-    return pCoin->m_bFlying;
+    return pCoin->IsFlying();
 }
 
 // The first coin's tip balloon, when it stands, closed with its button.
@@ -354,8 +354,8 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].m_pObject, pKey);
         // Taken, it no longer lies in the location.
-        ASSERT_NE(pKey->m_pPlaceObject, nullptr);
-        EXPECT_TRUE(pKey->m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
+        ASSERT_NE(pKey->GetPlaceObject(), nullptr);
+        EXPECT_TRUE(pKey->GetPlaceObject()->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
 
         // The resumed chapter plays on.
         EXPECT_TRUE(OpenDoorWithKey(app, road));
@@ -383,7 +383,7 @@ TEST_F(SampleRoadResume, AChapterClosedDuringThePickupsFlightResumesWithWhatTheL
         ASSERT_NE(pLamp, nullptr);
         ASSERT_FALSE(pLamp->IsActive());
         road.Click(362, 520);
-        ASSERT_TRUE(pKey->m_bFlying) << "the key is on its way";
+        ASSERT_TRUE(pKey->IsFlying()) << "the key is on its way";
         ASSERT_FALSE(pLamp->IsActive()) << "the lamp waits for the landing";
         // The window closes: the application stops, saving the chapter, and writes its configuration file.
         app.Close();
@@ -426,15 +426,15 @@ TEST_F(SampleRoadResume, AClickedCoinFliesToTheCounterAndCountsInThePlayersCoins
     ASSERT_EQ(part.GetCoinCount(), 0);
     ASSERT_TRUE(ClickCoin(app, road)) << "the coin takes off";
     const Engine::Geometry::CIntRect& counter = part.GetInventory()->GetCoinRect();
-    EXPECT_NEAR(pCoin->m_FlightTarget.x, static_cast<float>((counter.left + counter.right) / 2 - 20), 1.0f);
+    EXPECT_NEAR(pCoin->GetFlightTarget().x, static_cast<float>((counter.left + counter.right) / 2 - 20), 1.0f);
     const std::vector<CQuestObject*>& flying = part.GetInventory()->GetPartsInFlight();
     EXPECT_NE(std::find(flying.begin(), flying.end(), pCoin), flying.end()) << "the panel draws it on its way";
-    ASSERT_TRUE(road.FrameUntil([&] { return !pCoin->m_bFlying; }));
+    ASSERT_TRUE(road.FrameUntil([&] { return !pCoin->IsFlying(); }));
     road.Frame();
     EXPECT_EQ(part.GetCoinCount(), 1);
     EXPECT_EQ(part.GetProgress().GetCounts().nCrystalsFound, 1);
     EXPECT_FALSE(part.GetPending().HasPickupWaiters());
-    EXPECT_TRUE(pCoin->m_pPlaceObject->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
+    EXPECT_TRUE(pCoin->GetPlaceObject()->GetObject().HasFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN));
     CloseCoinsTip(app, road);
 
     CQuestLocationController& location = *part.GetCurrentLocation();
@@ -580,7 +580,7 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
     ASSERT_NE(pDoor, nullptr);
     // The coin, a thing to take as well, is taken first, so that the key is the one thing the hint can name.
     ASSERT_TRUE(ClickCoin(app, road));
-    ASSERT_TRUE(road.FrameUntil([&] { return !ObjectOf(app, "coin")->m_bFlying; }));
+    ASSERT_TRUE(road.FrameUntil([&] { return !ObjectOf(app, "coin")->IsFlying(); }));
     CloseCoinsTip(app, road);
 
     // The key lies on the floor.
@@ -628,8 +628,9 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
         EXPECT_TRUE(pItem->IsClassicHiddenObject()) << name;
         EXPECT_EQ(std::count(hinted.begin(), hinted.end(), name), 0) << name << " was found already";
         hinted.push_back(name);
-        const Engine::Geometry::CVector2 at = part.GetSpaces().GetView().TransformPoint(
-            {(pItem->m_bounds.left + pItem->m_bounds.right) / 2.0f, (pItem->m_bounds.top + pItem->m_bounds.bottom) / 2.0f});
+        const Engine::Geometry::CVector2 at =
+            part.GetSpaces().GetView().TransformPoint({(pItem->GetBounds().left + pItem->GetBounds().right) / 2.0f,
+                                                       (pItem->GetBounds().top + pItem->GetBounds().bottom) / 2.0f});
         road.Click(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
         road.Frame(100);
     }

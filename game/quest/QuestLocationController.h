@@ -261,8 +261,10 @@ public:
     virtual void RenderZoomed(float fAlpha, bool bCustomRender);
     // A hidden-object scene whose items show as pictures rather than as a word list.
     bool IsPictureScene() const { return m_bHiddenObjectScene && m_classicHiddenObjects.empty(); }
-    // On small devices: the hidden-object panel's level (0 closed .. 1 open).
-    float m_fHoPanelLevel = 0.0f;
+    // On small devices: the hidden-object panel's level (0 closed .. 1 open). Nothing of the game sets it; tests
+    // stand a raised panel with the test-only setter.
+    float GetHoPanelLevel() const { return m_fHoPanelLevel; }
+    void SetHoPanelLevelForTest(float fLevel) { m_fHoPanelLevel = fLevel; }
     // The coin panel's expansion (0 minimized .. 1 expanded).
     float m_fCoinPanelExpansion = 0.0f;
 
@@ -299,8 +301,11 @@ public:
         Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter;
         float fAge = 0.0f;
     };
+    const std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>>& GetActivePlaces() const
+    {
+        return m_activePlaces;
+    }
     std::vector<Engine::CRefPtr<CQuestHintMarker>> m_hintMarkers;
-    std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_activePlaces;
     // Emitters of released markers while they fade out over half a second.
     std::vector<SFadingEffect> m_fadingEffects;
 
@@ -324,19 +329,20 @@ public:
     bool HasLocationFlag() const { return m_bLocationFlag; }
     LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
 
-    bool m_bHiddenObjectScene = false;
-    Engine::CString m_hoLogicFile;
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pBackgroundPlace;
-    std::vector<CQuestLocationController*> m_relatedLocations;
-    // Whether the location shows its hidden-object items as its own list.
-    bool m_bItemListFlag = false;
+    // Whether the location shows its hidden-object items as its own list. Nothing of the game sets it; tests stand
+    // such a list with the test-only setter.
+    bool HasOwnItemList() const { return m_bItemListFlag; }
+    void SetOwnItemListForTest(bool bOwnList) { m_bItemListFlag = bOwnList; }
+    // Nothing of the game relates locations this way; tests stand a related location with the test-only operation.
+    void AddRelatedLocationForTest(CQuestLocationController* pLocation) { m_relatedLocations.push_back(pLocation); }
     // The periodic hint sparkle: the object it shows on (null for none), whether it was forced, and in touch input
     // the index of the next candidate in turn. The sparkle is the object's active place, in the second style when
     // forced; it replaces the one before.
     void ShowSparkle(CQuestObject* pObject, bool bForced);
     CQuestObject* GetSparkleObject() const { return m_pSparkleObject; }
     bool IsSparkleForced() const { return m_bSparkleForced; }
-    bool m_bBusy = false;
+    // Nothing of the game marks the location busy; tests stand a busy location with the test-only setter.
+    void SetBusyForTest(bool bBusy) { m_bBusy = bBusy; }
     // Opened by a connector and not completed since.
     bool IsOpen() const { return m_bOpen; }
     // Opened by a connector; saved.
@@ -372,6 +378,13 @@ public:
     void PreloadSprites();
     bool IsControlledPlaceObject(const PlaceSDK::CPlaceObject* pObject) const;
     bool IsAboveInventoryVisible() const { return m_fAboveInventoryLevel != 0.0f; }
+    // The place objects CollectPlaceObjects recorded, with their visibility then.
+    const std::vector<std::pair<PlaceSDK::CPlaceObject*, bool>>& GetVisibilityRecords() const
+    {
+        return m_visibilityRecords;
+    }
+    // The sprite files PreloadSprites loaded; null before, and for a location whose parent preloads.
+    const Engine::CRefPtr<Engine::Graphics::CSprFileHolder>& GetPreloadedSprites() const { return m_pSprFiles; }
     // --- The hidden-object list: which objects the scene lists under which names, how far each entry is struck ---
     // Entries are listed while one of their objects is active; states, visible bits, appearance and counts are
     // indexed by the listed number. A state is -1 while the entry waits, runs from 0 to the stroke end (2) while it is
@@ -431,12 +444,10 @@ public:
     bool m_bKeepAboveInventory = false;
     float m_fAboveInventoryLevel = 0.0f;
     bool m_bPictureList = false;
-    int32_t m_nPageSize = 0;
     int32_t m_nPageCursor = 0;
     bool m_bMainSceneStarted = false;
     bool m_bHOWon = false;
     int32_t m_nListedEntryCount = 0;
-    float m_fStrokeEnd = 2.0f;
     Engine::CString m_savedText;
     // The HO list: its objects, and per name its group, availability, state, visible bit, appearance and count.
     std::vector<CQuestObject*> m_hoObjects;
@@ -448,9 +459,6 @@ public:
     std::vector<float> m_hoAppearance;
     std::vector<int32_t> m_hoEntryCounts;
     std::map<const CQuestObject*, int32_t> m_hoDisplayIndex;
-    std::vector<std::pair<PlaceSDK::CPlaceObject*, bool>> m_visibilityRecords;
-    Engine::CRefPtr<CTweenGroup> m_pTweenGroup;
-    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprFiles;
 
 protected:
     // The location's state; other layers change it through the operations above.
@@ -487,6 +495,21 @@ protected:
     float m_fPanelVisibility = 0.0f;
 
 private:
+    bool m_bHiddenObjectScene = false;
+    Engine::CString m_hoLogicFile;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pBackgroundPlace;
+    std::vector<CQuestLocationController*> m_relatedLocations;
+    bool m_bItemListFlag = false;
+    bool m_bBusy = false;
+    float m_fHoPanelLevel = 0.0f;
+    std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_activePlaces;
+    // The word list's page: the entries it shows at once.
+    int32_t m_nPageSize = 0;
+    // The state an entry's stroke ends at.
+    float m_fStrokeEnd = 2.0f;
+    std::vector<std::pair<PlaceSDK::CPlaceObject*, bool>> m_visibilityRecords;
+    Engine::CRefPtr<CTweenGroup> m_pTweenGroup;
+    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprFiles;
     Engine::CRefPtr<CQuestLogicObject> m_pActiveLogicObject;
     // The periodic hint sparkle's object and whether it was forced.
     CQuestObject* m_pSparkleObject = nullptr;

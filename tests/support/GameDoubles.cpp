@@ -376,7 +376,7 @@ CQuestLocationController* CRecordingPartGame::CreateLocationController(LogicSDK:
 {
     Record("CreateLocationController " + NameOf(pBlock));
     CQuestControllerTable& table = GetControllerTable();
-    auto* pLocation = table.Create<CRecordingLocation>(this, pBlock, m_calls);
+    auto* pLocation = table.Create<CRecordingLocation>(this, pBlock, m_calls, m_hiddenObjectScenes.count(pBlock) != 0);
     table.Register(pBlock, pLocation);
     GetChapter().AddLocation(pLocation);
     return pLocation;

@@ -189,13 +189,16 @@ protected:
         m_app.Graphics().m_videoMode.m_nWidth = nWidth;
         m_app.Graphics().m_videoMode.m_nHeight = nHeight;
     }
-    // A location of its own place with one object per entry, made current.
-    CQuestLocationController& Location(const char* pPath = "place/chapter1/location1.place")
+    // A location of its own place with one object per entry, made as the chapter load makes the locations it
+    // lists (a hidden-object scene when listed among them).
+    CQuestLocationController& Location(const char* pPath = "place/chapter1/location1.place",
+                                       bool bHiddenObjectScene = false)
     {
         m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>(nullptr, pPath));
         m_places.back()->Layer("bg").Object("workspace").At(0, 0).Size(1024, 768);
         m_places.back()->SubScene("main", 1.0);
-        m_locations.push_back(std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), false));
+        m_locations.push_back(
+            std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), bHiddenObjectScene));
         m_pPart->GetChapter().AddLocation(m_locations.back().get());
         return *m_locations.back();
     }
@@ -331,7 +334,7 @@ TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
     CTestPart& part = Load();
     CQuestLocationController& current = Enter(1);
     CQuestLocationController& source = *part.GetChapter().GetLocations().at(2);
-    current.m_fHoPanelLevel = 0.25f;
+    current.SetHoPanelLevelForTest(0.25f);
     float fLevel = -1.0f;
     bool bFound = false;
     part.GetHudLayout().GetHoPanelLevel(fLevel, bFound);
@@ -339,7 +342,7 @@ TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
     EXPECT_EQ(fLevel, 0.25f);
 
     part.GetTransition().SetSource(&source);
-    source.m_fHoPanelLevel = 0.75f;
+    source.SetHoPanelLevelForTest(0.75f);
     part.GetHudLayout().GetHoPanelLevel(fLevel, bFound);
     EXPECT_EQ(fLevel, 0.75f);
     part.GetTransition().SetSource(nullptr);
@@ -533,9 +536,10 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
 {
     CTestPart& part = Load();
     CQuestProfile& profile = m_app.AddActiveProfile();
-    CQuestLocationController& location = Location();
-    part.GetChapter().SetCurrentLocation(&location);
-    CQuestObject& item = Object(location, "item", 0, 0, 10, 10);
+    CQuestLocationController& plain = Location();
+    CQuestObject& item = Object(plain, "item", 0, 0, 10, 10);
+    CQuestLocationController& scene = Location("place/chapter1/scene1.place", true);
+    scene.SetItemsToFind({&item});
     struct SCase {
         bool bExpert, bScene, bCheats;
         float fSeconds;
@@ -545,8 +549,7 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
                            SCase{true, true, true, 1.0f}}) {
         SCOPED_TRACE(c.bExpert * 100 + c.bScene * 10 + c.bCheats);
         profile.m_bExpertMode = c.bExpert;
-        location.m_bHiddenObjectScene = c.bScene;
-        location.SetItemsToFind(std::vector<CQuestObject*>(c.bScene ? 1 : 0, &item));
+        part.GetChapter().SetCurrentLocation(c.bScene ? &scene : &plain);
         m_app.m_bCheatsActive = c.bCheats;
         part.GetHints().SetCharge(0.0f);
         part.GetHintButton().UpdateHintCharge(1.0, 0.25);
@@ -1155,7 +1158,7 @@ TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyT
                            SCase{3, 8, 7, false, true, false}, SCase{3, 20, 7, false, true, true}}) {
         SCOPED_TRACE(testing::Message() << c.nTouch << " " << c.nItems << " " << c.nFirst << " " << c.bOwnList);
         m_app.SetTouch(c.nTouch);
-        location.m_bItemListFlag = c.bOwnList;
+        location.SetOwnItemListForTest(c.bOwnList);
         CInventoryPanelStates::FillItems(*part.GetInventory(), static_cast<size_t>(c.nItems));
         CInventoryPanelStates::SetVisibleCount(*part.GetInventory(), 7);
         CInventoryPanelStates::SetFirstVisible(*part.GetInventory(), c.nFirst);

@@ -211,10 +211,10 @@ TEST_F(HintMarkers, AShownHintGetsAMarkerAndClearingStopsEveryEmitter)
 
     m_pLocation->ShowActivePlace(m_pDoor, false);
     m_pLocation->ShowActivePlace(m_pDoor, true);
-    ASSERT_EQ(m_pLocation->m_activePlaces.size(), 2u);
-    CRefPtr<Engine::CGlimEmitterInstance> pPlace = m_pLocation->m_activePlaces[0];
+    ASSERT_EQ(m_pLocation->GetActivePlaces().size(), 2u);
+    CRefPtr<Engine::CGlimEmitterInstance> pPlace = m_pLocation->GetActivePlaces()[0];
     m_pLocation->ClearActivePlaces();
-    EXPECT_TRUE(m_pLocation->m_activePlaces.empty());
+    EXPECT_TRUE(m_pLocation->GetActivePlaces().empty());
     EXPECT_EQ(pPlace->m_nEmitting, 0);
 
     m_pLocation->ClearHintVisuals();

@@ -594,7 +594,7 @@ TEST_F(LocationRun, TheVisibilityOfObjectsQuestObjectsDriveIsRecordedAndRestored
     EXPECT_TRUE(m_pLocation->IsControlledPlaceObject(&door));
     EXPECT_FALSE(m_pLocation->IsControlledPlaceObject(&rect));
     m_pLocation->CollectPlaceObjects();
-    ASSERT_EQ(m_pLocation->m_visibilityRecords.size(), 1u);
+    ASSERT_EQ(m_pLocation->GetVisibilityRecords().size(), 1u);
     door.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     rect.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     m_pLocation->RestoreObjectVisibility(false);
@@ -635,12 +635,12 @@ TEST_F(LocationRun, SpritesOfTheLocationAndItsSubLocationsArePreloadedUnlessAPar
     CCountingLocation& sub = *NewLocation(pSub.Get());
     location.AddWindowLocation(&sub);
     sub.PreloadSprites();
-    EXPECT_FALSE(sub.m_pSprFiles) << "the parent preloads";
+    EXPECT_FALSE(sub.GetPreloadedSprites()) << "the parent preloads";
     location.PreloadSprites();
-    ASSERT_TRUE(location.m_pSprFiles);
+    ASSERT_TRUE(location.GetPreloadedSprites());
     std::vector<std::string> loaded;
-    for (int32_t i = 0; i < location.m_pSprFiles->GetList().GetFileCount(); ++i)
-        loaded.emplace_back(location.m_pSprFiles->GetList().GetAt(i)->GetFileName().CStr());
+    for (int32_t i = 0; i < location.GetPreloadedSprites()->GetList().GetFileCount(); ++i)
+        loaded.emplace_back(location.GetPreloadedSprites()->GetList().GetAt(i)->GetFileName().CStr());
     for (const std::string& name : listed)
         EXPECT_NE(std::find(loaded.begin(), loaded.end(), name), loaded.end()) << name;
 }

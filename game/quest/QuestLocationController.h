@@ -301,10 +301,7 @@ public:
         Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter;
         float fAge = 0.0f;
     };
-    const std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>>& GetActivePlaces() const
-    {
-        return m_activePlaces;
-    }
+    const std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>>& GetActivePlaces() const { return m_activePlaces; }
     std::vector<Engine::CRefPtr<CQuestHintMarker>> m_hintMarkers;
     // Emitters of released markers while they fade out over half a second.
     std::vector<SFadingEffect> m_fadingEffects;

@@ -266,6 +266,7 @@ public:
     float GetHoPanelLevel() const { return m_fHoPanelLevel; }
     void SetHoPanelLevelForTest(float fLevel) { m_fHoPanelLevel = fLevel; }
     // The coin panel's expansion (0 minimized .. 1 expanded).
+    float GetCoinPanelExpansion() const { return m_fCoinPanelExpansion; }
     float m_fCoinPanelExpansion = 0.0f;
 
     // --- Drawing, hint markers, active places and fading effects ---
@@ -302,9 +303,9 @@ public:
         float fAge = 0.0f;
     };
     const std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>>& GetActivePlaces() const { return m_activePlaces; }
-    std::vector<Engine::CRefPtr<CQuestHintMarker>> m_hintMarkers;
+    const std::vector<Engine::CRefPtr<CQuestHintMarker>>& GetHintMarkers() const { return m_hintMarkers; }
     // Emitters of released markers while they fade out over half a second.
-    std::vector<SFadingEffect> m_fadingEffects;
+    const std::vector<SFadingEffect>& GetFadingEffects() const { return m_fadingEffects; }
 
 private:
     Engine::CRefPtr<CQuestHintMarker> NewHintMarker() const;
@@ -375,6 +376,18 @@ public:
     void PreloadSprites();
     bool IsControlledPlaceObject(const PlaceSDK::CPlaceObject* pObject) const;
     bool IsAboveInventoryVisible() const { return m_fAboveInventoryLevel != 0.0f; }
+    // How far the open puzzle shows above the inventory (0 .. 1), and whether the location keeps it there (its
+    // layer's "RememberAboveInventory"; saved under touch input).
+    float GetAboveInventoryLevel() const { return m_fAboveInventoryLevel; }
+    bool KeepsAboveInventory() const { return m_bKeepAboveInventory; }
+    // The coins flying to their places, not yet put.
+    int32_t GetCoinsToPut() const { return m_nCoinCount; }
+    // A coin starts its flight while the location is the current one: one more to put.
+    void OnCoinFlightStarted() { ++m_nCoinCount; }
+    // The scene "main" has started (PlayMainScene).
+    bool IsMainSceneStarted() const { return m_bMainSceneStarted; }
+    // The text saved with the location.
+    const Engine::CString& GetSavedText() const { return m_savedText; }
     // The place objects CollectPlaceObjects recorded, with their visibility then.
     const std::vector<std::pair<PlaceSDK::CPlaceObject*, bool>>& GetVisibilityRecords() const
     {
@@ -425,6 +438,20 @@ public:
     int32_t FindHOEntry(const CQuestObject* pObject) const;
     // The name of the logic layer that holds the block; empty without one.
     static Engine::CString LayerNameOf(const LogicSDK::CLogicBlock* pBlock);
+    // The list's form, page, win and containers as the operations above leave them.
+    bool IsPictureList() const { return m_bPictureList; }
+    int32_t GetPageCursor() const { return m_nPageCursor; }
+    bool IsHOWon() const { return m_bHOWon; }
+    int32_t GetListedEntryCount() const { return m_nListedEntryCount; }
+    const std::vector<CQuestObject*>& GetHOObjects() const { return m_hoObjects; }
+    const std::vector<Engine::CString>& GetHONames() const { return m_hoNames; }
+    const std::vector<std::vector<CQuestObject*>>& GetHOGroups() const { return m_hoGroups; }
+    const std::vector<float>& GetHOAvailability() const { return m_hoAvailability; }
+    const std::vector<float>& GetHOStates() const { return m_hoStates; }
+    const std::vector<bool>& GetHOVisible() const { return m_hoVisible; }
+    const std::vector<float>& GetHOAppearance() const { return m_hoAppearance; }
+    const std::vector<int32_t>& GetHOEntryCounts() const { return m_hoEntryCounts; }
+    const std::map<const CQuestObject*, int32_t>& GetHODisplayIndex() const { return m_hoDisplayIndex; }
     // --- end of the hidden-object list ---
     // Scenes: the tween group and the scene player advance; "main" starts once (a place without it fails once).
     void PrepareScenes(std::vector<PlaceSDK::CPlaceFile*>* pTouched, double fTime, double fStep);
@@ -437,12 +464,8 @@ public:
     // The location's playbacks saved or loaded against its place.
     void SerializeScenes(CArchive& ar);
 
-    int32_t m_nCoinCount = 0;
-    bool m_bKeepAboveInventory = false;
-    float m_fAboveInventoryLevel = 0.0f;
     bool m_bPictureList = false;
     int32_t m_nPageCursor = 0;
-    bool m_bMainSceneStarted = false;
     bool m_bHOWon = false;
     int32_t m_nListedEntryCount = 0;
     Engine::CString m_savedText;
@@ -499,7 +522,13 @@ private:
     bool m_bItemListFlag = false;
     bool m_bBusy = false;
     float m_fHoPanelLevel = 0.0f;
+    std::vector<Engine::CRefPtr<CQuestHintMarker>> m_hintMarkers;
     std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_activePlaces;
+    std::vector<SFadingEffect> m_fadingEffects;
+    int32_t m_nCoinCount = 0;
+    bool m_bKeepAboveInventory = false;
+    float m_fAboveInventoryLevel = 0.0f;
+    bool m_bMainSceneStarted = false;
     // The word list's page: the entries it shows at once.
     int32_t m_nPageSize = 0;
     // The state an entry's stroke ends at.

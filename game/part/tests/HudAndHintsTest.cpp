@@ -418,24 +418,24 @@ TEST_F(HudAndHints, TheCoinBoardSlidesDownUnderThePointerWhileThePlayerIsFree)
     Frames(1.0);
     CQuestLocationController* pLocation = part.GetChapter().GetCurrentLocation();
     ASSERT_NE(pLocation, nullptr);
-    ASSERT_EQ(pLocation->m_fCoinPanelExpansion, 0.0f);
+    ASSERT_EQ(pLocation->GetCoinPanelExpansion(), 0.0f);
     // x 415 lies on the board (412..612) but not on the minimized board's hit area (422..601).
     m_app.MovePointer(415, 0);
     Frames(0.5);
-    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 0.0f) << "the minimized board's sides are deflated";
+    EXPECT_EQ(pLocation->GetCoinPanelExpansion(), 0.0f) << "the minimized board's sides are deflated";
     // On the minimized area it starts sliding; past an expansion of 0.1 the whole board counts.
     m_app.MovePointer(500, 0);
     Frames(0.1);
-    ASSERT_NEAR(pLocation->m_fCoinPanelExpansion, 0.2f, 1e-4f);
+    ASSERT_NEAR(pLocation->GetCoinPanelExpansion(), 0.2f, 1e-4f);
     m_app.MovePointer(415, 0);
     Frames(0.2);
-    EXPECT_NEAR(pLocation->m_fCoinPanelExpansion, 0.6f, 1e-4f);
+    EXPECT_NEAR(pLocation->GetCoinPanelExpansion(), 0.6f, 1e-4f);
     Frames(0.5);
-    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 1.0f);
+    EXPECT_EQ(pLocation->GetCoinPanelExpansion(), 1.0f);
     // Off the board it slides back up.
     m_app.MovePointer(415, 300);
     Frames(0.5);
-    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 0.0f);
+    EXPECT_EQ(pLocation->GetCoinPanelExpansion(), 0.0f);
 
     // The combine dialog, opened by its HUD button, keeps the player busy: the board stays up under the pointer
     // until a click beside the dialog closes it.
@@ -444,12 +444,12 @@ TEST_F(HudAndHints, TheCoinBoardSlidesDownUnderThePointerWhileThePlayerIsFree)
     ASSERT_TRUE(part.GetDialogs().GetCombine());
     m_app.MovePointer(500, 0);
     Frames(0.5);
-    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 0.0f);
+    EXPECT_EQ(pLocation->GetCoinPanelExpansion(), 0.0f);
     m_app.Click({1.0f, 300.0f});
     m_app.MovePointer(500, 0);
     Frames(1.0);
     ASSERT_FALSE(part.GetDialogs().GetCombine());
-    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 1.0f);
+    EXPECT_EQ(pLocation->GetCoinPanelExpansion(), 1.0f);
 }
 
 TEST_F(HudAndHints, TheInvisibleZoneCheckReportsTheShareOfEachObjectInTheSideStrips)

@@ -342,10 +342,10 @@ TEST_F(LoadedChange, ARestoreIntoAWindowStartsTheScenesOfTheLocationItOpensOver)
     CQuestLocationController& location1 = Location("location1");
     CQuestLocationController& window = Location("window1");
     ASSERT_TRUE(window.IsWindowLocation()) << "the chapter load links the window to the place it opens over";
-    ASSERT_FALSE(location1.m_bMainSceneStarted);
+    ASSERT_FALSE(location1.IsMainSceneStarted());
     Enter("window1", Opt(true));
     EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &window);
-    EXPECT_TRUE(location1.m_bMainSceneStarted);
+    EXPECT_TRUE(location1.IsMainSceneStarted());
 }
 
 // The sound of a cutscene chain can be heard while sound is on and its effect has a length; what is left of it

@@ -440,7 +440,7 @@ TEST_F(QuestChapter, AFoundItemOfAPictureListFliesToItsPlaceInTheRow)
     CPartGame& part = Play();
     Click(120, 420);
     ASSERT_TRUE(StepUntil([&] { return Current() == "ho1" && !part.IsTransitionRunning(); })) << Current();
-    ASSERT_TRUE(Location("ho1")->m_bPictureList);
+    ASSERT_TRUE(Location("ho1")->IsPictureList());
     CQuestObject* pCup = Object("cup");
     ASSERT_NE(pCup, nullptr);
     const Engine::Geometry::CVector2 place = part.GetSpaces().GetHud().TransformPoint(pCup->m_HOListPosition);

@@ -281,7 +281,8 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
         }
         const Engine::CString& id = group.front()->GetName();
         const Engine::CString word = id.IsEmpty() ? Engine::CString() : locale.FindString(id);
-        const int32_t nCount = At(pLocation->GetHOEntryCounts(), k) != nullptr ? *At(pLocation->GetHOEntryCounts(), k) : 0;
+        const int32_t nCount =
+            At(pLocation->GetHOEntryCounts(), k) != nullptr ? *At(pLocation->GetHOEntryCounts(), k) : 0;
         const Engine::CString count = nCount > 1 ? Engine::CString::Format("x%i", nCount) : Engine::CString();
 
         renderer.SetFont(pPlain);
@@ -300,10 +301,9 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
 
         if (bSwitched)
             position.y += nCentreShift;
-        const float fAvailability =
-            At(pLocation->GetHOAvailability(), static_cast<int32_t>(n)) != nullptr
-                ? *At(pLocation->GetHOAvailability(), static_cast<int32_t>(n))
-                : 0.0f;
+        const float fAvailability = At(pLocation->GetHOAvailability(), static_cast<int32_t>(n)) != nullptr
+                                        ? *At(pLocation->GetHOAvailability(), static_cast<int32_t>(n))
+                                        : 0.0f;
         const auto drawWith = [&](const Engine::CRefPtr<Engine::Graphics::CFont>& pFont, float fAlpha) {
             renderer.SetFont(pFont);
             renderer.m_nColor = WhiteAt(fAlpha);

@@ -470,7 +470,8 @@ void CRecordingPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pCont
 void CRecordingPartGame::DeferSummatorActivation(CQuestSummatorController* pController,
                                                  const CLogicActivation& activation)
 {
-    Record("DeferSummatorActivation " + NameOf(pController->GetBlock()) + " " + ConnectorLabel(activation.m_pConnector));
+    Record("DeferSummatorActivation " + NameOf(pController->GetBlock()) + " " +
+           ConnectorLabel(activation.m_pConnector));
     GetConnectors().DeferSummatorActivation(pController, activation);
 }
 

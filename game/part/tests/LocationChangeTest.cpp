@@ -584,11 +584,11 @@ TEST_F(LocationChange, AHintsWayLosesItsFirstLocationWhenEnteredAndAllOfItElsewh
     CQuestLocationController& location2 = Location("location2");
     CQuestHintList& list = m_pPart->GetHintList();
     Enter(location0, Opt(true));
-    list.m_locationQueue = {&location1, &location2};
+    list.SetLocationQueueForTest({&location1, &location2});
     Enter(location1, Opt(true));
-    EXPECT_EQ(list.m_locationQueue, std::vector<CQuestLocationController*>{&location2});
+    EXPECT_EQ(list.GetLocationQueue(), std::vector<CQuestLocationController*>{&location2});
     Enter(location0, Opt(true));
-    EXPECT_TRUE(list.m_locationQueue.empty());
+    EXPECT_TRUE(list.GetLocationQueue().empty());
 }
 
 // The sprite files of each place's holder, as the test gives them; the files given up and wanted again recorded.

@@ -480,7 +480,7 @@ public:
     std::vector<int32_t> m_hoEntryCounts;
     std::map<const CQuestObject*, int32_t> m_hoDisplayIndex;
 
-protected:
+private:
     // The location's state; other layers change it through the operations above.
     // Presses on nothing and cursor freezes in this location, for the chapter's statistics.
     int32_t m_nEmptyClicks = 0;

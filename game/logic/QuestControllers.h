@@ -116,6 +116,9 @@ public:
     static int32_t GetConditionConnectorFlags(const LogicSDK::CLogicConnector* pConnector);
     static int32_t GetConditionConnectorOperation(const LogicSDK::CLogicConnector* pConnector);
 
+    LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
+
+private:
     LogicSDK::CLogicBlock* m_pBlock;
 };
 
@@ -132,6 +135,13 @@ public:
     bool Serialize(CArchive& ar) override;
     static void FireList(const CLogicActivation& activation, CQuestMemoryController& controller, int32_t nList);
 
+    LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
+    // The first activation came (a MaxCounter of -1 counts only that one).
+    bool IsFirstDone() const { return m_bFirstDone; }
+    int32_t GetCount() const { return m_nCount; }
+    int32_t GetMaxCounter() const { return m_nMaxCounter; }
+
+private:
     bool m_bFirstDone = false;
     int32_t m_nCount = 0;
     int32_t m_nMaxCounter = -1;
@@ -151,6 +161,16 @@ public:
     // The output step; the game part calls it also for the activations it deferred.
     static void Fire(CQuestSummatorController& controller, const CLogicActivation& activation);
 
+    LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
+    bool HasFired() const { return m_bFired; }
+    // AND: fires once, on the activation that completes the inputs; OR: on every one.
+    bool IsAndMode() const { return m_bAndMode; }
+    int32_t GetNeeded() const { return m_nNeeded; }
+    int32_t GetCount() const { return m_nCount; }
+    // The hidden-object scene's block the summator completes, null for none.
+    LogicSDK::CLogicBlock* GetHiddenObjectBlock() const { return m_pHiddenObjectBlock; }
+
+private:
     bool m_bFired = false;
     bool m_bAndMode = true;
     int32_t m_nNeeded = 0;
@@ -172,9 +192,11 @@ public:
     // The rectangle (view coordinates) lies on the left half of the screen, through the game part's view.
     static bool IsOnLeftHalf(const CQuestMessageController& controller, const Engine::Geometry::CIntRect& rect);
 
-    LogicSDK::CLogicBlock* m_pBlock;
+    LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
 
 private:
+    LogicSDK::CLogicBlock* m_pBlock;
+
     // The side of the dialog for the person's place object.
     bool IsPersonOnLeft(PlaceSDK::CPlaceObjectInstance* pPerson) const;
 };
@@ -190,5 +212,8 @@ public:
 
     void Activate(const CLogicActivation& activation) override;
 
+    LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
+
+private:
     LogicSDK::CLogicBlock* m_pBlock;
 };

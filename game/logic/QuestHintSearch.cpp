@@ -253,7 +253,7 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
     CPartGame& game = *m_pOwner;
     Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory();
     const bool bInventoryTest = bHiddenObjectMode && !AreDebugModesOn(game);
-    const bool bOwnList = pLocation->HasItemsToFind() && pLocation->m_bItemListFlag;
+    const bool bOwnList = pLocation->HasItemsToFind() && pLocation->HasOwnItemList();
     bool bFound = false;
     const auto qualify = [&](CQuestObject* pObject) {
         bFound = true;

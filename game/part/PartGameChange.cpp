@@ -233,7 +233,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     m_game.m_transition.SetPrevious(m_game.m_chapter.GetCurrentLocation());
     m_game.m_chapter.SetCurrentLocation(pTarget);
     // The target's hidden-object entries wait, or stand struck when nothing of them is left to pick.
-    if (!pTarget->m_hoObjects.empty())
+    if (!pTarget->GetHOObjects().empty())
         pTarget->ResetHOStates();
 
     m_game.GetHintButton().ReleaseObjectEffects(pTarget);

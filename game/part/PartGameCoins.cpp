@@ -55,7 +55,7 @@ int32_t CPartHudControls::GetCoinBoardHeight() const
 int32_t CPartHudControls::GetCoinBoardOffset() const
 {
     const float p = m_game.m_chapter.GetCurrentLocation() != nullptr
-                        ? m_game.m_chapter.GetCurrentLocation()->m_fCoinPanelExpansion
+                        ? m_game.m_chapter.GetCurrentLocation()->GetCoinPanelExpansion()
                         : 0.0f;
     const float e = Engine::EaseInOutQuad(p);
     const int32_t H = m_game.GetHudLayout().GetHudSpriteHeight("inv-top-center");
@@ -78,7 +78,7 @@ void CPartRenderer::DrawCoinBoard(float fSlide, float fHeight)
             h += 5.0f;
     }
     const float p = m_game.m_chapter.GetCurrentLocation() != nullptr
-                        ? m_game.m_chapter.GetCurrentLocation()->m_fCoinPanelExpansion
+                        ? m_game.m_chapter.GetCurrentLocation()->GetCoinPanelExpansion()
                         : 0.0f;
     CMatrix23 board = m_game.m_spaces.GetHud();
     board.ty += (1.0f - fSlide) * fHeight - p * h;

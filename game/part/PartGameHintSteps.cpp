@@ -170,8 +170,8 @@ void CPartHintButton::OnHintPressed()
         if (list.ShowObjectHint(entry.m_pObject, nValue, false) &&
             (nPass != kObjects || !m_game.IsMerelyClickable(entry.m_pObject)))
             m_game.m_hints.SetCharge(0.0f);
-        const char* pScene = nPass != kLocations && pCurrent != nullptr && pCurrent->m_bHiddenObjectScene ? "HO"
-                                                                                                         : "GAME";
+        const char* pScene =
+            nPass != kLocations && pCurrent != nullptr && pCurrent->IsHiddenObjectScene() ? "HO" : "GAME";
         WriteHintSurvey(HintSurveyObjectKey(nChapter, pScene, GetHintsPressed(), pCurrent, entry.m_pObject),
                         m_game.m_progress.GetPlayTime());
         return;

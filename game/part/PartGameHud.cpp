@@ -136,8 +136,8 @@ void CPartHudLayout::GetHoPanelLevel(float& fLevel, bool& bFound) const
         return;
     for (const CQuestLocationController* pLocation :
          {m_game.m_transition.GetSource(), m_game.m_chapter.GetCurrentLocation()}) {
-        if (pLocation != nullptr && pLocation->m_fHoPanelLevel != 0.0f) {
-            fLevel = pLocation->m_fHoPanelLevel;
+        if (pLocation != nullptr && pLocation->GetHoPanelLevel() != 0.0f) {
+            fLevel = pLocation->GetHoPanelLevel();
             bFound = true;
             return;
         }

@@ -124,7 +124,7 @@ void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     if (m_game.m_windows.GetInventory()) {
         const CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
         const CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
-        const bool bOwnList = pLocation != nullptr && pLocation->m_bItemListFlag && pLocation->HasItemsToFind();
+        const bool bOwnList = pLocation != nullptr && pLocation->HasOwnItemList() && pLocation->HasItemsToFind();
         bArrows = static_cast<int32_t>(inventory.GetItems().size()) > inventory.GetVisibleCount() && !bOwnList;
     }
     bool bBackArrow = bArrows;

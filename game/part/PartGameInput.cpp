@@ -273,7 +273,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
             CQuestObject* pObject = m_game.m_frame.GetPointerList()[static_cast<size_t>(i)];
             if (pObject->IsHOItem() && !bAutomatic) {
                 const bool bOffered = m_game.m_windows.GetInventory() &&
-                                      (bHOScene && pLocation->m_bItemListFlag
+                                      (bHOScene && pLocation->HasOwnItemList()
                                            ? m_game.m_windows.GetInventory()->IsItemAnimating(pObject)
                                            : m_game.m_windows.GetInventory()->IsItemGroupMarked(pObject));
                 if (!bOffered)
@@ -383,7 +383,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
 
     // 12. The inventory.
     if (!in.bPanelOpen) {
-        const bool bOwnList = bHOScene && pLocation->m_bItemListFlag;
+        const bool bOwnList = bHOScene && pLocation->HasOwnItemList();
         UpdateInventoryInput(bOwnList, in.bPress, in.bRightPress, in.bCheatA, in.bCheatZ, in.bRelease,
                              in.bInputAllowed, in.fGameTime, in.fGameStep, in.hud);
     }

@@ -521,7 +521,7 @@ void CPartGame::FlagPlacesInUse()
 void CPartNavigation::MarkCollectedHoObjects()
 {
     CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
-    if (pLocation == nullptr || !pLocation->IsHiddenObjectSceneWithItems() || !pLocation->m_bItemListFlag)
+    if (pLocation == nullptr || !pLocation->IsHiddenObjectSceneWithItems() || !pLocation->HasOwnItemList())
         return;
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
         if (pObject->IsClassicHiddenObject() && (pObject->IsFlying() || (pObject->IsActive() && pObject->IsHidden())))

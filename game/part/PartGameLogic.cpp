@@ -91,10 +91,10 @@ bool CPartConnectors::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engin
 
 void CPartConnectors::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2)
 {
-    if (pController->m_pHiddenObjectBlock == nullptr)
+    if (pController->GetHiddenObjectBlock() == nullptr)
         return;
     auto* pScene = Engine::DynamicCast<CQuestActionObjectController>(
-        m_game.FindControllerByBlock(pController->m_pHiddenObjectBlock));
+        m_game.FindControllerByBlock(pController->GetHiddenObjectBlock()));
     if (pScene == nullptr || pScene->IsCompleted())
         return;
     // The scene is won: its statistics, its list closes, the block's outputs wait for the result dialog.

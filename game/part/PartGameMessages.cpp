@@ -94,8 +94,8 @@ void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageContro
         m_game.m_messages.SetController(pController);
         if (!m_game.m_messages.IsContinuing()) {
             m_game.m_messages.MarkStart(
-                pController != nullptr && pController->m_pBlock != nullptr
-                    ? ReadStringProperty(pController->m_pBlock->GetMaster()->m_properties, "MessageTextID")
+                pController != nullptr && pController->GetBlock() != nullptr
+                    ? ReadStringProperty(pController->GetBlock()->GetMaster()->m_properties, "MessageTextID")
                     : CString(),
                 m_game.m_progress.GetPlayTime());
         }
@@ -258,7 +258,7 @@ void CPartDialogSteps::UpdateCharacterDialog(bool bPressed, bool& bBusy, double 
     m_game.PlayInterfaceSound("character_dialog_close");
     dialog.Hide();
     if (m_game.m_messages.GetController() != nullptr)
-        EndCharacterDialog(m_game.m_messages.GetController()->m_pBlock, fTime);
+        EndCharacterDialog(m_game.m_messages.GetController()->GetBlock(), fTime);
     m_game.m_messages.SetSkipped(nAnswer == kSkip);
 }
 
@@ -273,7 +273,7 @@ void CPartDialogSteps::CloseCharacterDialog(double fTime, bool bSurvey)
     StopMessageVoice();
     if (m_game.m_messages.GetController() == nullptr)
         return;
-    CLogicBlock* pBlock = m_game.m_messages.TakeController()->m_pBlock;
+    CLogicBlock* pBlock = m_game.m_messages.TakeController()->GetBlock();
     m_game.m_messages.SetContinuing(true);
     std::vector<const CLogicBlock*> visited;
     ContinueAfterMessage(pBlock, m_game.m_messages.WasSkipped(), 0, fTime, visited);

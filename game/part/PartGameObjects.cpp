@@ -506,7 +506,7 @@ void CPartLoader::LinkWindowLocations()
     // A window belongs to the location whose place it opens over (its "BgPlaceFile").
     for (CQuestLocationController* pA : m_game.m_chapter.GetLocations()) {
         for (CQuestLocationController* pB : m_game.m_chapter.GetLocations()) {
-            if (pA == pB || !pB->m_pBackgroundPlace || !pA->GetPlace() || pB->m_pBackgroundPlace != pA->GetPlace())
+            if (pA == pB || !pB->GetBackgroundPlace() || !pA->GetPlace() || pB->GetBackgroundPlace() != pA->GetPlace())
                 continue;
             pA->AddWindowLocation(pB);
         }

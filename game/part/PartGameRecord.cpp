@@ -193,8 +193,8 @@ void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
     // read back as a block of the chapter document: it is left out, and the message simply does not wait after a
     // restore.
     const CQuestMessageController* pWaiting = m_game.m_messages.GetController();
-    if (bWriting && pWaiting != nullptr && &pWaiting->m_pBlock->GetDocument() == &chapter)
-        nMessage = IndexInTopLayer(chapter, pWaiting->m_pBlock);
+    if (bWriting && pWaiting != nullptr && &pWaiting->GetBlock()->GetDocument() == &chapter)
+        nMessage = IndexInTopLayer(chapter, pWaiting->GetBlock());
     const int32_t nTopBlocks = chapter.GetLayerCount() > 0 ? chapter.GetLayer(0)->GetBlockCount() : 0;
     nMessage = SerializeIndex(archive, nMessage, nTopBlocks);
     if (!bWriting)

@@ -266,8 +266,8 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
         if (m_game.m_windows.GetInventory()) {
             Engine::Geometry::CVector2 target{0.0f, 0.0f};
             if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
-                !m_game.m_chapter.GetCurrentLocation()->m_hoGroups.empty() &&
-                !m_game.m_chapter.GetCurrentLocation()->m_bPictureList) {
+                !m_game.m_chapter.GetCurrentLocation()->GetHOGroups().empty() &&
+                !m_game.m_chapter.GetCurrentLocation()->IsPictureList()) {
                 const Engine::Geometry::CPoint centre = m_game.m_windows.GetInventory()->GetClassicListSlotCenter(
                     m_game.m_chapter.GetCurrentLocation(), pObject);
                 target = {static_cast<float>(centre.x), static_cast<float>(centre.y)};

@@ -159,7 +159,7 @@ int32_t CInventoryPanel::GetClassicListSlot(const CQuestLocationController* pLoc
     int32_t nEntry = 0;
     if (pLocation == nullptr)
         return nEntry;
-    for (const std::vector<CQuestObject*>& group : pLocation->m_hoGroups) {
+    for (const std::vector<CQuestObject*>& group : pLocation->GetHOGroups()) {
         if (!IsListedGroup(group))
             continue;
         if (std::find(group.begin(), group.end(), pObject) != group.end())
@@ -197,7 +197,7 @@ CPoint CInventoryPanel::GetClassicListSlotCenter(const CQuestLocationController*
     if (pLocation == nullptr)
         return centre;
     const int32_t nEntry = GetClassicListSlot(pLocation, pObject);
-    const auto nListed = std::count_if(pLocation->m_hoGroups.begin(), pLocation->m_hoGroups.end(), IsListedGroup);
+    const auto nListed = std::count_if(pLocation->GetHOGroups().begin(), pLocation->GetHOGroups().end(), IsListedGroup);
     if (nEntry < nListed)
         GetClassicListEntryCenter(nEntry, pLocation, centre);
     return centre;
@@ -259,8 +259,8 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
         m_GroupCounts.reserve(16);
     m_GroupCounts.clear();
     int32_t nEntry = 0;
-    for (size_t n = 0; n < pLocation->m_hoGroups.size(); ++n) {
-        const std::vector<CQuestObject*>& group = pLocation->m_hoGroups[n];
+    for (size_t n = 0; n < pLocation->GetHOGroups().size(); ++n) {
+        const std::vector<CQuestObject*>& group = pLocation->GetHOGroups()[n];
         const auto nListed = static_cast<int32_t>(
             std::count_if(group.begin(), group.end(), [](const CQuestObject* pObject) { return pObject->IsActive(); }));
         const auto nLeft = static_cast<int32_t>(std::count_if(
@@ -281,16 +281,17 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
         }
         const Engine::CString& id = group.front()->GetName();
         const Engine::CString word = id.IsEmpty() ? Engine::CString() : locale.FindString(id);
-        const int32_t nCount = At(pLocation->m_hoEntryCounts, k) != nullptr ? *At(pLocation->m_hoEntryCounts, k) : 0;
+        const int32_t nCount =
+            At(pLocation->GetHOEntryCounts(), k) != nullptr ? *At(pLocation->GetHOEntryCounts(), k) : 0;
         const Engine::CString count = nCount > 1 ? Engine::CString::Format("x%i", nCount) : Engine::CString();
 
         renderer.SetFont(pPlain);
         const Engine::Geometry::CVector2 extent =
             Engine::Graphics::MeasureText(renderer, word, static_cast<float>(nColumn), 0);
 
-        const float fState = At(pLocation->m_hoStates, k) != nullptr ? *At(pLocation->m_hoStates, k) : -1.0f;
+        const float fState = At(pLocation->GetHOStates(), k) != nullptr ? *At(pLocation->GetHOStates(), k) : -1.0f;
         const float fAppearance =
-            At(pLocation->m_hoAppearance, k) != nullptr ? *At(pLocation->m_hoAppearance, k) : 1.0f;
+            At(pLocation->GetHOAppearance(), k) != nullptr ? *At(pLocation->GetHOAppearance(), k) : 1.0f;
         float fOpacity = 1.0f;
         if (nCount == 0 && fState >= 1.0f)
             fOpacity = std::min(std::max(fFadeMin, 2.0f - fState), 2.0f);
@@ -300,10 +301,9 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
 
         if (bSwitched)
             position.y += nCentreShift;
-        const float fAvailability =
-            At(pLocation->m_hoAvailability, static_cast<int32_t>(n)) != nullptr
-                ? *At(pLocation->m_hoAvailability, static_cast<int32_t>(n))
-                : 0.0f;
+        const float fAvailability = At(pLocation->GetHOAvailability(), static_cast<int32_t>(n)) != nullptr
+                                        ? *At(pLocation->GetHOAvailability(), static_cast<int32_t>(n))
+                                        : 0.0f;
         const auto drawWith = [&](const Engine::CRefPtr<Engine::Graphics::CFont>& pFont, float fAlpha) {
             renderer.SetFont(pFont);
             renderer.m_nColor = WhiteAt(fAlpha);
@@ -321,9 +321,9 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
 
     for (const SStroke& entry : strokes) {
         const CPoint& position = m_ListEntries[static_cast<size_t>(entry.nEntry)];
-        const float fState = pLocation->m_hoStates[static_cast<size_t>(entry.nEntry)];
-        const float fAppearance = At(pLocation->m_hoAppearance, entry.nEntry) != nullptr
-                                      ? *At(pLocation->m_hoAppearance, entry.nEntry)
+        const float fState = pLocation->GetHOStates()[static_cast<size_t>(entry.nEntry)];
+        const float fAppearance = At(pLocation->GetHOAppearance(), entry.nEntry) != nullptr
+                                      ? *At(pLocation->GetHOAppearance(), entry.nEntry)
                                       : 1.0f;
         const float fLeft = static_cast<float>(position.x) + static_cast<float>(nColumn / 2) - entry.fWordWidth / 2.0f;
         const float fCentreY = static_cast<float>(position.y + nLineHeight / 2);
@@ -427,11 +427,11 @@ void CInventoryPanel::AdvanceStrokeEffects()
     if (m_pPartGame == nullptr || !m_bListActive)
         return;
     const CQuestLocationController* pLocation = m_pPartGame->GetCurrentLocation();
-    if (pLocation == nullptr || pLocation->m_hoStates.empty())
+    if (pLocation == nullptr || pLocation->GetHOStates().empty())
         return;
     const bool bBackward = m_StrokeEmitters2.size() == m_StrokeEmitters.size();
     for (size_t i = 0; i < m_StrokeEmitters.size() && i < m_StrokeSplines.size() && i < m_StrokeEntries.size(); ++i) {
-        const float* pState = At(pLocation->m_hoStates, m_StrokeEntries[i]);
+        const float* pState = At(pLocation->GetHOStates(), m_StrokeEntries[i]);
         CPoint centre;
         if (pState == nullptr || !GetClassicListEntryCenter(m_StrokeEntries[i], pLocation, centre))
             continue;

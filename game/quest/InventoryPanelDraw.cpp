@@ -566,7 +566,7 @@ void CInventoryPanel::DrawHOCounterOverlays(CQuestLocationController* pLocation)
     if (pLocation == nullptr || pGraphics == nullptr)
         return;
     CDrawContext context(pGraphics);
-    for (const std::vector<CQuestObject*>& group : pLocation->m_hoGroups) {
+    for (const std::vector<CQuestObject*>& group : pLocation->GetHOGroups()) {
         if (group.empty() || group.front() == nullptr || !group.front()->IsHOCounterShown())
             continue;
         const CQuestObject& head = *group.front();

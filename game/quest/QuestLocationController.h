@@ -261,9 +261,12 @@ public:
     virtual void RenderZoomed(float fAlpha, bool bCustomRender);
     // A hidden-object scene whose items show as pictures rather than as a word list.
     bool IsPictureScene() const { return m_bHiddenObjectScene && m_classicHiddenObjects.empty(); }
-    // On small devices: the hidden-object panel's level (0 closed .. 1 open).
-    float m_fHoPanelLevel = 0.0f;
+    // On small devices: the hidden-object panel's level (0 closed .. 1 open). Nothing of the game sets it; tests
+    // stand a raised panel with the test-only setter.
+    float GetHoPanelLevel() const { return m_fHoPanelLevel; }
+    void SetHoPanelLevelForTest(float fLevel) { m_fHoPanelLevel = fLevel; }
     // The coin panel's expansion (0 minimized .. 1 expanded).
+    float GetCoinPanelExpansion() const { return m_fCoinPanelExpansion; }
     float m_fCoinPanelExpansion = 0.0f;
 
     // --- Drawing, hint markers, active places and fading effects ---
@@ -299,10 +302,10 @@ public:
         Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter;
         float fAge = 0.0f;
     };
-    std::vector<Engine::CRefPtr<CQuestHintMarker>> m_hintMarkers;
-    std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_activePlaces;
+    const std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>>& GetActivePlaces() const { return m_activePlaces; }
+    const std::vector<Engine::CRefPtr<CQuestHintMarker>>& GetHintMarkers() const { return m_hintMarkers; }
     // Emitters of released markers while they fade out over half a second.
-    std::vector<SFadingEffect> m_fadingEffects;
+    const std::vector<SFadingEffect>& GetFadingEffects() const { return m_fadingEffects; }
 
 private:
     Engine::CRefPtr<CQuestHintMarker> NewHintMarker() const;
@@ -324,19 +327,20 @@ public:
     bool HasLocationFlag() const { return m_bLocationFlag; }
     LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
 
-    bool m_bHiddenObjectScene = false;
-    Engine::CString m_hoLogicFile;
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pBackgroundPlace;
-    std::vector<CQuestLocationController*> m_relatedLocations;
-    // Whether the location shows its hidden-object items as its own list.
-    bool m_bItemListFlag = false;
+    // Whether the location shows its hidden-object items as its own list. Nothing of the game sets it; tests stand
+    // such a list with the test-only setter.
+    bool HasOwnItemList() const { return m_bItemListFlag; }
+    void SetOwnItemListForTest(bool bOwnList) { m_bItemListFlag = bOwnList; }
+    // Nothing of the game relates locations this way; tests stand a related location with the test-only operation.
+    void AddRelatedLocationForTest(CQuestLocationController* pLocation) { m_relatedLocations.push_back(pLocation); }
     // The periodic hint sparkle: the object it shows on (null for none), whether it was forced, and in touch input
     // the index of the next candidate in turn. The sparkle is the object's active place, in the second style when
     // forced; it replaces the one before.
     void ShowSparkle(CQuestObject* pObject, bool bForced);
     CQuestObject* GetSparkleObject() const { return m_pSparkleObject; }
     bool IsSparkleForced() const { return m_bSparkleForced; }
-    bool m_bBusy = false;
+    // Nothing of the game marks the location busy; tests stand a busy location with the test-only setter.
+    void SetBusyForTest(bool bBusy) { m_bBusy = bBusy; }
     // Opened by a connector and not completed since.
     bool IsOpen() const { return m_bOpen; }
     // Opened by a connector; saved.
@@ -372,6 +376,25 @@ public:
     void PreloadSprites();
     bool IsControlledPlaceObject(const PlaceSDK::CPlaceObject* pObject) const;
     bool IsAboveInventoryVisible() const { return m_fAboveInventoryLevel != 0.0f; }
+    // How far the open puzzle shows above the inventory (0 .. 1), and whether the location keeps it there (its
+    // layer's "RememberAboveInventory"; saved under touch input).
+    float GetAboveInventoryLevel() const { return m_fAboveInventoryLevel; }
+    bool KeepsAboveInventory() const { return m_bKeepAboveInventory; }
+    // The coins flying to their places, not yet put.
+    int32_t GetCoinsToPut() const { return m_nCoinCount; }
+    // A coin starts its flight while the location is the current one: one more to put.
+    void OnCoinFlightStarted() { ++m_nCoinCount; }
+    // The scene "main" has started (PlayMainScene).
+    bool IsMainSceneStarted() const { return m_bMainSceneStarted; }
+    // The text saved with the location.
+    const Engine::CString& GetSavedText() const { return m_savedText; }
+    // The place objects CollectPlaceObjects recorded, with their visibility then.
+    const std::vector<std::pair<PlaceSDK::CPlaceObject*, bool>>& GetVisibilityRecords() const
+    {
+        return m_visibilityRecords;
+    }
+    // The sprite files PreloadSprites loaded; null before, and for a location whose parent preloads.
+    const Engine::CRefPtr<Engine::Graphics::CSprFileHolder>& GetPreloadedSprites() const { return m_pSprFiles; }
     // --- The hidden-object list: which objects the scene lists under which names, how far each entry is struck ---
     // Entries are listed while one of their objects is active; states, visible bits, appearance and counts are
     // indexed by the listed number. A state is -1 while the entry waits, runs from 0 to the stroke end (2) while it is
@@ -415,6 +438,20 @@ public:
     int32_t FindHOEntry(const CQuestObject* pObject) const;
     // The name of the logic layer that holds the block; empty without one.
     static Engine::CString LayerNameOf(const LogicSDK::CLogicBlock* pBlock);
+    // The list's form, page, win and containers as the operations above leave them.
+    bool IsPictureList() const { return m_bPictureList; }
+    int32_t GetPageCursor() const { return m_nPageCursor; }
+    bool IsHOWon() const { return m_bHOWon; }
+    int32_t GetListedEntryCount() const { return m_nListedEntryCount; }
+    const std::vector<CQuestObject*>& GetHOObjects() const { return m_hoObjects; }
+    const std::vector<Engine::CString>& GetHONames() const { return m_hoNames; }
+    const std::vector<std::vector<CQuestObject*>>& GetHOGroups() const { return m_hoGroups; }
+    const std::vector<float>& GetHOAvailability() const { return m_hoAvailability; }
+    const std::vector<float>& GetHOStates() const { return m_hoStates; }
+    const std::vector<bool>& GetHOVisible() const { return m_hoVisible; }
+    const std::vector<float>& GetHOAppearance() const { return m_hoAppearance; }
+    const std::vector<int32_t>& GetHOEntryCounts() const { return m_hoEntryCounts; }
+    const std::map<const CQuestObject*, int32_t>& GetHODisplayIndex() const { return m_hoDisplayIndex; }
     // --- end of the hidden-object list ---
     // Scenes: the tween group and the scene player advance; "main" starts once (a place without it fails once).
     void PrepareScenes(std::vector<PlaceSDK::CPlaceFile*>* pTouched, double fTime, double fStep);
@@ -427,16 +464,10 @@ public:
     // The location's playbacks saved or loaded against its place.
     void SerializeScenes(CArchive& ar);
 
-    int32_t m_nCoinCount = 0;
-    bool m_bKeepAboveInventory = false;
-    float m_fAboveInventoryLevel = 0.0f;
     bool m_bPictureList = false;
-    int32_t m_nPageSize = 0;
     int32_t m_nPageCursor = 0;
-    bool m_bMainSceneStarted = false;
     bool m_bHOWon = false;
     int32_t m_nListedEntryCount = 0;
-    float m_fStrokeEnd = 2.0f;
     Engine::CString m_savedText;
     // The HO list: its objects, and per name its group, availability, state, visible bit, appearance and count.
     std::vector<CQuestObject*> m_hoObjects;
@@ -448,11 +479,8 @@ public:
     std::vector<float> m_hoAppearance;
     std::vector<int32_t> m_hoEntryCounts;
     std::map<const CQuestObject*, int32_t> m_hoDisplayIndex;
-    std::vector<std::pair<PlaceSDK::CPlaceObject*, bool>> m_visibilityRecords;
-    Engine::CRefPtr<CTweenGroup> m_pTweenGroup;
-    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprFiles;
 
-protected:
+private:
     // The location's state; other layers change it through the operations above.
     // Presses on nothing and cursor freezes in this location, for the chapter's statistics.
     int32_t m_nEmptyClicks = 0;
@@ -487,6 +515,27 @@ protected:
     float m_fPanelVisibility = 0.0f;
 
 private:
+    bool m_bHiddenObjectScene = false;
+    Engine::CString m_hoLogicFile;
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pBackgroundPlace;
+    std::vector<CQuestLocationController*> m_relatedLocations;
+    bool m_bItemListFlag = false;
+    bool m_bBusy = false;
+    float m_fHoPanelLevel = 0.0f;
+    std::vector<Engine::CRefPtr<CQuestHintMarker>> m_hintMarkers;
+    std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_activePlaces;
+    std::vector<SFadingEffect> m_fadingEffects;
+    int32_t m_nCoinCount = 0;
+    bool m_bKeepAboveInventory = false;
+    float m_fAboveInventoryLevel = 0.0f;
+    bool m_bMainSceneStarted = false;
+    // The word list's page: the entries it shows at once.
+    int32_t m_nPageSize = 0;
+    // The state an entry's stroke ends at.
+    float m_fStrokeEnd = 2.0f;
+    std::vector<std::pair<PlaceSDK::CPlaceObject*, bool>> m_visibilityRecords;
+    Engine::CRefPtr<CTweenGroup> m_pTweenGroup;
+    Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprFiles;
     Engine::CRefPtr<CQuestLogicObject> m_pActiveLogicObject;
     // The periodic hint sparkle's object and whether it was forced.
     CQuestObject* m_pSparkleObject = nullptr;

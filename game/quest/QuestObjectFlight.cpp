@@ -148,7 +148,7 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
     }
     CQuestLocationController* pCurrent = m_pPartGame->GetCurrentLocation();
     if (m_bCoin && pCurrent != nullptr)
-        ++pCurrent->m_nCoinCount;
+        pCurrent->OnCoinFlightStarted();
     if (!bReturn)
         m_pTailEmitter = m_pPartGame->GetNavigation().CreateCommonObjectEmitter(
             m_bExplicitTarget ? "item_inv_tail_ho" : "item_inv_tail_quest");
@@ -196,7 +196,7 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
     }
     m_EndTransform = UniformScale(m_pPartGame->GetSelection().GetItemScale());
     // A location that lays its hidden-object list out as pictures gives each its place in the row.
-    if (m_pLocation != nullptr && !m_pLocation->m_hoGroups.empty() && m_pLocation->m_bPictureList && !m_bCoin)
+    if (m_pLocation != nullptr && !m_pLocation->GetHOGroups().empty() && m_pLocation->IsPictureList() && !m_bCoin)
         aim = m_HOListPosition;
     m_FlightTarget = ToScreen(aim);
 

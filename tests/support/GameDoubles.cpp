@@ -384,7 +384,7 @@ CQuestLocationController* CRecordingPartGame::CreateLocationController(LogicSDK:
 {
     Record("CreateLocationController " + NameOf(pBlock));
     CQuestControllerTable& table = GetControllerTable();
-    auto* pLocation = table.Create<CRecordingLocation>(this, pBlock, m_calls);
+    auto* pLocation = table.Create<CRecordingLocation>(this, pBlock, m_calls, m_hiddenObjectScenes.count(pBlock) != 0);
     table.Register(pBlock, pLocation);
     GetChapter().AddLocation(pLocation);
     return pLocation;
@@ -467,18 +467,19 @@ bool CRecordingPartGame::GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* 
 void CRecordingPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1,
                                                  double fTime2)
 {
-    Record("OnHiddenObjectSceneDone " + NameOf(pController->m_pBlock) + " " + Times(fTime1, fTime2));
-    if (pController->m_pHiddenObjectBlock == nullptr)
+    Record("OnHiddenObjectSceneDone " + NameOf(pController->GetBlock()) + " " + Times(fTime1, fTime2));
+    if (pController->GetHiddenObjectBlock() == nullptr)
         return;
     if (auto* pScene = Engine::DynamicCast<CQuestActionObjectController>(
-            FindControllerByBlock(pController->m_pHiddenObjectBlock)))
+            FindControllerByBlock(pController->GetHiddenObjectBlock())))
         pScene->MarkCompleted();
 }
 
 void CRecordingPartGame::DeferSummatorActivation(CQuestSummatorController* pController,
                                                  const CLogicActivation& activation)
 {
-    Record("DeferSummatorActivation " + NameOf(pController->m_pBlock) + " " + ConnectorLabel(activation.m_pConnector));
+    Record("DeferSummatorActivation " + NameOf(pController->GetBlock()) + " " +
+           ConnectorLabel(activation.m_pConnector));
     GetConnectors().DeferSummatorActivation(pController, activation);
 }
 
@@ -497,7 +498,7 @@ void CRecordingPartGame::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties&
 void CRecordingPartGame::ShowPersonMessage(const Engine::CString& text, CQuestMessageController* pController,
                                            bool bAtLeft, bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
 {
-    Record(std::string("ShowPersonMessage ") + text.CStr() + " " + NameOf(pController->m_pBlock) + " " +
+    Record(std::string("ShowPersonMessage ") + text.CStr() + " " + NameOf(pController->GetBlock()) + " " +
            std::to_string(bAtLeft) + " " + std::to_string(bQuoteAtCenter) + " " +
            (pAvatar != nullptr ? pAvatar->GetObject().GetName().CStr() : "null"));
     GetConnectors().ShowPersonMessage(text, pController, bAtLeft, bQuoteAtCenter, pAvatar);

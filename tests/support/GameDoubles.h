@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,9 +59,13 @@ public:
 
 class CRecordingLocation final : public CQuestLocationController {
 public:
-    CRecordingLocation(CPartGame* pPartGame, LogicSDK::CLogicBlock* pBlock, std::vector<std::string>& calls)
-        : CQuestLocationController(pPartGame, pBlock), m_pCalls(&calls)
+    // Made as the chapter load makes a location (a hidden-object scene when the chapter lists it among them), then
+    // bound to its block.
+    CRecordingLocation(CPartGame* pPartGame, LogicSDK::CLogicBlock* pBlock, std::vector<std::string>& calls,
+                       bool bHiddenObjectScene = false)
+        : CQuestLocationController(pPartGame, nullptr, bHiddenObjectScene), m_pCalls(&calls)
     {
+        SetBlock(pBlock);
     }
     // "Activate location <block>", then the location's own work.
     void Activate(const CLogicActivation& activation) override;
@@ -315,6 +320,9 @@ public:
     bool m_bAutoPlay = false;
     std::string m_sceneName;
     std::map<const LogicSDK::CLogicBlock*, std::pair<Engine::CString, int32_t>> m_hiddenObjectIndexes;
+    // The location blocks whose places the chapter lists among its hidden-object scenes: their locations are made
+    // as hidden-object scenes.
+    std::set<const LogicSDK::CLogicBlock*> m_hiddenObjectScenes;
 
 private:
     void Record(const std::string& line) { m_calls.push_back(line); }

@@ -58,8 +58,8 @@ TEST_F(ControllerCreation, EveryBlockClassGetsItsControllerSummatorsInTheirOwnPa
               m_game.GetChapter().GetQuestObjects()[0]);
     EXPECT_EQ(Engine::DynamicCast<CQuestLocationController>(m_game.FindControllerByBlock(pLocation)),
               m_game.GetChapter().GetLocations()[0]);
-    EXPECT_EQ(ControllerOf<CQuestMemoryController>(pMemory)->m_nMaxCounter, 4);
-    EXPECT_EQ(ControllerOf<CQuestSummatorController>(pSummator)->m_nNeeded, 2);
+    EXPECT_EQ(ControllerOf<CQuestMemoryController>(pMemory)->GetMaxCounter(), 4);
+    EXPECT_EQ(ControllerOf<CQuestSummatorController>(pSummator)->GetNeeded(), 2);
     EXPECT_EQ(ControllerOf<CQuestActionController>(pAction)->GetBlock(), pAction);
     EXPECT_EQ(ControllerOf<CQuestActionObjectController>(pActionObject)->GetBlock(), pActionObject);
 

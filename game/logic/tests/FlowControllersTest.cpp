@@ -148,7 +148,7 @@ TEST_F(FlowControllers, SummatorFiresOnceOnTheLastAndInputOrOnEveryOrActivation)
         if (c.nType >= 0)
             TestSupport::SetEnum(pSummator->m_properties, "SummatorType", c.nType);
         CQuestSummatorController summator(&m_game, pSummator);
-        EXPECT_EQ(summator.m_nNeeded, 3);
+        EXPECT_EQ(summator.GetNeeded(), 3);
         std::string fired;
         // The same input every time: activations are counted, not inputs.
         for (int i = 0; i < 4; ++i) {
@@ -156,8 +156,8 @@ TEST_F(FlowControllers, SummatorFiresOnceOnTheLastAndInputOrOnEveryOrActivation)
             fired += calls.empty() ? "-" : calls == CStrings{"Execute sum>out 0 -1 1 0 0 1.5 2.5"} ? "F" : "?";
         }
         EXPECT_EQ(fired, c.fired);
-        EXPECT_EQ(summator.m_nCount, 4);
-        EXPECT_TRUE(summator.m_bFired);
+        EXPECT_EQ(summator.GetCount(), 4);
+        EXPECT_TRUE(summator.HasFired());
     }
 }
 
@@ -182,10 +182,10 @@ TEST_F(FlowControllers, SummatorEndingAHiddenObjectSceneWaitsUnlessCheatsAreOn)
     CreateControllers();
     auto* pSummatorController = ControllerOf<CQuestSummatorController>(pSummator);
     ASSERT_NE(pSummatorController, nullptr);
-    EXPECT_EQ(pSummatorController->m_pHiddenObjectBlock, pScene);
+    EXPECT_EQ(pSummatorController->GetHiddenObjectBlock(), pScene);
 
     EXPECT_EQ(Calls(*pSummatorController, Activation(pInput)), (CStrings{"DeferSummatorActivation sum init>sum"}));
-    EXPECT_TRUE(pSummatorController->m_bFired);
+    EXPECT_TRUE(pSummatorController->HasFired());
     m_game.m_calls.clear();
     m_game.GetConnectors().FireDeferredSummators();
     EXPECT_EQ(m_game.m_calls,

@@ -192,11 +192,11 @@ TEST_F(HintButton, AnObjectHintInAHiddenObjectSceneSaysHOAndResetsTheScenesCount
     place.Object("Gem");
     CLogicBlock* pGem = ObjectBlock("Gem");
     TestSupport::SetBool(pGem->m_properties, "ClassicHiddenObject", true);
+    m_game.m_hiddenObjectScenes.insert(m_pHall);
     Build();
     CQuestObject* pObject = Put(pGem, m_pHall);
     pObject->BindPlaceObject(place.File()->FindObject(*place.Layer(), "Gem"));
     pObject->GetPlaceObject()->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
-    Location(m_pHall)->m_bHiddenObjectScene = true;
     Location(m_pHall)->SetItemsToFind({pObject});
     Enter(m_pHall);
     m_game.GetProgress().RestorePlayTime(9.0);
@@ -245,10 +245,10 @@ TEST_F(AutoPlay, ABusyLocationOrGamePartDoesNothing)
     Build();
     Put(pKey, m_pHall);
     Enter(m_pHall);
-    Location(m_pHall)->m_bBusy = true;
+    Location(m_pHall)->SetBusyForTest(true);
     EXPECT_EQ(Step(), CStrings{});
     EXPECT_FALSE(m_bFound);
-    Location(m_pHall)->m_bBusy = false;
+    Location(m_pHall)->SetBusyForTest(false);
     m_game.GetPending().SetQuestPairPending(true);
     EXPECT_EQ(Step(), CStrings{});
     EXPECT_FALSE(m_bFound);

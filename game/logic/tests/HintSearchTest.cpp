@@ -113,6 +113,7 @@ TEST_F(HintSearch, AHiddenObjectSceneHintsVisibleItemsThatPassTheInventoryTestAn
 {
     TestSupport::CPlaceBuilder place;
     CLogicBlock* pScene = LocationBlock("Scene");
+    m_game.m_hiddenObjectScenes.insert(pScene);
     const char* names[] = {"Gem", "Ring", "Shell", "Plain"};
     std::vector<CLogicBlock*> blocks;
     for (const char* pName : names) {
@@ -129,7 +130,7 @@ TEST_F(HintSearch, AHiddenObjectSceneHintsVisibleItemsThatPassTheInventoryTestAn
     // The shell is hidden; the gem's group is on show, the ring's is not.
     Quest(blocks[2])->GetPlaceObject()->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     CQuestLocationController* pLocation = Location(pScene);
-    pLocation->m_bHiddenObjectScene = true;
+    ASSERT_TRUE(pLocation->IsHiddenObjectScene());
     pLocation->SetItemsToFind({Quest(blocks[0]), Quest(blocks[1]), Quest(blocks[2])});
     m_game.GetInventory()->MarkGroupItem(Quest(blocks[0]));
     m_game.GetInventory()->MarkGroupItem(Quest(blocks[3]));
@@ -137,7 +138,7 @@ TEST_F(HintSearch, AHiddenObjectSceneHintsVisibleItemsThatPassTheInventoryTestAn
 
     EXPECT_EQ(HintedObjects(), (CStrings{"Gem", "Shell"}));
     // With the location's own list the animating entries count instead.
-    pLocation->m_bItemListFlag = true;
+    pLocation->SetOwnItemListForTest(true);
     m_game.GetInventory()->AddAnimatingItem(Quest(blocks[1]));
     EXPECT_EQ(HintedObjects(), (CStrings{"Ring", "Shell"}));
     // Cheats skip the inventory test.
@@ -201,6 +202,7 @@ TEST_F(HintSearch, ActionsLeadToForcedObjectsReadyActionObjectsAndScenesWithItem
     CLogicBlock* pDive = ActionBlock("Dive");
     HandOut(pDive, pWell);
     CLogicBlock* pScene = LocationBlock("Scene");
+    m_game.m_hiddenObjectScenes.insert(pScene);
     Link(pDive, 2, pScene);
     // Neither a plain action object nor a finished scene gives anything.
     CLogicBlock* pLift = ActionBlock("Lift");
@@ -210,7 +212,6 @@ TEST_F(HintSearch, ActionsLeadToForcedObjectsReadyActionObjectsAndScenesWithItem
     Build();
     for (CLogicBlock* pBlock : {pDoor, pChest, pWell, pStone})
         Put(pBlock, pHall);
-    Location(pScene)->m_bHiddenObjectScene = true;
     Location(pScene)->SetItemsToFind({Quest(pStone)});
     Enter(pHall);
 

@@ -79,26 +79,30 @@ TEST_F(SaveState, CountingControllersSaveAByteAndACount)
     CLogicBlock* pMemory = Block(m_document.CreateMemoryBlock(), "memory");
     TestSupport::SetInt(pMemory->m_properties, "MaxCounter", 3);
     CQuestMemoryController memory(&m_game, pMemory);
-    memory.m_bFirstDone = true;
-    memory.m_nCount = 0x01020304;
+    // A count no play reaches: only a saved game gives it.
+    ASSERT_TRUE(Load(memory, CBytes{1, 4, 3, 2, 1}));
+    ASSERT_TRUE(memory.IsFirstDone());
+    ASSERT_EQ(memory.GetCount(), 0x01020304);
     EXPECT_EQ(Save(memory), (CBytes{1, 4, 3, 2, 1}));
     EXPECT_TRUE(Load(memory, CBytes{0, 7, 0, 0, 0}));
-    EXPECT_FALSE(memory.m_bFirstDone);
-    EXPECT_EQ(memory.m_nCount, 7);
-    EXPECT_EQ(memory.m_nMaxCounter, 3);
+    EXPECT_FALSE(memory.IsFirstDone());
+    EXPECT_EQ(memory.GetCount(), 7);
+    EXPECT_EQ(memory.GetMaxCounter(), 3);
 
     CLogicBlock* pSummator = Block(m_document.CreateSummatorBlock(), "summator");
     Link(pMemory, 1, pSummator);
     TestSupport::SetEnum(pSummator->m_properties, "SummatorType", 2);
     CQuestSummatorController summator(&m_game, pSummator);
-    summator.m_bFired = true;
-    summator.m_nCount = -2;
+    // A negative count no play reaches: only a saved game gives it.
+    ASSERT_TRUE(Load(summator, CBytes{1, 0xFE, 0xFF, 0xFF, 0xFF}));
+    ASSERT_TRUE(summator.HasFired());
+    ASSERT_EQ(summator.GetCount(), -2);
     EXPECT_EQ(Save(summator), (CBytes{1, 0xFE, 0xFF, 0xFF, 0xFF}));
     EXPECT_TRUE(Load(summator, CBytes{3, 9, 1, 0, 0}));
-    EXPECT_TRUE(summator.m_bFired);
-    EXPECT_EQ(summator.m_nCount, 0x109);
-    EXPECT_EQ(summator.m_nNeeded, 1);
-    EXPECT_FALSE(summator.m_bAndMode);
+    EXPECT_TRUE(summator.HasFired());
+    EXPECT_EQ(summator.GetCount(), 0x109);
+    EXPECT_EQ(summator.GetNeeded(), 1);
+    EXPECT_FALSE(summator.IsAndMode());
 
     EXPECT_EQ(ErrorOf([&] { Load(memory, CBytes{1}); }),
               "Archive serialization error: Cannot read 4 bytes, 0 readed");
@@ -115,8 +119,10 @@ TEST_F(SaveState, ControllersSaveInListOrderWithNoChunks)
     CLogicBlock* pSummator = Block(m_document.CreateSummatorBlock(), "summator");
     CreateControllers();
     ControllerOf<CQuestActionController>(pAction)->MarkDone();
-    ControllerOf<CQuestMemoryController>(pMemory)->m_nCount = 2;
-    ControllerOf<CQuestSummatorController>(pSummator)->m_bFired = true;
+    // A memory without MaxCounter counts nothing in play and an activation counts on the summator: a saved game
+    // gives the count of two and the fired summator of no count.
+    ASSERT_TRUE(Load(*ControllerOf<CQuestMemoryController>(pMemory), CBytes{0, 2, 0, 0, 0}));
+    ASSERT_TRUE(Load(*ControllerOf<CQuestSummatorController>(pSummator), CBytes{1, 0, 0, 0, 0}));
 
     CMemFile file;
     CArchive writer(&file, true);

@@ -216,7 +216,7 @@ TEST_F(BlockControllers, AHiddenObjectSummatorGetsItsActionObjectBlockOrTheLoadS
             Load();
             auto* pSummator = ControllerOf<CQuestSummatorController>(HOBlock("sum"));
             ASSERT_NE(pSummator, nullptr);
-            EXPECT_EQ(pSummator->m_pHiddenObjectBlock, Block("scene"));
+            EXPECT_EQ(pSummator->GetHiddenObjectBlock(), Block("scene"));
         } else {
             EXPECT_EQ(LoadError(), "Не найден ObjectActionBlock в основной схеме для logic-файла ХО. "
                                    "'logic/chapter1_ho1.logic', HOIndex: 1");

@@ -592,7 +592,7 @@ TEST_F(ChapterRecord, TheLocationsOwnStateRoundTripsThroughTheRecordAndCutDataIs
     const CQuestLocationController& loaded = *restored.GetChapter().GetLocations()[1];
     EXPECT_TRUE(loaded.IsOpen());
     EXPECT_TRUE(loaded.IsNewlyOpened());
-    EXPECT_STREQ(loaded.m_savedText.CStr(), "note");
+    EXPECT_STREQ(loaded.GetSavedText().CStr(), "note");
     EXPECT_EQ(loaded.GetHOPlayTime(), 7.5);
     EXPECT_EQ(loaded.GetEmptyClicks(), 3);
     EXPECT_FALSE(loaded.IsWon());

@@ -1096,7 +1096,7 @@ protected:
     static CQuestHintMarker& ShownMarker(CQuestLocationController& location, int32_t nIndex)
     {
         location.AddHintMarkerForObject(nullptr, nullptr, nullptr, true, nIndex);
-        CQuestHintMarker& marker = *location.m_hintMarkers.back();
+        CQuestHintMarker& marker = *location.GetHintMarkers().back();
         EXPECT_TRUE(marker.IsFadingIn());
         return marker;
     }
@@ -1182,16 +1182,21 @@ TEST_F(LocationFrames, ClearingTheShownHintsDropsTheLocationsMarkersAndFadingEff
 {
     CFlaggedLocation& location = Location("location1");
     TestSupport::EnterAtOnce(*m_pPart, &location);
+    // The content's common place, as the chapter load takes it: the tails fly along its spline.
+    m_pPart->GetResources().SetCommonPlace(
+        m_pPart->GetResources().GetPlaceFiles()->LoadPlaceFile("place/common.place", false));
     for (const bool bClearHints : {false, true}) {
         SCOPED_TRACE(bClearHints);
-        location.m_hintMarkers.clear();
-        location.m_fadingEffects.clear();
+        location.ClearHintVisuals();
+        // A marker whose tail flies to no object is released: its tail fades out.
+        location.AddHintMarkerForObject(nullptr, nullptr, nullptr, false, -1);
+        location.ClearObjectHints(nullptr);
+        ASSERT_EQ(location.GetFadingEffects().size(), 1u);
         ShownMarker(location, 1);
-        location.m_fadingEffects.push_back({});
         location.AddShownHint(nullptr, 5);
         m_pPart->GetLocationHost().CancelInteraction(false, bClearHints, false, false);
-        EXPECT_EQ(location.m_hintMarkers.empty(), bClearHints);
-        EXPECT_EQ(location.m_fadingEffects.empty(), bClearHints);
+        EXPECT_EQ(location.GetHintMarkers().empty(), bClearHints);
+        EXPECT_EQ(location.GetFadingEffects().empty(), bClearHints);
         EXPECT_EQ(location.GetShownHints().empty(), bClearHints);
     }
 }

@@ -318,7 +318,7 @@ protected:
     }
     const CQuestHintMarker* LastMarker() const
     {
-        const auto& markers = Part()->GetCurrentLocation()->m_hintMarkers;
+        const auto& markers = Part()->GetCurrentLocation()->GetHintMarkers();
         return markers.empty() ? nullptr : markers.back().Get();
     }
     bool Logged(const std::string& text) const
@@ -598,7 +598,7 @@ TEST_F(Guidance, ACombineHintMarksBothItemsInTheInventory)
     PressHint();
     EXPECT_TRUE(part.GetHints().WasCombineHintShown());
     std::vector<const CQuestObject*> sources;
-    for (const auto& pMarker : part.GetCurrentLocation()->m_hintMarkers)
+    for (const auto& pMarker : part.GetCurrentLocation()->GetHintMarkers())
         sources.push_back(pMarker->GetSource());
     EXPECT_NE(std::find(sources.begin(), sources.end(), Object("rope")), sources.end());
     EXPECT_NE(std::find(sources.begin(), sources.end(), Object("hook")), sources.end());

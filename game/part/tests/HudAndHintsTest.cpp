@@ -189,13 +189,16 @@ protected:
         m_app.Graphics().m_videoMode.m_nWidth = nWidth;
         m_app.Graphics().m_videoMode.m_nHeight = nHeight;
     }
-    // A location of its own place with one object per entry, made current.
-    CQuestLocationController& Location(const char* pPath = "place/chapter1/location1.place")
+    // A location of its own place with one object per entry, made as the chapter load makes the locations it
+    // lists (a hidden-object scene when listed among them).
+    CQuestLocationController& Location(const char* pPath = "place/chapter1/location1.place",
+                                       bool bHiddenObjectScene = false)
     {
         m_places.push_back(std::make_unique<TestSupport::CPlaceBuilder>(nullptr, pPath));
         m_places.back()->Layer("bg").Object("workspace").At(0, 0).Size(1024, 768);
         m_places.back()->SubScene("main", 1.0);
-        m_locations.push_back(std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), false));
+        m_locations.push_back(
+            std::make_unique<CQuestLocationController>(m_pPart.Get(), m_places.back()->File(), bHiddenObjectScene));
         m_pPart->GetChapter().AddLocation(m_locations.back().get());
         return *m_locations.back();
     }
@@ -331,7 +334,7 @@ TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
     CTestPart& part = Load();
     CQuestLocationController& current = Enter(1);
     CQuestLocationController& source = *part.GetChapter().GetLocations().at(2);
-    current.m_fHoPanelLevel = 0.25f;
+    current.SetHoPanelLevelForTest(0.25f);
     float fLevel = -1.0f;
     bool bFound = false;
     part.GetHudLayout().GetHoPanelLevel(fLevel, bFound);
@@ -339,7 +342,7 @@ TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
     EXPECT_EQ(fLevel, 0.25f);
 
     part.GetTransition().SetSource(&source);
-    source.m_fHoPanelLevel = 0.75f;
+    source.SetHoPanelLevelForTest(0.75f);
     part.GetHudLayout().GetHoPanelLevel(fLevel, bFound);
     EXPECT_EQ(fLevel, 0.75f);
     part.GetTransition().SetSource(nullptr);
@@ -415,24 +418,24 @@ TEST_F(HudAndHints, TheCoinBoardSlidesDownUnderThePointerWhileThePlayerIsFree)
     Frames(1.0);
     CQuestLocationController* pLocation = part.GetChapter().GetCurrentLocation();
     ASSERT_NE(pLocation, nullptr);
-    ASSERT_EQ(pLocation->m_fCoinPanelExpansion, 0.0f);
+    ASSERT_EQ(pLocation->GetCoinPanelExpansion(), 0.0f);
     // x 415 lies on the board (412..612) but not on the minimized board's hit area (422..601).
     m_app.MovePointer(415, 0);
     Frames(0.5);
-    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 0.0f) << "the minimized board's sides are deflated";
+    EXPECT_EQ(pLocation->GetCoinPanelExpansion(), 0.0f) << "the minimized board's sides are deflated";
     // On the minimized area it starts sliding; past an expansion of 0.1 the whole board counts.
     m_app.MovePointer(500, 0);
     Frames(0.1);
-    ASSERT_NEAR(pLocation->m_fCoinPanelExpansion, 0.2f, 1e-4f);
+    ASSERT_NEAR(pLocation->GetCoinPanelExpansion(), 0.2f, 1e-4f);
     m_app.MovePointer(415, 0);
     Frames(0.2);
-    EXPECT_NEAR(pLocation->m_fCoinPanelExpansion, 0.6f, 1e-4f);
+    EXPECT_NEAR(pLocation->GetCoinPanelExpansion(), 0.6f, 1e-4f);
     Frames(0.5);
-    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 1.0f);
+    EXPECT_EQ(pLocation->GetCoinPanelExpansion(), 1.0f);
     // Off the board it slides back up.
     m_app.MovePointer(415, 300);
     Frames(0.5);
-    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 0.0f);
+    EXPECT_EQ(pLocation->GetCoinPanelExpansion(), 0.0f);
 
     // The combine dialog, opened by its HUD button, keeps the player busy: the board stays up under the pointer
     // until a click beside the dialog closes it.
@@ -441,12 +444,12 @@ TEST_F(HudAndHints, TheCoinBoardSlidesDownUnderThePointerWhileThePlayerIsFree)
     ASSERT_TRUE(part.GetDialogs().GetCombine());
     m_app.MovePointer(500, 0);
     Frames(0.5);
-    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 0.0f);
+    EXPECT_EQ(pLocation->GetCoinPanelExpansion(), 0.0f);
     m_app.Click({1.0f, 300.0f});
     m_app.MovePointer(500, 0);
     Frames(1.0);
     ASSERT_FALSE(part.GetDialogs().GetCombine());
-    EXPECT_EQ(pLocation->m_fCoinPanelExpansion, 1.0f);
+    EXPECT_EQ(pLocation->GetCoinPanelExpansion(), 1.0f);
 }
 
 TEST_F(HudAndHints, TheInvisibleZoneCheckReportsTheShareOfEachObjectInTheSideStrips)
@@ -533,9 +536,10 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
 {
     CTestPart& part = Load();
     CQuestProfile& profile = m_app.AddActiveProfile();
-    CQuestLocationController& location = Location();
-    part.GetChapter().SetCurrentLocation(&location);
-    CQuestObject& item = Object(location, "item", 0, 0, 10, 10);
+    CQuestLocationController& plain = Location();
+    CQuestObject& item = Object(plain, "item", 0, 0, 10, 10);
+    CQuestLocationController& scene = Location("place/chapter1/scene1.place", true);
+    scene.SetItemsToFind({&item});
     struct SCase {
         bool bExpert, bScene, bCheats;
         float fSeconds;
@@ -545,8 +549,7 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
                            SCase{true, true, true, 1.0f}}) {
         SCOPED_TRACE(c.bExpert * 100 + c.bScene * 10 + c.bCheats);
         profile.m_bExpertMode = c.bExpert;
-        location.m_bHiddenObjectScene = c.bScene;
-        location.SetItemsToFind(std::vector<CQuestObject*>(c.bScene ? 1 : 0, &item));
+        part.GetChapter().SetCurrentLocation(c.bScene ? &scene : &plain);
         m_app.m_bCheatsActive = c.bCheats;
         part.GetHints().SetCharge(0.0f);
         part.GetHintButton().UpdateHintCharge(1.0, 0.25);
@@ -1155,7 +1158,7 @@ TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyT
                            SCase{3, 8, 7, false, true, false}, SCase{3, 20, 7, false, true, true}}) {
         SCOPED_TRACE(testing::Message() << c.nTouch << " " << c.nItems << " " << c.nFirst << " " << c.bOwnList);
         m_app.SetTouch(c.nTouch);
-        location.m_bItemListFlag = c.bOwnList;
+        location.SetOwnItemListForTest(c.bOwnList);
         CInventoryPanelStates::FillItems(*part.GetInventory(), static_cast<size_t>(c.nItems));
         CInventoryPanelStates::SetVisibleCount(*part.GetInventory(), 7);
         CInventoryPanelStates::SetFirstVisible(*part.GetInventory(), c.nFirst);

@@ -344,10 +344,10 @@ TEST_F(LoadedChange, ARestoreIntoAWindowStartsTheScenesOfTheLocationItOpensOver)
     CQuestLocationController& location1 = Location("location1");
     CQuestLocationController& window = Location("window1");
     ASSERT_TRUE(window.IsWindowLocation()) << "the chapter load links the window to the place it opens over";
-    ASSERT_FALSE(location1.m_bMainSceneStarted);
+    ASSERT_FALSE(location1.IsMainSceneStarted());
     Enter("window1", Opt(true));
     EXPECT_EQ(m_pPart->GetChapter().GetCurrentLocation(), &window);
-    EXPECT_TRUE(location1.m_bMainSceneStarted);
+    EXPECT_TRUE(location1.IsMainSceneStarted());
 }
 
 // The sound of a cutscene chain can be heard while sound is on and its effect has a length; what is left of it
@@ -586,11 +586,11 @@ TEST_F(LocationChange, AHintsWayLosesItsFirstLocationWhenEnteredAndAllOfItElsewh
     CQuestLocationController& location2 = Location("location2");
     CQuestHintList& list = m_pPart->GetHintList();
     Enter(location0, Opt(true));
-    list.m_locationQueue = {&location1, &location2};
+    list.SetLocationQueueForTest({&location1, &location2});
     Enter(location1, Opt(true));
-    EXPECT_EQ(list.m_locationQueue, std::vector<CQuestLocationController*>{&location2});
+    EXPECT_EQ(list.GetLocationQueue(), std::vector<CQuestLocationController*>{&location2});
     Enter(location0, Opt(true));
-    EXPECT_TRUE(list.m_locationQueue.empty());
+    EXPECT_TRUE(list.GetLocationQueue().empty());
 }
 
 // The sprite files of each place's holder, as the test gives them; the files given up and wanted again recorded.

@@ -479,7 +479,7 @@ TEST_F(LocationSpaces, LocationsAreRelatedThroughTheirParentOrTheirListsAndFound
     a.AddWindowLocation(&b);
     EXPECT_TRUE(CPartNavigation::AreLocationsRelated(&a, &b));
     EXPECT_TRUE(CPartNavigation::AreLocationsRelated(&b, &a));
-    c.m_relatedLocations.push_back(&a);
+    c.AddRelatedLocationForTest(&a);
     EXPECT_TRUE(CPartNavigation::AreLocationsRelated(&a, &c));
     EXPECT_FALSE(CPartNavigation::AreLocationsRelated(&b, &c));
     EXPECT_EQ(Part().GetChapter().FindLocationByBlock(c.GetBlock()), &c);

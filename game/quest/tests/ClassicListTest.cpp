@@ -154,27 +154,27 @@ TEST_F(ClassicList, ObjectsOfOneNameShareAnEntryAndCarryItsName)
     CQuestObject& b = Add("w2");
     CQuestObject& c = Add("w1");
     CQuestLocationController& location = Location();
-    EXPECT_EQ(location.m_hoObjects, (std::vector<CQuestObject*>{&a, &b, &c}));
-    EXPECT_EQ(location.m_hoGroups, (std::vector<std::vector<CQuestObject*>>{{&a, &c}, {&b}}));
+    EXPECT_EQ(location.GetHOObjects(), (std::vector<CQuestObject*>{&a, &b, &c}));
+    EXPECT_EQ(location.GetHOGroups(), (std::vector<std::vector<CQuestObject*>>{{&a, &c}, {&b}}));
     EXPECT_STREQ(c.GetName().CStr(), "w1");
-    EXPECT_EQ(location.m_hoStates, (std::vector<float>{-1.0f, -1.0f}));
-    EXPECT_EQ(location.m_hoAvailability, (std::vector<float>{-1.0f, -1.0f}));
+    EXPECT_EQ(location.GetHOStates(), (std::vector<float>{-1.0f, -1.0f}));
+    EXPECT_EQ(location.GetHOAvailability(), (std::vector<float>{-1.0f, -1.0f}));
 
     // An entry without an active object is not listed: the listed numbers skip it.
     b.SetActive(false);
     Add("w3");
     location.StartHOList(false);
     location.RebuildHODisplayIndex();
-    EXPECT_EQ(location.m_nListedEntryCount, 2);
-    EXPECT_EQ(location.m_hoEntryCounts, (std::vector<int32_t>{2, 1, 0}));
-    EXPECT_EQ(location.m_hoDisplayIndex.size(), 2u);
-    EXPECT_EQ(location.FindHOEntry(&location.m_hoObjects[3][0]), 1);
+    EXPECT_EQ(location.GetListedEntryCount(), 2);
+    EXPECT_EQ(location.GetHOEntryCounts(), (std::vector<int32_t>{2, 1, 0}));
+    EXPECT_EQ(location.GetHODisplayIndex().size(), 2u);
+    EXPECT_EQ(location.FindHOEntry(&location.GetHOObjects()[3][0]), 1);
     EXPECT_EQ(location.FindHOEntry(&b), -1);
     EXPECT_EQ(Panel().GetClassicListSlot(&location, &b), 2) << "no listed group: the number of listed ones";
 
     location.ClearHOList();
-    EXPECT_TRUE(location.m_hoObjects.empty() && location.m_hoNames.empty() && location.m_hoGroups.empty() &&
-                location.m_hoStates.empty() && location.m_hoDisplayIndex.empty());
+    EXPECT_TRUE(location.GetHOObjects().empty() && location.GetHONames().empty() && location.GetHOGroups().empty() &&
+                location.GetHOStates().empty() && location.GetHODisplayIndex().empty());
 }
 
 TEST_F(ClassicListOfSix, AWordListShowsOnePageAtATimeAndAPictureListShowsAll)
@@ -183,27 +183,27 @@ TEST_F(ClassicListOfSix, AWordListShowsOnePageAtATimeAndAPictureListShowsAll)
     List(12);
     CQuestLocationController& location = Location();
     const std::vector<bool> first = {true, true, true, true, true, true, false, false, false, false, false, false};
-    EXPECT_EQ(location.m_hoVisible, first);
-    EXPECT_EQ(location.m_hoAppearance[5], 1.0f);
-    EXPECT_EQ(location.m_hoAppearance[6], 0.0f);
+    EXPECT_EQ(location.GetHOVisible(), first);
+    EXPECT_EQ(location.GetHOAppearance()[5], 1.0f);
+    EXPECT_EQ(location.GetHOAppearance()[6], 0.0f);
 
     for (int32_t i = 0; i < 6; ++i) {
-        Pick(*location.m_hoGroups[static_cast<size_t>(i)][0]);
+        Pick(*location.GetHOGroups()[static_cast<size_t>(i)][0]);
         location.OnHOItemFound(i);
     }
     Step(1.0);
-    EXPECT_EQ(location.m_hoVisible, first) << "not struck through yet";
+    EXPECT_EQ(location.GetHOVisible(), first) << "not struck through yet";
     Step(1.1);
     std::vector<bool> second(12, false);
     for (int32_t i = 6; i < 12; ++i)
         second[static_cast<size_t>(i)] = true;
-    EXPECT_EQ(location.m_hoVisible, second);
-    EXPECT_EQ(location.m_nPageCursor, 6);
+    EXPECT_EQ(location.GetHOVisible(), second);
+    EXPECT_EQ(location.GetPageCursor(), 6);
     EXPECT_FALSE(location.UpdateHOList(0.0)) << "six entries wait";
 
     CClassicListGame pictures(SListSettings{{"objects_visible_in_text_hidden", "6"}});
     pictures.List(12, 0, true);
-    EXPECT_EQ(pictures.Location().m_hoVisible, std::vector<bool>(12, true));
+    EXPECT_EQ(pictures.Location().GetHOVisible(), std::vector<bool>(12, true));
 }
 
 // --- Finds ---
@@ -212,26 +212,26 @@ TEST_F(ClassicList, AnEntryOfThreeStrikesToMidStrokeCountsDownAndWaitsAgain)
 {
     List(2, 2);
     CQuestLocationController& location = Location();
-    EXPECT_EQ(location.m_hoEntryCounts[0], 3);
-    CQuestObject& first = *location.m_hoGroups[0][0];
+    EXPECT_EQ(location.GetHOEntryCounts()[0], 3);
+    CQuestObject& first = *location.GetHOGroups()[0][0];
     Pick(first);
     location.OnHOItemFound(&first);
     EXPECT_TRUE(first.IsDone());
-    EXPECT_EQ(location.m_hoStates[0], 0.0f);
+    EXPECT_EQ(location.GetHOStates()[0], 0.0f);
     EXPECT_EQ(Panel().GetStrokeEmitters().size(), 1u);
     Step(0.9);
-    EXPECT_EQ(location.m_hoEntryCounts[0], 3) << "the count drops at mid-stroke";
+    EXPECT_EQ(location.GetHOEntryCounts()[0], 3) << "the count drops at mid-stroke";
     Step(0.2);
-    EXPECT_EQ(location.m_hoEntryCounts[0], 2);
-    EXPECT_EQ(location.m_hoStates[0], -1.0f);
+    EXPECT_EQ(location.GetHOEntryCounts()[0], 2);
+    EXPECT_EQ(location.GetHOStates()[0], -1.0f);
 
     // Entries the list does not hold, and every find after the win, change nothing.
     location.OnHOItemFound(-1);
     location.OnHOItemFound(2);
-    EXPECT_EQ(location.m_hoStates, (std::vector<float>{-1.0f, -1.0f}));
+    EXPECT_EQ(location.GetHOStates(), (std::vector<float>{-1.0f, -1.0f}));
     location.OnHOWin();
     location.OnHOItemFound(1);
-    EXPECT_EQ(location.m_hoStates[1], -1.0f);
+    EXPECT_EQ(location.GetHOStates()[1], -1.0f);
     EXPECT_TRUE(Panel().GetStrokeEmitters().empty());
 }
 
@@ -260,7 +260,7 @@ TEST_F(ClassicList, AFindOfAnEntryWithNothingLeftMarksItInTheList)
         EXPECT_EQ(mark.pEmitter->m_fY, static_cast<float>(centre.y));
         ASSERT_EQ(Panel().GetStrokeEmitters().size(), 1u);
         EXPECT_EQ(Panel().GetStrokeEmitters()[0]->m_fY, static_cast<float>(centre.y));
-        EXPECT_EQ(location.m_hoStates[1], 0.0f);
+        EXPECT_EQ(location.GetHOStates()[1], 0.0f);
     }
     m_pFont->GetSprite()->m_pSprite->m_Scale = 256;
 }
@@ -270,7 +270,7 @@ TEST_F(ClassicList, TheListIsCompleteOnceEveryEntryIsStruckAndTheLastShown)
     List(2);
     CQuestLocationController& location = Location();
     for (int32_t i = 0; i < 2; ++i) {
-        Pick(*location.m_hoGroups[static_cast<size_t>(i)][0]);
+        Pick(*location.GetHOGroups()[static_cast<size_t>(i)][0]);
         location.OnHOItemFound(i);
     }
     EXPECT_FALSE(location.UpdateHOList(0.5));
@@ -284,18 +284,18 @@ TEST_F(ClassicList, EnteringTheLocationSetsEachEntryByWhatIsLeftToPick)
 {
     List(3, 0, true);
     CQuestLocationController& location = Location();
-    CQuestObject& second = *location.m_hoGroups[1][0];
+    CQuestObject& second = *location.GetHOGroups()[1][0];
     Pick(second);
     location.m_hoStates = {0.5f, 0.5f, 2.0f};
     location.ResetHOStates();
-    EXPECT_EQ(location.m_hoStates, (std::vector<float>{-1.0f, 2.0f, -1.0f}));
+    EXPECT_EQ(location.GetHOStates(), (std::vector<float>{-1.0f, 2.0f, -1.0f}));
     EXPECT_EQ(second.GetHOListScale(), 0.0f) << "a struck picture is hidden";
     location.RefreshHOCounts();
-    EXPECT_EQ(location.m_hoEntryCounts, (std::vector<int32_t>{1, 0, 1}));
+    EXPECT_EQ(location.GetHOEntryCounts(), (std::vector<int32_t>{1, 0, 1}));
 
     // The hint search asks whether an object's entry shows, and whether it heads a group whose counter shows.
     location.m_hoVisible = {false, true, true};
-    EXPECT_FALSE(location.IsHOGroupMarked(location.m_hoGroups[0][0]));
+    EXPECT_FALSE(location.IsHOGroupMarked(location.GetHOGroups()[0][0]));
     EXPECT_TRUE(location.IsHOGroupMarked(&second));
     second.m_bHOCounterShown = true;
     second.m_fHOCounterAlpha = 1.0f;
@@ -310,8 +310,8 @@ TEST(ClassicListTouch, ASmallTouchScreenStartsItsTwelveWordsInTheirFixedPlaces)
     CClassicListGame game;
     game.m_app.SetTouch(1);
     game.List(12);
-    EXPECT_STREQ(game.Location().m_hoNames[0].CStr(), "w3") << "width rank 8 of twelve";
-    EXPECT_STREQ(game.Location().m_hoNames[4].CStr(), "w11") << "the widest";
+    EXPECT_STREQ(game.Location().GetHONames()[0].CStr(), "w3") << "width rank 8 of twelve";
+    EXPECT_STREQ(game.Location().GetHONames()[4].CStr(), "w11") << "the widest";
 }
 
 // --- The picture row ---
@@ -321,9 +321,9 @@ TEST_F(ClassicList, AStruckPictureClosesItsSlotAndALonePictureMovesToTheMiddle)
     // Pictures 100 wide from x 20: grid cell 0's centre is (70, 50), the row at y 60, seven columns from x 80.
     List(3, 0, true);
     CQuestLocationController& location = Location();
-    CQuestObject& a = *location.m_hoGroups[0][0];
-    CQuestObject& b = *location.m_hoGroups[1][0];
-    CQuestObject& c = *location.m_hoGroups[2][0];
+    CQuestObject& a = *location.GetHOGroups()[0][0];
+    CQuestObject& b = *location.GetHOGroups()[1][0];
+    CQuestObject& c = *location.GetHOGroups()[2][0];
     c.m_bFlying = true;
     location.m_hoStates = {-1.0f, 1.5f, 0.5f};
     location.LayoutPictureList();
@@ -358,8 +358,8 @@ TEST_F(ClassicList, TwelveWordsTakeTheirFixedPlacesByWidth)
     location.ShowWordList(0);
     const int32_t aRank[12] = {8, 1, 9, 10, 0, 11, 4, 3, 5, 6, 2, 7};
     for (size_t p = 0; p < 12; ++p)
-        EXPECT_STREQ(location.m_hoNames[p].CStr(), ("w" + std::to_string(11 - aRank[p])).c_str()) << p;
-    EXPECT_EQ(location.m_hoGroups[0][0]->GetName(), location.m_hoNames[0]);
+        EXPECT_STREQ(location.GetHONames()[p].CStr(), ("w" + std::to_string(11 - aRank[p])).c_str()) << p;
+    EXPECT_EQ(location.GetHOGroups()[0][0]->GetName(), location.GetHONames()[0]);
 }
 
 TEST_F(ClassicList, AnythingButTwelveWordsIsLoggedAndRefused)
@@ -414,7 +414,7 @@ TEST_F(ClassicList, TheWinWritesItsStatisticsAndClosesTheList)
         EXPECT_TRUE(log.HasLine(line)) << line;
     EXPECT_EQ(location.GetHOPlayTime(), 0.0);
     EXPECT_EQ(location.GetEmptyClicks() + location.GetFreezes() + location.GetHOHintsUsed(), 0);
-    EXPECT_TRUE(location.m_bHOWon);
+    EXPECT_TRUE(location.IsHOWon());
     EXPECT_TRUE(scene.IsCompleted());
     EXPECT_EQ(location.GetHOController(), nullptr);
     EXPECT_EQ(pStroke->m_nEmitting, 0);
@@ -427,11 +427,11 @@ TEST_F(ClassicListOfSix, ALoadedListStartsAgainOnItsFirstPageWithItsEntriesStruc
     List(12);
     CQuestLocationController& location = Location();
     for (int32_t i = 0; i < 6; ++i) {
-        Pick(*location.m_hoGroups[static_cast<size_t>(i)][0]);
+        Pick(*location.GetHOGroups()[static_cast<size_t>(i)][0]);
         location.m_hoStates[static_cast<size_t>(i)] = 2.0f;
     }
     location.UpdateHOList(0.0);
-    ASSERT_TRUE(location.m_hoVisible[6]);
+    ASSERT_TRUE(location.GetHOVisible()[6]);
     location.SetHOStatistics(12.0, 4, location.GetFreezes(), location.GetHOHintsUsed());
     CMemFile file;
     {
@@ -442,12 +442,12 @@ TEST_F(ClassicListOfSix, ALoadedListStartsAgainOnItsFirstPageWithItsEntriesStruc
     CMemFile in(file.GetData(), static_cast<int>(file.GetSize()));
     CArchive archive(&in, false);
     loaded.Serialize(archive);
-    EXPECT_EQ(loaded.m_hoStates, location.m_hoStates);
+    EXPECT_EQ(loaded.GetHOStates(), location.GetHOStates());
     EXPECT_EQ(loaded.GetHOPlayTime(), 0.0);
     EXPECT_EQ(loaded.GetEmptyClicks(), 0);
-    EXPECT_EQ(loaded.m_nPageCursor, 0);
+    EXPECT_EQ(loaded.GetPageCursor(), 0);
     for (size_t i = 0; i < 12; ++i)
-        EXPECT_EQ(loaded.m_hoVisible[i], i < 6) << i;
+        EXPECT_EQ(loaded.GetHOVisible()[i], i < 6) << i;
     EXPECT_EQ(loaded.GetItemsToFind().size(), 12u) << "a list not won is to find";
 }
 
@@ -504,15 +504,15 @@ TEST_F(ClassicList, SlotsCountListedGroupsAndEntriesPastThePositionsHaveNoPlace)
 {
     List(15);
     CQuestLocationController& location = Location();
-    location.m_hoGroups[1][0]->SetActive(false);
-    CQuestObject& third = *location.m_hoGroups[2][0];
+    location.GetHOGroups()[1][0]->SetActive(false);
+    CQuestObject& third = *location.GetHOGroups()[2][0];
     EXPECT_EQ(Panel().GetClassicListSlot(&location, &third), 1);
     EXPECT_EQ(Panel().GetClassicListSlotCenter(&location, &third), (CPoint{200 + 90, 7 + 10}));
-    EXPECT_EQ(Panel().GetClassicListSlotCenter(&location, location.m_hoGroups[1][0]), (CPoint{0, 0}));
+    EXPECT_EQ(Panel().GetClassicListSlotCenter(&location, location.GetHOGroups()[1][0]), (CPoint{0, 0}));
 
     // Fourteen listed entries: the thirteenth takes the middle, the fourteenth has no place.
     TestSupport::CLogCapture log;
-    CQuestObject& last = *location.m_hoGroups[14][0];
+    CQuestObject& last = *location.GetHOGroups()[14][0];
     EXPECT_EQ(Panel().GetClassicListSlotCenter(&location, &last), (CPoint{0, 0}));
     location.m_nListedEntryCount = 14;
     location.OnHOItemFound(13);
@@ -631,7 +631,7 @@ TEST(ClassicListStrokes, WithoutStrokeSplinesTheWordIsStillStruck)
     game.Location().OnHOItemFound(0);
     game.Location().OnHOItemFound(1);
     EXPECT_TRUE(game.Panel().GetStrokeEmitters().empty());
-    EXPECT_EQ(game.Location().m_hoStates, (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_EQ(game.Location().GetHOStates(), (std::vector<float>{0.0f, 0.0f}));
     int32_t nLines = 0;
     for (const std::string& line : log.Lines())
         nLines += line.find("ClassicHiddeInvGlimSplines") != std::string::npos ? 1 : 0;

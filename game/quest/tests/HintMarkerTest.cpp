@@ -63,7 +63,7 @@ protected:
         m_part.GetClocks().GetGameTweens()->Advance(m_fNow, dt);
         return m_pLocation->UpdateHintMarkers(dt, &m_shownIndices);
     }
-    CQuestHintMarker& Marker(size_t n = 0) { return *m_pLocation->m_hintMarkers.at(n); }
+    CQuestHintMarker& Marker(size_t n = 0) { return *m_pLocation->GetHintMarkers().at(n); }
 
     TestSupport::CPlaceBuilder m_common{&m_app.Graphics()};
     TestSupport::CPlaceBuilder m_scene{&m_app.Graphics()};
@@ -143,7 +143,7 @@ TEST_F(HintMarkers, AMarkerAtAPointSentByAnObjectFliesInTwoStagesAndThenFadesIn)
     // From the hint button's place (no HUD: the corner) to (300, 0): the path's own 300 pixels.
     const double T = 1.0 - 0.7 * 290.0 / 1990.0;
     m_pLocation->AddHintMarkerAt(m_pDoor, nullptr, false, false, 300.0f, 0.0f);
-    ASSERT_EQ(m_pLocation->m_hintMarkers.size(), 1u);
+    ASSERT_EQ(m_pLocation->GetHintMarkers().size(), 1u);
     CQuestHintMarker& marker = Marker();
     ASSERT_EQ(marker.GetFlightControllers().size(), 2u);
     EXPECT_NEAR(marker.GetFlightControllers()[0]->m_dDuration + marker.GetFlightControllers()[1]->m_dDuration, T, 1e-6);
@@ -185,25 +185,25 @@ TEST_F(HintMarkers, ReleasingTheObjectOfAFlyingMarkerMovesItsTailToTheFadingEffe
     m_pLocation->ClearObjectHints(m_pDoor);
     EXPECT_FALSE(marker.GetTailEmitter());
     EXPECT_TRUE(marker.IsFadingOut());
-    ASSERT_EQ(m_pLocation->m_fadingEffects.size(), 1u);
-    EXPECT_EQ(m_pLocation->m_fadingEffects[0].pEmitter.Get(), pTail.Get());
+    ASSERT_EQ(m_pLocation->GetFadingEffects().size(), 1u);
+    EXPECT_EQ(m_pLocation->GetFadingEffects()[0].pEmitter.Get(), pTail.Get());
 
     Advance(0.25);
-    ASSERT_EQ(m_pLocation->m_fadingEffects.size(), 1u);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fadingEffects[0].fAge, 0.25f);
+    ASSERT_EQ(m_pLocation->GetFadingEffects().size(), 1u);
+    EXPECT_FLOAT_EQ(m_pLocation->GetFadingEffects()[0].fAge, 0.25f);
     EXPECT_EQ(pTail->m_nEmitting, 1);
     Advance(0.25);
-    EXPECT_TRUE(m_pLocation->m_fadingEffects.empty());
+    EXPECT_TRUE(m_pLocation->GetFadingEffects().empty());
     EXPECT_EQ(pTail->m_nEmitting, 0);
     // The marker had not shown yet: it is finished at once and goes.
-    EXPECT_TRUE(m_pLocation->m_hintMarkers.empty());
+    EXPECT_TRUE(m_pLocation->GetHintMarkers().empty());
 }
 
 TEST_F(HintMarkers, AShownHintGetsAMarkerAndClearingStopsEveryEmitter)
 {
     m_pLocation->ShowHint(m_pDoor, 0, -1, false);
     EXPECT_TRUE(m_pLocation->IsHintShown(m_pDoor, 0));
-    ASSERT_EQ(m_pLocation->m_hintMarkers.size(), 1u);
+    ASSERT_EQ(m_pLocation->GetHintMarkers().size(), 1u);
     EXPECT_EQ(Marker().GetTarget(), m_pDoor);
     EXPECT_EQ(Marker().GetHintIndex(), -1);
     CRefPtr<Engine::CGlimEmitterInstance> pTail = Marker().GetTailEmitter();
@@ -211,14 +211,14 @@ TEST_F(HintMarkers, AShownHintGetsAMarkerAndClearingStopsEveryEmitter)
 
     m_pLocation->ShowActivePlace(m_pDoor, false);
     m_pLocation->ShowActivePlace(m_pDoor, true);
-    ASSERT_EQ(m_pLocation->m_activePlaces.size(), 2u);
-    CRefPtr<Engine::CGlimEmitterInstance> pPlace = m_pLocation->m_activePlaces[0];
+    ASSERT_EQ(m_pLocation->GetActivePlaces().size(), 2u);
+    CRefPtr<Engine::CGlimEmitterInstance> pPlace = m_pLocation->GetActivePlaces()[0];
     m_pLocation->ClearActivePlaces();
-    EXPECT_TRUE(m_pLocation->m_activePlaces.empty());
+    EXPECT_TRUE(m_pLocation->GetActivePlaces().empty());
     EXPECT_EQ(pPlace->m_nEmitting, 0);
 
     m_pLocation->ClearHintVisuals();
-    EXPECT_TRUE(m_pLocation->m_hintMarkers.empty());
+    EXPECT_TRUE(m_pLocation->GetHintMarkers().empty());
     EXPECT_EQ(pTail->m_nEmitting, 0);
 }
 

@@ -455,8 +455,11 @@ TEST_F(LocationRun, ASecondBlockIsLoggedAsADuplicateAndTaken)
 
 TEST_F(LocationRun, CoinsHoldThePanelTimerAndThePanelFadesInAtTwiceTheStepAndOutAfterTheTimer)
 {
-    m_pLocation->m_bMainSceneStarted = true;
-    m_pLocation->m_nCoinCount = 2;
+    m_pLocation->PlayMainScene();
+    // Two coins set off for their places.
+    m_pLocation->OnCoinFlightStarted();
+    m_pLocation->OnCoinFlightStarted();
+    ASSERT_EQ(m_pLocation->GetCoinsToPut(), 2);
     Step(0.1);
     EXPECT_FLOAT_EQ(m_pLocation->GetCoinPanelTimer(), 2.0f);
     EXPECT_FLOAT_EQ(m_pLocation->GetPanelVisibility(), 0.2f);
@@ -466,7 +469,9 @@ TEST_F(LocationRun, CoinsHoldThePanelTimerAndThePanelFadesInAtTwiceTheStepAndOut
     EXPECT_FLOAT_EQ(m_pLocation->GetCoinPanelTimer(), 2.0f);
 
     // Without coins the timer runs down; it keeps the panel up only for the current location.
-    m_pLocation->m_nCoinCount = 0;
+    m_pLocation->OnCoinPut(nullptr);
+    m_pLocation->OnCoinPut(nullptr);
+    ASSERT_EQ(m_pLocation->GetCoinsToPut(), 0);
     Step(0.5);
     EXPECT_FLOAT_EQ(m_pLocation->GetCoinPanelTimer(), 1.5f);
     EXPECT_FLOAT_EQ(m_pLocation->GetPanelVisibility(), 0.0f);
@@ -485,7 +490,7 @@ TEST_F(LocationRun, CoinsHoldThePanelTimerAndThePanelFadesInAtTwiceTheStepAndOut
 
 TEST_F(LocationRun, ADonePuzzleCompletesItsBlockFiresItsOutputsAndReportsItsTime)
 {
-    m_pLocation->m_bMainSceneStarted = true;
+    m_pLocation->PlayMainScene();
     CQuestActionObjectController& controller = PuzzleBlock("lock");
     CLocationRunPuzzle& puzzle = OpenPuzzle(controller);
     Step(0.5);
@@ -518,7 +523,7 @@ TEST_F(LocationRun, ADonePuzzleCompletesItsBlockFiresItsOutputsAndReportsItsTime
 
 TEST_F(LocationRun, APuzzleKeptWhenDoneStaysUntilThePlayerHasLeft)
 {
-    m_pLocation->m_bMainSceneStarted = true;
+    m_pLocation->PlayMainScene();
     CQuestActionObjectController& controller = PuzzleBlock("lock");
     TestSupport::SetBool(controller.GetBlock()->m_properties, "DontDestroyWhenDoneUntilExitFromLocation", true);
     CLocationRunPuzzle& puzzle = OpenPuzzle(controller);
@@ -543,7 +548,7 @@ TEST_F(LocationRun, APuzzleKeptWhenDoneStaysUntilThePlayerHasLeft)
 
 TEST_F(LocationRun, TheOpenPuzzleGetsThePointerAndATakenClickClearsTheCallersButton)
 {
-    m_pLocation->m_bMainSceneStarted = true;
+    m_pLocation->PlayMainScene();
     CLocationRunPuzzle& puzzle = OpenPuzzle(PuzzleBlock("lock"));
     bool bButton = true;
     Step(0.1, bButton, 40.0f, 50.0f);
@@ -566,23 +571,23 @@ TEST_F(LocationRun, TheOpenPuzzleGetsThePointerAndATakenClickClearsTheCallersBut
 
 TEST_F(LocationRun, APuzzleAboveTheInventoryRaisesTheLevelAndTheLayerRemembersIt)
 {
-    m_pLocation->m_bMainSceneStarted = true;
+    m_pLocation->PlayMainScene();
     CLocationRunPuzzle& puzzle = OpenPuzzle(PuzzleBlock("lock"));
     puzzle.m_bAbove = true;
     Step(0.1);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fAboveInventoryLevel, 0.2f);
+    EXPECT_FLOAT_EQ(m_pLocation->GetAboveInventoryLevel(), 0.2f);
     EXPECT_TRUE(m_pLocation->IsAboveInventoryVisible());
-    EXPECT_FALSE(m_pLocation->m_bKeepAboveInventory);
+    EXPECT_FALSE(m_pLocation->KeepsAboveInventory());
     puzzle.m_bAbove = false;
     Step(0.05);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fAboveInventoryLevel, 0.1f);
+    EXPECT_FLOAT_EQ(m_pLocation->GetAboveInventoryLevel(), 0.1f);
     TestSupport::SetBool(m_pLayer->m_properties, "RememberAboveInventory", true);
     puzzle.m_bAbove = true;
     Step(0.1);
     puzzle.m_bAbove = false;
     Step(0.1);
-    EXPECT_TRUE(m_pLocation->m_bKeepAboveInventory);
-    EXPECT_FLOAT_EQ(m_pLocation->m_fAboveInventoryLevel, 0.5f);
+    EXPECT_TRUE(m_pLocation->KeepsAboveInventory());
+    EXPECT_FLOAT_EQ(m_pLocation->GetAboveInventoryLevel(), 0.5f);
 }
 
 TEST_F(LocationRun, TheVisibilityOfObjectsQuestObjectsDriveIsRecordedAndRestored)
@@ -594,7 +599,7 @@ TEST_F(LocationRun, TheVisibilityOfObjectsQuestObjectsDriveIsRecordedAndRestored
     EXPECT_TRUE(m_pLocation->IsControlledPlaceObject(&door));
     EXPECT_FALSE(m_pLocation->IsControlledPlaceObject(&rect));
     m_pLocation->CollectPlaceObjects();
-    ASSERT_EQ(m_pLocation->m_visibilityRecords.size(), 1u);
+    ASSERT_EQ(m_pLocation->GetVisibilityRecords().size(), 1u);
     door.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     rect.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     m_pLocation->RestoreObjectVisibility(false);
@@ -608,13 +613,14 @@ TEST_F(LocationRun, APutCoinCountsDownAndSoundsFromTheChaptersBank)
     TestSupport::CScriptedMusicBank bank(
         std::vector<TestSupport::CScriptedMusicBank::SPart>{{"chapter1", {"coin_put"}, {}}});
     m_part.GetResources().SetChapterBank(bank.Open("chapter1"));
-    m_pLocation->m_nCoinCount = 2;
+    m_pLocation->OnCoinFlightStarted();
+    m_pLocation->OnCoinFlightStarted();
     m_pLocation->OnCoinPut(nullptr);
-    EXPECT_EQ(m_pLocation->m_nCoinCount, 1);
+    EXPECT_EQ(m_pLocation->GetCoinsToPut(), 1);
     EXPECT_EQ(bank.Calls(), std::vector<std::string>{"fx chapter1:coin_put"});
     m_part.GetResources().SetChapterBank(nullptr);
     EXPECT_EQ(ErrorOf([&] { m_pLocation->OnCoinPut(nullptr); }), "") << "a missing sound is only logged";
-    EXPECT_EQ(m_pLocation->m_nCoinCount, 0);
+    EXPECT_EQ(m_pLocation->GetCoinsToPut(), 0);
     EXPECT_TRUE(m_log.HasLine("Sound FX not found : coin_put"));
 }
 
@@ -635,12 +641,12 @@ TEST_F(LocationRun, SpritesOfTheLocationAndItsSubLocationsArePreloadedUnlessAPar
     CCountingLocation& sub = *NewLocation(pSub.Get());
     location.AddWindowLocation(&sub);
     sub.PreloadSprites();
-    EXPECT_FALSE(sub.m_pSprFiles) << "the parent preloads";
+    EXPECT_FALSE(sub.GetPreloadedSprites()) << "the parent preloads";
     location.PreloadSprites();
-    ASSERT_TRUE(location.m_pSprFiles);
+    ASSERT_TRUE(location.GetPreloadedSprites());
     std::vector<std::string> loaded;
-    for (int32_t i = 0; i < location.m_pSprFiles->GetList().GetFileCount(); ++i)
-        loaded.emplace_back(location.m_pSprFiles->GetList().GetAt(i)->GetFileName().CStr());
+    for (int32_t i = 0; i < location.GetPreloadedSprites()->GetList().GetFileCount(); ++i)
+        loaded.emplace_back(location.GetPreloadedSprites()->GetList().GetAt(i)->GetFileName().CStr());
     for (const std::string& name : listed)
         EXPECT_NE(std::find(loaded.begin(), loaded.end(), name), loaded.end()) << name;
 }
@@ -659,7 +665,7 @@ protected:
     }
     LocationSave() : LocationRun(OneEntryPages())
     {
-        m_pLocation->m_bMainSceneStarted = true;
+        m_pLocation->PlayMainScene();
         // Each object stands for a block of its name, read by the loader: the block's name is the object's.
         for (const char* pName : {"a", "b", "c"}) {
             m_objects.push_back(std::make_unique<CQuestObject>(&m_part));
@@ -751,26 +757,26 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
     EXPECT_EQ(Load(loaded, bytes), 0);
     m_pLocation = pSaved;
     EXPECT_TRUE(loaded.IsOpen());
-    EXPECT_STREQ(loaded.m_savedText.CStr(), "kept");
+    EXPECT_STREQ(loaded.GetSavedText().CStr(), "kept");
     EXPECT_TRUE(loaded.IsWon());
     EXPECT_TRUE(loaded.IsNewlyOpened());
-    EXPECT_TRUE(loaded.m_bHOWon);
-    EXPECT_EQ(loaded.m_hoObjects, pSaved->m_hoObjects);
-    EXPECT_EQ(loaded.m_hoNames.size(), 2u);
-    EXPECT_STREQ(loaded.m_hoNames[1].CStr(), "CUP");
-    EXPECT_EQ(loaded.m_hoGroups, pSaved->m_hoGroups);
-    EXPECT_EQ(loaded.m_hoStates, pSaved->m_hoStates) << "the entry states stay";
-    EXPECT_EQ(loaded.m_hoAvailability, (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_TRUE(loaded.IsHOWon());
+    EXPECT_EQ(loaded.GetHOObjects(), pSaved->GetHOObjects());
+    EXPECT_EQ(loaded.GetHONames().size(), 2u);
+    EXPECT_STREQ(loaded.GetHONames()[1].CStr(), "CUP");
+    EXPECT_EQ(loaded.GetHOGroups(), pSaved->GetHOGroups());
+    EXPECT_EQ(loaded.GetHOStates(), pSaved->GetHOStates()) << "the entry states stay";
+    EXPECT_EQ(loaded.GetHOAvailability(), (std::vector<float>{0.0f, 0.0f}));
     EXPECT_EQ(loaded.GetHOController(), &scene);
-    EXPECT_EQ(loaded.m_hoDisplayIndex.size(), 2u);
+    EXPECT_EQ(loaded.GetHODisplayIndex().size(), 2u);
     // The restart: once, with the time, counters and page back at their start and the first page shown.
     EXPECT_EQ(loaded.m_nStarts, 1);
     EXPECT_DOUBLE_EQ(loaded.GetHOPlayTime(), 0.0);
     EXPECT_EQ(loaded.GetEmptyClicks(), 0);
     EXPECT_EQ(loaded.GetFreezes(), 0);
     EXPECT_EQ(loaded.GetHOHintsUsed(), 0);
-    EXPECT_EQ(loaded.m_hoVisible, (std::vector<bool>{true, false}));
-    EXPECT_EQ(loaded.m_hoEntryCounts, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(loaded.GetHOVisible(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(loaded.GetHOEntryCounts(), (std::vector<int32_t>{2, 1}));
     EXPECT_FLOAT_EQ(m_part.GetInventory()->GetListAlpha(), 0.25f);
     // The open puzzle is made again by its block's class and reads its own data.
     EXPECT_EQ(m_part.m_nPuzzlesMade, 1);
@@ -784,7 +790,12 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
 
 TEST_F(LocationSave, TouchInputAloneAddsTheKeepAboveByteAndAnEmptyListKeepsTheListOpacity)
 {
-    m_pLocation->m_bKeepAboveInventory = true;
+    // A puzzle above the inventory on a layer that remembers it keeps the location there once it has closed.
+    TestSupport::SetBool(m_pLayer->m_properties, "RememberAboveInventory", true);
+    OpenPuzzle(PuzzleBlock("lock")).m_bAbove = true;
+    Step(0.1);
+    m_pLocation->SetActiveLogicObject(nullptr);
+    ASSERT_TRUE(m_pLocation->KeepsAboveInventory());
     const std::vector<uint8_t> plain = Save(*m_pLocation);
     // 10 bytes of flags and strings, 8 + 12 of time and counters, 5 counts, the opacity, the block, the puzzle flag.
     EXPECT_EQ(plain.size(), 1u + 1 + 1 + 1 + 1 + 8 + 12 + 1 + 4 + 4 + 4 + 4 + 4 + 4 + 4 + 1);
@@ -796,13 +807,13 @@ TEST_F(LocationSave, TouchInputAloneAddsTheKeepAboveByteAndAnEmptyListKeepsTheLi
     m_part.GetInventory()->SetListAlpha(0.75f);
     CCountingLocation& loaded = *NewLocation(m_pPlace.Get());
     EXPECT_EQ(Load(loaded, touch), 0);
-    EXPECT_TRUE(loaded.m_bKeepAboveInventory);
+    EXPECT_TRUE(loaded.KeepsAboveInventory());
     EXPECT_EQ(loaded.m_nStarts, 0);
     EXPECT_FLOAT_EQ(m_part.GetInventory()->GetListAlpha(), 0.75f);
     m_app.SetTouch(0);
     CCountingLocation& plainLoaded = *NewLocation(m_pPlace.Get());
     EXPECT_EQ(Load(plainLoaded, plain), 0);
-    EXPECT_FALSE(plainLoaded.m_bKeepAboveInventory);
+    EXPECT_FALSE(plainLoaded.KeepsAboveInventory());
 }
 
 TEST_F(LocationSave, BadIndicesCountsAndCutDataAreRefused)
@@ -846,7 +857,7 @@ TEST_F(LocationSave, BadIndicesCountsAndCutDataAreRefused)
     w.U32(2).I32(-1).I32(1).U32(0).U32(0).U32(0).U32(0).F32(0.5f).I32(-1).U8(0);
     CCountingLocation& loaded = *NewLocation(m_pPlace.Get());
     EXPECT_EQ(ErrorOf([&] { Load(loaded, w.Data()); }), "");
-    EXPECT_EQ(loaded.m_hoObjects, std::vector<CQuestObject*>{m_objects[1].get()});
+    EXPECT_EQ(loaded.GetHOObjects(), std::vector<CQuestObject*>{m_objects[1].get()});
 }
 
 // --- Scenes ---

@@ -370,13 +370,13 @@ TEST_F(QuestChapter, ALocationKeepsTheSpriteFilesOfItsPlaceAndOfItsWindows)
     EXPECT_EQ(pWindow->GetParentLocation(), pHost);
     EXPECT_TRUE(pWindow->IsWindowLocation()) << "the chapter load links the window to the place it opens over";
     EXPECT_FALSE(pHost->IsWindowLocation());
-    ASSERT_TRUE(pHost->m_pSprFiles);
+    ASSERT_TRUE(pHost->GetPreloadedSprites());
     std::vector<std::string> kept;
-    const CResourceFileList<Engine::Graphics::CSprFile>& files = pHost->m_pSprFiles->GetList();
+    const CResourceFileList<Engine::Graphics::CSprFile>& files = pHost->GetPreloadedSprites()->GetList();
     for (int i = 0; i < files.GetFileCount(); ++i)
         kept.emplace_back(files.GetAt(i)->GetFileName().CStr());
     EXPECT_NE(std::find(kept.begin(), kept.end(), "spr/chapter1/window.spr"), kept.end());
-    EXPECT_FALSE(pWindow->m_pSprFiles) << "its host keeps them";
+    EXPECT_FALSE(pWindow->GetPreloadedSprites()) << "its host keeps them";
 }
 
 // --- Pickups ---
@@ -440,7 +440,7 @@ TEST_F(QuestChapter, AFoundItemOfAPictureListFliesToItsPlaceInTheRow)
     CPartGame& part = Play();
     Click(120, 420);
     ASSERT_TRUE(StepUntil([&] { return Current() == "ho1" && !part.IsTransitionRunning(); })) << Current();
-    ASSERT_TRUE(Location("ho1")->m_bPictureList);
+    ASSERT_TRUE(Location("ho1")->IsPictureList());
     CQuestObject* pCup = Object("cup");
     ASSERT_NE(pCup, nullptr);
     const Engine::Geometry::CVector2 place = part.GetSpaces().GetHud().TransformPoint(pCup->GetHOListPosition());
@@ -474,26 +474,26 @@ TEST_F(QuestChapter, ThePeriodicSparkleShowsAsTheLocationsActivePlaceAndStaysThe
     Play();
     CQuestLocationController* pLocation = Location("location1");
     // "game_hint_glim_period" 10 and its spread 4: it fires within 14 s.
-    ASSERT_TRUE(StepUntil([&] { return !pLocation->m_activePlaces.empty(); }, 750));
-    ASSERT_EQ(pLocation->m_activePlaces.size(), 1u);
+    ASSERT_TRUE(StepUntil([&] { return !pLocation->GetActivePlaces().empty(); }, 750));
+    ASSERT_EQ(pLocation->GetActivePlaces().size(), 1u);
     const CQuestObject* pShown = pLocation->GetSparkleObject();
     ASSERT_NE(pShown, nullptr);
-    const Engine::CGlimEmitterInstance& sparkle = *pLocation->m_activePlaces[0];
+    const Engine::CGlimEmitterInstance& sparkle = *pLocation->GetActivePlaces()[0];
     EXPECT_GE(sparkle.m_fX, pShown->GetBounds().left);
     EXPECT_LE(sparkle.m_fX, pShown->GetBounds().right);
     EXPECT_GE(sparkle.m_fY, pShown->GetBounds().top);
     EXPECT_LE(sparkle.m_fY, pShown->GetBounds().bottom);
     // The next sparkle takes the place of this one.
-    const CRefPtr<Engine::CGlimEmitterInstance> pFirst = pLocation->m_activePlaces[0];
-    ASSERT_TRUE(StepUntil([&] { return pLocation->m_activePlaces.at(0) != pFirst; }, 750));
-    EXPECT_EQ(pLocation->m_activePlaces.size(), 1u);
+    const CRefPtr<Engine::CGlimEmitterInstance> pFirst = pLocation->GetActivePlaces()[0];
+    ASSERT_TRUE(StepUntil([&] { return pLocation->GetActivePlaces().at(0) != pFirst; }, 750));
+    EXPECT_EQ(pLocation->GetActivePlaces().size(), 1u);
     EXPECT_EQ(pFirst->m_nEmitting, 0) << "the one before stopped";
 
     // Left behind, it stops and goes.
-    const CRefPtr<Engine::CGlimEmitterInstance> pLast = pLocation->m_activePlaces[0];
+    const CRefPtr<Engine::CGlimEmitterInstance> pLast = pLocation->GetActivePlaces()[0];
     Click(120, 220);
     ASSERT_TRUE(StepUntil([&] { return Current() == "location0"; }));
-    EXPECT_TRUE(pLocation->m_activePlaces.empty());
+    EXPECT_TRUE(pLocation->GetActivePlaces().empty());
     EXPECT_EQ(pLast->m_nEmitting, 0);
 }
 

@@ -1020,6 +1020,14 @@ TEST_F(MirrorTest, AMirrorNeedsASpriteObject)
 
 // --- Slider ---
 
+// A puzzle that shows above the inventory and does nothing else.
+class CAboveInventoryPuzzle final : public TestSupport::CQuietTestPuzzle {
+public:
+    using CQuietTestPuzzle::CQuietTestPuzzle;
+    bool UsesHoPanel() const override { return true; }
+    bool ShowsHoPanel() const override { return true; }
+};
+
 class SliderTest : public WidgetTest {
 protected:
     // A 20 x 100 track at (100, 100) with N stops, the answer 2, and a 10 x 10 thumb of two frames.
@@ -1170,7 +1178,15 @@ TEST_F(SliderTest, TheTouchLayoutKeepsTheSeatWithinTheFirstSixStops)
     auto& slider = MakeSlider(10);
     Seat(slider, 190.0f);
     EXPECT_EQ(slider.GetStop(), 5);
-    m_pLocation->m_fAboveInventoryLevel = 1.0f;
+    // The location's first step plays its place's scene "main", which the slider's place lacks: that fails once.
+    EXPECT_THROW(m_pLocation->PlayMainScene(), Engine::CException);
+    // A puzzle above the inventory lifts the location's level to the top over half a second.
+    CRefPtr<CQuestLogicObject> pAbove(new CAboveInventoryPuzzle(nullptr));
+    m_pLocation->SetActiveLogicObject(pAbove.Get());
+    bool bButton = false;
+    m_pLocation->Update(m_fNow, 0.5, false, bButton, 0.0f, 0.0f);
+    m_pLocation->SetActiveLogicObject(m_pRecorder.Get());
+    ASSERT_EQ(m_pLocation->GetAboveInventoryLevel(), 1.0f);
     Seat(slider, 190.0f);
     EXPECT_EQ(slider.GetStop(), 9);
     m_app.SetTouch(0);

@@ -207,11 +207,11 @@ TEST(SampleGameContent, TheHiddenObjectSceneListsItsWords) {
         ASSERT_NE(pSearch, nullptr);
         CQuestLocationController* pScene = pPart->GetHiddenScenes().StartHiddenObjectScene(pSearch, 0.0, 0.0);
         ASSERT_NE(pScene, nullptr);
-        ASSERT_EQ(pScene->m_hoNames.size(), 3u);
-        EXPECT_STREQ(pScene->m_hoNames[0].CStr(), "HO_FEATHER");
-        EXPECT_STREQ(pScene->m_hoNames[1].CStr(), "HO_CUP");
-        EXPECT_STREQ(pScene->m_hoNames[2].CStr(), "HO_BELL");
-        EXPECT_EQ(pScene->m_nListedEntryCount, 3);
+        ASSERT_EQ(pScene->GetHONames().size(), 3u);
+        EXPECT_STREQ(pScene->GetHONames()[0].CStr(), "HO_FEATHER");
+        EXPECT_STREQ(pScene->GetHONames()[1].CStr(), "HO_CUP");
+        EXPECT_STREQ(pScene->GetHONames()[2].CStr(), "HO_BELL");
+        EXPECT_EQ(pScene->GetListedEntryCount(), 3);
         EXPECT_TRUE(pScene->IsHiddenObjectSceneWithItems());
         EXPECT_EQ(pPart->GetInventory()->GetListEntries().size(), 13u);
         pPart->GetInventory()->DrawClassicHiddenList(pScene);

@@ -425,15 +425,15 @@ TEST_F(SampleQuestRoomCalls, AHintWithTheBoardsToolInTheInventoryShowsAMarkerOnT
     ASSERT_GE(part.GetInventory()->IndexOf(pCloth), 0);
     ASSERT_GE(part.GetHints().GetCharge(), 1.0f);
     CQuestLocationController* pStudy = part.GetCurrentLocation();
-    ASSERT_TRUE(pStudy->m_hintMarkers.empty());
+    ASSERT_TRUE(pStudy->GetHintMarkers().empty());
     const Engine::CRefPtr<Engine::Controls::CBaseControl> pButton = part.GetHintButton().GetControl();
     ASSERT_TRUE(pButton);
     const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
     Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     ASSERT_EQ(part.GetHints().GetLocationPresses(), 1)
         << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
-    ASSERT_EQ(pStudy->m_hintMarkers.size(), 1u);
-    const CQuestHintMarker& marker = *pStudy->m_hintMarkers[0];
+    ASSERT_EQ(pStudy->GetHintMarkers().size(), 1u);
+    const CQuestHintMarker& marker = *pStudy->GetHintMarkers()[0];
     EXPECT_FLOAT_EQ(marker.GetPosition().x, 512.0f);
     EXPECT_FLOAT_EQ(marker.GetPosition().y, 280.0f);
     EXPECT_TRUE(marker.IsEndTransformed());
@@ -443,7 +443,7 @@ TEST_F(SampleQuestRoomCalls, AHintWithTheBoardsToolInTheInventoryShowsAMarkerOnT
     bool bShown = false;
     for (int i = 0; i < 300 && !bShown; ++i) {
         Frame();
-        bShown = !pStudy->m_hintMarkers.empty() && pStudy->m_hintMarkers[0]->GetVisibility() > 0.0f;
+        bShown = !pStudy->GetHintMarkers().empty() && pStudy->GetHintMarkers()[0]->GetVisibility() > 0.0f;
     }
     EXPECT_TRUE(bShown);
 }

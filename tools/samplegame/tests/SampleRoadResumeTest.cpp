@@ -440,10 +440,10 @@ TEST_F(SampleRoadResume, AClickedCoinFliesToTheCounterAndCountsInThePlayersCoins
     CQuestLocationController& location = *part.GetCurrentLocation();
     app.SetMouse(512, 4);
     road.Frame(40);
-    EXPECT_GT(location.m_fCoinPanelExpansion, 0.5f) << "the board slides down under the pointer";
+    EXPECT_GT(location.GetCoinPanelExpansion(), 0.5f) << "the board slides down under the pointer";
     app.SetMouse(512, 400);
     road.Frame(40);
-    EXPECT_EQ(location.m_fCoinPanelExpansion, 0.0f);
+    EXPECT_EQ(location.GetCoinPanelExpansion(), 0.0f);
 }
 
 // A new player's chapter opens with the tutorial's welcome, a step that names no object and waits for a click: its
@@ -571,7 +571,7 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
         return shown.empty() ? std::pair<const CQuestObject*, intptr_t>{nullptr, 0} : shown.back();
     };
     const auto lastMarker = [&]() -> const CQuestHintMarker* {
-        const auto& markers = part.GetCurrentLocation()->m_hintMarkers;
+        const auto& markers = part.GetCurrentLocation()->GetHintMarkers();
         return markers.empty() ? nullptr : markers.back().Get();
     };
     CQuestObject* pKey = ObjectOf(app, "key");

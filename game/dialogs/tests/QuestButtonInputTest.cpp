@@ -164,13 +164,13 @@ TEST_F(QuestButtonInputTest, TheBalloonOfASmallTouchDeviceLiftsItsButtonAndNever
     CRefPtr<CQuestHintDlg> pDialog =
         Build<CQuestHintDlg>("CQuestHintDlg", {{"CPuzzleStatic", 1001}, {"CPuzzleButton", 1002}});
     ASSERT_TRUE(pDialog);
-    pDialog->m_Balloon.m_rcMetrics = {10, 20, 110, 70};
+    pDialog->SetupBalloon(CBalloonFrame::TIP_NONE, nullptr, {10, 20, 110, 70}, nullptr, nullptr);
     std::vector<Engine::Geometry::CIntRect> buttons;
     for (const int32_t nDevice : {3, 2}) {
         m_app.SetTouch(nDevice);
         FitDialogToPlaceObject(*pDialog);
         PlaceBalloonDialog(*pDialog, true, false, false, false, 700, 500);
-        EXPECT_FALSE(pDialog->m_Balloon.m_bMirrorX) << nDevice;
+        EXPECT_FALSE(pDialog->GetBalloon().IsMirroredX()) << nDevice;
         buttons.push_back(pDialog->GetChildByID(1002)->m_rcWindow);
     }
     EXPECT_EQ(buttons[1].left - buttons[0].left, 10);
@@ -180,7 +180,7 @@ TEST_F(QuestButtonInputTest, TheBalloonOfASmallTouchDeviceLiftsItsButtonAndNever
     m_app.SetTouch(0);
     FitDialogToPlaceObject(*pDialog);
     PlaceBalloonDialog(*pDialog, true, false, false, false, 700, 500);
-    EXPECT_TRUE(pDialog->m_Balloon.m_bMirrorX);
+    EXPECT_TRUE(pDialog->GetBalloon().IsMirroredX());
 }
 
 }  // namespace

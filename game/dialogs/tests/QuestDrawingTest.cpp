@@ -383,9 +383,16 @@ TEST_F(QuestDrawingTest, TheBalloonDrawsItsNinePiecesInOrderWithTheMirrorFlags)
                     {"tip_top_footnote", 20, 7}, {"tip_left_bottom_footnote", 10, 11}});
     CBalloonFrame frame;
     frame.Setup(CBalloonFrame::TIP_NONE, &graphics, {0, 0, 100, 100}, pPieces.Get(), nullptr);
+    // The mirroring comes from where the tail's anchor lies: past the screen's middle to the right and above it.
+    const auto mirror = [&](bool bMirrorX, bool bMirrorY) {
+        Engine::Geometry::CIntRect dialog{0, 0, 200, 100}, button{}, text{};
+        frame.PlaceAtAnchor(dialog, button, text, false, true, false, bMirrorX ? 100000 : 0,
+                            bMirrorY ? -100000 : 100000);
+        ASSERT_EQ(frame.IsMirroredX(), bMirrorX);
+        ASSERT_EQ(frame.IsMirroredY(), bMirrorY);
+    };
     const auto draw = [&](bool bMirrorX, bool bMirrorY) {
-        frame.m_bMirrorX = bMirrorX;
-        frame.m_bMirrorY = bMirrorY;
+        mirror(bMirrorX, bMirrorY);
         graphics.ClearCalls();
         Engine::Graphics::CDrawContext dc(&graphics);
         dc.m_bSort = false;
@@ -428,8 +435,7 @@ TEST_F(QuestDrawingTest, TheBalloonDrawsItsNinePiecesInOrderWithTheMirrorFlags)
     EXPECT_NEAR(quads[1].quad.right, quads[2].quad.left, 0.5f);
     graphics.ClearCalls();
     Engine::Graphics::CDrawContext dc(&graphics);
-    frame.m_bMirrorX = false;
-    frame.m_bMirrorY = false;
+    mirror(false, false);
     // The top edge spans 33 - 5 - 8 = 20, as long as the tail.
     frame.Draw(dc, {0, 0, 33, 100}, {0, 0, 33, 100});
     EXPECT_EQ(graphics.DrawnQuads().size(), 9u);
@@ -445,7 +451,7 @@ TEST_F(QuestDrawingTest, TheHintBalloonDrawsAtItsWindowFadedThroughTheGlobalAlph
         &graphics, {{"tip_left", 1, 1},        {"tip_right", 1, 1},  {"tip_left_top", 4, 4},
                     {"tip_top", 1, 4},         {"tip_right_top", 4, 4}, {"tip_left_bottom", 4, 4},
                     {"tip_bottom", 1, 4},      {"tip_right_bottom", 4, 4}, {"tip_center", 1, 1}});
-    pDialog->m_Balloon.Setup(CBalloonFrame::TIP_NONE, &graphics, {0, 0, 100, 100}, pPieces.Get(), nullptr);
+    pDialog->SetupBalloon(CBalloonFrame::TIP_NONE, &graphics, {0, 0, 100, 100}, pPieces.Get(), nullptr);
     // The balloon's show (its alpha 1 - (1 - t)^2 over its second) is finished where it has reached half its alpha:
     // it stands shown there, no longer moving with the show.
     pDialog->Show();

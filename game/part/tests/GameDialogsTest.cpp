@@ -1250,10 +1250,10 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     // goes back to the table from any page. The table's first entry, laid out by the load (the test's fonts measure
     // its text as nothing), leads to the chapter's first page.
     CStrategyGuide& guide = *part.GetWindows().GetStrategyGuide();
-    ASSERT_EQ(guide.m_nPageCount, 3);
+    ASSERT_EQ(guide.GetPageCount(), 3);
     const auto* pContents = Engine::DynamicCast<CGuideTocPage>(guide.GetPageAt(0).Get());
     ASSERT_NE(pContents, nullptr);
-    const CGuideTocEntry& entry = pContents->m_Entries.at(0);
+    const CGuideTocEntry& entry = pContents->GetEntries().at(0);
     ASSERT_EQ(entry.m_nFirstPage, 1);
     const Engine::Geometry::CVector2 page = part.GetDialogs().GetGuide()->GetPagePosition();
     const auto x = static_cast<int32_t>(page.x + (entry.m_Rect.left + entry.m_Rect.right) / 2.0f);

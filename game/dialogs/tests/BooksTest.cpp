@@ -423,7 +423,7 @@ TEST_F(BookDialogs, TheNotebookNumbersItsSpreadAndBlocksTheOpenTabOnly)
     };
     EXPECT_EQ(blocked(), (std::vector<int32_t>{1005}));
     auto* pButton = Engine::DynamicCast<CPuzzleAnimatedButton>(pDialog->FindChild(1005).Get());
-    EXPECT_EQ(pButton->m_nPhase, 1);
+    EXPECT_EQ(pButton->GetPhase(), 1);
     pDialog->SelectTab(1008);
     EXPECT_EQ(blocked(), (std::vector<int32_t>{1008}));
 

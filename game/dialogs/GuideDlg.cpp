@@ -46,7 +46,7 @@ public:
     }
     bool CanStartDrag(const CVector2& point) override
     {
-        const CVector2 offset = m_dialog.m_pScroller ? m_dialog.m_pScroller->GetEffectiveOffset() : CVector2();
+        const CVector2 offset = m_dialog.GetPagePosition();
         return GuideDlgContains(m_dialog.GetClipRect(), CVector2{point.x + offset.x, point.y + offset.y});
     }
     void OnDragStart(const CVector2& /*pressPoint*/, const CVector2& /*currentPoint*/) override {}

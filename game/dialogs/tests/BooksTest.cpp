@@ -412,8 +412,8 @@ TEST_F(BookDialogs, TheNotebookNumbersItsSpreadAndBlocksTheOpenTabOnly)
     pDialog->Refresh();
     EXPECT_STREQ(pDialog->FindChild(1013)->GetText().CStr(), "1");
     EXPECT_STREQ(pDialog->FindChild(1014)->GetText().CStr(), "2");
-    EXPECT_EQ(pDialog->m_Texts, (std::vector<CString>{"Hello"}));
-    EXPECT_EQ(pDialog->m_TextSteps, (std::vector<int32_t>{5}));
+    EXPECT_EQ(pDialog->GetTexts(), (std::vector<CString>{"Hello"}));
+    EXPECT_EQ(pDialog->GetTextSteps(), (std::vector<int32_t>{5}));
     const auto blocked = [&] {
         std::vector<int32_t> ids;
         for (const int32_t nId : {1005, 1006, 1007, 1008})

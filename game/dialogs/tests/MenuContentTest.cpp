@@ -93,7 +93,7 @@ TEST_F(MenuContentTest, MusicPlayerLaysOutTheRowsAndMarksTheCurrentTrack)
     auto* pPlayer = Engine::DynamicCast<CQuestMusicPlayerDlg>(pLayer.Get());
     ASSERT_NE(pPlayer, nullptr);
     EXPECT_THROW(pPlayer->BuildTrackList(0), Engine::CException);
-    pPlayer->m_pOwner = &m_app;
+    pPlayer->UseApplication(&m_app);
 
     pPlayer->BuildTrackList(2);
     for (int32_t k = 0; k < 5; ++k) {
@@ -131,8 +131,7 @@ TEST_F(MenuContentTest, MusicPlayerStopsAtAGapAndLaysOutARowWithoutItsButtons)
         m_place.Object().Sprite(1).At(220, 40).Size(20, 20).String("class", "CMenuButton").Int("id", nId);
     CRefPtr<CBaseControl> pLayer = BuildLayer();
     auto& player = *Engine::DynamicCast<CQuestMusicPlayerDlg>(pLayer.Get());
-    player.m_pOwner = &m_app;
-    player.m_pOwner = &m_app;
+    player.UseApplication(&m_app);
     player.FindChild(3104)->MoveWindow(10, 300, 210, 320);
     player.BuildTrackList(1);
     EXPECT_EQ(player.FindChild(3102)->m_rcWindow.bottom, 120);

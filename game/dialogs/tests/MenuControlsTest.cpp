@@ -431,7 +431,7 @@ TEST(MenuRegistration, TheThreeNamedDialogsAreMenuDialogsMadeWithoutParameters)
         EXPECT_EQ(pType->FindConstructor(Engine::Reflection::CValueList()) != nullptr, true) << pName;
     }
     CQuestMusicPlayerDlg player;
-    EXPECT_EQ(player.m_pOwner, nullptr);
+    EXPECT_EQ(player.GetApplication(), nullptr);
 }
 
 // Achievements over the chapter content's texts whose notices are 200 x 50: icons 100 wide beside no measured text

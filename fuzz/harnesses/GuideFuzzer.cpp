@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Engine::CException&) {
         return 0;
     }
-    if (pGuide->GetEntryCount() < 0 || pGuide->m_nPageCount < 0)
+    if (pGuide->GetEntryCount() < 0 || pGuide->GetPageCount() < 0)
         __builtin_trap();
-    for (int32_t i = -1; i <= pGuide->m_nPageCount; ++i) {
+    for (int32_t i = -1; i <= pGuide->GetPageCount(); ++i) {
         Engine::CRefPtr<CGuidePageElement> pPage = pGuide->GetPageAt(i);
-        if ((i < 0 || i >= static_cast<int32_t>(pGuide->m_Pages.size())) != !pPage)
+        if ((i < 0 || i >= static_cast<int32_t>(pGuide->GetPages().size())) != !pPage)
             __builtin_trap();  // a page for every index inside the guide, none outside
         try {
             pGuide->SelectPage(-1, pPage.Get());

@@ -245,7 +245,7 @@ void CQuestHintDlg::Draw(Engine::Controls::CPaintContext& context)
     if (!m_bHidden && IsShownInChain(true))
         m_Balloon.Draw(dc, window, m_rcClient);
     // The text is the balloon's own; child 1001 only carries its layout rectangle.
-    const Engine::CRefPtr<Engine::Graphics::CFont> pFont = m_Balloon.m_pFont ? m_Balloon.m_pFont : GetFont();
+    const Engine::CRefPtr<Engine::Graphics::CFont> pFont = m_Balloon.GetFont() ? m_Balloon.GetFont() : GetFont();
     if (pFont && !m_Balloon.GetText().IsEmpty()) {
         const CIntRect box = ChildRectOf(*this, 1001);
         const CIntRect button = ChildRectOf(*this, 1002);
@@ -295,8 +295,8 @@ void PlaceBalloonDialog(CQuestHintDlg& dialog, bool bAllowMirror, bool bTailUpOn
         dialog.m_Balloon.PlaceAtAnchor(D, B, T, bHasButton, bAllowMirror, true, x, y);
     if (bAnchorTopLeft)
         D = {x, y, x + (D.right - D.left), y + (D.bottom - D.top)};
-    if (bKeepOnScreen && D.bottom > dialog.m_Balloon.m_nScreenHeight)
-        Shift(D, 0, dialog.m_Balloon.m_nScreenHeight - D.bottom);
+    if (bKeepOnScreen && D.bottom > dialog.m_Balloon.GetScreenHeight())
+        Shift(D, 0, dialog.m_Balloon.GetScreenHeight() - D.bottom);
     dialog.MoveWindow(D.left, D.top, D.right, D.bottom);
     const Engine::CGameApplication* pGameApp = GameApplicationOf(dialog);
     if (bTouch && pGameApp != nullptr && pGameApp->GetDeviceProfile() == 2)

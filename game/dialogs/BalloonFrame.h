@@ -67,7 +67,18 @@ public:
                                   Engine::Geometry::CIntRect& button, float fWidth, float fHeight, bool bMinimumWidth,
                                   bool bButtonBelow);
     bool HasPieces() const { return m_pTipCenter != nullptr; }
+    // The last anchor's mirroring: the tail at the right (x) and at the top (y).
+    bool IsMirroredX() const { return m_bMirrorX; }
+    bool IsMirroredY() const { return m_bMirrorY; }
+    // -1 until a sprite file gave the pieces of a style.
+    int32_t GetTipStyle() const { return m_nTipStyle; }
+    const Engine::Geometry::CIntRect& GetMetrics() const { return m_rcMetrics; }
+    const Engine::CRefPtr<Engine::Graphics::CSprFile>& GetSprites() const { return m_pSprites; }
+    const Engine::CRefPtr<Engine::Graphics::CFont>& GetFont() const { return m_pFont; }
+    int32_t GetScreenHeight() const { return m_nScreenHeight; }
+    Engine::Graphics::CGraphics* GetGraphics() const { return m_pGraphics; }
 
+private:
     Engine::Graphics::CSpriteInstance* m_pTipLeft = nullptr;
     Engine::Graphics::CSpriteInstance* m_pTipRight = nullptr;
     Engine::Graphics::CSpriteInstance* m_pTipLeftTop = nullptr;
@@ -104,6 +115,19 @@ public:
     bool OnMouseMove(int32_t x, int32_t y, int32_t nModifiers, int32_t nHitCode) override;
     // The colour of the balloon's text; the frame's pieces must stand apart from it.
     static constexpr uint32_t kTextColour = 0xFFFFFFFFu;
+    // The frame stands on the metrics (the dialog's own rectangle) with the pieces and the font given.
+    void SetupBalloon(int32_t nStyle, Engine::Graphics::CGraphics* pGraphics, const Engine::Geometry::CIntRect& metrics,
+                      Engine::Graphics::CSprFile* pSprites, Engine::Graphics::CFont* pFont)
+    {
+        m_Balloon.Setup(nStyle, pGraphics, metrics, pSprites, pFont);
+    }
+    const CBalloonFrame& GetBalloon() const { return m_Balloon; }
+
+private:
+    friend void PlaceBalloonDialog(CQuestHintDlg& dialog, bool bAllowMirror, bool bTailUpOnTouch, bool bAnchorTopLeft,
+                                   bool bKeepOnScreen, int32_t x, int32_t y);
+    friend void FitBalloonDialogToText(CQuestHintDlg& dialog);
+    friend void SetBalloonDialogText(CQuestHintDlg& dialog, const Engine::CString& text);
 
     bool m_bFlag = false;
     CBalloonFrame m_Balloon;

@@ -36,6 +36,27 @@ public:
     // The pop-in's progress (elapsed over duration); 1 without one.
     float GetAppearProgress() const;
 
+    PlaceSDK::CPlaceObject* GetObject() const { return m_pObject; }
+    int32_t GetGameLocation() const { return m_nGameLocation; }
+    bool IsActive() const { return m_bActive; }
+    int32_t GetCount() const { return m_nCount; }
+    bool IsComplete() const { return m_bComplete; }
+    float GetCompleteTime() const { return m_fCompleteTime; }
+    // A pop-in is under way (or waits for its delay).
+    bool IsAppearing() const { return static_cast<bool>(m_pAppear); }
+    // The location was finished: its stamp appears on the map from now on.
+    void MarkComplete() { m_bComplete = true; }
+    // Whether the player may travel there (else its plate is the disabled one) and the count on its plate. Nothing in
+    // the game sets them yet: every location stays active with a count of 0; the tests set them.
+    void SetTravelState(bool bActive, int32_t nCount)
+    {
+        m_bActive = bActive;
+        m_nCount = nCount;
+    }
+
+private:
+    friend class CChapterMap;
+
     // Not owned: the map place holds it.
     PlaceSDK::CPlaceObject* m_pObject;
     // The chapter location whose map marker this object is; -1 when none.
@@ -89,6 +110,18 @@ public:
     // One byte per location, its complete flag; a complete location read back shows its stamp whole at once.
     virtual void Serialize(CArchive& archive);
 
+    const std::vector<Engine::CRefPtr<CChapterMapLocation>>& GetLocations() const { return m_locations; }
+    // Each location's highlight, 0 to 1.
+    const std::vector<float>& GetHighlights() const { return m_highlights; }
+    // The hovered location's index + 1; -1 when none.
+    int32_t GetHovered() const { return m_nHovered; }
+    // A location was taken; the hovered number taken (index + 1); the fade after the click has run out.
+    bool IsClicked() const { return m_bClicked; }
+    int32_t GetClickedLocation() const { return m_nClickedLocation; }
+    bool IsClosed() const { return m_bClosed; }
+    CScenePlayer* GetScenePlayer() const { return m_pScenePlayer.Get(); }
+
+private:
     int32_t m_nCurrentIndex = 0;
     int32_t m_nAutoSelection = -1;
     Engine::CRefPtr<Engine::CTweenFloatBase> m_pFade;

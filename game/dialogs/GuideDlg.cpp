@@ -46,7 +46,7 @@ public:
     }
     bool CanStartDrag(const CVector2& point) override
     {
-        const CVector2 offset = m_dialog.m_pScroller ? m_dialog.m_pScroller->GetEffectiveOffset() : CVector2();
+        const CVector2 offset = m_dialog.GetPagePosition();
         return GuideDlgContains(m_dialog.GetClipRect(), CVector2{point.x + offset.x, point.y + offset.y});
     }
     void OnDragStart(const CVector2& /*pressPoint*/, const CVector2& /*currentPoint*/) override {}
@@ -74,7 +74,7 @@ bool CQuestGuideDlg::OnCommand(int32_t nID, int32_t /*nCode*/) { return AcceptCo
 
 CRect CQuestGuideDlg::GetClipRect() const
 {
-    PlaceSDK::CPlaceFile* pPlace = m_pPagePlace ? m_pPagePlace.Get() : (m_pGuide ? m_pGuide->m_pPlace.Get() : nullptr);
+    PlaceSDK::CPlaceFile* pPlace = m_pPagePlace ? m_pPagePlace.Get() : (m_pGuide ? m_pGuide->GetPlace() : nullptr);
     PlaceSDK::CPlaceLayerInstance* pLayer = pPlace != nullptr ? pPlace->FindLayer("dlg") : nullptr;
     PlaceSDK::CPlaceObjectInstance* pClip = pLayer != nullptr ? pLayer->FindObject("clip") : nullptr;
     return pClip != nullptr ? PlaceSDK::ObjectScreenRect(pClip->GetObject().GetTransform()) : CRect();
@@ -95,8 +95,8 @@ void CQuestGuideDlg::SetPageNumberText()
     if (!m_pGuide)
         return;
     const CRefPtr<CBaseControl> pLabel = FindChild(kPageNumber);
-    if (pLabel && m_pGuide->m_pLocale != nullptr) {
-        const Engine::CString& format = m_pGuide->m_pLocale->FindString("STRATEGY_GUIDE_PAGE");
+    if (pLabel && m_pGuide->GetLocale() != nullptr) {
+        const Engine::CString& format = m_pGuide->GetLocale()->FindString("STRATEGY_GUIDE_PAGE");
         pLabel->SetText(Engine::FormatChecked(format.CStr(), {m_pGuide->GetCurrentPageIndex() + 1}));
     }
     for (const int32_t nId : {kPageNumber, kSecondLabel})
@@ -110,8 +110,8 @@ void CQuestGuideDlg::Open()
         return;
     const CRefPtr<CGuidePageElement> pPage = m_pGuide->GetCurrentPage();
     m_pGuide->SelectPage(-1, pPage.Get());
-    if (m_pPagePlace != m_pGuide->m_pPlace)
-        m_pPagePlace = m_pGuide->m_pPlace;
+    if (m_pPagePlace.Get() != m_pGuide->GetPlace())
+        m_pPagePlace = CRefPtr<PlaceSDK::CPlaceFile>(m_pGuide->GetPlace());
     if (Engine::CGameApplication* pApp = GameApplicationOf(*this))
         pApp->RunLoadingJob(false, true, -1, 0.0);
     SetPageNumberText();
@@ -147,7 +147,7 @@ void CQuestGuideDlg::Draw(Engine::Controls::CPaintContext& context)
     const CRefPtr<CGuidePageElement> pPage = m_pGuide ? m_pGuide->GetCurrentPage() : nullptr;
     if (pPage)
         if (const CRefPtr<CBaseControl> pTitle = FindChild(kTitle))
-            pTitle->SetText(IsSmallDeviceOf(*this) ? pPage->m_sShortTitle : pPage->m_sTitle);
+            pTitle->SetText(IsSmallDeviceOf(*this) ? pPage->GetShortTitle() : pPage->GetTitle());
     Engine::Geometry::CMatrix23 saved;
     const bool bTransformed = BeginShowTransform(context, saved);
     CPuzzleDlg::Draw(context);

@@ -74,11 +74,10 @@ public:
         m_bTapped = false;
     }
 
+private:
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPagePlace;
     std::unique_ptr<Engine::CPanZoomListener> m_pScrollListener;
     std::unique_ptr<Engine::CPanZoomView> m_pScroller;
-
-private:
     Engine::CRefPtr<CStrategyGuide> m_pGuide;
     // A tap inside the page's visible area arrived this frame, and where.
     bool m_bTapped = false;

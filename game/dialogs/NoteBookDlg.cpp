@@ -64,11 +64,8 @@ void CQuestNoteBookDlg::SelectTab(int32_t nId)
         SetStyleBits(pButton.Get(), Engine::Controls::STYLE_INPUT_BLOCKED, nButton == nId);
         if (nButton != nId)
             continue;
-        if (auto* pAnimated = Engine::DynamicCast<CPuzzleAnimatedButton>(pButton.Get())) {
-            pAnimated->m_fFramePos = 0.0f;
-            pAnimated->m_nPhase = 1;
-            pAnimated->m_fPhaseStart = 0.0f;
-        }
+        if (auto* pAnimated = Engine::DynamicCast<CPuzzleAnimatedButton>(pButton.Get()))
+            pAnimated->StartRelease();
     }
 }
 

@@ -54,13 +54,18 @@ public:
     // The answer was handled.
     void ForgetAnswer() { m_nNotebookResult = 0; }
 
+    // What Refresh copied of the open spread: the pictures, the texts with their rectangles and line spacings.
+    const std::vector<PlaceSDK::CPlaceObject*>& GetPictures() const { return m_Pictures; }
+    const std::vector<Engine::CString>& GetTexts() const { return m_Texts; }
+    const std::vector<Engine::Geometry::CIntRect>& GetTextRects() const { return m_TextRects; }
+    const std::vector<int32_t>& GetTextSteps() const { return m_TextSteps; }
+
+private:
     // Objects of the notebook's place, each drawn through its own drawing.
     std::vector<PlaceSDK::CPlaceObject*> m_Pictures;
     std::vector<Engine::CString> m_Texts;
     std::vector<Engine::Geometry::CIntRect> m_TextRects;
     std::vector<int32_t> m_TextSteps;
-
-private:
     Engine::CRefPtr<CNotebook> m_pNotebook;
     Engine::CRefPtr<Engine::Graphics::CFont> m_pNumberFont;
     Engine::Graphics::CSpriteInstance* m_pBookmark = nullptr;

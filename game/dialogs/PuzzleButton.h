@@ -71,6 +71,38 @@ public:
     void SetPicture(PlaceSDK::CPlaceObject* pPicture) { m_pPicture = pPicture; }
     PlaceSDK::CPlaceObject* GetPicture() const { return m_pPicture; }
 
+    // The bar's pictures (shared instances of their sprite file), left to right.
+    void SetBarPictures(std::vector<Engine::Graphics::CSpriteInstance*> sprites) { m_sprites = std::move(sprites); }
+
+    // The looks' weights, 0 to 1: the hover look (while focused) and the highlight (while pressed).
+    float GetHover() const { return m_fHover; }
+    float GetHighlight() const { return m_fHighlight; }
+    // 4 with "hide_first_state", else 1: how fast the looks fade.
+    float GetFadeSpeed() const { return m_fFadeSpeed; }
+    bool HidesFirstState() const { return m_bHideFirstState; }
+    bool PlaysEnterSound() const { return m_bPlayEnterSound; }
+    const Engine::CString& GetEnterSound() const { return m_sEnterSound; }
+    // The place object has a shape: the pointer hits the button inside it only.
+    bool HasHitShape() const { return m_bHasHitShape; }
+    // Entering stays quiet. Nothing in the game silences a button yet; the tests do.
+    void MuteEnterSound(bool bMute) { m_bPlayEnterSound = !bMute; }
+
+protected:
+    // One step of the two looks with the speed factor.
+    void UpdateLooks(double fElapsed, float fSpeed);
+    // Focus, pressed flag and touch input as the looks see them.
+    bool IsFocusedForLooks() const;
+    bool IsTouchInput() const;
+    // Plays the effect through the application's common sound part; nothing without one.
+    void PlayButtonSound(const char* pName) const;
+    // The normal, hover and highlight looks (0, 1, 2) at their alphas: each is handed to drawLook with its alpha,
+    // the hover and highlight only while they show.
+    void DrawLooks(const std::function<void(int32_t, float)>& drawLook) const;
+    // The caption in the control's font, centred (or right-aligned) with the margins, the picture at its centre;
+    // dimmed to half alpha while disabled when asked.
+    void DrawCaption(Engine::Controls::CPaintContext& context, bool bDimmed);
+    bool IsDisabled() const { return (m_nStyle & Engine::Controls::STYLE_DISABLED) != 0; }
+
     bool m_bAlignRight = false;
     bool m_bPlayEnterSound = true;
     float m_fHover = 0.0f;
@@ -88,24 +120,6 @@ public:
     float m_fTextScale = 1.0f;
     bool m_bHasHitShape = false;
     Engine::Geometry::CPolyline m_HitShape;
-    // The bar's pictures (shared instances of their sprite file), left to right.
-    void SetBarPictures(std::vector<Engine::Graphics::CSpriteInstance*> sprites) { m_sprites = std::move(sprites); }
-
-protected:
-    // One step of the two looks with the speed factor.
-    void UpdateLooks(double fElapsed, float fSpeed);
-    // Focus, pressed flag and touch input as the looks see them.
-    bool IsFocusedForLooks() const;
-    bool IsTouchInput() const;
-    // Plays the effect through the application's common sound part; nothing without one.
-    void PlayButtonSound(const char* pName) const;
-    // The normal, hover and highlight looks (0, 1, 2) at their alphas: each is handed to drawLook with its alpha,
-    // the hover and highlight only while they show.
-    void DrawLooks(const std::function<void(int32_t, float)>& drawLook) const;
-    // The caption in the control's font, centred (or right-aligned) with the margins, the picture at its centre;
-    // dimmed to half alpha while disabled when asked.
-    void DrawCaption(Engine::Controls::CPaintContext& context, bool bDimmed);
-    bool IsDisabled() const { return (m_nStyle & Engine::Controls::STYLE_DISABLED) != 0; }
 
 private:
     Engine::CString m_hoverCursorName;
@@ -128,6 +142,21 @@ public:
     // The frame shown: the position's integer part within the frames.
     int32_t GetShownFrame() const;
 
+    float GetFramePos() const { return m_fFramePos; }
+    bool IsLooping() const { return m_bLooping; }
+    // 3 hovered look falling, 2 rising, 0 pushed look winding on, 1 winding back.
+    int32_t GetPhase() const { return m_nPhase; }
+    // The pushed look winds back from frame 0, as after a release (a tab taking the page).
+    void StartRelease()
+    {
+        m_fFramePos = 0.0f;
+        m_nPhase = 1;
+        m_fPhaseStart = 0.0f;
+    }
+
+private:
+    void SetPhase(int32_t nPhase);
+
     int32_t m_nAnimationType = 0;
     float m_fFramePos = 0.0f;
     float m_fAnimationSpeed = 20.0f;
@@ -137,12 +166,9 @@ public:
     float m_fHoveredTo = 0.0f;
     float m_fPhaseStart = 0.0f;
     bool m_bLooping = false;
-    // Set by owners to keep the button animating as if hovered.
+    // Animates as if hovered; nothing in the game sets it yet.
     bool m_bForceHover = false;
     int32_t m_nPhase = 3;
-
-private:
-    void SetPhase(int32_t nPhase);
 };
 
 // A three-piece button (left cap, tiled middle, right cap per look) of any width.

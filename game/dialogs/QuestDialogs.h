@@ -63,6 +63,21 @@ public:
     // Child 1002's place sprite object shows the instance at the frame, and the child draws it animated.
     void SetPicture(Engine::Graphics::CSpriteInstance* pInstance, int32_t nFrame);
 
+    // The object that was found; not owned.
+    void SetFoundObject(CQuestObject* pObject) { m_pObject = pObject; }
+    CQuestObject* GetFoundObject() const { return m_pObject; }
+    float GetPictureAlpha() const { return m_fPictureAlpha; }
+    bool IsPictureAppearing() const { return m_bPictureAppearing; }
+    float GetPictureSpeed() const { return m_fPictureSpeed; }
+    // The picture waits the delay, then fades in at the speed (alpha per second). Nothing in the game sets them yet
+    // (no delay, 1 per second); the tests do.
+    void SetPictureTiming(float fDelay, float fSpeed)
+    {
+        m_fPictureDelay = fDelay;
+        m_fPictureSpeed = fSpeed;
+    }
+
+private:
     float m_fPictureAlpha = 0.0f;
     // Seconds before the picture starts to appear.
     float m_fPictureDelay = 0.0f;
@@ -95,6 +110,29 @@ public:
     bool HasFixedTransform() const override { return true; }
     CQuestCombineStatic* GetSlot(int32_t nSlot) const;
 
+    // The object in slot 0 or 1; null when empty.
+    CQuestObject* GetSlotItem(int32_t nSlot) const { return m_pSlotItem[nSlot]; }
+    bool IsBothFilled() const { return m_bBothFilled; }
+    bool IsCombining() const { return m_bCombining; }
+    bool IsCombined() const { return m_bCombined; }
+    // Both slots hold an object that was not taken yet: the pair is taken (true), and is taken once.
+    bool TakeFilledPair()
+    {
+        if (m_pSlotItem[0] == nullptr || m_pSlotItem[1] == nullptr || !m_bBothFilled)
+            return false;
+        m_bBothFilled = false;
+        return true;
+    }
+    // The flash of a combine has run out: taken once (true).
+    bool TakeCombined()
+    {
+        if (!m_bCombined)
+            return false;
+        m_bCombined = false;
+        return true;
+    }
+
+private:
     CQuestObject* m_pSlotItem[2] = {nullptr, nullptr};
     bool m_bBothFilled = false;
     bool m_bCombining = false;

@@ -79,7 +79,7 @@ void CQuestInventoryHint::StartHiding()
 
 void CQuestInventoryHint::DropTip()
 {
-    if (m_Balloon.m_nTipStyle != CBalloonFrame::TIP_NONE)
+    if (m_Balloon.GetTipStyle() != CBalloonFrame::TIP_NONE)
         m_Balloon.SetTipStyle(CBalloonFrame::TIP_NONE);
 }
 
@@ -117,7 +117,7 @@ void CQuestInventoryHint::Draw(Engine::Graphics::CDrawContext& context)
     if (m_bActive && m_fOpacity != 0.0f) {
         m_Balloon.Draw(context, m_rcBalloon, {0, 0, m_rcBalloon.right - m_rcBalloon.left,
                                               m_rcBalloon.bottom - m_rcBalloon.top});
-        if (m_Balloon.m_pFont && pGraphics != nullptr) {
+        if (m_Balloon.GetFont() && pGraphics != nullptr) {
             const int32_t nBalloonWidth = m_rcBalloon.right - m_rcBalloon.left;
             const int32_t nBalloonHeight = m_rcBalloon.bottom - m_rcBalloon.top;
             const int32_t nTextWidth = m_rcText.right - m_rcText.left;
@@ -129,7 +129,7 @@ void CQuestInventoryHint::Draw(Engine::Graphics::CDrawContext& context)
                                                 static_cast<float>(nBalloonHeight) * 0.5f -
                                                 static_cast<float>(nTextHeight) * 0.5f);
             Engine::Graphics::CTextRenderer renderer(context);
-            renderer.SetFont(m_Balloon.m_pFont);
+            renderer.SetFont(m_Balloon.GetFont());
             Engine::Graphics::DrawTextUtf8(renderer, static_cast<float>(x), static_cast<float>(y),
                                            m_Balloon.GetText(), static_cast<float>(nTextWidth),
                                            static_cast<float>(nTextHeight), m_nTextFlags, 4);

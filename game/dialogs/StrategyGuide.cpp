@@ -75,14 +75,14 @@ void AppendItems(const CXMLElement& list, std::vector<CString>& texts)
             texts.push_back(list.GetChild(i)->GetText());
 }
 
-void ReadTitle(const CXMLElement& heading, CGuidePageElement& page)
+}  // namespace
+
+void CStrategyGuide::ReadTitle(const CXMLElement& heading, CGuidePageElement& page)
 {
     page.m_sTitle = heading.GetText();
     const int nShort = heading.GetAttributes().FindIndex("short");
     page.m_sShortTitle = nShort >= 0 ? heading.GetAttributes()[nShort].GetValue() : page.m_sTitle;
 }
-
-}  // namespace
 
 // --- Pages ---
 
@@ -110,7 +110,7 @@ Engine::ClassTypeNode* CGuideBulletElement::GetStaticType()
 }
 Engine::ClassTypeNode* CGuideBulletElement::GetType() const { return GetStaticType(); }
 
-Engine::Graphics::CFont* CGuideTocPage::GetFont() const { return m_pGuide->m_pTocFont.Get(); }
+Engine::Graphics::CFont* CGuideTocPage::GetFont() const { return m_pGuide->GetTocFont(); }
 
 int32_t CGuideTocPage::GetSpacing(float fHeight, float fSum, int32_t nCount)
 {
@@ -122,7 +122,7 @@ int32_t CGuideTocPage::GetSpacing(float fHeight, float fSum, int32_t nCount)
 
 void CGuideTocPage::Layout(CTextRenderer& renderer)
 {
-    const CRect& area = m_pGuide->m_TextRect;
+    const CRect& area = m_pGuide->GetTextRect();
     std::vector<CVector2> sizes;
     float fSum = 0.0f;
     for (const CGuideTocEntry& entry : m_Entries) {
@@ -172,7 +172,7 @@ void CGuideTocPage::Draw(float fAlpha, Engine::Graphics::CDrawContext& /*context
                                        0.0f, 0.0f, kNoWrapLayout, 0);
 }
 
-Engine::Graphics::CFont* CGuideBulletElement::GetFont() const { return m_pGuide->m_pTextFont.Get(); }
+Engine::Graphics::CFont* CGuideBulletElement::GetFont() const { return m_pGuide->GetTextFont(); }
 
 void CGuideBulletElement::ReadImages(const CXMLElement& page, bool bSmallDevice)
 {
@@ -220,7 +220,7 @@ void CGuideBulletElement::ReadImages(const CXMLElement& page, bool bSmallDevice)
 
 void CGuideBulletElement::Prepare()
 {
-    Engine::Graphics::CSpriteInstance* pThumbs = m_pGuide->m_pThumbs;
+    Engine::Graphics::CSpriteInstance* pThumbs = m_pGuide->GetThumbs();
     if (pThumbs == nullptr || pThumbs->m_pSprite == nullptr)
         return;
     for (const CRefPtr<CGuideImage>& pImage : m_Images)
@@ -229,9 +229,9 @@ void CGuideBulletElement::Prepare()
 
 void CGuideBulletElement::Layout(CTextRenderer& /*renderer*/)
 {
-    const CRect& area = m_pGuide->m_TextRect;
-    const float tw = m_pGuide->m_ThumbSize.x;
-    const float th = m_pGuide->m_ThumbSize.y;
+    const CRect& area = m_pGuide->GetTextRect();
+    const float tw = m_pGuide->GetThumbSize().x;
+    const float th = m_pGuide->GetThumbSize().y;
     for (const CRefPtr<CGuideImage>& pImage : m_Images) {
         pImage->m_fX = area.right - tw - (tw + 30.0f) * static_cast<float>(pImage->m_nColumn);
         pImage->m_fY = area.top + (th + 30.0f) * static_cast<float>(pImage->m_nRow);
@@ -242,7 +242,7 @@ float CGuideBulletElement::GetImagesBottom() const
 {
     float fBottom = 0.0f;
     for (const CRefPtr<CGuideImage>& pImage : m_Images)
-        fBottom = std::max(fBottom, pImage->m_fY + 10.0f + m_pGuide->m_ThumbSize.y);
+        fBottom = std::max(fBottom, pImage->m_fY + 10.0f + m_pGuide->GetThumbSize().y);
     return fBottom;
 }
 
@@ -256,17 +256,17 @@ float CGuideBulletElement::GetLowestImageTop() const
 
 float CGuideBulletElement::GetColumnWidth(float y) const
 {
-    const CRect& area = m_pGuide->m_TextRect;
+    const CRect& area = m_pGuide->GetTextRect();
     const float fFull = area.right - area.left;
     if (m_Images.empty() || y >= GetImagesBottom())
         return fFull;
     const auto fColumns = static_cast<float>(m_nColumns);
-    return fFull - (m_pGuide->m_ThumbSize.x + 20.0f) * fColumns - (fColumns - 1.0f) * 10.0f;
+    return fFull - (m_pGuide->GetThumbSize().x + 20.0f) * fColumns - (fColumns - 1.0f) * 10.0f;
 }
 
 float CGuideBulletElement::RunParagraphs(CTextRenderer& renderer, bool bDraw, float fScroll)
 {
-    const CRect& area = m_pGuide->m_TextRect;
+    const CRect& area = m_pGuide->GetTextRect();
     const CString& bullet = m_pGuide->GetBullet();
     const float fBullet = Engine::Graphics::MeasureText(renderer, bullet, 0.0f, kMeasure).x;
     float y = area.top + fScroll;
@@ -279,7 +279,7 @@ float CGuideBulletElement::RunParagraphs(CTextRenderer& renderer, bool bDraw, fl
         }
         y += fHeight;
     }
-    return std::max(y - fScroll, m_Images.empty() ? 0.0f : GetLowestImageTop() + m_pGuide->m_ThumbSize.y);
+    return std::max(y - fScroll, m_Images.empty() ? 0.0f : GetLowestImageTop() + m_pGuide->GetThumbSize().y);
 }
 
 CRect CGuideBulletElement::Measure(CTextRenderer& renderer)
@@ -306,7 +306,7 @@ void CGuideBulletElement::Draw(float fAlpha, Engine::Graphics::CDrawContext& con
         context.m_fClipHeight = clip.bottom - clip.top;
     }
     RunParagraphs(renderer, true, m_fScroll);
-    if (Engine::Graphics::CSpriteInstance* pThumbs = m_pGuide->m_pThumbs) {
+    if (Engine::Graphics::CSpriteInstance* pThumbs = m_pGuide->GetThumbs()) {
         for (const CRefPtr<CGuideImage>& pImage : m_Images) {
             // A name without a number has no picture.
             if (pImage->m_nScreenshot < 0)
@@ -327,8 +327,8 @@ void CGuideBulletElement::Draw(float fAlpha, Engine::Graphics::CDrawContext& con
 
 bool CGuideBulletElement::HitTest(const CVector2& point, int32_t& nOut) const
 {
-    const float tw = m_pGuide->m_ThumbSize.x;
-    const float th = m_pGuide->m_ThumbSize.y;
+    const float tw = m_pGuide->GetThumbSize().x;
+    const float th = m_pGuide->GetThumbSize().y;
     for (const CRefPtr<CGuideImage>& pImage : m_Images) {
         if (pImage->m_nScreenshot < 0)
             continue;

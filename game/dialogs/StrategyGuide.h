@@ -51,6 +51,19 @@ public:
     // The scrollable extent: (0, 0, width, height); empty for pages that do not scroll.
     virtual Engine::Geometry::CRect Measure(Engine::Graphics::CTextRenderer& /*renderer*/) { return {}; }
 
+    CStrategyGuide* GetGuide() const { return m_pGuide; }
+    const std::vector<Engine::CString>& GetTexts() const { return m_Texts; }
+    const Engine::CString& GetTitle() const { return m_sTitle; }
+    const Engine::CString& GetShortTitle() const { return m_sShortTitle; }
+    float GetScroll() const { return m_fScroll; }
+    // The page's content moves by the offset. Nothing in the game scrolls a page yet (the dialog's scroller keeps
+    // its offset to itself); the tests do.
+    void ScrollTo(float fScroll) { m_fScroll = fScroll; }
+
+protected:
+    // The guide fills the titles and paragraphs when it reads its file.
+    friend class CStrategyGuide;
+
     // Not owned.
     CStrategyGuide* m_pGuide;
     // The bulleted paragraphs.
@@ -85,6 +98,11 @@ public:
     // The spacing of n entries of summed height fSum in an area fHeight high: a tenth of the area stays free,
     // clamped to -2..12.
     static int32_t GetSpacing(float fHeight, float fSum, int32_t nCount);
+    const std::vector<CGuideTocEntry>& GetEntries() const { return m_Entries; }
+
+private:
+    // The guide lists the entries and links them to their chapters' pages.
+    friend class CStrategyGuide;
 
     std::vector<CGuideTocEntry> m_Entries;
 };
@@ -93,6 +111,16 @@ class CGuideImage : public Engine::CReferenced {
 public:
     static Engine::ClassTypeNode* GetStaticType();
     Engine::ClassTypeNode* GetType() const override;
+
+    int32_t GetScreenshot() const { return m_nScreenshot; }
+    int32_t GetColumn() const { return m_nColumn; }
+    int32_t GetRow() const { return m_nRow; }
+    float GetX() const { return m_fX; }
+    float GetY() const { return m_fY; }
+
+private:
+    // The page reads and places its thumbnails.
+    friend class CGuideBulletElement;
 
     // The screenshot's file number minus 1.
     int32_t m_nScreenshot = 0;
@@ -128,11 +156,13 @@ public:
     // The bottom of the thumbnails (largest top + 10 + height; 0 without any) and the top of the lowest one.
     float GetImagesBottom() const;
     float GetLowestImageTop() const;
+    const std::vector<Engine::CRefPtr<CGuideImage>>& GetImages() const { return m_Images; }
+    int32_t GetColumnCount() const { return m_nColumns; }
 
+private:
     std::vector<Engine::CRefPtr<CGuideImage>> m_Images;
     int32_t m_nColumns = 0;
 
-private:
     // Walks the paragraphs from the text area's top (drawing them when asked); the y after the last.
     float RunParagraphs(Engine::Graphics::CTextRenderer& renderer, bool bDraw, float fScroll);
 };
@@ -180,6 +210,25 @@ public:
     // The locale's "STRATEGY_GUIDE_BULLET".
     const Engine::CString& GetBullet() const;
 
+    PlaceSDK::CPlaceFile* GetPlace() const { return m_pPlace.Get(); }
+    Engine::Graphics::CSprFile* GetSprites() const { return m_pSprites.Get(); }
+    Engine::Graphics::CSprFile* GetCommonSprites() const { return m_pCommonSprites.Get(); }
+    Engine::CLocaleManager* GetLocale() const { return m_pLocale; }
+    int32_t GetPageCount() const { return m_nPageCount; }
+    const std::vector<Engine::CRefPtr<CGuidePageElement>>& GetPages() const { return m_Pages; }
+    // The frame sizes of the sprites "screens" and "tmb"; zero without the guide's sprites.
+    const Engine::Geometry::CVector2& GetScreenSize() const { return m_ScreenSize; }
+    const Engine::Geometry::CVector2& GetThumbSize() const { return m_ThumbSize; }
+    Engine::Graphics::CSpriteInstance* GetThumbs() const { return m_pThumbs; }
+    Engine::Graphics::CFont* GetTocFont() const { return m_pTocFont.Get(); }
+    Engine::Graphics::CFont* GetTextFont() const { return m_pTextFont.Get(); }
+    // The object "text_rect" of the layer "dlg": where the pages lay themselves out.
+    const Engine::Geometry::CRect& GetTextRect() const { return m_TextRect; }
+
+private:
+    // The title and the short title (the attribute "short", else the title) of a page's heading.
+    static void ReadTitle(const CXMLElement& heading, CGuidePageElement& page);
+
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites;
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pCommonSprites;
@@ -195,8 +244,6 @@ public:
     Engine::CRefPtr<Engine::Graphics::CFont> m_pTextFont;
     Engine::Geometry::CRect m_TextRect;
     Engine::CGameApplication* m_pApp = nullptr;
-
-private:
     int32_t m_nCurrentPage = 0;
     bool m_bOpenRequest = false;
 };

@@ -342,7 +342,7 @@ void CMainMenuState::OnDialogCommand()
         if (pApp->PostAchievement(m_nSelectedAchievement))
             if (auto* pIcon = dynamic_cast<CMenuAchievmentButton*>(
                     GetDialog(DLG_ACHIEVEMENTS)->FindChild(kFirstAchievementIcon + m_nSelectedAchievement / 100).Get()))
-                pIcon->m_bPosted = true;
+                pIcon->MarkPosted();
         [[fallthrough]];
     case CMD_CLOSE_ACHIEVEMENT_VIEW:
         SetControlBlocked(*GetDialog(DLG_ACHIEVEMENTS), false);

@@ -41,6 +41,6 @@ void CQuestGameModeDlg::ShowHoverTexts()
         const auto* pButton = Engine::DynamicCast<CMenuButton>(GetChildByID(nButton).Get());
         CMenuControlExt* pText = CMenuControlExt::FromControl(GetChildByID(nText).Get());
         if (pButton != nullptr && pText != nullptr)
-            pText->ShowAtOpacity(pButton->m_fHoverAlpha);
+            pText->ShowAtOpacity(pButton->GetHoverAlpha());
     }
 }

@@ -55,7 +55,7 @@ Engine::Sound::CSampleBankFile* MenuBank(const CMainMenuState& state)
 void BuildTrackList(CMainMenuState& state, int32_t nSelected)
 {
     if (auto* pPlayer = dynamic_cast<CQuestMusicPlayerDlg*>(state.GetDialog(CMainMenuState::DLG_MUSIC_PLAYER))) {
-        pPlayer->m_pOwner = state.GetGameApp();
+        pPlayer->UseApplication(state.GetGameApp());
         pPlayer->BuildTrackList(nSelected);
     }
 }

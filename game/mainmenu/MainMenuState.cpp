@@ -372,8 +372,7 @@ void CMainMenuState::LoadExtrasButtons()
             continue;
         }
         pButton->SetFontRecursive(GetFont(FONT_MAIN_MENU), false);
-        pButton->m_pIcon = pIcons;
-        pButton->m_nFrameIndex = nFrame;
+        pButton->SetIcon(pIcons, nFrame);
     }
 }
 

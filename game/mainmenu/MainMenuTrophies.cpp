@@ -72,12 +72,12 @@ void CMainMenuState::FillAchievementView(int32_t nId)
     auto* pIcon = pIcons != nullptr ? dynamic_cast<CMenuAchievmentButton*>(pIcons->FindChild(nId).Get()) : nullptr;
     if (pIcon == nullptr)
         return;
-    m_nSelectedAchievement = pIcon->m_nAchievementId;
+    m_nSelectedAchievement = pIcon->GetAchievementId();
     CMenuDialog* pView = GetDialog(DLG_ACHIEVEMENT_VIEW);
     CQuestProfile* pProfile = GetGameApp()->GetProfileObject();
     Engine::Graphics::CSprFile* pSprites = GetMenuResources()->GetAchievementSprites();
     if (pView != nullptr && pProfile != nullptr && pSprites != nullptr)
-        ShowAchievementInfo(*GetGameApp(), pIcon->m_nAchievementId, pIcon->m_bEarned, *pProfile, *pView, *pSprites);
+        ShowAchievementInfo(*GetGameApp(), pIcon->GetAchievementId(), pIcon->IsEarned(), *pProfile, *pView, *pSprites);
 }
 
 void CMainMenuState::EarnAllAchievements()

@@ -743,8 +743,8 @@ void CPartLoader::FinishLoad()
             m_game.m_resources.GetDialogFont().Get(), m_game.m_resources.GetTextFont().Get())));
         // Its clock is the game clock, which the first update makes.
         if (m_game.m_clocks.GetGameTweens())
-            m_game.m_hud.GetAchievementsView()->m_pTweens =
-                CRefPtr<Engine::CTweenNode>(m_game.m_clocks.GetGameTweens());
+            m_game.m_hud.GetAchievementsView()->FadeNoticesUnder(
+                CRefPtr<Engine::CTweenNode>(m_game.m_clocks.GetGameTweens()));
         m_game.m_hud.GetAchievementsView()->Setup();
     }
     if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&

@@ -361,10 +361,10 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
         SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, false);
         if (bTouch)
             SetStyleBits(m_game.m_dialogs.GetPause().Get(), kBooksBlocked, false);
-        if (guide.m_pCommonSprites)
-            guide.m_pCommonSprites->SetSpriteFlags(0);
-        if (guide.m_pSprites)
-            guide.m_pSprites->SetSpriteFlags(0);
+        if (guide.GetCommonSprites() != nullptr)
+            guide.GetCommonSprites()->SetSpriteFlags(0);
+        if (guide.GetSprites() != nullptr)
+            guide.GetSprites()->SetSpriteFlags(0);
         m_game.RunLoadingStep(false, false, -1, 0.0);
         return;
     }

@@ -61,7 +61,7 @@ void CPartChapterRecord::UpdateChapterEnd()
     if (bDue && m_game.GetEnvironment().AreAchievementsEnabled()) {
         if (m_game.m_dialogs.IsHiddenResultOpen())
             return;
-        if (m_game.m_hud.GetAchievementsView() && !m_game.m_hud.GetAchievementsView()->m_pending.empty()) {
+        if (m_game.m_hud.GetAchievementsView() && !m_game.m_hud.GetAchievementsView()->GetPending().empty()) {
             m_game.m_hud.GetAchievementsView()->ClearPending();
             return;
         }

@@ -306,7 +306,7 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
                 auto* pButton = Engine::DynamicCast<CMenuAchievmentButton>(pAchievements->FindChild(r).Get());
                 CQuestProfile* pProfile = m_game.m_pGameApp->GetProfileObject();
                 if (pButton != nullptr && pProfile != nullptr && m_game.m_resources.GetAchievementsSprites())
-                    ShowAchievementInfo(*m_game.m_pGameApp, pButton->m_nAchievementId, pButton->m_bEarned, *pProfile,
+                    ShowAchievementInfo(*m_game.m_pGameApp, pButton->GetAchievementId(), pButton->IsEarned(), *pProfile,
                                         *pInfo, *m_game.m_resources.GetAchievementsSprites());
                 if (CBaseControl* pText = pInfo->FindChild(2103).Get())
                     pText->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), false);

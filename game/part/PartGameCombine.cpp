@@ -105,7 +105,7 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
                 pCursorItem->SetInCombineSlot(true);
                 return;
             }
-            if (CQuestObject* pItem = dialog.m_pSlotItem[nSlot]) {
+            if (CQuestObject* pItem = dialog.GetSlotItem(nSlot)) {
                 pItem->SetInCombineSlot(false);
                 if (m_game.m_windows.GetInventory())
                     m_game.m_windows.GetInventory()->TakeItem(pItem);
@@ -120,10 +120,9 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
                                                 screen.top + dialog.GetHeight()};
         bCloseAsked = !Contains(window, x, y);
     }
-    if (dialog.m_pSlotItem[0] != nullptr && dialog.m_pSlotItem[1] != nullptr && dialog.m_bBothFilled) {
-        dialog.m_bBothFilled = false;
-        CQuestObject* pFirst = dialog.m_pSlotItem[0];
-        CQuestObject* pSecond = dialog.m_pSlotItem[1];
+    if (dialog.TakeFilledPair()) {
+        CQuestObject* pFirst = dialog.GetSlotItem(0);
+        CQuestObject* pSecond = dialog.GetSlotItem(1);
         if (m_game.m_connectors.ExecuteSharedAction(pFirst, pSecond, fTime, fStep)) {
             if (m_game.m_windows.GetInventory()) {
                 m_game.m_windows.GetInventory()->RemoveItem(pFirst);
@@ -141,8 +140,7 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
     }
     if (dialog.GetResult() != 0 || bCloseAsked)
         CancelCombine();
-    if (m_game.m_dialogs.GetCombine() && dialog.m_bCombined) {
-        dialog.m_bCombined = false;
+    if (m_game.m_dialogs.GetCombine() && dialog.TakeCombined()) {
         ReturnCombineItems();
         dialog.ClearSlot(0);
         dialog.ClearSlot(1);
@@ -173,7 +171,7 @@ void CPartDialogSteps::ReturnCombineItems()
     if (!m_game.m_dialogs.GetCombine())
         return;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot) {
-        if (CQuestObject* pItem = m_game.m_dialogs.GetCombine()->m_pSlotItem[nSlot]) {
+        if (CQuestObject* pItem = m_game.m_dialogs.GetCombine()->GetSlotItem(nSlot)) {
             const Engine::Geometry::CIntRect slot = m_game.m_dialogs.GetCombine()->GetSlotRect(nSlot);
             FlyItemBackToInventory(pItem, slot.left, slot.top);
         }

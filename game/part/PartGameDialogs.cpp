@@ -116,7 +116,7 @@ CRefPtr<CQuestHiddenResultDlg> CPartDialogSteps::ShowHiddenResult(CQuestObject* 
     if (m_game.m_pPlaylist && m_game.m_pPlaylist->m_pBank)
         m_game.PlayInterfaceSound("ho_item_window");
     CRefPtr<CQuestHiddenResultDlg> pDialog = BuildDialog<CQuestHiddenResultDlg>("hidden-result-dlg", nullptr);
-    pDialog->m_pObject = pObject;
+    pDialog->SetFoundObject(pObject);
 
     CString name = pObject->GetName();
     if (!name.IsEmpty())

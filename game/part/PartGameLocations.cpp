@@ -490,7 +490,7 @@ void CPartNavigation::OnLocationComplete(CQuestLocationController* pLocation)
         return;
     if (CChapterMapLocation* pEntry =
             m_game.m_windows.GetChapterMap()->FindLocation(&pLocation->GetMapMarker()->GetObject()))
-        pEntry->m_bComplete = true;
+        pEntry->MarkComplete();
 }
 
 void CPartNavigation::CompleteDonePuzzles(double fNow, double fStep)

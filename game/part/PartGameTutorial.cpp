@@ -24,7 +24,7 @@ void CPartDialogSteps::SetupBalloonFrame(CPuzzleDlg& dialog, int32_t nTipKind, E
     auto* pGraphics = m_game.m_pGameApp != nullptr
                           ? dynamic_cast<Engine::Graphics::CGraphics*>(m_game.m_pGameApp->GetGraphics())
                           : nullptr;
-    pHint->m_Balloon.Setup(nTipKind, pGraphics, dialog.m_rcWindow, pSprites, m_game.m_resources.GetTextFont().Get());
+    pHint->SetupBalloon(nTipKind, pGraphics, dialog.m_rcWindow, pSprites, m_game.m_resources.GetTextFont().Get());
 }
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateTutorialBalloon(bool bWithButtons)

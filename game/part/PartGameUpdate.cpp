@@ -182,7 +182,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         m_clocks.Start(fNow, fStep);
         // The achievement notices fade on the game clock, which exists from here on.
         if (m_hud.GetAchievementsView())
-            m_hud.GetAchievementsView()->m_pTweens = CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens());
+            m_hud.GetAchievementsView()->FadeNoticesUnder(CRefPtr<Engine::CTweenNode>(m_clocks.GetGameTweens()));
         for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
             if (pObject->IsInInventory() && m_windows.GetInventory() && m_windows.GetInventory()->IndexOf(pObject) >= 0)
                 pObject->CreateInventoryEmitter();

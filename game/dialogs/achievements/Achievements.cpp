@@ -200,7 +200,7 @@ bool CAchievements::UpdateNotices(int32_t x, int32_t y)
         const int32_t bottom = top + static_cast<int32_t>(notice.m_fHeight);
         notice.Update(m_pTweens.Get());
         if (x != -1 && left <= x && x < right && top <= y && y < bottom) {
-            notice.m_bHideRequest = true;
+            notice.RequestHide();
             bHit = true;
         }
         notice.m_fX = static_cast<float>(nViewWidth / 2) - notice.m_fWidth / 2.0f;
@@ -326,11 +326,8 @@ void BuildAchievementIcons(const CQuestProfile& profile, Engine::Controls::CBase
             pIcon = pSprite->GetSharedInstance();
         else
             pIcon = GetAchievementIcon(sprites, groups[g].front());
-        pButton->m_bEarned = profile.HasEarnedAchievement(nShown);
-        pButton->m_pAchievementIcon = pIcon;
-        pButton->m_nAchievementId = nShown;
-        pButton->m_pPostedMark = sprites.GetAnimSpriteTexture("posted");
-        pButton->m_bPosted = Holds(profile.m_postedAchievements, nShown);
+        pButton->ShowAchievement(nShown, pIcon, profile.HasEarnedAchievement(nShown),
+                                 sprites.GetAnimSpriteTexture("posted"), Holds(profile.m_postedAchievements, nShown));
     }
 }
 

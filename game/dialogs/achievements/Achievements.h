@@ -42,6 +42,24 @@ public:
     void Update(Engine::CTweenNode* pParent);
     // The tween's value, 0 without a live tween.
     float GetOpacity() const;
+    // A click on the notice: it fades out once its fade in is over, without its hold.
+    void RequestHide() { m_bHideRequest = true; }
+
+    bool IsAppearing() const { return m_bAppearing; }
+    bool IsDisappearing() const { return m_bDisappearing; }
+    bool IsDone() const { return m_bDone; }
+    bool IsHideRequested() const { return m_bHideRequest; }
+    // The notice's box on screen (its top-left corner as the last layout placed it).
+    float GetX() const { return m_fX; }
+    float GetY() const { return m_fY; }
+    float GetWidth() const { return m_fWidth; }
+    float GetHeight() const { return m_fHeight; }
+    const Engine::CString& GetTitle() const { return m_sTitle; }
+    Engine::Graphics::CSpriteInstance* GetIcon() const { return m_pIcon; }
+
+private:
+    // The achievements make their notices and lay them out.
+    friend class CAchievements;
 
     bool m_bAppearing = true;
     float m_fFadeTime = 1.0f;
@@ -101,22 +119,32 @@ public:
     Engine::Graphics::CFont* GetTextFont() const { return m_pTextFont.Get(); }
 
     // Every id unlocked during this chapter's play, in order (saved with the chapter).
+    const std::vector<int32_t>& GetPending() const { return m_pending; }
+    // The notices on screen, the first at the top.
+    const std::vector<Engine::CRefPtr<CAchievementNotice>>& GetShown() const { return m_shown; }
+    // The icon box of a notice (from the "icon" object of the place's "notify" layer).
+    int32_t GetIconWidth() const { return m_nIconWidth; }
+    int32_t GetIconHeight() const { return m_nIconHeight; }
+    // The tween node the notices fade under (the game part's tweens).
+    void FadeNoticesUnder(Engine::CRefPtr<Engine::CTweenNode> pTweens) { m_pTweens = std::move(pTweens); }
+    // Unlocks record but show no notice. Nothing in the game suppresses them yet; the tests do.
+    void SuppressNotices(bool bSuppress) { m_bSuppressNotices = bSuppress; }
+
+private:
+    int32_t GetViewWidth() const;
+
     std::vector<int32_t> m_pending;
     std::vector<Engine::CRefPtr<CAchievementNotice>> m_shown;
     int32_t m_nIconWidth = 0;
     int32_t m_nIconHeight = 0;
     std::vector<int32_t> m_known;
     CBalloonFrame m_Balloon;
-    // The application (the owner's when it has one); the tests give their own.
+    // The application (the owner's when it has one).
     Engine::CGameApplication* m_pApp = nullptr;
     // The tween node the notices fade under (the game part's tweens).
     Engine::CRefPtr<Engine::CTweenNode> m_pTweens;
     // The game part keeps the notices off the screen (its two suppression flags).
     bool m_bSuppressNotices = false;
-
-private:
-    int32_t GetViewWidth() const;
-
     CPartGame* m_pOwner;
     Engine::CWeakPtr<Engine::Graphics::CSprFile> m_pGameSprites;
     Engine::CWeakPtr<Engine::Graphics::CSprFile> m_pAchievementsSprites;

@@ -30,6 +30,32 @@ public:
     // The caption's colour at the button's opacity.
     uint32_t GetCaptionColour() const;
 
+    // The hover look's weight, 0 to 1: it fades in over 0.4 s while hovered (or breathes with the help highlight).
+    float GetHoverAlpha() const { return m_fHoverAlpha; }
+    // The caption's pulse scale offset (the caption draws at 1 + pulse) and its phase, 0 to 1, where it rests at 1.
+    float GetPulse() const { return m_fPulse; }
+    float GetPulsePhase() const { return m_fPulsePhase; }
+    // The entry sound is not played (a row of the music player).
+    void MuteHover() { m_bMuteHover = true; }
+    bool IsHoverMuted() const { return m_bMuteHover; }
+    // The picture over the button and its frame (the extras' picture buttons light frame + 1 over frame).
+    void SetIcon(Engine::Graphics::CSpriteInstance* pIcon, int32_t nFrame)
+    {
+        m_pIcon = pIcon;
+        m_nFrameIndex = nFrame;
+    }
+    Engine::Graphics::CSpriteInstance* GetIcon() const { return m_pIcon; }
+    int32_t GetIconFrameIndex() const { return m_nFrameIndex; }
+    // The help highlight breathes the hover look at the speed until the button is pressed. Nothing in the game turns
+    // it on yet; the tests start it to see it breathe and stop.
+    void StartHelpHighlight(float fSpeed)
+    {
+        m_bHelpHover = true;
+        m_fHelpSpeed = fSpeed;
+    }
+    bool IsHelpHighlighted() const { return m_bHelpHover; }
+
+protected:
     uint32_t m_dwHoverColor = 0xFFFFFFFFu;
     uint32_t m_dwPressedColor = 0xFFFFFFFFu;
     bool m_bSizeByCaption = false;
@@ -60,7 +86,6 @@ public:
     Engine::CRefPtr<Engine::CReferenced> m_pEmitter;
     int32_t m_nFontLeading = 0;
 
-protected:
     // The second hover rule plays "button2" even when muted; the second press rule keeps the help highlight.
     virtual bool UsesSecondRules() const { return false; }
     // Disabled, blocked or hidden in the chain, or transparent: the pointer does not see the button.
@@ -85,13 +110,18 @@ public:
     // The first frame of the bar drawn in a state (the disabled group, the hover group at 3, the press group at 6); -1
     // when the sprite has no such group.
     static int32_t GroupFrame(int32_t nState, int32_t nFrameCount);
+    // The caption scales with the button instead of taking the appear effect.
+    bool ScalesCaption() const { return m_bScaleCaption; }
+    // How far the bar reaches past the client rectangle on each side.
+    int32_t GetOverhangX() const { return m_nOverhangX; }
+    int32_t GetOverhangY() const { return m_nOverhangY; }
+
+protected:
+    bool UsesSecondRules() const override { return true; }
 
     bool m_bScaleCaption = false;
     int32_t m_nOverhangX = 18;
     int32_t m_nOverhangY = 0;
-
-protected:
-    bool UsesSecondRules() const override { return true; }
 };
 
 class CMenuResizebleButton2 : public CMenuResizebleButton {
@@ -148,7 +178,26 @@ public:
     void Draw(Engine::Controls::CPaintContext& context) override;
     // The icon frame drawn at full opacity: 0 earned, 1 not (clamped to the last frame).
     int32_t GetIconFrame() const;
+    // The achievement the group shows (the last earned of the group, else its first), its icon, whether the player
+    // earned it, the posted mark and whether it was posted.
+    void ShowAchievement(int32_t nId, Engine::Graphics::CSpriteInstance* pIcon, bool bEarned,
+                         Engine::Graphics::CSpriteInstance* pPostedMark, bool bPosted)
+    {
+        m_bEarned = bEarned;
+        m_pAchievementIcon = pIcon;
+        m_nAchievementId = nId;
+        m_pPostedMark = pPostedMark;
+        m_bPosted = bPosted;
+    }
+    // The shown achievement was posted.
+    void MarkPosted() { m_bPosted = true; }
+    int32_t GetAchievementId() const { return m_nAchievementId; }
+    bool IsEarned() const { return m_bEarned; }
+    bool IsPosted() const { return m_bPosted; }
+    Engine::Graphics::CSpriteInstance* GetAchievementIcon() const { return m_pAchievementIcon; }
+    Engine::Graphics::CSpriteInstance* GetPostedMark() const { return m_pPostedMark; }
 
+private:
     Engine::Graphics::CSpriteInstance* m_pAchievementIcon = nullptr;
     Engine::Graphics::CSpriteInstance* m_pPostedMark = nullptr;
     bool m_bPosted = false;
@@ -161,7 +210,10 @@ class CMenuFacebookButton : public CMenuButton {
     QV_CLASS_TYPE_NODE(CMenuFacebookButton, CMenuButton)
 public:
     void Draw(Engine::Controls::CPaintContext& context) override;
+    Engine::Graphics::CSpriteInstance* GetAltSprite() const { return m_pAltSprite; }
+    bool UsesAltSprite() const { return m_bUseAltSprite; }
 
+private:
     Engine::Graphics::CSpriteInstance* m_pAltSprite = nullptr;
     bool m_bUseAltSprite = false;
 };

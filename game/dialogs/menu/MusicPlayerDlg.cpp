@@ -65,7 +65,7 @@ void CQuestMusicPlayerDlg::BuildTrackList(int32_t nCurrent)
             pMenuName->m_nBulletGap = nMargin;
         for (Engine::Controls::CBaseControl* pButton : {pPlay, pPlaying})
             if (auto* pMenuButton = Engine::DynamicCast<CMenuButton>(pButton))
-                pMenuButton->m_bMuteHover = true;
+                pMenuButton->MuteHover();
         PlaceAt(pName, nameModel, nBottom);
         PlaceAt(pPlay, playModel, nBottom);
         PlaceAt(pPlaying, playingModel, nBottom);

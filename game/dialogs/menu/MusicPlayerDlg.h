@@ -14,7 +14,11 @@ public:
     // Lays out the rows (names 3100.., play 3200.., playing 3300..) and marks row nCurrent (0-based; -1 none); a
     // missing setting or track name throws.
     void BuildTrackList(int32_t nCurrent);
+    // The application that gives the settings and the locale, given by the owner before the list is built. Not the
+    // dialog's report owner.
+    void UseApplication(Engine::CGameApplication* pApp) { m_pOwner = pApp; }
+    Engine::CGameApplication* GetApplication() const { return m_pOwner; }
 
-    // Gives the settings and the locale; set by the owner before the list is built. Not the dialog's report owner.
+private:
     Engine::CGameApplication* m_pOwner = nullptr;
 };

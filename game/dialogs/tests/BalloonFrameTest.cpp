@@ -12,7 +12,8 @@ using Engine::Geometry::CIntRect;
 TEST(BalloonFrame, AnAnchorPastTheScreensMiddleMirrorsUnlessMirroringIsOff)
 {
     CBalloonFrame frame;
-    frame.m_rcMetrics = {10, 20, 110, 70};
+    // Set up without a device the frame takes the screen as 1024 x 768.
+    frame.Setup(CBalloonFrame::TIP_NONE, nullptr, {10, 20, 110, 70}, nullptr, nullptr);
     const struct {
         int32_t x, y;
         bool bAllowMirror, bMirrorY;
@@ -29,8 +30,8 @@ TEST(BalloonFrame, AnAnchorPastTheScreensMiddleMirrorsUnlessMirroringIsOff)
         SCOPED_TRACE(c.x * 1000 + c.y);
         CIntRect dialog{0, 0, 200, 100}, button{}, text{20, 10, 180, 60};
         frame.PlaceAtAnchor(dialog, button, text, false, c.bAllowMirror, c.bMirrorY, c.x, c.y);
-        EXPECT_EQ(frame.m_bMirrorX, c.bExpectX);
-        EXPECT_EQ(frame.m_bMirrorY, c.bExpectY);
+        EXPECT_EQ(frame.IsMirroredX(), c.bExpectX);
+        EXPECT_EQ(frame.IsMirroredY(), c.bExpectY);
         // dx = x (less width + 2 * metrics left when mirrored), dy = y + metrics height - height (plus bottom -
         // metrics top when mirrored in y).
         const int32_t dx = c.x - (c.bExpectX ? 200 + 20 : 0);
@@ -94,13 +95,15 @@ TEST(BalloonFrame, AFrameWithoutItsPiecesDrawsNothing)
     Engine::Graphics::CDrawContext context(nullptr);
     // Never set up: no piece to draw, mirrored or not.
     frame.Draw(context, {0, 0, 100, 50}, {0, 0, 100, 50});
-    frame.m_bMirrorX = true;
-    frame.m_bMirrorY = true;
+    CIntRect dialog{0, 0, 200, 100}, button{}, text{};
+    frame.PlaceAtAnchor(dialog, button, text, false, true, true, 700, 100);
+    ASSERT_TRUE(frame.IsMirroredX());
+    ASSERT_TRUE(frame.IsMirroredY());
     frame.Draw(context, {0, 0, 100, 50}, {0, 0, 100, 50});
     EXPECT_FALSE(frame.HasPieces());
     // A style change without a sprite file keeps the frame as it was.
     frame.SetTipStyle(CBalloonFrame::TIP_TOP);
-    EXPECT_EQ(frame.m_nTipStyle, -1);
+    EXPECT_EQ(frame.GetTipStyle(), -1);
 }
 
 TEST(BalloonStatic, TheTailStandsAtItsThirdOrInTheMiddle)

@@ -16,6 +16,7 @@
 #include "engine/core/MemFile.h"
 #include "engine/core/XMLFile.h"
 #include "engine/graphics/TextRenderer.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
@@ -23,12 +24,14 @@
 #include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -183,11 +186,17 @@ TEST_F(NotebookPlace, APageWhoseObjectIsNoGroupCannotBeLaidOut)
 // --- The strategy guide ---
 
 // A guide over a place whose text area is 400 x 300 at (100, 50) and whose visible page is the area "clip", with
-// thumbnails of 100 x 80; each test gives its guide file.
+// thumbnails of 100 x 80 (the guide's sprites "tmb"); each test gives its guide file.
 class StrategyGuide : public ::testing::Test {
 protected:
     StrategyGuide()
     {
+        for (const auto& [pName, nWidth, nHeight] : {std::tuple{"screens", 640, 480}, std::tuple{"tmb", 100, 80}}) {
+            auto* pSprite = static_cast<Engine::Graphics::SprFile::CAnimSprite*>(m_pSprites->m_Data.CreateSprite());
+            pSprite->m_Name = pName;
+            TestSupport::AddWholeFrame(*pSprite, nWidth, nHeight);
+            m_pSprites->m_Data.AddSprite(pSprite);
+        }
         m_game.SetLocaleStrings({});
         m_place.Layer("dlg");
         m_place.Object("text_rect").At(100, 50).Size(400, 300);
@@ -203,8 +212,9 @@ protected:
     {
         m_dir.Write("xml/guide.xml", xml);
         CRefPtr<CStrategyGuide> pGuide(new CStrategyGuide(nullptr, nullptr, nullptr, nullptr, m_place.File(), nullptr,
-                                                          nullptr, &m_game.GetLocaleManager()));
-        pGuide->m_ThumbSize = {100.0f, 80.0f};
+                                                          m_pSprites.Get(), &m_game.GetLocaleManager()));
+        EXPECT_FLOAT_EQ(pGuide->GetThumbSize().x, 100.0f);
+        EXPECT_FLOAT_EQ(pGuide->GetThumbSize().y, 80.0f);
         return pGuide;
     }
     // A guide of one chapter with one page of these images, laid out as on a small or a large device.
@@ -226,9 +236,9 @@ protected:
     static std::vector<std::string> Grid(const CGuideBulletElement& page)
     {
         std::vector<std::string> grid;
-        for (const CRefPtr<CGuideImage>& pImage : page.m_Images)
-            grid.push_back(std::to_string(pImage->m_nScreenshot) + "@" + std::to_string(pImage->m_nColumn) + "," +
-                           std::to_string(pImage->m_nRow));
+        for (const CRefPtr<CGuideImage>& pImage : page.GetImages())
+            grid.push_back(std::to_string(pImage->GetScreenshot()) + "@" + std::to_string(pImage->GetColumn()) + "," +
+                           std::to_string(pImage->GetRow()));
         return grid;
     }
     static std::string Images(const std::vector<int>& positions)
@@ -243,6 +253,7 @@ protected:
     TestSupport::CTempDir m_dir;
     TestSupport::CRecordingPartGame m_game;
     TestSupport::CPlaceBuilder m_place;
+    CRefPtr<Engine::Graphics::CSprFile> m_pSprites{new Engine::Graphics::CSprFile("memory", nullptr)};
     CRefPtr<CStrategyGuide> m_pGuide;
 };
 
@@ -252,25 +263,25 @@ TEST_F(StrategyGuide, ChaptersLinkTheTableToTheirFirstPagesAndEntriesPastTheChap
         Make("<guide_file><toc><h2 short=\"TOC\">Contents</h2><ul><li>One</li><li>Two</li><li>Three</li></ul></toc>"
              "<guide><chapter><h2 short=\"C1\">Chapter one</h2><page><ul><li>a</li><li>b</li></ul></page>"
              "<page><ul/></page></chapter><chapter><h2>Two</h2></chapter></guide></guide_file>");
-    EXPECT_EQ(pGuide->m_nPageCount, 3);
+    EXPECT_EQ(pGuide->GetPageCount(), 3);
     const auto& toc = static_cast<const CGuideTocPage&>(*pGuide->GetPageAt(0));
-    ASSERT_EQ(toc.m_Entries.size(), 3u);
-    EXPECT_EQ(toc.m_Entries[0].m_nFirstPage, 1);
-    EXPECT_EQ(toc.m_Entries[1].m_nFirstPage, 3);
-    EXPECT_EQ(toc.m_Entries[2].m_nFirstPage, -1);
-    EXPECT_STREQ(toc.m_sShortTitle.CStr(), "TOC");
+    ASSERT_EQ(toc.GetEntries().size(), 3u);
+    EXPECT_EQ(toc.GetEntries()[0].m_nFirstPage, 1);
+    EXPECT_EQ(toc.GetEntries()[1].m_nFirstPage, 3);
+    EXPECT_EQ(toc.GetEntries()[2].m_nFirstPage, -1);
+    EXPECT_STREQ(toc.GetShortTitle().CStr(), "TOC");
     const CRefPtr<CGuidePageElement> pFirst = pGuide->GetPageAt(1);
-    EXPECT_STREQ(pFirst->m_sTitle.CStr(), "Chapter one");
-    EXPECT_STREQ(pFirst->m_sShortTitle.CStr(), "C1");
-    EXPECT_EQ(pFirst->m_Texts, (std::vector<CString>{"a", "b"}));
+    EXPECT_STREQ(pFirst->GetTitle().CStr(), "Chapter one");
+    EXPECT_STREQ(pFirst->GetShortTitle().CStr(), "C1");
+    EXPECT_EQ(pFirst->GetTexts(), (std::vector<CString>{"a", "b"}));
     EXPECT_FALSE(pGuide->GetPageAt(3));
 
     // More chapters than entries: the extra chapter is not linked and nothing is written past the entries.
     const CRefPtr<CStrategyGuide> pMore = Make("<g><toc><h2>T</h2><ul><li>One</li></ul></toc><guide>"
                                                "<chapter><h2>A</h2><page><ul/></page></chapter>"
                                                "<chapter><h2>B</h2><page><ul/></page></chapter></guide></g>");
-    EXPECT_EQ(static_cast<const CGuideTocPage&>(*pMore->GetPageAt(0)).m_Entries.size(), 1u);
-    EXPECT_EQ(pMore->m_nPageCount, 3);
+    EXPECT_EQ(static_cast<const CGuideTocPage&>(*pMore->GetPageAt(0)).GetEntries().size(), 1u);
+    EXPECT_EQ(pMore->GetPageCount(), 3);
 }
 
 TEST_F(StrategyGuide, MissingElementsAndBadImageNamesThrow)
@@ -311,10 +322,10 @@ TEST_F(StrategyGuide, ThumbnailsFillTwoColumnsFromTheRightOrOneColumnInReadingOr
     }
     // Column 0 stands at the right edge of the text area, rows 110 apart.
     const CGuideBulletElement& page = Page(Images({0, 1, 2}), false);
-    EXPECT_EQ(page.m_nColumns, 2);
-    EXPECT_FLOAT_EQ(page.m_Images[0]->m_fX, 400.0f);
-    EXPECT_FLOAT_EQ(page.m_Images[1]->m_fX, 270.0f);
-    EXPECT_FLOAT_EQ(page.m_Images[2]->m_fY, 160.0f);
+    EXPECT_EQ(page.GetColumnCount(), 2);
+    EXPECT_FLOAT_EQ(page.GetImages()[0]->GetX(), 400.0f);
+    EXPECT_FLOAT_EQ(page.GetImages()[1]->GetX(), 270.0f);
+    EXPECT_FLOAT_EQ(page.GetImages()[2]->GetY(), 160.0f);
 }
 
 TEST_F(StrategyGuide, ParagraphsBesideTheThumbnailsAreNarrowedAndThoseBelowUseTheFullWidth)
@@ -337,7 +348,7 @@ TEST_F(StrategyGuide, ThumbnailsAnswerHitTestsAtTheirScrolledPlaceUnlessTheyHave
     EXPECT_EQ(nShot, 2);
     // The second has no number: index -1, neither hit nor drawn.
     EXPECT_FALSE(page.HitTest({300.0f, 60.0f}, nShot));
-    page.m_fScroll = -100.0f;
+    page.ScrollTo(-100.0f);
     EXPECT_FALSE(page.HitTest({450.0f, 60.0f}, nShot));
     EXPECT_TRUE(page.HitTest({450.0f, 30.0f}, nShot));
 }
@@ -401,8 +412,8 @@ TEST_F(BookDialogs, TheNotebookNumbersItsSpreadAndBlocksTheOpenTabOnly)
     pDialog->Refresh();
     EXPECT_STREQ(pDialog->FindChild(1013)->GetText().CStr(), "1");
     EXPECT_STREQ(pDialog->FindChild(1014)->GetText().CStr(), "2");
-    EXPECT_EQ(pDialog->m_Texts, (std::vector<CString>{"Hello"}));
-    EXPECT_EQ(pDialog->m_TextSteps, (std::vector<int32_t>{5}));
+    EXPECT_EQ(pDialog->GetTexts(), (std::vector<CString>{"Hello"}));
+    EXPECT_EQ(pDialog->GetTextSteps(), (std::vector<int32_t>{5}));
     const auto blocked = [&] {
         std::vector<int32_t> ids;
         for (const int32_t nId : {1005, 1006, 1007, 1008})
@@ -412,7 +423,7 @@ TEST_F(BookDialogs, TheNotebookNumbersItsSpreadAndBlocksTheOpenTabOnly)
     };
     EXPECT_EQ(blocked(), (std::vector<int32_t>{1005}));
     auto* pButton = Engine::DynamicCast<CPuzzleAnimatedButton>(pDialog->FindChild(1005).Get());
-    EXPECT_EQ(pButton->m_nPhase, 1);
+    EXPECT_EQ(pButton->GetPhase(), 1);
     pDialog->SelectTab(1008);
     EXPECT_EQ(blocked(), (std::vector<int32_t>{1008}));
 
@@ -438,7 +449,12 @@ TEST_F(BookDialogs, TheGuideNumbersItsPageThroughTheLocaleText)
     ASSERT_TRUE(pDialog);
     TestSupport::CRecordingPartGame game;
     game.SetLocaleStrings({});
-    CRefPtr<CStrategyGuide> pGuide;
+    TestSupport::CRecordingPartGame numbered;
+    numbered.SetLocaleStrings({{"STRATEGY_GUIDE_PAGE", "- %d -"}});
+    TestSupport::CRecordingPartGame odd;
+    odd.SetLocaleStrings({{"STRATEGY_GUIDE_PAGE", "%s %d"}});
+    // The same guide file read under each of the three locales.
+    std::vector<CRefPtr<CStrategyGuide>> guides;
     {
         TestSupport::CTempDir dir;
         dir.Write("xml/guide.xml", "<g><toc><h2>T</h2><ul/></toc><guide/></g>");
@@ -446,22 +462,19 @@ TEST_F(BookDialogs, TheGuideNumbersItsPageThroughTheLocaleText)
         files.Reset();
         files.SetLooseFiles(true);
         files.GetFolders().push_back(dir.Path().c_str());
-        pGuide = CRefPtr<CStrategyGuide>(
-            new CStrategyGuide(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &game.GetLocaleManager()));
+        for (TestSupport::CRecordingPartGame* pLocale : {&game, &numbered, &odd})
+            guides.emplace_back(new CStrategyGuide(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                   &pLocale->GetLocaleManager()));
         files.Reset();
     }
-    pDialog->SetGuide(pGuide);
+    pDialog->SetGuide(guides[0]);
     EXPECT_EQ(ErrorOf([&] { pDialog->Open(); }),
               "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'STRATEGY_GUIDE_PAGE'");
-    TestSupport::CRecordingPartGame numbered;
-    numbered.SetLocaleStrings({{"STRATEGY_GUIDE_PAGE", "- %d -"}});
-    pGuide->m_pLocale = &numbered.GetLocaleManager();
+    pDialog->SetGuide(guides[1]);
     pDialog->Open();
     EXPECT_STREQ(pDialog->FindChild(1015)->GetText().CStr(), "- 1 -");
     // The text is data: a conversion of another kind stays as written.
-    TestSupport::CRecordingPartGame odd;
-    odd.SetLocaleStrings({{"STRATEGY_GUIDE_PAGE", "%s %d"}});
-    pGuide->m_pLocale = &odd.GetLocaleManager();
+    pDialog->SetGuide(guides[2]);
     pDialog->SetPageNumberText();
     EXPECT_STREQ(pDialog->FindChild(1015)->GetText().CStr(), "%s 1");
     // No place: no visible page and no page size.

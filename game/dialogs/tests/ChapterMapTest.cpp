@@ -182,45 +182,45 @@ protected:
 TEST_F(ChapterMapTest, ARestingCursorLightsALocationOncePerRiseAndLeavingLetsItFall)
 {
     CRecordedMap& map = Map();
-    ASSERT_EQ(map.m_locations.size(), 3u);
-    EXPECT_EQ(map.m_locations[1]->m_nGameLocation, 2);
+    ASSERT_EQ(map.GetLocations().size(), 3u);
+    EXPECT_EQ(map.GetLocations()[1]->GetGameLocation(), 2);
     Rest(350, 140, 0.1);
-    EXPECT_FLOAT_EQ(map.m_highlights[1], 0.4f) << "step / map_location_fade_time";
-    EXPECT_EQ(map.m_nHovered, 2);
+    EXPECT_FLOAT_EQ(map.GetHighlights()[1], 0.4f) << "step / map_location_fade_time";
+    EXPECT_EQ(map.GetHovered(), 2);
     EXPECT_EQ(m_cursors.m_cursors.back(), 12);
     Rest(350, 140, 0.5);
-    EXPECT_FLOAT_EQ(map.m_highlights[1], 1.0f);
+    EXPECT_FLOAT_EQ(map.GetHighlights()[1], 1.0f);
     EXPECT_EQ(Played("location_target"), 1);
     // With freeze nothing moves.
     Rest(10, 10, 0.2, true);
-    EXPECT_FLOAT_EQ(map.m_highlights[1], 1.0f);
+    EXPECT_FLOAT_EQ(map.GetHighlights()[1], 1.0f);
     Rest(10, 10, 0.1);
-    EXPECT_FLOAT_EQ(map.m_highlights[1], 0.6f);
-    EXPECT_EQ(map.m_nHovered, -1);
+    EXPECT_FLOAT_EQ(map.GetHighlights()[1], 0.6f);
+    EXPECT_EQ(map.GetHovered(), -1);
     Rest(10, 10, 0.5);
-    EXPECT_FLOAT_EQ(map.m_highlights[1], 0.0f);
+    EXPECT_FLOAT_EQ(map.GetHighlights()[1], 0.0f);
     Rest(350, 140, 0.3);
     EXPECT_EQ(Played("location_target"), 2);
 
     // The first location is clicked only inside its triangle.
     Rest(190, 170, 0.05);
-    EXPECT_EQ(map.m_nHovered, -1);
+    EXPECT_EQ(map.GetHovered(), -1);
     Rest(110, 110, 0.05);
-    EXPECT_EQ(map.m_nHovered, 1);
+    EXPECT_EQ(map.GetHovered(), 1);
 }
 
 TEST_F(ChapterMapTest, ALocationNeitherActiveNorCompleteIsNotDrawnNorHoveredThroughItsName)
 {
     CRecordedMap& map = Map();
-    map.m_locations[2]->m_bActive = false;
+    map.GetLocations()[2]->SetTravelState(false, 0);
     map.Render();
     EXPECT_EQ(Drawn("plate location_name ").size(), 2u);
     EXPECT_TRUE(Drawn("text The Chapel").empty());
     Rest(550, 215, 0.1);
-    EXPECT_EQ(map.m_nHovered, -1);
+    EXPECT_EQ(map.GetHovered(), -1);
     // The name plate of an active one takes the cursor.
     Rest(350, 225, 0.1);
-    EXPECT_EQ(map.m_nHovered, 2);
+    EXPECT_EQ(map.GetHovered(), 2);
 }
 
 TEST_F(ChapterMapTest, WhileTheTutorialNamesLocationTwoNoOtherLightsOrTakesAClick)
@@ -233,15 +233,15 @@ TEST_F(ChapterMapTest, WhileTheTutorialNamesLocationTwoNoOtherLightsOrTakesAClic
     m_pPart->GetSpaces().SetView(view);
     CRecordedMap& map = Map();
     Rest(350, 140, 0.3);
-    EXPECT_EQ(map.m_nHovered, -1);
-    EXPECT_FLOAT_EQ(map.m_highlights[1], 0.0f);
+    EXPECT_EQ(map.GetHovered(), -1);
+    EXPECT_FLOAT_EQ(map.GetHighlights()[1], 0.0f);
     map.OnClick();
-    EXPECT_FALSE(map.m_bClicked);
+    EXPECT_FALSE(map.IsClicked());
     // The hint window points at location 2's point.
     EXPECT_EQ(m_pPart->GetGuidance().GetHintAnchor().x, 510);
     EXPECT_EQ(m_pPart->GetGuidance().GetHintAnchor().y, 100);
     Rest(550, 140, 0.05);
-    EXPECT_EQ(map.m_nHovered, 3);
+    EXPECT_EQ(map.GetHovered(), 3);
     map.OnClick();
     EXPECT_TRUE(pTutorial->GetStep()->IsMapLocationClicked());
 }
@@ -251,18 +251,18 @@ TEST_F(ChapterMapTest, AClickSoundsFadesTheMapOutAndASecondClickDoesNothing)
     CRecordedMap& map = Map();
     Rest(350, 140, 0.05);
     map.OnClick();
-    EXPECT_TRUE(map.m_bClicked);
+    EXPECT_TRUE(map.IsClicked());
     EXPECT_TRUE(m_pPart->GetGuidance().WasMapClicked());
-    EXPECT_EQ(map.m_nClickedLocation, 2);
+    EXPECT_EQ(map.GetClickedLocation(), 2);
     EXPECT_EQ(Played("location_push"), 1);
     Rest(550, 140, 0.5);
     map.OnClick();
     EXPECT_EQ(Played("location_push"), 1);
-    EXPECT_EQ(map.m_nClickedLocation, 2);
-    EXPECT_FALSE(map.m_bClosed);
+    EXPECT_EQ(map.GetClickedLocation(), 2);
+    EXPECT_FALSE(map.IsClosed());
     // "map_fade_time" is 1 s; automatic play makes it 0.1.
     Rest(550, 140, 0.6);
-    EXPECT_TRUE(map.m_bClosed);
+    EXPECT_TRUE(map.IsClosed());
     EXPECT_FLOAT_EQ(map.GetFadeTime(), 1.0f);
     m_app.SetAutoPlayActive(true);
     EXPECT_FLOAT_EQ(map.GetFadeTime(), 0.1f);
@@ -271,10 +271,12 @@ TEST_F(ChapterMapTest, AClickSoundsFadesTheMapOutAndASecondClickDoesNothing)
 TEST_F(ChapterMapTest, PlatesCountsAndStampsAreDrawnAtTheirDesktopSizes)
 {
     CRecordedMap& map = Map();
-    map.m_locations[0]->m_nCount = 7;
-    map.m_locations[2]->m_bActive = false;
-    map.m_locations[2]->m_bComplete = true;
-    map.m_locations[2]->m_fCompleteTime = 0.5f;
+    map.GetLocations()[0]->SetTravelState(true, 7);
+    map.GetLocations()[2]->SetTravelState(false, 0);
+    // Finished half a second ago: the stamp is half way in.
+    map.GetLocations()[2]->MarkComplete();
+    Rest(10, 10, 0.5);
+    ASSERT_NEAR(map.GetLocations()[2]->GetCompleteTime(), 0.5f, 1e-5f);
     map.Render();
     // "The Quay" is 80 wide and "The Lighthouse" 140: W = 170 about the centres 150 and 350, from c - W/2 - 115 to
     // c + W/2 + 75.
@@ -306,7 +308,7 @@ TEST_F(ChapterMapTest, WithTouchInputTheMapFadesThroughABlackOverlay)
 TEST_F(ChapterMapTest, TheSaveHoldsOneBytePerLocationAndARestoredStampShowsWhole)
 {
     CRecordedMap& map = Map();
-    map.m_locations[1]->m_bComplete = true;
+    map.GetLocations()[1]->MarkComplete();
     CMemFile file;
     {
         CArchive archive(&file, true);
@@ -319,9 +321,9 @@ TEST_F(ChapterMapTest, TheSaveHoldsOneBytePerLocationAndARestoredStampShowsWhole
         CArchive archive(&file, false);
         restored.Serialize(archive);
     }
-    EXPECT_TRUE(restored.m_locations[1]->m_bComplete);
-    EXPECT_FLOAT_EQ(restored.m_locations[1]->m_fCompleteTime, 1.0f);
-    restored.m_locations[1]->m_bActive = false;
+    EXPECT_TRUE(restored.GetLocations()[1]->IsComplete());
+    EXPECT_FLOAT_EQ(restored.GetLocations()[1]->GetCompleteTime(), 1.0f);
+    restored.GetLocations()[1]->SetTravelState(false, 0);
     restored.Render();
     EXPECT_EQ(Drawn("stamp"), (std::vector<std::string>{"stamp 234 228 1.0000 1.00"}));
 
@@ -349,7 +351,7 @@ TEST_F(ChapterMapTest, APlaceThatDoesNotFitItsLocationsIsRefusedAtConstruction)
     m_pPlace->Layer("title").Object("title").Sprite(1).At(312, 20).Size(400, 40);
     m_pPlace->SubScene("main", 1.0);
     CRecordedMap& empty = Map();
-    EXPECT_TRUE(empty.m_locations.empty());
+    EXPECT_TRUE(empty.GetLocations().empty());
     Rest(350, 140, 0.1);
     empty.Render();
     EXPECT_TRUE(Drawn("plate location").empty());
@@ -376,7 +378,7 @@ TEST_F(ChapterMapTest, ANewLocationPopsInWithItsSoundAndSceneOnceItsDelayHasRun)
     EXPECT_EQ(Played("new_location"), 1);
     bool bSceneStarted = false;
     for (int32_t i = 0; i < 4; ++i)
-        if (const CRefPtr<CScenePlayback> pPlayback = map.m_pScenePlayer->GetPlayback(i))
+        if (const CRefPtr<CScenePlayback> pPlayback = map.GetScenePlayer()->GetPlayback(i))
             bSceneStarted = bSceneStarted || (pPlayback->GetSubSceneName() != nullptr &&
                                               std::string(pPlayback->GetSubSceneName()) == "location2");
     EXPECT_TRUE(bSceneStarted);
@@ -386,6 +388,6 @@ TEST_F(ChapterMapTest, ANewLocationPopsInWithItsSoundAndSceneOnceItsDelayHasRun)
     EXPECT_EQ(Drawn("pop"), (std::vector<std::string>{"pop 1.183"}));
     pGroup->Advance(2.0, 1.25);
     Rest(10, 10, 0.05);
-    EXPECT_FALSE(map.m_locations[1]->m_pAppear);
+    EXPECT_FALSE(map.GetLocations()[1]->IsAppearing());
     EXPECT_EQ(Played("new_location"), 1);
 }

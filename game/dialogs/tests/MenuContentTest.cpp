@@ -93,7 +93,7 @@ TEST_F(MenuContentTest, MusicPlayerLaysOutTheRowsAndMarksTheCurrentTrack)
     auto* pPlayer = Engine::DynamicCast<CQuestMusicPlayerDlg>(pLayer.Get());
     ASSERT_NE(pPlayer, nullptr);
     EXPECT_THROW(pPlayer->BuildTrackList(0), Engine::CException);
-    pPlayer->m_pOwner = &m_app;
+    pPlayer->UseApplication(&m_app);
 
     pPlayer->BuildTrackList(2);
     for (int32_t k = 0; k < 5; ++k) {
@@ -105,7 +105,7 @@ TEST_F(MenuContentTest, MusicPlayerLaysOutTheRowsAndMarksTheCurrentTrack)
         EXPECT_EQ(play.m_rcWindow.bottom, 60 + 30 * k);
         EXPECT_EQ(std::string(pName->GetText().CStr()), "Track " + std::to_string(k + 1));
         EXPECT_EQ(pName->m_nBulletGap, 7);
-        EXPECT_TRUE(Engine::DynamicCast<CMenuButton>(&play)->m_bMuteHover);
+        EXPECT_TRUE(Engine::DynamicCast<CMenuButton>(&play)->IsHoverMuted());
         EXPECT_EQ(pName->Engine::Controls::CStatic::m_nSpriteFrame, k == 2 ? 1 : 0) << k;
         EXPECT_EQ((play.m_nStyle & STYLE_VISIBLE) != 0, k != 2) << k;
         EXPECT_EQ((playing.m_nStyle & STYLE_VISIBLE) != 0, k == 2) << k;
@@ -131,8 +131,7 @@ TEST_F(MenuContentTest, MusicPlayerStopsAtAGapAndLaysOutARowWithoutItsButtons)
         m_place.Object().Sprite(1).At(220, 40).Size(20, 20).String("class", "CMenuButton").Int("id", nId);
     CRefPtr<CBaseControl> pLayer = BuildLayer();
     auto& player = *Engine::DynamicCast<CQuestMusicPlayerDlg>(pLayer.Get());
-    player.m_pOwner = &m_app;
-    player.m_pOwner = &m_app;
+    player.UseApplication(&m_app);
     player.FindChild(3104)->MoveWindow(10, 300, 210, 320);
     player.BuildTrackList(1);
     EXPECT_EQ(player.FindChild(3102)->m_rcWindow.bottom, 120);
@@ -145,38 +144,39 @@ TEST_F(MenuContentTest, MusicPlayerStopsAtAGapAndLaysOutARowWithoutItsButtons)
 
 TEST_F(MenuContentTest, UnlockRecordsReportsAndShowsOnlyWhileAchievementsAreOn)
 {
-    CAchievements achievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    achievements.m_pApp = &m_app;
-    FillAchievementIds(achievements.m_known);
+    // The ids and the notices' icon box come with the setup over the achievements place.
+    m_place.Layer("notify").Object("icon").At(0, 0).Size(32, 32);
+    CAchievements achievements(nullptr, &m_app, nullptr, m_place.File(), nullptr, nullptr, nullptr);
+    achievements.Setup();
 
     m_app.m_bAchievements = false;
     achievements.Unlock(103);
     EXPECT_TRUE(m_profile->m_earnedAchievements.empty());
-    EXPECT_TRUE(achievements.m_pending.empty());
-    EXPECT_TRUE(achievements.m_shown.empty());
+    EXPECT_TRUE(achievements.GetPending().empty());
+    EXPECT_TRUE(achievements.GetShown().empty());
     EXPECT_TRUE(m_pServices->m_achievementReports.empty());
 
     m_app.m_bAchievements = true;
     achievements.Unlock(103);
     EXPECT_EQ(m_profile->m_earnedAchievements, std::vector<int32_t>{103});
-    EXPECT_EQ(achievements.m_pending, std::vector<int32_t>{103});
-    ASSERT_EQ(achievements.m_shown.size(), 1u);
-    EXPECT_STREQ(achievements.m_shown[0]->m_sTitle.CStr(), "Title 103");
+    EXPECT_EQ(achievements.GetPending(), std::vector<int32_t>{103});
+    ASSERT_EQ(achievements.GetShown().size(), 1u);
+    EXPECT_STREQ(achievements.GetShown()[0]->GetTitle().CStr(), "Title 103");
     EXPECT_EQ(m_pServices->m_achievementReports, std::vector<std::string>{"achievement.1 1 Well done, %s! 100%% %d 0"});
     EXPECT_EQ(m_pServices->m_scriptCommands, std::vector<std::string>{"!achievement('id103')'"});
 
     // An earned id shows again and is listed again, but is not reported again.
     achievements.Unlock(103);
-    EXPECT_EQ(achievements.m_pending, (std::vector<int32_t>{103, 103}));
-    EXPECT_EQ(achievements.m_shown.size(), 2u);
+    EXPECT_EQ(achievements.GetPending(), (std::vector<int32_t>{103, 103}));
+    EXPECT_EQ(achievements.GetShown().size(), 2u);
     EXPECT_EQ(m_pServices->m_achievementReports.size(), 1u);
 
     // Suppressed notices: the profile and the chapter list still record.
-    achievements.m_bSuppressNotices = true;
+    achievements.SuppressNotices(true);
     achievements.Unlock(401);
     EXPECT_EQ(m_profile->m_earnedAchievements, (std::vector<int32_t>{103, 401}));
-    EXPECT_EQ(achievements.m_pending.back(), 401);
-    EXPECT_EQ(achievements.m_shown.size(), 2u);
+    EXPECT_EQ(achievements.GetPending().back(), 401);
+    EXPECT_EQ(achievements.GetShown().size(), 2u);
 
     // A large touch device reports under "hd.".
     m_app.SetTouch(3);
@@ -207,20 +207,20 @@ TEST_F(MenuContentTest, ViewIconsShowTheHighestEarnedTierAndInfoTakesTheNameAsDa
     };
 
     BuildAchievementIcons(*m_profile, *pView, *m_pSprites);
-    EXPECT_EQ(button(6)->m_nAchievementId, 301);
-    EXPECT_FALSE(button(6)->m_bEarned);
+    EXPECT_EQ(button(6)->GetAchievementId(), 301);
+    EXPECT_FALSE(button(6)->IsEarned());
     EXPECT_EQ(button(6)->GetIconFrame(), 1);
     m_profile->m_earnedAchievements = {305};
     m_profile->m_postedAchievements = {305};
     BuildAchievementIcons(*m_profile, *pView, *m_pSprites);
-    EXPECT_EQ(button(6)->m_nAchievementId, 305);
-    EXPECT_TRUE(button(6)->m_bEarned);
-    EXPECT_TRUE(button(6)->m_bPosted);
+    EXPECT_EQ(button(6)->GetAchievementId(), 305);
+    EXPECT_TRUE(button(6)->IsEarned());
+    EXPECT_TRUE(button(6)->IsPosted());
     EXPECT_EQ(button(6)->GetIconFrame(), 0);
     m_profile->m_earnedAchievements = {305, 320};
     BuildAchievementIcons(*m_profile, *pView, *m_pSprites);
-    EXPECT_EQ(button(6)->m_nAchievementId, 320);
-    EXPECT_FALSE(button(6)->m_bPosted);
+    EXPECT_EQ(button(6)->GetAchievementId(), 320);
+    EXPECT_FALSE(button(6)->IsPosted());
 
     ShowAchievementInfo(m_app, 305, true, *m_profile, *pView, *m_pSprites);
     EXPECT_STREQ(pView->FindChild(2107)->GetText().CStr(), "Title 305");

@@ -8,6 +8,7 @@
 #include "engine/app/Input.h"
 #include "engine/core/Archive.h"
 #include "engine/core/MemFile.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
@@ -21,6 +22,7 @@
 #include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -28,6 +30,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -243,10 +246,10 @@ TEST_F(MenuControlsTest, TransparentButtonIgnoresThePointerButStillTakesPresses)
     EXPECT_TRUE(button.OnSetCursor());
     EXPECT_EQ(desktop.GetCursorId(), 12);
     button.ShowAtOpacity(0.0005f);
-    button.m_bHelpHover = true;
+    button.StartHelpHighlight(1.0f);
     button.OnLButtonDown(5, 5, 0, 1);
     EXPECT_TRUE(button.m_bPressed);
-    EXPECT_FALSE(button.m_bHelpHover);
+    EXPECT_FALSE(button.IsHelpHighlighted());
 }
 
 TEST_F(MenuControlsTest, ButtonLooksFadeThePulseRestsAndTheHelpHighlightBreathes)
@@ -258,40 +261,38 @@ TEST_F(MenuControlsTest, ButtonLooksFadeThePulseRestsAndTheHelpHighlightBreathes
     double dNow = 0.0;
     desktop.SetHover(&button);
     Step(button, dNow, 0.2);
-    EXPECT_NEAR(button.m_fHoverAlpha, 0.5f, 0.03f);
+    EXPECT_NEAR(button.GetHoverAlpha(), 0.5f, 0.03f);
     Step(button, dNow, 0.43);
-    EXPECT_FLOAT_EQ(button.m_fHoverAlpha, 1.0f);
+    EXPECT_FLOAT_EQ(button.GetHoverAlpha(), 1.0f);
     EXPECT_EQ(button.GetStateIndex(), 1);
 
     // Leaving at phase 0.43 runs on to 0.5 and rests there.
-    const float fPhase = button.m_fPulsePhase;
+    const float fPhase = button.GetPulsePhase();
     EXPECT_NEAR(fPhase, 0.43f, 0.02f);
     desktop.SetHover(nullptr);
     Step(button, dNow, dNow + 0.1);
-    EXPECT_FLOAT_EQ(button.m_fPulsePhase, 1.0f);
+    EXPECT_FLOAT_EQ(button.GetPulsePhase(), 1.0f);
     Step(button, dNow, dNow + 0.5);
-    EXPECT_FLOAT_EQ(button.m_fPulsePhase, 1.0f);
-    EXPECT_NEAR(button.m_fPulse, 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(button.GetPulsePhase(), 1.0f);
+    EXPECT_NEAR(button.GetPulse(), 0.0f, 1e-5f);
 
     // Pressed: the caption holds at 95 %.
     button.m_bPressed = true;
     Step(button, dNow, dNow + 0.05);
     Step(button, dNow, dNow + 0.05);
-    EXPECT_NEAR(button.m_fPulse, -0.05f, 1e-4f);
+    EXPECT_NEAR(button.GetPulse(), -0.05f, 1e-4f);
     button.m_bPressed = false;
 
     // The help highlight breathes at its speed and stops the pulse.
-    button.m_bHelpHover = true;
-    button.m_fHelpSpeed = 2.0f;
+    button.StartHelpHighlight(2.0f);
     Step(button, dNow, dNow + 0.5);
-    EXPECT_NEAR(button.m_fHoverAlpha, 0.5f + 0.5f * std::sin(1.0f), 0.02f);
-    EXPECT_FLOAT_EQ(button.m_fPulse, 0.0f);
+    EXPECT_NEAR(button.GetHoverAlpha(), 0.5f + 0.5f * std::sin(1.0f), 0.02f);
+    EXPECT_FLOAT_EQ(button.GetPulse(), 0.0f);
 
-    // A disabled button rests.
-    button.m_bHelpHover = false;
+    // A disabled button rests, the help highlight too.
     button.m_nStyle |= Engine::Controls::STYLE_DISABLED;
     Step(button, dNow, dNow + 0.05);
-    EXPECT_FLOAT_EQ(button.m_fHoverAlpha, 0.0f);
+    EXPECT_FLOAT_EQ(button.GetHoverAlpha(), 0.0f);
     EXPECT_EQ(button.GetStateIndex(), 3);
 }
 
@@ -430,13 +431,43 @@ TEST(MenuRegistration, TheThreeNamedDialogsAreMenuDialogsMadeWithoutParameters)
         EXPECT_EQ(pType->FindConstructor(Engine::Reflection::CValueList()) != nullptr, true) << pName;
     }
     CQuestMusicPlayerDlg player;
-    EXPECT_EQ(player.m_pOwner, nullptr);
+    EXPECT_EQ(player.GetApplication(), nullptr);
 }
+
+// Achievements over the chapter content's texts whose notices are 200 x 50: icons 100 wide beside no measured text
+// (there are no fonts) and the place's icon box 50 high.
+struct SNoticeBoard {
+    SNoticeBoard()
+    {
+        Content::WriteChapterData(dir.Path());
+        app.OpenContent(dir.File("data"));
+        app.m_bAchievements = true;
+        place.Layer("notify").Object("icon").At(0, 0).Size(50, 50);
+        for (const int32_t nId : {103, 107}) {
+            auto* pSprite = static_cast<Engine::Graphics::SprFile::CAnimSprite*>(pIcons->m_Data.CreateSprite());
+            pSprite->m_Name = ("achivement_" + std::to_string(nId)).c_str();
+            TestSupport::AddWholeFrame(*pSprite, 100, 50);
+            pIcons->m_Data.AddSprite(pSprite);
+        }
+        pAchievements = CRefPtr<CAchievements>(
+            new CAchievements(nullptr, &app, pIcons.Get(), place.File(), nullptr, nullptr, nullptr));
+        pAchievements->Setup();
+    }
+
+    TestSupport::CTempDir dir;
+    TestSupport::CGameTestApp app;
+    TestSupport::CPlaceBuilder place;
+    CRefPtr<Engine::Graphics::CSprFile> pIcons{new Engine::Graphics::CSprFile("icons", &app.Graphics())};
+    CRefPtr<CAchievements> pAchievements;
+};
 
 TEST(Achievements, PlatformIndexGroupsAndTheChapterSave)
 {
-    CAchievements achievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    FillAchievementIds(achievements.m_known);
+    // The ids come with the setup over the achievements place.
+    TestSupport::CPlaceBuilder place;
+    place.Layer("notify").Object("icon").At(0, 0).Size(32, 32);
+    CAchievements achievements(nullptr, nullptr, nullptr, place.File(), nullptr, nullptr, nullptr);
+    achievements.Setup();
     EXPECT_EQ(achievements.GetPlatformIndex(103), 1);
     EXPECT_EQ(achievements.GetPlatformIndex(701), 27);
     EXPECT_EQ(achievements.GetPlatformIndex(999), -1);
@@ -466,7 +497,7 @@ TEST(Achievements, PlatformIndexGroupsAndTheChapterSave)
     // The chapter's unlocks in the order earned: a count and the ids, each four bytes little-endian.
     for (int32_t nId : {305, 103, 701})
         pPart->UnlockAchievement(nId);
-    ASSERT_EQ(pPart->GetHud().GetAchievementsView()->m_pending, (std::vector<int32_t>{305, 103, 701}));
+    ASSERT_EQ(pPart->GetHud().GetAchievementsView()->GetPending(), (std::vector<int32_t>{305, 103, 701}));
     CMemFile file;
     {
         CArchive archive(&file, true);
@@ -479,19 +510,19 @@ TEST(Achievements, PlatformIndexGroupsAndTheChapterSave)
     pPart = startChapter();
     pPart->UnlockAchievement(501);
     CAchievements& loaded = *pPart->GetHud().GetAchievementsView();
-    ASSERT_EQ(loaded.m_pending, std::vector<int32_t>{501});
+    ASSERT_EQ(loaded.GetPending(), std::vector<int32_t>{501});
     {
         CMemFile in(saved.data(), static_cast<int>(saved.size()));
         CArchive archive(&in, false);
         loaded.Serialize(archive);
     }
-    EXPECT_EQ(loaded.m_pending, (std::vector<int32_t>{305, 103, 701}));
+    EXPECT_EQ(loaded.GetPending(), (std::vector<int32_t>{305, 103, 701}));
     // A save cut inside its last id is refused as a whole: the list read before stays.
     CMemFile cut(saved.data(), static_cast<int>(saved.size()) - 2);
     CArchive archive(&cut, false);
     EXPECT_EQ(TestSupport::ErrorOf([&] { loaded.Serialize(archive); }).rfind("Archive serialization error: Cannot read ", 0),
               0u);
-    EXPECT_EQ(loaded.m_pending, (std::vector<int32_t>{305, 103, 701}));
+    EXPECT_EQ(loaded.GetPending(), (std::vector<int32_t>{305, 103, 701}));
 }
 
 TEST(Achievements, NoticeFadesInHoldsAndFadesOutAndAClickSkipsTheHold)
@@ -507,39 +538,41 @@ TEST(Achievements, NoticeFadesInHoldsAndFadesOutAndAClickSkipsTheHold)
     CAchievementNotice notice;
     double dNow = 0.0;
     run(notice, dNow, 0.5);
-    EXPECT_TRUE(notice.m_bAppearing);
+    EXPECT_TRUE(notice.IsAppearing());
     EXPECT_NEAR(notice.GetOpacity(), 0.5f, 0.05f);
     run(notice, dNow, 2.9);
-    EXPECT_FALSE(notice.m_bAppearing);
-    EXPECT_FALSE(notice.m_bDisappearing);
+    EXPECT_FALSE(notice.IsAppearing());
+    EXPECT_FALSE(notice.IsDisappearing());
     EXPECT_FLOAT_EQ(notice.GetOpacity(), 1.0f);
     run(notice, dNow, 3.2);
-    EXPECT_TRUE(notice.m_bDisappearing);
+    EXPECT_TRUE(notice.IsDisappearing());
     run(notice, dNow, 4.1);
-    EXPECT_TRUE(notice.m_bDone);
+    EXPECT_TRUE(notice.IsDone());
 
     CAchievementNotice clicked;
     dNow = 10.0;
     run(clicked, dNow, 10.3);
-    clicked.m_bHideRequest = true;
+    clicked.RequestHide();
     run(clicked, dNow, 10.9);
-    EXPECT_TRUE(clicked.m_bAppearing);
+    EXPECT_TRUE(clicked.IsAppearing());
     run(clicked, dNow, 11.1);
-    EXPECT_TRUE(clicked.m_bDisappearing);
+    EXPECT_TRUE(clicked.IsDisappearing());
     run(clicked, dNow, 12.2);
-    EXPECT_TRUE(clicked.m_bDone);
+    EXPECT_TRUE(clicked.IsDone());
 }
 
 TEST(Achievements, NoticesStackAndTheLowerSlidesUpAsTheUpperFades)
 {
     CRefPtr<Engine::CTweenNode> pRoot(new Engine::CTweenNode(nullptr, 0.0));
-    CAchievements achievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    achievements.m_pTweens = pRoot;
-    for (int i = 0; i < 2; ++i) {
-        CRefPtr<CAchievementNotice> pNotice(new CAchievementNotice());
-        pNotice->m_fWidth = 200.0f;
-        pNotice->m_fHeight = 50.0f;
-        achievements.m_shown.push_back(pNotice);
+    SNoticeBoard board;
+    CAchievements& achievements = *board.pAchievements;
+    achievements.FadeNoticesUnder(pRoot);
+    achievements.Unlock(103);
+    achievements.Unlock(107);
+    ASSERT_EQ(achievements.GetShown().size(), 2u);
+    for (const CRefPtr<CAchievementNotice>& pNotice : achievements.GetShown()) {
+        ASSERT_FLOAT_EQ(pNotice->GetWidth(), 200.0f);
+        ASSERT_FLOAT_EQ(pNotice->GetHeight(), 50.0f);
     }
     double dNow = 0.0;
     const auto run = [&](double dUntil, int32_t x = -1, int32_t y = -1) {
@@ -552,17 +585,18 @@ TEST(Achievements, NoticesStackAndTheLowerSlidesUpAsTheUpperFades)
         return bHit;
     };
     run(0.5);
-    EXPECT_FLOAT_EQ(achievements.m_shown[1]->m_fY, 50.0f);
-    // A click on the first (at its place) hides it after its fade in.
-    EXPECT_TRUE(run(0.51, 0, 10));
+    EXPECT_FLOAT_EQ(achievements.GetShown()[1]->GetY(), 50.0f);
+    // A click on the first (at its place, centred on the screen) hides it after its fade in.
+    const CAchievementNotice& first = *achievements.GetShown()[0];
+    EXPECT_TRUE(run(0.51, static_cast<int32_t>(first.GetX() + first.GetWidth() / 2.0f), 10));
     EXPECT_FALSE(run(0.52, 0, 500));
     run(1.5);
-    ASSERT_EQ(achievements.m_shown.size(), 2u);
-    EXPECT_TRUE(achievements.m_shown[0]->m_bDisappearing);
-    EXPECT_LT(achievements.m_shown[1]->m_fY, 50.0f);
+    ASSERT_EQ(achievements.GetShown().size(), 2u);
+    EXPECT_TRUE(achievements.GetShown()[0]->IsDisappearing());
+    EXPECT_LT(achievements.GetShown()[1]->GetY(), 50.0f);
     run(2.2);
-    ASSERT_EQ(achievements.m_shown.size(), 1u);
-    EXPECT_FLOAT_EQ(achievements.m_shown[0]->m_fY, 0.0f);
+    ASSERT_EQ(achievements.GetShown().size(), 1u);
+    EXPECT_FLOAT_EQ(achievements.GetShown()[0]->GetY(), 0.0f);
 }
 
 }  // namespace

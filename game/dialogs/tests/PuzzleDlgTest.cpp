@@ -379,12 +379,12 @@ TEST_F(QuestDialogTest, TheCombineDialogTakesEachObjectOnceAndEndsItsFlashCombin
     CQuestObject a(nullptr), b(nullptr);
     EXPECT_TRUE(pDialog->PutItem(0, &a, 0.8f, 0.2f));
     EXPECT_FALSE(pDialog->PutItem(1, &a, 0.8f, 0.2f));
-    EXPECT_FALSE(pDialog->m_bBothFilled);
+    EXPECT_FALSE(pDialog->IsBothFilled());
     EXPECT_FLOAT_EQ(pDialog->GetSlot(0)->m_fBaseScale, 0.8f);
     EXPECT_FLOAT_EQ(pDialog->GetSlot(0)->m_fScalePulse, 0.2f);
     EXPECT_TRUE(pDialog->GetSlot(0)->m_bAnimated);
     EXPECT_TRUE(pDialog->PutItem(1, &b, 0.8f, 0.2f));
-    EXPECT_TRUE(pDialog->m_bBothFilled);
+    EXPECT_TRUE(pDialog->IsBothFilled());
 
     pDialog->StartCombine();
     pDialog->ClearSlot(1);
@@ -396,12 +396,12 @@ TEST_F(QuestDialogTest, TheCombineDialogTakesEachObjectOnceAndEndsItsFlashCombin
         dNow += 0.01;
         desktop.Tick(dNow, 0.01);
     }
-    EXPECT_TRUE(pDialog->m_bCombining);
-    EXPECT_FALSE(pDialog->m_bCombined);
+    EXPECT_TRUE(pDialog->IsCombining());
+    EXPECT_FALSE(pDialog->IsCombined());
     desktop.Tick(dNow + 0.03, 0.03);
     desktop.Tick(dNow + 0.04, 0.01);
-    EXPECT_FALSE(pDialog->m_bCombining);
-    EXPECT_TRUE(pDialog->m_bCombined);
+    EXPECT_FALSE(pDialog->IsCombining());
+    EXPECT_TRUE(pDialog->IsCombined());
 }
 
 TEST_F(QuestDialogTest, DialogsMissingTheirRequiredChildrenFailWithTheLibrarysMessage)
@@ -437,23 +437,26 @@ TEST_F(QuestDialogTest, TheHiddenResultTakesCommandsOnlyOnceItsPictureIsComplete
     for (int i = 1; i <= 30; ++i)
         pDialog->Update(0.1 * i, 0.1);
     EXPECT_FLOAT_EQ(pPicture->m_Color.a, 0.0f);
-    EXPECT_FALSE(pDialog->m_bPictureAppearing);
+    EXPECT_FALSE(pDialog->IsPictureAppearing());
     EXPECT_FALSE(pDialog->OnCommand(1001, 0));
 
     // With one it appears after its delay at its speed.
     place.BindSprite(*static_cast<TestSupport::CTestSpriteObject*>(pPicture->m_pPlaceObject), 2);
-    pDialog->m_fPictureDelay = 0.2f;
-    pDialog->m_fPictureSpeed = 2.0f;
+    pDialog->SetPictureTiming(0.2f, 2.0f);
     pDialog->Update(3.1, 0.1);
     pDialog->Update(3.2, 0.1);
-    EXPECT_FALSE(pDialog->m_bPictureAppearing);
+    EXPECT_FALSE(pDialog->IsPictureAppearing());
     pDialog->Update(3.3, 0.1);
-    EXPECT_TRUE(pDialog->m_bPictureAppearing);
+    EXPECT_TRUE(pDialog->IsPictureAppearing());
     EXPECT_NEAR(pPicture->m_Color.a, 0.2f, 1e-5);
 
-    pDialog->m_fPictureAlpha = 0.9985f;
+    // 0.2 + 2 x 0.39925 = 0.9985: still refused; 0.0005 more reaches 0.999.
+    pDialog->Update(3.4, 0.39925);
+    ASSERT_NEAR(pDialog->GetPictureAlpha(), 0.9985f, 1e-6f);
     EXPECT_FALSE(pDialog->OnCommand(1001, 0));
-    pDialog->m_fPictureAlpha = 0.999f;
+    pDialog->Update(3.5, 0.00025);
+    ASSERT_GE(pDialog->GetPictureAlpha(), 0.999f);
+    ASSERT_NEAR(pDialog->GetPictureAlpha(), 0.999f, 1e-6f);
     EXPECT_TRUE(pDialog->OnCommand(1001, 0));
     EXPECT_EQ(pDialog->GetResult(), 1001);
 }
@@ -466,35 +469,35 @@ TEST_F(QuestDialogTest, ButtonLooksFadeWithFocusAndPressAtTheirSpeeds)
     ASSERT_TRUE(pPlain && pFast);
     place.Last()->SetBoolProperty("hide_first_state", true);
     pFast->ParseStyle();
-    EXPECT_FLOAT_EQ(pFast->m_fFadeSpeed, 4.0f);
+    EXPECT_FLOAT_EQ(pFast->GetFadeSpeed(), 4.0f);
 
     // The hover look takes 0.4 s, or 0.1 s with "hide_first_state".
     for (CPuzzleButton* pButton : {pPlain, pFast}) {
         Focus(CRefPtr<CBaseControl>(pButton));
         pButton->Update(0.0, 0.05);
-        const float fAfterStep = pButton->m_fHover;
-        EXPECT_NEAR(fAfterStep, 0.05f / (0.4f / pButton->m_fFadeSpeed), 1e-5);
+        const float fAfterStep = pButton->GetHover();
+        EXPECT_NEAR(fAfterStep, 0.05f / (0.4f / pButton->GetFadeSpeed()), 1e-5);
         for (int i = 0; i < 10; ++i)
             pButton->Update(0.0, 0.05);
-        EXPECT_FLOAT_EQ(pButton->m_fHover, 1.0f);
+        EXPECT_FLOAT_EQ(pButton->GetHover(), 1.0f);
     }
     // Pressed while hovered: the hover fades out while the highlight rises at 4 per second.
     Focus(CRefPtr<CBaseControl>(pPlain));
     pPlain->m_bPressed = true;
     pPlain->Update(0.0, 0.1);
-    EXPECT_NEAR(pPlain->m_fHover, 0.75f, 1e-5);
-    EXPECT_NEAR(pPlain->m_fHighlight, 0.4f, 1e-5);
+    EXPECT_NEAR(pPlain->GetHover(), 0.75f, 1e-5);
+    EXPECT_NEAR(pPlain->GetHighlight(), 0.4f, 1e-5);
     // Blocked, the button is neither pressed nor focused for its looks; hidden, its looks drop at once.
     pDialog->m_nStyle |= STYLE_INPUT_BLOCKED;
     pPlain->Update(0.0, 0.1);
-    EXPECT_NEAR(pPlain->m_fHighlight, 0.0f, 1e-5);
-    EXPECT_NEAR(pPlain->m_fHover, 0.5f, 1e-5);
+    EXPECT_NEAR(pPlain->GetHighlight(), 0.0f, 1e-5);
+    EXPECT_NEAR(pPlain->GetHover(), 0.5f, 1e-5);
     EXPECT_TRUE(pPlain->IsRefusingInput());
     EXPECT_FALSE(pPlain->OnSetCursor());
     pDialog->m_nStyle &= ~static_cast<uint32_t>(STYLE_INPUT_BLOCKED);
     pDialog->m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);
     pFast->Update(0.0, 0.01);
-    EXPECT_EQ(pFast->m_fHover, 0.0f);
+    EXPECT_EQ(pFast->GetHover(), 0.0f);
 }
 
 TEST_F(QuestDialogTest, AnimatedButtonsHoldLoopAndStopAtTheirWrap)
@@ -512,24 +515,24 @@ TEST_F(QuestDialogTest, AnimatedButtonsHoldLoopAndStopAtTheirWrap)
     EXPECT_EQ(pHold->GetShownFrame(), 7);
     for (int i = 0; i < 3; ++i)
         pHold->Update(0.0, 0.0125);
-    EXPECT_LT(pHold->m_fFramePos, 8.0f);
+    EXPECT_LT(pHold->GetFramePos(), 8.0f);
     pHold->Update(0.0, 0.0125);
-    EXPECT_NEAR(pHold->m_fFramePos, 8.0f, 1e-4);
+    EXPECT_NEAR(pHold->GetFramePos(), 8.0f, 1e-4);
     EXPECT_EQ(pHold->GetShownFrame(), 7);
 
     // Type 1 loops while hovered and, once the hover is gone, stops at its next wrap.
-    pLoop->m_nAnimationType = 1;
-    pLoop->m_bForceHover = true;
+    place.Last()->SetIntProperty("animation_type", 1);
+    pLoop->ParseStyle();
+    Focus(CRefPtr<CBaseControl>(pLoop));
     pLoop->Update(0.0, 0.1);
-    EXPECT_TRUE(pLoop->m_bLooping);
-    pLoop->m_bForceHover = false;
+    EXPECT_TRUE(pLoop->IsLooping());
     desktop.SetFocus(nullptr);
     pLoop->Update(0.0, 0.1);
-    EXPECT_NEAR(pLoop->m_fFramePos, 4.0f, 1e-4);
-    EXPECT_TRUE(pLoop->m_bLooping);
+    EXPECT_NEAR(pLoop->GetFramePos(), 4.0f, 1e-4);
+    EXPECT_TRUE(pLoop->IsLooping());
     pLoop->Update(0.0, 0.25);
-    EXPECT_FALSE(pLoop->m_bLooping);
-    EXPECT_EQ(pLoop->m_fFramePos, 0.0f);
+    EXPECT_FALSE(pLoop->IsLooping());
+    EXPECT_EQ(pLoop->GetFramePos(), 0.0f);
 }
 
 TEST(QuestButtons, ResizableAndHintButtonsMeasureTheirPieces)

@@ -96,10 +96,10 @@ TEST_F(QuestButtonInputTest, PressAndEnterPlayTheButtonSoundsUnlessTheButtonIsBl
     EXPECT_EQ(Plays("button1"), 1);
 
     // A button without the enter sound stays quiet on entering.
-    button.m_bPlayEnterSound = false;
+    button.MuteEnterSound(true);
     button.OnMouseEnter();
     EXPECT_EQ(Plays("button2"), 1);
-    button.m_bPlayEnterSound = true;
+    button.MuteEnterSound(false);
 
     // Blocked in its chain (a dialog that shows) or hidden in it: refused and quiet.
     for (const uint32_t nBit : {static_cast<uint32_t>(Engine::Controls::STYLE_INPUT_BLOCKED), 0u}) {
@@ -129,10 +129,10 @@ TEST_F(QuestButtonInputTest, TouchInputNeverShowsTheHoverLook)
         for (const int32_t nDevice : {3, 0}) {
             SCOPED_TRACE(std::to_string(nId) + " on device " + std::to_string(nDevice));
             m_app.SetTouch(nDevice);
-            button.m_fHover = 0.0f;
+            // The touch device comes first: the mouse's hover starts from no look.
             for (int i = 0; i < 50; ++i)
                 button.Update(i * 0.01, 0.01);
-            EXPECT_FLOAT_EQ(button.m_fHover, nDevice != 0 ? 0.0f : 1.0f);
+            EXPECT_FLOAT_EQ(button.GetHover(), nDevice != 0 ? 0.0f : 1.0f);
         }
     }
 }
@@ -164,13 +164,13 @@ TEST_F(QuestButtonInputTest, TheBalloonOfASmallTouchDeviceLiftsItsButtonAndNever
     CRefPtr<CQuestHintDlg> pDialog =
         Build<CQuestHintDlg>("CQuestHintDlg", {{"CPuzzleStatic", 1001}, {"CPuzzleButton", 1002}});
     ASSERT_TRUE(pDialog);
-    pDialog->m_Balloon.m_rcMetrics = {10, 20, 110, 70};
+    pDialog->SetupBalloon(CBalloonFrame::TIP_NONE, nullptr, {10, 20, 110, 70}, nullptr, nullptr);
     std::vector<Engine::Geometry::CIntRect> buttons;
     for (const int32_t nDevice : {3, 2}) {
         m_app.SetTouch(nDevice);
         FitDialogToPlaceObject(*pDialog);
         PlaceBalloonDialog(*pDialog, true, false, false, false, 700, 500);
-        EXPECT_FALSE(pDialog->m_Balloon.m_bMirrorX) << nDevice;
+        EXPECT_FALSE(pDialog->GetBalloon().IsMirroredX()) << nDevice;
         buttons.push_back(pDialog->GetChildByID(1002)->m_rcWindow);
     }
     EXPECT_EQ(buttons[1].left - buttons[0].left, 10);
@@ -180,7 +180,7 @@ TEST_F(QuestButtonInputTest, TheBalloonOfASmallTouchDeviceLiftsItsButtonAndNever
     m_app.SetTouch(0);
     FitDialogToPlaceObject(*pDialog);
     PlaceBalloonDialog(*pDialog, true, false, false, false, 700, 500);
-    EXPECT_TRUE(pDialog->m_Balloon.m_bMirrorX);
+    EXPECT_TRUE(pDialog->GetBalloon().IsMirroredX());
 }
 
 }  // namespace

@@ -130,10 +130,36 @@ TEST_F(QuestDrawingTest, AButtonDrawsItsLooksAtTheirFades)
     Dialog("CQuestSkipDlg");
     Child("CPuzzleButton", 1001, 120, 150, 30, 30, 4);
     Child("CPuzzleButton", 1002, 200, 150, 30, 30, 2).Bool("check", true);
+    // The same button whose normal look gives way to the others.
+    Child("CPuzzleButton", 1003, 120, 150, 30, 30, 4).Bool("hide_first_state", true);
     CRefPtr<CPuzzleDlg> pDialog = Create<CPuzzleDlg>();
-    auto& button = ChildOf<CPuzzleButton>(*pDialog, 1001);
+    auto& plain = ChildOf<CPuzzleButton>(*pDialog, 1001);
     auto& check = ChildOf<CPuzzleButton>(*pDialog, 1002);
+    auto& giving = ChildOf<CPuzzleButton>(*pDialog, 1003);
     SetVisible(&check, false);
+    ASSERT_TRUE(giving.HidesFirstState());
+    // The looks reached as the button reaches them: focused, then pressed. At 1 / 0.4 s (4 times faster with
+    // "hide_first_state") the hover rises to 0.8125, then falls by 0.3125 while the highlight rises to 0.5 at 4 per
+    // second. A disabled button drops its looks at its next update.
+    const auto reach = [](CPuzzleButton& button, float fLooks) {
+        SetStyleBits(&button, Engine::Controls::STYLE_DISABLED, true);
+        button.Update(0.0, 0.0);
+        SetStyleBits(&button, Engine::Controls::STYLE_DISABLED, false);
+        if (fLooks == 0.0f)
+            return;
+        const double dSpeed = button.GetFadeSpeed();
+        button.SetFocus();
+        button.Update(0.0, 0.325 / dSpeed);
+        button.OnLButtonDown(5, 5, 0, 1);
+        button.Update(0.0, 0.125 / dSpeed);
+        ASSERT_NEAR(button.GetHover(), fLooks, 1e-5f);
+        ASSERT_NEAR(button.GetHighlight(), fLooks, 1e-5f);
+    };
+    // The press ends without a click: the pointer leaves while captured, then the button lifts.
+    const auto lift = [](CPuzzleButton& button) {
+        button.OnMouseLeave();
+        button.OnLButtonUp(5, 5, 0, 1);
+    };
 
     const struct {
         bool bHideFirstState;
@@ -149,11 +175,16 @@ TEST_F(QuestDrawingTest, AButtonDrawsItsLooksAtTheirFades)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.bHideFirstState) + std::to_string(c.bDisabled) + std::to_string(c.fHover));
-        button.m_bHideFirstState = c.bHideFirstState;
+        CPuzzleButton& button = c.bHideFirstState ? giving : plain;
+        SetVisible(&plain, !c.bHideFirstState);
+        SetVisible(&giving, c.bHideFirstState);
+        ASSERT_EQ(c.fHover, c.fHighlight);
+        reach(button, c.fHover);
+        // Disabled after the looks were reached: a disabled button draws no look but its own.
         SetStyleBits(&button, Engine::Controls::STYLE_DISABLED, c.bDisabled);
-        button.m_fHover = c.fHover;
-        button.m_fHighlight = c.fHighlight;
         const std::vector<SDrawnQuad> quads = Draw();
+        lift(button);
+        SetStyleBits(&button, Engine::Controls::STYLE_DISABLED, false);
         ASSERT_EQ(quads.size(), c.alphas.size());
         for (size_t i = 0; i < quads.size(); ++i) {
             EXPECT_NEAR(Alpha(quads[i]), c.alphas[i], 1) << i;
@@ -163,9 +194,12 @@ TEST_F(QuestDrawingTest, AButtonDrawsItsLooksAtTheirFades)
 
     // A checked check button of two frames shows its checked look alone, hover and highlight or not; a checked
     // radio-style look of a full button keeps the highlight at 1.
-    SetVisible(&button, false);
+    SetVisible(&plain, false);
+    SetVisible(&giving, false);
     SetVisible(&check, true);
-    check.m_fHover = 1.0f;
+    check.SetFocus();
+    check.Update(0.0, 1.0);
+    ASSERT_FLOAT_EQ(check.GetHover(), 1.0f);
     check.m_nStyle |= Engine::Controls::STYLE_CHECKED;
     const std::vector<SDrawnQuad> quads = Draw();
     ASSERT_EQ(quads.size(), 1u);
@@ -204,7 +238,10 @@ TEST_F(QuestDrawingTest, ResizableAndHintButtonsDrawTheirPiecesAndCharge)
 
     // Charged: the normal look and the hover over it; no highlight at 0.
     hint.ShowCharge(1.0f, hint.GetMargin());
-    hint.m_fHover = 0.5f;
+    // Focused for 0.2 s: half of the hover look's 0.4 s.
+    hint.SetFocus();
+    hint.Update(0.0, 0.2);
+    ASSERT_FLOAT_EQ(hint.GetHover(), 0.5f);
     quads = Draw();
     ASSERT_EQ(quads.size(), 2u);
     EXPECT_EQ(Alpha(quads[0]), 255);
@@ -383,9 +420,16 @@ TEST_F(QuestDrawingTest, TheBalloonDrawsItsNinePiecesInOrderWithTheMirrorFlags)
                     {"tip_top_footnote", 20, 7}, {"tip_left_bottom_footnote", 10, 11}});
     CBalloonFrame frame;
     frame.Setup(CBalloonFrame::TIP_NONE, &graphics, {0, 0, 100, 100}, pPieces.Get(), nullptr);
+    // The mirroring comes from where the tail's anchor lies: past the screen's middle to the right and above it.
+    const auto mirror = [&](bool bMirrorX, bool bMirrorY) {
+        Engine::Geometry::CIntRect dialog{0, 0, 200, 100}, button{}, text{};
+        frame.PlaceAtAnchor(dialog, button, text, false, true, false, bMirrorX ? 100000 : 0,
+                            bMirrorY ? -100000 : 100000);
+        ASSERT_EQ(frame.IsMirroredX(), bMirrorX);
+        ASSERT_EQ(frame.IsMirroredY(), bMirrorY);
+    };
     const auto draw = [&](bool bMirrorX, bool bMirrorY) {
-        frame.m_bMirrorX = bMirrorX;
-        frame.m_bMirrorY = bMirrorY;
+        mirror(bMirrorX, bMirrorY);
         graphics.ClearCalls();
         Engine::Graphics::CDrawContext dc(&graphics);
         dc.m_bSort = false;
@@ -428,8 +472,7 @@ TEST_F(QuestDrawingTest, TheBalloonDrawsItsNinePiecesInOrderWithTheMirrorFlags)
     EXPECT_NEAR(quads[1].quad.right, quads[2].quad.left, 0.5f);
     graphics.ClearCalls();
     Engine::Graphics::CDrawContext dc(&graphics);
-    frame.m_bMirrorX = false;
-    frame.m_bMirrorY = false;
+    mirror(false, false);
     // The top edge spans 33 - 5 - 8 = 20, as long as the tail.
     frame.Draw(dc, {0, 0, 33, 100}, {0, 0, 33, 100});
     EXPECT_EQ(graphics.DrawnQuads().size(), 9u);
@@ -445,7 +488,7 @@ TEST_F(QuestDrawingTest, TheHintBalloonDrawsAtItsWindowFadedThroughTheGlobalAlph
         &graphics, {{"tip_left", 1, 1},        {"tip_right", 1, 1},  {"tip_left_top", 4, 4},
                     {"tip_top", 1, 4},         {"tip_right_top", 4, 4}, {"tip_left_bottom", 4, 4},
                     {"tip_bottom", 1, 4},      {"tip_right_bottom", 4, 4}, {"tip_center", 1, 1}});
-    pDialog->m_Balloon.Setup(CBalloonFrame::TIP_NONE, &graphics, {0, 0, 100, 100}, pPieces.Get(), nullptr);
+    pDialog->SetupBalloon(CBalloonFrame::TIP_NONE, &graphics, {0, 0, 100, 100}, pPieces.Get(), nullptr);
     // The balloon's show (its alpha 1 - (1 - t)^2 over its second) is finished where it has reached half its alpha:
     // it stands shown there, no longer moving with the show.
     pDialog->Show();
@@ -492,8 +535,8 @@ TEST_F(QuestDrawingTest, AButtonWithAnOutlineTakesClicksOnlyInsideIt)
     CRefPtr<CPuzzleDlg> pDialog = Create<CPuzzleDlg>();
     auto& shaped = ChildOf<CPuzzleButton>(*pDialog, 1001);
     auto& plain = ChildOf<CPuzzleButton>(*pDialog, 1002);
-    EXPECT_TRUE(shaped.m_bHasHitShape);
-    EXPECT_FALSE(plain.m_bHasHitShape);
+    EXPECT_TRUE(shaped.HasHitShape());
+    EXPECT_FALSE(plain.HasHitShape());
     EXPECT_FALSE(shaped.IsPointOutside(5, 5));
     EXPECT_TRUE(shaped.IsPointOutside(35, 35));
     EXPECT_FALSE(plain.IsPointOutside(35, 35));

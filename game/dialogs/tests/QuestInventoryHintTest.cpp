@@ -91,12 +91,12 @@ TEST_F(QuestInventoryHintTest, TheBalloonFollowsTheAnchorAndMirrorsUnlessTold)
     hint.FitToText();
     EXPECT_EQ(hint.GetBalloonRect().right - hint.GetBalloonRect().left, 141);
     hint.PlaceAt(700, 500);
-    EXPECT_TRUE(hint.GetBalloon().m_bMirrorX);
+    EXPECT_TRUE(hint.GetBalloon().IsMirroredX());
     hint.SetNoMirror(true);
     hint.PlaceAt(700, 500);
     // Not mirroring, the tail side in y is the one asked for: toward the anchor from above.
-    EXPECT_FALSE(hint.GetBalloon().m_bMirrorX);
-    EXPECT_TRUE(hint.GetBalloon().m_bMirrorY);
+    EXPECT_FALSE(hint.GetBalloon().IsMirroredX());
+    EXPECT_TRUE(hint.GetBalloon().IsMirroredY());
 }
 
 TEST_F(QuestInventoryHintTest, ItDrawsItsTextCentredAtItsOpacityAndLeavesTheGlobalAlphaAtOne)
@@ -217,7 +217,7 @@ TEST_F(HudHoverCaptionTest, AHoveredButtonShowsItsCaptionAfterTheHideAndTheDelay
     pExpected->FitToText();
     pExpected->PlaceAt(700, 501);
     EXPECT_EQ(caption.GetBalloonRect(), pExpected->GetBalloonRect());
-    EXPECT_TRUE(caption.GetBalloon().m_bMirrorX);
+    EXPECT_TRUE(caption.GetBalloon().IsMirroredX());
 
     // Another button hides it and restarts the delay.
     menu->m_nHoverId = 1005;

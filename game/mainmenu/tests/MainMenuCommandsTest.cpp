@@ -299,11 +299,11 @@ TEST_F(MainMenuCommands, TheAchievementIconsShowTheProfilesProgressAndAClickedIc
     ASSERT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_ACHIEVEMENTS));
     // The seventh icon stands for the tiered 3xx series and shows its highest earned tier.
     auto& tiered = dynamic_cast<CMenuAchievmentButton&>(ChildOf(M::DLG_ACHIEVEMENTS, 2227));
-    EXPECT_EQ(tiered.m_nAchievementId, 305);
-    EXPECT_TRUE(tiered.m_bEarned);
+    EXPECT_EQ(tiered.GetAchievementId(), 305);
+    EXPECT_TRUE(tiered.IsEarned());
     auto& first = dynamic_cast<CMenuAchievmentButton&>(ChildOf(M::DLG_ACHIEVEMENTS, 2221));
-    EXPECT_EQ(first.m_nAchievementId, 103);
-    EXPECT_FALSE(first.m_bEarned);
+    EXPECT_EQ(first.GetAchievementId(), 103);
+    EXPECT_FALSE(first.IsEarned());
 
     Click(2227);
     EXPECT_EQ(m_pState->GetSelectedAchievement(), 305);

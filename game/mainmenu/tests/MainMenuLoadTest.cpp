@@ -244,8 +244,8 @@ TEST_F(MainMenuLoad, TheExtrasButtonsShowTheirIconFrames)
             SCOPED_TRACE(::testing::Message() << "touch " << c.nTouch << " button " << 1802 + i);
             EXPECT_EQ(Shown(button), c.frames[i] >= 0);
             if (c.frames[i] >= 0) {
-                EXPECT_EQ(button.m_nFrameIndex, c.frames[i]);
-                EXPECT_NE(button.m_pIcon, nullptr);
+                EXPECT_EQ(button.GetIconFrameIndex(), c.frames[i]);
+                EXPECT_NE(button.GetIcon(), nullptr);
                 EXPECT_EQ(button.GetFont().Get(), pState->GetFont(CMainMenuState::FONT_MAIN_MENU));
             }
         }
@@ -286,15 +286,15 @@ TEST_F(MainMenuLoad, TheHintBalloonAndTheTrophyRoomTakeTheSelectorsPiecesAndTheM
     Engine::Graphics::CSprFile* pSelector = Resources().GetSelectorSprites();
     ASSERT_NE(pSelector, nullptr);
     const CBalloonFrame& balloon = m_pState->GetBalloon();
-    EXPECT_EQ(balloon.m_pSprites.Get(), pSelector);
+    EXPECT_EQ(balloon.GetSprites().Get(), pSelector);
     EXPECT_TRUE(balloon.HasPieces());
-    EXPECT_EQ(balloon.m_nTipStyle, CBalloonFrame::TIP_NONE);
-    EXPECT_EQ(balloon.m_pFont.Get(), m_pState->GetFont(CMainMenuState::FONT_MAIN_MENU));
-    EXPECT_EQ(balloon.m_pGraphics, ScreenGraphics(&m_app));
-    EXPECT_EQ(balloon.m_rcMetrics.left, 0);
-    EXPECT_EQ(balloon.m_rcMetrics.top, 0);
-    EXPECT_EQ(balloon.m_rcMetrics.right, 100);
-    EXPECT_EQ(balloon.m_rcMetrics.bottom, 100);
+    EXPECT_EQ(balloon.GetTipStyle(), CBalloonFrame::TIP_NONE);
+    EXPECT_EQ(balloon.GetFont().Get(), m_pState->GetFont(CMainMenuState::FONT_MAIN_MENU));
+    EXPECT_EQ(balloon.GetGraphics(), ScreenGraphics(&m_app));
+    EXPECT_EQ(balloon.GetMetrics().left, 0);
+    EXPECT_EQ(balloon.GetMetrics().top, 0);
+    EXPECT_EQ(balloon.GetMetrics().right, 100);
+    EXPECT_EQ(balloon.GetMetrics().bottom, 100);
 
     const CTrophyRoom& trophies = *m_pState->GetTrophyRoom();
     EXPECT_EQ(trophies.GetGameSprites(), pSelector);

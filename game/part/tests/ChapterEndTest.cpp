@@ -171,13 +171,13 @@ TEST_F(ChapterEnd, TheDoneLineIsWrittenOnceAndTheFifthChapterUnlocksItsAchieveme
     CPartGame& loaded = Loaded(4);
     ASSERT_TRUE(loaded.GetHud().GetAchievementsView());
     loaded.SetChapterDone(true);
-    EXPECT_TRUE(loaded.GetHud().GetAchievementsView()->m_pending.empty());
+    EXPECT_TRUE(loaded.GetHud().GetAchievementsView()->GetPending().empty());
     m_pProfile->m_earnedAchievements.clear();
     loaded.SetChapterDone(true);
-    EXPECT_EQ(loaded.GetHud().GetAchievementsView()->m_pending, std::vector<int32_t>{701});
+    EXPECT_EQ(loaded.GetHud().GetAchievementsView()->GetPending(), std::vector<int32_t>{701});
     m_pProfile->m_bReplay = true;
     loaded.SetChapterDone(true);
-    EXPECT_EQ(loaded.GetHud().GetAchievementsView()->m_pending, std::vector<int32_t>{701});
+    EXPECT_EQ(loaded.GetHud().GetAchievementsView()->GetPending(), std::vector<int32_t>{701});
 }
 
 TEST_F(ChapterEnd, RecordingMarksTheChapterDoneMovesTheStoryOnAndClearsTheSavedState)
@@ -216,7 +216,7 @@ TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTwee
     part.GetHiddenScenes().OpenHiddenResultDialog(&reward);
     ASSERT_TRUE(part.GetDialogs().GetHiddenResult());
     part.SetChapterDone(true);
-    EXPECT_EQ(part.GetHud().GetAchievementsView()->m_pending, std::vector<int32_t>{603}) << "the third chapter's";
+    EXPECT_EQ(part.GetHud().GetAchievementsView()->GetPending(), std::vector<int32_t>{603}) << "the third chapter's";
     part.GetChapterRecord().UpdateChapterEnd();
     EXPECT_FALSE(part.GetProgress().IsChapterRecorded());
     EXPECT_FALSE(part.GetFades().GetChapterEndFade());
@@ -230,7 +230,7 @@ TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTwee
     ASSERT_FALSE(part.GetDialogs().IsHiddenResultOpen());
     part.GetChapterRecord().UpdateChapterEnd();
     EXPECT_FALSE(part.GetProgress().IsChapterRecorded()) << "the achievements waiting to be posted go first";
-    EXPECT_TRUE(part.GetHud().GetAchievementsView()->m_pending.empty());
+    EXPECT_TRUE(part.GetHud().GetAchievementsView()->GetPending().empty());
     part.GetChapterRecord().UpdateChapterEnd();
     EXPECT_TRUE(part.GetProgress().IsChapterRecorded());
     ASSERT_TRUE(part.GetFades().GetChapterEndFade());

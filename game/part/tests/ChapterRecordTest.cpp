@@ -520,17 +520,20 @@ TEST_F(ChapterRecord, TheAchievementsNotebookAndInventoryRecordsRoundTripAndRefu
     };
 
     CAchievements achievements(&part, part.GetGameApplication(), nullptr, nullptr, nullptr, nullptr, nullptr);
-    achievements.m_pending = {601, 305};
+    m_app.m_bAchievements = true;
+    achievements.Unlock(601);
+    achievements.Unlock(305);
+    m_app.m_bAchievements = false;
     const std::vector<uint8_t> pending = save([&](CArchive& a) { achievements.Serialize(a); });
     EXPECT_EQ(pending, CByteWriter().U32(2).U32(601).U32(305).Data());
     CAchievements restored(&part, part.GetGameApplication(), nullptr, nullptr, nullptr, nullptr, nullptr);
     load(pending, [&](CArchive& a) { restored.Serialize(a); });
-    EXPECT_EQ(restored.m_pending, achievements.m_pending);
+    EXPECT_EQ(restored.GetPending(), achievements.GetPending());
     EXPECT_EQ(TestSupport::ErrorOf([&] {
                   load(CByteWriter().U32(1000).U32(1).Data(), [&](CArchive& a) { restored.Serialize(a); });
               }),
               "Archive serialization error: Cannot read 4000 bytes, 4 readed");
-    EXPECT_EQ(restored.m_pending, achievements.m_pending);
+    EXPECT_EQ(restored.GetPending(), achievements.GetPending());
 
     CNotebook notebook;
     notebook.AddSection("notes")->AddPage("p1");

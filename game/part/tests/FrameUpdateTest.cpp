@@ -12,6 +12,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
+#include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/RecordingGameGraphics.h"
 #include "tests/support/ScriptedMusicBank.h"
@@ -463,18 +464,29 @@ TEST_F(FrameUpdate, AnAchievementNoticeTakesAPressThatFallsOnItAndLetsOthersThro
     CFlaggedLocation& location = Location("location1");
     TestSupport::EnterAtOnce(*m_pPart, &location);
     CScriptedQuestObject& object = Object("table", location, {0, 0, 1024, 600});
-    CRefPtr<CAchievements> pAchievements(new CAchievements(m_pPart.Get(), m_pPart->GetGameApplication(), nullptr, nullptr, nullptr, nullptr, nullptr));
-    CRefPtr<CAchievementNotice> pNotice(new CAchievementNotice());
-    pNotice->m_fWidth = 200.0f;
-    pNotice->m_fHeight = 50.0f;
-    pAchievements->m_shown.push_back(pNotice);
+    // A notice of 200 x 50: an icon 100 wide beside no measured text (no fonts), the place's icon box 50 high.
+    TestSupport::CPlaceBuilder place;
+    place.Layer("notify").Object("icon").At(0, 0).Size(50, 50);
+    CRefPtr<Engine::Graphics::CSprFile> pIcons(new Engine::Graphics::CSprFile("icons", &m_app.Graphics()));
+    auto* pIcon = static_cast<Engine::Graphics::SprFile::CAnimSprite*>(pIcons->m_Data.CreateSprite());
+    pIcon->m_Name = "achivement_103";
+    TestSupport::AddWholeFrame(*pIcon, 100, 50);
+    pIcons->m_Data.AddSprite(pIcon);
+    CRefPtr<CAchievements> pAchievements(new CAchievements(m_pPart.Get(), m_pPart->GetGameApplication(), pIcons.Get(),
+                                                           place.File(), nullptr, nullptr, nullptr));
+    pAchievements->Setup();
+    pAchievements->Unlock(103);
+    ASSERT_EQ(pAchievements->GetShown().size(), 1u);
+    const CRefPtr<CAchievementNotice> pNotice = pAchievements->GetShown().front();
+    ASSERT_FLOAT_EQ(pNotice->GetWidth(), 200.0f);
+    ASSERT_FLOAT_EQ(pNotice->GetHeight(), 50.0f);
     m_pPart->GetHud().SetAchievementsView(pAchievements);
     // The notice stands centred at the top: 412..612 x 0..50.
     Step();
-    EXPECT_FLOAT_EQ(pNotice->m_fX, 412.0f);
+    EXPECT_FLOAT_EQ(pNotice->GetX(), 412.0f);
     Press(500, 20);
     EXPECT_EQ(object.m_nClicks, 0);
-    EXPECT_TRUE(pNotice->m_bHideRequest);
+    EXPECT_TRUE(pNotice->IsHideRequested());
     Press(500, 300);
     EXPECT_EQ(object.m_nClicks, 1);
     m_pPart->GetHud().SetAchievementsView(nullptr);

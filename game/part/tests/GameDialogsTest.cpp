@@ -1072,7 +1072,7 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     part.GetHiddenScenes().OpenHiddenResultDialog(&object);
     ASSERT_TRUE(part.GetDialogs().GetHiddenResult());
     EXPECT_TRUE(part.GetDialogs().IsHiddenResultOpen());
-    EXPECT_EQ(part.GetDialogs().GetHiddenResult()->m_pObject, &object);
+    EXPECT_EQ(part.GetDialogs().GetHiddenResult()->GetFoundObject(), &object);
     Frames(1.2);
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, 0);
     // The item's picture, laid out by a plain object, has faded in.
@@ -1250,10 +1250,10 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     // goes back to the table from any page. The table's first entry, laid out by the load (the test's fonts measure
     // its text as nothing), leads to the chapter's first page.
     CStrategyGuide& guide = *part.GetWindows().GetStrategyGuide();
-    ASSERT_EQ(guide.m_nPageCount, 3);
+    ASSERT_EQ(guide.GetPageCount(), 3);
     const auto* pContents = Engine::DynamicCast<CGuideTocPage>(guide.GetPageAt(0).Get());
     ASSERT_NE(pContents, nullptr);
-    const CGuideTocEntry& entry = pContents->m_Entries.at(0);
+    const CGuideTocEntry& entry = pContents->GetEntries().at(0);
     ASSERT_EQ(entry.m_nFirstPage, 1);
     const Engine::Geometry::CVector2 page = part.GetDialogs().GetGuide()->GetPagePosition();
     const auto x = static_cast<int32_t>(page.x + (entry.m_Rect.left + entry.m_Rect.right) / 2.0f);
@@ -1367,26 +1367,26 @@ TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
     EXPECT_TRUE(dialog.IsFullyShown());
     EXPECT_FLOAT_EQ(dialog.GetFadeAlpha(), 1.0f);
     PressSlot(0, Item(0));
-    EXPECT_EQ(dialog.m_pSlotItem[0], Item(0));
+    EXPECT_EQ(dialog.GetSlotItem(0), Item(0));
     EXPECT_TRUE(Item(0)->IsInCombineSlot());
     EXPECT_EQ(part.GetInventory()->GetSelected(), nullptr);
     EXPECT_FLOAT_EQ(dialog.GetSlot(0)->m_fBaseScale, 0.7f);
 
     // The item already in slot 0 stays on the cursor.
     PressSlot(1, Item(0));
-    EXPECT_EQ(dialog.m_pSlotItem[1], nullptr);
+    EXPECT_EQ(dialog.GetSlotItem(1), nullptr);
     EXPECT_EQ(part.GetInventory()->GetSelected(), Item(0));
 
     // An empty cursor takes the slot's item back.
     PressSlot(0, nullptr);
-    EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
+    EXPECT_EQ(dialog.GetSlotItem(0), nullptr);
     EXPECT_EQ(part.GetInventory()->GetSelected(), Item(0));
     EXPECT_FALSE(Item(0)->IsInCombineSlot());
 
     // While the wrong picture shows nothing is taken.
     dialog.StartCombine();
     PressSlot(0, Item(1));
-    EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
+    EXPECT_EQ(dialog.GetSlotItem(0), nullptr);
     EXPECT_EQ(part.GetInventory()->GetSelected(), Item(1));
 }
 
@@ -1396,21 +1396,21 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
     CQuestCombineDlg& dialog = *part.GetDialogs().GetCombine();
     PressSlot(0, Item(0));
     PressSlot(1, Item(1));
-    EXPECT_TRUE(dialog.m_bBothFilled);
+    EXPECT_TRUE(dialog.IsBothFilled());
     // The attempt comes with the next update.
     part.GetDialogSteps().UpdateCombineDialog(false, 0.0, 0.1, 0, 0);
-    EXPECT_FALSE(dialog.m_bBothFilled);
-    EXPECT_TRUE(dialog.m_bCombining);
+    EXPECT_FALSE(dialog.IsBothFilled());
+    EXPECT_TRUE(dialog.IsCombining());
     EXPECT_EQ(part.GetMessages().GetFloatingText(), CString("These do not go together"));
     EXPECT_FLOAT_EQ(dialog.GetSlot(1)->m_fFlash, 1.0f);
     EXPECT_EQ(part.GetInventory()->GetItems().size(), 3u);
 
     Settle(1.2);
-    EXPECT_TRUE(dialog.m_bCombined);
+    EXPECT_TRUE(dialog.IsCombined());
     SetMouse(0, 0, false, false);
     part.GetDialogSteps().UpdateCombineDialog(false, 0.0, 0.1, 0, 0);
-    EXPECT_EQ(dialog.m_pSlotItem[0], nullptr);
-    EXPECT_EQ(dialog.m_pSlotItem[1], nullptr);
+    EXPECT_EQ(dialog.GetSlotItem(0), nullptr);
+    EXPECT_EQ(dialog.GetSlotItem(1), nullptr);
     for (int32_t i : {0, 1}) {
         EXPECT_FALSE(Item(i)->IsInCombineSlot());
         EXPECT_TRUE(Item(i)->IsFlying());

@@ -444,13 +444,13 @@ TEST_F(Guidance, AnAchievementNoticeFadesInAndGoesOnTheGameClock)
     CPartGame& part = *Part();
     ASSERT_TRUE(part.GetHud().GetAchievementsView());
     part.UnlockAchievement(Content::AchievementIds().front());
-    ASSERT_EQ(part.GetHud().GetAchievementsView()->m_shown.size(), 1u);
-    Engine::CRefPtr<CAchievementNotice> pNotice = part.GetHud().GetAchievementsView()->m_shown.front();
+    ASSERT_EQ(part.GetHud().GetAchievementsView()->GetShown().size(), 1u);
+    Engine::CRefPtr<CAchievementNotice> pNotice = part.GetHud().GetAchievementsView()->GetShown().front();
     Frames(30);
     EXPECT_GT(pNotice->GetOpacity(), 0.0f) << "the notice fades in";
-    for (int32_t i = 0; i < 1000 && !part.GetHud().GetAchievementsView()->m_shown.empty(); ++i)
+    for (int32_t i = 0; i < 1000 && !part.GetHud().GetAchievementsView()->GetShown().empty(); ++i)
         Frames(1);
-    EXPECT_TRUE(part.GetHud().GetAchievementsView()->m_shown.empty()) << "the notice goes";
+    EXPECT_TRUE(part.GetHud().GetAchievementsView()->GetShown().empty()) << "the notice goes";
     ClickObject("key", 150);
     EXPECT_TRUE(Object("key")->IsInInventory()) << "a press on the game reaches it";
 }

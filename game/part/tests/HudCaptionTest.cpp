@@ -40,8 +40,8 @@ TEST(HudCaption, TheChapterLoadMakesTheHudCaptionFromTheCommonPlaceAndTheSetting
     EXPECT_FLOAT_EQ(hud.m_pHoverCaption->GetFadeTime(), 0.3f);
     EXPECT_FALSE(hud.m_pHoverCaption->IsActive());
     EXPECT_EQ(hud.m_pHoverCaption->GetTextFlags(), 33);
-    EXPECT_EQ(hud.m_pHoverCaption->GetBalloon().m_pFont, pPart->GetResources().GetTextFont());
-    EXPECT_EQ(hud.m_pHoverCaption->GetBalloon().m_pSprites.Get(), pPart->GetResources().GetCommonSprites().Get());
+    EXPECT_EQ(hud.m_pHoverCaption->GetBalloon().GetFont(), pPart->GetResources().GetTextFont());
+    EXPECT_EQ(hud.m_pHoverCaption->GetBalloon().GetSprites().Get(), pPart->GetResources().GetCommonSprites().Get());
     pPart = nullptr;
 }
 

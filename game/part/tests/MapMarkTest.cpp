@@ -49,17 +49,17 @@ TEST(MapMarks, ACompletedLocationMarksItsMapEntryButLocationZeroNever)
     pPart->GetWindows().SetChapterMap(Engine::CRefPtr<CChapterMap>(
         new CChapterMap(&pPart->GetDialogHost(), pPart->GetResources().GetAnimationsPlace().Get())));
     CChapterMap& map = *pPart->GetWindows().GetChapterMap();
-    ASSERT_EQ(map.m_locations.size(), 2u);
-    EXPECT_EQ(map.m_locations[0]->m_nGameLocation, 0);
-    EXPECT_EQ(map.m_locations[1]->m_nGameLocation, 1);
+    ASSERT_EQ(map.GetLocations().size(), 2u);
+    EXPECT_EQ(map.GetLocations()[0]->GetGameLocation(), 0);
+    EXPECT_EQ(map.GetLocations()[1]->GetGameLocation(), 1);
 
     pPart->GetNavigation().OnLocationComplete(pPart->GetChapter().GetLocations()[0]);
-    EXPECT_FALSE(map.m_locations[0]->m_bComplete);
+    EXPECT_FALSE(map.GetLocations()[0]->IsComplete());
     pPart->GetNavigation().OnLocationComplete(pPart->GetChapter().GetLocations()[1]);
-    EXPECT_TRUE(map.m_locations[1]->m_bComplete);
+    EXPECT_TRUE(map.GetLocations()[1]->IsComplete());
     EXPECT_TRUE(pPart->GetDialogs().IsLocationCompletePending());
     // A location without a marker leaves the map alone.
     pPart->GetNavigation().OnLocationComplete(pPart->GetChapter().GetLocations()[2]);
-    EXPECT_FALSE(map.m_locations[0]->m_bComplete);
+    EXPECT_FALSE(map.GetLocations()[0]->IsComplete());
     pPart->GetWindows().SetChapterMap(nullptr);
 }

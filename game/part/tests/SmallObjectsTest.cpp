@@ -139,9 +139,16 @@ TEST(PartGameSmallObjects, ADialogsHiddenLevelFollowsItsFlagsAndItsFadeTween)
 TEST(PartGameSmallObjects, AchievementNotificationsArePendingInOrderAndSaved)
 {
     CRefPtr<CAchievements> pAchievements(new CAchievements(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
-    pAchievements->m_pending = {3, 5, 8};
+    // A chapter continued from its save: three unlocks were pending.
+    {
+        const uint32_t saved[] = {3, 3, 5, 8};
+        CMemFile bytes(saved, static_cast<int>(sizeof saved));
+        CArchive in(&bytes, false);
+        pAchievements->Serialize(in);
+    }
+    ASSERT_EQ(pAchievements->GetPending(), (std::vector<int32_t>{3, 5, 8}));
     pAchievements->DropFirstPending();
-    EXPECT_EQ(pAchievements->m_pending, (std::vector<int32_t>{5, 8}));
+    EXPECT_EQ(pAchievements->GetPending(), (std::vector<int32_t>{5, 8}));
     CMemFile file;
     {
         CArchive out(&file, true);
@@ -150,11 +157,11 @@ TEST(PartGameSmallObjects, AchievementNotificationsArePendingInOrderAndSaved)
     EXPECT_EQ(file.GetSize(), 12);
     pAchievements->ClearPending();
     pAchievements->DropFirstPending();
-    EXPECT_TRUE(pAchievements->m_pending.empty());
+    EXPECT_TRUE(pAchievements->GetPending().empty());
     CMemFile reading(file.GetData(), static_cast<int>(file.GetSize()));
     CArchive in(&reading, false);
     pAchievements->Serialize(in);
-    EXPECT_EQ(pAchievements->m_pending, (std::vector<int32_t>{5, 8}));
+    EXPECT_EQ(pAchievements->GetPending(), (std::vector<int32_t>{5, 8}));
 }
 
 TEST(PartGameSmallObjects, ThePlaylistSectionIsTheChaptersPositionInTheOrder)

@@ -126,9 +126,9 @@ TEST_F(TutorialBalloon, HasTheStepsTextAFontAndPiecesThatStandApartFromTheTextCo
     Frames(1.0);
     ASSERT_TRUE(part.GetDialogs().GetTutorialBalloon());
     auto& balloon = static_cast<CQuestHintDlg&>(*part.GetDialogs().GetTutorialBalloon());
-    EXPECT_EQ(std::string(balloon.m_Balloon.GetText().CStr()), "Click here to go back");
-    ASSERT_TRUE(balloon.m_Balloon.m_pFont) << "the balloon's text has no font";
-    ASSERT_TRUE(balloon.m_Balloon.HasPieces());
+    EXPECT_EQ(std::string(balloon.GetBalloon().GetText().CStr()), "Click here to go back");
+    ASSERT_TRUE(balloon.GetBalloon().GetFont()) << "the balloon's text has no font";
+    ASSERT_TRUE(balloon.GetBalloon().HasPieces());
     // The text reads against the frame: every piece the balloon's body is drawn from stands well apart from the
     // text's colour in brightness (white text on a white balloon shows nothing).
     for (const Content::SSprite& sprite : Content::GamePartCommonSprites()) {

@@ -82,15 +82,15 @@ TEST(MenuObjects, NewObjectsStartWithTheirClassDefaults)
     CRefPtr<CMenuResizebleButton> pResizable = MakeMenuObject<CMenuResizebleButton>("CMenuResizebleButton");
     ASSERT_TRUE(pResizable);
     EXPECT_EQ(pResizable->GetType(), CMenuResizebleButton::GetStaticType());
-    EXPECT_EQ(pResizable->m_nOverhangX, 18);
-    EXPECT_EQ(pResizable->m_nOverhangY, 0);
-    EXPECT_FALSE(pResizable->m_bScaleCaption);
+    EXPECT_EQ(pResizable->GetOverhangX(), 18);
+    EXPECT_EQ(pResizable->GetOverhangY(), 0);
+    EXPECT_FALSE(pResizable->ScalesCaption());
 
     CRefPtr<CMenuResizebleButton2> pResizable2 = MakeMenuObject<CMenuResizebleButton2>("CMenuResizebleButton2");
     ASSERT_TRUE(pResizable2);
-    EXPECT_EQ(pResizable2->m_nOverhangX, 0);
-    EXPECT_EQ(pResizable2->m_nOverhangY, 0);
-    EXPECT_TRUE(pResizable2->m_bScaleCaption);
+    EXPECT_EQ(pResizable2->GetOverhangX(), 0);
+    EXPECT_EQ(pResizable2->GetOverhangY(), 0);
+    EXPECT_TRUE(pResizable2->ScalesCaption());
 
     CRefPtr<CMenuStaticWithZoom> pZoom = MakeMenuObject<CMenuStaticWithZoom>("CMenuStaticWithZoom");
     ASSERT_TRUE(pZoom);
@@ -100,16 +100,16 @@ TEST(MenuObjects, NewObjectsStartWithTheirClassDefaults)
 
     CRefPtr<CMenuAchievmentButton> pAchievement = MakeMenuObject<CMenuAchievmentButton>("CMenuAchievmentButton");
     ASSERT_TRUE(pAchievement);
-    EXPECT_EQ(pAchievement->m_pAchievementIcon, nullptr);
-    EXPECT_EQ(pAchievement->m_pPostedMark, nullptr);
-    EXPECT_FALSE(pAchievement->m_bPosted);
-    EXPECT_FALSE(pAchievement->m_bEarned);
-    EXPECT_EQ(pAchievement->m_nAchievementId, 0);
+    EXPECT_EQ(pAchievement->GetAchievementIcon(), nullptr);
+    EXPECT_EQ(pAchievement->GetPostedMark(), nullptr);
+    EXPECT_FALSE(pAchievement->IsPosted());
+    EXPECT_FALSE(pAchievement->IsEarned());
+    EXPECT_EQ(pAchievement->GetAchievementId(), 0);
 
     CRefPtr<CMenuFacebookButton> pSocial = MakeMenuObject<CMenuFacebookButton>("CMenuFacebookButton");
     ASSERT_TRUE(pSocial);
-    EXPECT_EQ(pSocial->m_pAltSprite, nullptr);
-    EXPECT_FALSE(pSocial->m_bUseAltSprite);
+    EXPECT_EQ(pSocial->GetAltSprite(), nullptr);
+    EXPECT_FALSE(pSocial->UsesAltSprite());
 
     CRefPtr<CMenuPageMarkStatic> pMark = MakeMenuObject<CMenuPageMarkStatic>("CMenuPageMarkStatic");
     ASSERT_TRUE(pMark);

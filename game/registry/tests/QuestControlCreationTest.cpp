@@ -107,11 +107,11 @@ TEST_F(QuestControlCreation, NewStaticsAndButtonsStartWithTheirDefaults)
     pMade = MakeControlByName("CPuzzleButton");
     auto* pButton = Engine::DynamicCast<CPuzzleButton>(pMade.Get());
     ASSERT_NE(pButton, nullptr);
-    EXPECT_TRUE(pButton->m_bPlayEnterSound);
-    EXPECT_STREQ(pButton->m_sEnterSound.CStr(), "button2");
+    EXPECT_TRUE(pButton->PlaysEnterSound());
+    EXPECT_STREQ(pButton->GetEnterSound().CStr(), "button2");
 
     pMade = MakeControlByName("CQuestHiddenResultDlg");
-    EXPECT_FLOAT_EQ(Engine::DynamicCast<CQuestHiddenResultDlg>(pMade.Get())->m_fPictureSpeed, 1.0f);
+    EXPECT_FLOAT_EQ(Engine::DynamicCast<CQuestHiddenResultDlg>(pMade.Get())->GetPictureSpeed(), 1.0f);
 
     // The resizable button is a puzzle button to casts, though listed under the engine's button.
     pMade = MakeControlByName("CPuzzleResizableButton");
@@ -162,12 +162,16 @@ TEST_F(QuestControlCreation, TheHiddenObjectResultTakesNoCommandUntilItsPictureH
     CRefPtr<CQuestHiddenResultDlg> pDialog = BuildDialog<CQuestHiddenResultDlg>("CQuestHiddenResultDlg", {1001, 1002});
     ASSERT_TRUE(pDialog);
     desktop.SetCapture(pDialog->GetChildByID(1001).Get(), false);
-    for (float fAlpha : {0.0f, 0.5f, 0.998f}) {
-        pDialog->m_fPictureAlpha = fAlpha;
-        EXPECT_FALSE(pDialog->OnCommand(1001, 0)) << fAlpha;
+    // The picture (the second child's sprite) fades in at 1 per second from the first update: 0, 0.5, 0.998.
+    double dNow = 0.0;
+    for (const double dStep : {0.0, 0.5, 0.498}) {
+        pDialog->Update(dNow += dStep, dStep);
+        ASSERT_NEAR(pDialog->GetPictureAlpha(), static_cast<float>(dNow), 1e-6f);
+        EXPECT_FALSE(pDialog->OnCommand(1001, 0)) << dNow;
     }
     EXPECT_EQ(pDialog->GetResult(), 0);
-    pDialog->m_fPictureAlpha = 0.999f;
+    pDialog->Update(dNow += 0.001, 0.001);
+    ASSERT_FLOAT_EQ(pDialog->GetPictureAlpha(), 0.999f);
     EXPECT_TRUE(pDialog->OnCommand(1001, 0));
     EXPECT_EQ(pDialog->GetResult(), 1001);
     desktop.SetCapture(nullptr, false);

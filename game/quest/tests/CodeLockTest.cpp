@@ -245,7 +245,7 @@ TEST_F(CodeLockTest, TheSaveHoldsTheElapsedTimeTheCodeShownAndEachWheelsFit)
     const auto items = WriteItems({"box_part_1"});
     std::vector<std::string> calls;
     TestSupport::CRecordingQuestObject part(&m_part, nullptr, calls);
-    part.m_pPlaceObject = items[0];
+    part.BindPlaceObject(items[0]);
     m_part.GetInventory()->TakeItem(&part);
     Click(120, 120);
     Step(0.15);

@@ -80,7 +80,7 @@ protected:
         for (size_t n = 1; n < 4; ++n) {
             auto& pItem =
                 m_items.emplace_back(std::make_unique<TestSupport::CRecordingQuestObject>(&m_part, nullptr, m_calls));
-            pItem->m_pPlaceObject = items[n - 1];
+            pItem->BindPlaceObject(items[n - 1]);
             m_part.GetInventory()->TakeItem(pItem.get());
             const float x = 100.0f + 100.0f * static_cast<float>(n);
             Mouse(x, 100, true, false);

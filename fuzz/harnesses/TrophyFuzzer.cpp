@@ -38,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Engine::CException&) {
         return 0;
     }
+    // Every other trophy is owned: the profile's bit of its index is set, and the sync reads it.
     CQuestProfile profile;
-    for (int32_t i = 0; i < pRoom->GetTrophyCount(); i += 2)
-        pRoom->GetTrophy(i).m_bOwned = true;
+    for (int32_t i = 0; i < pRoom->GetTrophyCount() && static_cast<size_t>(i) < profile.m_flagBits.size(); i += 2)
+        profile.m_flagBits[static_cast<size_t>(i)] = true;
     try {
         pRoom->Sync(&profile);
         pRoom->Render(1.0f, Engine::Geometry::CMatrix23::Identity());

@@ -130,7 +130,10 @@ const std::vector<SClickRow>& ClickRows()
         {"wigs", nullptr,
          [](CSamplePlayer& p) { return As<CMinigameDummies>(p).GetStrip()->GetSlots().front()->GetPosition(); },
          [](CSamplePlayer& p) { return std::string(As<CMinigameDummies>(p).GetDraggedPart() ? "carried" : "none"); }},
-        {"strips", nullptr, [](CSamplePlayer&) { return CVector2{512.0f, 270.0f}; },
+        {"strips", nullptr,
+         [](CSamplePlayer&) {
+             return CVector2{512.0f, 270.0f};
+         },
          [](CSamplePlayer& p) { return Join({As<CMiniGamePuzzle>(p).GetSelected()}); }},
         {"stones", nullptr, [](CSamplePlayer& p) { return As<CMiniGameRad>(p).GetStones()[0]->m_position; },
          [](CSamplePlayer& p) {

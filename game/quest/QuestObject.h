@@ -483,21 +483,26 @@ public:
     // --- end of quest object ---
 
 public:
-    // Flight, inventory-cell and hidden-object list state the inventory and list tests still set by hand.
+    // Flight and hidden-object list state the inventory and list tests still set by hand.
     bool m_bReturnFlight = false;
     bool m_bFlying = false;
-    int32_t m_nFlightCell = -1;
-    bool m_bAppearInSlot = false;
-    int32_t m_nPartsCounter = 0;
-    float m_fCounterAlpha = 1.0f;
     bool m_bHOCounterShown = false;
     float m_fHOCounterAlpha = 0.0f;
     Engine::Geometry::CVector2 m_HOListPosition;
     float m_fHOListScale = 1.0f;
-    Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pAttachedEffect;
     Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pInventoryEmitter;
     int32_t m_nPendingCellEffect = -1;
     bool m_bArrivalPending = false;
+
+private:
+    // The flight's inventory cell and whether the item comes into view in it rather than flying there.
+    int32_t m_nFlightCell = -1;
+    bool m_bAppearInSlot = false;
+    // The parts put on the object, and the parts counter's visibility.
+    int32_t m_nPartsCounter = 0;
+    float m_fCounterAlpha = 1.0f;
+    // An effect on the object's cell, dropped once it has finished.
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pAttachedEffect;
 
 protected:
     // What the widget objects of the quest folder change on themselves.

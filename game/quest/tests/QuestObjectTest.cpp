@@ -55,7 +55,8 @@ public:
             effects.emitters.emplace_back();
             effects.emitters.back().name = pName;
         }
-        for (const char* pPath : {"glim/chapter2/objects.glim", "glim/objects.glim", "glim/in-game-created-inventory.glim"})
+        for (const char* pPath :
+             {"glim/chapter2/objects.glim", "glim/objects.glim", "glim/in-game-created-inventory.glim"})
             m_pBank->Dir().Write(pPath, Content::Text(Content::CGlimBuilder::Build(effects)));
         auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(m_app.GetParticles());
         resources.SetEffectFiles(std::make_unique<Engine::CGlimParticleSystem>(pParticles));

@@ -483,19 +483,27 @@ public:
     // --- end of quest object ---
 
 public:
-    // Flight, inventory-cell and hidden-object list state the inventory and list tests still set by hand.
-    bool m_bReturnFlight = false;
-    bool m_bFlying = false;
-    int32_t m_nFlightCell = -1;
-    bool m_bAppearInSlot = false;
-    int32_t m_nPartsCounter = 0;
-    float m_fCounterAlpha = 1.0f;
+    // Hidden-object list state the inventory and list tests still set by hand.
     bool m_bHOCounterShown = false;
     float m_fHOCounterAlpha = 0.0f;
     Engine::Geometry::CVector2 m_HOListPosition;
     float m_fHOListScale = 1.0f;
+
+private:
+    // The flight: a return to the item's cell, under way; its inventory cell and whether the item comes into view
+    // in it rather than flying there.
+    bool m_bReturnFlight = false;
+    bool m_bFlying = false;
+    int32_t m_nFlightCell = -1;
+    bool m_bAppearInSlot = false;
+    // The parts put on the object, and the parts counter's visibility.
+    int32_t m_nPartsCounter = 0;
+    float m_fCounterAlpha = 1.0f;
+    // An effect on the object's cell, dropped once it has finished, and the item's own emitter.
     Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pAttachedEffect;
     Engine::CRefPtr<Engine::CGlimEmitterInstance> m_pInventoryEmitter;
+    // The inventory cell whose effect starts when the flight lands (-1: none), and a landing that waits for the
+    // object's next update to be reported.
     int32_t m_nPendingCellEffect = -1;
     bool m_bArrivalPending = false;
 

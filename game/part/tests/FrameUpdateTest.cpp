@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -570,7 +571,10 @@ TEST_F(UseAndPickup, ALandingFiresTheConnectorsThatWaitedForItOnceAndPlaysItsSou
     EXPECT_EQ(firings(), 1);
     m_pPart->OnHiddenPartPut(m_pItem, false, 1.0, 0.1);
     EXPECT_EQ(firings(), 1) << "the waiter left with the first landing";
-    m_pTarget->m_bReturnFlight = true;
+    // The door taken up and given up again flies back to its cell.
+    m_pPart->GetInventory()->SelectItem(m_pTarget, false);
+    m_pPart->GetInventory()->CancelSelection(true);
+    ASSERT_TRUE(m_pTarget->IsReturnFlight());
     m_pPart->OnHiddenPartPut(m_pTarget, true, 1.0, 0.1);
     EXPECT_EQ(puts(), 2);
     EXPECT_FALSE(m_pPart->GetPending().HasPickupWaiters());
@@ -955,7 +959,8 @@ TEST_F(Touch, AHintedPointInsideTheInsetLeavesTheViewAndOneOutsideResetsIt)
 
 TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
 {
-    CQuestObject item(m_pPart.Get(), nullptr, nullptr);
+    // Each case takes up an item of its own, which has not flown back yet.
+    std::deque<CQuestObject> items;
     CInventoryPanel& inventory = *m_pPart->GetInventory();
     struct SCase {
         const char* pName;
@@ -972,9 +977,9 @@ TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
              SCase{"hover over UI", false, true, false, false, false, true, false, false, true, false, false},
          }) {
         SCOPED_TRACE(c.pName);
+        CQuestObject& item = items.emplace_back(m_pPart.Get(), nullptr, nullptr);
         inventory.AbandonDrag();
         inventory.TakeItem(&item);
-        item.m_bReturnFlight = false;
         if (c.bDragStarted)
             inventory.MarkDragStarted();
         if (c.bDragged)
@@ -995,7 +1000,6 @@ TEST_F(Touch, ADraggedItemDropsOnReleaseOutsideTheHudAndIsCancelledOverIt)
         EXPECT_EQ(in.bDragAct, c.bDragAct);
     }
     inventory.Deselect();
-    item.m_bReturnFlight = false;
 }
 
 TEST_F(Touch, TheDragFadeClimbsAtThreePerSecondWhileItsDirectionIsSetAndFallsAfterTheLastStep)

@@ -324,7 +324,9 @@ TEST_F(ClassicList, AStruckPictureClosesItsSlotAndALonePictureMovesToTheMiddle)
     CQuestObject& a = *location.GetHOGroups()[0][0];
     CQuestObject& b = *location.GetHOGroups()[1][0];
     CQuestObject& c = *location.GetHOGroups()[2][0];
-    c.m_bFlying = true;
+    // The third was found and flies to its place in the row.
+    c.FlyToInventory(m_pPart->GetClocks().GetGameTweens(), -1, 0, {0.0f, 0.0f}, {-1.0f, -1.0f});
+    ASSERT_TRUE(c.IsFlying());
     location.m_hoStates = {-1.0f, 1.5f, 0.5f};
     location.LayoutPictureList();
     struct SPlaced {

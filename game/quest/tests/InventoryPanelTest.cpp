@@ -17,6 +17,7 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/TempDir.h"
@@ -298,11 +299,12 @@ TEST_F(InventoryRow, RemovingAnItemSlidesTheOnesBehindAndRenumbersTheirFlights)
     panel.RemoveItem(&earlier);
     RunRow(0.25, 0.25);
     ASSERT_FLOAT_EQ(panel.GetItems()[0].m_fSlide, 0.25f);
-    for (CQuestObject* pObject : {&second, &third})
-        panel.AddItem(pObject, false, true);
-    third.m_bFlying = true;
-    third.m_nFlightCell = 2;
-    third.m_nPendingCellEffect = 2;
+    // The third flies into its cell, 2, whose effect waits for the landing.
+    panel.AddItem(&second, false, true);
+    ASSERT_EQ(panel.AddItem(&third, true, false), 2);
+    ASSERT_TRUE(third.IsFlying());
+    ASSERT_EQ(third.GetFlightCell(), 2);
+    ASSERT_EQ(third.GetPendingCellEffect(), 2);
     panel.SelectItem(&gone, false);
 
     panel.RemoveItem(&gone);
@@ -418,9 +420,11 @@ TEST_F(InventoryRow, PressesOnBusyItemsDoNothingAndASecondItemSwapsOrCombines)
     CQuestObject& unassembled = Object();
     CQuestObject& first = Object();
     CQuestObject& second = Object();
-    flying.m_bFlying = true;
     unassembled.AddPart(&Object());
-    for (CQuestObject* pObject : {&flying, &unassembled, &first, &second})
+    // The first item still flies into its cell: its pulse has not even ended.
+    panel.AddItem(&flying, true, false);
+    ASSERT_TRUE(flying.IsFlying());
+    for (CQuestObject* pObject : {&unassembled, &first, &second})
         panel.AddItem(pObject, false, true);
     panel.UpdateSelection(0, 30, 10, nullptr, 0.0, 0.01);
     panel.UpdateSelection(0, 110, 10, nullptr, 0.0, 0.01);
@@ -790,7 +794,7 @@ TEST_F(InventoryRow, AnItemAppearingInItsCellArrivesRightAfterItsPulse)
     EXPECT_TRUE(item.HasArrived());
 
     // Arrived items do not appear again.
-    item.m_bFlying = false;
+    ASSERT_FALSE(item.IsFlying());
     item.AppearInCell(0);
     EXPECT_FALSE(item.IsFlying());
 }
@@ -838,10 +842,16 @@ TEST_F(InventoryRow, FinishingAFlightAndLandingThePartsEndTheSameWay)
     CQuestObject& finished = Object(0);
     CQuestObject& landed = Object(1);
     CQuestObject& appearing = Object(2);
-    for (CQuestObject* pObject : {&finished, &landed, &appearing})
-        pObject->FlyToInventory(m_pPart->GetClocks().GetGameTweens(), -1, 0, {700, 600}, {-1, -1});
-    appearing.m_bAppearInSlot = true;
-    finished.m_nPendingCellEffect = landed.m_nPendingCellEffect = 3;
+    // Behind three items the first two fly into cells 3 and 4, whose effects wait for their landings; the third,
+    // taken without a flight, comes into view in its cell.
+    for (int32_t i = 0; i < 3; ++i)
+        panel.AddItem(&Object(), false, true);
+    ASSERT_EQ(panel.AddItem(&finished, true, false), 3);
+    ASSERT_EQ(panel.AddItem(&landed, true, false), 4);
+    appearing.AppearInCell(panel.AddItem(&appearing, false, true));
+    ASSERT_EQ(finished.GetPendingCellEffect(), 3);
+    ASSERT_EQ(landed.GetPendingCellEffect(), 4);
+    ASSERT_TRUE(appearing.IsAppearingInSlot());
     panel.AddPartInFlight(&landed);
     panel.AddPartInFlight(&appearing);
     finished.FinishFlight(false, 0.0, 0.0);
@@ -989,10 +999,34 @@ TEST_F(InventoryDraw, ACellShowsItsPictureFrameWithTheShadowFrameBehindAndACompo
     CQuestObject& composite = Pictured("four");
     for (int32_t i = 0; i < 5; ++i)
         composite.AddPart(&Object());
-    composite.m_nPartsCounter = 2;
     for (CQuestObject* pObject : {&four, &one, &composite})
         panel.AddItem(pObject, false, true);
-    four.m_pAttachedEffect = nullptr;
+    // Taken quietly: no cell effect lies over the pictures.
+    ASSERT_FALSE(four.GetAttachedEffect());
+    // Parts are put on the composite by add-part connectors fired into its block; a step lets the flash of the put
+    // die away.
+    LogicSDK::CLogicDocument document;
+    LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
+    LogicSDK::CLogicBlock* pBlock = TestSupport::AddBlock(document, pLayer, document.CreateObjectBlock(), "composite");
+    LogicSDK::CLogicBlock* pPut = TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "put");
+    composite.BindObjectBlock(pBlock);
+    const auto putParts = [&](int32_t nCount) {
+        for (int32_t i = 0; i < nCount; ++i) {
+            CLogicActivation activation;
+            activation.m_pConnector = TestSupport::Wire(document, pPut, 1, pBlock, 0, CQuestObject::kFlagAddPart);
+            composite.Activate(activation);
+        }
+        composite.UpdateStep(0.0, 0.5, false);
+    };
+
+    // No part put: neither the picture nor the count.
+    Clear();
+    panel.DrawItemsDesktop(0.0f, 0.0f);
+    EXPECT_EQ(Squares(11.0f), CStrings{"54.5,37.5 255"});
+    EXPECT_EQ(Glyphs(), CStrings{});
+
+    putParts(2);
+    ASSERT_EQ(composite.GetPartsCounter(), 2);
     Clear();
     panel.DrawItemsDesktop(0.0f, 0.0f);
     // Cell centres 60, 140 and 220 at y 43; the shadow 3 pixels right and down. Four frames: picture 1, shadow 2.
@@ -1005,15 +1039,10 @@ TEST_F(InventoryDraw, ACellShowsItsPictureFrameWithTheShadowFrameBehindAndACompo
     // "2/5" centred a quarter cell (20 pixels) below the composite's cell centre.
     EXPECT_EQ(Glyphs(), (CStrings{"205,53", "215,53", "225,53"}));
 
-    // No part put: neither the picture nor the count.
-    composite.m_nPartsCounter = 0;
-    Clear();
-    panel.DrawItemsDesktop(0.0f, 0.0f);
-    EXPECT_EQ(Squares(11.0f), CStrings{"54.5,37.5 255"});
-    EXPECT_EQ(Glyphs(), CStrings{});
     // Complete, with its counter faded out: the picture without the count, unless it always shows.
-    composite.m_nPartsCounter = 5;
-    composite.m_fCounterAlpha = 0.0f;
+    putParts(3);
+    ASSERT_EQ(composite.GetPartsCounter(), 5);
+    ASSERT_EQ(composite.GetCounterAlpha(), 0.0f);
     Clear();
     panel.DrawItemsDesktop(0.0f, 0.0f);
     EXPECT_EQ(Squares(11.0f).size(), 2u);

@@ -6,10 +6,12 @@
 #include "game/quest/QuestObject.h"
 #include "game/quest/tests/PuzzleFixture.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/particles/host/GlimFileManager.h"
 #include "sdk/place/PlacePropertyValue.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/LogCapture.h"
+#include "tools/content/GlimBuilder.h"
 
 #include <functional>
 
@@ -26,6 +28,54 @@ public:
         m_recording.GetResources().SetPlaceFiles(m_part.GetResources().GetPlaceFiles());
         m_recording.GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel));
     }
+    ~QuestObjectTest() override
+    {
+        // The effect files go before the effects made from them.
+        m_recording.GetResources().SetChapterObjectsEffects(nullptr);
+        m_recording.GetResources().SetObjectsEffects(nullptr);
+        m_recording.GetResources().SetCreatedInventoryEffects(nullptr);
+    }
+
+    // What a flight into the inventory takes from the chapter's load, which the double does not run: a common place
+    // with the flight paths "pickup" and "return" (an arc 300 wide), the effect files of the chapter's objects (an
+    // item's glow "item_glow"), the common ones (the flights' trail "item_inv_tail_quest") and the inventory's (the
+    // cell effect "item_inv_quest"), loaded as the load does, the inventory panel of the game part, whose clock
+    // runs the flights, and the game clock, started. Before the objects' place.
+    void LoadFlightResources()
+    {
+        CPartResources& resources = m_recording.GetResources();
+        TestSupport::CPlaceBuilder common;
+        common.Layer("splines");
+        for (const char* pPath : {"pickup", "return"})
+            common.Spline(pPath, {{0.0f, 0.0f}, {150.0f, -80.0f}, {300.0f, 0.0f}}, false);
+        WritePlace("common", common);
+        resources.SetCommonPlace(m_loadedPlaces.back());
+        Content::SGlimFile effects;
+        for (const char* pName : {"item_glow", "item_inv_tail_quest", "item_inv_quest"}) {
+            effects.emitters.emplace_back();
+            effects.emitters.back().name = pName;
+        }
+        for (const char* pPath :
+             {"glim/chapter2/objects.glim", "glim/objects.glim", "glim/in-game-created-inventory.glim"})
+            m_pBank->Dir().Write(pPath, Content::Text(Content::CGlimBuilder::Build(effects)));
+        auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(m_app.GetParticles());
+        resources.SetEffectFiles(std::make_unique<Engine::CGlimParticleSystem>(pParticles));
+        resources.SetChapterObjectsEffects(resources.GetEffectFiles()->LoadFileRef("glim/chapter2/objects.glim"));
+        resources.SetObjectsEffects(resources.GetEffectFiles()->LoadFileRef("glim/objects.glim"));
+        resources.SetCreatedInventoryEffects(
+            resources.GetEffectFiles()->LoadFileRef("glim/in-game-created-inventory.glim"));
+        m_recording.GetWindows().SetInventory(
+            CRefPtr<CInventoryPanel>(new CInventoryPanel(&m_recording, nullptr, nullptr, nullptr, nullptr, nullptr)));
+        m_recording.GetClocks().Start(0.0, 0.0);
+    }
+    // The game clock moves on by the step and the object has its update.
+    void Frame(CQuestObject& object, double fStep)
+    {
+        m_dNow += fStep;
+        m_recording.GetClocks().GetGameTweens()->Advance(m_dNow, fStep);
+        object.UpdateStep(m_dNow, fStep, true);
+    }
+    double m_dNow = 0.0;
 
     // The place "objects": a square "plain" (100, 100)-(150, 150); a square "notched" (200, 100)-(300, 200) whose
     // region spline leaves out its top-right quarter; a group "box" of two members; an emitter "fire"; and a
@@ -361,12 +411,16 @@ TEST_F(QuestObjectTest, APersonShowsItsPictureOnlyAsHeroOrWhenForcedAndCountsSho
 
 TEST_F(QuestObjectTest, HidingStopsTheInventoryEmitterAndTakesTheItemOutOfTheInventory)
 {
+    LoadFlightResources();
     WriteObjects();
     CQuestObject& group = MakeObject("box", "box");
-    CRefPtr<Engine::CGlimEmitterInstance> pEmitter(new Engine::CGlimEmitterInstance(nullptr, 0.0f));
-    group.m_pInventoryEmitter = pEmitter;
-    group.SetInInventory(true);
-    Inventory().AddItem(&group, false, true);
+    // Taken without a flight, the item comes into view in its cell with the effect its block names.
+    TestSupport::SetString(Block(group), "InventoryEmitter", "item_glow");
+    group.AppearInCell(Inventory().AddItem(&group, false, true));
+    ASSERT_TRUE(group.IsInInventory());
+    const CRefPtr<Engine::CGlimEmitterInstance> pEmitter = group.GetInventoryEmitter();
+    ASSERT_TRUE(pEmitter);
+    ASSERT_NE(pEmitter->m_nEmitting, 0);
     group.Hide();
     EXPECT_EQ(pEmitter->m_nEmitting, 0);
     EXPECT_FALSE(group.GetInventoryEmitter());
@@ -552,31 +606,43 @@ TEST_F(QuestObjectTest, TheUpdateFadesTheCounterAndTheStrokeAndFollowsThePlaceOb
 
 TEST_F(QuestObjectTest, APendingArrivalIsReportedOnceWithItsCellEffectAndTheStrokeWaits)
 {
+    LoadFlightResources();
     WriteObjects();
+    // The picture that flies is a sprite object, as the pictures of content are.
+    PlaceObject("plain")->GetObject().SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPRITE);
     CQuestObject& object = MakeObject("plain", "item");
     ASSERT_EQ(object.GetOutlines(), (std::vector<PlaceSDK::CPlaceObject*>{&Outline()}));
     object.SetHighlightAlpha(0.6f);
-    object.m_bFlying = true;
-    Inventory().AddItem(&object, false, true);
-    object.m_nPendingCellEffect = 0;
-    object.UpdateStep(1.0, 0.1, true);
+    // The item flies into its cell, 0, whose effect waits for the landing; its first frame only pulses it.
+    ASSERT_EQ(Inventory().AddItem(&object, true, false), 0);
+    ASSERT_TRUE(object.IsFlying());
+    Frame(object, 0.1);
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(object.GetPendingCellEffect(), 0);
+    EXPECT_TRUE(Inventory().GetCellEffects().empty());
 
-    object.m_bArrivalPending = true;
-    object.UpdateStep(1.1, 0.1, true);
+    // Frames pass until the flight lands; the frame that lands it reports it.
+    int32_t nFrames = 0;
+    while (object.IsFlying() && nFrames++ < 1000) {
+        ASSERT_TRUE(Calls().empty());
+        Frame(object, 0.1);
+    }
+    ASSERT_FALSE(object.IsFlying());
     EXPECT_EQ(Calls(), (std::vector<std::string>{"OnHiddenPartPut item"}));
     EXPECT_FALSE(object.IsArrivalPending());
     EXPECT_EQ(object.GetPendingCellEffect(), -1);
+    EXPECT_EQ(Inventory().GetCellEffects().size(), 1u);
     EXPECT_FLOAT_EQ(object.GetHighlightAlpha(), 0.6f);
-    object.UpdateStep(1.2, 0.1, true);
+    Frame(object, 0.1);
     EXPECT_TRUE(Calls().empty());
 
     // A return flight lands without a report.
-    object.m_bFlying = false;
-    object.m_bReturnFlight = true;
-    object.m_bArrivalPending = true;
-    object.UpdateStep(1.3, 0.1, true);
+    object.FlyToInventory(m_recording.GetClocks().GetGameTweens(), 0, 1, {-1.0f, -1.0f}, {300.0f, 300.0f});
+    ASSERT_TRUE(object.IsReturnFlight());
+    nFrames = 0;
+    while (object.IsFlying() && nFrames++ < 1000)
+        Frame(object, 0.1);
+    ASSERT_FALSE(object.IsFlying());
     EXPECT_TRUE(Calls().empty());
     EXPECT_FALSE(object.IsArrivalPending());
 }

@@ -267,7 +267,6 @@ public:
     void SetHoPanelLevelForTest(float fLevel) { m_fHoPanelLevel = fLevel; }
     // The coin panel's expansion (0 minimized .. 1 expanded).
     float GetCoinPanelExpansion() const { return m_fCoinPanelExpansion; }
-    float m_fCoinPanelExpansion = 0.0f;
 
     // --- Drawing, hint markers, active places and fading effects ---
     // One place's layers, "pickup" and layers named with '@' left out: clipped to "cliprect" of "bg" until its
@@ -464,6 +463,9 @@ public:
     // The location's playbacks saved or loaded against its place.
     void SerializeScenes(CArchive& ar);
 
+private:
+    // How far the coin board is drawn out (0 .. 1).
+    float m_fCoinPanelExpansion = 0.0f;
     bool m_bPictureList = false;
     int32_t m_nPageCursor = 0;
     bool m_bHOWon = false;

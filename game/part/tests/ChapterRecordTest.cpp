@@ -583,7 +583,24 @@ TEST_F(ChapterRecord, TheLocationsOwnStateRoundTripsThroughTheRecordAndCutDataIs
     AddLocations(part);
     CQuestLocationController& saved = *part.GetChapter().GetLocations()[1];
     Activate(saved, 0x01);
-    saved.m_savedText = "note";
+    {
+        // The text only ever comes from a save: the location's own bytes with it in place of the empty one (the
+        // length byte after the open byte), loaded back.
+        CMemFile out;
+        {
+            CArchive archive(&out, true);
+            saved.Serialize(archive);
+        }
+        std::vector<uint8_t> bytes(out.GetData(), out.GetData() + out.GetSize());
+        ASSERT_EQ(bytes.at(1), 0);
+        const std::string text = "note";
+        bytes[1] = static_cast<uint8_t>(text.size());
+        bytes.insert(bytes.begin() + 2, text.begin(), text.end());
+        CMemFile in(bytes.data(), static_cast<int>(bytes.size()));
+        CArchive archive(&in, false);
+        ASSERT_TRUE(saved.Serialize(archive));
+        ASSERT_EQ(archive.GetBytesLeft(), 0);
+    }
     saved.SetHOStatistics(7.5, 3, saved.GetFreezes(), saved.GetHOHintsUsed());
     Complete(*part.GetChapter().GetLocations()[0]);
     TestSupport::EnterAtOnce(part, &saved);

@@ -355,46 +355,67 @@ TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
     EXPECT_EQ(fLevel, -1.0f);
 }
 
+// The pointer rests on the coin board through the window and the application's frames of 5 ms raise its
+// expansion (2 a second) past each value; the board's offset follows the expansion eased.
 TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenTheShiftIsTheHeight)
 {
-    CTestPart& part = Load();
-    CQuestLocationController& location = Enter(1);
+    CTestPart& part = Run();
+    Frames(1.0);
+    CQuestLocationController* pLocation = part.GetChapter().GetCurrentLocation();
+    ASSERT_NE(pLocation, nullptr);
+    // Runs frames until the expansion reaches the value (none when it is there), at most two seconds of them.
+    const auto slideTo = [](TestSupport::CGameTestApp& app, const CQuestLocationController& location, float fTarget) {
+        for (int32_t i = 0; i < 400 && location.GetCoinPanelExpansion() < fTarget; ++i)
+            app.RunFrame(5);
+        return location.GetCoinPanelExpansion();
+    };
+    m_app.MovePointer(500, 0);
     // Board height 60, shift 12: (e - 1) x 48, truncated.
-    for (const auto& [p, nOffset] : std::vector<std::pair<float, int32_t>>{{0.0f, -48}, {0.25f, -42}, {0.5f, -24},
-                                                                           {0.9f, -0}, {1.0f, 0}}) {
-        location.m_fCoinPanelExpansion = p;
+    for (const auto& [fTarget, nOffset] :
+         std::vector<std::pair<float, int32_t>>{{0.0f, -48}, {0.25f, -42}, {0.5f, -24}, {0.9f, -0}, {1.0f, 0}}) {
+        const float p = slideTo(m_app, *pLocation, fTarget);
+        ASSERT_NEAR(p, fTarget, 0.011f);
         const float e = Engine::EaseInOutQuad(p);
         EXPECT_EQ(part.GetHudControls().GetCoinBoardOffset(), static_cast<int32_t>((e - 1.0f) * 48.0f)) << p;
-        if (p == 0.0f || p == 1.0f) {
+        if (fTarget == 0.0f || fTarget == 1.0f) {
+            EXPECT_EQ(p, fTarget);
             EXPECT_EQ(part.GetHudControls().GetCoinBoardOffset(), nOffset);
         }
     }
 
     // A shift equal to the board's height: the board never moves.
     TestSupport::CGameTestApp app;
+    app.m_bAchievements = false;
     Content::SChapterData still = m_chapter;
     TestSupport::CTempDir dir;
     still.omit = {"coin_board_down_shift"};
     still.settings = {{"coin_board_down_shift", "60"}};
     Content::WriteChapterData(dir.Path(), still);
     app.OpenContent(dir.File("data"));
+    app.UseMainLoopFrames();
     CRefPtr<CTestPart> pStill(new CTestPart(&app, 0));
-    pStill->LoadChapter();
-    CQuestLocationController& stillLocation = *pStill->GetChapter().GetLocations().at(1);
-    CPartGame::SLocationChange instant;
-    instant.bInstant = true;
-    pStill->GetLocationHost().ChangeLocation(&stillLocation, instant);
-    for (float p : {0.0f, 0.3f, 0.7f, 1.0f}) {
-        stillLocation.m_fCoinPanelExpansion = p;
+    app.SetCurrentState(CRefPtr<Engine::CGameState>(pStill.Get()));
+    pStill->GetNavigation().StartChapter(false);
+    for (int32_t i = 0; i < 50; ++i)
+        app.RunFrame(20);
+    const CQuestLocationController* pStillLocation = pStill->GetChapter().GetCurrentLocation();
+    ASSERT_NE(pStillLocation, nullptr);
+    app.MovePointer(500, 0);
+    for (float fTarget : {0.0f, 0.3f, 0.7f, 1.0f}) {
+        const float p = slideTo(app, *pStillLocation, fTarget);
+        ASSERT_NEAR(p, fTarget, 0.011f);
         EXPECT_EQ(pStill->GetHudControls().GetCoinBoardOffset(), 0) << p;
     }
+    pStill->GetChapter().ClearLocationsAndObjects();
+    app.SetCurrentState(nullptr);
 }
 
 TEST_F(HudAndHints, TheCoinPanelHitTestDeflatesItsSidesOnlyWhileMinimized)
 {
     CTestPart& part = Load();
-    CQuestLocationController& location = Enter(1);
-    location.m_fCoinPanelExpansion = 0.0f;
+    const CQuestLocationController& location = Enter(1);
+    // Newly entered, the board is minimized.
+    ASSERT_EQ(location.GetCoinPanelExpansion(), 0.0f);
     // Board 200 x 60 centred on 1024: x 412..612; offset -48, so y -48..12; side deflate 10.
     struct SCase {
         int32_t x, y;

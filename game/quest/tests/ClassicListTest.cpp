@@ -20,6 +20,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGraphics.h"
+#include "tests/support/PlaceBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFont.h"
 #include "tools/content/ChapterContent.h"
@@ -126,6 +127,8 @@ public:
     CRefPtr<Engine::Graphics::CFont> m_pFont;
     std::unique_ptr<CQuestLocationController> m_pLocation;
     std::deque<std::unique_ptr<CQuestObject>> m_objects;
+    // Place objects for the quest objects that need one.
+    TestSupport::CPlaceBuilder m_place;
 };
 
 class ClassicList : public ::testing::Test, public CClassicListGame {};
@@ -249,7 +252,10 @@ TEST_F(ClassicList, AFindOfAnEntryWithNothingLeftMarksItInTheList)
         // Each find starts one mark and one stroke of its own.
         Panel().ClearStrokeEffects();
         const size_t nMarks = Panel().GetCellEffects().size();
-        location.m_hoEntryCounts[1] = 0;
+        // Entry 1's one object is picked up: nothing is left of it.
+        Pick(*location.GetHOGroups()[1][0]);
+        location.RefreshHOCounts();
+        ASSERT_EQ(location.GetHOEntryCounts()[1], 0);
         location.OnHOItemFound(1);
         ASSERT_EQ(Panel().GetCellEffects().size(), nMarks + 1);
         const CInventoryPanel::SEffect& mark = Panel().GetCellEffects().back();
@@ -276,8 +282,21 @@ TEST_F(ClassicList, TheListIsCompleteOnceEveryEntryIsStruckAndTheLastShown)
     EXPECT_FALSE(location.UpdateHOList(0.5));
     Step(1.6);
     EXPECT_TRUE(location.UpdateHOList(0.0));
-    location.m_hoVisible[1] = false;
-    EXPECT_FALSE(location.UpdateHOList(0.0)) << "a word list waits for its last entry to show";
+
+    // Pages of six with fourteen entries, all found at once: the frame that strikes them through turns to the second
+    // page (entries 6 to 12), which leaves the last entry unshown.
+    CClassicListGame pages(SListSettings{{"objects_visible_in_text_hidden", "6"}});
+    pages.List(14);
+    CQuestLocationController& paged = pages.Location();
+    for (int32_t i = 0; i < 14; ++i) {
+        Pick(*paged.GetHOGroups()[static_cast<size_t>(i)][0]);
+        paged.OnHOItemFound(i);
+    }
+    EXPECT_FALSE(paged.UpdateHOList(1.0));
+    EXPECT_FALSE(paged.UpdateHOList(1.0)) << "a word list waits for its last entry to show";
+    EXPECT_EQ(paged.GetHOStates(), std::vector<float>(14, 2.0f));
+    EXPECT_TRUE(paged.GetHOVisible()[12]);
+    EXPECT_FALSE(paged.GetHOVisible()[13]);
 }
 
 TEST_F(ClassicList, EnteringTheLocationSetsEachEntryByWhatIsLeftToPick)
@@ -286,7 +305,18 @@ TEST_F(ClassicList, EnteringTheLocationSetsEachEntryByWhatIsLeftToPick)
     CQuestLocationController& location = Location();
     CQuestObject& second = *location.GetHOGroups()[1][0];
     Pick(second);
-    location.m_hoStates = {0.5f, 0.5f, 2.0f};
+    // The third object is picked, found and struck through in two seconds, the other two entries are found and half
+    // a second into their strokes; then the third object comes back not picked up, as a restored chapter has it.
+    CQuestObject& third = *location.GetHOGroups()[2][0];
+    Pick(third);
+    location.OnHOItemFound(2);
+    location.UpdateHOList(1.0);
+    location.UpdateHOList(1.0);
+    location.OnHOItemFound(0);
+    location.OnHOItemFound(1);
+    location.UpdateHOList(0.5);
+    third.RestorePickedUp(false);
+    ASSERT_EQ(location.GetHOStates(), (std::vector<float>{0.5f, 0.5f, 2.0f}));
     location.ResetHOStates();
     EXPECT_EQ(location.GetHOStates(), (std::vector<float>{-1.0f, 2.0f, -1.0f}));
     EXPECT_EQ(second.GetHOListScale(), 0.0f) << "a struck picture is hidden";
@@ -294,9 +324,16 @@ TEST_F(ClassicList, EnteringTheLocationSetsEachEntryByWhatIsLeftToPick)
     EXPECT_EQ(location.GetHOEntryCounts(), (std::vector<int32_t>{1, 0, 1}));
 
     // The hint search asks whether an object's entry shows, and whether it heads a group whose counter shows.
-    location.m_hoVisible = {false, true, true};
-    EXPECT_FALSE(location.IsHOGroupMarked(location.GetHOGroups()[0][0]));
-    EXPECT_TRUE(location.IsHOGroupMarked(&second));
+    // Word pages of one entry: once the first entry is struck the next page shows the other two.
+    CClassicListGame pages(SListSettings{{"objects_visible_in_text_hidden", "1"}});
+    pages.List(3);
+    CQuestLocationController& paged = pages.Location();
+    Pick(*paged.GetHOGroups()[0][0]);
+    paged.OnHOItemFound(0);
+    pages.Step(2.1);
+    ASSERT_EQ(paged.GetHOVisible(), (std::vector<bool>{false, true, true}));
+    EXPECT_FALSE(paged.IsHOGroupMarked(paged.GetHOGroups()[0][0]));
+    EXPECT_TRUE(paged.IsHOGroupMarked(paged.GetHOGroups()[1][0]));
     second.m_bHOCounterShown = true;
     second.m_fHOCounterAlpha = 1.0f;
     second.m_fHOListScale = 0.5f;
@@ -324,10 +361,16 @@ TEST_F(ClassicList, AStruckPictureClosesItsSlotAndALonePictureMovesToTheMiddle)
     CQuestObject& a = *location.GetHOGroups()[0][0];
     CQuestObject& b = *location.GetHOGroups()[1][0];
     CQuestObject& c = *location.GetHOGroups()[2][0];
+    // b picked and found, a second later c found, half a second on.
+    Pick(b);
+    location.OnHOItemFound(1);
+    location.UpdateHOList(1.0);
+    location.OnHOItemFound(2);
+    location.UpdateHOList(0.5);
+    ASSERT_EQ(location.GetHOStates(), (std::vector<float>{-1.0f, 1.5f, 0.5f}));
     // The third was found and flies to its place in the row.
     c.FlyToInventory(m_pPart->GetClocks().GetGameTweens(), -1, 0, {0.0f, 0.0f}, {-1.0f, -1.0f});
     ASSERT_TRUE(c.IsFlying());
-    location.m_hoStates = {-1.0f, 1.5f, 0.5f};
     location.LayoutPictureList();
     struct SPlaced {
         CQuestObject* pObject;
@@ -342,7 +385,12 @@ TEST_F(ClassicList, AStruckPictureClosesItsSlotAndALonePictureMovesToTheMiddle)
     }
     EXPECT_EQ(c.GetFlightTarget().x, 230.0f) << "a flight aims at the new place";
 
-    location.m_hoStates = {2.0f, 2.0f, -1.0f};
+    // a picked and found; two seconds on a and b are struck, c (not picked) waits again.
+    Pick(a);
+    location.OnHOItemFound(0);
+    location.UpdateHOList(1.0);
+    location.UpdateHOList(1.0);
+    ASSERT_EQ(location.GetHOStates(), (std::vector<float>{2.0f, 2.0f, -1.0f}));
     location.LayoutPictureList();
     EXPECT_EQ(c.GetHOListPosition().x, 70.0f + 6.0f * 100.0f / 2.0f);
     EXPECT_EQ(c.GetHOListPosition().y, 60.0f - 10.0f);
@@ -430,9 +478,11 @@ TEST_F(ClassicListOfSix, ALoadedListStartsAgainOnItsFirstPageWithItsEntriesStruc
     CQuestLocationController& location = Location();
     for (int32_t i = 0; i < 6; ++i) {
         Pick(*location.GetHOGroups()[static_cast<size_t>(i)][0]);
-        location.m_hoStates[static_cast<size_t>(i)] = 2.0f;
+        location.OnHOItemFound(i);
     }
-    location.UpdateHOList(0.0);
+    Step(2.1);
+    for (int32_t i = 0; i < 6; ++i)
+        ASSERT_EQ(location.GetHOStates()[static_cast<size_t>(i)], 2.0f) << i;
     ASSERT_TRUE(location.GetHOVisible()[6]);
     location.SetHOStatistics(12.0, 4, location.GetFreezes(), location.GetHOHintsUsed());
     CMemFile file;
@@ -504,9 +554,13 @@ TEST_F(ClassicList, ThePageLiesInRowsWithTheMiddleOfFirstAndLastAfterIt)
 
 TEST_F(ClassicList, SlotsCountListedGroupsAndEntriesPastThePositionsHaveNoPlace)
 {
-    List(15);
+    // Fifteen entries, the second without an active object when the list starts: fourteen listed.
+    for (int32_t i = 0; i < 15; ++i)
+        Add("w" + std::to_string(i));
     CQuestLocationController& location = Location();
     location.GetHOGroups()[1][0]->SetActive(false);
+    location.StartHOList(false);
+    location.RebuildHODisplayIndex();
     CQuestObject& third = *location.GetHOGroups()[2][0];
     EXPECT_EQ(Panel().GetClassicListSlot(&location, &third), 1);
     EXPECT_EQ(Panel().GetClassicListSlotCenter(&location, &third), (CPoint{200 + 90, 7 + 10}));
@@ -516,7 +570,7 @@ TEST_F(ClassicList, SlotsCountListedGroupsAndEntriesPastThePositionsHaveNoPlace)
     TestSupport::CLogCapture log;
     CQuestObject& last = *location.GetHOGroups()[14][0];
     EXPECT_EQ(Panel().GetClassicListSlotCenter(&location, &last), (CPoint{0, 0}));
-    location.m_nListedEntryCount = 14;
+    ASSERT_EQ(location.GetListedEntryCount(), 14);
     location.OnHOItemFound(13);
     EXPECT_TRUE(Panel().GetStrokeEmitters().empty());
     Draw();
@@ -538,11 +592,36 @@ TEST_F(ClassicList, WordsCarryTheirCountsAndFoundWordsFadeUnderTheirStroke)
     ASSERT_EQ(quads.size(), 1u + 2u + 2u);
     EXPECT_EQ(quads[0].color >> 24, 255u);
 
-    // Struck halfway with nothing left: the word at max(fade minimum, 2 - s), the stroke at s - 1.
-    location.m_hoEntryCounts[1] = 0;
-    location.m_hoStates[1] = 1.5f;
-    const std::vector<TestSupport::SDrawnQuad> struck = Draw();
+    // Half available (its one object hidden in the scene, two thirds of a second per full change): plain at full
+    // opacity, then the available font at half.
+    CQuestObject& second = *location.GetHOGroups()[1][0];
+    m_place.Object("w1");
+    PlaceSDK::CPlaceObjectInstance* pHidden = m_place.File()->FindObject(*m_place.Layer(), "w1");
+    ASSERT_NE(pHidden, nullptr);
+    pHidden->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
+    second.BindPlaceObject(pHidden);
+    location.UpdateHOList(0.0);
+    location.UpdateHOList(0.5 / 0.66);
+    ASSERT_NEAR(location.GetHOAvailability()[1], 0.5f, 1e-4f);
+    ASSERT_EQ(location.GetHOStates()[1], -1.0f);
+    ASSERT_EQ(location.GetHOEntryCounts()[1], 1);
     std::vector<uint32_t> alphas;
+    for (const TestSupport::SDrawnQuad& quad : QuadsAt(Draw(), 7.0f))
+        if (quad.left >= 200.0f)
+            alphas.push_back(quad.color >> 24);
+    std::sort(alphas.begin(), alphas.end());
+    EXPECT_EQ(alphas, (std::vector<uint32_t>{127u, 127u, 255u, 255u}));
+
+    // Struck halfway with nothing left: the word at max(fade minimum, 2 - s), the stroke at s - 1. Picked up, its
+    // availability falls back within the stroke's frames.
+    Pick(second);
+    location.OnHOItemFound(1);
+    location.UpdateHOList(1.0);
+    location.UpdateHOList(0.5);
+    ASSERT_EQ(location.GetHOStates()[1], 1.5f);
+    ASSERT_EQ(location.GetHOEntryCounts()[1], 0);
+    const std::vector<TestSupport::SDrawnQuad> struck = Draw();
+    alphas.clear();
     for (const TestSupport::SDrawnQuad& quad : QuadsAt(struck, 7.0f))
         if (quad.left >= 200.0f)
             alphas.push_back(quad.color >> 24);
@@ -551,17 +630,6 @@ TEST_F(ClassicList, WordsCarryTheirCountsAndFoundWordsFadeUnderTheirStroke)
     for (const TestSupport::SDrawnQuad& quad : struck)
         bStroke = bStroke || (quad.bottom - quad.top != 20.0f && (quad.color >> 24) == 127u);
     EXPECT_TRUE(bStroke);
-
-    // Half available: plain at full opacity, then the available font at half.
-    location.m_hoStates[1] = -1.0f;
-    location.m_hoEntryCounts[1] = 1;
-    location.m_hoAvailability[1] = 0.5f;
-    alphas.clear();
-    for (const TestSupport::SDrawnQuad& quad : QuadsAt(Draw(), 7.0f))
-        if (quad.left >= 200.0f)
-            alphas.push_back(quad.color >> 24);
-    std::sort(alphas.begin(), alphas.end());
-    EXPECT_EQ(alphas, (std::vector<uint32_t>{127u, 127u, 255u, 255u}));
 
     // Each draw lifts the place of the coin texts.
     EXPECT_EQ(Panel().GetTopCenterRect().top, -9);
@@ -613,13 +681,15 @@ TEST_F(ClassicList, TwoStrokeEmittersRunBothWaysAlongTheSplineAndStopAtTheEnd)
     // The list's strip shows: a step of the row with the list on show makes it active.
     panel.Update(false, true, false, 0, 0, 0.0, 0.0);
     ASSERT_TRUE(panel.IsListActive());
-    location.m_hoStates[0] = 0.25f;
+    location.UpdateHOList(0.25);
+    ASSERT_EQ(location.GetHOStates()[0], 0.25f);
     panel.AdvanceStrokeEffects();
     const Engine::Geometry::CSpline& spline = panel.GetStrokeSplines()[0];
     EXPECT_FLOAT_EQ(panel.GetStrokeEmitters()[0]->m_fX, 110.0f + spline.GetPointAt(0.25f).x);
     EXPECT_FLOAT_EQ(panel.GetBackStrokeEmitters()[0]->m_fX, 110.0f + spline.GetPointAt(0.75f).x);
     EXPECT_EQ(panel.GetStrokeEmitters()[0]->m_nEmitting, 1);
-    location.m_hoStates[0] = 1.0f;
+    location.UpdateHOList(0.75);
+    ASSERT_EQ(location.GetHOStates()[0], 1.0f);
     panel.AdvanceStrokeEffects();
     EXPECT_EQ(panel.GetStrokeEmitters()[0]->m_nEmitting, 0);
     EXPECT_EQ(panel.GetBackStrokeEmitters()[0]->m_nEmitting, 0);

@@ -1198,7 +1198,12 @@ TEST_F(InventoryDraw, GroupHeadsWithTheirCounterShownLayTheirLastFrameOverTheLis
     shown.m_fHOListScale = 0.5f;
     shown.m_fHOCounterAlpha = 0.5f;
     shapeless.m_bHOCounterShown = true;
-    location.m_hoGroups = {{&shown, &hidden}, {&hidden}, {&shapeless}};
+    location.AddHOItem(&shown, "KEY");
+    location.AddHOItem(&hidden, "KEY");
+    location.AddHOItem(&hidden, "CUP");
+    location.AddHOItem(&shapeless, "BOX");
+    ASSERT_EQ(location.GetHOGroups(),
+              (std::vector<std::vector<CQuestObject*>>{{&shown, &hidden}, {&hidden}, {&shapeless}}));
     Clear();
     Panel().DrawHOCounterOverlays(&location);
     // The last of four frames (13 pixels), centred, at a quarter opacity; nothing for the others.

@@ -682,19 +682,38 @@ protected:
         m_part.GetInventory()->Layout();
         EXPECT_EQ(m_part.GetInventory()->GetVisibleInList(), 1);
     }
-    // Two entries: "KEY" of a and c, "CUP" of b.
+    // Two entries: "KEY" of a and c, "CUP" of b, started as a word list; both KEY objects are picked and found and
+    // two seconds strike KEY through, CUP waits on the next page.
     void FillList(CQuestLocationController& location)
     {
         CQuestObject* a = m_objects[0].get();
         CQuestObject* b = m_objects[1].get();
         CQuestObject* c = m_objects[2].get();
-        location.m_hoObjects = {a, b, c};
-        location.m_hoNames = {"KEY", "CUP"};
-        location.m_hoGroups = {{a, c}, {b}};
-        location.m_hoAvailability = {0.5f, 0.5f};
-        location.m_hoStates = {2.0f, -1.0f};
-        location.m_hoVisible = {true, false};
-        location.m_hoAppearance = {1.0f, 0.0f};
+        location.AddHOItem(a, "KEY");
+        location.AddHOItem(b, "CUP");
+        location.AddHOItem(c, "KEY");
+        location.StartHOList(false);
+        location.RebuildHODisplayIndex();
+        for (CQuestObject* pObject : {a, c}) {
+            pObject->RestorePickedUp(true);
+            location.OnHOItemFound(pObject);
+        }
+        location.UpdateHOList(1.0);
+        location.UpdateHOList(1.0);
+        ASSERT_EQ(location.GetHOStates(), (std::vector<float>{2.0f, -1.0f}));
+        // With KEY struck the one-entry page has turned to CUP.
+        ASSERT_EQ(location.GetHOVisible(), (std::vector<bool>{false, true}));
+    }
+    // The text of a location only ever comes from a save: the location's own bytes with the text in place of its
+    // empty one (the length byte after the open byte), loaded back through its Serialize.
+    void LoadSavedText(CQuestLocationController& location, const std::string& text)
+    {
+        std::vector<uint8_t> bytes = Save(location);
+        ASSERT_GE(bytes.size(), 2u);
+        ASSERT_EQ(bytes[1], 0) << "no text yet";
+        bytes[1] = static_cast<uint8_t>(text.size());
+        bytes.insert(bytes.begin() + 2, text.begin(), text.end());
+        ASSERT_EQ(Load(location, bytes), 0);
     }
     std::vector<uint8_t> Save(CQuestLocationController& location)
     {
@@ -729,12 +748,13 @@ TEST_F(LocationSave, ARoundTripRestoresEveryItemAndRestartsTheListOnce)
     // Completed, then opened again: won, open and newly opened at once.
     m_pLocation->Activate(Activation(2));
     m_pLocation->Activate(Activation(1));
-    m_pLocation->m_savedText = "kept";
-    m_pLocation->m_bPictureList = false;
-    m_pLocation->SetHOStatistics(42.5, 4, 5, 6);
-    m_pLocation->m_bHOWon = true;
-    m_pLocation->SetHOController(&scene);
+    LoadSavedText(*m_pLocation, "kept");
+    // A word list, won before the scene's controller and statistics were taken.
     FillList(*m_pLocation);
+    m_pLocation->OnHOWin();
+    ASSERT_FALSE(m_pLocation->IsPictureList());
+    m_pLocation->SetHOStatistics(42.5, 4, 5, 6);
+    m_pLocation->SetHOController(&scene);
     m_part.GetInventory()->SetListAlpha(0.25f);
     CLocationRunPuzzle& puzzle = OpenPuzzle(PuzzleBlock("lock"));
     puzzle.UpdateTime(7.5);

@@ -21,30 +21,22 @@ void CQuestHintList::Clear()
 CQuestHintEntry& CQuestHintList::Append(int32_t nPriority, int32_t nKind)
 {
     m_bIndexed = false;
-    CQuestHintEntry& entry = m_entries.emplace_back(nPriority);
-    entry.m_nKind = nKind;
-    return entry;
+    return m_entries.emplace_back(nPriority, nKind);
 }
 
 void CQuestHintList::AddObjectHint(int32_t nPriority, CQuestObject* pObject, CQuestObject* pData)
 {
-    CQuestHintEntry& entry = Append(nPriority, CQuestHintEntry::kKindObject);
-    entry.m_pObject = pObject;
-    entry.m_pData = pData;
+    Append(nPriority, CQuestHintEntry::kKindObject).PointAt(pObject, pData);
 }
 
 void CQuestHintList::AddTextHint(int32_t nPriority, const Engine::CString& text)
 {
-    CQuestHintEntry& entry = Append(nPriority, CQuestHintEntry::kKindText);
-    entry.m_bHasText = true;
-    entry.m_text = text;
+    Append(nPriority, CQuestHintEntry::kKindText).ShowText(text);
 }
 
 void CQuestHintList::AddObjectPairHint(CQuestObject* pObject, CQuestObject* pObject2)
 {
-    CQuestHintEntry& entry = Append(kPriorityHere, CQuestHintEntry::kKindObjectPair);
-    entry.m_pData = pObject;
-    entry.m_pObject2 = pObject2;
+    Append(kPriorityHere, CQuestHintEntry::kKindObjectPair).PairObjects(pObject, pObject2);
 }
 
 void CQuestHintList::Reset()
@@ -55,7 +47,7 @@ void CQuestHintList::Reset()
         m_order[i] = i;
     // Stable: among equal priorities the entry found first stays first.
     std::stable_sort(m_order.begin(), m_order.end(), [this](std::size_t a, std::size_t b) {
-        return m_entries[a].m_nPriority > m_entries[b].m_nPriority;
+        return m_entries[a].GetPriority() > m_entries[b].GetPriority();
     });
 }
 
@@ -63,9 +55,9 @@ int32_t CQuestHintList::PickRandomTop(Engine::CRandom& random) const
 {
     if (!m_bIndexed || m_order.empty())
         return -1;
-    const int32_t nTop = m_entries[m_order[0]].m_nPriority;
+    const int32_t nTop = m_entries[m_order[0]].GetPriority();
     uint32_t nCount = 1;
-    while (nCount < m_order.size() && m_entries[m_order[nCount]].m_nPriority == nTop)
+    while (nCount < m_order.size() && m_entries[m_order[nCount]].GetPriority() == nTop)
         ++nCount;
     if (nCount == 1)
         return 0;

@@ -31,13 +31,51 @@ public:
     static constexpr int32_t kKindText = 5;
     static constexpr int32_t kKindObjectPair = 6;
 
-    explicit CQuestHintEntry(int32_t nPriority) : m_nPriority(nPriority) {}
+    explicit CQuestHintEntry(int32_t nPriority, int32_t nKind = kKindObject) : m_nKind(nKind), m_nPriority(nPriority) {}
     virtual ~CQuestHintEntry() = default;
     CQuestHintEntry(const CQuestHintEntry&) = default;
     CQuestHintEntry& operator=(const CQuestHintEntry&) = default;
 
-    Engine::CString GetText() const { return m_text; }
+    // Kind 1: points at the object, handing the data back to whoever shows the hint.
+    void PointAt(CQuestObject* pObject, CQuestObject* pData)
+    {
+        m_pObject = pObject;
+        m_pData = pData;
+    }
+    // Kind 1 of the location walk: the way leads through the exit of the value.
+    void LeadThroughExit(int32_t nExitValue) { m_nReserved = nExitValue; }
+    // Kind 4: the values the puzzle reads back, and its data.
+    void AimAt(int32_t nValue1, int32_t nValue2, CQuestObject* pData)
+    {
+        m_nValue1 = nValue1;
+        m_nValue2 = nValue2;
+        m_pData = pData;
+    }
+    // Kind 5: the text shown.
+    void ShowText(const Engine::CString& text)
+    {
+        m_bHasText = true;
+        m_text = text;
+    }
+    // Kind 6: the two objects of the pair.
+    void PairObjects(CQuestObject* pFirst, CQuestObject* pSecond)
+    {
+        m_pData = pFirst;
+        m_pObject2 = pSecond;
+    }
 
+    Engine::CString GetText() const { return m_text; }
+    int32_t GetKind() const { return m_nKind; }
+    int32_t GetPriority() const { return m_nPriority; }
+    CQuestObject* GetObject() const { return m_pObject; }
+    int32_t GetExitValue() const { return m_nReserved; }
+    int32_t GetValue1() const { return m_nValue1; }
+    int32_t GetValue2() const { return m_nValue2; }
+    CQuestObject* GetData() const { return m_pData; }
+    CQuestObject* GetObject2() const { return m_pObject2; }
+    bool HasText() const { return m_bHasText; }
+
+private:
     int32_t m_nKind = kKindObject;
     // Larger is preferred.
     int32_t m_nPriority;

@@ -423,7 +423,7 @@ bool CQuestHintList::AddLocationHints(CQuestLocationController* pLocation,
         return false;
     if (bAdd && !pLocation->GetExits().empty()) {
         AddObjectHint(kPriorityElsewhere, pLocation->GetExits().front().first, nullptr);
-        m_entries.back().m_nReserved = pLocation->GetExits().front().second;
+        m_entries.back().LeadThroughExit(pLocation->GetExits().front().second);
         return true;
     }
     if (std::find(visited.begin(), visited.end(), pLocation) != visited.end())

@@ -155,7 +155,25 @@ bool HasLocaleString(const Engine::CString& id, const Engine::CLocaleManager& lo
 
 // A value that remembers what it was last seen as.
 template <class T>
-struct CChangingValue {
+class CChangingValue {
+public:
+    CChangingValue() = default;
+    CChangingValue(T current, T remembered) : m_current(std::move(current)), m_remembered(std::move(remembered)) {}
+
+    // The value is now this; what was remembered stays until the value is taken.
+    void Change(T value) { m_current = std::move(value); }
+    // The current and the previously remembered value; the current one is remembered from now on.
+    std::pair<T, T> Take()
+    {
+        const T previous = m_remembered;
+        if (!(m_current == m_remembered))
+            m_remembered = m_current;
+        return {m_current, previous};
+    }
+    const T& GetCurrent() const { return m_current; }
+    const T& GetRemembered() const { return m_remembered; }
+
+private:
     T m_current{};
     T m_remembered{};
 };
@@ -163,10 +181,7 @@ struct CChangingValue {
 template <class T>
 std::pair<T, T> TakeChangedValue(CChangingValue<T>& value)
 {
-    const T previous = value.m_remembered;
-    if (!(value.m_current == value.m_remembered))
-        value.m_remembered = value.m_current;
-    return {value.m_current, previous};
+    return value.Take();
 }
 
 // Removes the first pair whose key matches, keeping the others in order; false when none does.

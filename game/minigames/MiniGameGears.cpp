@@ -70,7 +70,7 @@ void CMiniGameGears::Load()
     LoadGears(*pGearLayer);
     LoadLinks();
     if (m_pMainGear) {
-        m_pMainGear->m_bMain = true;
+        m_pMainGear->MakeMain();
         m_pMainGear->DriveFromMain(true, nullptr);
     }
     if (PlaceSDK::CPlaceLayer* pLayer = pBeltLayer->GetLayer())
@@ -91,41 +91,46 @@ void CMiniGameGears::LoadGears(PlaceSDK::CPlaceLayerInstance& layer)
         return;
     for (PlaceSDK::CPlaceObject* pObject : layer.GetLayer()->GetObjects()) {
         Engine::CRefPtr<CGear> pGear(new CGear(this));
-        pGear->m_pObject = pObject->GetInstance();
-        pGear->m_pSpriteObject = GearsSpriteOf(*pObject);
-        GearsCopyRect(*pObject, pGear->m_afRect);
-        MiniGameHitOutline(pGear->m_outline, *pObject, kOutlineTolerance);
-        if (pObject->HasProperty("Dir")) {
-            const float fDir = pObject->GetFloatProperty("Dir");
-            pGear->m_fSpeed = -(fDir == 0.0f ? 1.0f : fDir);
-        }
-        if (pObject->HasProperty("Enable"))
-            pGear->m_bEnabled = pObject->GetBoolProperty("Enable");
+        pGear->LoadFrom(*pObject);
         if (pObject->HasProperty("Main") && pObject->GetBoolProperty("Main"))
             m_pMainGear = pGear;
-        if (pObject->HasProperty("RightDir")) {
-            pGear->m_fRequiredSpeed = pObject->GetFloatProperty("RightDir");
+        if (pObject->HasProperty("RightDir"))
             ++m_nRequiredCount;
-        }
         m_gears.push_back(pGear);
     }
+}
+
+void CMiniGameGears::CGear::LoadFrom(PlaceSDK::CPlaceObject& object)
+{
+    m_pObject = object.GetInstance();
+    m_pSpriteObject = GearsSpriteOf(object);
+    GearsCopyRect(object, m_afRect);
+    MiniGameHitOutline(m_outline, object, kOutlineTolerance);
+    if (object.HasProperty("Dir")) {
+        const float fDir = object.GetFloatProperty("Dir");
+        m_fSpeed = -(fDir == 0.0f ? 1.0f : fDir);
+    }
+    if (object.HasProperty("Enable"))
+        m_bEnabled = object.GetBoolProperty("Enable");
+    if (object.HasProperty("RightDir"))
+        m_fRequiredSpeed = object.GetFloatProperty("RightDir");
 }
 
 void CMiniGameGears::LoadLinks()
 {
     for (const Engine::CRefPtr<CGear>& pGear : m_gears) {
-        if (pGear->m_pObject == nullptr)
+        if (pGear->GetObject() == nullptr)
             continue;
         for (size_t n = 0; n < m_gears.size(); ++n) {
             const Engine::CString name = Engine::CString::Format("Link_%d", static_cast<int32_t>(n));
-            if (!pGear->m_pObject->GetObject().HasProperty(name.CStr()))
+            if (!pGear->GetObject()->GetObject().HasProperty(name.CStr()))
                 break;
             const PlaceSDK::CPlaceObjectInstance* pTarget =
-                PlaceSDK::GetObjectProperty(*pGear->m_pObject, PlaceFiles(), name.CStr());
+                PlaceSDK::GetObjectProperty(*pGear->GetObject(), PlaceFiles(), name.CStr());
             const Engine::CString& target = pTarget->GetObject().GetName();
             for (const Engine::CRefPtr<CGear>& pOther : m_gears)
-                if (pOther != pGear && pOther->m_pObject != nullptr &&
-                    pOther->m_pObject->GetObject().GetName().Equals(target)) {
+                if (pOther != pGear && pOther->GetObject() != nullptr &&
+                    pOther->GetObject()->GetObject().GetName().Equals(target)) {
                     pGear->Link(pOther.Get(), false);
                     pGear->AddMeshed(pOther.Get());
                     break;
@@ -175,11 +180,11 @@ void CMiniGameGears::UpdateDraggedBelt(const Engine::Geometry::CVector2& cursor,
     bool bTaken = false;
     if (bLeft)
         for (const Engine::CRefPtr<CGear>& pGear : m_gears) {
-            if (!pGear->m_outline.ContainsPoint(cursor.x, cursor.y))
+            if (!pGear->GetOutline().ContainsPoint(cursor.x, cursor.y))
                 continue;
             if (m_nPlay == PLAY_CARRYING) {
                 bTaken = true;
-                if (pGear->m_bEnabled) {
+                if (pGear->IsEnabled()) {
                     m_nPlay = PLAY_STRETCHING;
                     pBelt->StretchFrom(pGear->GetCenter());
                     pBelt->Attach(pGear.Get());
@@ -193,7 +198,7 @@ void CMiniGameGears::UpdateDraggedBelt(const Engine::Geometry::CVector2& cursor,
                 continue;
             bTaken = true;
             const bool bOnBelt = pGear.Get() == pFirst || pGear.Get() == pBelt->GetGear(1);
-            if (!pGear->m_bEnabled || bOnBelt)
+            if (!pGear->IsEnabled() || bOnBelt)
                 break;
             m_nPlay = PLAY_FIXED;
             pBelt->PullTo(pGear->GetCenter());
@@ -271,19 +276,19 @@ int32_t CMiniGameGears::UpdateGears(double fTime)
     for (const Engine::CRefPtr<CGear>& pGear : m_gears) {
         if (pGear->IsRight())
             ++nRight;
-        if (pGear->m_bJammed || pGear->m_pSpriteObject == nullptr)
+        if (pGear->IsMarkedJammed() || pGear->GetSpriteObject() == nullptr)
             continue;
-        if (!pGear->m_bPowered && !pGear->m_bMain && !pGear->m_bFixedPower)
+        if (!pGear->IsPowered() && !pGear->IsMain() && !pGear->HasFixedPower())
             continue;
-        const Engine::Graphics::CSpriteInstance* pInstance = pGear->m_pSpriteObject->GetSpriteInstance();
+        const Engine::Graphics::CSpriteInstance* pInstance = pGear->GetSpriteObject()->GetSpriteInstance();
         if (pInstance == nullptr || pInstance->m_pSprite == nullptr)
             continue;
         const SprSDK::CAnimSpriteData& sprite = *pInstance->m_pSprite;
         const int32_t nFrame = Engine::Graphics::SprFile::CAnimSprite::GetFrameIndex(
-            fTime * static_cast<double>(pGear->m_fSpeed), static_cast<int32_t>(sprite.m_Frames.size()),
+            fTime * static_cast<double>(pGear->GetSpeed()), static_cast<int32_t>(sprite.m_Frames.size()),
             sprite.m_Animation);
         if (nFrame >= 0)
-            pGear->m_pSpriteObject->SetFrame(nFrame);
+            pGear->GetSpriteObject()->SetFrame(nFrame);
     }
     return nRight;
 }
@@ -291,7 +296,7 @@ int32_t CMiniGameGears::UpdateGears(double fTime)
 void CMiniGameGears::SetJammed(bool bJammed)
 {
     for (const Engine::CRefPtr<CGear>& pGear : m_gears)
-        pGear->m_bJammed = bJammed;
+        pGear->MarkJammed(bJammed);
 }
 
 void CMiniGameGears::UpdateJammed()

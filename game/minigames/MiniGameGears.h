@@ -25,6 +25,7 @@ class CDrawContext;
 
 namespace PlaceSDK {
 class CPlaceLayerInstance;
+class CPlaceObject;
 class CPlaceObjectInstance;
 class CPlaceSpriteObject;
 }  // namespace PlaceSDK
@@ -100,6 +101,29 @@ public:
         void Draw(Engine::Graphics::CDrawContext& context) const;
         Engine::Geometry::CVector2 GetCenter() const;
 
+        // Takes the object of the layer "objects" as the gear: its sprite, rectangle and outline, and its "Dir",
+        // "Enable" and "RightDir" properties.
+        void LoadFrom(PlaceSDK::CPlaceObject& object);
+        // The gear that drives the train.
+        void MakeMain() { m_bMain = true; }
+        // A jammed gear stops turning on screen.
+        void MarkJammed(bool bJammed) { m_bJammed = bJammed; }
+
+        PlaceSDK::CPlaceObjectInstance* GetObject() const { return m_pObject; }
+        PlaceSDK::CPlaceSpriteObject* GetSpriteObject() const { return m_pSpriteObject; }
+        const Engine::Geometry::CPolyline& GetOutline() const { return m_outline; }
+        const std::vector<Engine::CWeakPtr<CGear>>& GetNeighbours() const { return m_neighbours; }
+        const std::vector<Engine::CWeakPtr<CBelt>>& GetBelts() const { return m_belts; }
+        const std::vector<Engine::CWeakPtr<CGear>>& GetMeshed() const { return m_meshed; }
+        float GetSpeed() const { return m_fSpeed; }
+        float GetRequiredSpeed() const { return m_fRequiredSpeed; }
+        bool IsPowered() const { return m_bPowered; }
+        bool HasFixedPower() const { return m_bFixedPower; }
+        bool IsMarkedJammed() const { return m_bJammed; }
+        bool IsEnabled() const { return m_bEnabled; }
+        bool IsMain() const { return m_bMain; }
+
+    private:
         Engine::CWeakPtr<CMiniGameGears> m_pGame;
         // The gears this gear turns: its meshed links and its belt partners.
         std::vector<Engine::CWeakPtr<CGear>> m_neighbours;
@@ -120,7 +144,6 @@ public:
         bool m_bMain = false;
         float m_fRequiredSpeed = 0.0f;
 
-    private:
         void DriveAlong(bool bValue, const CGear* pFrom, std::vector<const CGear*>& path);
         bool IsJammedFrom(std::vector<const CGear*>& visited) const;
     };

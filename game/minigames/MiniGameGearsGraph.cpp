@@ -39,7 +39,7 @@ bool MeshReaches(const Gear* pGear, const Gear* pTarget, std::vector<const Gear*
     if (GearsListHolds(visited, pGear))
         return false;
     visited.push_back(pGear);
-    for (const Gear* pNext : LiveGears(pGear->m_meshed))
+    for (const Gear* pNext : LiveGears(pGear->GetMeshed()))
         if (MeshReaches(pNext, pTarget, visited))
             return true;
     return false;
@@ -48,8 +48,8 @@ bool MeshReaches(const Gear* pGear, const Gear* pTarget, std::vector<const Gear*
 // Depth first over neighbour links from the gear: true when a neighbour on the way has fixed power.
 bool PowerReachable(const Gear* pGear, std::vector<const Gear*>& visited)
 {
-    for (const Gear* pNext : LiveGears(pGear->m_neighbours)) {
-        if (pNext->m_bFixedPower)
+    for (const Gear* pNext : LiveGears(pGear->GetNeighbours())) {
+        if (pNext->HasFixedPower())
             return true;
         if (GearsListHolds(visited, pNext))
             continue;
@@ -293,9 +293,9 @@ void CMiniGameGears::CBelt::Attach(CGear* pGear)
         pSecond->Link(pFirst, true);
         pFirst->Link(pSecond, true);
         if (bFirstPowered)
-            pSecond->SetSpeedFrom(pFirst->m_fSpeed, false);
+            pSecond->SetSpeedFrom(pFirst->GetSpeed(), false);
         else if (bSecondPowered)
-            pFirst->SetSpeedFrom(pSecond->m_fSpeed, false);
+            pFirst->SetSpeedFrom(pSecond->GetSpeed(), false);
     }
     pGear->AddBelt(this);
 }

@@ -109,19 +109,19 @@ void CPartHintButton::OnHintPressed()
         if (nPick < 0)
             return;
         const CQuestHintEntry entry = list.GetOrdered(nPick);
-        switch (entry.m_nKind) {
+        switch (entry.GetKind()) {
         case CQuestHintEntry::kKindTarget:
             // A marker flies from the hint button to the point of the puzzle where the item goes (a game part without
             // an application draws nothing).
             if (pCurrent != nullptr && m_game.GetGameApplication() != nullptr) {
-                pCurrent->AddHintMarkerAt(entry.m_pData, nullptr, false, false, static_cast<float>(entry.m_nValue1),
-                                          static_cast<float>(entry.m_nValue2));
+                pCurrent->AddHintMarkerAt(entry.GetData(), nullptr, false, false, static_cast<float>(entry.GetValue1()),
+                                          static_cast<float>(entry.GetValue2()));
                 m_game.m_hints.SetCharge(0.0f);
             }
-            CompleteHintedPut(entry.m_pData);
+            CompleteHintedPut(entry.GetData());
             break;
         case CQuestHintEntry::kKindObject:
-            list.ShowObjectHint(entry.m_pObject, 0, false);
+            list.ShowObjectHint(entry.GetObject(), 0, false);
             m_game.m_hints.SetCharge(0.0f);
             break;
         case CQuestHintEntry::kKindText:
@@ -142,9 +142,9 @@ void CPartHintButton::OnHintPressed()
             const CQuestHintEntry pair = list.GetEntries().front();
             Engine::CRefPtr<CInventoryPanel> pInventory = m_game.GetInventory();
             if (pInventory && static_cast<int32_t>(pInventory->GetItems().size()) > pInventory->GetVisibleCount())
-                pInventory->BringIntoView(pair.m_pData, pair.m_pObject2);
-            list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pData), true);
-            list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.m_pObject2), true);
+                pInventory->BringIntoView(pair.GetData(), pair.GetObject2());
+            list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.GetData()), true);
+            list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.GetObject2()), true);
             m_game.m_hints.SetCharge(0.0f);
             m_game.m_hints.MarkCombineHintShown();
             return;
@@ -166,13 +166,13 @@ void CPartHintButton::OnHintPressed()
         if (nPick < 0)
             continue;
         const CQuestHintEntry entry = list.GetOrdered(nPick);
-        const intptr_t nValue = nPass == kInventoryUse ? reinterpret_cast<intptr_t>(entry.m_pData) : 0;
-        if (list.ShowObjectHint(entry.m_pObject, nValue, false) &&
-            (nPass != kObjects || !m_game.IsMerelyClickable(entry.m_pObject)))
+        const intptr_t nValue = nPass == kInventoryUse ? reinterpret_cast<intptr_t>(entry.GetData()) : 0;
+        if (list.ShowObjectHint(entry.GetObject(), nValue, false) &&
+            (nPass != kObjects || !m_game.IsMerelyClickable(entry.GetObject())))
             m_game.m_hints.SetCharge(0.0f);
         const char* pScene =
             nPass != kLocations && pCurrent != nullptr && pCurrent->IsHiddenObjectScene() ? "HO" : "GAME";
-        WriteHintSurvey(HintSurveyObjectKey(nChapter, pScene, GetHintsPressed(), pCurrent, entry.m_pObject),
+        WriteHintSurvey(HintSurveyObjectKey(nChapter, pScene, GetHintsPressed(), pCurrent, entry.GetObject()),
                         m_game.m_progress.GetPlayTime());
         return;
     }
@@ -202,29 +202,29 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
         return;
     const CQuestHintEntry entry = list.GetOrdered(nPick);
     Engine::CRefPtr<CQuestLogicObject> pPuzzle = pCurrent->GetActiveLogicObject();
-    if (entry.m_nKind == CQuestHintEntry::kKindPage || (pPuzzle && pPuzzle->IsSolvable())) {
+    if (entry.GetKind() == CQuestHintEntry::kKindPage || (pPuzzle && pPuzzle->IsSolvable())) {
         if (pPuzzle)
             pPuzzle->MarkCompleted();
         return;
     }
-    switch (entry.m_nKind) {
+    switch (entry.GetKind()) {
     case CQuestHintEntry::kKindAutoPlay:
         if (pPuzzle)
             pPuzzle->AutoPlay();
         break;
     case CQuestHintEntry::kKindTarget:
-        point = {static_cast<float>(entry.m_nValue1), static_cast<float>(entry.m_nValue2)};
+        point = {static_cast<float>(entry.GetValue1()), static_cast<float>(entry.GetValue2())};
         bFound = true;
-        CompleteHintedPut(entry.m_pData);
+        CompleteHintedPut(entry.GetData());
         break;
     case CQuestHintEntry::kKindObject:
-        if (m_game.IsMerelyClickable(entry.m_pObject)) {
+        if (m_game.IsMerelyClickable(entry.GetObject())) {
             // The way back goes through the HUD's back command.
             if (m_game.m_hud.GetHudDialog())
                 m_game.m_hud.GetHudDialog()->AnswerMenu(kHintBackCommand);
             bFound = true;
-        } else if (entry.m_pObject != nullptr) {
-            pObject = entry.m_pObject;
+        } else if (entry.GetObject() != nullptr) {
+            pObject = entry.GetObject();
             point = HintStepScreenPositionOf(*pObject, m_game.m_frame.GetViewTransform());
             bFound = true;
         }
@@ -232,7 +232,7 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
     case CQuestHintEntry::kKindObjectPair:
         if (Engine::CRefPtr<CInventoryPanel> pInventory = m_game.GetInventory();
             pInventory && m_game.m_hints.AreCombineHintsOn())
-            pInventory->SelectItems(entry.m_pData, entry.m_pObject2);
+            pInventory->SelectItems(entry.GetData(), entry.GetObject2());
         break;
     default:
         break;

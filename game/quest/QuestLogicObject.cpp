@@ -42,10 +42,7 @@ void CQuestLogicObject::SetHintPage(CQuestHintList& list, int32_t nPriority)
 void CQuestLogicObject::SetHintTarget(CQuestHintList& list, int32_t nPriority, int32_t nValue1, int32_t nValue2,
                                       CQuestObject* pData)
 {
-    CQuestHintEntry& entry = list.Append(nPriority, CQuestHintEntry::kKindTarget);
-    entry.m_nValue1 = nValue1;
-    entry.m_nValue2 = nValue2;
-    entry.m_pData = pData;
+    list.Append(nPriority, CQuestHintEntry::kKindTarget).AimAt(nValue1, nValue2, pData);
 }
 
 // --- The puzzle frame ---

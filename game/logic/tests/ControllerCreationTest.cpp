@@ -141,7 +141,7 @@ TEST(LogicHelpers, LayersLocaleStringsChangedValuesAndPairs)
     CChangingValue<int> value{5, 3};
     EXPECT_EQ(TakeChangedValue(value), (std::pair<int, int>{5, 3}));
     EXPECT_EQ(TakeChangedValue(value), (std::pair<int, int>{5, 5}));
-    value.m_current = 7;
+    value.Change(7);
     EXPECT_EQ(TakeChangedValue(value), (std::pair<int, int>{7, 5}));
 
     std::vector<std::pair<std::string, int>> pairs{{"a", 1}, {"b", 2}, {"c", 1}, {"d", 3}};

@@ -40,16 +40,16 @@ TEST_F(HintList, EqualTopPrioritiesComeFirstAndSeededPicksReachEach)
         m_list.AddObjectHint(priorities[i], Fake(i), nullptr);
     m_list.Reset();
     ASSERT_TRUE(m_list.IsIndexed());
-    EXPECT_EQ(m_list.GetOrdered(0).m_nPriority, 3);
-    EXPECT_EQ(m_list.GetOrdered(1).m_nPriority, 3);
-    EXPECT_EQ(m_list.GetOrdered(2).m_nPriority, 2);
-    EXPECT_EQ(m_list.GetOrdered(3).m_nPriority, 1);
+    EXPECT_EQ(m_list.GetOrdered(0).GetPriority(), 3);
+    EXPECT_EQ(m_list.GetOrdered(1).GetPriority(), 3);
+    EXPECT_EQ(m_list.GetOrdered(2).GetPriority(), 2);
+    EXPECT_EQ(m_list.GetOrdered(3).GetPriority(), 1);
 
     std::set<const CQuestObject*> picked;
     for (int i = 0; i < 64; ++i) {
         const int32_t nPick = m_list.PickRandomTop(Engine::GetGlobalRandom());
         ASSERT_TRUE(nPick == 0 || nPick == 1) << nPick;
-        picked.insert(m_list.GetOrdered(nPick).m_pObject);
+        picked.insert(m_list.GetOrdered(nPick).GetObject());
     }
     EXPECT_EQ(picked, (std::set<const CQuestObject*>{Fake(1), Fake(2)}));
 }
@@ -66,8 +66,8 @@ TEST_F(HintList, AnAddAfterResetNeedsANewResetThatFindsTheEntriesAfterTheyMoved)
 
     m_list.Reset();
     ASSERT_EQ(m_list.PickRandomTop(Engine::GetGlobalRandom()), 0);
-    EXPECT_EQ(m_list.GetOrdered(0).m_pObject, Fake(50));
-    EXPECT_EQ(m_list.GetOrdered(1).m_pObject, Fake(0));
+    EXPECT_EQ(m_list.GetOrdered(0).GetObject(), Fake(50));
+    EXPECT_EQ(m_list.GetOrdered(1).GetObject(), Fake(0));
     EXPECT_EQ(m_list.GetOrder().size(), 101u);
 }
 
@@ -81,28 +81,28 @@ TEST_F(HintList, EveryAddGivesItsKindAndFields)
     const std::vector<CQuestHintEntry>& entries = m_list.GetEntries();
     ASSERT_EQ(entries.size(), 5u);
 
-    EXPECT_EQ(entries[0].m_nKind, CQuestHintEntry::kKindObject);
-    EXPECT_EQ(entries[0].m_pObject, Fake(1));
-    EXPECT_EQ(entries[0].m_pData, Fake(2));
+    EXPECT_EQ(entries[0].GetKind(), CQuestHintEntry::kKindObject);
+    EXPECT_EQ(entries[0].GetObject(), Fake(1));
+    EXPECT_EQ(entries[0].GetData(), Fake(2));
 
-    EXPECT_EQ(entries[1].m_nKind, CQuestHintEntry::kKindPage);
-    EXPECT_EQ(entries[1].m_nPriority, 4);
-    EXPECT_EQ(entries[1].m_pObject, nullptr);
+    EXPECT_EQ(entries[1].GetKind(), CQuestHintEntry::kKindPage);
+    EXPECT_EQ(entries[1].GetPriority(), 4);
+    EXPECT_EQ(entries[1].GetObject(), nullptr);
 
-    EXPECT_EQ(entries[2].m_nKind, CQuestHintEntry::kKindTarget);
-    EXPECT_EQ(entries[2].m_nValue1, 30);
-    EXPECT_EQ(entries[2].m_nValue2, 40);
-    EXPECT_EQ(entries[2].m_pData, Fake(3));
+    EXPECT_EQ(entries[2].GetKind(), CQuestHintEntry::kKindTarget);
+    EXPECT_EQ(entries[2].GetValue1(), 30);
+    EXPECT_EQ(entries[2].GetValue2(), 40);
+    EXPECT_EQ(entries[2].GetData(), Fake(3));
 
-    EXPECT_EQ(entries[3].m_nKind, CQuestHintEntry::kKindText);
-    EXPECT_TRUE(entries[3].m_bHasText);
+    EXPECT_EQ(entries[3].GetKind(), CQuestHintEntry::kKindText);
+    EXPECT_TRUE(entries[3].HasText());
     EXPECT_STREQ(entries[3].GetText().CStr(), "PAGE_TEXT");
 
-    EXPECT_EQ(entries[4].m_nKind, CQuestHintEntry::kKindObjectPair);
-    EXPECT_EQ(entries[4].m_nPriority, 1);
-    EXPECT_EQ(entries[4].m_pData, Fake(4));
-    EXPECT_EQ(entries[4].m_pObject2, Fake(5));
-    EXPECT_EQ(entries[4].m_pObject, nullptr);
+    EXPECT_EQ(entries[4].GetKind(), CQuestHintEntry::kKindObjectPair);
+    EXPECT_EQ(entries[4].GetPriority(), 1);
+    EXPECT_EQ(entries[4].GetData(), Fake(4));
+    EXPECT_EQ(entries[4].GetObject2(), Fake(5));
+    EXPECT_EQ(entries[4].GetObject(), nullptr);
 }
 
 TEST_F(HintList, ClearEmptiesTheListAndAnEmptyListPicksNothing)
@@ -129,9 +129,9 @@ TEST_F(HintList, EntriesOfEqualPriorityKeepTheirEntryOrder)
     for (int i = 1; i < kCount; ++i) {
         const CQuestHintEntry& before = m_list.GetOrdered(i - 1);
         const CQuestHintEntry& entry = m_list.GetOrdered(i);
-        ASSERT_GE(before.m_nPriority, entry.m_nPriority);
-        if (before.m_nPriority == entry.m_nPriority) {
-            EXPECT_LT(before.m_pObject, entry.m_pObject) << "position " << i;
+        ASSERT_GE(before.GetPriority(), entry.GetPriority());
+        if (before.GetPriority() == entry.GetPriority()) {
+            EXPECT_LT(before.GetObject(), entry.GetObject()) << "position " << i;
         }
     }
 }

@@ -94,8 +94,8 @@ protected:
     {
         std::vector<std::string> lines;
         for (const CQuestHintEntry& entry : List().GetEntries())
-            lines.push_back(std::to_string(entry.m_nKind) + " " + std::to_string(entry.m_nPriority) + " " +
-                            Name(entry.m_pObject) + " " + Name(entry.m_pData) + " " + Name(entry.m_pObject2));
+            lines.push_back(std::to_string(entry.GetKind()) + " " + std::to_string(entry.GetPriority()) + " " +
+                            Name(entry.GetObject()) + " " + Name(entry.GetData()) + " " + Name(entry.GetObject2()));
         return lines;
     }
     static std::string Name(const CQuestObject* pObject)

@@ -28,7 +28,7 @@ protected:
         List().AddLocationObjectHints(m_game.GetCurrentLocation(), true);
         std::vector<std::string> names;
         for (const CQuestHintEntry& entry : List().GetEntries())
-            names.push_back(Name(entry.m_pObject));
+            names.push_back(Name(entry.GetObject()));
         return names;
     }
 };
@@ -406,7 +406,7 @@ TEST_F(HintLocations, ALocationReachableThroughAnotherGivesItsDoorAtPriorityZero
     std::vector<CQuestLocationController*> visited;
     EXPECT_TRUE(List().AddLocationHints(Location(pHall), visited, true));
     ASSERT_EQ(Entries(), CStrings{"1 0 Key - -"});
-    EXPECT_EQ(List().GetEntries()[0].m_nReserved, 7);
+    EXPECT_EQ(List().GetEntries()[0].GetExitValue(), 7);
 }
 
 TEST_F(HintLocations, LocationsLinkedInACycleAreEachVisitedOnce)
@@ -587,8 +587,8 @@ protected:
         };
         std::vector<std::string> lines;
         for (const CQuestHintEntry& entry : list.GetEntries())
-            lines.push_back(std::to_string(entry.m_nKind) + " " + std::to_string(entry.m_nPriority) + " " +
-                            name(entry.m_pObject) + " " + name(entry.m_pData) + " " + name(entry.m_pObject2));
+            lines.push_back(std::to_string(entry.GetKind()) + " " + std::to_string(entry.GetPriority()) + " " +
+                            name(entry.GetObject()) + " " + name(entry.GetData()) + " " + name(entry.GetObject2()));
         return lines;
     }
 

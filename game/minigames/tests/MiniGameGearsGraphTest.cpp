@@ -1,7 +1,10 @@
-// The gear graph of the gears and belts mini-game on gears built by hand, without a place: the speed rule, the drive
-// from the main gear (trees, shared gears and cycles), belts linking and unlinking, the power search and the jam.
+// The gear graph of the gears and belts mini-game on placed gears without links: each gear's first speed comes from
+// its "Dir" property, power and fixed power from the drive of the main gear, and the links are made as the load and
+// the belts make them. Covered: the speed rule, the drive from the main gear (trees, shared gears and cycles), belts
+// linking and unlinking, the power search and the jam.
 
 #include "game/minigames/MiniGameGears.h"
+#include "game/minigames/tests/MiniGameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +16,58 @@ namespace {
 using GearsGraphGear = CMiniGameGears::CGear;
 using GearsGraphBelt = CMiniGameGears::CBelt;
 
-// A set of hand-built gears that keeps them alive; links are made on the gears directly.
-struct SGearsGraphNet {
-    std::vector<Engine::CRefPtr<GearsGraphGear>> gears;
-    std::vector<Engine::CRefPtr<GearsGraphBelt>> belts;
+constexpr const char* kGearsGraphPlace = "place/chapter4/minigame_gears.place";
+constexpr const char* kGearsGraphSprites = "spr/chapter4/minigame_gears.spr";
 
-    GearsGraphGear& Add(float fSpeed = 0.0f)
+// A gears game loaded from a written place of loose gears, one per speed ("gear_0", "gear_1", ...), with its belts
+// made by hand. A gear's speed is its negated "Dir" (a gear at 0 has none). The main gear is the gear of the index,
+// else an extra gear "power" after them that nothing reaches; the load's drive powers it and fixes its power.
+class SGearsGraphNet : public CMiniGameHarness {
+public:
+    static constexpr int kExtraMain = -1;
+
+    explicit SGearsGraphNet(const std::vector<float>& speeds, int nMain = kExtraMain)
     {
-        gears.emplace_back(new GearsGraphGear());
-        gears.back()->m_fSpeed = fSpeed;
-        return *gears.back();
+        using Content::SPlaceObject;
+        std::vector<SPlaceObject> gears;
+        for (size_t n = 0; n <= speeds.size(); ++n) {
+            if (n == speeds.size() && nMain != kExtraMain)
+                break;
+            const std::string name = n < speeds.size() ? "gear_" + std::to_string(n) : "power";
+            SPlaceObject gear(name, 50.0f * static_cast<float>(n), 100.0f, 40.0f, 40.0f, kGearsGraphSprites, "gear");
+            if (n < speeds.size() && speeds[n] != 0.0f)
+                gear.floats = {{"Dir", -speeds[n]}};
+            if (static_cast<int>(n) == nMain || n == speeds.size())
+                gear.bools = {{"Main", true}};
+            gears.push_back(gear);
+        }
+        const std::vector<Content::SPlaceLayer> layers = {
+            {"bg", {{"clip", 0.0f, 0.0f, 924.0f, 556.0f, "", ""}}}, {"objects", gears}, {"strapping", {}}};
+        Content::SMiniGameData data;
+        data.className = "CMiniGameGears";
+        data.placeFile = kGearsGraphPlace;
+        OpenContent(data);
+        Content::WriteContentFile(m_dir.File("data"), kGearsGraphPlace, Content::PlaceFileBytes(layers));
+        Content::WriteContentFile(m_dir.File("data"), kGearsGraphSprites,
+                                  Content::SpriteFileBytes({{"gear", {Content::SImage(20, 20)}}}));
+        m_pGame = Engine::CRefPtr<CMiniGameGears>(new CMiniGameGears(&m_app));
+        LoadGame(m_pGame, GameParams("CMiniGameGears", kGearsGraphPlace));
     }
+    ~SGearsGraphNet()
+    {
+        belts.clear();
+        m_pGame->CloseDialogs();
+        m_pGame = nullptr;
+    }
+
+    // The placed gear of the index.
+    GearsGraphGear& operator[](size_t n) const { return *m_pGame->GetGears().at(n); }
+    GearsGraphGear& Main() const { return *m_pGame->GetMainGear(); }
+    // The main gear links to the gear as a belt does at play, driving it with the main gear's power: it is powered
+    // and its neighbours take their speeds from it.
+    void Power(GearsGraphGear& gear) const { Main().Link(&gear, false); }
     // A one-way neighbour link, as a belt half or a bare link gives.
-    static void Neighbour(GearsGraphGear& from, GearsGraphGear& to) { from.m_neighbours.emplace_back(&to); }
+    static void Neighbour(GearsGraphGear& from, GearsGraphGear& to) { from.Link(&to, true); }
     // Toothed contact, as the load makes it from a link property: a quiet link and the meshed entry.
     static void Mesh(GearsGraphGear& from, GearsGraphGear& to)
     {
@@ -39,6 +81,11 @@ struct SGearsGraphNet {
         belts.back()->Attach(&second);
         return *belts.back();
     }
+
+    std::vector<Engine::CRefPtr<GearsGraphBelt>> belts;
+
+private:
+    Engine::CRefPtr<CMiniGameGears> m_pGame;
 };
 
 TEST(MiniGameGearsGraph, TheSpeedRuleTakesTheBeltPartnerElseTurnsAgainstTheDriver)
@@ -59,31 +106,34 @@ TEST(MiniGameGearsGraph, TheSpeedRuleTakesTheBeltPartnerElseTurnsAgainstTheDrive
         {"an unpowered partner gives nothing", -4.0f, 3.0f, false, 4.0f},
     };
     for (const auto& c : cases) {
-        SGearsGraphNet net;
-        GearsGraphGear& driver = net.Add(c.fDriver);
-        GearsGraphGear& gear = net.Add(7.0f);
-        GearsGraphGear& partner = net.Add(c.fPartner);
-        partner.m_bPowered = c.bPartnerPowered;
+        SGearsGraphNet net({c.fDriver, 7.0f, c.fPartner});
+        GearsGraphGear& driver = net[0];
+        GearsGraphGear& gear = net[1];
+        GearsGraphGear& partner = net[2];
+        if (c.bPartnerPowered)
+            net.Power(partner);
+        ASSERT_EQ(partner.IsPowered(), c.bPartnerPowered) << c.pCase;
         net.Belt(partner, gear);
         gear.TakeSpeedFrom(driver);
-        EXPECT_EQ(gear.m_fSpeed, c.fExpected) << c.pCase;
+        EXPECT_EQ(gear.GetSpeed(), c.fExpected) << c.pCase;
     }
     // The second gear of a belt reads its first, too; SetSpeedFrom keeps or negates a speed without a partner.
-    SGearsGraphNet net;
-    GearsGraphGear& first = net.Add(5.0f);
-    GearsGraphGear& second = net.Add();
-    first.m_bPowered = true;
-    GearsGraphGear& loose = net.Add();
+    SGearsGraphNet net({5.0f, -2.0f, 0.0f});
+    GearsGraphGear& first = net[0];
+    GearsGraphGear& second = net[1];
+    GearsGraphGear& loose = net[2];
+    net.Power(first);
     net.Belt(first, second);
     EXPECT_EQ(second.BeltSpeed(), 5.0f);
     EXPECT_EQ(first.BeltSpeed(), 0.0f);
-    second.m_bPowered = true;
-    second.m_fSpeed = -2.0f;
+    net.Power(second);
+    ASSERT_TRUE(second.IsPowered());
+    ASSERT_EQ(second.GetSpeed(), -2.0f);
     EXPECT_EQ(first.BeltSpeed(), -2.0f);
     loose.SetSpeedFrom(0.0f, true);
-    EXPECT_EQ(loose.m_fSpeed, -1.0f);
+    EXPECT_EQ(loose.GetSpeed(), -1.0f);
     loose.SetSpeedFrom(3.0f, false);
-    EXPECT_EQ(loose.m_fSpeed, 3.0f);
+    EXPECT_EQ(loose.GetSpeed(), 3.0f);
 }
 
 TEST(MiniGameGearsGraph, TheDriveFromTheMainGearPowersAndFixesWhatItReaches)
@@ -91,47 +141,47 @@ TEST(MiniGameGearsGraph, TheDriveFromTheMainGearPowersAndFixesWhatItReaches)
     // A chain: each gear turns against the one before it, and a neighbour's own neighbours take their speeds from
     // the neighbour's speed before it was set.
     {
-        SGearsGraphNet net;
-        GearsGraphGear& main = net.Add(-1.0f);
-        GearsGraphGear& a = net.Add(5.0f);
-        GearsGraphGear& b = net.Add();
-        GearsGraphGear& apart = net.Add(3.0f);
+        SGearsGraphNet net({-1.0f, 5.0f, 0.0f, 3.0f}, 0);
+        GearsGraphGear& main = net[0];
+        GearsGraphGear& a = net[1];
+        GearsGraphGear& b = net[2];
+        GearsGraphGear& apart = net[3];
         SGearsGraphNet::Mesh(main, a);
         SGearsGraphNet::Mesh(a, b);
         main.DriveFromMain(true, nullptr);
-        EXPECT_EQ(a.m_fSpeed, 1.0f);
-        EXPECT_EQ(b.m_fSpeed, -5.0f);
+        EXPECT_EQ(a.GetSpeed(), 1.0f);
+        EXPECT_EQ(b.GetSpeed(), -5.0f);
         for (const GearsGraphGear* pGear : {&main, &a, &b})
-            EXPECT_TRUE(pGear->m_bPowered && pGear->m_bFixedPower);
-        EXPECT_FALSE(apart.m_bPowered || apart.m_bFixedPower);
-        EXPECT_EQ(apart.m_fSpeed, 3.0f);
+            EXPECT_TRUE(pGear->IsPowered() && pGear->HasFixedPower());
+        EXPECT_FALSE(apart.IsPowered() || apart.HasFixedPower());
+        EXPECT_EQ(apart.GetSpeed(), 3.0f);
         // A later drive cannot take the power of fixed gears.
         main.Drive(false);
-        EXPECT_TRUE(a.m_bPowered && b.m_bPowered);
+        EXPECT_TRUE(a.IsPowered() && b.IsPowered());
     }
     // A gear shared by two branches is reached by both; the last one sets its speed.
     {
-        SGearsGraphNet net;
-        GearsGraphGear& main = net.Add(-1.0f);
-        GearsGraphGear& a = net.Add();
-        GearsGraphGear& b = net.Add(3.0f);
-        GearsGraphGear& shared = net.Add();
+        SGearsGraphNet net({-1.0f, 0.0f, 3.0f, 0.0f}, 0);
+        GearsGraphGear& main = net[0];
+        GearsGraphGear& a = net[1];
+        GearsGraphGear& b = net[2];
+        GearsGraphGear& shared = net[3];
         SGearsGraphNet::Mesh(main, a);
         SGearsGraphNet::Mesh(main, b);
         SGearsGraphNet::Mesh(a, shared);
         SGearsGraphNet::Mesh(b, shared);
         main.DriveFromMain(true, nullptr);
-        EXPECT_EQ(shared.m_fSpeed, -3.0f);
-        EXPECT_EQ(a.m_fSpeed, 1.0f);
-        EXPECT_EQ(b.m_fSpeed, 1.0f);
+        EXPECT_EQ(shared.GetSpeed(), -3.0f);
+        EXPECT_EQ(a.GetSpeed(), 1.0f);
+        EXPECT_EQ(b.GetSpeed(), 1.0f);
     }
     // Cycles end where the walk meets a gear it is already inside of: a one-way ring of three and a two-way pair.
     {
-        SGearsGraphNet net;
-        GearsGraphGear& main = net.Add(-1.0f);
-        GearsGraphGear& a = net.Add();
-        GearsGraphGear& b = net.Add();
-        GearsGraphGear& c = net.Add();
+        SGearsGraphNet net({-1.0f, 0.0f, 0.0f, 0.0f}, 0);
+        GearsGraphGear& main = net[0];
+        GearsGraphGear& a = net[1];
+        GearsGraphGear& b = net[2];
+        GearsGraphGear& c = net[3];
         SGearsGraphNet::Mesh(main, a);
         SGearsGraphNet::Mesh(a, b);
         SGearsGraphNet::Mesh(b, c);
@@ -139,34 +189,34 @@ TEST(MiniGameGearsGraph, TheDriveFromTheMainGearPowersAndFixesWhatItReaches)
         SGearsGraphNet::Mesh(c, main);
         main.DriveFromMain(true, nullptr);
         for (const GearsGraphGear* pGear : {&a, &b, &c})
-            EXPECT_TRUE(pGear->m_bPowered && pGear->m_bFixedPower);
+            EXPECT_TRUE(pGear->IsPowered() && pGear->HasFixedPower());
         // c from b and b from a before they were set (0 counts as 1), a from the main gear.
-        EXPECT_EQ(c.m_fSpeed, -1.0f);
-        EXPECT_EQ(b.m_fSpeed, -1.0f);
-        EXPECT_EQ(a.m_fSpeed, 1.0f);
+        EXPECT_EQ(c.GetSpeed(), -1.0f);
+        EXPECT_EQ(b.GetSpeed(), -1.0f);
+        EXPECT_EQ(a.GetSpeed(), 1.0f);
         // The later drives keep a visited list of their own.
         main.Drive(true);
-        EXPECT_EQ(a.m_fSpeed, 1.0f);
-        EXPECT_EQ(b.m_fSpeed, -1.0f);
-        EXPECT_EQ(c.m_fSpeed, 1.0f);
+        EXPECT_EQ(a.GetSpeed(), 1.0f);
+        EXPECT_EQ(b.GetSpeed(), -1.0f);
+        EXPECT_EQ(c.GetSpeed(), 1.0f);
     }
 }
 
 TEST(MiniGameGearsGraph, LinksDriveTheNewNeighbourAndMeshedLinksStay)
 {
-    SGearsGraphNet net;
-    GearsGraphGear& main = net.Add(-1.0f);
-    GearsGraphGear& a = net.Add();
-    GearsGraphGear& b = net.Add();
-    GearsGraphGear& c = net.Add();
-    main.m_bPowered = true;
+    SGearsGraphNet net({-1.0f, 0.0f, 0.0f, 0.0f}, 0);
+    GearsGraphGear& main = net[0];
+    GearsGraphGear& a = net[1];
+    GearsGraphGear& b = net[2];
+    GearsGraphGear& c = net[3];
+    ASSERT_TRUE(main.IsPowered());
     SGearsGraphNet::Neighbour(a, b);
     // A loud link drives the new neighbour with this gear's power first.
     main.Link(&a, false);
-    EXPECT_TRUE(a.m_bPowered && b.m_bPowered);
-    EXPECT_EQ(b.m_fSpeed, -1.0f);
+    EXPECT_TRUE(a.IsPowered() && b.IsPowered());
+    EXPECT_EQ(b.GetSpeed(), -1.0f);
     main.Link(&a, false);
-    EXPECT_EQ(main.m_neighbours.size(), 1u);
+    EXPECT_EQ(main.GetNeighbours().size(), 1u);
     // Meshed directly or through a chain of meshed links; links are one-way.
     SGearsGraphNet::Mesh(a, b);
     SGearsGraphNet::Mesh(b, c);
@@ -182,12 +232,12 @@ TEST(MiniGameGearsGraph, LinksDriveTheNewNeighbourAndMeshedLinksStay)
 
 TEST(MiniGameGearsGraph, TheSearchForFixedPowerEndsOnLoopsOfBelts)
 {
-    SGearsGraphNet net;
-    GearsGraphGear& a = net.Add();
-    GearsGraphGear& b = net.Add();
-    GearsGraphGear& c = net.Add();
-    GearsGraphGear& fixed = net.Add();
-    fixed.m_bFixedPower = true;
+    SGearsGraphNet net({0.0f, 0.0f, 0.0f, 0.0f}, 3);
+    GearsGraphGear& a = net[0];
+    GearsGraphGear& b = net[1];
+    GearsGraphGear& c = net[2];
+    GearsGraphGear& fixed = net[3];
+    ASSERT_TRUE(fixed.HasFixedPower());
     net.Belt(a, b);
     net.Belt(b, c);
     net.Belt(c, a);
@@ -201,11 +251,11 @@ TEST(MiniGameGearsGraph, BeltsLinkBothWaysCopyTheSpeedFromThePoweredSideAndUnlin
 {
     // The side that reaches fixed power gives its speed, unnegated, whichever end it is.
     for (const bool bFirstPowered : {true, false}) {
-        SGearsGraphNet net;
-        GearsGraphGear& source = net.Add();
-        source.m_bFixedPower = true;
-        GearsGraphGear& first = net.Add(bFirstPowered ? 4.0f : 0.0f);
-        GearsGraphGear& second = net.Add(bFirstPowered ? 0.0f : -6.0f);
+        SGearsGraphNet net({0.0f, bFirstPowered ? 4.0f : 0.0f, bFirstPowered ? 0.0f : -6.0f}, 0);
+        GearsGraphGear& source = net[0];
+        ASSERT_TRUE(source.HasFixedPower());
+        GearsGraphGear& first = net[1];
+        GearsGraphGear& second = net[2];
         SGearsGraphNet::Neighbour(bFirstPowered ? first : second, source);
         GearsGraphBelt& belt = net.Belt(first, second);
         EXPECT_TRUE(first.HasNeighbour(&second) && second.HasNeighbour(&first));
@@ -213,15 +263,15 @@ TEST(MiniGameGearsGraph, BeltsLinkBothWaysCopyTheSpeedFromThePoweredSideAndUnlin
         EXPECT_EQ(belt.GetGear(1), &second);
         EXPECT_EQ(belt.GetGear(2), nullptr);
         if (bFirstPowered)
-            EXPECT_EQ(second.m_fSpeed, 4.0f);
+            EXPECT_EQ(second.GetSpeed(), 4.0f);
         else
-            EXPECT_EQ(first.m_fSpeed, -6.0f);
+            EXPECT_EQ(first.GetSpeed(), -6.0f);
     }
-    SGearsGraphNet net;
-    GearsGraphGear& a = net.Add();
-    GearsGraphGear& b = net.Add();
-    GearsGraphGear& c = net.Add();
-    GearsGraphGear& d = net.Add();
+    SGearsGraphNet net({0.0f, 0.0f, 0.0f, 0.0f});
+    GearsGraphGear& a = net[0];
+    GearsGraphGear& b = net[1];
+    GearsGraphGear& c = net[2];
+    GearsGraphGear& d = net[3];
     GearsGraphBelt& one = net.Belt(a, b);
     GearsGraphBelt& two = net.Belt(b, a);
     EXPECT_TRUE(a.IsBeltLinked(&b) && b.IsBeltLinked(&a));
@@ -231,7 +281,7 @@ TEST(MiniGameGearsGraph, BeltsLinkBothWaysCopyTheSpeedFromThePoweredSideAndUnlin
     EXPECT_EQ(one.GetGear(0), nullptr);
     two.Reset();
     EXPECT_FALSE(a.HasNeighbour(&b) || b.HasNeighbour(&a));
-    EXPECT_TRUE(a.m_belts.empty() && b.m_belts.empty());
+    EXPECT_TRUE(a.GetBelts().empty() && b.GetBelts().empty());
     // Meshed links survive the belt.
     SGearsGraphNet::Mesh(c, d);
     GearsGraphBelt& three = net.Belt(c, d);
@@ -242,7 +292,7 @@ TEST(MiniGameGearsGraph, BeltsLinkBothWaysCopyTheSpeedFromThePoweredSideAndUnlin
     GearsGraphBelt& half = *net.belts.emplace_back(new GearsGraphBelt());
     half.Attach(&a);
     half.Reset();
-    EXPECT_TRUE(a.m_belts.empty());
+    EXPECT_TRUE(a.GetBelts().empty());
     half.Attach(&b);
     half.Attach(&c);
     EXPECT_FALSE(a.IsBeltLinked(&b));
@@ -265,11 +315,12 @@ TEST(MiniGameGearsGraph, ATrainJamsOnMeshedGearsTurningAlikeOrBeltedGearsTurning
         {"a bare link, the same way", BARE, 1.0f, 1.0f, false},
     };
     for (const auto& c : cases) {
-        // The pair sits one gear down the train, so the search has to walk to it.
-        SGearsGraphNet net;
-        GearsGraphGear& main = net.Add(1.0f);
-        GearsGraphGear& gear = net.Add(c.fSpeed);
-        GearsGraphGear& neighbour = net.Add(c.fNeighbour);
+        // The pair sits one gear down the train, so the search has to walk to it. The main gear turns against its
+        // own neighbour, so that only the pair can jam.
+        SGearsGraphNet net({-c.fSpeed, c.fSpeed, c.fNeighbour});
+        GearsGraphGear& main = net[0];
+        GearsGraphGear& gear = net[1];
+        GearsGraphGear& neighbour = net[2];
         SGearsGraphNet::Mesh(main, gear);
         if (c.kind == MESHED)
             SGearsGraphNet::Mesh(gear, neighbour);
@@ -277,24 +328,24 @@ TEST(MiniGameGearsGraph, ATrainJamsOnMeshedGearsTurningAlikeOrBeltedGearsTurning
             net.Belt(gear, neighbour);
         else
             SGearsGraphNet::Neighbour(gear, neighbour);
-        // The main gear turns against its own neighbour, so that only the pair can jam.
-        main.m_fSpeed = -c.fSpeed;
-        gear.m_fSpeed = c.fSpeed;
-        neighbour.m_fSpeed = c.fNeighbour;
+        ASSERT_EQ(main.GetSpeed(), -c.fSpeed) << c.pCase;
+        ASSERT_EQ(gear.GetSpeed(), c.fSpeed) << c.pCase;
+        ASSERT_EQ(neighbour.GetSpeed(), c.fNeighbour) << c.pCase;
         EXPECT_EQ(main.IsJammed(), c.bJammed) << c.pCase;
         EXPECT_EQ(gear.IsJammed(), c.bJammed) << c.pCase;
     }
     // A ring of belts turning alike ends the search without a jam; one gear turning otherwise jams it.
-    SGearsGraphNet net;
-    GearsGraphGear& a = net.Add(2.0f);
-    GearsGraphGear& b = net.Add(2.0f);
-    GearsGraphGear& c = net.Add(2.0f);
-    net.Belt(a, b);
-    net.Belt(b, c);
-    net.Belt(c, a);
-    EXPECT_FALSE(a.IsJammed());
-    c.m_fSpeed = -2.0f;
-    EXPECT_TRUE(a.IsJammed());
+    for (const float fLast : {2.0f, -2.0f}) {
+        SGearsGraphNet net({2.0f, 2.0f, fLast});
+        GearsGraphGear& a = net[0];
+        GearsGraphGear& b = net[1];
+        GearsGraphGear& c = net[2];
+        net.Belt(a, b);
+        net.Belt(b, c);
+        net.Belt(c, a);
+        ASSERT_EQ(c.GetSpeed(), fLast);
+        EXPECT_EQ(a.IsJammed(), fLast != 2.0f) << fLast;
+    }
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ protected:
     CMiniGameGears::CGear& Gear(const char* pName) const
     {
         for (const auto& pGear : m_pGears->GetGears())
-            if (pGear->m_pObject->GetObject().GetName().EqualsCStr(pName))
+            if (pGear->GetObject()->GetObject().GetName().EqualsCStr(pName))
                 return *pGear;
         throw std::runtime_error(pName);
     }
@@ -167,7 +167,7 @@ TEST_F(MiniGameGearsPlay, TheLoadBuildsTheTrainFromTheMainGear)
     ASSERT_EQ(game.GetGears().size(), 5u);
     ASSERT_EQ(game.GetBelts().size(), 2u);
     EXPECT_EQ(game.GetMainGear().Get(), &Gear("gear_main"));
-    EXPECT_TRUE(Gear("gear_main").m_bMain);
+    EXPECT_TRUE(Gear("gear_main").IsMain());
     EXPECT_EQ(game.GetRequiredCount(), 2);
     const float clip[4] = {0.0f, 0.0f, 924.0f, 556.0f};
     EXPECT_TRUE(std::equal(clip, clip + 4, game.GetClipRect()));
@@ -182,12 +182,12 @@ TEST_F(MiniGameGearsPlay, TheLoadBuildsTheTrainFromTheMainGear)
                  {"gear_b", 0.0f, false},
                  {"gear_c", -1.0f, false}};
     for (const auto& g : gears) {
-        EXPECT_EQ(Gear(g.pName).m_fSpeed, g.fSpeed) << g.pName;
-        EXPECT_EQ(Gear(g.pName).m_bPowered, g.bPowered) << g.pName;
-        EXPECT_EQ(Gear(g.pName).m_bFixedPower, g.bPowered) << g.pName;
+        EXPECT_EQ(Gear(g.pName).GetSpeed(), g.fSpeed) << g.pName;
+        EXPECT_EQ(Gear(g.pName).IsPowered(), g.bPowered) << g.pName;
+        EXPECT_EQ(Gear(g.pName).HasFixedPower(), g.bPowered) << g.pName;
     }
-    EXPECT_FALSE(Gear("gear_c").m_bEnabled);
-    EXPECT_TRUE(Gear("gear_b").m_bEnabled);
+    EXPECT_FALSE(Gear("gear_c").IsEnabled());
+    EXPECT_TRUE(Gear("gear_b").IsEnabled());
     EXPECT_TRUE(Gear("gear_main").IsMeshedWith(&Gear("gear_a")));
     EXPECT_TRUE(Gear("gear_d").IsMeshedWith(&Gear("gear_a")));
     EXPECT_FALSE(Gear("gear_a").IsMeshedWith(&Gear("gear_main")));
@@ -200,19 +200,19 @@ TEST_F(MiniGameGearsPlay, TheLastGearSayingMainIsTheMainGear)
 {
     CMiniGameGears& game = StartGears({true, true, true, false});
     EXPECT_EQ(game.GetMainGear().Get(), &Gear("gear_d"));
-    EXPECT_FALSE(Gear("gear_main").m_bMain);
-    EXPECT_TRUE(Gear("gear_main").m_bFixedPower && Gear("gear_a").m_bFixedPower);
-    EXPECT_EQ(Gear("gear_a").m_fSpeed, 1.0f);
+    EXPECT_FALSE(Gear("gear_main").IsMain());
+    EXPECT_TRUE(Gear("gear_main").HasFixedPower() && Gear("gear_a").HasFixedPower());
+    EXPECT_EQ(Gear("gear_a").GetSpeed(), 1.0f);
 }
 
 TEST_F(MiniGameGearsPlay, ARingOfThreeLinkedGearsLoadsWithEveryGearPowered)
 {
     StartGears({true, true, false, true});
     for (const char* pName : {"gear_main", "gear_a", "gear_d"})
-        EXPECT_TRUE(Gear(pName).m_bPowered && Gear(pName).m_bFixedPower) << pName;
-    EXPECT_EQ(Gear("gear_main").m_fSpeed, -1.0f);
-    EXPECT_EQ(Gear("gear_a").m_fSpeed, 1.0f);
-    EXPECT_EQ(Gear("gear_d").m_fSpeed, 1.0f);
+        EXPECT_TRUE(Gear(pName).IsPowered() && Gear(pName).HasFixedPower()) << pName;
+    EXPECT_EQ(Gear("gear_main").GetSpeed(), -1.0f);
+    EXPECT_EQ(Gear("gear_a").GetSpeed(), 1.0f);
+    EXPECT_EQ(Gear("gear_d").GetSpeed(), 1.0f);
 }
 
 TEST_F(MiniGameGearsPlay, WithoutAMainGearBeltsGoOnAndOffAndNothingTurns)
@@ -226,7 +226,7 @@ TEST_F(MiniGameGearsPlay, WithoutAMainGearBeltsGoOnAndOffAndNothingTurns)
     GearsAt(0.0f, 0.0f);
     EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_IDLE);
     for (const auto& pGear : game.GetGears())
-        EXPECT_FALSE(pGear->m_bPowered || pGear->m_bJammed);
+        EXPECT_FALSE(pGear->IsPowered() || pGear->IsMarkedJammed());
     GearsAt(155.0f, 155.0f, 1);
     EXPECT_EQ(Belt("belt_1").GetStretched(), 0);
     EXPECT_FALSE(Gear("gear_a").HasNeighbour(&Gear("gear_b")));
@@ -289,9 +289,9 @@ TEST_F(MiniGameGearsPlay, ABeltIsCarriedFixedOnTwoGearsAndTakenOff)
     EXPECT_EQ(game.GetDraggedBelt().Get(), nullptr);
     EXPECT_EQ(BeltUses(), 2);
     EXPECT_TRUE(Gear("gear_a").HasNeighbour(&Gear("gear_b")) && Gear("gear_b").HasNeighbour(&Gear("gear_a")));
-    EXPECT_TRUE(Gear("gear_b").m_bPowered);
-    EXPECT_EQ(Gear("gear_b").m_fSpeed, 1.0f);
-    EXPECT_FALSE(Gear("gear_main").m_bJammed);
+    EXPECT_TRUE(Gear("gear_b").IsPowered());
+    EXPECT_EQ(Gear("gear_b").GetSpeed(), 1.0f);
+    EXPECT_FALSE(Gear("gear_main").IsMarkedJammed());
     GearsAt(600.0f, 300.0f);
     EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_IDLE);
 
@@ -301,7 +301,7 @@ TEST_F(MiniGameGearsPlay, ABeltIsCarriedFixedOnTwoGearsAndTakenOff)
     EXPECT_EQ(belt.GetCentre(), (GearsVec{315.0f, 405.0f}));
     EXPECT_EQ(belt.GetGear(0), nullptr);
     EXPECT_FALSE(Gear("gear_a").HasNeighbour(&Gear("gear_b")));
-    EXPECT_FALSE(Gear("gear_b").m_bPowered);
+    EXPECT_FALSE(Gear("gear_b").IsPowered());
 
     // A right press cancels a half-fixed belt and sends it home.
     GearsAt(315.0f, 405.0f, 0);
@@ -310,7 +310,7 @@ TEST_F(MiniGameGearsPlay, ABeltIsCarriedFixedOnTwoGearsAndTakenOff)
     EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_IDLE);
     EXPECT_EQ(belt.GetStretched(), 0);
     EXPECT_EQ(belt.GetCentre(), (GearsVec{315.0f, 405.0f}));
-    EXPECT_TRUE(Gear("gear_a").m_belts.empty());
+    EXPECT_TRUE(Gear("gear_a").GetBelts().empty());
     EXPECT_FALSE(game.IsWon());
 }
 
@@ -319,7 +319,7 @@ TEST_F(MiniGameGearsPlay, AJammedTrainStopsKeepsItsGlowAndTheWinComesWhenEveryRe
     CMiniGameGears& game = StartGears();
     // The gears turn with the time by their speed; gear_b, without power, keeps its frame.
     StepGears(3);
-    const auto frameOf = [this](const char* pName) { return Gear(pName).m_pSpriteObject->GetFrame(); };
+    const auto frameOf = [this](const char* pName) { return Gear(pName).GetSpriteObject()->GetFrame(); };
     EXPECT_EQ(frameOf("gear_a"), GearsTestFrameAt(m_fNow, 1.0f));
     EXPECT_EQ(frameOf("gear_main"), GearsTestFrameAt(m_fNow, -1.0f));
     EXPECT_EQ(frameOf("gear_b"), 0);
@@ -328,9 +328,9 @@ TEST_F(MiniGameGearsPlay, AJammedTrainStopsKeepsItsGlowAndTheWinComesWhenEveryRe
     GearsAt(315.0f, 405.0f, 0);
     GearsAt(120.0f, 120.0f, 0);
     GearsAt(160.0f, 120.0f, 0);
-    EXPECT_EQ(Gear("gear_a").m_fSpeed, -1.0f);
+    EXPECT_EQ(Gear("gear_a").GetSpeed(), -1.0f);
     for (const auto& pGear : game.GetGears())
-        EXPECT_TRUE(pGear->m_bJammed);
+        EXPECT_TRUE(pGear->IsMarkedJammed());
     const int32_t nFrozen = frameOf("gear_a");
     StepGears(5);
     EXPECT_EQ(frameOf("gear_a"), nFrozen);
@@ -339,8 +339,8 @@ TEST_F(MiniGameGearsPlay, AJammedTrainStopsKeepsItsGlowAndTheWinComesWhenEveryRe
     GearsAt(415.0f, 405.0f, 0);
     GearsAt(120.0f, 120.0f, 0);
     GearsAt(150.0f, 190.0f, 0);
-    EXPECT_EQ(Gear("gear_b").m_fSpeed, -1.0f);
-    EXPECT_TRUE(Gear("gear_b").IsRight() && Gear("gear_b").m_bJammed);
+    EXPECT_EQ(Gear("gear_b").GetSpeed(), -1.0f);
+    EXPECT_TRUE(Gear("gear_b").IsRight() && Gear("gear_b").IsMarkedJammed());
     Engine::Graphics::CQuadBatch& batch = m_app.Graphics().GetQuadBatch();
     {
         Engine::Graphics::CDrawContext context(&m_app.Graphics());
@@ -361,8 +361,8 @@ TEST_F(MiniGameGearsPlay, AJammedTrainStopsKeepsItsGlowAndTheWinComesWhenEveryRe
     // belt_1 off: the jam ends, gear_a turns at +1 again and both required gears are right.
     GearsAt(140.0f, 121.0f, 0);
     EXPECT_EQ(Belt("belt_1").GetStretched(), 0);
-    EXPECT_FALSE(Gear("gear_main").m_bJammed);
-    EXPECT_EQ(Gear("gear_a").m_fSpeed, 1.0f);
+    EXPECT_FALSE(Gear("gear_main").IsMarkedJammed());
+    EXPECT_EQ(Gear("gear_a").GetSpeed(), 1.0f);
     EXPECT_EQ(game.GetPlay(), CMiniGameGears::PLAY_WON);
     EXPECT_TRUE(game.IsWon());
     // No more input.

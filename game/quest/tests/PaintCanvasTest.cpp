@@ -498,8 +498,8 @@ TEST_F(PaintObjectTest, TheBoardHintPointsAtTheTargetWhileTheToolIsInTheInventor
     ASSERT_TRUE(board.IsCompleted());
     EXPECT_TRUE(board.AddHints(7, list, true));
     ASSERT_EQ(list.GetEntries().size(), 1u);
-    EXPECT_EQ(list.GetEntries()[0].m_nKind, CQuestHintEntry::kKindTarget);
-    EXPECT_EQ(list.GetEntries()[0].m_pData, m_pTool);
+    EXPECT_EQ(list.GetEntries()[0].GetKind(), CQuestHintEntry::kKindTarget);
+    EXPECT_EQ(list.GetEntries()[0].GetData(), m_pTool);
 }
 
 TEST_F(PaintObjectTest, ABoardWithoutAQuestObjectIsRefused)
@@ -589,15 +589,15 @@ TEST_F(PaintObjectTest, TheErasingBoardPointsAtItselfWhileTheToolIsHeldEvenWithA
     CQuestHintList list(&m_part);
     EXPECT_TRUE(board.AddHints(3, list, true));
     ASSERT_EQ(list.GetEntries().size(), 1u);
-    EXPECT_EQ(list.GetEntries()[0].m_nKind, CQuestHintEntry::kKindTarget);
-    EXPECT_EQ(list.GetEntries()[0].m_pData, m_pTool);
+    EXPECT_EQ(list.GetEntries()[0].GetKind(), CQuestHintEntry::kKindTarget);
+    EXPECT_EQ(list.GetEntries()[0].GetData(), m_pTool);
     const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(erase.GetPlaceObject()->GetObject());
-    EXPECT_EQ(list.GetEntries()[0].m_nValue1, static_cast<int32_t>(centre.x));
-    EXPECT_EQ(list.GetEntries()[0].m_nValue2, static_cast<int32_t>(centre.y));
+    EXPECT_EQ(list.GetEntries()[0].GetValue1(), static_cast<int32_t>(centre.x));
+    EXPECT_EQ(list.GetEntries()[0].GetValue2(), static_cast<int32_t>(centre.y));
     // Without the tool the notebook page answers while the board is open; done, nothing does.
     m_part.GetInventory()->RemoveItem(m_pTool);
     EXPECT_TRUE(board.AddHints(3, list, true));
-    EXPECT_EQ(list.GetEntries().back().m_nKind, CQuestHintEntry::kKindText);
+    EXPECT_EQ(list.GetEntries().back().GetKind(), CQuestHintEntry::kKindText);
     ASSERT_TRUE(board.OnObjectEvent(CQuestErasingObjectEvent(&erase).AsValue()));
     ASSERT_TRUE(board.IsCompleted());
     EXPECT_FALSE(board.AddHints(3, list, true));
@@ -839,11 +839,11 @@ TEST_F(TelescopeTest, TheSaveIsThePlayTimeAndTheActivatedFlagAndTheHintPointsAtT
     m_part.GetInventory()->AddItem(m_pTool, false, true);
     EXPECT_TRUE(loaded.AddHints(1, list, true));
     ASSERT_EQ(list.GetEntries().size(), 1u);
-    EXPECT_EQ(list.GetEntries()[0].m_nKind, CQuestHintEntry::kKindTarget);
-    EXPECT_EQ(list.GetEntries()[0].m_pData, m_pTool);
+    EXPECT_EQ(list.GetEntries()[0].GetKind(), CQuestHintEntry::kKindTarget);
+    EXPECT_EQ(list.GetEntries()[0].GetData(), m_pTool);
     m_part.GetInventory()->RemoveItem(m_pTool);
     EXPECT_TRUE(loaded.AddHints(1, list, true));
-    EXPECT_EQ(list.GetEntries().back().m_nKind, CQuestHintEntry::kKindPage);
+    EXPECT_EQ(list.GetEntries().back().GetKind(), CQuestHintEntry::kKindPage);
     // The skip button finishes the open telescope (without achievements it asks nothing first).
     m_app.m_bAchievements = false;
     m_pLocation->SetActiveLogicObject(&loaded);

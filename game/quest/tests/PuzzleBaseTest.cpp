@@ -148,8 +148,8 @@ TEST_F(PuzzleBase, TheHintWithoutANotebookPageIsAPlainPuzzleEntryAndAQueryAddsNo
     EXPECT_TRUE(list.GetEntries().empty());
     EXPECT_TRUE(puzzle.AddHints(7, list, true));
     ASSERT_EQ(list.GetEntries().size(), 1u);
-    EXPECT_EQ(list.GetEntries()[0].m_nKind, CQuestHintEntry::kKindPage);
-    EXPECT_EQ(list.GetEntries()[0].m_nPriority, 7);
+    EXPECT_EQ(list.GetEntries()[0].GetKind(), CQuestHintEntry::kKindPage);
+    EXPECT_EQ(list.GetEntries()[0].GetPriority(), 7);
 }
 
 TEST_F(PuzzleBase, ThroughTheGamePartsSkipTheBasesAnswersSkipTheWholePuzzle)

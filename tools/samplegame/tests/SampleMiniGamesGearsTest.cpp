@@ -51,7 +51,7 @@ TEST(SampleMiniGamesGears, TheGearsGameLoadsFromTheSampleAndIsWonByOneBelt) {
         press(pGame->GetMainGear()->GetCenter());
         EXPECT_EQ(pGame->GetPlay(), CMiniGameGears::PLAY_STRETCHING);
         press(pGame->GetGears()[3]->GetCenter());
-        EXPECT_EQ(pGame->GetGears()[3]->m_fSpeed, -1.0f);
+        EXPECT_EQ(pGame->GetGears()[3]->GetSpeed(), -1.0f);
         EXPECT_EQ(pGame->GetPlay(), CMiniGameGears::PLAY_WON);
         EXPECT_TRUE(pGame->IsWon());
         pGame->Render();

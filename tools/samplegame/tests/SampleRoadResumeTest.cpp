@@ -600,7 +600,7 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
     EXPECT_TRUE(pDoor->IsHidden()) << "the door opens";
     press();
     ASSERT_FALSE(part.GetHintList().GetEntries().empty());
-    EXPECT_EQ(part.GetHintList().GetEntries().front().m_nKind, CQuestHintEntry::kKindTarget);
+    EXPECT_EQ(part.GetHintList().GetEntries().front().GetKind(), CQuestHintEntry::kKindTarget);
     const std::vector<std::string> lines = log.Lines();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("_HINT_PRESSED_IN_GAME_3_LOCATION_<location1>_LOGIC_OBJECT_CONTROLLER_<safe>") !=

@@ -267,7 +267,13 @@ void CQuestLocationController::NextWordPage()
     const int32_t nEntries = std::min(m_nListedEntryCount, static_cast<int32_t>(m_hoVisible.size()));
     if (m_nPageCursor + m_nPageSize >= nEntries)
         return;
+    // Earlier pages stay hidden before the page shown now: that run of visible entries is cleared, and the next page
+    // starts where it ends.
     int32_t nStart = 0;
+    while (nStart < nEntries && !m_hoVisible[static_cast<size_t>(nStart)])
+        ++nStart;
+    if (nStart == nEntries)
+        nStart = 0;
     while (nStart < nEntries && m_hoVisible[static_cast<size_t>(nStart)]) {
         m_hoVisible[static_cast<size_t>(nStart)] = false;
         ++nStart;

@@ -284,7 +284,8 @@ TEST_F(ClassicList, TheListIsCompleteOnceEveryEntryIsStruckAndTheLastShown)
     EXPECT_TRUE(location.UpdateHOList(0.0));
 
     // Pages of six with fourteen entries, all found at once: the frame that strikes them through turns to the second
-    // page (entries 6 to 12), which leaves the last entry unshown.
+    // page (entries 6 to 12), which leaves the last entry unshown; the next turns to the third, entry 13 alone, and
+    // the list is complete.
     CClassicListGame pages(SListSettings{{"objects_visible_in_text_hidden", "6"}});
     pages.List(14);
     CQuestLocationController& paged = pages.Location();
@@ -295,8 +296,18 @@ TEST_F(ClassicList, TheListIsCompleteOnceEveryEntryIsStruckAndTheLastShown)
     EXPECT_FALSE(paged.UpdateHOList(1.0));
     EXPECT_FALSE(paged.UpdateHOList(1.0)) << "a word list waits for its last entry to show";
     EXPECT_EQ(paged.GetHOStates(), std::vector<float>(14, 2.0f));
-    EXPECT_TRUE(paged.GetHOVisible()[12]);
-    EXPECT_FALSE(paged.GetHOVisible()[13]);
+    std::vector<bool> second(14, false);
+    for (size_t i = 6; i <= 12; ++i)
+        second[i] = true;
+    EXPECT_EQ(paged.GetHOVisible(), second);
+    EXPECT_EQ(paged.GetPageCursor(), 6);
+
+    EXPECT_TRUE(paged.UpdateHOList(0.0)) << "the third page shows the last entry";
+    std::vector<bool> third(14, false);
+    third[13] = true;
+    EXPECT_EQ(paged.GetHOVisible(), third);
+    EXPECT_EQ(paged.GetPageCursor(), 12);
+    EXPECT_FALSE(paged.GetHOVisible()[0]) << "an earlier page stays hidden";
 }
 
 TEST_F(ClassicList, EnteringTheLocationSetsEachEntryByWhatIsLeftToPick)

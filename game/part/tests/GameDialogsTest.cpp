@@ -543,9 +543,9 @@ TEST_F(GameDialogs, AWideOneFramePictureShowsAtHalfScaleOnlyOnTheSmallestTouchDe
         ASSERT_NE(pPicture, nullptr);
         const std::string label = std::to_string(c.nTouch) + " " + std::to_string(c.nFrames) + " " +
                                   std::to_string(c.nWidth);
-        EXPECT_FLOAT_EQ(pPicture->m_fBaseScale, c.fScale) << label;
-        EXPECT_FLOAT_EQ(pPicture->m_fScalePulse, 0.1f * c.fScale) << label;
-        EXPECT_TRUE(pPicture->m_bAnimated);
+        EXPECT_FLOAT_EQ(pPicture->GetBaseScale(), c.fScale) << label;
+        EXPECT_FLOAT_EQ(pPicture->GetScalePulse(), 0.1f * c.fScale) << label;
+        EXPECT_TRUE(pPicture->IsAnimated());
         const auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pPicture->m_pPlaceObject);
         EXPECT_EQ(pSprite != nullptr ? pSprite->GetSpriteInstance() : pPicture->GetPicture(),
                   object.GetPictureInstance());
@@ -1370,7 +1370,7 @@ TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
     EXPECT_EQ(dialog.GetSlotItem(0), Item(0));
     EXPECT_TRUE(Item(0)->IsInCombineSlot());
     EXPECT_EQ(part.GetInventory()->GetSelected(), nullptr);
-    EXPECT_FLOAT_EQ(dialog.GetSlot(0)->m_fBaseScale, 0.7f);
+    EXPECT_FLOAT_EQ(dialog.GetSlot(0)->GetBaseScale(), 0.7f);
 
     // The item already in slot 0 stays on the cursor.
     PressSlot(1, Item(0));
@@ -1402,7 +1402,7 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
     EXPECT_FALSE(dialog.IsBothFilled());
     EXPECT_TRUE(dialog.IsCombining());
     EXPECT_EQ(part.GetMessages().GetFloatingText(), CString("These do not go together"));
-    EXPECT_FLOAT_EQ(dialog.GetSlot(1)->m_fFlash, 1.0f);
+    EXPECT_FLOAT_EQ(dialog.GetSlot(1)->GetFlash(), 1.0f);
     EXPECT_EQ(part.GetInventory()->GetItems().size(), 3u);
 
     Settle(1.2);

@@ -31,16 +31,16 @@ void CQuestNoteBookDlg::Refresh()
     m_TextRects.clear();
     m_TextSteps.clear();
     const CRefPtr<CNotebookSection> pSection = m_pNotebook ? m_pNotebook->GetCurrentSection() : nullptr;
-    const int32_t nSpread = pSection ? pSection->m_nSpread : 0;
+    const int32_t nSpread = pSection ? pSection->GetSpread() : 0;
     if (pSection) {
         for (int32_t nPage : {nSpread, nSpread + 1}) {
             const CRefPtr<CNotebookPage> pPage = pSection->GetPageAt(nPage);
             if (!pPage)
                 continue;
-            m_Pictures.insert(m_Pictures.end(), pPage->m_Graphics.begin(), pPage->m_Graphics.end());
-            m_Texts.insert(m_Texts.end(), pPage->m_BlockTexts.begin(), pPage->m_BlockTexts.end());
-            m_TextRects.insert(m_TextRects.end(), pPage->m_BlockRects.begin(), pPage->m_BlockRects.end());
-            m_TextSteps.insert(m_TextSteps.end(), pPage->m_BlockPaddings.begin(), pPage->m_BlockPaddings.end());
+            m_Pictures.insert(m_Pictures.end(), pPage->GetGraphics().begin(), pPage->GetGraphics().end());
+            m_Texts.insert(m_Texts.end(), pPage->GetBlockTexts().begin(), pPage->GetBlockTexts().end());
+            m_TextRects.insert(m_TextRects.end(), pPage->GetBlockRects().begin(), pPage->GetBlockRects().end());
+            m_TextSteps.insert(m_TextSteps.end(), pPage->GetBlockPaddings().begin(), pPage->GetBlockPaddings().end());
         }
     }
     for (const auto& [nId, nNumber] : {std::pair{1013, nSpread + 1}, std::pair{1014, nSpread + 2}}) {
@@ -99,7 +99,7 @@ void CQuestNoteBookDlg::Draw(Engine::Controls::CPaintContext& context)
             pInstance->Draw(dc, 0.0f, 0.0f, false, fContent);
 
     const CRefPtr<CNotebookSection> pSection = m_pNotebook ? m_pNotebook->GetCurrentSection() : nullptr;
-    const CRefPtr<Engine::Graphics::CFont> pFont = pSection && pSection->m_pFont ? pSection->m_pFont : GetFont();
+    const CRefPtr<Engine::Graphics::CFont> pFont = pSection && pSection->GetFont() ? pSection->GetFont() : GetFont();
     if (pFont && !m_Texts.empty()) {
         Engine::Graphics::CTextRenderer& renderer = context.GetTextRenderer();
         renderer.SetFont(pFont);

@@ -44,7 +44,7 @@ CNotebookSection::~CNotebookSection() = default;
 int32_t CNotebookSection::IndexOfPage(const CString& name) const
 {
     for (int32_t i = 0; i < GetPageCount(); ++i)
-        if (m_Pages[static_cast<size_t>(i)]->m_sName.Equals(name))
+        if (m_Pages[static_cast<size_t>(i)]->GetName().Equals(name))
             return i;
     return -1;
 }
@@ -108,7 +108,7 @@ CRefPtr<CNotebookSection> CNotebook::GetSectionAt(int32_t nIndex) const
 CRefPtr<CNotebookSection> CNotebook::FindSectionByName(const CString& name) const
 {
     for (const CRefPtr<CNotebookSection>& pSection : m_Sections)
-        if (pSection->m_sName.Equals(name))
+        if (pSection->GetName().Equals(name))
             return pSection;
     return nullptr;
 }
@@ -116,7 +116,7 @@ CRefPtr<CNotebookSection> CNotebook::FindSectionByName(const CString& name) cons
 void CNotebook::SelectSectionByName(const CString& name)
 {
     for (size_t i = 0; i < m_Sections.size(); ++i) {
-        if (m_Sections[i]->m_sName.Equals(name)) {
+        if (m_Sections[i]->GetName().Equals(name)) {
             m_nCurrentSection = static_cast<int32_t>(i);
             return;
         }
@@ -126,18 +126,18 @@ void CNotebook::SelectSectionByName(const CString& name)
 bool CNotebook::NextSpread()
 {
     const CRefPtr<CNotebookSection> pSection = GetCurrentSection();
-    if (!pSection || pSection->m_nSpread + 2 >= pSection->GetPageCount())
+    if (!pSection || pSection->GetSpread() + 2 >= pSection->GetPageCount())
         return false;
-    pSection->m_nSpread += 2;
+    pSection->OpenSpreadAt(pSection->GetSpread() + 2);
     return true;
 }
 
 bool CNotebook::PrevSpread()
 {
     const CRefPtr<CNotebookSection> pSection = GetCurrentSection();
-    if (!pSection || pSection->m_nSpread - 2 < 0)
+    if (!pSection || pSection->GetSpread() - 2 < 0)
         return false;
-    pSection->m_nSpread -= 2;
+    pSection->OpenSpreadAt(pSection->GetSpread() - 2);
     return true;
 }
 
@@ -153,7 +153,7 @@ void CNotebook::ShowHintPage(const CString& name)
     if (nPage < 0)
         return;
     m_nCurrentSection = kHintSection;
-    m_Sections[kHintSection]->m_nSpread = nPage - nPage % 2;
+    m_Sections[kHintSection]->OpenSpreadAt(nPage - nPage % 2);
 }
 
 bool CNotebook::IsEmpty(const std::vector<CRefPtr<CNotebookSection>>& sections)
@@ -178,7 +178,7 @@ void AddGroupToNotebookPage(CNotebookPage& page, PlaceSDK::CPlaceGroupObject& gr
     for (int32_t i = 0; i < group.GetChildCount(); ++i) {
         PlaceSDK::CPlaceObject* pChild = group.GetChild(i);
         if (!pChild->HasProperty("Text")) {
-            page.m_Graphics.push_back(pChild);
+            page.AddGraphic(pChild);
             continue;
         }
         const int32_t nPadding = pChild->HasProperty("Padding") ? pChild->GetIntProperty("Padding") : 0;
@@ -198,8 +198,8 @@ void CNotebook::BuildTextLayout()
             continue;
         for (int32_t j = 0; j < layer.GetObjectCount(); ++j) {
             PlaceSDK::CPlaceObject& object = *layer.GetObject(j);
-            for (const CRefPtr<CNotebookPage>& pPage : pSection->m_Pages)
-                if (pPage->m_sName.Equals(object.GetName()))
+            for (const CRefPtr<CNotebookPage>& pPage : pSection->GetPages())
+                if (pPage->GetName().Equals(object.GetName()))
                     AddGroupToNotebookPage(*pPage, NotebookGroupOf(object), *m_pLocale);
         }
     }
@@ -210,10 +210,10 @@ void CNotebook::Serialize(CArchive& archive)
     if (archive.IsWriting()) {
         archive.WriteInt32(m_nCurrentSection);
         for (const CRefPtr<CNotebookSection>& pSection : m_Sections) {
-            archive.WriteInt32(pSection->m_nSpread);
+            archive.WriteInt32(pSection->GetSpread());
             archive.WriteUInt32(static_cast<uint32_t>(pSection->GetPageCount()));
-            for (const CRefPtr<CNotebookPage>& pPage : pSection->m_Pages)
-                archive.WriteString(pPage->m_sName);
+            for (const CRefPtr<CNotebookPage>& pPage : pSection->GetPages())
+                archive.WriteString(pPage->GetName());
         }
         return;
     }
@@ -234,9 +234,8 @@ void CNotebook::Serialize(CArchive& archive)
     m_nCurrentSection = nCurrent;
     for (size_t i = 0; i < m_Sections.size(); ++i) {
         CNotebookSection& section = *m_Sections[i];
-        section.m_Pages.clear();
-        section.m_nAddParity = 0;
-        section.m_nSpread = saved[i].nSpread;
+        section.RemoveAllPages();
+        section.OpenSpreadAt(saved[i].nSpread);
         for (const CString& name : saved[i].names)
             section.AddPage(name);
     }

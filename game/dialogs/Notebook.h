@@ -37,7 +37,15 @@ public:
     // Appends one text block: its localized text, its screen rectangle and its line step.
     void AddTextBlock(const Engine::CString& text, const Engine::Geometry::CIntRect& rect, int32_t nPadding);
     int32_t GetTextBlockCount() const { return static_cast<int32_t>(m_BlockTexts.size()); }
+    // Appends one graphic: a child of the page's group that carries no text.
+    void AddGraphic(PlaceSDK::CPlaceObject* pObject) { m_Graphics.push_back(pObject); }
+    const std::vector<PlaceSDK::CPlaceObject*>& GetGraphics() const { return m_Graphics; }
+    const std::vector<Engine::CString>& GetBlockTexts() const { return m_BlockTexts; }
+    const std::vector<Engine::Geometry::CIntRect>& GetBlockRects() const { return m_BlockRects; }
+    const std::vector<int32_t>& GetBlockPaddings() const { return m_BlockPaddings; }
+    const Engine::CString& GetName() const { return m_sName; }
 
+private:
     // Children of the page's group that carry no text; owned by the notebook's place.
     std::vector<PlaceSDK::CPlaceObject*> m_Graphics;
     // Parallel: entry i of each describes text block i.
@@ -64,7 +72,21 @@ public:
     int32_t GetPageCount() const { return static_cast<int32_t>(m_Pages.size()); }
     // Moves the spread to the newest pages: the last two, or the last one alone when the count is odd.
     void ShowNewestSpread() { m_nSpread = GetPageCount() - (m_nAddParity == 0 ? 2 : 1); }
+    // The spread whose left page is that index opens (any index is kept).
+    void OpenSpreadAt(int32_t nLeftPage) { m_nSpread = nLeftPage; }
+    int32_t GetSpread() const { return m_nSpread; }
+    // Every page goes; the parity starts again.
+    void RemoveAllPages()
+    {
+        m_Pages.clear();
+        m_nAddParity = 0;
+    }
+    const std::vector<Engine::CRefPtr<CNotebookPage>>& GetPages() const { return m_Pages; }
+    int32_t GetAddParity() const { return m_nAddParity; }
+    const Engine::CString& GetName() const { return m_sName; }
+    const Engine::CRefPtr<Engine::Graphics::CFont>& GetFont() const { return m_pFont; }
 
+private:
     // Left page of the open spread.
     int32_t m_nSpread = 0;
     Engine::CString m_sName;
@@ -121,10 +143,10 @@ public:
     // Saves or restores the open section and, for every section, its spread and its page names (the section count
     // is not stored: the sections come from the same place). A read that fails changes nothing.
     virtual void Serialize(CArchive& archive);
-
-    std::vector<Engine::CRefPtr<CNotebookSection>> m_Sections;
+    const std::vector<Engine::CRefPtr<CNotebookSection>>& GetSections() const { return m_Sections; }
 
 private:
+    std::vector<Engine::CRefPtr<CNotebookSection>> m_Sections;
     int32_t m_nCurrentSection = 0;
     bool m_bOpen = false;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlace;

@@ -42,7 +42,7 @@ void CQuestHiddenResultDlg::SetPicture(Engine::Graphics::CSpriteInstance* pInsta
         pStatic->SetPicture(pInstance);
     }
     if (pStatic != nullptr)
-        pStatic->m_bAnimated = true;
+        pStatic->ShowPlaceAnimation();
 }
 
 void CQuestHiddenResultDlg::Update(double fNow, double fElapsed)
@@ -87,7 +87,7 @@ void CQuestCombineDlg::OnControlsCreated()
 {
     for (const int32_t nId : kSlotIds)
         if (auto* pSlot = Engine::DynamicCast<CPuzzleStatic>(GetChildByID(nId).Get()))
-            pSlot->m_bAnimated = true;
+            pSlot->ShowPlaceAnimation();
 }
 
 bool CQuestCombineDlg::PutItem(int32_t nSlot, CQuestObject* pItem, float fScale, float fPulse)
@@ -101,8 +101,7 @@ bool CQuestCombineDlg::PutItem(int32_t nSlot, CQuestObject* pItem, float fScale,
     if (CQuestCombineStatic* pSlot = GetSlot(nSlot)) {
         if (auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pSlot->m_pPlaceObject))
             pSprite->SetSpriteInstance(pItem->GetPictureInstance());
-        pSlot->m_fBaseScale = fScale;
-        pSlot->m_fScalePulse = fPulse;
+        pSlot->SetBreathing(fScale, fPulse);
     }
     m_bBothFilled = m_pSlotItem[0] != nullptr && m_pSlotItem[1] != nullptr;
     return true;
@@ -129,7 +128,7 @@ void CQuestCombineDlg::StartCombine()
 {
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot)
         if (CQuestCombineStatic* pSlot = GetSlot(nSlot))
-            pSlot->m_fFlash = 1.0f;
+            pSlot->StartFlash();
     m_bCombining = true;
 }
 
@@ -140,7 +139,7 @@ void CQuestCombineDlg::Update(double fNow, double fElapsed)
         return;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot) {
         const CQuestCombineStatic* pSlot = GetSlot(nSlot);
-        if (pSlot == nullptr || pSlot->m_fFlash <= 0.0f) {
+        if (pSlot == nullptr || pSlot->GetFlash() <= 0.0f) {
             m_bCombining = false;
             m_bCombined = true;
             return;

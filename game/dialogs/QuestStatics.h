@@ -33,6 +33,27 @@ public:
     // object's frame comes back afterwards.
     virtual void DrawAnimated(Engine::Controls::CPaintContext& context);
 
+    // From now on the place object's current animation frame draws, centred in the client rectangle.
+    void ShowPlaceAnimation() { m_bAnimated = true; }
+    bool IsAnimated() const { return m_bAnimated; }
+    int32_t GetLineStep() const { return m_nLineStep; }
+    int32_t GetLineInterval() const { return m_nLineInterval; }
+    bool IsCompressing() const { return m_bCompress; }
+    int32_t GetMaxLines() const { return m_nMaxLines; }
+    // A picture given by an owner, drawn instead of the place sprite; a shared instance of a file the owner holds
+    // (null: the place sprite draws).
+    void SetPicture(Engine::Graphics::CSpriteInstance* pSprite) { m_pSprite = pSprite; }
+    Engine::Graphics::CSpriteInstance* GetPicture() const { return m_pSprite; }
+
+protected:
+    // The text in the box shifted by the margins, with the style's flags and the line step (compressed when asked).
+    void DrawStaticText(Engine::Controls::CPaintContext& context, const Engine::Geometry::CIntRect& box);
+
+    bool m_bCompress = false;
+    int32_t m_nMaxLines = 100;
+    float m_fCompressRatio = 0.0f;
+
+private:
     // Draws the place object's current animation frame centred in the client rectangle.
     bool m_bAnimated = false;
     // Extra line spacing for the text renderer; -1 keeps the renderer's own.
@@ -41,20 +62,6 @@ public:
     int32_t m_nTextTopMargin = 0;
     // The place object's "new_line_interval"; -1 when it gives none.
     int32_t m_nLineInterval = -1;
-    // A picture given by an owner, drawn instead of the place sprite; a shared instance of a file the owner holds
-    // (null: the place sprite draws).
-    void SetPicture(Engine::Graphics::CSpriteInstance* pSprite) { m_pSprite = pSprite; }
-    Engine::Graphics::CSpriteInstance* GetPicture() const { return m_pSprite; }
-
-    bool m_bCompress = false;
-    int32_t m_nMaxLines = 100;
-    float m_fCompressRatio = 0.0f;
-
-protected:
-    // The text in the box shifted by the margins, with the style's flags and the line step (compressed when asked).
-    void DrawStaticText(Engine::Controls::CPaintContext& context, const Engine::Geometry::CIntRect& box);
-
-private:
     Engine::Graphics::CSpriteInstance* m_pSprite = nullptr;
 };
 
@@ -116,7 +123,18 @@ public:
     float GetPulseScale() const;
     // The shadow (the next frame, or the last) below and right of the current frame, both swaying and breathing.
     void Draw(Engine::Controls::CPaintContext& context) override;
+    // The picture breathes about fBase by fPulse.
+    void SetBreathing(float fBase, float fPulse)
+    {
+        m_fBaseScale = fBase;
+        m_fScalePulse = fPulse;
+    }
+    float GetBaseScale() const { return m_fBaseScale; }
+    float GetScalePulse() const { return m_fScalePulse; }
+    // The time of the last update.
+    double GetTime() const { return m_dTime; }
 
+private:
     double m_dTime = 0.0;
     float m_fBaseScale = 0.9f;
     float m_fScalePulse = 0.1f;
@@ -135,12 +153,28 @@ public:
     void Draw(Engine::Controls::CPaintContext& context) override;
     // The scale at the time: base + sin(0.35 pi t) * pulse.
     float GetPulseScale() const;
+    // The item breathes about fBase by fPulse.
+    void SetBreathing(float fBase, float fPulse)
+    {
+        m_fBaseScale = fBase;
+        m_fScalePulse = fPulse;
+    }
+    float GetBaseScale() const { return m_fBaseScale; }
+    float GetScalePulse() const { return m_fScalePulse; }
+    // A full flash starts (1, running out over a second of updates).
+    void StartFlash() { m_fFlash = 1.0f; }
+    // What is left of the flash, 0..1.
+    float GetFlash() const { return m_fFlash; }
+    // The flash picture, given by the owner: a shared instance of a file it holds.
+    void SetFlashPicture(Engine::Graphics::CSpriteInstance* pSprite) { m_pFlashSprite = pSprite; }
+    // The time of the last update.
+    double GetTime() const { return m_dTime; }
 
+private:
     double m_dTime = 0.0;
     float m_fBaseScale = 0.7f;
     float m_fScalePulse = 0.1f;
     float m_fFlash = 0.0f;
-    // Given by the owner, a shared instance of a file it holds.
     Engine::Graphics::CSpriteInstance* m_pFlashSprite = nullptr;
 };
 
@@ -150,8 +184,16 @@ class CPuzzleResizableStatic : public CPuzzleStatic {
     QV_CLASS_TYPE_NODE(CPuzzleResizableStatic, CPuzzleStatic)
 public:
     void Draw(Engine::Controls::CPaintContext& context) override;
-
+    // The text box widens by nPixels instead of the text's own width.
+    void FixTextWidth(int32_t nPixels)
+    {
+        m_bFixedWidth = true;
+        m_nFixedWidth = nPixels;
+    }
     // The client rectangle of the first draw; all 0 before it.
+    const Engine::Geometry::CIntRect& GetFirstClient() const { return m_rcFirstClient; }
+
+private:
     Engine::Geometry::CIntRect m_rcFirstClient;
     bool m_bFixedWidth = false;
     int32_t m_nFixedWidth = 0;
@@ -167,7 +209,16 @@ public:
     int32_t HitTestClient(int32_t x, int32_t y) override;
     // Past the place object's scaled size plus the offset, less 20 pixels, in x or in y.
     bool IsPointOutside(int32_t x, int32_t y) const;
+    // The icons: the first nCount sprite objects of the group (the owner's place), moved by the offset.
+    void ShowIcons(PlaceSDK::CPlaceGroupObject* pIcons, int32_t nCount, float fOffsetX, float fOffsetY)
+    {
+        m_pIcons = pIcons;
+        m_nIconCount = nCount;
+        m_fOffsetX = fOffsetX;
+        m_fOffsetY = fOffsetY;
+    }
 
+private:
     // Given by the owner; not owned (its place is the owner's).
     PlaceSDK::CPlaceGroupObject* m_pIcons = nullptr;
     // The background plays its animation.

@@ -206,8 +206,7 @@ void CMainMenuState::RefillPlayers()
                                                : pProfile->GetName();
         Engine::Controls::CListItem* pItem = pList->AddItem(text, i, 0);
         if (auto* pPlayer = dynamic_cast<CPlayersListItem*>(pItem); pPlayer != nullptr && bNumbered) {
-            pPlayer->m_bFixedSize = true;
-            pPlayer->m_bSmallSize = pApp->GetDeviceProfile() == 1;
+            pPlayer->UseFixedSize(pApp->GetDeviceProfile() == 1);
             pItem->left = pItem->top = 0;
             pItem->right = 10000;
             pItem->bottom = 100;

@@ -269,10 +269,10 @@ void CMainMenuState::Load()
         SetChildFont(DLG_PROFILES, 1106, FONT_MAIN_MENU);
         if (auto* pList = dynamic_cast<CPlayersList*>(GetDialog(DLG_PROFILES)->FindChild(1105).Get())) {
             pList->SetFontRecursive(GetFont(FONT_PLAYER_NAME), false);
-            pList->m_pItemFont = m_fonts[FONT_PLAYER_NAME];
+            pList->SetRowFont(m_fonts[FONT_PLAYER_NAME]);
             if (Engine::Graphics::CSprFile* pMenuSprites =
                     GetSprFile(pResources->GetSprFiles(), "spr/mainmenu.spr").Get())
-                pList->m_pSelection = pMenuSprites->FindAnimSprite("players-selection")->GetSharedInstance();
+                pList->SetSelectionPicture(pMenuSprites->FindAnimSprite("players-selection")->GetSharedInstance());
         }
         for (EDialog eDialog : {DLG_PROFILE_CREATE, DLG_PROFILE_RENAME}) {
             SetChildFont(eDialog, 1201, FONT_PLAYER_NAME);

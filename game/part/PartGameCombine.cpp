@@ -47,7 +47,7 @@ void CPartDialogSteps::OpenCombineDialog()
             : nullptr;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot)
         if (CQuestCombineStatic* pSlot = m_game.m_dialogs.GetCombine()->GetSlot(nSlot))
-            pSlot->m_pFlashSprite = pWrong;
+            pSlot->SetFlashPicture(pWrong);
     m_game.m_dialogs.GetCombine()->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
     // The slots keep their full look while the panel slides.
     m_game.m_dialogs.GetCombine()->SetFadeAlpha(1.0f);

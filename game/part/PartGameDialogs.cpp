@@ -144,8 +144,7 @@ CRefPtr<CQuestHiddenResultDlg> CPartDialogSteps::ShowHiddenResult(CQuestObject* 
         }
     }
     if (auto* pStatic = Engine::DynamicCast<CPuzzleHOResultStatic>(pDialog->GetChildByID(1002).Get())) {
-        pStatic->m_fBaseScale = fScale;
-        pStatic->m_fScalePulse = fDelta;
+        pStatic->SetBreathing(fScale, fDelta);
     }
     if (bTouch)
         m_game.m_interaction.ResetView(true);

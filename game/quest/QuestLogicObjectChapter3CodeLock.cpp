@@ -270,7 +270,7 @@ void CQuestLogicObjectChapter3CodeLock::OnStartPressed()
         if (const Engine::CRefPtr<CNotebookSection> pSection = pNotebook->GetCurrentSection()) {
             const int32_t nPage = pSection->IndexOfPage("tavern_book");
             if (nPage >= 0)
-                pSection->m_nSpread = nPage;
+                pSection->OpenSpreadAt(nPage);
         }
     }
     GetPartGame()->GetObjectHost().OpenNotebook();

@@ -86,5 +86,5 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
         pNotebook->SelectSection(nValue);
     if (ReadIntProperty(properties, "SetNoteBookPage", nValue))
         if (const Engine::CRefPtr<CNotebookSection> pChosen = pNotebook->GetCurrentSection())
-            pChosen->m_nSpread = nValue;
+            pChosen->OpenSpreadAt(nValue);
 }

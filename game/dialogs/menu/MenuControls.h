@@ -21,7 +21,10 @@ public:
     // The first draw adopts the place object's sprite and draws nothing; then the current frame fills the client
     // rectangle (nothing for a frame with a zero side).
     void Draw(Engine::Controls::CPaintContext& context) override;
+    // The sprite adopted by the first draw; null before it.
+    Engine::Graphics::CSpriteInstance* GetImage() const { return m_pImage; }
 
+private:
     Engine::Graphics::CSpriteInstance* m_pImage = nullptr;
 };
 
@@ -52,7 +55,20 @@ public:
     void Draw(Engine::Controls::CPaintContext& context) override;
     // Fixed-size rows (touch lists on small devices) are 480 x 38 on the smallest device, else 960 x 76.
     void Measure(int32_t& nWidth, int32_t& nHeight) override;
+    // The row takes the fixed size: the small one on the smallest device.
+    void UseFixedSize(bool bSmall)
+    {
+        m_bFixedSize = true;
+        m_bSmallSize = bSmall;
+    }
+    // The list's look, taken when it draws: the picture under the selected row and the text's colour.
+    void TakeListLook(Engine::Graphics::CSpriteInstance* pHighlight, uint32_t nColor)
+    {
+        m_pHighlight = pHighlight;
+        m_nColor = nColor;
+    }
 
+private:
     bool m_bFixedSize = false;
     bool m_bSmallSize = false;
     // Taken from the list when it draws.
@@ -72,7 +88,15 @@ public:
     std::unique_ptr<Engine::Controls::CListItem> CreateItem() override;
     // The rows from the scroll position down while they fit, each clipped to its own size.
     void Draw(Engine::Controls::CPaintContext& context) override;
+    // The rows' font.
+    void SetRowFont(const Engine::CRefPtr<Engine::Graphics::CFont>& pFont) { m_pItemFont = pFont; }
+    const Engine::CRefPtr<Engine::Graphics::CFont>& GetRowFont() const { return m_pItemFont; }
+    // The picture under the selected row: a shared instance of a sprite file the owner holds.
+    void SetSelectionPicture(Engine::Graphics::CSpriteInstance* pSprite) { m_pSelection = pSprite; }
+    Engine::Graphics::CSpriteInstance* GetSelectionPicture() const { return m_pSelection; }
+    const Engine::CRefPtr<Engine::CReferenced>& GetRowResource() const { return m_pRowResource; }
 
+private:
     Engine::CRefPtr<Engine::CReferenced> m_pRowResource;
     // The rows' colour.
     uint32_t m_nItemColor = 0xFFFFFFFFu;

@@ -27,7 +27,7 @@ void CPlayersListItem::Draw(Engine::Controls::CPaintContext& context)
     }
     Engine::CRefPtr<Engine::Graphics::CFont> pFont = m_pFont;
     if (!pFont && pList != nullptr)
-        pFont = pList->m_pItemFont ? pList->m_pItemFont : pList->GetFont();
+        pFont = pList->GetRowFont() ? pList->GetRowFont() : pList->GetFont();
     if (!pFont)
         return;
     Engine::Graphics::CTextRenderer& renderer = context.GetTextRenderer();
@@ -49,8 +49,7 @@ void CPlayersList::Draw(Engine::Controls::CPaintContext& context)
         if (pItem->IsHidden())
             continue;
         if (auto* pPlayer = dynamic_cast<CPlayersListItem*>(pItem)) {
-            pPlayer->m_pHighlight = m_pSelection;
-            pPlayer->m_nColor = m_nItemColor;
+            pPlayer->TakeListLook(m_pSelection, m_nItemColor);
         }
         context.PushClip(0, nOffset, {0, 0, pItem->Width(), pItem->Height()});
         pItem->Draw(context);

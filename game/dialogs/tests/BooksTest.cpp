@@ -65,14 +65,18 @@ TEST(Notebook, SpreadsMoveByTwoWhileTheLeftPageStaysWithinThePages)
     const CRefPtr<CNotebookSection> pSection = notebook.AddSection("notes");
     for (const char* pName : {"a", "b", "c", "d", "e"})
         pSection->AddPage(pName);
-    pSection->m_nSpread = 2;
+    // The player turns to the second spread, then on.
+    ASSERT_TRUE(notebook.NextSpread());
+    ASSERT_EQ(pSection->GetSpread(), 2);
     EXPECT_TRUE(notebook.NextSpread());
-    EXPECT_EQ(pSection->m_nSpread, 4);
+    EXPECT_EQ(pSection->GetSpread(), 4);
     EXPECT_FALSE(notebook.NextSpread());
-    EXPECT_EQ(pSection->m_nSpread, 4);
-    pSection->m_nSpread = 0;
+    EXPECT_EQ(pSection->GetSpread(), 4);
+    // And back to the first spread, where there is no going further back.
+    ASSERT_TRUE(notebook.PrevSpread());
+    ASSERT_TRUE(notebook.PrevSpread());
     EXPECT_FALSE(notebook.PrevSpread());
-    EXPECT_EQ(pSection->m_nSpread, 0);
+    EXPECT_EQ(pSection->GetSpread(), 0);
     // No open section: nothing moves.
     notebook.SelectSection(3);
     EXPECT_FALSE(notebook.NextSpread());
@@ -82,20 +86,20 @@ TEST(Notebook, ARepeatedPageNameGivesOnePageAndFlipsTheParityOnce)
 {
     CNotebook notebook;
     const CRefPtr<CNotebookSection> pSection = notebook.AddSection("notes");
-    EXPECT_TRUE(CNotebook::IsEmpty(notebook.m_Sections));
+    EXPECT_TRUE(CNotebook::IsEmpty(notebook.GetSections()));
     EXPECT_TRUE(pSection->AddPage("a"));
-    EXPECT_EQ(pSection->m_nAddParity, 1);
+    EXPECT_EQ(pSection->GetAddParity(), 1);
     EXPECT_FALSE(pSection->AddPage("a"));
-    EXPECT_EQ(pSection->m_nAddParity, 1);
+    EXPECT_EQ(pSection->GetAddParity(), 1);
     EXPECT_EQ(pSection->GetPageCount(), 1);
     EXPECT_FALSE(notebook.IsEmpty());
     // The newest spread: the last one alone while the count is odd, the last two when even.
     pSection->ShowNewestSpread();
-    EXPECT_EQ(pSection->m_nSpread, 0);
+    EXPECT_EQ(pSection->GetSpread(), 0);
     pSection->AddPage("b");
     pSection->AddPage("c");
     pSection->ShowNewestSpread();
-    EXPECT_EQ(pSection->m_nSpread, 2);
+    EXPECT_EQ(pSection->GetSpread(), 2);
     EXPECT_FALSE(notebook.FindSectionByName("spells"));
     EXPECT_EQ(notebook.GetSectionAt(1), nullptr);
 }
@@ -129,9 +133,9 @@ protected:
 TEST_F(NotebookPlace, EveryLayerButTheDialogsIsASection)
 {
     const CRefPtr<CNotebook> pNotebook = Make();
-    ASSERT_EQ(pNotebook->m_Sections.size(), 2u);
-    EXPECT_STREQ(pNotebook->GetSectionAt(0)->m_sName.CStr(), "spells");
-    EXPECT_STREQ(pNotebook->GetSectionAt(1)->m_sName.CStr(), "notes");
+    ASSERT_EQ(pNotebook->GetSections().size(), 2u);
+    EXPECT_STREQ(pNotebook->GetSectionAt(0)->GetName().CStr(), "spells");
+    EXPECT_STREQ(pNotebook->GetSectionAt(1)->GetName().CStr(), "notes");
     pNotebook->SelectSectionByName("notes");
     EXPECT_EQ(pNotebook->GetCurrentSectionIndex(), 1);
     pNotebook->SelectSectionByName("dlg");
@@ -153,17 +157,17 @@ TEST_F(NotebookPlace, TheSaveHoldsTheOpenSectionAndEachSectionsPagesAndLoadingLa
     EXPECT_EQ(pRestored->GetCurrentSectionIndex(), 1);
     const CRefPtr<CNotebookSection> pSpells = pRestored->GetSectionAt(0);
     ASSERT_EQ(pSpells->GetPageCount(), 2);
-    EXPECT_EQ(pSpells->m_nAddParity, 0);
+    EXPECT_EQ(pSpells->GetAddParity(), 0);
     const CNotebookPage& ab = *pSpells->GetPageAt(0);
-    EXPECT_EQ(ab.m_BlockTexts, (std::vector<CString>{"Fire"}));
-    EXPECT_EQ(ab.m_BlockPaddings, (std::vector<int32_t>{6}));
-    EXPECT_EQ(ab.m_BlockRects[0].left, 10);
-    EXPECT_EQ(ab.m_BlockRects[0].bottom, 60);
-    ASSERT_EQ(ab.m_Graphics.size(), 1u);
-    EXPECT_STREQ(ab.m_Graphics[0]->GetName().CStr(), "picture");
+    EXPECT_EQ(ab.GetBlockTexts(), (std::vector<CString>{"Fire"}));
+    EXPECT_EQ(ab.GetBlockPaddings(), (std::vector<int32_t>{6}));
+    EXPECT_EQ(ab.GetBlockRects()[0].left, 10);
+    EXPECT_EQ(ab.GetBlockRects()[0].bottom, 60);
+    ASSERT_EQ(ab.GetGraphics().size(), 1u);
+    EXPECT_STREQ(ab.GetGraphics()[0]->GetName().CStr(), "picture");
     const CNotebookPage& cd = *pSpells->GetPageAt(1);
-    EXPECT_EQ(cd.m_BlockTexts, (std::vector<CString>{"Ice"}));
-    EXPECT_EQ(cd.m_BlockPaddings, (std::vector<int32_t>{0}));
+    EXPECT_EQ(cd.GetBlockTexts(), (std::vector<CString>{"Ice"}));
+    EXPECT_EQ(cd.GetBlockPaddings(), (std::vector<int32_t>{0}));
 
     // A repeated name in the save gives one page; a page count past the data ends the load with nothing changed.
     Load(*pRestored, CByteWriter().I32(0).I32(0).U32(2).U8(2).Bytes("ab").U8(2).Bytes("ab").I32(0).U32(0).Data());

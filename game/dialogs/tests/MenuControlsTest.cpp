@@ -413,7 +413,7 @@ TEST_F(MenuControlsTest, MenuEditWritesWhiteAndTheImageAdoptsItsSpriteOnTheFirst
     CRefPtr<CMenuDialog> pDialog = Build<CMenuDialog>("CMenuDialog", {{"CMenuImage", 1001, 0}, {"CMenuSlider", 1002, 2}});
     auto* pImage = Child<CMenuImage>(*pDialog, 1001);
     ASSERT_NE(pImage, nullptr);
-    EXPECT_EQ(pImage->m_pImage, nullptr);
+    EXPECT_EQ(pImage->GetImage(), nullptr);
     auto* pSlider = Child<CMenuSlider>(*pDialog, 1002);
     ASSERT_NE(pSlider, nullptr);
     EXPECT_EQ(pSlider->m_nArrowLength, 0);

@@ -380,16 +380,16 @@ TEST_F(QuestDialogTest, TheCombineDialogTakesEachObjectOnceAndEndsItsFlashCombin
     EXPECT_TRUE(pDialog->PutItem(0, &a, 0.8f, 0.2f));
     EXPECT_FALSE(pDialog->PutItem(1, &a, 0.8f, 0.2f));
     EXPECT_FALSE(pDialog->IsBothFilled());
-    EXPECT_FLOAT_EQ(pDialog->GetSlot(0)->m_fBaseScale, 0.8f);
-    EXPECT_FLOAT_EQ(pDialog->GetSlot(0)->m_fScalePulse, 0.2f);
-    EXPECT_TRUE(pDialog->GetSlot(0)->m_bAnimated);
+    EXPECT_FLOAT_EQ(pDialog->GetSlot(0)->GetBaseScale(), 0.8f);
+    EXPECT_FLOAT_EQ(pDialog->GetSlot(0)->GetScalePulse(), 0.2f);
+    EXPECT_TRUE(pDialog->GetSlot(0)->IsAnimated());
     EXPECT_TRUE(pDialog->PutItem(1, &b, 0.8f, 0.2f));
     EXPECT_TRUE(pDialog->IsBothFilled());
 
     pDialog->StartCombine();
     pDialog->ClearSlot(1);
     EXPECT_FALSE(pDialog->PutItem(1, &b, 0.8f, 0.2f));
-    EXPECT_FLOAT_EQ(pDialog->GetSlot(1)->m_fFlash, 1.0f);
+    EXPECT_FLOAT_EQ(pDialog->GetSlot(1)->GetFlash(), 1.0f);
     // The desktop's step updates the slots and the dialog.
     double dNow = 0.0;
     for (int i = 0; i < 98; ++i) {

@@ -10,6 +10,8 @@
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/QuestDialogs.h"
 #include "game/dialogs/QuestStatics.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
@@ -325,15 +327,21 @@ TEST_F(QuestDrawingTest, PicturesSwayWithTheirShadowAndTheCombineFlashFadesOverT
     ASSERT_TRUE(pDialog);
     const CRefPtr<CSprFile> pPieces = MakeSprites(&graphics, {{"flash", 40, 40}});
     auto& slot = *pDialog->GetSlot(0);
-    slot.m_pFlashSprite = pPieces->GetAnimSpriteTexture("flash");
+    slot.SetFlashPicture(pPieces->GetAnimSpriteTexture("flash"));
     SetVisible(pDialog->GetSlot(1), false);
     auto& picture = ChildOf<CPuzzleHOResultStatic>(*pDialog, 1002);
     SetVisible(&picture, false);
 
-    // Half a second into a full flash the flash picture is opaque, over the slot's origin, under the item.
-    slot.m_fFlash = 0.5f;
-    slot.m_fBaseScale = 1.0f;
-    slot.m_fScalePulse = 0.0f;
+    // The item put into the slot brings its picture, 10 pixels square, at a still scale of 1.
+    place.Layer("items");
+    place.Object("key").Sprite(1).Size(10, 10);
+    CQuestObject item(nullptr, nullptr, PlaceSDK::CPlaceFile::FindObject(*place.Layer(), "key"));
+    ASSERT_TRUE(pDialog->PutItem(0, &item, 1.0f, 0.0f));
+
+    // Half a second into a full flash the flash picture is opaque, over the slot's origin, under the item. The
+    // desktop's steps pass the time with the clock kept at 0.
+    pDialog->StartCombine();
+    desktop.Tick(0.0, 0.5);
     std::vector<SDrawnQuad> quads = Draw();
     ASSERT_EQ(quads.size(), 2u);
     EXPECT_EQ(Alpha(quads[0]), 255);
@@ -342,13 +350,15 @@ TEST_F(QuestDrawingTest, PicturesSwayWithTheirShadowAndTheCombineFlashFadesOverT
     // The item centred in the slot at its time's scale (t = 0: no turn).
     EXPECT_EQ((quads[1].left + quads[1].right) / 2, 140.0f);
     EXPECT_EQ(quads[1].right - quads[1].left, 10.0f);
-    slot.m_fFlash = 0.0f;
+    // Another half second runs the flash out.
+    desktop.Tick(0.0, 0.5);
+    EXPECT_EQ(slot.GetFlash(), 0.0f);
     EXPECT_EQ(Draw().size(), 1u);
 
     // The hidden-object picture: its shadow 8 right and 10 down of the picture, both at the breathing scale.
     SetVisible(&slot, false);
     SetVisible(&picture, true);
-    picture.m_fBaseScale = 2.0f;
+    picture.SetBreathing(2.0f, 0.1f);
     quads = Draw();
     ASSERT_EQ(quads.size(), 2u);
     EXPECT_EQ((quads[0].left + quads[0].right) / 2, 348.0f);
@@ -367,17 +377,16 @@ TEST_F(QuestDrawingTest, TheCrystalMenuDrawsSpriteIconsOnlyAndKeepsItsEdgesFromC
     place.Object("gem").Sprite(1).At(140, 160).Size(20, 20).InGroup(0);
     place.Spline("bad", {{0, 0}, {10, 0}, {10, 10}}, true).InGroup(0);
     auto& menu = ChildOf<CQuestCrystalMenu>(*pDialog, 1001);
-    menu.m_pIcons = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(place.Layer()->GetObject(0));
-    ASSERT_NE(menu.m_pIcons, nullptr);
-    menu.m_nIconCount = 1;
-    menu.m_fOffsetX = 5.0f;
+    auto* pIcons = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(place.Layer()->GetObject(0));
+    ASSERT_NE(pIcons, nullptr);
+    menu.ShowIcons(pIcons, 1, 5.0f, 0.0f);
     std::vector<SDrawnQuad> quads = Draw();
     // The gem's 10-pixel frame centred on the gem's rectangle, moved by the offset.
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_EQ(quads[0].left, 150.0f + 5.0f - 5.0f);
     EXPECT_EQ(quads[0].top, 165.0f);
 
-    menu.m_nIconCount = 2;
+    menu.ShowIcons(pIcons, 2, 5.0f, 0.0f);
     EXPECT_EQ(TestSupport::ErrorOf([&] { Draw(); }), "Incompatible region type in 'bad', SpriteObject requested");
 
     const struct {
@@ -556,8 +565,7 @@ TEST_F(QuestDrawingTest, AResizableStaticLaysItsTextOutAboutItsFirstRectangle)
     auto& left = ChildOf<CPuzzleResizableStatic>(*pDialog, 1002);
     right.SetText("ab");
     left.SetText("ab");
-    left.m_bFixedWidth = true;
-    left.m_nFixedWidth = 40;
+    left.FixTextWidth(40);
     std::vector<SDrawnQuad> quads = Draw();
     ASSERT_EQ(quads.size(), 4u);
     // The 20-pixel text widens the box by 10 on each side; the fixed width by 20.
@@ -568,7 +576,7 @@ TEST_F(QuestDrawingTest, AResizableStaticLaysItsTextOutAboutItsFirstRectangle)
     quads = Draw();
     ASSERT_EQ(quads.size(), 4u);
     EXPECT_EQ(quads[1].right, 190.0f);
-    EXPECT_EQ(right.m_rcFirstClient.right, 60);
+    EXPECT_EQ(right.GetFirstClient().right, 60);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(QuestStatics, LineStepsFollowTheStepKeyOrTheCompressionOfLongTexts)
     pPlain->ParseStyle();
     EXPECT_EQ(pPlain->GetTextLineStep(80.0f, 20.0f), 5);
     // The compression keys belong to the compressing static only.
-    EXPECT_EQ(pPlain->m_nMaxLines, 100);
+    EXPECT_EQ(pPlain->GetMaxLines(), 100);
 
     Engine::CRefPtr<CPuzzleVerticalCompressStatic> pCompress(new CPuzzleVerticalCompressStatic());
     pCompress->m_pPlaceObject = place.Last();
@@ -49,7 +49,7 @@ TEST(QuestStatics, TextFlagsFollowTheStyleTable)
 TEST(QuestStatics, ACombineFlashPeaksHalfASecondInAndRunsOutAfterOne)
 {
     Engine::CRefPtr<CQuestCombineStatic> pSlot(new CQuestCombineStatic());
-    pSlot->m_fFlash = 1.0f;
+    pSlot->StartFlash();
     double dNow = 0.0;
     float fPeak = 0.0f;
     double dPeakAt = 0.0;
@@ -63,8 +63,8 @@ TEST(QuestStatics, ACombineFlashPeaksHalfASecondInAndRunsOutAfterOne)
     }
     EXPECT_NEAR(fPeak, 1.0f, 1e-4);
     EXPECT_NEAR(dPeakAt, 0.5, 0.011);
-    EXPECT_FLOAT_EQ(pSlot->m_fFlash, 0.0f);
-    EXPECT_DOUBLE_EQ(pSlot->m_dTime, dNow);
+    EXPECT_FLOAT_EQ(pSlot->GetFlash(), 0.0f);
+    EXPECT_DOUBLE_EQ(pSlot->GetTime(), dNow);
 }
 
 }  // namespace

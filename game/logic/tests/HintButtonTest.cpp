@@ -132,7 +132,7 @@ TEST_F(HintButton, APuzzlesTextHintOpensTheNotebookOnItsPage)
 
     EXPECT_EQ(Press(), (CStrings{"PuzzleHints 2 1", "OpenNotebook"}));
     EXPECT_EQ(m_game.GetNotebook()->GetCurrentSectionIndex(), 1);
-    EXPECT_EQ(pSection->m_nSpread, 2);
+    EXPECT_EQ(pSection->GetSpread(), 2);
     EXPECT_TRUE(m_game.GetNotebook()->IsOpenRequested());
 }
 

@@ -184,11 +184,11 @@ TEST_F(ChapterLoad, TheInventorySizesThePlayAreaAndTheNotebooksLayersBecomeItsPa
     CRefPtr<CNotebook> pNotebook = part.GetNotebook();
     ASSERT_TRUE(pNotebook);
     std::vector<Engine::CString> sections;
-    for (const CRefPtr<CNotebookSection>& pSection : pNotebook->m_Sections)
-        sections.push_back(pSection->m_sName);
+    for (const CRefPtr<CNotebookSection>& pSection : pNotebook->GetSections())
+        sections.push_back(pSection->GetName());
     EXPECT_EQ(sections, (std::vector<Engine::CString>{"hystory", "spells", "appear"}));
-    EXPECT_EQ(pNotebook->GetSectionAt(0)->m_pFont.Get(), part.GetResources().GetBookFont().Get());
-    EXPECT_EQ(pNotebook->GetSectionAt(1)->m_pFont.Get(), part.GetResources().GetBookEvidenceFont().Get());
+    EXPECT_EQ(pNotebook->GetSectionAt(0)->GetFont().Get(), part.GetResources().GetBookFont().Get());
+    EXPECT_EQ(pNotebook->GetSectionAt(1)->GetFont().Get(), part.GetResources().GetBookEvidenceFont().Get());
 }
 
 TEST_F(ChapterLoad, TouchAndLowMemorySkipTheLoadingScreensLaterSteps)

@@ -545,7 +545,7 @@ TEST_F(ChapterRecord, TheAchievementsNotebookAndInventoryRecordsRoundTripAndRefu
     book.AddSection("notes");
     load(pages, [&](CArchive& a) { book.Serialize(a); });
     ASSERT_EQ(book.GetSectionAt(0)->GetPageCount(), 2);
-    EXPECT_STREQ(book.GetSectionAt(0)->GetPageAt(1)->m_sName.CStr(), "p22");
+    EXPECT_STREQ(book.GetSectionAt(0)->GetPageAt(1)->GetName().CStr(), "p22");
     // A page count past the saved bytes ends the load before a page changes.
     EXPECT_EQ(TestSupport::ErrorOf([&] {
                   load(CByteWriter().I32(0).I32(0).U32(1000).U8(1).Bytes("a").Data(),

@@ -4,6 +4,8 @@
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/controls/Slider.h"
+#include "engine/core/Archive.h"
+#include "engine/core/MemFile.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SoundManager.h"
@@ -66,7 +68,7 @@ public:
         CQuestNoteBookDlg::Refresh();
         const CRefPtr<CNotebookSection> pSection = GetNotebook()->GetCurrentSection();
         BookCalls().push_back("notebook tab " + std::to_string(GetNotebook()->GetCurrentSectionIndex()) + " page " +
-                              std::to_string(pSection ? pSection->m_nSpread : -1));
+                              std::to_string(pSection ? pSection->GetSpread() : -1));
     }
 };
 
@@ -543,9 +545,9 @@ TEST_F(GameDialogs, AWideOneFramePictureShowsAtHalfScaleOnlyOnTheSmallestTouchDe
         ASSERT_NE(pPicture, nullptr);
         const std::string label = std::to_string(c.nTouch) + " " + std::to_string(c.nFrames) + " " +
                                   std::to_string(c.nWidth);
-        EXPECT_FLOAT_EQ(pPicture->m_fBaseScale, c.fScale) << label;
-        EXPECT_FLOAT_EQ(pPicture->m_fScalePulse, 0.1f * c.fScale) << label;
-        EXPECT_TRUE(pPicture->m_bAnimated);
+        EXPECT_FLOAT_EQ(pPicture->GetBaseScale(), c.fScale) << label;
+        EXPECT_FLOAT_EQ(pPicture->GetScalePulse(), 0.1f * c.fScale) << label;
+        EXPECT_TRUE(pPicture->IsAnimated());
         const auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pPicture->m_pPlaceObject);
         EXPECT_EQ(pSprite != nullptr ? pSprite->GetSpriteInstance() : pPicture->GetPicture(),
                   object.GetPictureInstance());
@@ -1146,7 +1148,7 @@ TEST_F(GameDialogs, NotebookAnswersSelectTabsAndSpreadsMoveByTwoWithASoundOnlyWh
         ListSoundsFromNow();
         PressWithEnter(m_app, part.GetDialogs().GetNotebook()->GetChildByID(nAnswer));
         part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
-        return std::make_pair(section.m_nSpread, Sounds());
+        return std::make_pair(section.GetSpread(), Sounds());
     };
     using CStep = std::pair<int32_t, CStrings>;
     EXPECT_EQ(answer(1003), (CStep{2, {"page_turn"}}));
@@ -1187,6 +1189,13 @@ TEST_F(GameDialogs, ANotebookAskedForWhileBusyOpensOnTheFirstFreeUpdate)
 TEST_F(GameDialogs, NotebookPagesAreTheGroupsBeforeTheCurrentChaptersMarker)
 {
     CDialogsPart& part = Load();
+    // Every case starts from the notebook as the chapter loaded it, its save loaded back: no history pages.
+    ASSERT_EQ(part.GetNotebook()->FindSectionByName("hystory")->GetPageCount(), 0);
+    CMemFile loaded;
+    {
+        CArchive archive(&loaded, true);
+        part.GetNotebook()->Serialize(archive);
+    }
     struct SCase {
         std::vector<const char*> objects;
         int32_t nChapter;
@@ -1209,14 +1218,19 @@ TEST_F(GameDialogs, NotebookPagesAreTheGroupsBeforeTheCurrentChaptersMarker)
         }
         part.GetResources().SetNotebookPlace(CRefPtr<PlaceSDK::CPlaceFile>(place.File()));
         CNotebookSection& section = *part.GetNotebook()->FindSectionByName("hystory");
-        section.m_Pages.clear();
+        {
+            CMemFile file(loaded.GetData(), static_cast<int>(loaded.GetSize()));
+            CArchive archive(&file, false);
+            part.GetNotebook()->Serialize(archive);
+        }
+        ASSERT_EQ(section.GetPageCount(), 0);
         part.GetDialogSteps().BuildNotebookPages(c.nChapter);
         CStrings pages;
-        for (const CRefPtr<CNotebookPage>& pPage : section.m_Pages) {
-            pages.push_back(pPage->m_sName.CStr());
-            ASSERT_EQ(pPage->m_BlockTexts.size(), 1u);
-            EXPECT_EQ(pPage->m_BlockTexts[0], CString("Click here to go back"));
-            EXPECT_EQ(pPage->m_Graphics.size(), 1u);
+        for (const CRefPtr<CNotebookPage>& pPage : section.GetPages()) {
+            pages.push_back(pPage->GetName().CStr());
+            ASSERT_EQ(pPage->GetBlockTexts().size(), 1u);
+            EXPECT_EQ(pPage->GetBlockTexts()[0], CString("Click here to go back"));
+            EXPECT_EQ(pPage->GetGraphics().size(), 1u);
         }
         EXPECT_EQ(pages, c.pages) << c.nChapter;
         part.GetResources().SetNotebookPlace(nullptr);
@@ -1370,7 +1384,7 @@ TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
     EXPECT_EQ(dialog.GetSlotItem(0), Item(0));
     EXPECT_TRUE(Item(0)->IsInCombineSlot());
     EXPECT_EQ(part.GetInventory()->GetSelected(), nullptr);
-    EXPECT_FLOAT_EQ(dialog.GetSlot(0)->m_fBaseScale, 0.7f);
+    EXPECT_FLOAT_EQ(dialog.GetSlot(0)->GetBaseScale(), 0.7f);
 
     // The item already in slot 0 stays on the cursor.
     PressSlot(1, Item(0));
@@ -1402,7 +1416,7 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
     EXPECT_FALSE(dialog.IsBothFilled());
     EXPECT_TRUE(dialog.IsCombining());
     EXPECT_EQ(part.GetMessages().GetFloatingText(), CString("These do not go together"));
-    EXPECT_FLOAT_EQ(dialog.GetSlot(1)->m_fFlash, 1.0f);
+    EXPECT_FLOAT_EQ(dialog.GetSlot(1)->GetFlash(), 1.0f);
     EXPECT_EQ(part.GetInventory()->GetItems().size(), 3u);
 
     Settle(1.2);

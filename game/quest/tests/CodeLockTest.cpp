@@ -213,7 +213,7 @@ TEST_F(CodeLockTest, TheThirdWrongValidationOpensTheNotebookAtItsPageAndCountsAg
         Wait(2.2);
     }
     EXPECT_EQ(m_part.GetNotebook()->GetCurrentSectionIndex(), 1);
-    EXPECT_EQ(pSection->m_nSpread, 2);
+    EXPECT_EQ(pSection->GetSpread(), 2);
     EXPECT_EQ(Sounds().back(), "fx location:chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate");
     EXPECT_FALSE(lock.IsCompleted());
 

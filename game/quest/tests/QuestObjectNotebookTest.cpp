@@ -83,17 +83,17 @@ TEST_F(NotebookObject, AShownObjectAddsItsGroupToItsLayersSectionAndOpensItAtThe
     Activate(*pLetter, 0x08);
     ASSERT_EQ(pNotes->GetPageCount(), 3);
     const CNotebookPage& page = *pNotes->GetPageAt(2);
-    EXPECT_STREQ(page.m_sName.CStr(), "letter");
-    EXPECT_EQ(page.m_BlockTexts, (std::vector<CString>{"A note"}));
-    ASSERT_EQ(page.m_Graphics.size(), 1u);
+    EXPECT_STREQ(page.GetName().CStr(), "letter");
+    EXPECT_EQ(page.GetBlockTexts(), (std::vector<CString>{"A note"}));
+    ASSERT_EQ(page.GetGraphics().size(), 1u);
     EXPECT_EQ(m_pNotebook->GetCurrentSectionIndex(), 1);
-    EXPECT_EQ(pNotes->m_nSpread, 2);
+    EXPECT_EQ(pNotes->GetSpread(), 2);
     EXPECT_TRUE(m_pNotebook->IsOpenRequested());
 
     // Activated again: the page is there already and gets nothing more; a hide closes the notebook.
     Activate(*pLetter, 0x04);
     EXPECT_EQ(pNotes->GetPageCount(), 3);
-    EXPECT_EQ(pNotes->GetPageAt(2)->m_BlockTexts.size(), 1u);
+    EXPECT_EQ(pNotes->GetPageAt(2)->GetBlockTexts().size(), 1u);
     EXPECT_FALSE(m_pNotebook->IsOpenRequested());
 }
 
@@ -109,10 +109,10 @@ TEST_F(NotebookObject, ItsPropertiesChooseThePageTheSectionAndTheSpreadAndMayKee
     Read(*pLetter);
     Activate(*pLetter, 0x08);
     EXPECT_EQ(pNotes->GetPageCount(), 1);
-    EXPECT_EQ(pNotes->GetPageAt(0)->m_BlockTexts, (std::vector<CString>{"A note"}));
+    EXPECT_EQ(pNotes->GetPageAt(0)->GetBlockTexts(), (std::vector<CString>{"A note"}));
     EXPECT_FALSE(m_pNotebook->IsOpenRequested());
     EXPECT_EQ(m_pNotebook->GetCurrentSectionIndex(), 0);
-    EXPECT_EQ(m_pNotebook->GetSectionAt(0)->m_nSpread, 4);
+    EXPECT_EQ(m_pNotebook->GetSectionAt(0)->GetSpread(), 4);
 }
 
 TEST_F(NotebookObject, ALayerWithoutASectionGivesNoPageAndAnObjectThatIsNoGroupThrows)

@@ -126,12 +126,12 @@ TEST(MenuObjects, NewObjectsStartWithTheirClassDefaults)
 
     CRefPtr<CPlayersList> pPlayers = MakeMenuObject<CPlayersList>("CPlayersList");
     ASSERT_TRUE(pPlayers);
-    EXPECT_EQ(pPlayers->m_pSelection, nullptr);
-    EXPECT_FALSE(pPlayers->m_pRowResource);
+    EXPECT_EQ(pPlayers->GetSelectionPicture(), nullptr);
+    EXPECT_FALSE(pPlayers->GetRowResource());
 
     CRefPtr<CMenuImage> pImage = MakeMenuObject<CMenuImage>("CMenuImage");
     ASSERT_TRUE(pImage);
-    EXPECT_EQ(pImage->m_pImage, nullptr);
+    EXPECT_EQ(pImage->GetImage(), nullptr);
 }
 
 // A transform far from the identity, as a parent's placing could hand it in.

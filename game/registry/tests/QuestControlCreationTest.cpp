@@ -78,13 +78,13 @@ TEST_F(QuestControlCreation, NewStaticsAndButtonsStartWithTheirDefaults)
     EXPECT_TRUE(pStatic->m_bNoClip);
     for (float fChannel : {pStatic->m_Color.r, pStatic->m_Color.g, pStatic->m_Color.b, pStatic->m_Color.a})
         EXPECT_FLOAT_EQ(fChannel, 1.0f);
-    EXPECT_EQ(pStatic->m_nLineStep, -1);
-    EXPECT_EQ(pStatic->m_nLineInterval, -1);
-    EXPECT_EQ(pStatic->m_nMaxLines, 100);
-    EXPECT_FALSE(pStatic->m_bCompress);
+    EXPECT_EQ(pStatic->GetLineStep(), -1);
+    EXPECT_EQ(pStatic->GetLineInterval(), -1);
+    EXPECT_EQ(pStatic->GetMaxLines(), 100);
+    EXPECT_FALSE(pStatic->IsCompressing());
 
     pMade = MakeControlByName("CPuzzleVerticalCompressStatic");
-    EXPECT_TRUE(Engine::DynamicCast<CPuzzleVerticalCompressStatic>(pMade.Get())->m_bCompress);
+    EXPECT_TRUE(Engine::DynamicCast<CPuzzleVerticalCompressStatic>(pMade.Get())->IsCompressing());
 
     const struct {
         const char* pName;
@@ -94,13 +94,13 @@ TEST_F(QuestControlCreation, NewStaticsAndButtonsStartWithTheirDefaults)
     for (const auto& c : pictures) {
         pMade = MakeControlByName(c.pName);
         if (auto* pResult = Engine::DynamicCast<CPuzzleHOResultStatic>(pMade.Get())) {
-            EXPECT_FLOAT_EQ(pResult->m_fBaseScale, c.fBase);
-            EXPECT_FLOAT_EQ(pResult->m_fScalePulse, c.fPulse);
+            EXPECT_FLOAT_EQ(pResult->GetBaseScale(), c.fBase);
+            EXPECT_FLOAT_EQ(pResult->GetScalePulse(), c.fPulse);
         } else {
             auto* pSlot = Engine::DynamicCast<CQuestCombineStatic>(pMade.Get());
             ASSERT_NE(pSlot, nullptr) << c.pName;
-            EXPECT_FLOAT_EQ(pSlot->m_fBaseScale, c.fBase);
-            EXPECT_FLOAT_EQ(pSlot->m_fScalePulse, c.fPulse);
+            EXPECT_FLOAT_EQ(pSlot->GetBaseScale(), c.fBase);
+            EXPECT_FLOAT_EQ(pSlot->GetScalePulse(), c.fPulse);
         }
     }
 
@@ -127,8 +127,8 @@ TEST_F(QuestControlCreation, AStaticReadsItsLineSpacingFromItsPlaceObject)
         builder.CreateControlFromPlaceObject(place.LastObject(), nullptr, CRefPtr<CBaseControl>(desktop.GetRoot()));
     auto* pStatic = Engine::DynamicCast<CPuzzleStatic>(pMade.Get());
     ASSERT_NE(pStatic, nullptr);
-    EXPECT_EQ(pStatic->m_nLineStep, 3);
-    EXPECT_EQ(pStatic->m_nLineInterval, 7);
+    EXPECT_EQ(pStatic->GetLineStep(), 3);
+    EXPECT_EQ(pStatic->GetLineInterval(), 7);
 }
 
 TEST_F(QuestControlCreation, ADialogTakesTheCommandOfTheChildTheDesktopTracksOnly)

@@ -198,7 +198,7 @@ void CMiniGameBugsTablet::CButton::Press()
     SetFrame(2);
 }
 
-void CMiniGameBugsTablet::CButton::Release()
+void CMiniGameBugsTablet::CButton::Lift()
 {
     m_bPressed = false;
     SetFrame(0);
@@ -365,7 +365,7 @@ void CMiniGameBugsTablet::HandleInput(const CVector2& pointer)
 
     if (IsButtonReleasedInFrame(0) && HasSelection())
         for (const CRefPtr<CButton>& pButton : m_buttons)
-            pButton->Release();
+            pButton->Lift();
 }
 
 void CMiniGameBugsTablet::TryStep(CBug& bug, CButton& button)

@@ -104,8 +104,8 @@ public:
         void SetFrame(int32_t nFrame);
         // Held down: the pressed frame shows and the hover frames are not shown over it.
         void Press();
-        // Up again, in the normal frame.
-        void Release();
+        // Up again, in the normal frame. (Not "Release": that name is the counted object's own.)
+        void Lift();
         bool IsPressed() const { return m_bPressed; }
         PlaceSDK::CPlaceObjectInstance* GetObject() const { return m_pObject; }
         // The step it sends a bug: -1, 0 or 1 on each axis; 0 and 0 for a button without both properties.

@@ -197,6 +197,30 @@ TEST(MiniGameBugsTabletLoad, BugsPathsStrokesButtonsAndSparksComeFromThePlace)
     EXPECT_STREQ(game.GetEffectFile()->GetPath().CStr(), "glim/chapter6/minigame_bugs.glim");
 }
 
+// The bugs and the buttons are counted objects of the game alone: once the game goes, so do they, a button that was
+// pressed and lifted included.
+TEST(MiniGameBugsTabletLoad, TheBugsAndButtonsGoWithTheGame)
+{
+    CBugsTabletWorld world;
+    CMiniGameBugsTablet& game = world.Start();
+    world.PressButton(kRight);
+    std::vector<Engine::CWeakPtr<CMiniGameBugsTablet::CButton>> buttons;
+    for (const auto& pButton : game.GetButtons())
+        buttons.emplace_back(pButton);
+    std::vector<Engine::CWeakPtr<Bug>> bugs;
+    for (const auto& pBug : game.GetBugs())
+        bugs.emplace_back(pBug);
+    ASSERT_EQ(buttons.size(), 4u);
+    ASSERT_EQ(bugs.size(), 3u);
+    EXPECT_FALSE(buttons[kRight].Get()->IsPressed()) << "lifted with the release";
+
+    world.m_app.m_pMiniGame = nullptr;
+    for (const auto& pButton : buttons)
+        EXPECT_FALSE(pButton.IsLive());
+    for (const auto& pBug : bugs)
+        EXPECT_FALSE(pBug.IsLive());
+}
+
 TEST(MiniGameBugsTabletLoad, OddObjectsHalfDirectionsAndMissingContent)
 {
     // One more object in "bugs" still makes three bugs; a button without both directions stands still.

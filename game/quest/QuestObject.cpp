@@ -222,3 +222,66 @@ void CQuestObject::ApplyBlockSettings(const SBlockSettings& settings)
 {
     static_cast<SBlockSettings&>(*this) = settings;
 }
+
+void CQuestObject::MakeInventoryItem(int32_t nCursorType)
+{
+    m_bInventoryItem = true;
+    m_nCursorType = nCursorType;
+}
+
+void CQuestObject::AddPart(CQuestObject* pPart)
+{
+    pPart->m_pCounterOwner = this;
+    m_parts.push_back(pPart);
+}
+
+void CQuestObject::DisableAndHideOutline()
+{
+    m_bEnabled = false;
+    m_fHighlightAlpha = 0.0f;
+    SetAlpha(0.0f);
+}
+
+void CQuestObject::MakeHOItem(const Engine::CString& name)
+{
+    m_name = name;
+    m_bHOItem = true;
+}
+
+void CQuestObject::MarkPickedUp()
+{
+    if (!m_bHOItem)
+        m_nPickupState[0] = 0;
+    m_nPickupState[1] = 1;
+    m_bExcluded = true;
+}
+
+void CQuestObject::RestorePickedUp(bool bPickedUp)
+{
+    m_nPickupState[1] = bPickedUp ? 1 : 0;
+    m_bExcluded = bPickedUp;
+}
+
+void CQuestObject::WaitForPut(int32_t nPendingVisual)
+{
+    m_bPutReady = true;
+    m_nPendingVisual = nPendingVisual;
+}
+
+void CQuestObject::ClearPutReady()
+{
+    m_bPutReady = false;
+    m_nPendingVisual = 0;
+}
+
+void CQuestObject::ClearTouchHover()
+{
+    m_fTouchHover = 0.0f;
+    m_bTouchHover = false;
+}
+
+void CQuestObject::GrowBoundsVertically(float fHalf)
+{
+    m_bounds.top -= fHalf;
+    m_bounds.bottom += fHalf;
+}

@@ -3,36 +3,7 @@
 // them: made from object blocks and found by their block.
 
 #include "game/quest/QuestLocationController.h"
-
-// What an object block sets on its quest object; the chapter load fills it in once.
-struct SQuestObjectBlockSettings {
-    float m_fStrokeFadeSpeed = 1.0f;
-    PlaceSDK::CPlaceLayerInstance* m_pPersonLayer = nullptr;
-    bool m_bPersonFlip = false;
-    PlaceSDK::CPlaceObjectInstance* m_pPickupPicture = nullptr;
-    std::vector<PlaceSDK::CPlaceObject*> m_outlines;
-    bool m_bInventoryItem = false;
-    int32_t m_nCursorType = 0;
-    bool m_bSelectedObjectAboveCursor = false;
-    bool m_bObjectDragApply = false;
-    bool m_bObjectCanDrag = false;
-    bool m_bDisableMessages = false;
-    bool m_bSkipIfInventoryObjectApplied = false;
-    bool m_bAlwaysShowCounter = false;
-    bool m_bDontShowHover = false;
-    bool m_bPickupHintAlways = false;
-    bool m_bInLocation0 = false;
-    bool m_bCanCheckNextObject = false;
-    bool m_bNoteBook = false;
-    bool m_bDontShowNotebook = false;
-    bool m_bShowNotebookGlim = false;
-    bool m_bPerson = false;
-    bool m_bHeroPerson = false;
-    bool m_bCrossFadeOnPickup = false;
-    Engine::CString m_name;
-    float m_fPersonFadeTime = 0.3f;
-    bool m_bClassicHiddenObject = false;
-};
+#include "game/quest/QuestObjectBlockSettings.h"
 
 // The interactive object of an object block.
 class CQuestObject : public CQuestLogicController, protected SQuestObjectBlockSettings {
@@ -115,29 +86,16 @@ public:
     void SetLocation(CQuestLocationController* pLocation) { m_pLocation = pLocation; }
     CQuestLocationController* GetLocation() const { return m_pLocation; }
     // The object becomes an item that goes into the inventory, shown with the given cursor.
-    void MakeInventoryItem(int32_t nCursorType)
-    {
-        m_bInventoryItem = true;
-        m_nCursorType = nCursorType;
-    }
+    void MakeInventoryItem(int32_t nCursorType);
     // A counter's object: the part counts towards it.
-    void AddPart(CQuestObject* pPart)
-    {
-        pPart->m_pCounterOwner = this;
-        m_parts.push_back(pPart);
-    }
+    void AddPart(CQuestObject* pPart);
     CQuestObject* GetCounterOwner() const { return m_pCounterOwner; }
     const std::vector<CQuestObject*>& GetParts() const { return m_parts; }
     void SetActive(bool bActive) { m_bActive = bActive; }
     bool IsActive() const { return m_bActive; }
     // A disabled object no longer takes the pointer; the action's disable puts its outline out at once.
     void SetEnabled(bool bEnabled) { m_bEnabled = bEnabled; }
-    void DisableAndHideOutline()
-    {
-        m_bEnabled = false;
-        m_fHighlightAlpha = 0.0f;
-        SetAlpha(0.0f);
-    }
+    void DisableAndHideOutline();
     bool IsEnabled() const { return m_bEnabled; }
     // A fade of the game part's object animations runs on the object.
     void SetAnimating(bool bAnimating) { m_bAnimating = bAnimating; }
@@ -149,11 +107,7 @@ public:
     bool IsFound() const { return m_bFound; }
     void MarkCollected() { m_bCollected = true; }
     // The object becomes an entry of its location's hidden-object list under the list's name.
-    void MakeHOItem(const Engine::CString& name)
-    {
-        m_name = name;
-        m_bHOItem = true;
-    }
+    void MakeHOItem(const Engine::CString& name);
     bool IsCollected() const { return m_bCollected; }
     // The pickup: the item went into the inventory panel, a notebook page was taken, and the object is picked up
     // (an item of a hidden-object list keeps its first pickup state) and left out of the hint search.
@@ -161,43 +115,21 @@ public:
     bool IsInInventory() const { return m_bInInventory; }
     void MarkNotebookPageTaken() { m_bNotebookPageTaken = true; }
     bool IsNotebookPageTaken() const { return m_bNotebookPageTaken; }
-    void MarkPickedUp()
-    {
-        if (!m_bHOItem)
-            m_nPickupState[0] = 0;
-        m_nPickupState[1] = 1;
-        m_bExcluded = true;
-    }
+    void MarkPickedUp();
     uint8_t GetPickupState(int32_t nIndex) const { return m_nPickupState[nIndex]; }
     // A restored chapter state: the object is picked up (and out of the hint search) or not.
-    void RestorePickedUp(bool bPickedUp)
-    {
-        m_nPickupState[1] = bPickedUp ? 1 : 0;
-        m_bExcluded = bPickedUp;
-    }
+    void RestorePickedUp(bool bPickedUp);
     void SetExcluded(bool bExcluded) { m_bExcluded = bExcluded; }
     bool IsExcluded() const { return m_bExcluded; }
     // The object waits to be put into a puzzle, showing the given visual state when it is; once put, nothing waits
     // any more.
-    void WaitForPut(int32_t nPendingVisual)
-    {
-        m_bPutReady = true;
-        m_nPendingVisual = nPendingVisual;
-    }
-    void ClearPutReady()
-    {
-        m_bPutReady = false;
-        m_nPendingVisual = 0;
-    }
+    void WaitForPut(int32_t nPendingVisual);
+    void ClearPutReady();
     bool IsPutReady() const { return m_bPutReady; }
     int32_t GetPendingVisual() const { return m_nPendingVisual; }
     // Touch input: the finger is over the object, or the hovers of the last touch are dropped.
     void MarkTouchHover() { m_bTouchHover = true; }
-    void ClearTouchHover()
-    {
-        m_fTouchHover = 0.0f;
-        m_bTouchHover = false;
-    }
+    void ClearTouchHover();
     bool HasTouchHover() const { return m_bTouchHover; }
     float GetTouchHover() const { return m_fTouchHover; }
     // A speaking person's highlight.
@@ -213,11 +145,7 @@ public:
     float GetHintGlow() const { return m_fHintGlow; }
     // The hint arrow aims again from the screen's edges.
     void ForgetHintPoint() { m_bHintPointCached = false; }
-    void CacheHintPoint(const Engine::Geometry::CVector2& point)
-    {
-        m_HintPoint = point;
-        m_bHintPointCached = true;
-    }
+    void CacheHintPoint(const Engine::Geometry::CVector2& point);
     bool IsHintPointCached() const { return m_bHintPointCached; }
     // What the block set at creation.
     int32_t GetCursorType() const { return m_nCursorType; }
@@ -256,11 +184,7 @@ public:
     const Engine::Geometry::CRect& GetBounds() const { return m_bounds; }
     // A lever's or slider's knob reaches past its place object: the hit rectangle grows by the half height above
     // and below.
-    void GrowBoundsVertically(float fHalf)
-    {
-        m_bounds.top -= fHalf;
-        m_bounds.bottom += fHalf;
-    }
+    void GrowBoundsVertically(float fHalf);
     bool IsCoin() const { return m_bCoin; }
     bool IsHovered() const { return m_bHovered; }
     bool IsClickPending() const { return m_bClickPending; }
@@ -331,12 +255,7 @@ public:
     // The cell's effect starts once the flight has landed in it.
     void AwaitCellEffect(int32_t nCell) { m_nPendingCellEffect = nCell; }
     // An item before it left the inventory: the flight and its waiting effect aim one cell to the left.
-    void ShiftFlightCellLeft()
-    {
-        --m_nFlightCell;
-        if (m_nPendingCellEffect != -1)
-            --m_nPendingCellEffect;
-    }
+    void ShiftFlightCellLeft();
     int32_t GetPendingCellEffect() const { return m_nPendingCellEffect; }
     bool IsArrivalPending() const { return m_bArrivalPending; }
     bool HasArrived() const { return m_bArrived; }
@@ -482,13 +401,6 @@ public:
 
     // --- end of quest object ---
 
-public:
-    // Hidden-object list state the inventory and list tests still set by hand.
-    bool m_bHOCounterShown = false;
-    float m_fHOCounterAlpha = 0.0f;
-    Engine::Geometry::CVector2 m_HOListPosition;
-    float m_fHOListScale = 1.0f;
-
 private:
     // The flight: a return to the item's cell, under way; its inventory cell and whether the item comes into view
     // in it rather than flying there.
@@ -597,17 +509,20 @@ private:
     bool m_bPartsComplete = false;
     // The parts counter's visibility and its flash when a part is put.
     float m_fCounterFlash = 0.0f;
-    // The hidden-object list's counter for the object, as the location lays the list out.
+    // The object's entry in its location's hidden-object list, as the location lays the list out: its counter shows
+    // (fading in while it does), where the entry stands and how far its picture has shrunk.
+    bool m_bHOCounterShown = false;
+    float m_fHOCounterAlpha = 0.0f;
+    Engine::Geometry::CVector2 m_HOListPosition;
+    float m_fHOListScale = 1.0f;
     // The quest object whose cover hides this one in classic hidden-object scenes.
     CQuestObject* m_pCoveringObject = nullptr;
     // The character shows (set by the game part's messages) and its picture's alpha.
     bool m_bPersonShown = false;
     float m_fPersonAlpha = 0.0f;
-    // An effect on the object's cell, dropped once it has finished; the item's own emitter and whether it draws above
-    // the item.
+    // The item's own emitter draws above the item.
     bool m_bInventoryEmitterAbove = true;
-    // The inventory cell whose effect starts when the flight lands (-1: none); the flight has landed and waits for
-    // the next update to report it, or has been reported.
+    // The flight has landed (once landed, an item no longer comes into view in its cell).
     bool m_bArrived = false;
     Engine::Geometry::CVector2 m_HintPoint;
 

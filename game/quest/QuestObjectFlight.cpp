@@ -461,6 +461,13 @@ void CQuestObject::ReportArrival(double fTime, double fStep)
     }
 }
 
+void CQuestObject::ShiftFlightCellLeft()
+{
+    --m_nFlightCell;
+    if (m_nPendingCellEffect != -1)
+        --m_nPendingCellEffect;
+}
+
 void CQuestObject::FinishFlight(bool bKeepAppearing, double fTime, double fStep)
 {
     // Landed already, the arrival only waits to be reported.

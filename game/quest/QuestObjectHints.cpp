@@ -68,6 +68,12 @@ Engine::Geometry::CVector2 CQuestObject::GetHintPoint()
     return nPoints == 1 ? point : GetHintArrowPoint(point);
 }
 
+void CQuestObject::CacheHintPoint(const Engine::Geometry::CVector2& point)
+{
+    m_HintPoint = point;
+    m_bHintPointCached = true;
+}
+
 Engine::Geometry::CVector2 CQuestObject::GetHintArrowPoint(const Engine::Geometry::CVector2& first)
 {
     if (m_bHintPointCached)

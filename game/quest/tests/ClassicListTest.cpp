@@ -345,12 +345,32 @@ TEST_F(ClassicList, EnteringTheLocationSetsEachEntryByWhatIsLeftToPick)
     ASSERT_EQ(paged.GetHOVisible(), (std::vector<bool>{false, true, true}));
     EXPECT_FALSE(paged.IsHOGroupMarked(paged.GetHOGroups()[0][0]));
     EXPECT_TRUE(paged.IsHOGroupMarked(paged.GetHOGroups()[1][0]));
-    second.m_bHOCounterShown = true;
-    second.m_fHOCounterAlpha = 1.0f;
-    second.m_fHOListScale = 0.5f;
-    EXPECT_TRUE(location.IsHOEntryAnimating(&second));
-    second.m_fHOListScale = 0.001f;
-    EXPECT_FALSE(location.IsHOEntryAnimating(&second));
+
+    // A picture list's head counts as animating while its counter shows and its picture is seen: the row laid out
+    // shows the counter, which fades in over half a second on the object's steps, and the picture shrinks as the
+    // entry's stroke runs.
+    CClassicListGame pictures;
+    pictures.List(3, 0, true);
+    CQuestLocationController& row = pictures.Location();
+    CQuestObject& head = *row.GetHOGroups()[0][0];
+    row.LayoutPictureList();
+    ASSERT_TRUE(head.IsHOCounterShown());
+    head.UpdateStep(0.0, 0.0005, false);
+    ASSERT_EQ(head.GetHOCounterAlpha() * head.GetHOListScale(), 0.001f);
+    EXPECT_FALSE(row.IsHOEntryAnimating(&head)) << "a counter just coming in";
+    head.UpdateStep(0.0005, 0.5, false);
+    Pick(head);
+    row.OnHOItemFound(0);
+    row.UpdateHOList(0.5);
+    row.LayoutPictureList();
+    ASSERT_EQ(head.GetHOCounterAlpha(), 1.0f);
+    ASSERT_EQ(head.GetHOListScale(), 0.5f);
+    EXPECT_TRUE(row.IsHOEntryAnimating(&head));
+    row.UpdateHOList(0.499);
+    row.LayoutPictureList();
+    ASSERT_GT(head.GetHOListScale(), 0.0f);
+    ASSERT_LE(head.GetHOListScale(), 0.001f);
+    EXPECT_FALSE(row.IsHOEntryAnimating(&head)) << "a picture all but struck";
 }
 
 TEST(ClassicListTouch, ASmallTouchScreenStartsItsTwelveWordsInTheirFixedPlaces)

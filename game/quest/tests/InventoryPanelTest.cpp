@@ -1193,21 +1193,30 @@ TEST_F(InventoryDraw, GroupHeadsWithTheirCounterShownLayTheirLastFrameOverTheLis
     CQuestObject& shown = Pictured("four");
     CQuestObject& hidden = Pictured("one");
     CQuestObject& shapeless = Object();
-    shown.m_bHOCounterShown = true;
-    shown.m_HOListPosition = {300.0f, 50.0f};
-    shown.m_fHOListScale = 0.5f;
-    shown.m_fHOCounterAlpha = 0.5f;
-    shapeless.m_bHOCounterShown = true;
     location.AddHOItem(&shown, "KEY");
     location.AddHOItem(&hidden, "KEY");
-    location.AddHOItem(&hidden, "CUP");
     location.AddHOItem(&shapeless, "BOX");
+    location.AddHOItem(&hidden, "CUP");
     ASSERT_EQ(location.GetHOGroups(),
-              (std::vector<std::vector<CQuestObject*>>{{&shown, &hidden}, {&hidden}, {&shapeless}}));
+              (std::vector<std::vector<CQuestObject*>>{{&shown, &hidden}, {&shapeless}, {&hidden}}));
+    // The row of pictures starts; the key is picked up and found, and half a second into its stroke, its picture at
+    // half size, the row is laid out: from x 80 at y 60, the counters shown but for the last entry's. A quarter of a
+    // second of the objects' steps fades the shown counters in half way.
+    location.StartHOList(true);
+    location.RebuildHODisplayIndex();
+    shown.MarkPickedUp();
+    location.OnHOItemFound(0);
+    location.UpdateHOList(0.5);
+    location.LayoutPictureList();
+    for (CQuestObject* pObject : {&shown, &hidden, &shapeless})
+        pObject->UpdateStep(0.0, 0.25, false);
+    ASSERT_EQ(shown.GetHOListPosition(), (CVector2{80.0f, 60.0f}));
+    ASSERT_TRUE(shapeless.IsHOCounterShown());
+    ASSERT_FALSE(hidden.IsHOCounterShown());
     Clear();
     Panel().DrawHOCounterOverlays(&location);
     // The last of four frames (13 pixels), centred, at a quarter opacity; nothing for the others.
-    EXPECT_EQ(Squares(13.0f), CStrings{"293.5,43.5 63"});
+    EXPECT_EQ(Squares(13.0f), CStrings{"73.5,53.5 63"});
     EXPECT_EQ(Squares(17.0f), CStrings{});
     EXPECT_EQ(shown.GetPictureInstance()->m_Item.m_nFrame, 0);
 }

@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             pPlaylist->Update();
         } catch (const Engine::CException&) {
         }
-        if (pPlaylist->m_nList < 0 || (pPlaylist->m_nList > 0 &&
-                                       static_cast<size_t>(pPlaylist->m_nList) >= pPlaylist->m_lists.size()))
+        if (pPlaylist->GetItemIndex() < 0 ||
+            (pPlaylist->GetItemIndex() > 0 &&
+             static_cast<size_t>(pPlaylist->GetItemIndex()) >= pPlaylist->GetItems().size()))
             __builtin_trap();  // the position stays inside the playlist
     }
     return 0;

@@ -167,3 +167,16 @@ void CMusicPlaylist::SkipCutsceneItem() {
     if (PassOverEmptyItems())
         m_currentTrack = CurrentItem()->m_tracks.front();
 }
+
+void CMusicPlaylist::Stop()
+{
+    if (m_pBank)
+        m_pBank->PlayMusic(nullptr, 0, -1.0);
+    m_bStopped = true;
+}
+
+void CMusicPlaylist::RestorePosition(int32_t nList, int32_t nTrack)
+{
+    m_nList = nList;
+    m_nTrack = nTrack;
+}

@@ -51,14 +51,20 @@ public:
     // nothing changes.
     void SkipCutsceneItem();
 
-    std::vector<CItem> m_lists;
-    int32_t m_nList = 0;
-    int32_t m_nTrack = 0;
-    Engine::CString m_currentTrack;
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pBank;
-    // Set by the "StopMusic" action: the playlist no longer advances by itself.
-    bool m_bStopped = false;
-    CPartGame* m_pOwner = nullptr;
+    // The "StopMusic" action: silences the bank's music; from then on the playlist no longer advances by itself.
+    void Stop();
+    // Stands at the position a saved chapter recorded, which the chapter's record has checked against the items.
+    void RestorePosition(int32_t nList, int32_t nTrack);
+
+    const std::vector<CItem>& GetItems() const { return m_lists; }
+    // The position: the current item and its current track.
+    int32_t GetItemIndex() const { return m_nList; }
+    int32_t GetTrackIndex() const { return m_nTrack; }
+    // The id of the track last started or gone to, empty before the first.
+    const Engine::CString& GetCurrentTrack() const { return m_currentTrack; }
+    const Engine::CRefPtr<Engine::Sound::CSampleBankFile>& GetBank() const { return m_pBank; }
+    bool IsStopped() const { return m_bStopped; }
+    CPartGame* GetOwner() const { return m_pOwner; }
 
 private:
     // The current item, null for an index outside the playlist.
@@ -69,4 +75,12 @@ private:
     // Moves from the current item to the first item with tracks, itself included, starting it at its first track
     // when it moved; false when no item has tracks.
     bool PassOverEmptyItems();
+
+    std::vector<CItem> m_lists;
+    int32_t m_nList = 0;
+    int32_t m_nTrack = 0;
+    Engine::CString m_currentTrack;
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> m_pBank;
+    bool m_bStopped = false;
+    CPartGame* m_pOwner = nullptr;
 };

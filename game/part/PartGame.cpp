@@ -246,10 +246,10 @@ void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
     }
     if (m_pPlaylist)
         m_pPlaylist->Update();
-    if (m_pGameApp != nullptr && m_pPlaylist && m_pPlaylist->m_pBank) {
+    if (m_pGameApp != nullptr && m_pPlaylist && m_pPlaylist->GetBank()) {
         auto* pMiniGame = Engine::ScreenView<Engine::IMiniGame>(m_pGameApp->GetCurrentMiniGame().Get());
         if (pMiniGame != nullptr && pMiniGame->KeepsMusic())
-            m_pPlaylist->m_pBank->PlayMusic(nullptr, 0, -1.0);
+            m_pPlaylist->GetBank()->PlayMusic(nullptr, 0, -1.0);
     }
     m_clocks.Advance(fTime, fStep);
     // Connectors waiting out a delay keep their time while the mini-game runs.

@@ -99,7 +99,13 @@ class CQuestTutorial;
 struct CLogicActivation;
 
 // The member object that carries the current location number.
-struct CPartLocation {
+class CPartLocation {
+public:
+    // The number itself, where the application reads it for the chapter's save and writes the saved one back
+    // before the chapter's state is restored.
+    int32_t* GetValueSlot() { return &m_nLocation; }
+
+private:
     int32_t m_nLocation = 0;
 };
 
@@ -165,7 +171,7 @@ public:
     // --- What the application asks ---
     int32_t GetResult() const override { return m_progress.GetResult(); }
     void SetContinueFlags() override { m_progress.SetContinueFlags(); }
-    int32_t* GetLocationValue() override { return m_pLocation ? &m_pLocation->m_nLocation : nullptr; }
+    int32_t* GetLocationValue() override { return m_pLocation ? m_pLocation->GetValueSlot() : nullptr; }
     Engine::CPanZoomView* GetPanZoomView() override { return m_windows.GetPanZoomView(); }
     double GetPlayTime() const override { return m_progress.GetPlayTime(); }
     bool IsSaveBlocked() const override { return m_progress.IsSaveBlocked(); }

@@ -112,8 +112,8 @@ void CPartNavigation::PrepareLocationObjects(CQuestLocationController* pLocation
 void CPartGame::PlayInterfaceSound(const char* pName)
 {
     m_frame.AddPlayedInterfaceSound(pName);
-    if (m_pPlaylist && m_pPlaylist->m_pBank && m_pPlaylist->m_pBank->HasSample(pName))
-        m_pPlaylist->m_pBank->PlayFx(pName);
+    if (m_pPlaylist && m_pPlaylist->GetBank() && m_pPlaylist->GetBank()->HasSample(pName))
+        m_pPlaylist->GetBank()->PlayFx(pName);
 }
 
 void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options)

@@ -164,11 +164,8 @@ void CPartConnectors::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomPr
 {
     if (ReadBoolProperty(properties, "MoveToNextMusicItem", false) && m_game.m_pPlaylist)
         m_game.m_pPlaylist->MoveToNextItem();
-    if (ReadBoolProperty(properties, "StopMusic", false) && m_game.m_pPlaylist) {
-        if (m_game.m_pPlaylist->m_pBank)
-            m_game.m_pPlaylist->m_pBank->PlayMusic(nullptr, 0, -1.0);
-        m_game.m_pPlaylist->m_bStopped = true;
-    }
+    if (ReadBoolProperty(properties, "StopMusic", false) && m_game.m_pPlaylist)
+        m_game.m_pPlaylist->Stop();
     // The item leaves the cursor and flies back into its cell; the drag ends with it.
     if (ReadBoolProperty(properties, "ClearSelection", false) && m_game.m_windows.GetInventory())
         m_game.m_windows.GetInventory()->CancelSelection(true);

@@ -113,7 +113,7 @@ CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateLocationCompleteDialog()
 
 CRefPtr<CQuestHiddenResultDlg> CPartDialogSteps::ShowHiddenResult(CQuestObject* pObject)
 {
-    if (m_game.m_pPlaylist && m_game.m_pPlaylist->m_pBank)
+    if (m_game.m_pPlaylist && m_game.m_pPlaylist->GetBank())
         m_game.PlayInterfaceSound("ho_item_window");
     CRefPtr<CQuestHiddenResultDlg> pDialog = BuildDialog<CQuestHiddenResultDlg>("hidden-result-dlg", nullptr);
     pDialog->SetFoundObject(pObject);

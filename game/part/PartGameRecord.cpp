@@ -84,20 +84,19 @@ void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
     if (m_game.m_windows.GetTutorial())
         m_game.m_windows.GetTutorial()->Serialize(archive);
     if (m_game.m_pPlaylist) {
-        uint32_t nItem = static_cast<uint32_t>(m_game.m_pPlaylist->m_nList);
-        uint32_t nTrack = static_cast<uint32_t>(m_game.m_pPlaylist->m_nTrack);
+        uint32_t nItem = static_cast<uint32_t>(m_game.m_pPlaylist->GetItemIndex());
+        uint32_t nTrack = static_cast<uint32_t>(m_game.m_pPlaylist->GetTrackIndex());
         SerializeUInt32(archive, nItem);
         SerializeUInt32(archive, nTrack);
         if (!bWriting) {
-            const auto& items = m_game.m_pPlaylist->m_lists;
+            const auto& items = m_game.m_pPlaylist->GetItems();
             // An empty playlist (or an item without tracks) stands at 0.
             if (nItem >= std::max<size_t>(items.size(), 1))
                 ThrowBadSavedIndex(nItem);
             const size_t nTracks = items.empty() ? 0 : items[nItem].m_tracks.size();
             if (nTrack >= std::max<size_t>(nTracks, 1))
                 ThrowBadSavedIndex(nTrack);
-            m_game.m_pPlaylist->m_nList = static_cast<int32_t>(nItem);
-            m_game.m_pPlaylist->m_nTrack = static_cast<int32_t>(nTrack);
+            m_game.m_pPlaylist->RestorePosition(static_cast<int32_t>(nItem), static_cast<int32_t>(nTrack));
         }
     }
     bool bMapDisabled = m_game.m_pending.IsMapDisabled();

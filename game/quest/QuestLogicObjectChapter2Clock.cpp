@@ -200,7 +200,7 @@ bool CQuestLogicObjectChapter2Clock::Update(double fTime, double fStep)
     }
     m_fDragAngle = std::atan2(dy, dx);
     const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pGameBank =
-        GetPartGame()->GetMusicPlaylist() ? GetPartGame()->GetMusicPlaylist()->m_pBank : nullptr;
+        GetPartGame()->GetMusicPlaylist() ? GetPartGame()->GetMusicPlaylist()->GetBank() : nullptr;
     const char* pTick = "chapter2_window_cabinet_watch_hourhand";
     if (pGameBank && pGameBank->HasSample(pTick) && !pGameBank->IsFxPlaying(pTick))
         pGameBank->PlayFx(pTick);

@@ -961,7 +961,7 @@ TEST_F(ConnectorScenes, AConnectorStopsTheMusicAndPlaysItsSoundEffect)
     CTestPart& part = Load();
     ASSERT_TRUE(part.GetMusicPlaylist());
     EXPECT_EQ(TestSupport::ErrorOf([&] { Fire(part, "go"); }), "Sound FX not found : no_such_effect");
-    EXPECT_TRUE(part.GetMusicPlaylist()->m_bStopped);
+    EXPECT_TRUE(part.GetMusicPlaylist()->IsStopped());
 }
 
 }  // namespace

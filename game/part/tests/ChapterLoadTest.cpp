@@ -238,7 +238,7 @@ TEST_F(ChapterLoad, CommonFilesAndSoundBanksAreTheOnesTheApplicationFinds)
     EXPECT_STREQ(pSprites->GetFileName().CStr(), "spr/common.spr");
     EXPECT_EQ(part.GetCommonSampleBank().Get(), m_app.FindSoundPart("chapter1").Get());
     EXPECT_EQ(part.GetMusicChannel().Get(), m_app.FindSoundPart("game").Get());
-    EXPECT_EQ(part.GetMusicPlaylist()->m_pBank.Get(), m_app.FindSoundPart("game").Get());
+    EXPECT_EQ(part.GetMusicPlaylist()->GetBank().Get(), m_app.FindSoundPart("game").Get());
 }
 
 TEST_F(ChapterLoad, APressOnNothingMakesTheClickEffectAtTheMouse)

@@ -14,6 +14,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/ScriptedMusicBank.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -246,6 +247,16 @@ protected:
             nFlags);
         location.Activate(activation);
     }
+    // The part's playlist, read from the chapter's playlist file holding these sequences, on the bank whose music
+    // the test scripts.
+    CMusicPlaylist& ReadPlaylist(CPartGame& part, const std::string& sequences)
+    {
+        m_dir.Write("data/" + std::string(CMusicPlaylist::kFileName),
+                    "<playlists><chapter1>" + sequences + "</chapter1></playlists>");
+        part.SetMusicPlaylist(
+            CRefPtr<CMusicPlaylist>(new CMusicPlaylist(&part, m_bank.Open("game"), part.GetPlaylistSection())));
+        return *part.GetMusicPlaylist();
+    }
     static std::vector<uint8_t> Save(CPartGame& part)
     {
         CMemFile file;
@@ -261,6 +272,8 @@ protected:
     }
 
     TestSupport::CTempDir m_dir;
+    // Made before the application opens its content, which the file manager then reads.
+    TestSupport::CScriptedMusicBank m_bank{{{"game", {}, {"one", "two"}}}};
     TestSupport::CGameTestApp m_app;
     std::list<LogicSDK::CLogicDocument> m_documents;
     std::vector<std::unique_ptr<TestSupport::CPlaceBuilder>> m_places;
@@ -328,11 +341,13 @@ TEST_F(ChapterRecord, SubRecordsComeInTheirOrderAndTheAchievementFieldsOnlyWithA
         counts.nHOWithoutHints = 8;
         counts.nCrystalsFound = 9;
         part.GetProgress().RestoreCounts(counts);
-        part.SetMusicPlaylist(CRefPtr<CMusicPlaylist>(new CMusicPlaylist()));
-        part.GetMusicPlaylist()->m_lists.resize(2);
-        part.GetMusicPlaylist()->m_lists[1].m_tracks = {"one", "two"};
-        part.GetMusicPlaylist()->m_nList = 1;
-        part.GetMusicPlaylist()->m_nTrack = 1;
+        // The playlist plays past its empty first item and on to the second track.
+        const char* pSequences = "<sequence/><sequence track1=\"one\" track2=\"two\"/>";
+        CMusicPlaylist& playlist = ReadPlaylist(part, pSequences);
+        playlist.PlayCurrentTrack();
+        m_bank.ScriptMusic("game", "one", 10.0, 10.0);
+        playlist.Update();
+        ASSERT_EQ(m_bank.Music(), "game:two");
         const std::vector<uint8_t> bytes = Save(part);
 
         CByteWriter golden;
@@ -350,12 +365,11 @@ TEST_F(ChapterRecord, SubRecordsComeInTheirOrderAndTheAchievementFieldsOnlyWithA
         std::string read;
         CPartGame& restored = MakePart();
         AddMarkedState(restored, read);
-        restored.SetMusicPlaylist(CRefPtr<CMusicPlaylist>(new CMusicPlaylist()));
-        restored.GetMusicPlaylist()->m_lists = part.GetMusicPlaylist()->m_lists;
+        ReadPlaylist(restored, pSequences);
         Load(restored, bytes);
         EXPECT_EQ(read, bAchievements ? "IMTAoasmpnxy01N" : "IMToasmpnxy01N");
-        EXPECT_EQ(restored.GetMusicPlaylist()->m_nList, 1);
-        EXPECT_EQ(restored.GetMusicPlaylist()->m_nTrack, 1);
+        EXPECT_EQ(restored.GetMusicPlaylist()->GetItemIndex(), 1);
+        EXPECT_EQ(restored.GetMusicPlaylist()->GetTrackIndex(), 1);
         EXPECT_EQ(restored.GetProgress().GetCounts().nCrystalsFound, bAchievements ? 9 : 0);
     }
 }
@@ -474,14 +488,12 @@ TEST_F(ChapterRecord, ABadRecordIsRefusedWithTheArchiveOrTheIndexError)
 TEST_F(ChapterRecord, APlaylistPositionOutsideThePlaylistIsRefused)
 {
     CPartGame& part = MakePart();
-    part.SetMusicPlaylist(CRefPtr<CMusicPlaylist>(new CMusicPlaylist()));
-    part.GetMusicPlaylist()->m_lists.resize(2);
-    part.GetMusicPlaylist()->m_lists[0].m_tracks = {"one", "two"};
+    ReadPlaylist(part, "<sequence track1=\"one\" track2=\"two\"/><sequence/>");
     CByteWriter good;
     good.U32(0).U32(1);
     StatisticsBytes(good, 1.0).U32(0).I32(-1).U32(0).U32(0).F32(0.0f).I32(-1);
     EXPECT_NO_THROW(Load(part, good.Data()));
-    EXPECT_EQ(part.GetMusicPlaylist()->m_nTrack, 1);
+    EXPECT_EQ(part.GetMusicPlaylist()->GetTrackIndex(), 1);
     for (const auto& [nItem, nTrack, nBad] : {std::tuple{0u, 3u, 3}, std::tuple{2u, 0u, 2}, std::tuple{1u, 1u, 1}}) {
         std::vector<uint8_t> bytes = good.Data();
         bytes[0] = static_cast<uint8_t>(nItem);

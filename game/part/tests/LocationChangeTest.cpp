@@ -806,17 +806,15 @@ TEST_F(LocationChange, TheChangeIsNotCountedAsPlayTime)
 
 namespace {
 
-// A playlist of three items on the game's bank (no music of its own): item 0 a cutscene item.
-CRefPtr<CMusicPlaylist> CutscenePlaylist()
+// The part's playlist of three items read from the playlist file of the content folder ("data" of the folder given),
+// on no bank (no music of its own): item 0 a cutscene item.
+CRefPtr<CMusicPlaylist> CutscenePlaylist(const TestSupport::CTempDir& dir, CPartGame& part)
 {
-    CRefPtr<CMusicPlaylist> pPlaylist(new CMusicPlaylist());
-    pPlaylist->m_lists.resize(3);
-    pPlaylist->m_lists[0].m_tracks = {"cut"};
-    pPlaylist->m_lists[0].m_bCutscene = true;
-    pPlaylist->m_lists[1].m_tracks = {"calm", "calm2"};
-    pPlaylist->m_lists[2].m_tracks = {"storm"};
-    pPlaylist->m_currentTrack = "cut";
-    return pPlaylist;
+    dir.Write("data/" + std::string(CMusicPlaylist::kFileName),
+              "<playlists><chapter1><sequence cutscene=\"1\" track1=\"cut\"/>"
+              "<sequence track1=\"calm\" track2=\"calm2\"/><sequence track1=\"storm\"/>"
+              "</chapter1></playlists>");
+    return CRefPtr<CMusicPlaylist>(new CMusicPlaylist(&part, nullptr, "chapter1"));
 }
 
 TEST_F(LocationChange, AFreshStartEntersTheSecondLocationAtOnceAndARestoredOneKeepsItsLocation)
@@ -872,11 +870,11 @@ TEST_F(LocationChange, ThePlaylistLeavesACutsceneItemUnlessTheChapterStartsInACu
         pPart->GetChapter().AddLocation(&location);
         pPart->GetLoader().ReadLocationSettings(location);
         pPart->GetChapter().SetCurrentLocation(&location);
-        CRefPtr<CMusicPlaylist> pPlaylist = CutscenePlaylist();
+        CRefPtr<CMusicPlaylist> pPlaylist = CutscenePlaylist(m_dir, *pPart);
         pPart->SetMusicPlaylist(pPlaylist);
         pPart->GetNavigation().StartChapter(true);
-        EXPECT_EQ(pPlaylist->m_nList, bCutsceneStart ? 0 : 1);
-        EXPECT_EQ(std::string(pPlaylist->m_currentTrack.CStr()), bCutsceneStart ? "cut" : "calm");
+        EXPECT_EQ(pPlaylist->GetItemIndex(), bCutsceneStart ? 0 : 1);
+        EXPECT_EQ(std::string(pPlaylist->GetCurrentTrack().CStr()), bCutsceneStart ? "cut" : "calm");
         pPart->GetChapter().ClearLocationsAndObjects();
     }
 }

@@ -33,10 +33,16 @@ protected:
         m_pPlaylist->Update();
         return m_bank.Music();
     }
+    // The bank's music stops: nothing plays, and what the tests count starts again.
+    void Silence()
+    {
+        m_bank.Open("game")->PlayMusic(nullptr, 0, -1.0);
+        m_bank.ClearCalls();
+    }
     // Where the playlist stands: "item/track id".
     std::string Position() const {
-        return std::to_string(m_pPlaylist->m_nList) + "/" + std::to_string(m_pPlaylist->m_nTrack) + " " +
-               m_pPlaylist->m_currentTrack.CStr();
+        return std::to_string(m_pPlaylist->GetItemIndex()) + "/" + std::to_string(m_pPlaylist->GetTrackIndex()) + " " +
+               m_pPlaylist->GetCurrentTrack().CStr();
     }
 
     TestSupport::CLogCapture m_log;
@@ -49,25 +55,25 @@ TEST_F(MusicPlaylistTest, LoadsTheChaptersSequencesWithTheirFlagsAndTracksUpToTh
                                     "<note track1=\"t5\"/>"
                                     "<sequence cutscene=\"true\" track1=\"t3\"/>"
                                     "<sequence track2=\"t2\"/>");
-    ASSERT_EQ(playlist.m_lists.size(), 3u);
-    EXPECT_EQ(playlist.m_lists[0].m_tracks, (std::vector<Engine::CString>{"t1", "t2"}));
-    EXPECT_TRUE(playlist.m_lists[0].m_bLoop);
-    EXPECT_FALSE(playlist.m_lists[0].m_bCutscene);
-    EXPECT_FALSE(playlist.m_lists[1].m_bLoop);
-    EXPECT_TRUE(playlist.m_lists[1].m_bCutscene);
-    EXPECT_TRUE(playlist.m_lists[2].m_tracks.empty());
+    ASSERT_EQ(playlist.GetItems().size(), 3u);
+    EXPECT_EQ(playlist.GetItems()[0].m_tracks, (std::vector<Engine::CString>{"t1", "t2"}));
+    EXPECT_TRUE(playlist.GetItems()[0].m_bLoop);
+    EXPECT_FALSE(playlist.GetItems()[0].m_bCutscene);
+    EXPECT_FALSE(playlist.GetItems()[1].m_bLoop);
+    EXPECT_TRUE(playlist.GetItems()[1].m_bCutscene);
+    EXPECT_TRUE(playlist.GetItems()[2].m_tracks.empty());
     EXPECT_EQ(Position(), "0/0 ");
 
     // Another chapter's element is not this one's.
     m_bank.Dir().Write("xml/MusicPlaylist.xml", "<a><chapter10><sequence track1=\"t1\"/></chapter10></a>");
     playlist.Load("chapter1");
-    EXPECT_TRUE(playlist.m_lists.empty());
+    EXPECT_TRUE(playlist.GetItems().empty());
 }
 
 TEST_F(MusicPlaylistTest, AChapterWithoutItsElementNeitherPlaysNorAdvances) {
     m_bank.Dir().Write("xml/MusicPlaylist.xml", "<playlists><chapter2><sequence track1=\"t1\"/></chapter2></playlists>");
     CMusicPlaylist playlist(nullptr, m_bank.Open("game"), "chapter1");
-    EXPECT_TRUE(playlist.m_lists.empty());
+    EXPECT_TRUE(playlist.GetItems().empty());
     playlist.PlayCurrentTrack();
     EXPECT_EQ(m_bank.Music(), "");
     // Music from elsewhere ends: the empty playlist has nothing to go on to.
@@ -101,10 +107,10 @@ TEST_F(MusicPlaylistTest, BadFilesThrowTheReadersErrors) {
         std::remove(m_bank.Dir().File("xml/MusicPlaylist.xml").c_str());
         if (c.content != nullptr)
             m_bank.Dir().Write("xml/MusicPlaylist.xml", c.content);
-        ASSERT_EQ(playlist.m_lists.size(), 1u);
+        ASSERT_EQ(playlist.GetItems().size(), 1u);
         EXPECT_EQ(ErrorOf([&] { playlist.Load("chapter1"); }), c.error) << (c.content ? c.content : "no file");
         // A failed read leaves no half of the playlist.
-        EXPECT_TRUE(playlist.m_lists.empty());
+        EXPECT_TRUE(playlist.GetItems().empty());
         m_bank.Dir().Write("xml/MusicPlaylist.xml", "<p><chapter1><sequence track1=\"t1\"/></chapter1></p>");
         playlist.Load("chapter1");
     }
@@ -122,9 +128,9 @@ TEST_F(MusicPlaylistTest, EveryStartPlaysTheTrackFromItsBeginningOnTheMusicChann
     EXPECT_TRUE(m_log.HasLine("Play music : t2"));
     EXPECT_EQ(m_bank.Calls(), (Calls{"music game:t1", "music game:t2"}));
 
-    playlist.m_lists[0].m_tracks[0] = "missing";
-    playlist.m_nTrack = 0;
-    EXPECT_EQ(ErrorOf([&] { playlist.PlayCurrentTrack(); }), "Can't find Music by id = 'missing'");
+    // A track the bank lacks.
+    EXPECT_EQ(ErrorOf([&] { Load("<sequence track1=\"missing\" track2=\"t2\"/>").PlayCurrentTrack(); }),
+              "Can't find Music by id = 'missing'");
 }
 
 TEST_F(MusicPlaylistTest, ALoopingItemRepeatsItsTracksAndAPlainLastItemGoesBackToTheFirst) {
@@ -137,11 +143,11 @@ TEST_F(MusicPlaylistTest, ALoopingItemRepeatsItsTracksAndAPlainLastItemGoesBackT
     EXPECT_EQ(played, (std::vector<std::string>{"game:t1", "game:t2", "game:t3", "game:t1", "game:t2"}));
     EXPECT_EQ(Position(), "0/1 t2");
 
-    Load("<sequence track1=\"t1\"/><sequence track1=\"t4\" track2=\"t5\"/>");
-    m_pPlaylist->m_nList = 1;
-    m_pPlaylist->m_nTrack = 1;
-    m_pPlaylist->PlayCurrentTrack();
-    EXPECT_EQ(m_bank.Music(), "game:t5");
+    // A plain item goes on to the next one, track by track.
+    Load("<sequence track1=\"t1\"/><sequence track1=\"t4\" track2=\"t5\"/>").PlayCurrentTrack();
+    EXPECT_EQ(EndAndStep(), "game:t4");
+    EXPECT_EQ(EndAndStep(), "game:t5");
+    EXPECT_EQ(Position(), "1/1 t5");
     EXPECT_EQ(EndAndStep(), "game:t1");
     EXPECT_EQ(Position(), "0/0 t1");
 }
@@ -175,7 +181,11 @@ TEST_F(MusicPlaylistTest, TheMusicLeadEndsATrackEarlyOnlyWhileItIsOn) {
 TEST_F(MusicPlaylistTest, AStoppedPlaylistStaysEvenWhenItsMusicEnded) {
     CMusicPlaylist& playlist = Load("<sequence track1=\"t1\" track2=\"t2\"/>");
     playlist.PlayCurrentTrack();
-    playlist.m_bStopped = true;
+    playlist.Stop();
+    EXPECT_TRUE(playlist.IsStopped());
+    EXPECT_EQ(m_bank.Music(), "");
+    // The track plays again from elsewhere (a scene's music) and ends.
+    m_bank.Open("game")->PlayMusic("t1", 0, 0.0);
     EXPECT_EQ(EndAndStep(), "game:t1");
     EXPECT_EQ(Position(), "0/0 t1");
 }
@@ -195,27 +205,34 @@ TEST_F(MusicPlaylistTest, AnotherPartsMusicIsLeftAlone) {
 }
 
 TEST_F(MusicPlaylistTest, MoveToNextItemStopsTheMusicAndPlaysTheNextCutsceneItemWithTracks) {
-    CMusicPlaylist& playlist = Load("<sequence loop=\"1\" track1=\"t1\" track2=\"t2\"/>"
-                                    "<sequence cutscene=\"1\"/>"
-                                    "<sequence track1=\"t3\"/>"
-                                    "<sequence cutscene=\"1\" track1=\"t4\" track2=\"t5\"/>");
+    const std::string sequences = "<sequence loop=\"1\" track1=\"t1\" track2=\"t2\"/>"
+                                  "<sequence cutscene=\"1\"/>"
+                                  "<sequence track1=\"t3\"/>"
+                                  "<sequence cutscene=\"1\" track1=\"t4\" track2=\"t5\"/>";
+    CMusicPlaylist& playlist = Load(sequences);
     playlist.PlayCurrentTrack();
-    EndAndStep();
-    m_bank.ClearCalls();
+    EXPECT_EQ(EndAndStep(), "game:t2");
     // Stopped by the "StopMusic" action: the jump plays all the same.
-    playlist.m_bStopped = true;
+    playlist.Stop();
+    m_bank.ClearCalls();
     playlist.MoveToNextItem();
     EXPECT_EQ(Position(), "3/0 t4");
     EXPECT_EQ(m_bank.Music(), "game:t4");
     EXPECT_EQ(m_bank.Calls(), Calls{"music game:t4"});
     EXPECT_EQ(m_bank.StartTime("game", "t4"), 0.0);
-    EXPECT_TRUE(playlist.m_bStopped);
+    EXPECT_TRUE(playlist.IsStopped());
+
     // The only cutscene item with tracks comes back to itself: its track starts again, which it does only after the
     // music was stopped.
-    playlist.m_nTrack = 1;
-    playlist.MoveToNextItem();
+    CMusicPlaylist& playing = Load(sequences);
+    playing.PlayCurrentTrack();
+    playing.MoveToNextItem();
+    EXPECT_EQ(EndAndStep(), "game:t5");
+    EXPECT_EQ(Position(), "3/1 t5");
+    m_bank.ClearCalls();
+    playing.MoveToNextItem();
     EXPECT_EQ(Position(), "3/0 t4");
-    EXPECT_EQ(m_bank.Calls(), (Calls{"music game:t4", "music game:t4"}));
+    EXPECT_EQ(m_bank.Calls(), Calls{"music game:t4"});
 }
 
 TEST_F(MusicPlaylistTest, SkipCutsceneItemLeavesOnlyACutsceneItemWithoutPlaying) {
@@ -223,13 +240,21 @@ TEST_F(MusicPlaylistTest, SkipCutsceneItemLeavesOnlyACutsceneItemWithoutPlaying)
                                     "<sequence track1=\"t3\"/>"
                                     "<sequence cutscene=\"1\" track1=\"t4\"/>"
                                     "<sequence/>");
-    playlist.m_nTrack = 1;
+    playlist.PlayCurrentTrack();
+    EXPECT_EQ(EndAndStep(), "game:t2");
+    EXPECT_EQ(Position(), "0/1 t2");
+    Silence();
     playlist.SkipCutsceneItem();
     EXPECT_EQ(Position(), "1/0 t3");
     playlist.SkipCutsceneItem();
     EXPECT_EQ(Position(), "1/0 t3");
+    EXPECT_EQ(m_bank.Music(), "");
+    EXPECT_EQ(m_bank.Calls(), Calls{});
     // From the last cutscene item over the item without tracks back to the first.
-    playlist.m_nList = 2;
+    playlist.PlayCurrentTrack();
+    EXPECT_EQ(EndAndStep(), "game:t4");
+    EXPECT_EQ(Position(), "2/0 t4");
+    Silence();
     playlist.SkipCutsceneItem();
     EXPECT_EQ(Position(), "0/0 t1");
     EXPECT_EQ(m_bank.Music(), "");
@@ -240,6 +265,7 @@ TEST_F(MusicPlaylistTest, SkipCutsceneItemLeavesOnlyACutsceneItemWithoutPlaying)
 TEST_F(MusicPlaylistTest, ItemsWithoutTracksArePassedOver) {
     struct SCase {
         const char* sequences;
+        // The item a saved chapter stood at.
         int32_t nList;
         // Where the start, then each step after the music ended, left the playlist.
         std::vector<std::string> positions;
@@ -252,8 +278,7 @@ TEST_F(MusicPlaylistTest, ItemsWithoutTracksArePassedOver) {
         {"<sequence track1=\"t1\"/><sequence/>", 1, {"0/0 t1", "0/0 t1"}},
     };
     for (const SCase& c : cases) {
-        Load(c.sequences);
-        m_pPlaylist->m_nList = c.nList;
+        Load(c.sequences).RestorePosition(c.nList, 0);
         m_pPlaylist->PlayCurrentTrack();
         std::vector<std::string> positions{Position()};
         for (size_t i = 1; i < c.positions.size(); ++i) {
@@ -285,8 +310,8 @@ TEST_F(MusicPlaylistTest, MoveToNextItemWithoutACutsceneItemStopsTheMusicAndKeep
     for (const char* pSequences : {"<sequence track1=\"t1\" track2=\"t2\"/><sequence track1=\"t3\"/>",
                                    "<sequence track1=\"t1\" track2=\"t2\"/><sequence cutscene=\"1\"/>"}) {
         CMusicPlaylist& playlist = Load(pSequences);
-        playlist.m_nTrack = 1;
         playlist.PlayCurrentTrack();
+        EXPECT_EQ(EndAndStep(), "game:t2") << pSequences;
         m_bank.ClearCalls();
         playlist.MoveToNextItem();
         EXPECT_EQ(m_bank.Music(), "") << pSequences;

@@ -49,13 +49,13 @@ TEST_F(PartGameMusicAndScenes, TheChapterLoadReadsThePlaylistOfTheChaptersPlaceI
     part.LoadChapter();
     const CRefPtr<CMusicPlaylist>& pPlaylist = part.GetMusicPlaylist();
     ASSERT_TRUE(pPlaylist);
-    ASSERT_EQ(pPlaylist->m_lists.size(), 2u);
-    EXPECT_TRUE(pPlaylist->m_lists[0].m_bLoop);
-    EXPECT_TRUE(pPlaylist->m_lists[1].m_bCutscene);
-    EXPECT_EQ(pPlaylist->m_pOwner, &part);
-    EXPECT_EQ(pPlaylist->m_pBank.Get(), part.GetMusicChannel().Get());
-    ASSERT_NE(pPlaylist->m_pBank->GetPart(), nullptr);
-    EXPECT_STREQ(pPlaylist->m_pBank->GetPart()->m_name.CStr(), "game");
+    ASSERT_EQ(pPlaylist->GetItems().size(), 2u);
+    EXPECT_TRUE(pPlaylist->GetItems()[0].m_bLoop);
+    EXPECT_TRUE(pPlaylist->GetItems()[1].m_bCutscene);
+    EXPECT_EQ(pPlaylist->GetOwner(), &part);
+    EXPECT_EQ(pPlaylist->GetBank().Get(), part.GetMusicChannel().Get());
+    ASSERT_NE(pPlaylist->GetBank()->GetPart(), nullptr);
+    EXPECT_STREQ(pPlaylist->GetBank()->GetPart()->m_name.CStr(), "game");
 }
 
 TEST_F(PartGameMusicAndScenes, AMissingPlaylistEndsTheChapterLoad) {
@@ -65,11 +65,12 @@ TEST_F(PartGameMusicAndScenes, AMissingPlaylistEndsTheChapterLoad) {
 }
 
 TEST_F(PartGameMusicAndScenes, ThePlaylistStepsBehindAMiniGame) {
-    CPartGame& part = Make("<playlists/>");
+    CPartGame& part = Make("<playlists><chapter1><sequence track1=\"t1\" track2=\"t2\"/></chapter1></playlists>");
     part.LoadChapter();
+    // The chapter's playlist read again, on the bank whose music the test scripts.
+    part.SetMusicPlaylist(
+        CRefPtr<CMusicPlaylist>(new CMusicPlaylist(&part, m_bank.Open("game"), part.GetPlaylistSection())));
     CMusicPlaylist& playlist = *part.GetMusicPlaylist();
-    playlist.m_pBank = m_bank.Open("game");
-    playlist.m_lists = {{{"t1", "t2"}}};
     playlist.PlayCurrentTrack();
     m_bank.ScriptMusic("game", "t1", 10.0, 10.0);
     part.UpdateBehindMiniGame(1.0, 0.1);

@@ -66,6 +66,9 @@ TEST(MusicPlaylist, PlaysTheCurrentTrackOfTheCurrentListOnTheMusicChannel) {
     TestSupport::CTempDir dir;
     dir.Write("xml/sound.xml", "<sounds><parts><part name=\"menu\"><music id=\"menu_theme\" file=\"menu\"/>"
                                "<music id=\"chapter_1\" file=\"chapter1\"/></part></parts></sounds>");
+    dir.Write(CMusicPlaylist::kFileName, "<playlists><chapter1><sequence track1=\"menu_theme\"/>"
+                                         "<sequence track1=\"menu_theme\" track2=\"chapter_1\"/></chapter1>"
+                                         "<chapter2><sequence track1=\"missing\"/></chapter2></playlists>");
     CFileManager& files = CFileManager::GetInstance();
     files.Reset();
     files.SetLooseFiles(true);
@@ -78,30 +81,28 @@ TEST(MusicPlaylist, PlaysTheCurrentTrackOfTheCurrentListOnTheMusicChannel) {
         Engine::Sound::CSampleBank bank(&manager);
         bank.SetFilePrefix("ogg/");
         Engine::Sound::CSampleBank::LoadFile("xml/sound.xml", bank, false);
-        CMusicPlaylist playlist;
-        playlist.m_pBank = bank.GetPart("menu");
-        Engine::Sound::CSampleBankPart::CreateSamples(*playlist.m_pBank->GetPart(), true);
+        // No playlist of that name: nothing to play.
+        CMusicPlaylist playlist(nullptr, bank.GetPart("menu"), "chapter0");
+        Engine::Sound::CSampleBankPart::CreateSamples(*playlist.GetBank()->GetPart(), true);
         playlist.PlayCurrentTrack();
-        EXPECT_EQ(playlist.m_pBank->GetCurrentMusic(), nullptr);
+        EXPECT_EQ(playlist.GetBank()->GetCurrentMusic(), nullptr);
         EXPECT_TRUE(capture.Lines().empty());
 
-        playlist.m_lists = {{{"menu_theme"}}, {{"menu_theme", "chapter_1"}}};
-        playlist.m_nList = 1;
-        playlist.m_nTrack = 1;
+        // A restored chapter stands at the saved position and plays its track.
+        playlist.Load("chapter1");
+        playlist.RestorePosition(1, 1);
         playlist.PlayCurrentTrack();
-        EXPECT_STREQ(playlist.m_currentTrack.CStr(), "chapter_1");
-        ASSERT_NE(playlist.m_pBank->GetCurrentMusic(), nullptr);
-        EXPECT_STREQ(playlist.m_pBank->GetCurrentMusic()->GetFileName().CStr(), "ogg/chapter1");
+        EXPECT_STREQ(playlist.GetCurrentTrack().CStr(), "chapter_1");
+        ASSERT_NE(playlist.GetBank()->GetCurrentMusic(), nullptr);
+        EXPECT_STREQ(playlist.GetBank()->GetCurrentMusic()->GetFileName().CStr(), "ogg/chapter1");
         // Playing made the buffers of the sample created on demand.
-        EXPECT_TRUE(playlist.m_pBank->GetCurrentMusic()->IsRegistered());
-        EXPECT_EQ(playlist.m_pBank->GetCurrentMusic()->GetSample(), pDriver->GetSample(0));
+        EXPECT_TRUE(playlist.GetBank()->GetCurrentMusic()->IsRegistered());
+        EXPECT_EQ(playlist.GetBank()->GetCurrentMusic()->GetSample(), pDriver->GetSample(0));
         const std::vector<std::string> lines = capture.Lines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), "Play music : chapter_1"), lines.end());
 
-        playlist.m_lists = {{{"missing"}}};
-        playlist.m_nList = 0;
-        playlist.m_nTrack = 0;
-        EXPECT_EQ(TestSupport::ErrorOf([&] { playlist.PlayCurrentTrack(); }), "Can't find Music by id = 'missing'");
+        CMusicPlaylist missing(nullptr, bank.GetPart("menu"), "chapter2");
+        EXPECT_EQ(TestSupport::ErrorOf([&] { missing.PlayCurrentTrack(); }), "Can't find Music by id = 'missing'");
     }
     files.Reset();
 }

@@ -97,8 +97,8 @@ TEST(SampleGameContent, ThePlaylistsOfTheFirstTwoChaptersPlayMusicOfTheGameBank)
         ASSERT_NE(pGame, nullptr);
         for (const char* pChapter : {"chapter1", "chapter2"}) {
             Engine::CRefPtr<CMusicPlaylist> pPlaylist(new CMusicPlaylist(nullptr, bank.GetPart("game"), pChapter));
-            ASSERT_FALSE(pPlaylist->m_lists.empty()) << pChapter;
-            for (const CMusicPlaylist::CItem& item : pPlaylist->m_lists) {
+            ASSERT_FALSE(pPlaylist->GetItems().empty()) << pChapter;
+            for (const CMusicPlaylist::CItem& item : pPlaylist->GetItems()) {
                 ASSERT_FALSE(item.m_tracks.empty()) << pChapter;
                 for (const Engine::CString& track : item.m_tracks) {
                     const Engine::Sound::CSampleBankMusic* pMusic = pGame->FindMusic(track.CStr());

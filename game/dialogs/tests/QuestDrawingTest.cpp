@@ -38,7 +38,7 @@ struct SPiece {
     int32_t nHeight;
 };
 
-// A sprite file of one-frame sprites of those names and sizes over one white page.
+// A sprite file of one-frame sprites of those names and sizes, each frame a white picture.
 CRefPtr<CSprFile> MakeSprites(Engine::Graphics::CGraphics* pGraphics, const std::vector<SPiece>& pieces)
 {
     std::vector<Content::SSprite> sprites;

@@ -1,12 +1,13 @@
 #pragma once
-// The fixed-metric font the tests draw and measure text with: made in code over one white image, every glyph 10
-// pixels wide but the space (5), lines of 20 pixels. Measured widths are then plain arithmetic: "2/5" is 30 pixels.
+// The fixed-metric font the tests draw and measure text with: a sprite file of one frame a glyph, written by the
+// content writer and read by the file's own load, every glyph 10 pixels wide but the space (5), lines of 20 pixels.
+// Measured widths are then plain arithmetic: "2/5" is 30 pixels.
 
 #include "engine/core/LocaleManager.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
-#include "engine/graphics/tests/ImageTestSupport.h"
+#include "tests/support/SprWriter.h"
 
 #include <string>
 
@@ -20,31 +21,17 @@ inline Engine::CRefPtr<Engine::Graphics::CFont> MakeTestFont(Engine::Graphics::C
                                                              const char16_t* kCharacters = kTestFontCharacters) {
     using namespace Engine;
     using namespace Engine::Graphics;
-    CRefPtr<CSprFile> pFile(new CSprFile("test_font.spr", pGraphics));
-    CSprFileData& data = pFile->m_Data;
-    data.ReserveImages(1);
-    data.ReserveSprites(1);
-    auto* pImage = static_cast<SprFile::CImage*>(data.CreateImage());
-    ImageTest::Fill(*pImage, 64, 64, [](int32_t, int32_t) { return ImageTest::Pixel{255, 255, 255, 255}; });
-    data.AddImage(pImage);
-    SprSDK::CAnimSpriteData* pSprite = data.CreateSprite();
-    pSprite->m_Name = "font";
     const int32_t n = static_cast<int32_t>(std::char_traits<char16_t>::length(kCharacters));
     auto width = [](char16_t c) { return c == u' ' ? 5 : 10; };
+    // Each glyph white ink on a clear ground: a box one pixel in from its edges.
+    Content::SSprite font{"font", {}};
     for (int32_t i = 0; i < n; ++i) {
-        SprSDK::CSprFrame frame(pSprite);
-        frame.m_Width = width(kCharacters[i]);
-        frame.m_Height = 20;
-        SprSDK::CSprFramePart part;
-        part.m_pImage = pImage;
-        part.m_Right = frame.m_Width;
-        part.m_Bottom = frame.m_Height;
-        part.m_bTransparent = true;
-        frame.m_Parts.push_back(part);
-        pSprite->m_Frames.push_back(frame);
+        Content::SImage& glyph = font.frames.emplace_back(width(kCharacters[i]), 20, 0x00FFFFFFu);
+        for (int32_t y = 1; y + 1 < glyph.height; ++y)
+            for (int32_t x = 1; x + 1 < glyph.width; ++x)
+                glyph.pixels[(static_cast<size_t>(y) * glyph.width + x) * 4 + 3] = 255;
     }
-    data.AddSprite(pSprite);
-    pFile->CreateTextures();
+    const CRefPtr<CSprFile> pFile = LoadSprFile(pGraphics, "test_font.spr", {font});
     CLocaleManager::CFontInfo info;
     info.m_id = "test";
     info.m_sprite = "font";

@@ -195,12 +195,6 @@ class StrategyGuide : public ::testing::Test {
 protected:
     StrategyGuide()
     {
-        for (const auto& [pName, nWidth, nHeight] : {std::tuple{"screens", 640, 480}, std::tuple{"tmb", 100, 80}}) {
-            auto* pSprite = static_cast<Engine::Graphics::SprFile::CAnimSprite*>(m_pSprites->m_Data.CreateSprite());
-            pSprite->m_Name = pName;
-            TestSupport::AddWholeFrame(*pSprite, nWidth, nHeight);
-            m_pSprites->m_Data.AddSprite(pSprite);
-        }
         m_game.SetLocaleStrings({});
         m_place.Layer("dlg");
         m_place.Object("text_rect").At(100, 50).Size(400, 300);
@@ -257,7 +251,8 @@ protected:
     TestSupport::CTempDir m_dir;
     TestSupport::CRecordingPartGame m_game;
     TestSupport::CPlaceBuilder m_place;
-    CRefPtr<Engine::Graphics::CSprFile> m_pSprites{new Engine::Graphics::CSprFile("memory", nullptr)};
+    CRefPtr<Engine::Graphics::CSprFile> m_pSprites = TestSupport::LoadSprFile(
+        nullptr, "memory", {{"screens", {Content::SImage(640, 480)}}, {"tmb", {Content::SImage(100, 80)}}});
     CRefPtr<CStrategyGuide> m_pGuide;
 };
 

@@ -54,21 +54,21 @@ protected:
         return BuildLayerControls(&m_app, *m_place.File(), m_layer.c_str());
     }
 
-    // A sprite of the memory sprite file with that many frames of 20 x 20.
-    void AddSprite(const char* pName, int32_t nFrames)
+    // A sprite with that many frames of 20 x 20 for the sprite file LoadSprites reads.
+    void AddSprite(const std::string& name, int32_t nFrames)
     {
-        auto* pSprite = static_cast<Engine::Graphics::SprFile::CAnimSprite*>(m_pSprites->m_Data.CreateSprite());
-        pSprite->m_Name = pName;
-        for (int32_t i = 0; i < nFrames; ++i)
-            TestSupport::AddWholeFrame(*pSprite, 20, 20);
-        m_pSprites->m_Data.AddSprite(pSprite);
+        m_sprites.push_back(
+            {name, std::vector<Content::SImage>(static_cast<size_t>(nFrames), Content::SImage(20, 20))});
     }
+    // The sprite file of the sprites added, as its own load reads it.
+    void LoadSprites() { m_pSprites = TestSupport::LoadSprFile(&m_app.Graphics(), "memory", m_sprites); }
 
     CQuestProfile* m_profile = nullptr;
     TestSupport::CFakeSystemServices* m_pServices = nullptr;
     TestSupport::CPlaceBuilder m_place;
     std::string m_layer;
-    CRefPtr<Engine::Graphics::CSprFile> m_pSprites{new Engine::Graphics::CSprFile("memory", &m_app.Graphics())};
+    std::vector<Content::SSprite> m_sprites;
+    CRefPtr<Engine::Graphics::CSprFile> m_pSprites;
 };
 
 struct SRow {
@@ -190,8 +190,9 @@ TEST_F(MenuContentTest, ViewIconsShowTheHighestEarnedTierAndInfoTakesTheNameAsDa
     std::vector<int32_t> ids;
     FillAchievementIds(ids);
     for (int32_t nId : ids)
-        AddSprite(("achivement_" + std::to_string(nId)).c_str(), 3);
+        AddSprite("achivement_" + std::to_string(nId), 3);
     AddSprite("posted", 1);
+    LoadSprites();
     m_place.Layer("AchievDlg");
     m_layer = "AchievDlg";
     m_place.Object("dlg").Sprite(1).At(0, 0).Size(600, 400).String("class", "CQuestAchievDlg");

@@ -443,12 +443,6 @@ struct SNoticeBoard {
         app.OpenContent(dir.File("data"));
         app.m_bAchievements = true;
         place.Layer("notify").Object("icon").At(0, 0).Size(50, 50);
-        for (const int32_t nId : {103, 107}) {
-            auto* pSprite = static_cast<Engine::Graphics::SprFile::CAnimSprite*>(pIcons->m_Data.CreateSprite());
-            pSprite->m_Name = ("achivement_" + std::to_string(nId)).c_str();
-            TestSupport::AddWholeFrame(*pSprite, 100, 50);
-            pIcons->m_Data.AddSprite(pSprite);
-        }
         pAchievements = CRefPtr<CAchievements>(
             new CAchievements(nullptr, &app, pIcons.Get(), place.File(), nullptr, nullptr, nullptr));
         pAchievements->Setup();
@@ -457,7 +451,9 @@ struct SNoticeBoard {
     TestSupport::CTempDir dir;
     TestSupport::CGameTestApp app;
     TestSupport::CPlaceBuilder place;
-    CRefPtr<Engine::Graphics::CSprFile> pIcons{new Engine::Graphics::CSprFile("icons", &app.Graphics())};
+    CRefPtr<Engine::Graphics::CSprFile> pIcons = TestSupport::LoadSprFile(
+        &app.Graphics(), "icons",
+        {{"achivement_103", {Content::SImage(100, 50)}}, {"achivement_107", {Content::SImage(100, 50)}}});
     CRefPtr<CAchievements> pAchievements;
 };
 

@@ -15,6 +15,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/SprWriter.h"
 #include "tests/support/TestFont.h"
 
 #include <gtest/gtest.h>
@@ -37,33 +38,13 @@ struct SPiece {
     int32_t nHeight;
 };
 
-// A sprite file of one-frame sprites of those names and sizes over one white page.
+// A sprite file of one-frame sprites of those names and sizes, each frame a white picture.
 CRefPtr<CSprFile> MakeSprites(Engine::Graphics::CGraphics* pGraphics, const std::vector<SPiece>& pieces)
 {
-    using namespace Engine::Graphics;
-    CRefPtr<CSprFile> pFile(new CSprFile("pieces.spr", pGraphics));
-    CSprFileData& data = pFile->m_Data;
-    data.ReserveImages(1);
-    data.ReserveSprites(static_cast<int32_t>(pieces.size()));
-    auto* pImage = static_cast<SprFile::CImage*>(data.CreateImage());
-    ImageTest::Fill(*pImage, 64, 64, [](int32_t, int32_t) { return ImageTest::Pixel{255, 255, 255, 255}; });
-    data.AddImage(pImage);
-    for (const SPiece& piece : pieces) {
-        SprSDK::CAnimSpriteData* pSprite = data.CreateSprite();
-        pSprite->m_Name = piece.pName;
-        SprSDK::CSprFrame frame(pSprite);
-        frame.m_Width = piece.nWidth;
-        frame.m_Height = piece.nHeight;
-        SprSDK::CSprFramePart part;
-        part.m_pImage = pImage;
-        part.m_Right = piece.nWidth;
-        part.m_Bottom = piece.nHeight;
-        frame.m_Parts.push_back(part);
-        pSprite->m_Frames.push_back(frame);
-        data.AddSprite(pSprite);
-    }
-    pFile->CreateTextures();
-    return pFile;
+    std::vector<Content::SSprite> sprites;
+    for (const SPiece& piece : pieces)
+        sprites.push_back({piece.pName, {Content::SImage(piece.nWidth, piece.nHeight)}});
+    return TestSupport::LoadSprFile(pGraphics, "pieces.spr", sprites);
 }
 
 int Alpha(const SDrawnQuad& quad) { return static_cast<int>(quad.color >> 24); }

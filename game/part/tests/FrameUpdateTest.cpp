@@ -468,11 +468,8 @@ TEST_F(FrameUpdate, AnAchievementNoticeTakesAPressThatFallsOnItAndLetsOthersThro
     // A notice of 200 x 50: an icon 100 wide beside no measured text (no fonts), the place's icon box 50 high.
     TestSupport::CPlaceBuilder place;
     place.Layer("notify").Object("icon").At(0, 0).Size(50, 50);
-    CRefPtr<Engine::Graphics::CSprFile> pIcons(new Engine::Graphics::CSprFile("icons", &m_app.Graphics()));
-    auto* pIcon = static_cast<Engine::Graphics::SprFile::CAnimSprite*>(pIcons->m_Data.CreateSprite());
-    pIcon->m_Name = "achivement_103";
-    TestSupport::AddWholeFrame(*pIcon, 100, 50);
-    pIcons->m_Data.AddSprite(pIcon);
+    const CRefPtr<Engine::Graphics::CSprFile> pIcons =
+        TestSupport::LoadSprFile(&m_app.Graphics(), "icons", {{"achivement_103", {Content::SImage(100, 50)}}});
     CRefPtr<CAchievements> pAchievements(new CAchievements(m_pPart.Get(), m_pPart->GetGameApplication(), pIcons.Get(),
                                                            place.File(), nullptr, nullptr, nullptr));
     pAchievements->Setup();

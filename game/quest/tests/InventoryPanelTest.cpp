@@ -20,6 +20,7 @@
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 #include "tools/content/StartupContent.h"
@@ -889,32 +890,13 @@ TEST_F(InventoryRow, OnlyASpritePictureFlies)
 CRefPtr<Engine::Graphics::CSprFile> MakeSquareSprites(Engine::Graphics::CGraphics* pGraphics,
                                                       const std::vector<std::pair<std::string, std::vector<int32_t>>>& sprites)
 {
-    using namespace Engine::Graphics;
-    CRefPtr<CSprFile> pFile(new CSprFile("inventory_draw_test.spr", pGraphics));
-    CSprFileData& data = pFile->m_Data;
-    data.ReserveImages(1);
-    data.ReserveSprites(static_cast<int32_t>(sprites.size()));
-    auto* pImage = static_cast<SprFile::CImage*>(data.CreateImage());
-    ImageTest::Fill(*pImage, 64, 64, [](int32_t, int32_t) { return ImageTest::Pixel{255, 255, 255, 255}; });
-    data.AddImage(pImage);
+    std::vector<Content::SSprite> squares;
     for (const auto& [name, sides] : sprites) {
-        SprSDK::CAnimSpriteData* pSprite = data.CreateSprite();
-        pSprite->m_Name = name.c_str();
-        for (int32_t nSide : sides) {
-            SprSDK::CSprFrame frame(pSprite);
-            frame.m_Width = nSide;
-            frame.m_Height = nSide;
-            SprSDK::CSprFramePart part;
-            part.m_pImage = pImage;
-            part.m_Right = nSide;
-            part.m_Bottom = nSide;
-            frame.m_Parts.push_back(part);
-            pSprite->m_Frames.push_back(frame);
-        }
-        data.AddSprite(pSprite);
+        Content::SSprite& sprite = squares.emplace_back(Content::SSprite{name, {}});
+        for (int32_t nSide : sides)
+            sprite.frames.emplace_back(nSide, nSide);
     }
-    pFile->CreateTextures();
-    return pFile;
+    return TestSupport::LoadSprFile(pGraphics, "inventory_draw_test.spr", squares);
 }
 
 // The row game with pictures of square frames and a font of digits.

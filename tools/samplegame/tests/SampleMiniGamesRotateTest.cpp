@@ -27,6 +27,8 @@ public:
         const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(pClass, pPlace);
         m_pGame->SetStartParameters(params);
         m_pGame->Load();
+        // The window's message mouse, read once a frame as the main loop polls it.
+        app.GetInput()->CreateDevices(Engine::CInput::CREATE_MOUSE | Engine::CInput::MESSAGE_MOUSE, 1024, 768);
         for (int i = 0; i < 100 && m_pGame->IsFadingIn(); ++i)
             Frame(0.0f, 0.0f, false);
     }
@@ -36,16 +38,15 @@ public:
         m_pGame = nullptr;
         m_app.m_pCurrentState = nullptr;
     }
-    // One poll at the game point with the left (and the right) button, then one step.
+    // The pointer moved to the game point and the left (and the right) button held or let go through the window's
+    // route, one poll of it, then one step.
     void Frame(float x, float y, bool bLeft, bool bRight = false)
     {
-        Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
-        mouse.m_prevButtons[0] = mouse.m_buttons[0];
-        mouse.m_prevButtons[1] = mouse.m_buttons[1];
-        mouse.m_buttons[0] = bLeft ? 1 : 0;
-        mouse.m_buttons[1] = bRight ? 1 : 0;
-        mouse.m_x = static_cast<int32_t>(x) + m_pGame->GetWindowLeft();
-        mouse.m_y = static_cast<int32_t>(y) + m_pGame->GetWindowTop();
+        m_app.MovePointer(static_cast<int32_t>(x) + m_pGame->GetWindowLeft(),
+                          static_cast<int32_t>(y) + m_pGame->GetWindowTop());
+        SetButton(0, m_bLeft, bLeft);
+        SetButton(1, m_bRight, bRight);
+        m_app.GetInput()->Poll();
         m_fNow += 0.05;
         m_pGame->Update(m_fNow, 0.05);
         m_pGame->StepUpdate(m_fNow, 0.05);
@@ -61,6 +62,22 @@ public:
     Engine::CRefPtr<CPartGame> m_pPart;
     Engine::CRefPtr<TGame> m_pGame;
     double m_fNow = 0.0;
+
+private:
+    // A button goes down or up when the frame wants it otherwise than the last one left it.
+    void SetButton(int32_t nButton, bool& bHeld, bool bDown)
+    {
+        if (bDown == bHeld)
+            return;
+        if (bDown)
+            m_app.GetInput()->OnMouseDown(nButton);
+        else
+            m_app.GetInput()->OnMouseUp(nButton);
+        bHeld = bDown;
+    }
+
+    bool m_bLeft = false;
+    bool m_bRight = false;
 };
 
 // Both games load from the sample's places, sprites, sounds and settings and are played to their win.

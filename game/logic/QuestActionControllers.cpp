@@ -33,7 +33,7 @@ void CQuestActionController::ReadBlockParams(CLogicBlock* pBlock)
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pScenePlace;
     bool bPlayForward = true;
     bool bEndless = false;
-    if (m_pPartGame->GetLogicHost().ResolveSceneProperty("Scene", properties, sceneName, pScenePlace, bPlayForward,
+    if (GetGame()->GetLogicHost().ResolveSceneProperty("Scene", properties, sceneName, pScenePlace, bPlayForward,
                                                          bEndless)) {
         m_bHasScene = true;
         m_sceneName = sceneName;
@@ -108,19 +108,19 @@ void CQuestActionObjectController::Activate(const CLogicActivation& activation)
     const bool bMiniGame = HasLogicProperty(m_pBlock->GetMaster()->m_properties, "MiniGameClass");
     if (m_bIsLogicObject) {
         if ((nFlags & 0x2) != 0)
-            m_pPartGame->GetLogicHost().SkipLogicObject(activation.m_fTime1, activation.m_fTime2);
+            GetGame()->GetLogicHost().SkipLogicObject(activation.m_fTime1, activation.m_fTime2);
         else
-            m_pPartGame->GetLogicHost().CreateQuestLogicObject(this);
+            GetGame()->GetLogicHost().CreateQuestLogicObject(this);
     } else if (bMiniGame) {
         // A chapter start never throws the player into a mini-game.
         if ((nFlags & 0x2000) != 0 && activation.m_bInteractive) {
             const bool bDisableZoom =
                 ReadBoolProperty(activation.m_pConnector->m_properties, "MiniGameDisableZoomIn", false);
-            m_pPartGame->GetLogicHost().StartMiniGame(this, bDisableZoom);
-            m_pPartGame->GetLogicHost().ActivateState(activation.m_fTime1, activation.m_fTime2);
+            GetGame()->GetLogicHost().StartMiniGame(this, bDisableZoom);
+            GetGame()->GetLogicHost().ActivateState(activation.m_fTime1, activation.m_fTime2);
         }
     } else {
-        m_pPartGame->GetLogicHost().OpenHiddenObjectScene(nFlags, m_pBlock, activation.m_fTime1, activation.m_fTime2);
+        GetGame()->GetLogicHost().OpenHiddenObjectScene(nFlags, m_pBlock, activation.m_fTime1, activation.m_fTime2);
     }
 }
 

@@ -75,9 +75,24 @@ public:
 
     // A new counted reference to the owning game part.
     Engine::CRefPtr<CPartGame> GetPartGame() const;
+    // The owning game part, not counted (null for a controller made without one).
+    CPartGame* GetGame() const { return m_pPartGame; }
     // Sets the reached flag of the block.
     static void MarkReached(LogicSDK::CLogicBlock* pBlock);
 
+protected:
+    // A load from a save restored the controller's state; its next current update reports it.
+    void MarkRestoredFromSave() { m_nFlag = 1; }
+    // Whether a load restored the state since the last call; the mark is cleared.
+    bool TakeRestoredFromSave()
+    {
+        if (m_nFlag == 0)
+            return false;
+        m_nFlag = 0;
+        return true;
+    }
+
+private:
     // Not counted: the game part owns its controllers.
     CPartGame* m_pPartGame;
     uint8_t m_nFlag = 0;

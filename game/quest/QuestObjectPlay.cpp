@@ -129,9 +129,9 @@ void CQuestObject::Activate(const CLogicActivation& activation)
         m_pObjectBlock != nullptr && HasLogicProperty(m_pObjectBlock->GetMaster()->m_properties, "DontPickup");
     // The game part may have picked the object up already (an action block's pickup that does not wait fires the
     // same connector on); a second pickup would take it into the inventory twice.
-    if (!m_bClassicHiddenObject && !bDontPickup && (nFlags & kFlagPickup) != 0 && m_pPartGame != nullptr &&
+    if (!m_bClassicHiddenObject && !bDontPickup && (nFlags & kFlagPickup) != 0 && GetGame() != nullptr &&
         !IsPickedUp())
-        m_pPartGame->GetLogicHost().PickupObject(this, !activation.m_bInitial, 0, activation.m_bThird ? 1 : 0);
+        GetGame()->GetLogicHost().PickupObject(this, !activation.m_bInitial, 0, activation.m_bThird ? 1 : 0);
     if (HasLogicProperty(pConnector->m_properties, "HideAfterLoad"))
         m_bHideAfterLoad = true;
 }
@@ -142,10 +142,10 @@ void CQuestObject::ActivatePerson(const LogicSDK::CLogicConnector& connector, in
     const bool bForce = ReadBoolProperty(connector.m_properties, "ForceShowHidePerson", false);
     const bool bDontCount = ReadBoolProperty(connector.m_properties, "DontShowHidePerson", false);
     if ((nFlags & (kFlagShow | kFlagHide)) != 0) {
-        if (!bForce && m_pPartGame != nullptr)
-            fFadeTime = static_cast<float>(m_pPartGame->GetSetting("person_fade_time"));
-        if (!bDontCount && m_pPartGame != nullptr) {
-            CPartMessages& messages = m_pPartGame->GetMessages();
+        if (!bForce && GetGame() != nullptr)
+            fFadeTime = static_cast<float>(GetGame()->GetSetting("person_fade_time"));
+        if (!bDontCount && GetGame() != nullptr) {
+            CPartMessages& messages = GetGame()->GetMessages();
             if ((nFlags & kFlagShow) != 0)
                 messages.CountCharacterShown();
             else
@@ -190,8 +190,8 @@ void CQuestObject::ActivateVisibility(const CLogicActivation& activation, int32_
             Hide();
         return;
     }
-    if (m_pPartGame != nullptr)
-        m_pPartGame->GetObjectAnimations().Add(job);
+    if (GetGame() != nullptr)
+        GetGame()->GetObjectAnimations().Add(job);
 }
 
 void CQuestObject::ActivateParts(const LogicSDK::CLogicConnector& connector, int32_t nFlags)
@@ -207,7 +207,7 @@ void CQuestObject::ActivateParts(const LogicSDK::CLogicConnector& connector, int
         return;
     --m_nPartsCounter;
     const Engine::CRefPtr<CInventoryPanel> pInventory =
-        m_pPartGame != nullptr ? m_pPartGame->GetInventory() : Engine::CRefPtr<CInventoryPanel>();
+        GetGame() != nullptr ? GetGame()->GetInventory() : Engine::CRefPtr<CInventoryPanel>();
     if (!pInventory)
         return;
     // The last part taken: the selection goes whatever the connector says.
@@ -243,8 +243,8 @@ void CQuestObject::ComputeSortKey()
 
 void CQuestObject::MarkHintsStale()
 {
-    if (m_pPartGame != nullptr)
-        m_pPartGame->GetHints().MarkStale();
+    if (GetGame() != nullptr)
+        GetGame()->GetHints().MarkStale();
 }
 
 void CQuestObject::SetAttachedEffect(Engine::CGlimEmitterInstance* pEmitter)
@@ -262,8 +262,8 @@ void CQuestObject::Hide()
         m_pInventoryEmitter->m_nEmitting = 0;
         m_pInventoryEmitter = nullptr;
     }
-    if (m_bInInventory && m_pPartGame != nullptr) {
-        if (const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory())
+    if (m_bInInventory && GetGame() != nullptr) {
+        if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory())
             pInventory->RemoveItem(this);
     }
 }
@@ -338,15 +338,15 @@ void CQuestObject::OnHover(double /*fTime*/, double fStep)
 {
     m_bHovered = true;
     m_bHoverPassed = true;
-    if (m_bDontShowHover || m_pPartGame == nullptr)
+    if (m_bDontShowHover || GetGame() == nullptr)
         return;
     if (m_bClassicHiddenObject) {
-        m_pPartGame->GetPointer().Clear();
+        GetGame()->GetPointer().Clear();
         return;
     }
     if (ShowsHoverCursor())
-        m_pPartGame->GetPointer().Request(m_nCursorType);
-    if (!m_bActive || m_pPartGame->IsTouchInput())
+        GetGame()->GetPointer().Request(m_nCursorType);
+    if (!m_bActive || GetGame()->IsTouchInput())
         return;
     if (!m_bStrokeBlink) {
         m_fHighlightAlpha = 0.0f;
@@ -402,7 +402,7 @@ void CQuestObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 void CQuestObject::UpdateStroke(double fStep, bool bHovered)
 {
     const float fRate = static_cast<float>(m_fStrokeFadeSpeed * fStep);
-    if (m_pPartGame != nullptr && m_pPartGame->IsTouchInput()) {
+    if (GetGame() != nullptr && GetGame()->IsTouchInput()) {
         if (m_bStrokeBlink) {
             m_fHighlightAlpha = ObjectPlayClamp01(m_fHighlightAlpha + fRate);
             if (m_fHighlightAlpha >= 1.0f)
@@ -488,9 +488,9 @@ void CQuestObject::DrawDebug(PlaceSDK::CLineBatch& lines, const Engine::Geometry
     }
     PlaceSDK::CLineBatch::SetMode(mode);
     // The label stands at the bounds' top left corner, in the outline's colour.
-    if (m_pPartGame != nullptr) {
+    if (GetGame() != nullptr) {
         const Engine::Geometry::CVector2 at = transform.TransformPoint({m_bounds.left, m_bounds.top});
-        m_pPartGame->GetRenderer().GetDebugTextLines().DrawDebugTextLine(GetDebugLabel(), 0, nColour & 0xFFFFFFu,
+        GetGame()->GetRenderer().GetDebugTextLines().DrawDebugTextLine(GetDebugLabel(), 0, nColour & 0xFFFFFFu,
                                                                          GetDebugColor().a, at.x, at.y);
     }
 }

@@ -51,7 +51,7 @@ TEST_F(ControllerCreation, EveryBlockClassGetsItsControllerSummatorsInTheirOwnPa
         SCOPED_TRACE(controllers[i].pBlock->m_sName.CStr());
         EXPECT_EQ(list[i]->GetType(), controllers[i].pClass);
         EXPECT_EQ(m_game.FindControllerByBlock(controllers[i].pBlock), list[i]);
-        EXPECT_EQ(list[i]->m_pPartGame, &m_game);
+        EXPECT_EQ(list[i]->GetGame(), &m_game);
     }
     EXPECT_TRUE(m_game.GetControllerTable().IsSorted());
     EXPECT_EQ(Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObject)),

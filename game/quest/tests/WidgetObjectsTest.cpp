@@ -496,8 +496,8 @@ TEST_F(LeverTest, ShownAgainItReseatsAndEnabledAgainItReports)
     Play(lever);
     EXPECT_TRUE(Events().empty());
 
-    // During a location change it neither takes input nor reports.
-    lever.m_nFlag = 1;
+    // During a location change it neither takes input nor reports, not even the index a load restored.
+    LoadObject(lever, SaveObject(lever));
     m_part.GetTransition().StartTweens(nullptr);
     m_part.GetTransition().AddTween(0.0f, 1.0f, 0.0, 1.0);
     Mouse(110, 250, true, false);

@@ -126,7 +126,7 @@ void CQuestSummatorController::Fire(CQuestSummatorController& controller, const 
     Engine::CString logicFile;
     int32_t nIndex = 0;
     if (partGame.GetLogicHost().GetBlockHiddenObjectIndex(controller.m_pBlock, logicFile, nIndex))
-        partGame.GetLogicHost().OnHiddenObjectSceneDone(&controller, activation.m_fTime1, activation.m_fTime2);
+        partGame.GetLogicHost().OnHiddenObjectSceneDone(&controller, activation.GetNow(), activation.GetStep());
     LogicSDK::CLogicConnectorList* pOutputs = controller.m_pBlock->GetList(kListOutputs);
     for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pOutputs); ++i) {
         CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pOutputs, i);

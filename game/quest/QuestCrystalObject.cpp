@@ -18,7 +18,7 @@ void CQuestCrystalObject::Activate(const CLogicActivation& activation)
 {
     if (m_pObjectBlock != nullptr)
         MarkReached(m_pObjectBlock);
-    LogicSDK::CLogicConnector* pConnector = activation.m_pConnector;
+    LogicSDK::CLogicConnector* pConnector = activation.GetConnector();
     if (pConnector == nullptr || pConnector->m_pTarget == nullptr || GetGame() == nullptr)
         return;
     LogicSDK::CLogicBlock* pTarget = pConnector->m_pTarget->GetBlock()->GetMaster();
@@ -42,8 +42,8 @@ void CQuestCrystalObject::Activate(const CLogicActivation& activation)
     }
     if ((nFlags & kCollect) == 0)
         return;
-    if (activation.m_bReserved2)
-        GetGame()->GetLogicHost().PickupObject(this, !activation.m_bInitial, 1, activation.m_bThird ? 1 : 0);
+    if (activation.IsQueuedInteractive())
+        GetGame()->GetLogicHost().PickupObject(this, !activation.IsInitial(), 1, activation.IsPartPut() ? 1 : 0);
     else
         GetGame()->GetInteraction().OnCrystalCollected();
 }

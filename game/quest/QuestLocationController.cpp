@@ -104,7 +104,7 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
     if (m_pBlock != nullptr)
         MarkReached(m_pBlock);
     const int32_t nFlags =
-        activation.m_pConnector != nullptr ? CLogicBlock::GetConnectorFlags(activation.m_pConnector) : 0;
+        activation.GetConnector() != nullptr ? CLogicBlock::GetConnectorFlags(activation.GetConnector()) : 0;
     if (GetGame() == nullptr)
         return;
     CPartGame& part = *GetGame();
@@ -125,11 +125,11 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
     if ((nFlags & kMoveHere) == 0)
         return;
     // Flags come from a connector, so there is one here.
-    const PlaceSDK::CPlaceCustomProperties& properties = activation.m_pConnector->m_properties;
+    const PlaceSDK::CPlaceCustomProperties& properties = activation.GetConnector()->m_properties;
     CPartGame::SLocationChange change;
     change.nConnectorFlags = nFlags;
-    change.fNow = activation.m_fTime1;
-    change.fStep = activation.m_fTime2;
+    change.fNow = activation.GetNow();
+    change.fStep = activation.GetStep();
     if (ReadBoolProperty(properties, "ZoomOnMoveToLocation", false)) {
         if (const PlaceSDK::CPlaceObjectInstance* pTarget =
                 part.GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
@@ -148,11 +148,11 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
         pTutorial->OnLogicBlock(LayerNameOf(m_pBlock));
     const bool bCancelled = part.GetLocationHost().CancelInteraction(true, true, !bKeepSelection, true);
     if (part.GetPending().TakePendingActionsMark()) {
-        if (!part.GetLocationHost().RunPendingActions(activation.m_fTime1, activation.m_fTime2))
+        if (!part.GetLocationHost().RunPendingActions(activation.GetNow(), activation.GetStep()))
             return;
     }
     // Flights land first; the books and a message dialog keep the player where he is.
-    if (bCancelled && part.GetNavigation().PrepareLocationChange(activation.m_fTime1, activation.m_fTime2))
+    if (bCancelled && part.GetNavigation().PrepareLocationChange(activation.GetNow(), activation.GetStep()))
         part.GetLocationHost().ChangeLocation(this, change);
 }
 

@@ -59,7 +59,7 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
             AddGroupToNotebookPage(*pPage, group, GetGame()->GetEnvironment().GetLocaleManager());
     }
 
-    const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(activation.m_pConnector);
+    const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(activation.GetConnector());
     if ((nFlags & kObjectNotebookShow) != 0) {
         pNotebook->SelectSectionByName(sectionName);
         if (const Engine::CRefPtr<CNotebookSection> pOpen = pNotebook->GetCurrentSection())

@@ -105,11 +105,11 @@ void CQuestObject::Activate(const CLogicActivation& activation)
         MarkReached(m_pObjectBlock);
     MarkHintsStale();
     ActivateNotebook(activation);
-    const LogicSDK::CLogicConnector* pConnector = activation.m_pConnector;
+    const LogicSDK::CLogicConnector* pConnector = activation.GetConnector();
     if (pConnector == nullptr)
         return;
     const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(pConnector);
-    float fFadeTime = activation.m_fFadeTime;
+    float fFadeTime = activation.GetFadeTime();
     bool bShowsPicture = true;
     if (m_bPerson)
         ActivatePerson(*pConnector, nFlags, fFadeTime, bShowsPicture);
@@ -131,7 +131,7 @@ void CQuestObject::Activate(const CLogicActivation& activation)
     // same connector on); a second pickup would take it into the inventory twice.
     if (!m_bClassicHiddenObject && !bDontPickup && (nFlags & kFlagPickup) != 0 && GetGame() != nullptr &&
         !IsPickedUp())
-        GetGame()->GetLogicHost().PickupObject(this, !activation.m_bInitial, 0, activation.m_bThird ? 1 : 0);
+        GetGame()->GetLogicHost().PickupObject(this, !activation.IsInitial(), 0, activation.IsPartPut() ? 1 : 0);
     if (HasLogicProperty(pConnector->m_properties, "HideAfterLoad"))
         m_bHideAfterLoad = true;
 }
@@ -162,7 +162,7 @@ void CQuestObject::ActivateVisibility(const CLogicActivation& activation, int32_
     SObjectAnimation job;
     job.nKindFlags = nFlags;
     job.pObject = this;
-    const LogicSDK::CLogicConnector& connector = *activation.m_pConnector;
+    const LogicSDK::CLogicConnector& connector = *activation.GetConnector();
     if (m_bEmitter) {
         PlaceSDK::CPlaceEmitterRuntime* pEmitter = EmitterOf(m_pPlaceObject->GetObject());
         if ((nFlags & kFlagShow) != 0) {
@@ -175,7 +175,7 @@ void CQuestObject::ActivateVisibility(const CLogicActivation& activation, int32_
         if (pEmitter != nullptr && ReadBoolProperty(connector.m_properties, "HideGlimWithoutFade", false))
             pEmitter->Reset();
         const float fTime = HasLogicProperty(connector.m_properties, "FadeTime") ? fFadeTime : kEmitterFadeTime;
-        if (activation.m_bReserved1)
+        if (activation.IsForcedRun())
             Hide();
         if (pEmitter != nullptr)
             pEmitter->m_bEmitting = false;

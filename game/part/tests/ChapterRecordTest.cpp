@@ -239,11 +239,10 @@ protected:
     {
         LogicSDK::CLogicDocument& document = m_documents.emplace_back();
         LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
-        CLogicActivation activation;
-        activation.m_pConnector = TestSupport::Wire(
+        const CLogicActivation activation(TestSupport::Wire(
             document, TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "done"), 1,
             TestSupport::AddBlock(document, pLayer, document.CreateLocationBlock(), location.GetName().CStr()), 0,
-            nFlags);
+            nFlags), 0.0f, 0.0, 0.0);
         location.Activate(activation);
     }
     static std::vector<uint8_t> Save(CPartGame& part)

@@ -60,8 +60,7 @@ protected:
         LogicSDK::CLogicConnector* pConnector =
             TestSupport::Connect(m_document, m_pSource, 0, 0, object.GetObjectBlock(), 0, 0);
         TestSupport::SetFlags(pConnector->m_properties, "ConnectorFlags", nFlags);
-        CLogicActivation activation;
-        activation.m_pConnector = pConnector;
+        const CLogicActivation activation(pConnector, 0.0f, 0.0, 0.0);
         object.Activate(activation);
     }
     PlaceSDK::CPlaceLayer* PlaceLayer(int32_t nIndex) const { return m_place.File()->GetLayer(nIndex); }

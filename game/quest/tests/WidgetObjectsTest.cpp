@@ -627,9 +627,7 @@ protected:
         LogicSDK::CLogicConnector* pConnector = TestSupport::Wire(m_document, m_pSource, 1, pTarget, 0, nFlags);
         if (bAllow)
             TestSupport::SetBool(pConnector->m_properties, "CanShowHideCoin", true);
-        CLogicActivation activation;
-        activation.m_pConnector = pConnector;
-        return activation;
+        return CLogicActivation(pConnector, 0.0f, 0.0, 0.0);
     }
 
     LogicSDK::CLogicBlock* m_pOtherBlock = nullptr;
@@ -673,9 +671,7 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
     EXPECT_FALSE(coin.IsHidden());
 
     // With b4: picked up, flying unless b0.
-    CLogicActivation pickup = Into(m_pBlock, 0x10);
-    pickup.m_bReserved2 = true;
-    coin.Activate(pickup);
+    coin.Activate(Into(m_pBlock, 0x10).WithQueuedInteractive(true));
     EXPECT_EQ(coin.GetPickupState(1), 1) << "taken";
     // Coin blocks are counted when the chapter makes them, never by a pickup.
     EXPECT_EQ(m_part.GetFrame().GetCoinBlockCount(), 0);
@@ -684,10 +680,7 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
     // The pickup replayed from a save takes a coin not yet taken, without the sound.
     auto& replayed = MakeCoin(false);
     ASSERT_EQ(replayed.GetPickupState(1), 0);
-    CLogicActivation initial = Into(m_pBlock, 0x10);
-    initial.m_bReserved2 = true;
-    initial.m_bInitial = true;
-    replayed.Activate(initial);
+    replayed.Activate(Into(m_pBlock, 0x10).WithQueuedInteractive(true).WithInitial(true));
     EXPECT_EQ(replayed.GetPickupState(1), 1);
     EXPECT_EQ(m_part.GetFrame().GetCoinBlockCount(), 0);
     EXPECT_EQ(m_part.GetFrame().GetPlayedInterfaceSounds().size(), 1u);

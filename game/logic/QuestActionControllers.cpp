@@ -34,7 +34,7 @@ void CQuestActionController::ReadBlockParams(CLogicBlock* pBlock)
     bool bPlayForward = true;
     bool bEndless = false;
     if (GetGame()->GetLogicHost().ResolveSceneProperty("Scene", properties, sceneName, pScenePlace, bPlayForward,
-                                                         bEndless)) {
+                                                       bEndless)) {
         m_bHasScene = true;
         m_sceneName = sceneName;
         m_pScenePlace = pScenePlace;

@@ -81,7 +81,7 @@ public:
     bool IsQueuedInteractive() const { return m_bQueuedInteractive; }
 
 private:
-    CLogicActivation With(bool CLogicActivation::* pMark, bool bOn) const
+    CLogicActivation With(bool CLogicActivation::*pMark, bool bOn) const
     {
         CLogicActivation activation = *this;
         activation.*pMark = bOn;

@@ -22,10 +22,9 @@ void CQuestCrystalObject::Activate(const CLogicActivation& activation)
     if (pConnector == nullptr || pConnector->m_pTarget == nullptr || GetGame() == nullptr)
         return;
     LogicSDK::CLogicBlock* pTarget = pConnector->m_pTarget->GetBlock()->GetMaster();
-    const auto* pTargetObject =
-        Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) != nullptr
-            ? Engine::DynamicCast<CQuestObject>(GetGame()->FindControllerByBlock(pTarget))
-            : nullptr;
+    const auto* pTargetObject = Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) != nullptr
+                                    ? Engine::DynamicCast<CQuestObject>(GetGame()->FindControllerByBlock(pTarget))
+                                    : nullptr;
     if (pTargetObject == nullptr || !pTargetObject->IsCoin())
         return;
     const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(pConnector);

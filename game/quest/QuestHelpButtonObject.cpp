@@ -43,12 +43,12 @@ void CQuestHelpButtonObject::OnClick(double /*fTime*/, double /*fStep*/)
         return;
     }
     const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(pLayer->GetObject("rect")->GetObject().GetTransform());
-    const Engine::Geometry::CVector2 point =
-        GetGame()->GetSpaces().GetView().TransformPoint({(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f});
+    const Engine::Geometry::CVector2 point = GetGame()->GetSpaces().GetView().TransformPoint(
+        {(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f});
     GetGame()->GetConnectors().PlayButtonSound();
     GetGame()->GetDialogSteps().ShowHintBalloon(m_helpText, true, false, false, 0, false,
-                                                  static_cast<int32_t>(std::floor(point.x + 0.5f)),
-                                                  static_cast<int32_t>(std::floor(point.y + 0.5f)));
+                                                static_cast<int32_t>(std::floor(point.x + 0.5f)),
+                                                static_cast<int32_t>(std::floor(point.y + 0.5f)));
 }
 
 void CQuestHelpButtonObject::Render(float fAlpha)

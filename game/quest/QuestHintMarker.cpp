@@ -219,9 +219,9 @@ void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
     const bool bByItem = marker.m_pSource != nullptr && marker.m_pSource->IsInInventory();
     CVector2 cell;
     GetGame()->GetHintButton().GetHudControlPosition(marker.m_FlightStart, bByItem ? marker.m_pSource : nullptr,
-                                                       bByItem ? &cell : nullptr, nullptr, true);
-    const CVector2 end = marker.m_bTransformEnd ? GetGame()->GetSpaces().GetView().TransformPoint(marker.m_Position)
-                                                : marker.m_Position;
+                                                     bByItem ? &cell : nullptr, nullptr, true);
+    const CVector2 end =
+        marker.m_bTransformEnd ? GetGame()->GetSpaces().GetView().TransformPoint(marker.m_Position) : marker.m_Position;
     if (bByItem) {
         marker.m_FlightExtra = cell;
         marker.m_FlightMiddle = cell;
@@ -281,8 +281,7 @@ void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQu
         else
             pMarker->FlyBySpline(*GetGame(), false, false);
     } else {
-        pMarker->m_FlightStart =
-            GetGame()->GetSpaces().GetView().TransformPoint(GetGame()->GetHints().GetStartPoint());
+        pMarker->m_FlightStart = GetGame()->GetSpaces().GetView().TransformPoint(GetGame()->GetHints().GetStartPoint());
         pMarker->m_bFadingIn = true;
         if (pTarget != nullptr)
             pMarker->m_Position = pTarget->GetHintPoint();

@@ -215,7 +215,7 @@ void CQuestLocationController::CompleteLogicObject(double /*fTime*/, double /*fS
         }
         GetGame()->GetPuzzles().FireBlockOutputs(pBlock);
         GetGame()->RecordMiniGameResult(pPuzzle->WasSkipped(), pPuzzle->GetPlayTime(),
-                                          LayerBool(pBlock, "DontCountController") ? 1 : 0);
+                                        LayerBool(pBlock, "DontCountController") ? 1 : 0);
     }
     if (pPuzzle->IsKeptWhenDone())
         m_pClosingLogicObject = pPuzzle;
@@ -236,8 +236,7 @@ void CQuestLocationController::CompleteLogicObject(bool bUseInput, bool& bButton
 
 void CQuestLocationController::ReleaseKeptLogicObject()
 {
-    if (GetGame() != nullptr &&
-        (GetGame()->IsTransitionRunning() || GetGame()->GetCurrentLocation() == this))
+    if (GetGame() != nullptr && (GetGame()->IsTransitionRunning() || GetGame()->GetCurrentLocation() == this))
         return;
     m_pClosingLogicObject = nullptr;
 }

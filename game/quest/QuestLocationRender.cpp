@@ -178,9 +178,8 @@ void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool
 {
     const bool bTouch = GetGame() != nullptr && GetGame()->IsTouchInput();
     if (!bSkipBackground && !(bTouch && bKeepBackBuffer) && m_pBackgroundPlace) {
-        const CMatrix23 saved = GetGame()->GetDrawGraphics() != nullptr
-                                    ? GetGame()->GetDrawGraphics()->GetTransform()
-                                    : CMatrix23::Identity();
+        const CMatrix23 saved = GetGame()->GetDrawGraphics() != nullptr ? GetGame()->GetDrawGraphics()->GetTransform()
+                                                                        : CMatrix23::Identity();
         if (m_bZoomInOnCrossFade)
             GetGame()->ApplyTransform(GetGame()->GetSpaces().GetZoomedBackground());
         RenderPlace(*m_pBackgroundPlace, fBackgroundAlpha, bCustomRender);
@@ -285,8 +284,8 @@ void CQuestLocationController::RenderPersonLayer(CQuestObject& person, float f, 
     }
     const CRect rr = PlaceSDK::ObjectScreenRect(pRect->GetObject().GetTransform());
     const CVector2 rc{(rr.left + rr.right) / 2.0f, (rr.top + rr.bottom) / 2.0f};
-    const float zx = person.IsPersonFlipped() ? -GetGame()->GetSpaces().GetViewScale().x
-                                              : GetGame()->GetSpaces().GetViewScale().x;
+    const float zx =
+        person.IsPersonFlipped() ? -GetGame()->GetSpaces().GetViewScale().x : GetGame()->GetSpaces().GetViewScale().x;
     const float zy = GetGame()->GetSpaces().GetViewScale().y;
     CMatrix23 view;
     view.a = zx;
@@ -363,8 +362,7 @@ CVector2 CQuestLocationController::GetFadeZoom(CMatrix23& zoom, float fProgress,
 {
     const CVector2 c = m_afZoomPoint[0] > 0.0f ? CVector2{m_afZoomPoint[0], m_afZoomPoint[1]} : WindowRectCenter();
     zoom = ScaleAbout(
-        FadeZoomScale(static_cast<float>(GetGame()->GetSetting("location_fade_min_zoom")), fProgress, bOvershoot),
-        c);
+        FadeZoomScale(static_cast<float>(GetGame()->GetSetting("location_fade_min_zoom")), fProgress, bOvershoot), c);
     return c;
 }
 
@@ -372,8 +370,7 @@ CVector2 CQuestLocationController::GetFadeZoomCentred(CMatrix23& zoom, float fPr
 {
     const CVector2 c = WindowRectCenter();
     zoom = ScaleAbout(
-        FadeZoomScale(static_cast<float>(GetGame()->GetSetting("location_fade_min_zoom")), fProgress, bOvershoot),
-        c);
+        FadeZoomScale(static_cast<float>(GetGame()->GetSetting("location_fade_min_zoom")), fProgress, bOvershoot), c);
     return c;
 }
 

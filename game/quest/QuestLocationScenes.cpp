@@ -61,8 +61,8 @@ void CQuestLocationController::PlayScene(const Engine::CString& name, PlaceSDK::
     // so a camera's name there would fail the load.
     if (GetGame() != nullptr)
         GetGame()->GetChapter().RecordPlayedScene(place.GetPath() + ":" + name, options.bForward,
-                                                    options.pInterval != nullptr ? options.pInterval->m_sName
-                                                                                 : Engine::CString());
+                                                  options.pInterval != nullptr ? options.pInterval->m_sName
+                                                                               : Engine::CString());
 }
 
 bool CQuestLocationController::IsScenePlaying(bool bBlockingOnly) const

@@ -115,7 +115,9 @@ double CQuestObject::FlightClock() const
 {
     if (m_pFlightTween)
         return m_pFlightTween->m_dCurrentTime;
-    return GetGame() != nullptr && GetGame()->GetClocks().GetGameTweens() ? GetGame()->GetClocks().GetGameTweens()->m_dCurrentTime : 0.0;
+    return GetGame() != nullptr && GetGame()->GetClocks().GetGameTweens()
+               ? GetGame()->GetClocks().GetGameTweens()->m_dCurrentTime
+               : 0.0;
 }
 
 void CQuestObject::StartPulse(Engine::CTweenNode* pParent, double dOffset, double q, float fZoom)
@@ -492,8 +494,7 @@ void CQuestObject::FinishFlight(bool bKeepAppearing, double fTime, double fStep)
 
 void CQuestObject::EnsureInventoryEmitter()
 {
-    if ((m_pInventoryEmitter && !m_pInventoryEmitter->m_bFinished) || m_pObjectBlock == nullptr ||
-        GetGame() == nullptr)
+    if ((m_pInventoryEmitter && !m_pInventoryEmitter->m_bFinished) || m_pObjectBlock == nullptr || GetGame() == nullptr)
         return;
     const PlaceSDK::CPlaceCustomProperties& properties = m_pObjectBlock->GetMaster()->m_properties;
     if (!HasLogicProperty(properties, "InventoryEmitter"))

@@ -129,8 +129,7 @@ void CQuestObject::Activate(const CLogicActivation& activation)
         m_pObjectBlock != nullptr && HasLogicProperty(m_pObjectBlock->GetMaster()->m_properties, "DontPickup");
     // The game part may have picked the object up already (an action block's pickup that does not wait fires the
     // same connector on); a second pickup would take it into the inventory twice.
-    if (!m_bClassicHiddenObject && !bDontPickup && (nFlags & kFlagPickup) != 0 && GetGame() != nullptr &&
-        !IsPickedUp())
+    if (!m_bClassicHiddenObject && !bDontPickup && (nFlags & kFlagPickup) != 0 && GetGame() != nullptr && !IsPickedUp())
         GetGame()->GetLogicHost().PickupObject(this, !activation.IsInitial(), 0, activation.IsPartPut() ? 1 : 0);
     if (HasLogicProperty(pConnector->m_properties, "HideAfterLoad"))
         m_bHideAfterLoad = true;
@@ -491,6 +490,6 @@ void CQuestObject::DrawDebug(PlaceSDK::CLineBatch& lines, const Engine::Geometry
     if (GetGame() != nullptr) {
         const Engine::Geometry::CVector2 at = transform.TransformPoint({m_bounds.left, m_bounds.top});
         GetGame()->GetRenderer().GetDebugTextLines().DrawDebugTextLine(GetDebugLabel(), 0, nColour & 0xFFFFFFu,
-                                                                         GetDebugColor().a, at.x, at.y);
+                                                                       GetDebugColor().a, at.x, at.y);
     }
 }

@@ -65,8 +65,8 @@ void CQuestPaintObject::ShowWrongItemMessage()
     if (GetGame()->IsTransitionRunning())
         return;
     GetGame()->GetLogicHost().ShowFailFeedback(GetGame()->GetEnvironment().GetLocaleManager().FindString(
-                                                     PlaceSDK::GetStringSetting(Properties(*this), "MessageTextID")),
-                                                 0, 0);
+                                                   PlaceSDK::GetStringSetting(Properties(*this), "MessageTextID")),
+                                               0, 0);
 }
 
 void CQuestPaintObject::PlayUnlessPlaying(const char* pName)
@@ -87,7 +87,7 @@ void CQuestPaintObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         if (m_pLocation != nullptr && m_pLocation->GetPlace()) {
             GetGame()->SaveTransforms();
             GetGame()->GetNavigation().ComputeWindowTransforms(m_pLocation, true, m_pCanvas->GetLastAlpha(), false,
-                                                                 m_pCanvas->GetLastAlpha());
+                                                               m_pCanvas->GetLastAlpha());
             m_pCanvas->FollowView(GetGame()->GetSpaces().GetView());
             GetGame()->RestoreTransforms();
         }

@@ -36,8 +36,8 @@ void CQuestSkipButtonObject::UpdateStep(double fTime, double fStep, bool bCurren
     CQuestObject::UpdateStep(fTime, fStep, bCurrent);
     RefreshHover();
     if (bCurrent && m_bActive) {
-        double fChargeTime = GetGame()->GetSetting(GetGame()->IsExpertMode() ? "expert_hint_charge_time"
-                                                                                  : "hint_charge_time");
+        double fChargeTime =
+            GetGame()->GetSetting(GetGame()->IsExpertMode() ? "expert_hint_charge_time" : "hint_charge_time");
         if (GetGame()->GetEnvironment().AreCheatsActive())
             fChargeTime = 1.0;
         m_fCharge = std::clamp(static_cast<float>(m_fCharge + fStep / fChargeTime), 0.0f, 1.0f);

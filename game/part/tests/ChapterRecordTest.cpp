@@ -239,10 +239,12 @@ protected:
     {
         LogicSDK::CLogicDocument& document = m_documents.emplace_back();
         LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
-        const CLogicActivation activation(TestSupport::Wire(
-            document, TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "done"), 1,
-            TestSupport::AddBlock(document, pLayer, document.CreateLocationBlock(), location.GetName().CStr()), 0,
-            nFlags), 0.0f, 0.0, 0.0);
+        const CLogicActivation activation(
+            TestSupport::Wire(
+                document, TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "done"), 1,
+                TestSupport::AddBlock(document, pLayer, document.CreateLocationBlock(), location.GetName().CStr()), 0,
+                nFlags),
+            0.0f, 0.0, 0.0);
         location.Activate(activation);
     }
     static std::vector<uint8_t> Save(CPartGame& part)

@@ -1012,7 +1012,8 @@ TEST_F(InventoryDraw, ACellShowsItsPictureFrameWithTheShadowFrameBehindAndACompo
     composite.BindObjectBlock(pBlock);
     const auto putParts = [&](int32_t nCount) {
         for (int32_t i = 0; i < nCount; ++i) {
-            const CLogicActivation activation(TestSupport::Wire(document, pPut, 1, pBlock, 0, CQuestObject::kFlagAddPart), 0.0f, 0.0, 0.0);
+            const CLogicActivation activation(
+                TestSupport::Wire(document, pPut, 1, pBlock, 0, CQuestObject::kFlagAddPart), 0.0f, 0.0, 0.0);
             composite.Activate(activation);
         }
         composite.UpdateStep(0.0, 0.5, false);

@@ -33,8 +33,8 @@ void CQuestActionController::ReadBlockParams(CLogicBlock* pBlock)
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pScenePlace;
     bool bPlayForward = true;
     bool bEndless = false;
-    if (m_pPartGame->GetLogicHost().ResolveSceneProperty("Scene", properties, sceneName, pScenePlace, bPlayForward,
-                                                         bEndless)) {
+    if (GetGame()->GetLogicHost().ResolveSceneProperty("Scene", properties, sceneName, pScenePlace, bPlayForward,
+                                                       bEndless)) {
         m_bHasScene = true;
         m_sceneName = sceneName;
         m_pScenePlace = pScenePlace;
@@ -49,12 +49,12 @@ void CQuestActionController::ReadBlockParams(CLogicBlock* pBlock)
 
 void CQuestActionController::Activate(const CLogicActivation& activation)
 {
-    const int32_t nFlags = CLogicBlock::GetConnectorFlags(activation.m_pConnector);
+    const int32_t nFlags = CLogicBlock::GetConnectorFlags(activation.GetConnector());
     if ((nFlags & 0x4000) != 0)
         m_bHintBlocked = true;
     if ((nFlags & 0x8000) != 0)
         m_bHintBlocked = false;
-    m_bCanForceHint = ReadBoolProperty(activation.m_pConnector->m_properties, "CanForceHint", m_bCanForceHint);
+    m_bCanForceHint = ReadBoolProperty(activation.GetConnector()->m_properties, "CanForceHint", m_bCanForceHint);
 }
 
 bool CQuestActionController::Serialize(CArchive& ar)
@@ -96,7 +96,7 @@ void CQuestActionObjectController::ReadBlockParams(CLogicBlock* pBlock)
 void CQuestActionObjectController::Activate(const CLogicActivation& activation)
 {
     MarkReached(m_pBlock);
-    const int32_t nFlags = CLogicBlock::GetConnectorFlags(activation.m_pConnector);
+    const int32_t nFlags = CLogicBlock::GetConnectorFlags(activation.GetConnector());
     if ((nFlags & 0x200) != 0)
         m_bObjectFlag1 = true;
     if ((nFlags & 0x400) != 0)
@@ -108,19 +108,19 @@ void CQuestActionObjectController::Activate(const CLogicActivation& activation)
     const bool bMiniGame = HasLogicProperty(m_pBlock->GetMaster()->m_properties, "MiniGameClass");
     if (m_bIsLogicObject) {
         if ((nFlags & 0x2) != 0)
-            m_pPartGame->GetLogicHost().SkipLogicObject(activation.m_fTime1, activation.m_fTime2);
+            GetGame()->GetLogicHost().SkipLogicObject(activation.GetNow(), activation.GetStep());
         else
-            m_pPartGame->GetLogicHost().CreateQuestLogicObject(this);
+            GetGame()->GetLogicHost().CreateQuestLogicObject(this);
     } else if (bMiniGame) {
         // A chapter start never throws the player into a mini-game.
-        if ((nFlags & 0x2000) != 0 && activation.m_bInteractive) {
+        if ((nFlags & 0x2000) != 0 && activation.IsInteractive()) {
             const bool bDisableZoom =
-                ReadBoolProperty(activation.m_pConnector->m_properties, "MiniGameDisableZoomIn", false);
-            m_pPartGame->GetLogicHost().StartMiniGame(this, bDisableZoom);
-            m_pPartGame->GetLogicHost().ActivateState(activation.m_fTime1, activation.m_fTime2);
+                ReadBoolProperty(activation.GetConnector()->m_properties, "MiniGameDisableZoomIn", false);
+            GetGame()->GetLogicHost().StartMiniGame(this, bDisableZoom);
+            GetGame()->GetLogicHost().ActivateState(activation.GetNow(), activation.GetStep());
         }
     } else {
-        m_pPartGame->GetLogicHost().OpenHiddenObjectScene(nFlags, m_pBlock, activation.m_fTime1, activation.m_fTime2);
+        GetGame()->GetLogicHost().OpenHiddenObjectScene(nFlags, m_pBlock, activation.GetNow(), activation.GetStep());
     }
 }
 

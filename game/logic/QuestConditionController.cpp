@@ -92,7 +92,7 @@ void CQuestConditionController::Activate(const CLogicActivation& activation)
 {
     MarkReached(m_pBlock);
     const bool bResult = Evaluate();
-    FireOutputs(*m_pPartGame, m_pBlock->GetList(bResult ? kListTrue : kListFalse), activation);
+    FireOutputs(*GetGame(), m_pBlock->GetList(bResult ? kListTrue : kListFalse), activation);
 }
 
 bool CQuestConditionController::Evaluate()
@@ -105,10 +105,9 @@ bool CQuestConditionController::Evaluate()
         const int32_t nFlags = GetConditionConnectorFlags(pConnector);
         const int32_t nOperation = GetConditionConnectorOperation(pConnector);
         // A connector to anything but an object block with its quest object tests nothing and does not hold.
-        const CQuestObject* pObject =
-            Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) != nullptr
-                ? Engine::DynamicCast<CQuestObject>(m_pPartGame->FindControllerByBlock(pTarget))
-                : nullptr;
+        const CQuestObject* pObject = Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) != nullptr
+                                          ? Engine::DynamicCast<CQuestObject>(GetGame()->FindControllerByBlock(pTarget))
+                                          : nullptr;
         const bool bHolds = pObject != nullptr && ConnectorHolds(*pObject, nFlags, nOperation);
         if (bBlockAnd && !bHolds)
             return false;

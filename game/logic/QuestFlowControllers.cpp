@@ -58,7 +58,7 @@ void CQuestMemoryController::Activate(const CLogicActivation& activation)
     FireList(activation, *this, kListCounted);
     const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
     if (HasLogicProperty(properties, "PlaySoundFX")) {
-        Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_pPartGame->GetCommonSampleBank();
+        Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetGame()->GetCommonSampleBank();
         if (pBank)
             pBank->PlayFx(ReadStringProperty(properties, "PlaySoundFX").CStr());
     }
@@ -74,7 +74,7 @@ bool CQuestMemoryController::Serialize(CArchive& ar)
 void CQuestMemoryController::FireList(const CLogicActivation& activation, CQuestMemoryController& controller,
                                       int32_t nList)
 {
-    FireOutputs(*controller.m_pPartGame, controller.m_pBlock->GetList(nList), activation);
+    FireOutputs(*controller.GetGame(), controller.m_pBlock->GetList(nList), activation);
 }
 
 CQuestSummatorController::CQuestSummatorController(CPartGame* pPartGame, CLogicBlock* pBlock)
@@ -102,9 +102,9 @@ void CQuestSummatorController::Activate(const CLogicActivation& activation)
     m_bFired = true;
     Engine::CString logicFile;
     int32_t nIndex = 0;
-    if (!m_pPartGame->GetEnvironment().AreCheatsActive() &&
-        m_pPartGame->GetLogicHost().GetBlockHiddenObjectIndex(m_pBlock, logicFile, nIndex))
-        m_pPartGame->GetLogicHost().DeferSummatorActivation(this, activation);
+    if (!GetGame()->GetEnvironment().AreCheatsActive() &&
+        GetGame()->GetLogicHost().GetBlockHiddenObjectIndex(m_pBlock, logicFile, nIndex))
+        GetGame()->GetLogicHost().DeferSummatorActivation(this, activation);
     else
         Fire(*this, activation);
 }
@@ -118,7 +118,7 @@ bool CQuestSummatorController::Serialize(CArchive& ar)
 
 void CQuestSummatorController::Fire(CQuestSummatorController& controller, const CLogicActivation& activation)
 {
-    CPartGame& partGame = *controller.m_pPartGame;
+    CPartGame& partGame = *controller.GetGame();
     if (partGame.GetEnvironment().AreAchievementsEnabled()) {
         if (Engine::CRefPtr<CQuestTutorial> pTutorial = partGame.GetTutorial())
             pTutorial->OnLogicBlock(controller.m_pBlock->GetMaster()->m_sName);
@@ -126,7 +126,7 @@ void CQuestSummatorController::Fire(CQuestSummatorController& controller, const 
     Engine::CString logicFile;
     int32_t nIndex = 0;
     if (partGame.GetLogicHost().GetBlockHiddenObjectIndex(controller.m_pBlock, logicFile, nIndex))
-        partGame.GetLogicHost().OnHiddenObjectSceneDone(&controller, activation.m_fTime1, activation.m_fTime2);
+        partGame.GetLogicHost().OnHiddenObjectSceneDone(&controller, activation.GetNow(), activation.GetStep());
     LogicSDK::CLogicConnectorList* pOutputs = controller.m_pBlock->GetList(kListOutputs);
     for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pOutputs); ++i) {
         CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pOutputs, i);
@@ -148,33 +148,33 @@ void CQuestMessageController::Activate(const CLogicActivation& /*activation*/)
     const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
     const Engine::CString textId = ReadStringProperty(properties, "MessageTextID");
     const Engine::CString text = HasLogicProperty(properties, "MessageTextID")
-                                     ? m_pPartGame->GetEnvironment().GetLocaleManager().FindString(textId)
+                                     ? GetGame()->GetEnvironment().GetLocaleManager().FindString(textId)
                                      : Engine::CString();
     if (!ReadBoolProperty(properties, "MessageBox", false)) {
-        m_pPartGame->GetLogicHost().ShowFailFeedback(text, 0, 0);
+        GetGame()->GetLogicHost().ShowFailFeedback(text, 0, 0);
         return;
     }
 
     bool bAtLeft = false;
     bool bQuoteAtCenter = false;
     if (HasLogicProperty(properties, "PersonPlaceObject")) {
-        m_pPartGame->GetLogicHost().ShowPersonParts(properties, true);
+        GetGame()->GetLogicHost().ShowPersonParts(properties, true);
         PlaceSDK::CPlaceObjectInstance* pPerson =
-            m_pPartGame->GetLogicHost().GetPlaceObjectProperty(properties, "PersonPlaceObject");
+            GetGame()->GetLogicHost().GetPlaceObjectProperty(properties, "PersonPlaceObject");
         if (HasLogicProperty(properties, "PersonPlaceObjectAtLeft"))
             bAtLeft = ReadBoolProperty(properties, "PersonPlaceObjectAtLeft", false);
         else if (pPerson != nullptr)
             bAtLeft = IsPersonOnLeft(pPerson);
         // Without a person's quest object the quote keeps its place.
         const CQuestObject* pQuestObject =
-            pPerson != nullptr ? m_pPartGame->FindQuestObject(&pPerson->GetObject()) : nullptr;
+            pPerson != nullptr ? GetGame()->FindQuestObject(&pPerson->GetObject()) : nullptr;
         if (pQuestObject != nullptr && pQuestObject->GetObjectBlock() != nullptr)
             bQuoteAtCenter = ReadBoolProperty(pQuestObject->GetObjectBlock()->GetMaster()->m_properties,
                                               "MessageQuoteAtCenter", false);
     }
 
     PlaceSDK::CPlaceObjectInstance* pAvatar =
-        m_pPartGame->GetLogicHost().GetPlaceObjectProperty(properties, "PlaceObject");
+        GetGame()->GetLogicHost().GetPlaceObjectProperty(properties, "PlaceObject");
     if (pAvatar != nullptr) {
         // The avatar shows the player's current avatar: the sprite of that name in the object's sprite file.
         auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pAvatar->GetObject());
@@ -182,13 +182,13 @@ void CQuestMessageController::Activate(const CLogicActivation& /*activation*/)
             pAvatar = nullptr;
         } else if (PlaceSDK::CPlaceSpriteRef* pCurrent = pSprite->GetSprite()) {
             if (PlaceSDK::CPlaceSpriteRef* pNamed =
-                    pCurrent->GetFile().FindReference(m_pPartGame->GetMessages().GetAvatarName()))
+                    pCurrent->GetFile().FindReference(GetGame()->GetMessages().GetAvatarName()))
                 pSprite->SetSprite(pNamed);
         }
     }
-    m_pPartGame->GetLogicHost().ShowPersonMessage(text, this, bAtLeft, bQuoteAtCenter, pAvatar);
-    m_pPartGame->GetLogicHost().PlayMessageVoice(textId);
-    m_pPartGame->GetLogicHost().EndFloatingMessage();
+    GetGame()->GetLogicHost().ShowPersonMessage(text, this, bAtLeft, bQuoteAtCenter, pAvatar);
+    GetGame()->GetLogicHost().PlayMessageVoice(textId);
+    GetGame()->GetLogicHost().EndFloatingMessage();
 }
 
 bool CQuestMessageController::IsPersonOnLeft(PlaceSDK::CPlaceObjectInstance* pPerson) const
@@ -218,14 +218,14 @@ bool CQuestMessageController::IsPersonOnLeft(PlaceSDK::CPlaceObjectInstance* pPe
 bool CQuestMessageController::IsOnLeftHalf(const CQuestMessageController& controller,
                                            const Engine::Geometry::CIntRect& rect)
 {
-    const float* pView = controller.m_pPartGame->GetFrame().GetViewTransform();
+    const float* pView = controller.GetGame()->GetFrame().GetViewTransform();
     const auto mapX = [pView](int32_t x, int32_t y) {
         return static_cast<int32_t>(
             std::floor(pView[0] * static_cast<float>(x) + pView[1] * static_cast<float>(y) + pView[2] + 0.5f));
     };
     const int32_t nLeft = mapX(rect.left, rect.top);
     const int32_t nRight = mapX(rect.right, rect.bottom);
-    const int32_t nHalf = controller.m_pPartGame->GetEnvironment().GetScreenWidth() / 2;
+    const int32_t nHalf = controller.GetGame()->GetEnvironment().GetScreenWidth() / 2;
     return (nLeft + nRight) / 2 < nHalf;
 }
 
@@ -233,5 +233,5 @@ void CQuestTerminatorController::Activate(const CLogicActivation& /*activation*/
 {
     MarkReached(m_pBlock);
     if (ReadBoolProperty(m_pBlock->GetMaster()->m_properties, "ChapterEnd", false))
-        m_pPartGame->GetLogicHost().OnChapterEnd();
+        GetGame()->GetLogicHost().OnChapterEnd();
 }

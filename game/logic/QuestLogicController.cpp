@@ -102,8 +102,8 @@ Engine::CString ReadStringProperty(const CPlaceCustomProperties& properties, con
 
 void FireConnector(CPartGame& partGame, LogicSDK::CLogicConnector* pConnector, const CLogicActivation& activation)
 {
-    partGame.GetLogicHost().ExecuteActionBlock(pConnector, activation.m_bInitial, -1, activation.m_bInteractive, false,
-                                               false, activation.m_fTime1, activation.m_fTime2);
+    partGame.GetLogicHost().ExecuteActionBlock(pConnector, activation.IsInitial(), -1, activation.IsInteractive(),
+                                               false, false, activation.GetNow(), activation.GetStep());
 }
 
 void FireOutputs(CPartGame& partGame, LogicSDK::CLogicConnectorList* pList, const CLogicActivation& activation)

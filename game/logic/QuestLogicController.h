@@ -39,21 +39,64 @@ class CPlaceObjectInstance;
 }  // namespace PlaceSDK
 
 // What reaches a controller when a connector fires.
-struct CLogicActivation {
+class CLogicActivation {
+public:
+    // Reaches the controller with no connector (a message replayed from the record).
+    CLogicActivation() = default;
+    // The connector fired with its "FadeTime" in the game step of these two time values.
+    CLogicActivation(LogicSDK::CLogicConnector* pConnector, float fFadeTime, double fNow, double fStep)
+        : m_pConnector(pConnector), m_fFadeTime(fFadeTime), m_fNow(fNow), m_fStep(fStep)
+    {
+    }
+
+    // The same activation with one of the marks of where it came from set or cleared.
+    [[nodiscard]] CLogicActivation WithInitial(bool bOn) const { return With(&CLogicActivation::m_bInitial, bOn); }
+    [[nodiscard]] CLogicActivation WithForcedRun(bool bOn) const { return With(&CLogicActivation::m_bForcedRun, bOn); }
+    [[nodiscard]] CLogicActivation WithInteractive(bool bOn) const
+    {
+        return With(&CLogicActivation::m_bInteractive, bOn);
+    }
+    [[nodiscard]] CLogicActivation WithPartPut(bool bOn) const { return With(&CLogicActivation::m_bPartPut, bOn); }
+    [[nodiscard]] CLogicActivation WithQueuedInteractive(bool bOn) const
+    {
+        return With(&CLogicActivation::m_bQueuedInteractive, bOn);
+    }
+
     // The connector that fired; its target list belongs to the activated block.
-    LogicSDK::CLogicConnector* m_pConnector = nullptr;
+    LogicSDK::CLogicConnector* GetConnector() const { return m_pConnector; }
     // The connector's "FadeTime".
-    float m_fFadeTime = 0.0f;
+    float GetFadeTime() const { return m_fFadeTime; }
     // The time values of the game step that fired the connector, handed on unchanged.
-    double m_fTime1 = 0.0;
-    double m_fTime2 = 0.0;
+    double GetNow() const { return m_fNow; }
+    double GetStep() const { return m_fStep; }
     // Made while an init block runs (chapter start, hidden-object scene start).
-    bool m_bInitial = false;
-    bool m_bReserved1 = false;
+    bool IsInitial() const { return m_bInitial; }
+    // Fired by a forced run of the delayed connectors rather than by their delay running out.
+    bool IsForcedRun() const { return m_bForcedRun; }
     // Made by the player's play, not by the chapter start.
+    bool IsInteractive() const { return m_bInteractive; }
+    // Fired by the connectors that waited for a picked-up part, once it was put in its place.
+    bool IsPartPut() const { return m_bPartPut; }
+    // A delayed connector of the player's play, fired from the queue.
+    bool IsQueuedInteractive() const { return m_bQueuedInteractive; }
+
+private:
+    CLogicActivation With(bool CLogicActivation::*pMark, bool bOn) const
+    {
+        CLogicActivation activation = *this;
+        activation.*pMark = bOn;
+        return activation;
+    }
+
+    LogicSDK::CLogicConnector* m_pConnector = nullptr;
+    float m_fFadeTime = 0.0f;
+    double m_fNow = 0.0;
+    double m_fStep = 0.0;
+    bool m_bInitial = false;
+    bool m_bForcedRun = false;
     bool m_bInteractive = false;
-    bool m_bThird = false;
-    bool m_bReserved2 = false;
+    bool m_bPartPut = false;
+    bool m_bQueuedInteractive = false;
 };
 
 class CQuestLogicController {
@@ -75,9 +118,24 @@ public:
 
     // A new counted reference to the owning game part.
     Engine::CRefPtr<CPartGame> GetPartGame() const;
+    // The owning game part, not counted (null for a controller made without one).
+    CPartGame* GetGame() const { return m_pPartGame; }
     // Sets the reached flag of the block.
     static void MarkReached(LogicSDK::CLogicBlock* pBlock);
 
+protected:
+    // A load from a save restored the controller's state; its next current update reports it.
+    void MarkRestoredFromSave() { m_nFlag = 1; }
+    // Whether a load restored the state since the last call; the mark is cleared.
+    bool TakeRestoredFromSave()
+    {
+        if (m_nFlag == 0)
+            return false;
+        m_nFlag = 0;
+        return true;
+    }
+
+private:
     // Not counted: the game part owns its controllers.
     CPartGame* m_pPartGame;
     uint8_t m_nFlag = 0;

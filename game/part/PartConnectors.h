@@ -36,7 +36,7 @@ class CQuestLogicController;
 class CQuestMessageController;
 class CQuestObject;
 class CQuestSummatorController;
-struct CLogicActivation;
+class CLogicActivation;
 
 class CPartConnectors final : public IQuestLogicHost {
 public:

@@ -96,7 +96,7 @@ class CQuestObject;
 class CQuestProfile;
 class CQuestSummatorController;
 class CQuestTutorial;
-struct CLogicActivation;
+class CLogicActivation;
 
 // The member object that carries the current location number.
 class CPartLocation {

@@ -49,17 +49,12 @@ bool ConnectorsIsA(CLogicBlock* pBlock)
 CLogicActivation MakeActivation(CLogicConnector* pConnector, float fFadeTime, double fNow, double fDt, bool b0, bool b1,
                                 bool b2, bool b3, bool b4)
 {
-    CLogicActivation activation;
-    activation.m_pConnector = pConnector;
-    activation.m_fFadeTime = fFadeTime;
-    activation.m_fTime1 = fNow;
-    activation.m_fTime2 = fDt;
-    activation.m_bInitial = b0;
-    activation.m_bReserved1 = b1;
-    activation.m_bInteractive = b2;
-    activation.m_bThird = b3;
-    activation.m_bReserved2 = b4;
-    return activation;
+    return CLogicActivation(pConnector, fFadeTime, fNow, fDt)
+        .WithInitial(b0)
+        .WithForcedRun(b1)
+        .WithInteractive(b2)
+        .WithPartPut(b3)
+        .WithQueuedInteractive(b4);
 }
 
 // The output connectors of the block's group, in list order.

@@ -25,7 +25,7 @@ class CQuestLogicController;
 class CQuestMessageController;
 class CQuestObject;
 class CQuestSummatorController;
-struct CLogicActivation;
+class CLogicActivation;
 
 class IQuestLogicHost {
 public:

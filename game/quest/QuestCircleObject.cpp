@@ -40,7 +40,7 @@ void CQuestCircleObject::ReadObjectBlock()
     m_centre = {(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f};
 
     CLogicPropertyHolder holder(properties);
-    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = m_pPartGame->GetPlaceFileManager();
+    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = GetGame()->GetPlaceFileManager();
     m_extraObjects.clear();
     for (int32_t i = 2;; ++i) {
         const Engine::CString name = Engine::CString::Format("PlaceObject%i", i);
@@ -104,7 +104,7 @@ void CQuestCircleObject::StartTurnTween(float fFrom, float fTo, bool bSound)
     m_pTurnTween->m_bRelative = true;
     if (!bSound)
         return;
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_pPartGame->GetCommonSampleBank();
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetGame()->GetCommonSampleBank();
     if (pBank && pBank->HasSample(kTurnSound))
         pBank->PlayFx(kTurnSound);
 }
@@ -112,7 +112,7 @@ void CQuestCircleObject::StartTurnTween(float fFrom, float fTo, bool bSound)
 void CQuestCircleObject::SendEvent()
 {
     CQuestCircleObjectEvent event(this, m_bMatched);
-    m_pPartGame->GetInteraction().NotifyActiveLogicObject(event.AsValue());
+    GetGame()->GetInteraction().NotifyActiveLogicObject(event.AsValue());
     m_bMatched = false;
 }
 
@@ -149,7 +149,7 @@ void CQuestCircleObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         m_fDragAngle = std::atan2(d.y, d.x);
         const float fAngle = m_fDragAngle - m_fGrabAngle + ring.m_fAngle;
         SetAngle(fAngle);
-        m_pPartGame->GetPointer().Request(kDragCursor);
+        GetGame()->GetPointer().Request(kDragCursor);
         if (pointer.bDown)
             return;
         Release(ring, fAngle);
@@ -169,7 +169,7 @@ void CQuestCircleObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     }
     if (m_nGrabbedRing < 0)
         return;
-    m_pPartGame->GetPointer().Request(kDragCursor);
+    GetGame()->GetPointer().Request(kDragCursor);
     if (bPress) {
         m_bDragging = true;
         m_fGrabAngle = m_fDragAngle = std::atan2(d.y, d.x);

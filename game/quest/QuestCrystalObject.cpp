@@ -18,14 +18,13 @@ void CQuestCrystalObject::Activate(const CLogicActivation& activation)
 {
     if (m_pObjectBlock != nullptr)
         MarkReached(m_pObjectBlock);
-    LogicSDK::CLogicConnector* pConnector = activation.m_pConnector;
-    if (pConnector == nullptr || pConnector->m_pTarget == nullptr || m_pPartGame == nullptr)
+    LogicSDK::CLogicConnector* pConnector = activation.GetConnector();
+    if (pConnector == nullptr || pConnector->m_pTarget == nullptr || GetGame() == nullptr)
         return;
     LogicSDK::CLogicBlock* pTarget = pConnector->m_pTarget->GetBlock()->GetMaster();
-    const auto* pTargetObject =
-        Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) != nullptr
-            ? Engine::DynamicCast<CQuestObject>(m_pPartGame->FindControllerByBlock(pTarget))
-            : nullptr;
+    const auto* pTargetObject = Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) != nullptr
+                                    ? Engine::DynamicCast<CQuestObject>(GetGame()->FindControllerByBlock(pTarget))
+                                    : nullptr;
     if (pTargetObject == nullptr || !pTargetObject->IsCoin())
         return;
     const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(pConnector);
@@ -42,14 +41,14 @@ void CQuestCrystalObject::Activate(const CLogicActivation& activation)
     }
     if ((nFlags & kCollect) == 0)
         return;
-    if (activation.m_bReserved2)
-        m_pPartGame->GetLogicHost().PickupObject(this, !activation.m_bInitial, 1, activation.m_bThird ? 1 : 0);
+    if (activation.IsQueuedInteractive())
+        GetGame()->GetLogicHost().PickupObject(this, !activation.IsInitial(), 1, activation.IsPartPut() ? 1 : 0);
     else
-        m_pPartGame->GetInteraction().OnCrystalCollected();
+        GetGame()->GetInteraction().OnCrystalCollected();
 }
 
 bool CQuestCrystalObject::ShowsHoverCursor() const
 {
-    const CQuestLocationController* pLocation = m_pPartGame != nullptr ? m_pPartGame->GetCurrentLocation() : nullptr;
+    const CQuestLocationController* pLocation = GetGame() != nullptr ? GetGame()->GetCurrentLocation() : nullptr;
     return pLocation == nullptr || pLocation->GetClassicHiddenObjects().empty();
 }

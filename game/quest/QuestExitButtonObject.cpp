@@ -33,7 +33,7 @@ void CQuestExitButtonObject::OnHover(double /*fTime*/, double fStep)
 {
     m_bHovered = true;
     m_bHoverPassed = true;
-    CPartGame* pPartGame = m_pPartGame;
+    CPartGame* pPartGame = GetGame();
     const bool bTouch = pPartGame != nullptr && pPartGame->GetGameApplication() != nullptr &&
                         pPartGame->GetGameApplication()->IsTouchInputEnabled();
     if (!m_bActive || bTouch)
@@ -44,12 +44,12 @@ void CQuestExitButtonObject::OnHover(double /*fTime*/, double fStep)
 void CQuestExitButtonObject::OnClick(double fTime, double fStep)
 {
     CQuestObject::OnClick(fTime, fStep);
-    m_pPartGame->GetConnectors().PlayRequiredButtonSound();
-    const double fSpeedUp = m_pPartGame->GetSetting("window_location_close_push_speedup");
-    const double fZoomTime = m_pPartGame->GetSetting("window_location_zoom_time");
-    m_pPushTween = CQuestLogicObject::StartTween(m_pPartGame->GetClocks().GetGameTweens(), 0.0f,
+    GetGame()->GetConnectors().PlayRequiredButtonSound();
+    const double fSpeedUp = GetGame()->GetSetting("window_location_close_push_speedup");
+    const double fZoomTime = GetGame()->GetSetting("window_location_zoom_time");
+    m_pPushTween = CQuestLogicObject::StartTween(GetGame()->GetClocks().GetGameTweens(), 0.0f,
                                                  static_cast<float>(fSpeedUp), fZoomTime / fSpeedUp, 0.0, 0.0);
-    m_pPushTween->m_bRelative = !m_pPartGame->GetClocks().GetGameTweens();
+    m_pPushTween->m_bRelative = !GetGame()->GetClocks().GetGameTweens();
 }
 
 void CQuestExitButtonObject::Render(float fAlpha)
@@ -57,7 +57,7 @@ void CQuestExitButtonObject::Render(float fAlpha)
     if (m_pPlaceObject == nullptr || IsHidden())
         return;
     PlaceSDK::CPlaceObjectInstance& button = *PlaceSDK::AsSpriteObject(m_pPlaceObject);
-    Engine::Graphics::CGraphics* pGraphics = m_pPartGame->GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = GetGame()->GetDrawGraphics();
     if (pGraphics == nullptr)
         return;
     Engine::Graphics::CDrawContext context(pGraphics);

@@ -16,7 +16,7 @@ CQuestHelpButtonObject::~CQuestHelpButtonObject() = default;
 
 void CQuestHelpButtonObject::ReadObjectBlock()
 {
-    m_helpText = m_pPartGame->GetEnvironment().GetLocaleManager().FindString(
+    m_helpText = GetGame()->GetEnvironment().GetLocaleManager().FindString(
         PlaceSDK::GetStringSetting(m_pObjectBlock->GetMaster()->m_properties, "HelpTextID"));
 }
 
@@ -28,7 +28,7 @@ void CQuestHelpButtonObject::UpdateStep(double /*fTime*/, double fStep, bool /*b
 
 void CQuestHelpButtonObject::OnHover(double /*fTime*/, double fStep)
 {
-    if (m_bEnabled && !m_pPartGame->IsTouchInput())
+    if (m_bEnabled && !GetGame()->IsTouchInput())
         m_fGlow = std::clamp(m_fGlow + 2.0f * static_cast<float>(fStep), 0.0f, 1.0f);
 }
 
@@ -39,16 +39,16 @@ void CQuestHelpButtonObject::OnClick(double /*fTime*/, double /*fStep*/)
     // A place without the layer has no rectangle to point at: the balloon stands where it stands by default.
     PlaceSDK::CPlaceLayerInstance* pLayer = pPlace.IsLive() ? pPlace->FindLayer("bg") : nullptr;
     if (pLayer == nullptr) {
-        m_pPartGame->GetDialogSteps().ShowHintBalloon(m_helpText, false, false, false, 0, false, 0, 0);
+        GetGame()->GetDialogSteps().ShowHintBalloon(m_helpText, false, false, false, 0, false, 0, 0);
         return;
     }
     const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(pLayer->GetObject("rect")->GetObject().GetTransform());
-    const Engine::Geometry::CVector2 point =
-        m_pPartGame->GetSpaces().GetView().TransformPoint({(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f});
-    m_pPartGame->GetConnectors().PlayButtonSound();
-    m_pPartGame->GetDialogSteps().ShowHintBalloon(m_helpText, true, false, false, 0, false,
-                                                  static_cast<int32_t>(std::floor(point.x + 0.5f)),
-                                                  static_cast<int32_t>(std::floor(point.y + 0.5f)));
+    const Engine::Geometry::CVector2 point = GetGame()->GetSpaces().GetView().TransformPoint(
+        {(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f});
+    GetGame()->GetConnectors().PlayButtonSound();
+    GetGame()->GetDialogSteps().ShowHintBalloon(m_helpText, true, false, false, 0, false,
+                                                static_cast<int32_t>(std::floor(point.x + 0.5f)),
+                                                static_cast<int32_t>(std::floor(point.y + 0.5f)));
 }
 
 void CQuestHelpButtonObject::Render(float fAlpha)
@@ -56,7 +56,7 @@ void CQuestHelpButtonObject::Render(float fAlpha)
     if (m_pPlaceObject == nullptr || IsHidden())
         return;
     auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&m_pPlaceObject->GetObject());
-    Engine::Graphics::CGraphics* pGraphics = m_pPartGame->GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = GetGame()->GetDrawGraphics();
     if (pSprite == nullptr || pSprite->GetTypeId() != PlaceSDK::CPlaceObject::TYPE_SPRITE || pGraphics == nullptr)
         return;
     Engine::Graphics::CDrawContext context(pGraphics);

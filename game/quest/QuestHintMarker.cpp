@@ -209,7 +209,7 @@ void CQuestHintMarker::FlyBySpline(CPartGame& part, bool bSingleStage, bool bNoS
 CRefPtr<CQuestHintMarker> CQuestLocationController::NewHintMarker() const
 {
     return CRefPtr<CQuestHintMarker>(
-        new CQuestHintMarker(static_cast<float>(m_pPartGame->GetSetting("hint_emitter_display_time"))));
+        new CQuestHintMarker(static_cast<float>(GetGame()->GetSetting("hint_emitter_display_time"))));
 }
 
 void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
@@ -218,10 +218,10 @@ void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
     // cell, where the inventory's sparkle shows (the flight's extra point); otherwise it bends halfway.
     const bool bByItem = marker.m_pSource != nullptr && marker.m_pSource->IsInInventory();
     CVector2 cell;
-    m_pPartGame->GetHintButton().GetHudControlPosition(marker.m_FlightStart, bByItem ? marker.m_pSource : nullptr,
-                                                       bByItem ? &cell : nullptr, nullptr, true);
-    const CVector2 end = marker.m_bTransformEnd ? m_pPartGame->GetSpaces().GetView().TransformPoint(marker.m_Position)
-                                                : marker.m_Position;
+    GetGame()->GetHintButton().GetHudControlPosition(marker.m_FlightStart, bByItem ? marker.m_pSource : nullptr,
+                                                     bByItem ? &cell : nullptr, nullptr, true);
+    const CVector2 end =
+        marker.m_bTransformEnd ? GetGame()->GetSpaces().GetView().TransformPoint(marker.m_Position) : marker.m_Position;
     if (bByItem) {
         marker.m_FlightExtra = cell;
         marker.m_FlightMiddle = cell;
@@ -233,7 +233,7 @@ void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
 
 void CQuestLocationController::StartHintTail(CQuestHintMarker& marker) const
 {
-    marker.m_pTailEmitter = m_pPartGame->GetNavigation().CreateAbsEmitter("hint_tail");
+    marker.m_pTailEmitter = GetGame()->GetNavigation().CreateAbsEmitter("hint_tail");
     if (marker.m_pTailEmitter) {
         marker.m_pTailEmitter->m_fX = marker.m_FlightStart.x;
         marker.m_pTailEmitter->m_fY = marker.m_FlightStart.y;
@@ -254,9 +254,9 @@ void CQuestLocationController::AddHintMarkerAt(CQuestObject* pSource, Engine::CT
     if (bFlyByScene)
         pMarker->FlyByScene(pSceneTween);
     else
-        pMarker->FlyBySpline(*m_pPartGame, bNoTail, pSource == nullptr);
+        pMarker->FlyBySpline(*GetGame(), bNoTail, pSource == nullptr);
     m_hintMarkers.push_back(pMarker);
-    m_pPartGame->GetInteraction().FocusViewOnObject({x, y});
+    GetGame()->GetInteraction().FocusViewOnObject({x, y});
 }
 
 void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQuestObject* pSource,
@@ -267,7 +267,7 @@ void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQu
     pMarker->m_pTarget = pTarget;
     pMarker->m_pSource = pSource;
     if (pTarget != nullptr && !m_pBackgroundPlace)
-        m_pPartGame->GetInteraction().FocusViewOnObject(
+        GetGame()->GetInteraction().FocusViewOnObject(
             {(pTarget->GetBounds().left + pTarget->GetBounds().right) / 2.0f,
              (pTarget->GetBounds().top + pTarget->GetBounds().bottom) / 2.0f});
     if (pSource != nullptr) {
@@ -279,10 +279,9 @@ void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQu
         if (bFlyByScene)
             pMarker->FlyByScene(pSceneTween);
         else
-            pMarker->FlyBySpline(*m_pPartGame, false, false);
+            pMarker->FlyBySpline(*GetGame(), false, false);
     } else {
-        pMarker->m_FlightStart =
-            m_pPartGame->GetSpaces().GetView().TransformPoint(m_pPartGame->GetHints().GetStartPoint());
+        pMarker->m_FlightStart = GetGame()->GetSpaces().GetView().TransformPoint(GetGame()->GetHints().GetStartPoint());
         pMarker->m_bFadingIn = true;
         if (pTarget != nullptr)
             pMarker->m_Position = pTarget->GetHintPoint();
@@ -290,7 +289,7 @@ void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQu
             StartHintTail(*pMarker);
         // The tail flies on its own to the target; the marker fades in once it has arrived.
         if (pMarker->m_pTailEmitter)
-            pMarker->FlyBySpline(*m_pPartGame, true, false);
+            pMarker->FlyBySpline(*GetGame(), true, false);
     }
     if (nHintIndex >= 0)
         pMarker->m_nHintIndex = nHintIndex;
@@ -301,12 +300,12 @@ void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, 
 {
     m_shownHints.emplace_back(pObject, nValue);
     // A game part without an application draws nothing, so there is no marker to show.
-    if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr)
+    if (GetGame() == nullptr || GetGame()->GetGameApplication() == nullptr)
         return;
     // The tail starts at the hint button.
     Engine::Geometry::CVector2 start;
-    m_pPartGame->GetHintButton().GetHudControlPosition(start, nullptr, nullptr, nullptr, false);
-    m_pPartGame->GetHints().SetStartPoint(start);
+    GetGame()->GetHintButton().GetHudControlPosition(start, nullptr, nullptr, nullptr, false);
+    GetGame()->GetHints().SetStartPoint(start);
     if (pObject == nullptr) {
         // A combine hint names one of the two items by the value.
         if (auto* pItem = reinterpret_cast<CQuestObject*>(nValue); pItem != nullptr && pItem->IsInInventory())
@@ -317,7 +316,7 @@ void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, 
         // An item's use: the tail passes the item's cell on its way to the object the item is used on (given by the
         // value in the debug modes, else the one the use is hinted on here).
         CQuestObject* pTarget = nValue != 0 ? reinterpret_cast<CQuestObject*>(nValue)
-                                            : m_pPartGame->GetHintList().FindUseTarget(*pObject, this);
+                                            : GetGame()->GetHintList().FindUseTarget(*pObject, this);
         if (pTarget != nullptr)
             AddHintMarkerForObject(pTarget, pObject, nullptr, false, nVisual);
         else
@@ -333,7 +332,7 @@ void CQuestLocationController::ShowItemHint(CQuestObject& item)
     // from the hint button and the inventory's sparkle shows on the cell.
     CVector2 start;
     CVector2 cell;
-    m_pPartGame->GetHintButton().GetHudControlPosition(start, &item, &cell, nullptr, false);
+    GetGame()->GetHintButton().GetHudControlPosition(start, &item, &cell, nullptr, false);
     AddHintMarkerAt(&item, nullptr, false, false, cell.x, cell.y);
 }
 
@@ -378,7 +377,7 @@ void CQuestLocationController::ClearHintVisuals()
 
 CRefPtr<Engine::CGlimEmitterInstance> CQuestLocationController::CreateInventoryHintEmitter(float x, float y)
 {
-    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_pPartGame->GetNavigation().CreateAbsEmitter("hint_inv");
+    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = GetGame()->GetNavigation().CreateAbsEmitter("hint_inv");
     if (pEmitter) {
         pEmitter->m_fX = x;
         pEmitter->m_fY = y;
@@ -388,9 +387,9 @@ CRefPtr<Engine::CGlimEmitterInstance> CQuestLocationController::CreateInventoryH
 
 void CQuestLocationController::ShowActivePlace(CQuestObject* pObject, bool bSecondStyle)
 {
-    const bool bTouch = m_pPartGame->IsTouchInput();
+    const bool bTouch = GetGame()->IsTouchInput();
     CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
-        m_pPartGame->GetNavigation().CreateEmitter(bTouch || bSecondStyle ? "active_place_2" : "active_place");
+        GetGame()->GetNavigation().CreateEmitter(bTouch || bSecondStyle ? "active_place_2" : "active_place");
     if (!pEmitter)
         return;
     if (bTouch) {
@@ -409,8 +408,8 @@ void CQuestLocationController::ShowSparkle(CQuestObject* pObject, bool bForced)
     m_pSparkleObject = pObject;
     m_bSparkleForced = bForced;
     // Without an application, or before the chapter's effects are loaded, there is no effect to show.
-    if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr ||
-        !m_pPartGame->GetResources().GetCreatedEffects())
+    if (GetGame() == nullptr || GetGame()->GetGameApplication() == nullptr ||
+        !GetGame()->GetResources().GetCreatedEffects())
         return;
     ClearActivePlaces();
     if (pObject != nullptr)
@@ -433,7 +432,7 @@ bool CQuestLocationController::UpdateHintMarkers(double dt, std::vector<int32_t>
             pShownHintIndices->push_back(pMarker->m_nHintIndex);
         bool bPositionRequest = false;
         bool bInventoryRequest = false;
-        pMarker->Update(bPositionRequest, bInventoryRequest, dt, m_pPartGame->GetSpaces().GetView());
+        pMarker->Update(bPositionRequest, bInventoryRequest, dt, GetGame()->GetSpaces().GetView());
         if (bPositionRequest) {
             pMarker->m_bFadingIn = true;
             pMarker->m_fVisibility = 0.0f;
@@ -470,14 +469,14 @@ bool CQuestLocationController::UpdateHintMarkers(double dt, std::vector<int32_t>
 void CQuestLocationController::RenderHintMarkers(bool bBackButtonPass, float fAlpha)
 {
     // No quest object is ever marked as reached through the back button, so that pass has nothing to draw.
-    if (bBackButtonPass || m_pPartGame == nullptr || !m_pPartGame->GetResources().GetCommonPlace())
+    if (bBackButtonPass || GetGame() == nullptr || !GetGame()->GetResources().GetCommonPlace())
         return;
-    Engine::Graphics::CGraphics* pGraphics = m_pPartGame->GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = GetGame()->GetDrawGraphics();
     if (pGraphics == nullptr)
         return;
-    PlaceSDK::CPlaceFile& common = *m_pPartGame->GetResources().GetCommonPlace();
+    PlaceSDK::CPlaceFile& common = *GetGame()->GetResources().GetCommonPlace();
     const CMatrix23 saved = pGraphics->GetTransform();
-    const CMatrix23& window = m_pPartGame->GetSpaces().GetView();
+    const CMatrix23& window = GetGame()->GetSpaces().GetView();
     for (const CRefPtr<CQuestHintMarker>& pMarker : m_hintMarkers) {
         if (!(pMarker->m_fVisibility > 0.0f))
             continue;
@@ -490,10 +489,10 @@ void CQuestLocationController::RenderHintMarkers(bool bBackButtonPass, float fAl
         view.d = window.d;
         view.tx = at.x;
         view.ty = at.y;
-        m_pPartGame->ApplyTransform(view);
+        GetGame()->ApplyTransform(view);
         Engine::Graphics::CDrawContext context(pGraphics);
         common.RenderLayerTo(context, layer, 0.0f, 0.0f, fAlpha * pMarker->m_fVisibility);
         context.Flush();
     }
-    m_pPartGame->ApplyTransform(saved);
+    GetGame()->ApplyTransform(saved);
 }

@@ -105,7 +105,7 @@ void CQuestLeverObject::SendEvent(bool bFinished)
     if (!m_bEnabled)
         return;
     CQuestLeverObjectEvent event(this, m_nPosition, bFinished);
-    m_pPartGame->GetInteraction().NotifyActiveLogicObject(event.AsValue());
+    GetGame()->GetInteraction().NotifyActiveLogicObject(event.AsValue());
 }
 
 Engine::Geometry::CVector2 CQuestLeverObject::TrackPointAt(float y) const
@@ -124,12 +124,10 @@ Engine::Geometry::CVector2 CQuestLeverObject::TrackPointAt(float y) const
 void CQuestLeverObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 {
     RefreshHover();
-    if (!bCurrent || m_pPartGame->IsTransitionRunning() || m_positions.empty())
+    if (!bCurrent || GetGame()->IsTransitionRunning() || m_positions.empty())
         return;
-    if (m_nFlag != 0) {
-        m_nFlag = 0;
+    if (TakeRestoredFromSave())
         SendEvent(false);
-    }
     if (IsHidden()) {
         m_bReseatPending = true;
         return;
@@ -167,7 +165,7 @@ void CQuestLeverObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         const bool bOverKnob = Engine::RectContainsPointF(
             p, {fLeft, fTop, fLeft + static_cast<float>(m_nKnobWidth), fTop + static_cast<float>(m_nKnobHeight)});
         if (!m_bInputLocked && bOverObject && bOverKnob)
-            m_pPartGame->GetPointer().Request(kLeverObjectDragCursor);
+            GetGame()->GetPointer().Request(kLeverObjectDragCursor);
         if (bOverObject && bOverKnob && bPress) {
             m_bDragging = true;
             m_dragStart = p;
@@ -175,7 +173,7 @@ void CQuestLeverObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         return;
     }
     if (!m_bInputLocked)
-        m_pPartGame->GetPointer().Request(kLeverObjectDragCursor);
+        GetGame()->GetPointer().Request(kLeverObjectDragCursor);
     if (bHeld)
         return;
     PlaceSDK::SetFrameClamped(*m_pPlaceObject, 0);
@@ -217,7 +215,7 @@ bool CQuestLeverObject::Serialize(CArchive& ar)
     const int32_t nPosition = ar.ReadInt32();
     if (nPosition < -1 || nPosition >= m_nPositions)
         throw Engine::CException("CQuestLeverObject::Serialize(...) : FAILED : Bad saved index %d", nPosition);
-    m_nFlag = 1;
+    MarkRestoredFromSave();
     m_nPosition = nPosition;
     m_bInputLocked = ar.ReadBool();
     return true;

@@ -104,10 +104,10 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
     if (m_pBlock != nullptr)
         MarkReached(m_pBlock);
     const int32_t nFlags =
-        activation.m_pConnector != nullptr ? CLogicBlock::GetConnectorFlags(activation.m_pConnector) : 0;
-    if (m_pPartGame == nullptr)
+        activation.GetConnector() != nullptr ? CLogicBlock::GetConnectorFlags(activation.GetConnector()) : 0;
+    if (GetGame() == nullptr)
         return;
-    CPartGame& part = *m_pPartGame;
+    CPartGame& part = *GetGame();
     if ((nFlags & kOpen) != 0) {
         m_bNewlyOpened = true;
         m_bOpen = true;
@@ -125,11 +125,11 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
     if ((nFlags & kMoveHere) == 0)
         return;
     // Flags come from a connector, so there is one here.
-    const PlaceSDK::CPlaceCustomProperties& properties = activation.m_pConnector->m_properties;
+    const PlaceSDK::CPlaceCustomProperties& properties = activation.GetConnector()->m_properties;
     CPartGame::SLocationChange change;
     change.nConnectorFlags = nFlags;
-    change.fNow = activation.m_fTime1;
-    change.fStep = activation.m_fTime2;
+    change.fNow = activation.GetNow();
+    change.fStep = activation.GetStep();
     if (ReadBoolProperty(properties, "ZoomOnMoveToLocation", false)) {
         if (const PlaceSDK::CPlaceObjectInstance* pTarget =
                 part.GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
@@ -148,11 +148,11 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
         pTutorial->OnLogicBlock(LayerNameOf(m_pBlock));
     const bool bCancelled = part.GetLocationHost().CancelInteraction(true, true, !bKeepSelection, true);
     if (part.GetPending().TakePendingActionsMark()) {
-        if (!part.GetLocationHost().RunPendingActions(activation.m_fTime1, activation.m_fTime2))
+        if (!part.GetLocationHost().RunPendingActions(activation.GetNow(), activation.GetStep()))
             return;
     }
     // Flights land first; the books and a message dialog keep the player where he is.
-    if (bCancelled && part.GetNavigation().PrepareLocationChange(activation.m_fTime1, activation.m_fTime2))
+    if (bCancelled && part.GetNavigation().PrepareLocationChange(activation.GetNow(), activation.GetStep()))
         part.GetLocationHost().ChangeLocation(this, change);
 }
 
@@ -164,7 +164,7 @@ bool CQuestLocationController::Update(double fTime, double fStep, bool bUseInput
     if (!m_bMainSceneStarted)
         PlayMainScene();
     const float fStepF = static_cast<float>(fStep);
-    CPartGame* pPart = m_pPartGame;
+    CPartGame* pPart = GetGame();
     const float fHold = pPart != nullptr ? static_cast<float>(pPart->GetSetting("panel_display_time_after_coin")) : 0.0f;
     m_fCoinPanelTimer = m_nCoinCount > 0 ? fHold : std::clamp(m_fCoinPanelTimer - fStepF, 0.0f, fHold);
     bool bForced = m_nCoinCount > 0;
@@ -208,14 +208,14 @@ void CQuestLocationController::CompleteLogicObject(double /*fTime*/, double /*fS
     const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pActiveLogicObject;
     m_pActiveLogicObject = nullptr;
     LogicSDK::CLogicBlock* pBlock = pPuzzle->GetBlock();
-    if (m_pPartGame != nullptr && pBlock != nullptr) {
-        if (CQuestLogicController* pController = m_pPartGame->FindControllerByBlock(pBlock)) {
+    if (GetGame() != nullptr && pBlock != nullptr) {
+        if (CQuestLogicController* pController = GetGame()->FindControllerByBlock(pBlock)) {
             if (auto* pAction = Engine::DynamicCast<CQuestActionObjectController>(pController))
                 pAction->MarkCompleted();
         }
-        m_pPartGame->GetPuzzles().FireBlockOutputs(pBlock);
-        m_pPartGame->RecordMiniGameResult(pPuzzle->WasSkipped(), pPuzzle->GetPlayTime(),
-                                          LayerBool(pBlock, "DontCountController") ? 1 : 0);
+        GetGame()->GetPuzzles().FireBlockOutputs(pBlock);
+        GetGame()->RecordMiniGameResult(pPuzzle->WasSkipped(), pPuzzle->GetPlayTime(),
+                                        LayerBool(pBlock, "DontCountController") ? 1 : 0);
     }
     if (pPuzzle->IsKeptWhenDone())
         m_pClosingLogicObject = pPuzzle;
@@ -228,7 +228,7 @@ void CQuestLocationController::CompleteLogicObject(bool bUseInput, bool& bButton
     if (!m_pActiveLogicObject)
         return;
     const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pActiveLogicObject;
-    const bool bTouch = m_pPartGame != nullptr && m_pPartGame->IsTouchInput();
+    const bool bTouch = GetGame() != nullptr && GetGame()->IsTouchInput();
     pPuzzle->FeedPointer(bUseInput || (bTouch && bButton), bButton, x, y);
     if (pPuzzle->Update(fTime, fStep))
         bButton = false;
@@ -236,8 +236,7 @@ void CQuestLocationController::CompleteLogicObject(bool bUseInput, bool& bButton
 
 void CQuestLocationController::ReleaseKeptLogicObject()
 {
-    if (m_pPartGame != nullptr &&
-        (m_pPartGame->IsTransitionRunning() || m_pPartGame->GetCurrentLocation() == this))
+    if (GetGame() != nullptr && (GetGame()->IsTransitionRunning() || GetGame()->GetCurrentLocation() == this))
         return;
     m_pClosingLogicObject = nullptr;
 }
@@ -246,10 +245,10 @@ void CQuestLocationController::ReleaseKeptLogicObject()
 
 bool CQuestLocationController::IsControlledPlaceObject(const PlaceSDK::CPlaceObject* pObject) const
 {
-    if (m_pPartGame == nullptr || pObject == nullptr)
+    if (GetGame() == nullptr || pObject == nullptr)
         return false;
-    return std::any_of(m_pPartGame->GetChapter().GetQuestObjects().begin(),
-                       m_pPartGame->GetChapter().GetQuestObjects().end(), [pObject](const CQuestObject* pQuest) {
+    return std::any_of(GetGame()->GetChapter().GetQuestObjects().begin(),
+                       GetGame()->GetChapter().GetQuestObjects().end(), [pObject](const CQuestObject* pQuest) {
                            return pQuest->GetPlaceObject() != nullptr &&
                                   &pQuest->GetPlaceObject()->GetObject() == pObject;
                        });
@@ -282,7 +281,7 @@ void CQuestLocationController::PreloadSprites()
     if (m_pParentLocation != nullptr)
         return;
     if (!m_pSprFiles)
-        m_pSprFiles = MakeSprFiles(m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr);
+        m_pSprFiles = MakeSprFiles(GetGame() != nullptr ? GetGame()->GetGameApplication() : nullptr);
     std::vector<PlaceSDK::CPlaceFile*> places{m_pPlace.Get()};
     for (const CQuestLocationController* pSub : m_subLocations)
         places.push_back(pSub->m_pPlace.Get());
@@ -300,13 +299,13 @@ void CQuestLocationController::PreloadSprites()
 void CQuestLocationController::OnCoinPut(CQuestObject* /*pObject*/)
 {
     --m_nCoinCount;
-    if (m_pPartGame == nullptr)
+    if (GetGame() == nullptr)
         return;
     // A coin without its sound is logged, not fatal.
     for (const Engine::CRefPtr<Engine::Sound::CSampleBankFile>& pBank :
-         {m_pPartGame->GetChapterSampleBank(), m_pPartGame->GetCommonSampleBank()}) {
+         {GetGame()->GetChapterSampleBank(), GetGame()->GetCommonSampleBank()}) {
         if (pBank && pBank->HasSample("coin_put")) {
-            m_pPartGame->PlaySoundFX("coin_put");
+            GetGame()->PlaySoundFX("coin_put");
             return;
         }
     }
@@ -318,7 +317,7 @@ void CQuestLocationController::OnCoinPut(CQuestObject* /*pObject*/)
 bool CQuestLocationController::Serialize(CArchive& ar)
 {
     const bool bWriting = ar.IsWriting();
-    CPartGame* pPart = m_pPartGame;
+    CPartGame* pPart = GetGame();
     const std::vector<CQuestObject*> none;
     const std::vector<CQuestObject*>& objects = pPart != nullptr ? pPart->GetChapter().GetQuestObjects() : none;
     const auto objectIndex = [&objects](const CQuestObject* pObject) {

@@ -83,8 +83,8 @@ void CQuestLocationController::AddHOItem(CQuestObject* pObject, const Engine::CS
 
 void CQuestLocationController::StartHOList(bool bPictureList)
 {
-    if (m_pPartGame != nullptr) {
-        if (Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory())
+    if (GetGame() != nullptr) {
+        if (Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory())
             m_nPageSize = pInventory->GetVisibleInList();
     }
     m_fHOPlayTime = 0.0;
@@ -107,8 +107,8 @@ void CQuestLocationController::StartHOList(bool bPictureList)
             *pAppearance = bVisible ? 1.0f : 0.0f;
         ++nListed;
     }
-    if (!bPictureList && m_pPartGame != nullptr && m_pPartGame->IsTouchInput()) {
-        const int32_t nDevice = m_pPartGame->GetGameApplication()->GetDeviceProfile();
+    if (!bPictureList && GetGame() != nullptr && GetGame()->IsTouchInput()) {
+        const int32_t nDevice = GetGame()->GetGameApplication()->GetDeviceProfile();
         if (nDevice == 1 || nDevice == 2)
             ShowWordList(0);
     }
@@ -127,10 +127,10 @@ void CQuestLocationController::RebuildHODisplayIndex()
 
 void CQuestLocationController::ShowWordList(int32_t nShown)
 {
-    if (m_pPartGame == nullptr)
+    if (GetGame() == nullptr)
         return;
-    const Engine::CLocaleManager& locale = m_pPartGame->GetEnvironment().GetLocaleManager();
-    Engine::Graphics::CFont* pFont = m_pPartGame->GetResources().GetTextFont().Get();
+    const Engine::CLocaleManager& locale = GetGame()->GetEnvironment().GetLocaleManager();
+    Engine::Graphics::CFont* pFont = GetGame()->GetResources().GetTextFont().Get();
     // Widest first; entries of equal width keep their order.
     std::vector<std::pair<float, size_t>> widths;
     int32_t nListed = 0;
@@ -207,13 +207,13 @@ void CQuestLocationController::OnHOItemFound(int32_t nEntry)
     if (pState == nullptr || pCount == nullptr)
         return;
     const Engine::CRefPtr<CInventoryPanel> pInventory =
-        m_pPartGame != nullptr ? m_pPartGame->GetInventory() : Engine::CRefPtr<CInventoryPanel>();
+        GetGame() != nullptr ? GetGame()->GetInventory() : Engine::CRefPtr<CInventoryPanel>();
     if (pInventory)
         pInventory->StartStrokeEffect("item_inv_ho_stroke", nEntry);
     *pState = 0.0f;
     if (*pCount == 0) {
-        if (m_pPartGame != nullptr && pInventory)
-            pInventory->AttachEffect(m_pPartGame->GetNavigation().CreateInventoryEmitter("item_inv_ho").Get(), true,
+        if (GetGame() != nullptr && pInventory)
+            pInventory->AttachEffect(GetGame()->GetNavigation().CreateInventoryEmitter("item_inv_ho").Get(), true,
                                      nEntry);
     }
 }
@@ -290,9 +290,9 @@ void CQuestLocationController::NextWordPage()
 
 bool CQuestLocationController::UpdateHOList(double fStep)
 {
-    if (m_pPartGame == nullptr)
+    if (GetGame() == nullptr)
         return false;
-    CPartGame& part = *m_pPartGame;
+    CPartGame& part = *GetGame();
     const float dt = static_cast<float>(fStep);
     const float fSpeed =
         1.0f / static_cast<float>(part.GetSetting(m_bPictureList ? "picture_hidden_stroke_amount_time"
@@ -353,9 +353,9 @@ bool CQuestLocationController::UpdateHOList(double fStep)
 
 void CQuestLocationController::LayoutPictureList()
 {
-    if (m_pPartGame == nullptr)
+    if (GetGame() == nullptr)
         return;
-    CPartGame& part = *m_pPartGame;
+    CPartGame& part = *GetGame();
     const Engine::CRefPtr<CInventoryPanel> pInventory = part.GetInventory();
     if (!pInventory)
         return;
@@ -435,14 +435,14 @@ void CQuestLocationController::OnHOWin()
     auto* pController = Engine::DynamicCast<CQuestActionObjectController>(m_pHOController);
     if (pController != nullptr)
         pBlock = pController->GetBlock();
-    if (m_pPartGame != nullptr) {
+    if (GetGame() != nullptr) {
         Engine::CLogger& log = Engine::CLogger::GetInstance();
-        const int32_t nChapter = m_pPartGame->GetChapterOrdinal();
+        const int32_t nChapter = GetGame()->GetChapterOrdinal();
         const Engine::CString layer = LayerNameOf(pBlock);
         const auto key = [&](const char* pSuffix) {
             return Engine::CString::Format("CHAPTER%i_HO_WIN_<%s>%s", nChapter, layer.CStr(), pSuffix);
         };
-        log.SurveyFloat(key("").CStr(), static_cast<float>(m_pPartGame->GetPlayTime()));
+        log.SurveyFloat(key("").CStr(), static_cast<float>(GetGame()->GetPlayTime()));
         log.SurveyFloat(key("_TIME").CStr(), static_cast<float>(m_fHOPlayTime));
         log.SurveyInt(key("_EMPTY_CLICKS").CStr(), m_nEmptyClicks);
         log.SurveyInt(key("_FREEZ").CStr(), m_nFreezes);
@@ -453,8 +453,8 @@ void CQuestLocationController::OnHOWin()
     m_nFreezes = 0;
     m_nHOHintsUsed = 0;
     m_bHOWon = true;
-    if (m_pPartGame != nullptr) {
-        if (const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory())
+    if (GetGame() != nullptr) {
+        if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory())
             pInventory->ClearStrokeEffects();
     }
     if (pController != nullptr)

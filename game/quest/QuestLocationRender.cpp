@@ -95,7 +95,7 @@ void DrawPersonObjects(CPlaceFile& place, const std::vector<CPlaceObject*>& obje
 
 void CQuestLocationController::RenderPlace(CPlaceFile& place, float fAlpha, bool bInteractive)
 {
-    Engine::Graphics::CGraphics* pGraphics = m_pPartGame != nullptr ? m_pPartGame->GetDrawGraphics() : nullptr;
+    Engine::Graphics::CGraphics* pGraphics = GetGame() != nullptr ? GetGame()->GetDrawGraphics() : nullptr;
     if (pGraphics == nullptr)
         return;
     CDrawContext context(pGraphics);
@@ -103,7 +103,7 @@ void CQuestLocationController::RenderPlace(CPlaceFile& place, float fAlpha, bool
 
     if (const CPlaceObjectInstance* pClip = FindBgObject(place, "cliprect")) {
         const CRect local = PlaceSDK::ObjectScreenRect(pClip->GetObject().GetTransform());
-        const CRect screen = TransformRect(m_pPartGame->GetSpaces().GetView(), local);
+        const CRect screen = TransformRect(GetGame()->GetSpaces().GetView(), local);
         pGraphics->SetClipRect(static_cast<int32_t>(screen.left), static_cast<int32_t>(screen.top),
                                static_cast<int32_t>(screen.right - screen.left),
                                static_cast<int32_t>(screen.bottom - screen.top));
@@ -155,7 +155,7 @@ void CQuestLocationController::RenderPlace(CPlaceFile& place, float fAlpha, bool
                 bSuspended = false;
                 context.m_bClip = false;
             } else if (pObject->GetInstance() != nullptr) {
-                CQuestObject* pQuest = bInteractive ? m_pPartGame->FindQuestObject(pObject) : nullptr;
+                CQuestObject* pQuest = bInteractive ? GetGame()->FindQuestObject(pObject) : nullptr;
                 if (pQuest != nullptr && pQuest->HasCustomRender()) {
                     Flush(context);
                     pass.reset();
@@ -176,16 +176,15 @@ void CQuestLocationController::RenderPlace(CPlaceFile& place, float fAlpha, bool
 void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool bSkipBackground, bool bSkipOwn,
                                       bool bHints, bool bCustomRender, bool bKeepBackBuffer)
 {
-    const bool bTouch = m_pPartGame != nullptr && m_pPartGame->IsTouchInput();
+    const bool bTouch = GetGame() != nullptr && GetGame()->IsTouchInput();
     if (!bSkipBackground && !(bTouch && bKeepBackBuffer) && m_pBackgroundPlace) {
-        const CMatrix23 saved = m_pPartGame->GetDrawGraphics() != nullptr
-                                    ? m_pPartGame->GetDrawGraphics()->GetTransform()
-                                    : CMatrix23::Identity();
+        const CMatrix23 saved = GetGame()->GetDrawGraphics() != nullptr ? GetGame()->GetDrawGraphics()->GetTransform()
+                                                                        : CMatrix23::Identity();
         if (m_bZoomInOnCrossFade)
-            m_pPartGame->ApplyTransform(m_pPartGame->GetSpaces().GetZoomedBackground());
+            GetGame()->ApplyTransform(GetGame()->GetSpaces().GetZoomedBackground());
         RenderPlace(*m_pBackgroundPlace, fBackgroundAlpha, bCustomRender);
         if (m_bZoomInOnCrossFade)
-            m_pPartGame->ApplyTransform(saved);
+            GetGame()->ApplyTransform(saved);
         if (bTouch)
             RenderWorkspaceMask(*m_pBackgroundPlace);
     }
@@ -211,9 +210,9 @@ void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool
 
 void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
 {
-    if (m_pPartGame == nullptr || m_pPartGame->GetDrawGraphics() == nullptr)
+    if (GetGame() == nullptr || GetGame()->GetDrawGraphics() == nullptr)
         return;
-    const bool bTouch = m_pPartGame->IsTouchInput();
+    const bool bTouch = GetGame()->IsTouchInput();
     if (m_pBackgroundPlace) {
         RenderPlace(*m_pBackgroundPlace, fAlpha, false);
         if (bTouch)
@@ -221,10 +220,10 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
     }
     if (!m_pPlace)
         return;
-    const float k = 1.0f - m_pPartGame->GetTransition().GetZoomToBlack() *
-                               static_cast<float>(m_pPartGame->GetSetting("render_black_max_alpha"));
+    const float k = 1.0f - GetGame()->GetTransition().GetZoomToBlack() *
+                               static_cast<float>(GetGame()->GetSetting("render_black_max_alpha"));
     CPlaceFile& place = *m_pPlace;
-    CDrawContext context(m_pPartGame->GetDrawGraphics());
+    CDrawContext context(GetGame()->GetDrawGraphics());
     PlaceSDK::SFlushOnExit flushOnExit{context};
     for (int32_t i = 0; i < place.GetLayerCount(); ++i) {
         CPlaceLayer& layer = *place.GetLayer(i);
@@ -236,7 +235,7 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
                 DrawTinted(place, *pObject, context, fAlpha, k, false);
                 continue;
             }
-            CQuestObject* pQuest = m_pPartGame->FindQuestObject(pObject);
+            CQuestObject* pQuest = GetGame()->FindQuestObject(pObject);
             if (pQuest != nullptr && pQuest->IsHidden())
                 continue;
             if (pQuest != nullptr && bCustomRender && pQuest->HasCustomRender()) {
@@ -272,7 +271,7 @@ void CQuestLocationController::RenderPersonLayer(CQuestObject& person, float f, 
     const Engine::CRefPtr<CPlaceFile> pPlace = layerInstance.GetPlaceFile();
     CPlaceFile& place = *pPlace;
     const CPlaceObjectInstance* pRect = place.GetObject(layer, "rect");
-    Engine::Graphics::CGraphics& graphics = *m_pPartGame->GetDrawGraphics();
+    Engine::Graphics::CGraphics& graphics = *GetGame()->GetDrawGraphics();
     const CMatrix23 saved = graphics.GetTransform();
 
     CVector2 c;
@@ -285,9 +284,9 @@ void CQuestLocationController::RenderPersonLayer(CQuestObject& person, float f, 
     }
     const CRect rr = PlaceSDK::ObjectScreenRect(pRect->GetObject().GetTransform());
     const CVector2 rc{(rr.left + rr.right) / 2.0f, (rr.top + rr.bottom) / 2.0f};
-    const float zx = person.IsPersonFlipped() ? -m_pPartGame->GetSpaces().GetViewScale().x
-                                              : m_pPartGame->GetSpaces().GetViewScale().x;
-    const float zy = m_pPartGame->GetSpaces().GetViewScale().y;
+    const float zx =
+        person.IsPersonFlipped() ? -GetGame()->GetSpaces().GetViewScale().x : GetGame()->GetSpaces().GetViewScale().x;
+    const float zy = GetGame()->GetSpaces().GetViewScale().y;
     CMatrix23 view;
     view.a = zx;
     view.d = zy;
@@ -295,16 +294,16 @@ void CQuestLocationController::RenderPersonLayer(CQuestObject& person, float f, 
     view.ty = c.y - zy * rc.y;
 
     Flush(context);
-    m_pPartGame->ApplyTransform(view);
+    GetGame()->ApplyTransform(view);
     DrawPersonObjects(place, layer.GetObjects(), context, f, fPersonAlpha);
     Flush(context);
-    m_pPartGame->ApplyTransform(saved);
+    GetGame()->ApplyTransform(saved);
 }
 
 void CQuestLocationController::RenderWorkspaceMask(CPlaceFile& place)
 {
-    Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
-    Engine::Graphics::CGraphics* pGraphics = m_pPartGame != nullptr ? m_pPartGame->GetDrawGraphics() : nullptr;
+    Engine::CGameApplication* pApp = GetGame() != nullptr ? GetGame()->GetGameApplication() : nullptr;
+    Engine::Graphics::CGraphics* pGraphics = GetGame() != nullptr ? GetGame()->GetDrawGraphics() : nullptr;
     Engine::IGameGraphics* pDraw = pApp != nullptr ? pApp->GetGameGraphics() : nullptr;
     const CPlaceObjectInstance* pWorkspace = FindBgObject(place, "workspace");
     if (pDraw == nullptr || pGraphics == nullptr || pWorkspace == nullptr)
@@ -315,7 +314,7 @@ void CQuestLocationController::RenderWorkspaceMask(CPlaceFile& place)
     r = TransformRect(pGraphics->GetTransform(), r);
     int32_t nWidth = 0;
     int32_t nHeight = 0;
-    m_pPartGame->GetBackBufferSize(nWidth, nHeight);
+    GetGame()->GetBackBufferSize(nWidth, nHeight);
     const float w = static_cast<float>(nWidth);
     const float h = static_cast<float>(nHeight);
     constexpr uint32_t kBlack = 0xFF000000u;
@@ -363,8 +362,7 @@ CVector2 CQuestLocationController::GetFadeZoom(CMatrix23& zoom, float fProgress,
 {
     const CVector2 c = m_afZoomPoint[0] > 0.0f ? CVector2{m_afZoomPoint[0], m_afZoomPoint[1]} : WindowRectCenter();
     zoom = ScaleAbout(
-        FadeZoomScale(static_cast<float>(m_pPartGame->GetSetting("location_fade_min_zoom")), fProgress, bOvershoot),
-        c);
+        FadeZoomScale(static_cast<float>(GetGame()->GetSetting("location_fade_min_zoom")), fProgress, bOvershoot), c);
     return c;
 }
 
@@ -372,8 +370,7 @@ CVector2 CQuestLocationController::GetFadeZoomCentred(CMatrix23& zoom, float fPr
 {
     const CVector2 c = WindowRectCenter();
     zoom = ScaleAbout(
-        FadeZoomScale(static_cast<float>(m_pPartGame->GetSetting("location_fade_min_zoom")), fProgress, bOvershoot),
-        c);
+        FadeZoomScale(static_cast<float>(GetGame()->GetSetting("location_fade_min_zoom")), fProgress, bOvershoot), c);
     return c;
 }
 

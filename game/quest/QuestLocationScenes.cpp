@@ -18,7 +18,7 @@ void CQuestLocationController::PrepareScenes(std::vector<PlaceSDK::CPlaceFile*>*
     if (!m_pTweenGroup || m_pTweenGroup->GetRefCount() == 0)
         m_pTweenGroup = Engine::CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
     m_pTweenGroup->Advance(fTime, fStep);
-    const Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
+    const Engine::CGameApplication* pApp = GetGame() != nullptr ? GetGame()->GetGameApplication() : nullptr;
     const bool bNoTimeStep = pApp != nullptr && pApp->IsStepWithoutTime();
     PlayMainScene();
     bool bReturnInventoryObject = false;
@@ -59,10 +59,10 @@ void CQuestLocationController::PlayScene(const Engine::CString& name, PlaceSDK::
     GetScenePlayer().PlayScene(name, place, bEndless, bLimit, fLimit, options, fStartTime);
     // The record's text is the interval: a restored chapter plays each recorded scene to the end of that interval,
     // so a camera's name there would fail the load.
-    if (m_pPartGame != nullptr)
-        m_pPartGame->GetChapter().RecordPlayedScene(place.GetPath() + ":" + name, options.bForward,
-                                                    options.pInterval != nullptr ? options.pInterval->m_sName
-                                                                                 : Engine::CString());
+    if (GetGame() != nullptr)
+        GetGame()->GetChapter().RecordPlayedScene(place.GetPath() + ":" + name, options.bForward,
+                                                  options.pInterval != nullptr ? options.pInterval->m_sName
+                                                                               : Engine::CString());
 }
 
 bool CQuestLocationController::IsScenePlaying(bool bBlockingOnly) const

@@ -45,12 +45,12 @@ void CQuestMirrorObject::FadePicture(CQuestObject* pPicture, bool bIn)
 {
     if (pPicture == nullptr)
         return;
-    m_pPartGame->GetConnectors().RemoveObjectAnimation(pPicture);
+    GetGame()->GetConnectors().RemoveObjectAnimation(pPicture);
     SObjectAnimation job;
     job.fRemaining = job.fTotal = m_fFadeTime;
     job.nKindFlags = bIn ? kFlagShow : kFlagHide;
     job.pObject = pPicture;
-    m_pPartGame->GetObjectAnimations().Add(job);
+    GetGame()->GetObjectAnimations().Add(job);
 }
 
 void CQuestMirrorObject::HideAllPictures()
@@ -74,7 +74,7 @@ void CQuestMirrorObject::CheckAnswer()
         return;
     FadePicture(CurrentPicture(), true);
     CQuestMirrorAnswerEvent event(this, m_nIndex == m_nAnswer);
-    m_pPartGame->GetInteraction().NotifyActiveLogicObject(event.AsValue());
+    GetGame()->GetInteraction().NotifyActiveLogicObject(event.AsValue());
 }
 
 void CQuestMirrorObject::UpdateStep(double fTime, double fStep, bool bCurrent)
@@ -86,13 +86,13 @@ void CQuestMirrorObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         for (int32_t i = 1; i <= m_nPictureCount; ++i) {
             const Engine::CString name = Engine::CString::Format("CustomParamObj%i", i);
             PlaceSDK::CPlaceObjectInstance* pObject =
-                m_pPartGame->GetLogicHost().GetPlaceObjectProperty(properties, name.CStr());
-            m_pictures.push_back(pObject != nullptr ? m_pPartGame->FindQuestObject(&pObject->GetObject()) : nullptr);
+                GetGame()->GetLogicHost().GetPlaceObjectProperty(properties, name.CStr());
+            m_pictures.push_back(pObject != nullptr ? GetGame()->FindQuestObject(&pObject->GetObject()) : nullptr);
         }
         if (m_bReporting && m_bActive)
             FadePicture(CurrentPicture(), true);
     }
-    if (!bCurrent || m_pPartGame->IsBusy())
+    if (!bCurrent || GetGame()->IsBusy())
         return;
     if (!m_bReporting && !m_bPicturesHidden)
         HideAllPictures();
@@ -112,7 +112,7 @@ void CQuestMirrorObject::OnClick(double /*fTime*/, double /*fStep*/)
     m_nIndex = (m_nIndex + 1) % m_nPictureCount;
     if (m_pPlaceObject != nullptr)
         PlaceSDK::SetFrameClamped(*m_pPlaceObject, m_nIndex);
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_pPartGame->GetCommonSampleBank();
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetGame()->GetCommonSampleBank();
     if (pBank)
         pBank->PlayFxEx(kClickSound, Engine::Sound::CSoundDriver::CPlayParams{});
     if (m_bReporting)
@@ -124,7 +124,7 @@ void CQuestMirrorObject::Render(float fAlpha)
 {
     if (m_pPlaceObject == nullptr || IsHidden())
         return;
-    Engine::Graphics::CGraphics* pGraphics = m_pPartGame->GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = GetGame()->GetDrawGraphics();
     if (pGraphics == nullptr)
         return;
     PlaceSDK::SetFrameClamped(*m_pPlaceObject, m_nIndex);

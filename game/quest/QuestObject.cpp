@@ -59,7 +59,7 @@ CScenePlayer& CQuestLocationController::GetScenePlayer()
 {
     if (!m_pScenePlayer)
         m_pScenePlayer = Engine::CRefPtr<CScenePlayer>(
-            new CScenePlayer(m_pPartGame != nullptr ? m_pPartGame->GetPlaceFileManager().Get() : nullptr));
+            new CScenePlayer(GetGame() != nullptr ? GetGame()->GetPlaceFileManager().Get() : nullptr));
     return *m_pScenePlayer;
 }
 
@@ -116,7 +116,7 @@ void CQuestObject::Render(float /*fAlpha*/)
 
 void CQuestObject::RefreshHover()
 {
-    if (m_pPartGame != nullptr && m_pPartGame->IsTouchInput())
+    if (GetGame() != nullptr && GetGame()->IsTouchInput())
         return;
     if (!m_bHoverPassed)
         m_bHovered = false;
@@ -125,13 +125,13 @@ void CQuestObject::RefreshHover()
 
 bool CQuestObject::IsPointerOver() const
 {
-    return m_pPartGame != nullptr && m_pPartGame->IsTouchInput() ? m_bTouchHover : m_bHovered;
+    return GetGame() != nullptr && GetGame()->IsTouchInput() ? m_bTouchHover : m_bHovered;
 }
 
 CQuestObject::SPointer CQuestObject::ReadPointer() const
 {
     SPointer p;
-    const Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
+    const Engine::CGameApplication* pApp = GetGame() != nullptr ? GetGame()->GetGameApplication() : nullptr;
     if (pApp == nullptr || pApp->GetInput() == nullptr)
         return p;
     const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
@@ -142,7 +142,7 @@ CQuestObject::SPointer CQuestObject::ReadPointer() const
 
 Engine::Geometry::CVector2 CQuestObject::PointerInScene(const SPointer& pointer) const
 {
-    return m_pPartGame->GetSpaces().GetWindow().TransformPoint({pointer.x, pointer.y});
+    return GetGame()->GetSpaces().GetWindow().TransformPoint({pointer.x, pointer.y});
 }
 
 Engine::Geometry::CVector2 PlaceObjectPointToWorld(const PlaceSDK::CPlaceObject& object, int32_t n)
@@ -161,8 +161,8 @@ Engine::Geometry::CVector2 PlaceObjectPointToWorld(const PlaceSDK::CPlaceObject&
 void CQuestObject::OnClick(double fTime, double fStep)
 {
     m_bClickPending = true;
-    if (m_pPartGame != nullptr && m_pObjectBlock != nullptr)
-        m_pPartGame->GetInteraction().ApplySelectedObject(this, fTime, fStep);
+    if (GetGame() != nullptr && m_pObjectBlock != nullptr)
+        GetGame()->GetInteraction().ApplySelectedObject(this, fTime, fStep);
 }
 
 void CQuestObject::OnRelease(double /*fTime*/, double /*fStep*/, bool /*bCurrent*/) { m_bClickPending = false; }
@@ -205,12 +205,12 @@ void CQuestObject::ReadObjectBlock()
     if (m_pObjectBlock == nullptr)
         return;
     const PlaceSDK::CPlaceCustomProperties& properties = m_pObjectBlock->GetMaster()->m_properties;
-    if (HasLogicProperty(properties, "ObjectHideInClassicHO") && m_pPartGame != nullptr &&
-        m_pPartGame->GetResources().GetPlaceFiles()) {
+    if (HasLogicProperty(properties, "ObjectHideInClassicHO") && GetGame() != nullptr &&
+        GetGame()->GetResources().GetPlaceFiles()) {
         CLogicPropertyHolder holder(properties);
         const PlaceSDK::CPlaceObjectInstance* pCover =
-            PlaceSDK::GetObjectProperty(holder, *m_pPartGame->GetResources().GetPlaceFiles(), "ObjectHideInClassicHO");
-        m_pCoveringObject = pCover != nullptr ? m_pPartGame->FindQuestObject(&pCover->GetObject()) : nullptr;
+            PlaceSDK::GetObjectProperty(holder, *GetGame()->GetResources().GetPlaceFiles(), "ObjectHideInClassicHO");
+        m_pCoveringObject = pCover != nullptr ? GetGame()->FindQuestObject(&pCover->GetObject()) : nullptr;
     }
     m_bApplyForAllHoveredObjects = ReadBoolProperty(properties, "ApplyForAllHoveredObjects", false);
     m_bCanBeHiddenInHO = ReadBoolProperty(properties, "CanBeHiddenInHO", false);

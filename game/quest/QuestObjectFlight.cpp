@@ -108,14 +108,16 @@ PlaceSDK::CPlaceObjectInstance* CQuestObject::FlyingPicture() const
 
 CVector2 CQuestObject::ToScreen(const CVector2& panelPoint) const
 {
-    return m_pPartGame != nullptr ? m_pPartGame->GetSpaces().GetHud().TransformPoint(panelPoint) : panelPoint;
+    return GetGame() != nullptr ? GetGame()->GetSpaces().GetHud().TransformPoint(panelPoint) : panelPoint;
 }
 
 double CQuestObject::FlightClock() const
 {
     if (m_pFlightTween)
         return m_pFlightTween->m_dCurrentTime;
-    return m_pPartGame != nullptr && m_pPartGame->GetClocks().GetGameTweens() ? m_pPartGame->GetClocks().GetGameTweens()->m_dCurrentTime : 0.0;
+    return GetGame() != nullptr && GetGame()->GetClocks().GetGameTweens()
+               ? GetGame()->GetClocks().GetGameTweens()->m_dCurrentTime
+               : 0.0;
 }
 
 void CQuestObject::StartPulse(Engine::CTweenNode* pParent, double dOffset, double q, float fZoom)
@@ -136,21 +138,21 @@ void CQuestObject::StartPulse(Engine::CTweenNode* pParent, double dOffset, doubl
 void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int32_t nReturn, const CVector2& target,
                                   const CVector2& start)
 {
-    const CGameSettings& settings = SettingsOf(m_pPartGame);
+    const CGameSettings& settings = SettingsOf(GetGame());
     const bool bReturn = nReturn != 0;
     m_bFlying = true;
     m_bExplicitTarget = target.x > -1.0f;
     m_nFlightCell = nCell;
     m_fFlightStartTime = pGroup != nullptr ? pGroup->m_dCurrentTime : 0.0;
     // The inventory counts the item as animating until it lands.
-    if (const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory()) {
+    if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory()) {
         pInventory->AddAnimatingItem(this);
     }
-    CQuestLocationController* pCurrent = m_pPartGame->GetCurrentLocation();
+    CQuestLocationController* pCurrent = GetGame()->GetCurrentLocation();
     if (m_bCoin && pCurrent != nullptr)
         pCurrent->OnCoinFlightStarted();
     if (!bReturn)
-        m_pTailEmitter = m_pPartGame->GetNavigation().CreateCommonObjectEmitter(
+        m_pTailEmitter = GetGame()->GetNavigation().CreateCommonObjectEmitter(
             m_bExplicitTarget ? "item_inv_tail_ho" : "item_inv_tail_quest");
 
     // The picture's own placement on screen: its frame's pixels about its centre. An object without a picture
@@ -170,7 +172,7 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
         const Engine::Geometry::CMatrix world = object.GetWorldMatrix();
         const auto screenOf = [&](float u, float v) {
             const Engine::Geometry::CVector3 p = world.TransformPoint({u, v, 0.0f});
-            return m_pPartGame->GetSpaces().GetView().TransformPoint({p.x, p.y});
+            return GetGame()->GetSpaces().GetView().TransformPoint({p.x, p.y});
         };
         const CVector2 origin = screenOf(0.5f, 0.5f);
         const CVector2 across = screenOf(0.5f + 1.0f / std::max(fFrameWidth, 1.0f), 0.5f);
@@ -191,19 +193,19 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
 
     CVector2 aim = target;
     if (!m_bExplicitTarget && !m_bCoin) {
-        const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+        const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory();
         aim = pInventory ? pInventory->GetCellCenter(nCell) : CVector2{};
     }
-    m_EndTransform = UniformScale(m_pPartGame->GetSelection().GetItemScale());
+    m_EndTransform = UniformScale(GetGame()->GetSelection().GetItemScale());
     // A location that lays its hidden-object list out as pictures gives each its place in the row.
     if (m_pLocation != nullptr && !m_pLocation->GetHOGroups().empty() && m_pLocation->IsPictureList() && !m_bCoin)
         aim = m_HOListPosition;
     m_FlightTarget = ToScreen(aim);
 
     m_bReturnFlight = bReturn;
-    if (!m_pPartGame->GetResources().GetCommonPlace())
+    if (!GetGame()->GetResources().GetCommonPlace())
         throw Engine::CException("CQuestObject::FlyToInventory(...) : FAILED : No common place");
-    PlaceSDK::CPlaceFile& common = *m_pPartGame->GetResources().GetCommonPlace();
+    PlaceSDK::CPlaceFile& common = *GetGame()->GetResources().GetCommonPlace();
     const char* pTemplate = bReturn ? "return" : "pickup";
     auto* pSpline = dynamic_cast<PlaceSDK::CPlaceSplineObject*>(
         &common.GetObject(*common.GetLayer("splines")->GetLayer(), pTemplate)->GetObject());
@@ -248,21 +250,21 @@ void CQuestObject::AppearInCell(int32_t nCell)
 {
     if (m_bArrived)
         return;
-    const CGameSettings& settings = SettingsOf(m_pPartGame);
+    const CGameSettings& settings = SettingsOf(GetGame());
     m_nFlightCell = nCell;
     m_bAppearInSlot = true;
     m_bFlying = true;
     m_bExplicitTarget = false;
     m_pTailEmitter = nullptr;
-    const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory();
     m_FlightTarget = ToScreen(pInventory ? pInventory->GetCellCenter(nCell) : CVector2{});
     m_FlightStart = m_FlightTarget;
-    m_StartTransform = m_EndTransform = UniformScale(m_pPartGame->GetSelection().GetItemScale());
+    m_StartTransform = m_EndTransform = UniformScale(GetGame()->GetSelection().GetItemScale());
     m_StartScale = m_EndScale = {1.0f, 1.0f};
     m_fStartRotation = m_fEndRotation = 0.0f;
     m_bReturnFlight = false;
-    if (m_pPartGame->GetResources().GetCommonPlace()) {
-        PlaceSDK::CPlaceFile& common = *m_pPartGame->GetResources().GetCommonPlace();
+    if (GetGame()->GetResources().GetCommonPlace()) {
+        PlaceSDK::CPlaceFile& common = *GetGame()->GetResources().GetCommonPlace();
         auto* pSpline = dynamic_cast<PlaceSDK::CPlaceSplineObject*>(
             &common.GetObject(*common.GetLayer("splines")->GetLayer(), "pickup")->GetObject());
         if (pSpline == nullptr)
@@ -271,7 +273,7 @@ void CQuestObject::AppearInCell(int32_t nCell)
         m_PathFit = FitPath(*m_pPathSpline, m_FlightStart, m_FlightTarget, m_bPathMirrored);
     }
     const double dPulse = settings.GetFloat("fly_to_inventory_scale_before_fly_time");
-    Engine::CTweenNode* pParent = m_pPartGame->GetClocks().GetGameTweens();
+    Engine::CTweenNode* pParent = GetGame()->GetClocks().GetGameTweens();
     StartPulse(pParent, 0.5, dPulse / 4.0, settings.GetFloat("fly_to_inventory_scale_before_fly_zoom"));
     m_pFlightTween = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
         Engine::CRefPtr<Engine::CTweenNode>(pParent), 0.0f, 1.0f, dPulse + 0.5, 0.0, 1.0, 1.0));
@@ -287,8 +289,8 @@ bool CQuestObject::FlightStep()
         return true;
     const double dNow = m_pFlightTween->m_dCurrentTime;
     const float v = m_pFlightTween->GetValue();
-    if (m_nFlightCell >= 0 && m_pPartGame != nullptr) {
-        if (const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory()) {
+    if (m_nFlightCell >= 0 && GetGame() != nullptr) {
+        if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory()) {
             m_FlightTarget = ToScreen(pInventory->GetCellCenter(m_nFlightCell));
             if (m_bAppearInSlot)
                 m_FlightStart = m_FlightTarget;
@@ -347,8 +349,8 @@ bool CQuestObject::FlightStep()
         m_pTailEmitter->m_fY = m_CurrentPosition.y;
     }
     m_fCurrentAlpha = 1.0f;
-    if (m_bExplicitTarget && !m_bCoin && m_pPartGame != nullptr) {
-        const CGameSettings& settings = SettingsOf(m_pPartGame);
+    if (m_bExplicitTarget && !m_bCoin && GetGame() != nullptr) {
+        const CGameSettings& settings = SettingsOf(GetGame());
         const float b = settings.GetFloat("classic_hidden_fly_begin_zoom_out");
         if (p > b) {
             const float f = (p - b) / (1.0f - b);
@@ -395,7 +397,7 @@ bool CQuestObject::FlightStep()
         MarkListEntryFound(false);
     if (m_pTailEmitter) {
         m_pTailEmitter->m_nEmitting = 0;
-        if (const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory())
+        if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory())
             pInventory->AddFlightEffect(m_pTailEmitter.Get(), m_bExplicitTarget);
         m_pTailEmitter = nullptr;
     }
@@ -404,17 +406,17 @@ bool CQuestObject::FlightStep()
 
 void CQuestObject::ServeCoinLanding()
 {
-    if (m_pPartGame == nullptr)
+    if (GetGame() == nullptr)
         return;
-    if (CQuestLocationController* pCurrent = m_pPartGame->GetCurrentLocation())
+    if (CQuestLocationController* pCurrent = GetGame()->GetCurrentLocation())
         pCurrent->OnCoinPut(this);
-    Engine::CGameApplication* pApp = m_pPartGame->GetGameApplication();
+    Engine::CGameApplication* pApp = GetGame()->GetGameApplication();
     const CQuestProfile* pProfile = pApp != nullptr ? pApp->GetProfileObject() : nullptr;
     if (pProfile != nullptr && !pProfile->m_bHintCoinsTipShown) {
-        m_pPartGame->GetObjectHost().ShowHintCoinsTip();
+        GetGame()->GetObjectHost().ShowHintCoinsTip();
         return;
     }
-    const Engine::CRefPtr<CQuestTutorial> pTutorial = m_pPartGame->GetTutorial();
+    const Engine::CRefPtr<CQuestTutorial> pTutorial = GetGame()->GetTutorial();
     if (pTutorial && pTutorial->IsStepWaiting())
         pTutorial->OnGameAction();
 }
@@ -422,9 +424,9 @@ void CQuestObject::ServeCoinLanding()
 void CQuestObject::MarkListEntryFound(bool bRelayout)
 {
     CQuestLocationController* pLocation =
-        m_pLocation != nullptr ? m_pLocation : (m_pPartGame != nullptr ? m_pPartGame->GetCurrentLocation() : nullptr);
+        m_pLocation != nullptr ? m_pLocation : (GetGame() != nullptr ? GetGame()->GetCurrentLocation() : nullptr);
     const Engine::CRefPtr<CInventoryPanel> pInventory =
-        m_pPartGame != nullptr ? m_pPartGame->GetInventory() : Engine::CRefPtr<CInventoryPanel>();
+        GetGame() != nullptr ? GetGame()->GetInventory() : Engine::CRefPtr<CInventoryPanel>();
     if (bRelayout && pInventory)
         pInventory->RelayoutClassicHiddenList();
     if (pLocation != nullptr)
@@ -442,20 +444,20 @@ void CQuestObject::ResetFlight()
 
 void CQuestObject::StopInventoryAnimation()
 {
-    if (m_pPartGame == nullptr)
+    if (GetGame() == nullptr)
         return;
-    if (const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory())
+    if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory())
         pInventory->RemoveAnimatingItem(this);
 }
 
 void CQuestObject::ReportArrival(double fTime, double fStep)
 {
     m_bArrivalPending = false;
-    if (!m_bReturnFlight && m_pPartGame != nullptr)
-        m_pPartGame->GetObjectHost().OnHiddenPartPut(this, false, fTime, fStep);
+    if (!m_bReturnFlight && GetGame() != nullptr)
+        GetGame()->GetObjectHost().OnHiddenPartPut(this, false, fTime, fStep);
     if (m_nPendingCellEffect != -1) {
         if (const Engine::CRefPtr<CInventoryPanel> pInventory =
-                m_pPartGame != nullptr ? m_pPartGame->GetInventory() : Engine::CRefPtr<CInventoryPanel>())
+                GetGame() != nullptr ? GetGame()->GetInventory() : Engine::CRefPtr<CInventoryPanel>())
             pInventory->CreateItemEffect(m_nPendingCellEffect);
         m_nPendingCellEffect = -1;
     }
@@ -490,8 +492,8 @@ void CQuestObject::FinishFlight(bool bKeepAppearing, double fTime, double fStep)
         m_pTailEmitter->m_nEmitting = 0;
         m_pTailEmitter = nullptr;
     }
-    if (m_pPartGame != nullptr)
-        m_pPartGame->GetObjectHost().OnHiddenPartPut(this, true, fTime, fStep);
+    if (GetGame() != nullptr)
+        GetGame()->GetObjectHost().OnHiddenPartPut(this, true, fTime, fStep);
     if (m_bExplicitTarget && !m_bCoin)
         MarkListEntryFound(true);
     m_nPendingCellEffect = -1;
@@ -499,14 +501,13 @@ void CQuestObject::FinishFlight(bool bKeepAppearing, double fTime, double fStep)
 
 void CQuestObject::EnsureInventoryEmitter()
 {
-    if ((m_pInventoryEmitter && !m_pInventoryEmitter->m_bFinished) || m_pObjectBlock == nullptr ||
-        m_pPartGame == nullptr)
+    if ((m_pInventoryEmitter && !m_pInventoryEmitter->m_bFinished) || m_pObjectBlock == nullptr || GetGame() == nullptr)
         return;
     const PlaceSDK::CPlaceCustomProperties& properties = m_pObjectBlock->GetMaster()->m_properties;
     if (!HasLogicProperty(properties, "InventoryEmitter"))
         return;
     m_pInventoryEmitter =
-        m_pPartGame->GetNavigation().CreateChapterObjectEmitter(ReadStringProperty(properties, "InventoryEmitter"));
+        GetGame()->GetNavigation().CreateChapterObjectEmitter(ReadStringProperty(properties, "InventoryEmitter"));
     if (m_pInventoryEmitter) {
         m_pInventoryEmitter->m_fX = m_CurrentPosition.x;
         m_pInventoryEmitter->m_fY = m_CurrentPosition.y;

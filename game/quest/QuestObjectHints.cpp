@@ -80,17 +80,17 @@ Engine::Geometry::CVector2 CQuestObject::GetHintArrowPoint(const Engine::Geometr
         return m_HintPoint;
     const Engine::Geometry::CPoint aimPoint = GetControlPointScreenPos(m_pPlaceObject->GetObject(), 1);
     const Engine::Geometry::CVector2 aim{static_cast<float>(aimPoint.x), static_cast<float>(aimPoint.y)};
-    const float fWidth = static_cast<float>(m_pPartGame->GetEnvironment().GetScreenWidth());
-    const float fHeight = static_cast<float>(m_pPartGame->GetScreenHeight());
-    const float fInsetX = static_cast<float>(m_pPartGame->GetSettingInt("location_hint_distance_from_edge"));
-    const float fInsetY = static_cast<float>(m_pPartGame->GetSettingInt("location_hint_distance_from_edge_down"));
+    const float fWidth = static_cast<float>(GetGame()->GetEnvironment().GetScreenWidth());
+    const float fHeight = static_cast<float>(GetGame()->GetScreenHeight());
+    const float fInsetX = static_cast<float>(GetGame()->GetSettingInt("location_hint_distance_from_edge"));
+    const float fInsetY = static_cast<float>(GetGame()->GetSettingInt("location_hint_distance_from_edge_down"));
     // An inset wider than half the screen stops at its middle.
     const float fLeft = std::min(fInsetX, fWidth / 2.0f);
     const float fTop = std::min(fInsetY, fHeight / 2.0f);
     const float fRight = std::max(fWidth - fInsetX, fLeft);
     const float fBottom = std::max(fHeight - fInsetY, fTop);
-    const Engine::Geometry::CVector2 a = m_pPartGame->GetSpaces().GetWindow().TransformPoint({fLeft, fTop});
-    const Engine::Geometry::CVector2 b = m_pPartGame->GetSpaces().GetWindow().TransformPoint({fRight, fBottom});
+    const Engine::Geometry::CVector2 a = GetGame()->GetSpaces().GetWindow().TransformPoint({fLeft, fTop});
+    const Engine::Geometry::CVector2 b = GetGame()->GetSpaces().GetWindow().TransformPoint({fRight, fBottom});
 
     Engine::Geometry::CVector2 answer = aim;
     if (aim.x < a.x || aim.x > b.x || aim.y < a.y || aim.y > b.y) {

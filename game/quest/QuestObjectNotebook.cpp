@@ -40,9 +40,9 @@ bool ReadIntProperty(const PlaceSDK::CPlaceCustomProperties& properties, const c
 
 void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
 {
-    if (!m_bNoteBook || m_pPartGame == nullptr || m_pPlaceObject == nullptr)
+    if (!m_bNoteBook || GetGame() == nullptr || m_pPlaceObject == nullptr)
         return;
-    const Engine::CRefPtr<CNotebook> pNotebook = m_pPartGame->GetNotebook();
+    const Engine::CRefPtr<CNotebook> pNotebook = GetGame()->GetNotebook();
     if (!pNotebook)
         return;
     PlaceSDK::CPlaceGroupObject& group = NotebookGroupOf(m_pPlaceObject->GetObject());
@@ -56,22 +56,22 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
                                                          ? pSection->GetPageAt(nPage)
                                                          : pSection->AddPage(group.GetName());
         if (pPage)
-            AddGroupToNotebookPage(*pPage, group, m_pPartGame->GetEnvironment().GetLocaleManager());
+            AddGroupToNotebookPage(*pPage, group, GetGame()->GetEnvironment().GetLocaleManager());
     }
 
-    const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(activation.m_pConnector);
+    const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(activation.GetConnector());
     if ((nFlags & kObjectNotebookShow) != 0) {
         pNotebook->SelectSectionByName(sectionName);
         if (const Engine::CRefPtr<CNotebookSection> pOpen = pNotebook->GetCurrentSection())
             pOpen->ShowNewestSpread();
         if (!m_bDontShowNotebook)
             pNotebook->RequestOpen();
-        const Engine::CRefPtr<CQuestMenuDlg>& pHud = m_pPartGame->GetHud().GetHudDialog();
+        const Engine::CRefPtr<CQuestMenuDlg>& pHud = GetGame()->GetHud().GetHudDialog();
         const Engine::CRefPtr<Engine::Controls::CBaseControl> pButton =
             m_bShowNotebookGlim && pHud ? pHud->FindChild(kObjectNotebookBookButton) : nullptr;
         if (pButton) {
             if (const Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
-                    m_pPartGame->GetNavigation().CreateAbsEmitter("book")) {
+                    GetGame()->GetNavigation().CreateAbsEmitter("book")) {
                 const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
                 pEmitter->m_fX = static_cast<float>((rect.left + rect.right) / 2);
                 pEmitter->m_fY = static_cast<float>((rect.top + rect.bottom) / 2);

@@ -105,11 +105,11 @@ void CQuestObject::Activate(const CLogicActivation& activation)
         MarkReached(m_pObjectBlock);
     MarkHintsStale();
     ActivateNotebook(activation);
-    const LogicSDK::CLogicConnector* pConnector = activation.m_pConnector;
+    const LogicSDK::CLogicConnector* pConnector = activation.GetConnector();
     if (pConnector == nullptr)
         return;
     const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(pConnector);
-    float fFadeTime = activation.m_fFadeTime;
+    float fFadeTime = activation.GetFadeTime();
     bool bShowsPicture = true;
     if (m_bPerson)
         ActivatePerson(*pConnector, nFlags, fFadeTime, bShowsPicture);
@@ -129,9 +129,8 @@ void CQuestObject::Activate(const CLogicActivation& activation)
         m_pObjectBlock != nullptr && HasLogicProperty(m_pObjectBlock->GetMaster()->m_properties, "DontPickup");
     // The game part may have picked the object up already (an action block's pickup that does not wait fires the
     // same connector on); a second pickup would take it into the inventory twice.
-    if (!m_bClassicHiddenObject && !bDontPickup && (nFlags & kFlagPickup) != 0 && m_pPartGame != nullptr &&
-        !IsPickedUp())
-        m_pPartGame->GetLogicHost().PickupObject(this, !activation.m_bInitial, 0, activation.m_bThird ? 1 : 0);
+    if (!m_bClassicHiddenObject && !bDontPickup && (nFlags & kFlagPickup) != 0 && GetGame() != nullptr && !IsPickedUp())
+        GetGame()->GetLogicHost().PickupObject(this, !activation.IsInitial(), 0, activation.IsPartPut() ? 1 : 0);
     if (HasLogicProperty(pConnector->m_properties, "HideAfterLoad"))
         m_bHideAfterLoad = true;
 }
@@ -142,10 +141,10 @@ void CQuestObject::ActivatePerson(const LogicSDK::CLogicConnector& connector, in
     const bool bForce = ReadBoolProperty(connector.m_properties, "ForceShowHidePerson", false);
     const bool bDontCount = ReadBoolProperty(connector.m_properties, "DontShowHidePerson", false);
     if ((nFlags & (kFlagShow | kFlagHide)) != 0) {
-        if (!bForce && m_pPartGame != nullptr)
-            fFadeTime = static_cast<float>(m_pPartGame->GetSetting("person_fade_time"));
-        if (!bDontCount && m_pPartGame != nullptr) {
-            CPartMessages& messages = m_pPartGame->GetMessages();
+        if (!bForce && GetGame() != nullptr)
+            fFadeTime = static_cast<float>(GetGame()->GetSetting("person_fade_time"));
+        if (!bDontCount && GetGame() != nullptr) {
+            CPartMessages& messages = GetGame()->GetMessages();
             if ((nFlags & kFlagShow) != 0)
                 messages.CountCharacterShown();
             else
@@ -162,7 +161,7 @@ void CQuestObject::ActivateVisibility(const CLogicActivation& activation, int32_
     SObjectAnimation job;
     job.nKindFlags = nFlags;
     job.pObject = this;
-    const LogicSDK::CLogicConnector& connector = *activation.m_pConnector;
+    const LogicSDK::CLogicConnector& connector = *activation.GetConnector();
     if (m_bEmitter) {
         PlaceSDK::CPlaceEmitterRuntime* pEmitter = EmitterOf(m_pPlaceObject->GetObject());
         if ((nFlags & kFlagShow) != 0) {
@@ -175,7 +174,7 @@ void CQuestObject::ActivateVisibility(const CLogicActivation& activation, int32_
         if (pEmitter != nullptr && ReadBoolProperty(connector.m_properties, "HideGlimWithoutFade", false))
             pEmitter->Reset();
         const float fTime = HasLogicProperty(connector.m_properties, "FadeTime") ? fFadeTime : kEmitterFadeTime;
-        if (activation.m_bReserved1)
+        if (activation.IsForcedRun())
             Hide();
         if (pEmitter != nullptr)
             pEmitter->m_bEmitting = false;
@@ -190,8 +189,8 @@ void CQuestObject::ActivateVisibility(const CLogicActivation& activation, int32_
             Hide();
         return;
     }
-    if (m_pPartGame != nullptr)
-        m_pPartGame->GetObjectAnimations().Add(job);
+    if (GetGame() != nullptr)
+        GetGame()->GetObjectAnimations().Add(job);
 }
 
 void CQuestObject::ActivateParts(const LogicSDK::CLogicConnector& connector, int32_t nFlags)
@@ -207,7 +206,7 @@ void CQuestObject::ActivateParts(const LogicSDK::CLogicConnector& connector, int
         return;
     --m_nPartsCounter;
     const Engine::CRefPtr<CInventoryPanel> pInventory =
-        m_pPartGame != nullptr ? m_pPartGame->GetInventory() : Engine::CRefPtr<CInventoryPanel>();
+        GetGame() != nullptr ? GetGame()->GetInventory() : Engine::CRefPtr<CInventoryPanel>();
     if (!pInventory)
         return;
     // The last part taken: the selection goes whatever the connector says.
@@ -243,8 +242,8 @@ void CQuestObject::ComputeSortKey()
 
 void CQuestObject::MarkHintsStale()
 {
-    if (m_pPartGame != nullptr)
-        m_pPartGame->GetHints().MarkStale();
+    if (GetGame() != nullptr)
+        GetGame()->GetHints().MarkStale();
 }
 
 void CQuestObject::SetAttachedEffect(Engine::CGlimEmitterInstance* pEmitter)
@@ -262,8 +261,8 @@ void CQuestObject::Hide()
         m_pInventoryEmitter->m_nEmitting = 0;
         m_pInventoryEmitter = nullptr;
     }
-    if (m_bInInventory && m_pPartGame != nullptr) {
-        if (const Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory())
+    if (m_bInInventory && GetGame() != nullptr) {
+        if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory())
             pInventory->RemoveItem(this);
     }
 }
@@ -338,15 +337,15 @@ void CQuestObject::OnHover(double /*fTime*/, double fStep)
 {
     m_bHovered = true;
     m_bHoverPassed = true;
-    if (m_bDontShowHover || m_pPartGame == nullptr)
+    if (m_bDontShowHover || GetGame() == nullptr)
         return;
     if (m_bClassicHiddenObject) {
-        m_pPartGame->GetPointer().Clear();
+        GetGame()->GetPointer().Clear();
         return;
     }
     if (ShowsHoverCursor())
-        m_pPartGame->GetPointer().Request(m_nCursorType);
-    if (!m_bActive || m_pPartGame->IsTouchInput())
+        GetGame()->GetPointer().Request(m_nCursorType);
+    if (!m_bActive || GetGame()->IsTouchInput())
         return;
     if (!m_bStrokeBlink) {
         m_fHighlightAlpha = 0.0f;
@@ -402,7 +401,7 @@ void CQuestObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 void CQuestObject::UpdateStroke(double fStep, bool bHovered)
 {
     const float fRate = static_cast<float>(m_fStrokeFadeSpeed * fStep);
-    if (m_pPartGame != nullptr && m_pPartGame->IsTouchInput()) {
+    if (GetGame() != nullptr && GetGame()->IsTouchInput()) {
         if (m_bStrokeBlink) {
             m_fHighlightAlpha = ObjectPlayClamp01(m_fHighlightAlpha + fRate);
             if (m_fHighlightAlpha >= 1.0f)
@@ -488,9 +487,9 @@ void CQuestObject::DrawDebug(PlaceSDK::CLineBatch& lines, const Engine::Geometry
     }
     PlaceSDK::CLineBatch::SetMode(mode);
     // The label stands at the bounds' top left corner, in the outline's colour.
-    if (m_pPartGame != nullptr) {
+    if (GetGame() != nullptr) {
         const Engine::Geometry::CVector2 at = transform.TransformPoint({m_bounds.left, m_bounds.top});
-        m_pPartGame->GetRenderer().GetDebugTextLines().DrawDebugTextLine(GetDebugLabel(), 0, nColour & 0xFFFFFFu,
-                                                                         GetDebugColor().a, at.x, at.y);
+        GetGame()->GetRenderer().GetDebugTextLines().DrawDebugTextLine(GetDebugLabel(), 0, nColour & 0xFFFFFFu,
+                                                                       GetDebugColor().a, at.x, at.y);
     }
 }

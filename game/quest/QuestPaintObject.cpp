@@ -36,7 +36,7 @@ bool CQuestPaintObject::MakeCanvas()
         return false;
     const PlaceSDK::CPlaceCustomProperties& properties = Properties(*this);
     CLogicPropertyHolder holder(properties);
-    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = m_pPartGame->GetPlaceFileManager();
+    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = GetGame()->GetPlaceFileManager();
     PlaceSDK::CPlaceLayerInstance* pLayer = PlaceSDK::GetLayerProperty(holder, *pFiles, "PlaceLayer");
     const float fPercent = PlaceSDK::GetFloatSetting(properties, "CompletePercent");
     Engine::Graphics::CSpriteInstance* pBrush = nullptr;
@@ -45,33 +45,33 @@ bool CQuestPaintObject::MakeCanvas()
             pBrush = pSprite->GetSpriteInstance();
     }
     if (pBrush == nullptr) {
-        auto* pCommon = Engine::DynamicCast<Engine::Graphics::CSprFile>(m_pPartGame->GetCommonSprites().Get());
+        auto* pCommon = Engine::DynamicCast<Engine::Graphics::CSprFile>(GetGame()->GetCommonSprites().Get());
         if (pCommon == nullptr)
             throw Engine::CException("Can't find anim sprite '%s' in '%s'", "brush", "common");
         pBrush = pCommon->FindAnimSprite("brush")->GetSharedInstance();
     }
-    m_pCanvas = Engine::CRefPtr<CPaintCanvas>(new TCanvas(m_pPartGame->GetGameApplication(), pLayer, pBrush,
-                                                          m_pPartGame->GetTextureSet(), fPercent,
-                                                          m_pPartGame->GetResources().GetTextFont()));
-    m_pCanvas->Show(m_pPartGame->GetSpaces().GetView());
+    m_pCanvas = Engine::CRefPtr<CPaintCanvas>(new TCanvas(GetGame()->GetGameApplication(), pLayer, pBrush,
+                                                          GetGame()->GetTextureSet(), fPercent,
+                                                          GetGame()->GetResources().GetTextFont()));
+    m_pCanvas->Show(GetGame()->GetSpaces().GetView());
     PlaceSDK::CPlaceObjectInstance* pTool =
-        m_pPartGame->GetLogicHost().GetPlaceObjectProperty(properties, "PlaceObject2");
-    m_pTool = pTool != nullptr ? m_pPartGame->FindQuestObject(&pTool->GetObject()) : nullptr;
+        GetGame()->GetLogicHost().GetPlaceObjectProperty(properties, "PlaceObject2");
+    m_pTool = pTool != nullptr ? GetGame()->FindQuestObject(&pTool->GetObject()) : nullptr;
     return true;
 }
 
 void CQuestPaintObject::ShowWrongItemMessage()
 {
-    if (m_pPartGame->IsTransitionRunning())
+    if (GetGame()->IsTransitionRunning())
         return;
-    m_pPartGame->GetLogicHost().ShowFailFeedback(m_pPartGame->GetEnvironment().GetLocaleManager().FindString(
-                                                     PlaceSDK::GetStringSetting(Properties(*this), "MessageTextID")),
-                                                 0, 0);
+    GetGame()->GetLogicHost().ShowFailFeedback(GetGame()->GetEnvironment().GetLocaleManager().FindString(
+                                                   PlaceSDK::GetStringSetting(Properties(*this), "MessageTextID")),
+                                               0, 0);
 }
 
 void CQuestPaintObject::PlayUnlessPlaying(const char* pName)
 {
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_pPartGame->GetCommonSampleBank();
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetGame()->GetCommonSampleBank();
     if (pBank && pBank->HasSample(pName) && !pBank->IsFxPlaying(pName))
         pBank->PlayFx(pName);
 }
@@ -85,27 +85,27 @@ void CQuestPaintObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     } else if (!bCurrent) {
         // Another location's canvas maps the pointer with the transform that location is drawn with.
         if (m_pLocation != nullptr && m_pLocation->GetPlace()) {
-            m_pPartGame->SaveTransforms();
-            m_pPartGame->GetNavigation().ComputeWindowTransforms(m_pLocation, true, m_pCanvas->GetLastAlpha(), false,
-                                                                 m_pCanvas->GetLastAlpha());
-            m_pCanvas->FollowView(m_pPartGame->GetSpaces().GetView());
-            m_pPartGame->RestoreTransforms();
+            GetGame()->SaveTransforms();
+            GetGame()->GetNavigation().ComputeWindowTransforms(m_pLocation, true, m_pCanvas->GetLastAlpha(), false,
+                                                               m_pCanvas->GetLastAlpha());
+            m_pCanvas->FollowView(GetGame()->GetSpaces().GetView());
+            GetGame()->RestoreTransforms();
         }
         m_pCanvas->Update(fStep);
         return;
     } else {
-        m_pCanvas->FollowView(m_pPartGame->GetSpaces().GetView());
+        m_pCanvas->FollowView(GetGame()->GetSpaces().GetView());
     }
     if (!m_bEnabled)
         return;
     const SPointer p = ReadPointer();
-    Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory();
     CQuestObject* pSelected = pInventory ? pInventory->GetSelected() : nullptr;
     if (IsPointerOver() && p.bDown) {
         if (pSelected != m_pTool) {
             if (!m_bPressed)
                 ShowWrongItemMessage();
-        } else if ((p.dx != 0.0f || p.dy != 0.0f) && m_pPartGame->IsLastStep() &&
+        } else if ((p.dx != 0.0f || p.dy != 0.0f) && GetGame()->IsLastStep() &&
                    m_pCanvas->Stroke(p.x, p.y, 0.0, p.x - p.dx, p.y - p.dy)) {
             PlayUnlessPlaying(kBrushSound);
         }
@@ -113,7 +113,7 @@ void CQuestPaintObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     m_pCanvas->Update(fStep);
     if (m_pCanvas->IsComplete() && m_pCanvas->GetFade() == 0.0f && m_pTool != nullptr) {
         CQuestPaintObjectEvent event(this);
-        m_pPartGame->GetInteraction().NotifyActiveLogicObject(event.AsValue());
+        GetGame()->GetInteraction().NotifyActiveLogicObject(event.AsValue());
     }
     m_bPressed = p.bDown;
     (void)fTime;
@@ -141,12 +141,12 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 {
     RefreshHover();
     MakeCanvas<CEraseCanvas>();
-    m_pCanvas->FollowView(m_pPartGame->GetSpaces().GetView());
+    m_pCanvas->FollowView(GetGame()->GetSpaces().GetView());
     if (!bCurrent || !m_bEnabled)
         return;
     SPointer p = ReadPointer();
-    const bool bTouch = m_pPartGame->IsTouchInput();
-    Engine::CRefPtr<CInventoryPanel> pInventory = m_pPartGame->GetInventory();
+    const bool bTouch = GetGame()->IsTouchInput();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory();
     CQuestObject* pSelected = pInventory ? pInventory->GetSelected() : nullptr;
     if (bTouch && pSelected != nullptr) {
         p.x += pInventory->GetDragOffset().x;
@@ -164,7 +164,7 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         bOver = scene.x >= bounds.left && scene.x <= bounds.right && scene.y >= bounds.top &&
                 scene.y <= bounds.bottom;
         const bool bReleased = !p.bDown && p.bWasDown;
-        if (bOver && bReleased && pSelected != m_pTool && !m_pPartGame->GetInteraction().IsHudMessageShown())
+        if (bOver && bReleased && pSelected != m_pTool && !GetGame()->GetInteraction().IsHudMessageShown())
             ShowWrongItemMessage();
         if (bReleased && pSelected == nullptr) {
             p.bDown = false;
@@ -175,7 +175,7 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         if (pSelected != m_pTool) {
             if (!bTouch && !m_bPressed)
                 ShowWrongItemMessage();
-        } else if ((p.dx != 0.0f || p.dy != 0.0f) && m_pPartGame->IsLastStep() &&
+        } else if ((p.dx != 0.0f || p.dy != 0.0f) && GetGame()->IsLastStep() &&
                    m_pCanvas->Stroke(p.x, p.y, 0.0, p.x - p.dx, p.y - p.dy) &&
                    HasLogicProperty(Properties(*this), "PlaySoundFX")) {
             PlayUnlessPlaying(PlaceSDK::GetStringSetting(Properties(*this), "PlaySoundFX").CStr());
@@ -185,7 +185,7 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     if (m_pCanvas->IsComplete() && m_pCanvas->GetFade() == 0.0f) {
         m_bEnabled = false;
         CQuestErasingObjectEvent event(this);
-        m_pPartGame->GetInteraction().NotifyActiveLogicObject(event.AsValue());
+        GetGame()->GetInteraction().NotifyActiveLogicObject(event.AsValue());
         GetEraseCanvas()->ReleaseTextures(true);
     }
     m_bPressed = p.bDown;
@@ -196,7 +196,7 @@ void CQuestErasingObject::Render(float fAlpha)
 {
     if (!m_bEnabled || !m_pCanvas)
         return;
-    m_pCanvas->FollowView(m_pPartGame->GetSpaces().GetView());
+    m_pCanvas->FollowView(GetGame()->GetSpaces().GetView());
     m_pCanvas->UpdateRects();
     m_pCanvas->Render(fAlpha);
 }

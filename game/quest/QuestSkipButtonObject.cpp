@@ -26,9 +26,9 @@ CQuestSkipButtonObject::~CQuestSkipButtonObject() = default;
 
 void CQuestSkipButtonObject::UpdateText()
 {
-    Engine::CRefPtr<Engine::Graphics::CFont> pFont = m_pPartGame->GetResources().GetDialogFont();
+    Engine::CRefPtr<Engine::Graphics::CFont> pFont = GetGame()->GetResources().GetDialogFont();
     m_pFont = pFont && pFont->GetRefCount() > 0 ? pFont : Engine::CRefPtr<Engine::Graphics::CFont>();
-    m_text = m_pPartGame->GetEnvironment().GetLocaleManager().FindString("SKIP_MINIGAME");
+    m_text = GetGame()->GetEnvironment().GetLocaleManager().FindString("SKIP_MINIGAME");
 }
 
 void CQuestSkipButtonObject::UpdateStep(double fTime, double fStep, bool bCurrent)
@@ -36,9 +36,9 @@ void CQuestSkipButtonObject::UpdateStep(double fTime, double fStep, bool bCurren
     CQuestObject::UpdateStep(fTime, fStep, bCurrent);
     RefreshHover();
     if (bCurrent && m_bActive) {
-        double fChargeTime = m_pPartGame->GetSetting(m_pPartGame->IsExpertMode() ? "expert_hint_charge_time"
-                                                                                  : "hint_charge_time");
-        if (m_pPartGame->GetEnvironment().AreCheatsActive())
+        double fChargeTime =
+            GetGame()->GetSetting(GetGame()->IsExpertMode() ? "expert_hint_charge_time" : "hint_charge_time");
+        if (GetGame()->GetEnvironment().AreCheatsActive())
             fChargeTime = 1.0;
         m_fCharge = std::clamp(static_cast<float>(m_fCharge + fStep / fChargeTime), 0.0f, 1.0f);
     }
@@ -49,7 +49,7 @@ void CQuestSkipButtonObject::OnHover(double /*fTime*/, double fStep)
 {
     m_bHovered = true;
     m_bHoverPassed = true;
-    if (m_bActive && !m_pPartGame->IsTouchInput())
+    if (m_bActive && !GetGame()->IsTouchInput())
         m_fHighlight = std::clamp(static_cast<float>(m_fHighlight + 2.0 * fStep), 0.0f, 1.0f);
 }
 
@@ -57,8 +57,8 @@ void CQuestSkipButtonObject::OnClick(double fTime, double fStep)
 {
     if (m_fCharge != 1.0f)
         return;
-    m_pPartGame->GetInteraction().ApplySelectedObject(this, fTime, fStep);
-    m_pPartGame->GetConnectors().PlayButtonSound();
+    GetGame()->GetInteraction().ApplySelectedObject(this, fTime, fStep);
+    GetGame()->GetConnectors().PlayButtonSound();
 }
 
 int32_t CQuestSkipButtonObject::ChargedWidth(int32_t nFrameWidth, int32_t nBorder, float fCharge)
@@ -72,7 +72,7 @@ void CQuestSkipButtonObject::Render(float fAlpha)
         return;
     auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&PlaceSDK::AsSpriteObject(m_pPlaceObject)->GetObject());
     Engine::Graphics::CSpriteInstance* pInstance = pSprite->GetSpriteInstance();
-    Engine::Graphics::CGraphics* pGraphics = m_pPartGame->GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = GetGame()->GetDrawGraphics();
     if (pInstance == nullptr || pGraphics == nullptr)
         return;
     const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(m_pPlaceObject->GetObject().GetTransform());
@@ -85,7 +85,7 @@ void CQuestSkipButtonObject::Render(float fAlpha)
         context.Flush();
         PlaceSDK::SetFrameClamped(*m_pPlaceObject, 0);
         if (W > 0 && H > 0) {
-            const int32_t nWidth = ChargedWidth(W, m_pPartGame->GetSettingInt("hint_border_width"), m_fCharge);
+            const int32_t nWidth = ChargedWidth(W, GetGame()->GetSettingInt("hint_border_width"), m_fCharge);
             Engine::Graphics::DrawSpriteScaledWindowAt(
                 context, *pInstance,
                 {static_cast<int32_t>(rect.left), static_cast<int32_t>(rect.top)},

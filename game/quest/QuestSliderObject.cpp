@@ -32,7 +32,7 @@ void CQuestSliderObject::ReadObjectBlock()
     // The stops divide the track.
     if (m_nStops < 1)
         throw Engine::CException("CQuestSliderObject::ReadLinkedParams(...) : FAILED : Bad stop count %d", m_nStops);
-    if (m_pPartGame->IsSmallLayout()) {
+    if (GetGame()->IsSmallLayout()) {
         if (HasLogicProperty(properties, "IPhoneMinHour"))
             m_nMinStop = PlaceSDK::GetIntSetting(properties, "IPhoneMinHour");
         if (HasLogicProperty(properties, "IPhoneMaxHour"))
@@ -66,7 +66,7 @@ void CQuestSliderObject::Report()
         return;
     const bool bCorrect = m_nStop == m_nAnswer;
     CQuestSliderEvent event(this, bCorrect);
-    m_pPartGame->GetInteraction().NotifyActiveLogicObject(event.AsValue());
+    GetGame()->GetInteraction().NotifyActiveLogicObject(event.AsValue());
     m_bLocked = bCorrect;
 }
 
@@ -91,12 +91,10 @@ void CQuestSliderObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 {
     CQuestObject::UpdateStep(fTime, fStep, bCurrent);
     RefreshHover();
-    if (!bCurrent || m_stops.empty() || m_pPartGame->IsBusy())
+    if (!bCurrent || m_stops.empty() || GetGame()->IsBusy())
         return;
-    if (m_nFlag != 0) {
-        m_nFlag = 0;
+    if (TakeRestoredFromSave())
         Report();
-    }
     if (m_bLocked)
         return;
     if (IsHidden()) {
@@ -113,8 +111,8 @@ void CQuestSliderObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     const SPointer pointer = ReadPointer();
     const Engine::Geometry::CVector2 p = PointerInScene(pointer);
     const bool bPress = pointer.bDown && !pointer.bWasDown;
-    const bool bSmall = m_pPartGame->IsSmallLayout();
-    CQuestLocationController* pLocation = m_pPartGame->GetCurrentLocation();
+    const bool bSmall = GetGame()->IsSmallLayout();
+    CQuestLocationController* pLocation = GetGame()->GetCurrentLocation();
     if (m_bRecompute) {
         m_bRecompute = false;
         m_nStop = FindNearestStop(p.x, p.y);
@@ -130,7 +128,7 @@ void CQuestSliderObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         return;
     }
     if (m_bDragging) {
-        m_pPartGame->GetPointer().Request(kSliderObjectDragCursor);
+        GetGame()->GetPointer().Request(kSliderObjectDragCursor);
         if (pointer.bDown)
             return;
         const float y = DraggedY(p);
@@ -148,7 +146,7 @@ void CQuestSliderObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         const float h = PlaceSDK::GetFrameHeight(thumb);
         const Engine::Geometry::CVector2& stop = m_stops[static_cast<size_t>(m_nStop)];
         if (Engine::RectContainsPointF(p, {stop.x - w / 2.0f, stop.y - h / 2.0f, stop.x + w / 2.0f, stop.y + h / 2.0f}))
-            m_pPartGame->GetPointer().Request(kSliderObjectDragCursor);
+            GetGame()->GetPointer().Request(kSliderObjectDragCursor);
     }
     const bool bMayDrag = !bSmall || pLocation == nullptr || pLocation->GetActiveLogicObject();
     if (bPress && bMayDrag) {
@@ -169,7 +167,7 @@ void CQuestSliderObject::Render(float fAlpha)
     y = ClampToAllowed(y);
     auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&PlaceSDK::AsSpriteObject(m_pPlaceObject)->GetObject());
     Engine::Graphics::CSpriteInstance* pThumb = pSprite->GetSpriteInstance();
-    Engine::Graphics::CGraphics* pGraphics = m_pPartGame->GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = GetGame()->GetDrawGraphics();
     if (pThumb == nullptr || pGraphics == nullptr)
         return;
     PlaceSDK::SetFrameClamped(*m_pPlaceObject, m_bActive && m_nStop == m_nAnswer ? 1 : 0);
@@ -196,6 +194,6 @@ bool CQuestSliderObject::Serialize(CArchive& ar)
     m_nStop = nStop;
     m_pSnapTween = nullptr;
     m_bDragging = false;
-    m_nFlag = 1;
+    MarkRestoredFromSave();
     return true;
 }

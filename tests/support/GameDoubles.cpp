@@ -223,9 +223,9 @@ void CRecordingClassObject::Activate(const CLogicActivation& activation)
 {
     std::ostringstream line;
     line << "Activate " << (m_pObjectBlock != nullptr ? m_pObjectBlock->m_sName.CStr() : "null") << " "
-         << activation.m_fFadeTime << " " << activation.m_fTime1 << " " << activation.m_fTime2 << " "
-         << activation.m_bInitial << activation.m_bReserved1 << activation.m_bInteractive << activation.m_bThird
-         << activation.m_bReserved2;
+         << activation.GetFadeTime() << " " << activation.GetNow() << " " << activation.GetStep() << " "
+         << activation.IsInitial() << activation.IsForcedRun() << activation.IsInteractive() << activation.IsPartPut()
+         << activation.IsQueuedInteractive();
     Calls().push_back(line.str());
     CQuestObject::Activate(activation);
     if (OnActivate())
@@ -479,7 +479,7 @@ void CRecordingPartGame::DeferSummatorActivation(CQuestSummatorController* pCont
                                                  const CLogicActivation& activation)
 {
     Record("DeferSummatorActivation " + NameOf(pController->GetBlock()) + " " +
-           ConnectorLabel(activation.m_pConnector));
+           ConnectorLabel(activation.GetConnector()));
     GetConnectors().DeferSummatorActivation(pController, activation);
 }
 

@@ -51,7 +51,7 @@ TEST_F(ControllerCreation, EveryBlockClassGetsItsControllerSummatorsInTheirOwnPa
         SCOPED_TRACE(controllers[i].pBlock->m_sName.CStr());
         EXPECT_EQ(list[i]->GetType(), controllers[i].pClass);
         EXPECT_EQ(m_game.FindControllerByBlock(controllers[i].pBlock), list[i]);
-        EXPECT_EQ(list[i]->m_pPartGame, &m_game);
+        EXPECT_EQ(list[i]->GetGame(), &m_game);
     }
     EXPECT_TRUE(m_game.GetControllerTable().IsSorted());
     EXPECT_EQ(Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObject)),
@@ -177,18 +177,18 @@ TEST_F(ControllerCreation, TheGamePartFiresAConnectorIntoTheControllerOfItsTarge
     m_game.ExecuteActionBlock(pToLink, true, -1, false, true, false, 3.0, 4.0);
     ASSERT_EQ(pRecorder->m_activations.size(), 1u);
     const CLogicActivation& activation = pRecorder->m_activations[0];
-    EXPECT_EQ(activation.m_pConnector, pToLink);
-    EXPECT_EQ(activation.m_fFadeTime, 0.75f);
-    EXPECT_EQ(activation.m_fTime1, 3.0);
-    EXPECT_EQ(activation.m_fTime2, 4.0);
-    EXPECT_TRUE(activation.m_bInitial);
-    EXPECT_FALSE(activation.m_bInteractive);
-    EXPECT_TRUE(activation.m_bThird);
-    EXPECT_FALSE(activation.m_bReserved1 || activation.m_bReserved2);
+    EXPECT_EQ(activation.GetConnector(), pToLink);
+    EXPECT_EQ(activation.GetFadeTime(), 0.75f);
+    EXPECT_EQ(activation.GetNow(), 3.0);
+    EXPECT_EQ(activation.GetStep(), 4.0);
+    EXPECT_TRUE(activation.IsInitial());
+    EXPECT_FALSE(activation.IsInteractive());
+    EXPECT_TRUE(activation.IsPartPut());
+    EXPECT_FALSE(activation.IsForcedRun() || activation.IsQueuedInteractive());
 
     // A target without controller is left alone.
     m_game.ExecuteActionBlock(Link(pSource, 1, pLone), false, -1, true, false, false, 0.0, 0.0);
     m_game.ExecuteActionBlock(Link(pSource, 2, pTarget), false, -1, true, false, false, 0.0, 0.0);
     ASSERT_EQ(pRecorder->m_activations.size(), 2u);
-    EXPECT_EQ(pRecorder->m_activations[1].m_fFadeTime, 0.0f);
+    EXPECT_EQ(pRecorder->m_activations[1].GetFadeTime(), 0.0f);
 }

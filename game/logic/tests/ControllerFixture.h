@@ -30,13 +30,7 @@ protected:
     static CLogicActivation Activation(LogicSDK::CLogicConnector* pConnector, bool bInitial = false,
                                        bool bInteractive = true, double fTime1 = 1.5, double fTime2 = 2.5)
     {
-        CLogicActivation activation;
-        activation.m_pConnector = pConnector;
-        activation.m_bInitial = bInitial;
-        activation.m_bInteractive = bInteractive;
-        activation.m_fTime1 = fTime1;
-        activation.m_fTime2 = fTime2;
-        return activation;
+        return CLogicActivation(pConnector, 0.0f, fTime1, fTime2).WithInitial(bInitial).WithInteractive(bInteractive);
     }
     template <class T>
     T* ControllerOf(const LogicSDK::CLogicBlock* pBlock)

@@ -240,11 +240,12 @@ protected:
     {
         LogicSDK::CLogicDocument& document = m_documents.emplace_back();
         LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(document);
-        CLogicActivation activation;
-        activation.m_pConnector = TestSupport::Wire(
-            document, TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "done"), 1,
-            TestSupport::AddBlock(document, pLayer, document.CreateLocationBlock(), location.GetName().CStr()), 0,
-            nFlags);
+        const CLogicActivation activation(
+            TestSupport::Wire(
+                document, TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "done"), 1,
+                TestSupport::AddBlock(document, pLayer, document.CreateLocationBlock(), location.GetName().CStr()), 0,
+                nFlags),
+            0.0f, 0.0, 0.0);
         location.Activate(activation);
     }
     // The part's playlist, read from the chapter's playlist file holding these sequences, on the bank whose music

@@ -631,14 +631,13 @@ protected:
             Settle();
         return part;
     }
-    // A connector of the chapter's logic shows the person "hero" (flag bit 3).
+    // The game part fires a connector of the chapter's logic that shows the person "hero" (flag bit 3).
     void ShowHero()
     {
         LogicSDK::CLogicBlock* pSource =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "show");
-        CLogicActivation activation;
-        activation.m_pConnector = TestSupport::Wire(m_document, pSource, 1, m_pHero, 0, 0x08);
-        m_pHeroObject->Activate(activation);
+        m_pPart->GetConnectors().ExecuteActionBlock(TestSupport::Wire(m_document, pSource, 1, m_pHero, 0, 0x08), false,
+                                                    -1, true, false, false, m_fNow, 0.0);
     }
     // The sound driver's buffers of the voice "M1" sound, or stand still.
     void SoundVoice(bool bSounding)

@@ -190,11 +190,11 @@ public:
     ~CWatchingController() override
     {
         ++m_pSeen->nDestroyed;
-        m_pSeen->bBanksReleased = !m_pPartGame->GetCommonSampleBank() && !m_pPartGame->GetChapterSampleBank();
-        m_pSeen->bDialogsDestroyed = !m_pPartGame->GetGameDialog() && !m_pPartGame->GetHud().GetMenuButtonDialog();
-        m_pSeen->bFilesHeld = static_cast<bool>(m_pPartGame->GetResources().GetGamePlace()) &&
-                              static_cast<bool>(m_pPartGame->GetResources().GetFontsSprites());
-        m_pSeen->nBlocks = m_pPartGame->GetObjectPool().GetBlockCount();
+        m_pSeen->bBanksReleased = !GetGame()->GetCommonSampleBank() && !GetGame()->GetChapterSampleBank();
+        m_pSeen->bDialogsDestroyed = !GetGame()->GetGameDialog() && !GetGame()->GetHud().GetMenuButtonDialog();
+        m_pSeen->bFilesHeld = static_cast<bool>(GetGame()->GetResources().GetGamePlace()) &&
+                              static_cast<bool>(GetGame()->GetResources().GetFontsSprites());
+        m_pSeen->nBlocks = GetGame()->GetObjectPool().GetBlockCount();
     }
     void Activate(const CLogicActivation&) override {}
 

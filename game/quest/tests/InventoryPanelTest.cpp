@@ -992,12 +992,12 @@ TEST_F(InventoryDraw, ACellShowsItsPictureFrameWithTheShadowFrameBehindAndACompo
     LogicSDK::CLogicBlock* pBlock = TestSupport::AddBlock(document, pLayer, document.CreateObjectBlock(), "composite");
     LogicSDK::CLogicBlock* pPut = TestSupport::AddBlock(document, pLayer, document.CreateActionBlock(), "put");
     composite.BindObjectBlock(pBlock);
+    m_pPart->GetControllerTable().Register(pBlock, &composite);
     const auto putParts = [&](int32_t nCount) {
-        for (int32_t i = 0; i < nCount; ++i) {
-            CLogicActivation activation;
-            activation.m_pConnector = TestSupport::Wire(document, pPut, 1, pBlock, 0, CQuestObject::kFlagAddPart);
-            composite.Activate(activation);
-        }
+        for (int32_t i = 0; i < nCount; ++i)
+            m_pPart->GetConnectors().ExecuteActionBlock(
+                TestSupport::Wire(document, pPut, 1, pBlock, 0, CQuestObject::kFlagAddPart), false, -1, true, false,
+                false, 0.0, 0.0);
         composite.UpdateStep(0.0, 0.5, false);
     };
 

@@ -212,11 +212,7 @@ protected:
             TestSupport::Wire(m_document, m_pSource, 1, m_pBlock, 0, static_cast<uint32_t>(nFlags));
         for (const auto& [pName, bValue] : properties)
             TestSupport::SetBool(pConnector->m_properties, pName, bValue);
-        CLogicActivation activation;
-        activation.m_pConnector = pConnector;
-        activation.m_fTime1 = 3.0;
-        activation.m_fTime2 = 0.25;
-        return activation;
+        return CLogicActivation(pConnector, 0.0f, 3.0, 0.25);
     }
     // An action-object block of the test puzzle over the hall's place, with its controller and an output.
     CQuestActionObjectController& PuzzleBlock(const char* pName)
@@ -350,7 +346,7 @@ TEST_F(LocationRun, MoveHereTellsTheTutorialZoomsOnTheObjectKeepsTheSelectionAnd
     m_part.GetWindows().SetTutorial(CRefPtr<CQuestTutorial>(pTutorial.Get()));
     m_part.m_placeObjects["door"] = m_pPlace->FindObject("door");
     CLogicActivation zoom = Activation(0x80, {{"ZoomOnMoveToLocation", true}, {"DontClearInventorySelection", true}});
-    TestSupport::SetObject(zoom.m_pConnector->m_properties, "ZoomToObject",
+    TestSupport::SetObject(zoom.GetConnector()->m_properties, "ZoomToObject",
                            TestSupport::PlacePath(m_pPlace->GetPath().CStr(), "bg", {"door"}));
     m_pLocation->Activate(zoom);
     EXPECT_EQ(pTutorial->m_names, std::vector<std::string>{"Hall"});
@@ -406,13 +402,12 @@ TEST_F(LocationRun, AMessageDialogOnScreenKeepsThePlayerWhereHeIs)
     LogicSDK::CLogicDocument& document = *pPart->GetChapter().GetChapterDocument();
     LogicSDK::CLogicBlock* pGo =
         TestSupport::AddBlock(document, document.m_layers[0], document.CreateActionBlock(), "go_on");
-    CLogicActivation activation;
-    activation.m_pConnector = TestSupport::Wire(document, pGo, 1, pTo->GetBlock(), 0, 0x80);
+    LogicSDK::CLogicConnector* pGoOn = TestSupport::Wire(document, pGo, 1, pTo->GetBlock(), 0, 0x80);
 
     pPart->GetLogicHost().ShowPersonMessage("Hello", nullptr, true, false, nullptr);
     steps(60);
     ASSERT_TRUE(pPart->GetDialogs().GetCharacter());
-    pTo->Activate(activation);
+    pPart->GetLogicHost().ExecuteActionBlock(pGoOn, false, -1, true, false, false, 0.0, 0.0);
     steps(150);
     EXPECT_EQ(pPart->GetCurrentLocation(), pFrom) << "the message is on screen";
     // The player's click closes the message.
@@ -423,7 +418,7 @@ TEST_F(LocationRun, AMessageDialogOnScreenKeepsThePlayerWhereHeIs)
     m_app.LeftButton(false);
     steps(100);
     ASSERT_FALSE(pPart->GetDialogs().GetCharacter());
-    pTo->Activate(activation);
+    pPart->GetLogicHost().ExecuteActionBlock(pGoOn, false, -1, true, false, false, 0.0, 0.0);
     steps(150);
     EXPECT_EQ(pPart->GetCurrentLocation(), pTo);
     m_app.SetCurrentState(nullptr);

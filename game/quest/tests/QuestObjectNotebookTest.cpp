@@ -55,14 +55,15 @@ protected:
     }
     // The object's block read again, as the chapter load reads it.
     void Read(CQuestObject& object) { m_game.GetLoader().ReadObjectSettings(object); }
+    // The game part fires a connector of the flags into the object's block, whose controller the object is.
     void Activate(CQuestObject& object, uint32_t nFlags)
     {
         LogicSDK::CLogicConnector* pConnector =
             TestSupport::Connect(m_document, m_pSource, 0, 0, object.GetObjectBlock(), 0, 0);
         TestSupport::SetFlags(pConnector->m_properties, "ConnectorFlags", nFlags);
-        CLogicActivation activation;
-        activation.m_pConnector = pConnector;
-        object.Activate(activation);
+        if (m_game.FindControllerByBlock(object.GetObjectBlock()) != &object)
+            m_game.GetControllerTable().Register(object.GetObjectBlock(), &object);
+        m_game.GetConnectors().ExecuteActionBlock(pConnector, false, -1, true, false, false, 0.0, 0.0);
     }
     PlaceSDK::CPlaceLayer* PlaceLayer(int32_t nIndex) const { return m_place.File()->GetLayer(nIndex); }
 

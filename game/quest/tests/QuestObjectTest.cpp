@@ -149,14 +149,22 @@ public:
     {
         LogicSDK::CLogicBlock* pSource =
             TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateActionBlock(), "action");
-        CLogicActivation activation;
-        activation.m_pConnector = TestSupport::Wire(m_document, pSource, 1, object.GetObjectBlock(), 0, nFlags);
-        return activation;
+        return CLogicActivation(TestSupport::Wire(m_document, pSource, 1, object.GetObjectBlock(), 0, nFlags), 0.0f,
+                                0.0, 0.0);
     }
     PlaceSDK::CPlaceCustomProperties& Properties(const CLogicActivation& activation)
     {
-        return activation.m_pConnector->m_properties;
+        return activation.GetConnector()->m_properties;
     }
+    // The game part fires the activation's connector into the controller of its target, with the connector's
+    // "FadeTime"; a connector held by its "Delay" waits in the game part's queue.
+    void Fire(const CLogicActivation& activation)
+    {
+        m_recording.GetConnectors().ExecuteActionBlock(activation.GetConnector(), false, -1, false, false, false, 0.0,
+                                                       0.0);
+    }
+    // A forced run of the held connectors fires them before their delay is out (a skip, the end of pending work).
+    void RunHeldConnectorsForced() { m_recording.GetConnectors().RunQueuedConnectors(true, false, false, 0.0, 0.0); }
     std::vector<std::string> Calls()
     {
         std::vector<std::string> calls = std::move(m_recording.m_calls);
@@ -255,8 +263,7 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
          }},
         {"picked up without flight", 0x10,
          [](QuestObjectTest&, CQuestObject&, CLogicActivation& activation) {
-             activation.m_bInitial = true;
-             activation.m_bThird = false;
+             activation = activation.WithInitial(true).WithPartPut(false);
          },
          [](QuestObjectTest& test, CQuestObject&) {
              EXPECT_EQ(test.Calls(), (std::vector<std::string>{"PickupObject case 0 0 0"}));
@@ -281,8 +288,7 @@ TEST_F(QuestObjectTest, ConnectorFlagsCountPartsSwitchTheObjectAndPickItUp)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
         CQuestObject& object = MakeObject("plain", "case");
-        CLogicActivation activation = Into(object, c.nFlags);
-        activation.m_bThird = true;
+        CLogicActivation activation = Into(object, c.nFlags).WithPartPut(true);
         m_recording.GetHints().TakeStale();
         while (!Inventory().GetItems().empty())
             Inventory().RemoveItem(Inventory().GetItems().back().m_pObject);
@@ -342,17 +348,18 @@ TEST_F(QuestObjectTest, HidingFadesEmittersForTenSecondsAndPlainObjectsAtOnceOrB
     EXPECT_EQ(job.nKindFlags, 0x04);
     EXPECT_TRUE(job.bParticleWait);
     EXPECT_FALSE(emitter.IsHidden());
-    // With the immediate flag the picture goes at once, the fade still runs.
-    CLogicActivation immediate = Into(emitter, 0x04);
-    immediate.m_bReserved1 = true;
-    emitter.Activate(immediate);
+    // Fired by a forced run of the held connectors the picture goes at once, the fade still runs.
+    const CLogicActivation immediate = Into(emitter, 0x04);
+    TestSupport::SetFloat(Properties(immediate), "Delay", 1.0f);
+    Fire(immediate);
+    ASSERT_EQ(m_recording.GetObjectAnimations().GetCount(), 1u) << "held by its delay";
+    RunHeldConnectorsForced();
     EXPECT_TRUE(emitter.IsHidden());
     EXPECT_EQ(m_recording.GetObjectAnimations().GetCount(), 2u);
     // A connector fade time counts only when the connector has "FadeTime"; a show switches the emitter on at once.
-    CLogicActivation timed = Into(emitter, 0x04);
+    const CLogicActivation timed = Into(emitter, 0x04);
     TestSupport::SetFloat(Properties(timed), "FadeTime", 2.0f);
-    timed.m_fFadeTime = 2.0f;
-    emitter.Activate(timed);
+    Fire(timed);
     EXPECT_FLOAT_EQ(static_cast<float>(m_recording.GetObjectAnimations().GetEntries().back().fTotal), 2.0f);
     emitter.Activate(Into(emitter, 0x08));
     EXPECT_TRUE(fire.GetEmitter()->m_bEmitting);
@@ -365,9 +372,9 @@ TEST_F(QuestObjectTest, HidingFadesEmittersForTenSecondsAndPlainObjectsAtOnceOrB
     plain.Activate(hide);
     EXPECT_TRUE(plain.IsHidden());
     EXPECT_TRUE(m_recording.GetObjectAnimations().IsEmpty());
-    CLogicActivation show = Into(plain, 0x08);
-    show.m_fFadeTime = 0.5f;
-    plain.Activate(show);
+    const CLogicActivation show = Into(plain, 0x08);
+    TestSupport::SetFloat(Properties(show), "FadeTime", 0.5f);
+    Fire(show);
     ASSERT_EQ(m_recording.GetObjectAnimations().GetCount(), 1u);
     EXPECT_FLOAT_EQ(static_cast<float>(m_recording.GetObjectAnimations().At(0).fTotal), 0.5f);
     EXPECT_EQ(m_recording.GetObjectAnimations().At(0).nKindFlags, 0x08);

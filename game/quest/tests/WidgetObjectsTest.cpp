@@ -496,8 +496,8 @@ TEST_F(LeverTest, ShownAgainItReseatsAndEnabledAgainItReports)
     Play(lever);
     EXPECT_TRUE(Events().empty());
 
-    // During a location change it neither takes input nor reports.
-    lever.m_nFlag = 1;
+    // During a location change it neither takes input nor reports, not even the index a load restored.
+    LoadObject(lever, SaveObject(lever));
     m_part.GetTransition().StartTweens(nullptr);
     m_part.GetTransition().AddTween(0.0f, 1.0f, 0.0, 1.0);
     Mouse(110, 250, true, false);
@@ -627,9 +627,17 @@ protected:
         LogicSDK::CLogicConnector* pConnector = TestSupport::Wire(m_document, m_pSource, 1, pTarget, 0, nFlags);
         if (bAllow)
             TestSupport::SetBool(pConnector->m_properties, "CanShowHideCoin", true);
-        CLogicActivation activation;
-        activation.m_pConnector = pConnector;
-        return activation;
+        return CLogicActivation(pConnector, 0.0f, 0.0, 0.0);
+    }
+    // The game part holds the activation's connector by its "Delay" and fires it from its queue once the delay is
+    // out: fired by the player's play, initial when an init block fired it.
+    void FireDelayed(const CLogicActivation& activation, bool bInitial)
+    {
+        TestSupport::SetFloat(activation.GetConnector()->m_properties, "Delay", 0.5f);
+        m_part.GetConnectors().ExecuteActionBlock(activation.GetConnector(), bInitial, -1, true, false, false, 0.0,
+                                                  0.0);
+        ASSERT_EQ(m_part.GetPending().GetQueuedConnectorCount(), 1u);
+        m_part.GetConnectors().RunQueuedConnectors(false, false, false, 0.0, 1.0);
     }
 
     LogicSDK::CLogicBlock* m_pOtherBlock = nullptr;
@@ -666,16 +674,14 @@ TEST_F(CrystalTest, ConnectorsChangeTheCoinInHiddenObjectScenesOrWhereAllowed)
 TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
 {
     auto& coin = MakeCoin(false);
-    // Without b4 only counted, even where hiding is not allowed.
+    // Fired at once it is only counted, even where hiding is not allowed.
     coin.Activate(Into(m_pBlock, 0x14));
     EXPECT_EQ(m_part.GetProgress().GetCounts().nCrystalsFound, 1);
     EXPECT_EQ(m_part.GetFrame().GetCoinBlockCount(), 0);
     EXPECT_FALSE(coin.IsHidden());
 
-    // With b4: picked up, flying unless b0.
-    CLogicActivation pickup = Into(m_pBlock, 0x10);
-    pickup.m_bReserved2 = true;
-    coin.Activate(pickup);
+    // A delayed connector of the player's play picks it up, flying unless an init block fired it.
+    FireDelayed(Into(m_pBlock, 0x10), false);
     EXPECT_EQ(coin.GetPickupState(1), 1) << "taken";
     // Coin blocks are counted when the chapter makes them, never by a pickup.
     EXPECT_EQ(m_part.GetFrame().GetCoinBlockCount(), 0);
@@ -684,10 +690,7 @@ TEST_F(CrystalTest, TheCollectBitPicksUpOrCountsAndOtherTargetsOnlyMarkTheBlock)
     // The pickup replayed from a save takes a coin not yet taken, without the sound.
     auto& replayed = MakeCoin(false);
     ASSERT_EQ(replayed.GetPickupState(1), 0);
-    CLogicActivation initial = Into(m_pBlock, 0x10);
-    initial.m_bReserved2 = true;
-    initial.m_bInitial = true;
-    replayed.Activate(initial);
+    FireDelayed(Into(m_pBlock, 0x10), true);
     EXPECT_EQ(replayed.GetPickupState(1), 1);
     EXPECT_EQ(m_part.GetFrame().GetCoinBlockCount(), 0);
     EXPECT_EQ(m_part.GetFrame().GetPlayedInterfaceSounds().size(), 1u);

@@ -114,7 +114,7 @@ void LayoutHudBar(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23& view, i
     AlignControlToInventory(hud, child(1005));
     TransformControls(view, hud, 1002, 1005);
     TransformControls(view, hud, 1009, 1012);
-    hud.m_rcHudAnchor = child(1005).m_rcWindow;
+    hud.KeepHudAnchor(child(1005).m_rcWindow);
     MoveTo(child(1007), -7, pApp->GetGameSettings().GetInt("back_button_y_offset") - 3);
     int32_t s = 85, y = 21;
     if (device.nKind == 1)

@@ -22,7 +22,6 @@ class CSpriteInstance;
 }  // namespace Engine::Graphics
 
 class CNotebook;
-class CPartGame;
 class CQuestObject;
 class CStrategyGuide;
 
@@ -149,21 +148,6 @@ public:
     void Update(double fNow, double fElapsed) override;
     bool OnCommand(int32_t nID, int32_t nCode) override;
 
-    // Child 1005's rectangle after the HUD layout; read by the game part.
-    Engine::Geometry::CIntRect m_rcHudAnchor;
-    int32_t m_nHoverId = 0;
-    // The centre of the hovered item's place object; kept when nothing is hovered.
-    int32_t m_nHoverX = 0;
-    int32_t m_nHoverY = 0;
-    // The hover caption of the buttons.
-    Engine::CRefPtr<CQuestInventoryHint> m_pHoverCaption;
-    // The owning game part; not owned.
-    CPartGame* m_pGame = nullptr;
-    float m_fCaptionDelay = 0.0f;
-    float m_fCaptionOffset = 0.0f;
-    float m_fCaptionTimer = 0.0f;
-    int32_t m_nCaptionHoverId = 0;
-
     // The id of the item that answered; 0 while none.
     int32_t GetMenuResult() const { return m_nMenuResult; }
     // The game part answers for the bar, as if the item of the id had been pressed.
@@ -171,8 +155,49 @@ public:
     // The game part has taken the answer.
     void ClearMenuResult() { m_nMenuResult = 0; }
 
+    // Child 1005's rectangle after the HUD layout; read by the game part.
+    const Engine::Geometry::CIntRect& GetHudAnchor() const { return m_rcHudAnchor; }
+    // The HUD layout has placed child 1005 there.
+    void KeepHudAnchor(const Engine::Geometry::CIntRect& rect) { m_rcHudAnchor = rect; }
+    // The focused item of 1002..1011 (the highest), 0 with none; set by the update.
+    int32_t GetHoverId() const { return m_nHoverId; }
+    // The centre of the hovered item's place object; kept when nothing is hovered.
+    int32_t GetHoverX() const { return m_nHoverX; }
+    int32_t GetHoverY() const { return m_nHoverY; }
+    // The hover caption of the buttons; null until made.
+    const Engine::CRefPtr<CQuestInventoryHint>& GetHoverCaption() const { return m_pHoverCaption; }
+    // The caption is handed over with its delay before showing and its offset; the delay starts running.
+    void TakeHoverCaption(const Engine::CRefPtr<CQuestInventoryHint>& pCaption, float fDelay, float fOffset)
+    {
+        m_pHoverCaption = pCaption;
+        m_fCaptionDelay = fDelay;
+        m_fCaptionOffset = fOffset;
+        m_fCaptionTimer = fDelay;
+    }
+    float GetCaptionDelay() const { return m_fCaptionDelay; }
+    float GetCaptionOffset() const { return m_fCaptionOffset; }
+    // What is left of the delay before the caption shows.
+    float GetCaptionTimer() const { return m_fCaptionTimer; }
+    // The delay runs from the start again.
+    void RestartCaptionDelay() { m_fCaptionTimer = m_fCaptionDelay; }
+    // The delay runs down by the time.
+    void RunCaptionDelay(float fElapsed) { m_fCaptionTimer -= fElapsed; }
+    // The item the caption stands for.
+    int32_t GetCaptionHoverId() const { return m_nCaptionHoverId; }
+    // The caption stands for the item hovered now.
+    void CaptionTakesHover() { m_nCaptionHoverId = m_nHoverId; }
+
 private:
     int32_t m_nMenuResult = 0;
+    Engine::Geometry::CIntRect m_rcHudAnchor;
+    int32_t m_nHoverId = 0;
+    int32_t m_nHoverX = 0;
+    int32_t m_nHoverY = 0;
+    Engine::CRefPtr<CQuestInventoryHint> m_pHoverCaption;
+    float m_fCaptionDelay = 0.0f;
+    float m_fCaptionOffset = 0.0f;
+    float m_fCaptionTimer = 0.0f;
+    int32_t m_nCaptionHoverId = 0;
 };
 
 // The game part's menu: no show tween; it answers into m_nMenuButtonResult.

@@ -152,32 +152,29 @@ void CreateHudHoverCaption(CQuestMenuDlg& dialog, Engine::Graphics::CGraphics* p
     const float fOffset = settings.GetFloat("quest_hint_offset");
     pCaption->SetFadeTime(settings.GetFloat("quest_hint_fade_time"));
     pCaption->Deactivate();
-    dialog.m_pHoverCaption = pCaption;
-    dialog.m_fCaptionDelay = fDelay;
-    dialog.m_fCaptionOffset = fOffset;
-    dialog.m_fCaptionTimer = fDelay;
+    dialog.TakeHoverCaption(pCaption, fDelay, fOffset);
 }
 
 void UpdateHudHoverCaption(CQuestMenuDlg& dialog, double fNow, double fElapsed, const SHudCaptionFrame& frame)
 {
-    CQuestInventoryHint* pCaption = dialog.m_pHoverCaption.Get();
+    CQuestInventoryHint* pCaption = dialog.GetHoverCaption().Get();
     if (pCaption == nullptr)
         return;
     pCaption->SetNoMirror(false);
     // A message balloon may have left the caption's frame with a tail; without one the caption has none.
     if (!frame.bMessageBalloonLive)
         pCaption->DropTip();
-    if (dialog.m_nHoverId != dialog.m_nCaptionHoverId) {
-        dialog.m_fCaptionTimer = dialog.m_fCaptionDelay;
+    if (dialog.GetHoverId() != dialog.GetCaptionHoverId()) {
+        dialog.RestartCaptionDelay();
         pCaption->StartHiding();
     }
-    if (dialog.m_nHoverId != 0 && !frame.text.IsEmpty()) {
-        dialog.m_fCaptionTimer -= static_cast<float>(fElapsed);
+    if (dialog.GetHoverId() != 0 && !frame.text.IsEmpty()) {
+        dialog.RunCaptionDelay(static_cast<float>(fElapsed));
         if (pCaption->IsHiding())
-            dialog.m_fCaptionTimer = dialog.m_fCaptionDelay;
-        if (dialog.m_fCaptionTimer <= 0.0f && pCaption->IsIdle() && frame.bCaptionsAllowed &&
+            dialog.RestartCaptionDelay();
+        if (dialog.GetCaptionTimer() <= 0.0f && pCaption->IsIdle() && frame.bCaptionsAllowed &&
             !frame.bMessageBalloonLive) {
-            dialog.m_fCaptionTimer = dialog.m_fCaptionDelay;
+            dialog.RestartCaptionDelay();
             pCaption->Appear(frame.text);
         }
         if (!pCaption->IsHiding()) {
@@ -188,6 +185,6 @@ void UpdateHudHoverCaption(CQuestMenuDlg& dialog, double fNow, double fElapsed, 
         }
     }
     if (!pCaption->IsAppearing())
-        dialog.m_nCaptionHoverId = dialog.m_nHoverId;
+        dialog.CaptionTakesHover();
     pCaption->Update(fNow, fElapsed);
 }

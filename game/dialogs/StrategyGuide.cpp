@@ -399,7 +399,7 @@ void CStrategyGuide::LoadXml(const CXMLElement& root)
     std::vector<CString> texts;
     AppendItems(entries, texts);
     for (const CString& text : texts)
-        pContents->m_Entries.push_back({-1, text, {}});
+        pContents->m_Entries.emplace_back(text);
     m_Pages.emplace_back(pContents.Get());
 
     const CXMLElement& guide = *root.FindChildSafe("guide");
@@ -411,7 +411,7 @@ void CStrategyGuide::LoadXml(const CXMLElement& root)
             continue;
         // A chapter past the table's entries has no entry to link.
         if (nChapter < pContents->m_Entries.size())
-            pContents->m_Entries[nChapter].m_nFirstPage = static_cast<int32_t>(m_Pages.size());
+            pContents->m_Entries[nChapter].LinkToPage(static_cast<int32_t>(m_Pages.size()));
         ++nChapter;
         const CXMLElement& heading = *chapter.FindChildSafe("h2");
         for (int j = 0; j < chapter.GetChildCount(); ++j) {

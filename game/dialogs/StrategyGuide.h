@@ -75,8 +75,22 @@ protected:
     float m_fScroll = 0.0f;
 };
 
-struct CGuideTocEntry {
-    // -1 until a chapter links it.
+class CGuideTocEntry {
+public:
+    explicit CGuideTocEntry(const Engine::CString& text) : m_sText(text) {}
+
+    // The first page of the entry's chapter; -1 until a chapter links it.
+    int32_t GetFirstPage() const { return m_nFirstPage; }
+    const Engine::CString& GetText() const { return m_sText; }
+    // Where the page's layout put the entry.
+    const Engine::Geometry::CRect& GetRect() const { return m_Rect; }
+    // The entry's chapter starts on the page.
+    void LinkToPage(int32_t nPage) { m_nFirstPage = nPage; }
+
+private:
+    // The page lays its entries out.
+    friend class CGuideTocPage;
+
     int32_t m_nFirstPage = -1;
     Engine::CString m_sText;
     Engine::Geometry::CRect m_Rect;

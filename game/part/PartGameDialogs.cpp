@@ -218,7 +218,7 @@ void CPartDialogSteps::CheckOpenPause()
         if (auto* pRoot = dynamic_cast<Controls::CBaseControl*>(m_game.m_dialogs.GetPause()->m_pParent.Get()))
             Controls::BringToFrontInList(pRoot, m_game.m_dialogs.GetPause().Get());
         if (CQuestInventoryHint* pCaption =
-                m_game.m_hud.GetHudDialog() ? m_game.m_hud.GetHudDialog()->m_pHoverCaption.Get() : nullptr) {
+                m_game.m_hud.GetHudDialog() ? m_game.m_hud.GetHudDialog()->GetHoverCaption().Get() : nullptr) {
             pCaption->StartHiding();
         }
         if (bTouch) {

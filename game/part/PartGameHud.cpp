@@ -370,9 +370,9 @@ void CPartRenderer::DrawInventory(bool bSmall, bool bSliding)
     DrawInventoryCaption();
     // The caption of the HUD button under the pointer.
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (m_game.m_hud.GetHudDialog() && m_game.m_hud.GetHudDialog()->m_pHoverCaption && pGraphics != nullptr) {
+    if (m_game.m_hud.GetHudDialog() && m_game.m_hud.GetHudDialog()->GetHoverCaption() && pGraphics != nullptr) {
         Engine::Graphics::CDrawContext context(pGraphics);
-        m_game.m_hud.GetHudDialog()->m_pHoverCaption->Draw(context);
+        m_game.m_hud.GetHudDialog()->GetHoverCaption()->Draw(context);
         context.Flush();
     }
     m_game.DrawControl(m_game.m_dialogs.GetSkipTutorial().Get());

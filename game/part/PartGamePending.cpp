@@ -114,8 +114,8 @@ void CPartHudControls::ClearHudCommandsAndLabels()
 {
     if (m_game.m_hud.GetHudDialog()) {
         m_game.m_hud.GetHudDialog()->ClearMenuResult();
-        if (m_game.m_hud.GetHudDialog()->m_pHoverCaption)
-            m_game.m_hud.GetHudDialog()->m_pHoverCaption->MarkHidden();
+        if (m_game.m_hud.GetHudDialog()->GetHoverCaption())
+            m_game.m_hud.GetHudDialog()->GetHoverCaption()->MarkHidden();
     }
     if (m_game.m_hud.GetMenuButtonDialog())
         m_game.m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();

@@ -335,8 +335,7 @@ void ShowAchievementInfo(Engine::CGameApplication& app, int32_t nId, bool bEarne
                          Engine::Controls::CBaseControl& view, Engine::Graphics::CSprFile& sprites)
 {
     if (auto* pIcon = Engine::DynamicCast<CMenuStatic>(view.FindChild(2101).Get())) {
-        pIcon->m_pSprite = GetAchievementIcon(sprites, nId);
-        pIcon->m_nSpriteFrame = bEarned ? 0 : 1;
+        pIcon->ShowSprite(GetAchievementIcon(sprites, nId), bEarned ? 0 : 1);
     }
     if (Engine::Controls::CBaseControl* pTitle = view.FindChild(2107).Get())
         pTitle->SetText(Localized(app, "ACHIEV_%i_TITLE", nId));

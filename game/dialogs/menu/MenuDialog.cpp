@@ -61,7 +61,7 @@ void CMenuDialog::Update(double fNow, double fElapsed)
     if (!IsShownInChain(true) || !IsFading())
         return;
     if (auto* pMark = Engine::DynamicCast<CMenuFadeMark>(m_pLinked.Get()); pMark != nullptr && pMark->IsAlive())
-        pMark->m_bFading = true;
+        pMark->MarkFading();
     if (m_dFadeDelay > 0.0) {
         m_dFadeDelay -= fElapsed;
         return;

@@ -51,7 +51,9 @@ public:
     // 0 pop, 1 shrink, 2 fade only.
     void SetAppearKind(int32_t nKind) { m_nAppearKind = nKind; }
     int32_t GetAppearKind() const { return m_nAppearKind; }
-    bool m_bHideWhenFaded = true;
+    // Every close hides the dialog at the end of its fade out; nothing in the game keeps it shown, a test reaches
+    // that through this (after the close).
+    void KeepShownAfterFadeForTest() { m_bHideWhenFaded = false; }
     // The id of the control that answered; -1 while none.
     int32_t GetResult() const { return m_nResult; }
     // Answers as if the child nID had sent its command.
@@ -59,9 +61,10 @@ public:
     void ClearResult() { m_nResult = -1; }
     // The answer, cleared.
     int32_t TakeResult() { return std::exchange(m_nResult, -1); }
-    double m_dFadeDelay = 0.0;
-    // An object of the owner marked while the dialog fades; nothing here sets it.
-    Engine::CRefPtr<Engine::CReferenced> m_pLinked;
+    // What is left of the delay before the fade starts.
+    double GetFadeDelay() const { return m_dFadeDelay; }
+    // An object of the owner marked while the dialog fades; nothing in the game links one, a test does through this.
+    void LinkForTest(const Engine::CRefPtr<Engine::CReferenced>& pLinked) { m_pLinked = pLinked; }
     // Draws through the appear transform and alpha.
     void SetAnimatedDraw(bool bAnimated) { m_bAnimatedDraw = bAnimated; }
     bool IsAnimatedDraw() const { return m_bAnimatedDraw; }
@@ -95,6 +98,9 @@ public:
     int32_t GetAnchorMode() const { return m_nAnchorMode; }
 
 private:
+    bool m_bHideWhenFaded = true;
+    double m_dFadeDelay = 0.0;
+    Engine::CRefPtr<Engine::CReferenced> m_pLinked;
     int32_t m_nAppearKind = 0;
     int32_t m_nResult = -1;
     bool m_bAnimatedDraw = false;
@@ -112,6 +118,11 @@ private:
 class CMenuFadeMark : public Engine::CReferenced {
     QV_CLASS_TYPE_NODE(CMenuFadeMark, Engine::CReferenced)
 public:
+    // A dialog linked to the mark fades.
+    void MarkFading() { m_bFading = true; }
+    bool IsFading() const { return m_bFading; }
+
+private:
     bool m_bFading = false;
 };
 
@@ -139,6 +150,12 @@ public:
     void OnControlsCreated() override;
     Engine::Geometry::CPoint GetCentre() override;
 
+    // The place object's "matrix_center" once the controls are built; the offset the owner moves it by (nothing in
+    // the game moves it).
+    const Engine::Geometry::CPoint& GetMatrixCentre() const { return m_ptMatrixCenter; }
+    const Engine::Geometry::CPoint& GetCentreOffset() const { return m_ptCenterOffset; }
+
+private:
     Engine::Geometry::CPoint m_ptMatrixCenter;
     Engine::Geometry::CPoint m_ptCenterOffset;
 };
@@ -149,6 +166,12 @@ public:
     void OnControlsCreated() override;
     Engine::Geometry::CPoint GetCentre() override;
 
+    // The place object's "matrix_center" once the controls are built; the offset the owner moves it by (nothing in
+    // the game moves it).
+    const Engine::Geometry::CPoint& GetMatrixCentre() const { return m_ptMatrixCenter; }
+    const Engine::Geometry::CPoint& GetCentreOffset() const { return m_ptCenterOffset; }
+
+private:
     Engine::Geometry::CPoint m_ptMatrixCenter;
     Engine::Geometry::CPoint m_ptCenterOffset;
 };

@@ -24,6 +24,26 @@ public:
     void Draw(Engine::Controls::CPaintContext& context) override;
     Engine::Geometry::CPoint GetContentSize(bool bWithMargins) override;
 
+    // The static shows the owner's sprite (not owned) at the frame, centred, in place of its own picture and caption.
+    void ShowSprite(Engine::Graphics::CSpriteInstance* pSprite, int32_t nFrame)
+    {
+        m_pSprite = pSprite;
+        m_nSpriteFrame = nFrame;
+    }
+    // The owner's sprite, null while the static shows its own; the frame it is shown at.
+    Engine::Graphics::CSpriteInstance* GetSprite() const { return m_pSprite; }
+    int32_t GetSpriteFrame() const { return m_nSpriteFrame; }
+    // The caption (after its bullet) starts that far right of the client's left edge.
+    void IndentCaption(int32_t nIndent) { m_nBulletGap = nIndent; }
+    int32_t GetCaptionIndent() const { return m_nBulletGap; }
+
+protected:
+    // The caption's packed colour at the static's opacity.
+    uint32_t GetCaptionColour() const;
+
+    int32_t m_nLineSpacing = 0;
+
+private:
     Engine::Graphics::CSpriteInstance* m_pSprite = nullptr;
     Engine::Graphics::CSpriteInstance* m_pBullet = nullptr;
     int32_t m_nBulletGap = 0;
@@ -33,11 +53,6 @@ public:
     float m_fFloatPhase = 0.0f;
     float m_fFloatSpeed = 1.0f;
     bool m_bSpriteDrawFlag = false;
-    int32_t m_nLineSpacing = 0;
-
-protected:
-    // The caption's packed colour at the static's opacity.
-    uint32_t GetCaptionColour() const;
 };
 
 // A list of lines, some with a bullet text before them; a line "~" is a spacer.
@@ -47,7 +62,10 @@ public:
     void Draw(Engine::Controls::CPaintContext& context) override;
     // The vertical step after a line of height fHeight (a spacer when bSpacer) with the font's two line gaps.
     float GetLineStep(float fHeight, bool bSpacer, float fLineGaps) const;
+    // Nothing in the game lifts the spacers; a test reaches the lifted step through this.
+    void LiftSpacersForTest() { m_bSpacerUp = true; }
 
+private:
     bool m_bSpacerUp = false;
     std::vector<Engine::CString> m_vLines;
     std::vector<bool> m_vBulleted;
@@ -61,7 +79,12 @@ public:
     void Draw(Engine::Controls::CPaintContext& context) override;
     // The mark's x for a frame of that width; the left edge when the client is narrower than the frame.
     int32_t GetMarkX(int32_t nFrameWidth) const;
+    // The page marked; nothing in the game turns it from the first.
+    int32_t GetPage() const { return m_nPage; }
+    // A test reaches a later page's mark through this.
+    void MarkPageForTest(int32_t nPage) { m_nPage = nPage; }
 
+private:
     int32_t m_nPage = 0;
 };
 
@@ -70,6 +93,12 @@ class CMenuStaticWithZoom : public CMenuStatic {
 public:
     void Draw(Engine::Controls::CPaintContext& context) override;
 
+    // The scale the label is drawn at about the point (x, y); nothing in the game moves them from 1 about (0, 0).
+    float GetZoom() const { return m_fZoom; }
+    float GetZoomX() const { return m_fZoomX; }
+    float GetZoomY() const { return m_fZoomY; }
+
+private:
     float m_fZoom = 1.0f;
     float m_fZoomX = 0.0f;
     float m_fZoomY = 0.0f;
@@ -88,6 +117,7 @@ public:
     void Update(double fNow, double fElapsed) override;
     void Draw(Engine::Controls::CPaintContext& context) override;
 
+private:
     Engine::Graphics::CBounceTextEffect m_BounceEffect{0.06f, 2.0f, 5.0f, 1.0f, 0.0f, 30.0f, 0.2f};
 };
 
@@ -109,7 +139,12 @@ public:
     void Draw(Engine::Controls::CPaintContext& context) override;
     // The effects run (and the text shows) from this moment on.
     bool HasStarted() const { return m_dElapsed >= m_dStartDelay + m_dEffectDelay; }
+    // The first of the two zoom effects drawn one over the other.
+    const CDescZoomEffect& GetFirstEffect() const { return m_EffectA; }
+    // Nothing in the game sets a start delay (only "effect_delay"); a test reaches one through this.
+    void DelayStartForTest(double dDelay) { m_dStartDelay = dDelay; }
 
+private:
     CDescZoomEffect m_EffectA;
     CDescZoomEffect m_EffectB;
     double m_dEffectDelay = 0.0;

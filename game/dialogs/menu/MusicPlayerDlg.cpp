@@ -62,7 +62,7 @@ void CQuestMusicPlayerDlg::BuildTrackList(int32_t nCurrent)
         Engine::Controls::CBaseControl* pPlaying = FindChild(kPlaying + k).Get();
         auto* pMenuName = Engine::DynamicCast<CMenuStatic>(pName);
         if (pMenuName != nullptr)
-            pMenuName->m_nBulletGap = nMargin;
+            pMenuName->IndentCaption(nMargin);
         for (Engine::Controls::CBaseControl* pButton : {pPlay, pPlaying})
             if (auto* pMenuButton = Engine::DynamicCast<CMenuButton>(pButton))
                 pMenuButton->MuteHover();

@@ -265,9 +265,9 @@ TEST_F(StrategyGuide, ChaptersLinkTheTableToTheirFirstPagesAndEntriesPastTheChap
     EXPECT_EQ(pGuide->GetPageCount(), 3);
     const auto& toc = static_cast<const CGuideTocPage&>(*pGuide->GetPageAt(0));
     ASSERT_EQ(toc.GetEntries().size(), 3u);
-    EXPECT_EQ(toc.GetEntries()[0].m_nFirstPage, 1);
-    EXPECT_EQ(toc.GetEntries()[1].m_nFirstPage, 3);
-    EXPECT_EQ(toc.GetEntries()[2].m_nFirstPage, -1);
+    EXPECT_EQ(toc.GetEntries()[0].GetFirstPage(), 1);
+    EXPECT_EQ(toc.GetEntries()[1].GetFirstPage(), 3);
+    EXPECT_EQ(toc.GetEntries()[2].GetFirstPage(), -1);
     EXPECT_STREQ(toc.GetShortTitle().CStr(), "TOC");
     const CRefPtr<CGuidePageElement> pFirst = pGuide->GetPageAt(1);
     EXPECT_STREQ(pFirst->GetTitle().CStr(), "Chapter one");

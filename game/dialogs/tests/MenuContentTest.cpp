@@ -104,7 +104,7 @@ TEST_F(MenuContentTest, MusicPlayerLaysOutTheRowsAndMarksTheCurrentTrack)
         EXPECT_EQ(pName->m_rcWindow.left, 10);
         EXPECT_EQ(play.m_rcWindow.bottom, 60 + 30 * k);
         EXPECT_EQ(std::string(pName->GetText().CStr()), "Track " + std::to_string(k + 1));
-        EXPECT_EQ(pName->m_nBulletGap, 7);
+        EXPECT_EQ(pName->GetCaptionIndent(), 7);
         EXPECT_TRUE(Engine::DynamicCast<CMenuButton>(&play)->IsHoverMuted());
         EXPECT_EQ(pName->Engine::Controls::CStatic::m_nSpriteFrame, k == 2 ? 1 : 0) << k;
         EXPECT_EQ((play.m_nStyle & STYLE_VISIBLE) != 0, k != 2) << k;
@@ -227,11 +227,11 @@ TEST_F(MenuContentTest, ViewIconsShowTheHighestEarnedTierAndInfoTakesTheNameAsDa
     EXPECT_STREQ(pView->FindChild(2107)->GetText().CStr(), "Title 305");
     EXPECT_STREQ(pView->FindChild(2103)->GetText().CStr(), "Well done, 50%s off! 100% %d");
     auto* pIcon = Engine::DynamicCast<CMenuStatic>(pView->FindChild(2101).Get());
-    EXPECT_EQ(pIcon->m_nSpriteFrame, 0);
-    EXPECT_NE(pIcon->m_pSprite, nullptr);
+    EXPECT_EQ(pIcon->GetSpriteFrame(), 0);
+    EXPECT_NE(pIcon->GetSprite(), nullptr);
     ShowAchievementInfo(m_app, 320, false, *m_profile, *pView, *m_pSprites);
     EXPECT_STREQ(pView->FindChild(2103)->GetText().CStr(), "Task 320 for 50%s off");
-    EXPECT_EQ(pIcon->m_nSpriteFrame, 1);
+    EXPECT_EQ(pIcon->GetSpriteFrame(), 1);
 }
 
 TEST_F(MenuContentTest, TrophyRoomHidesUnearnedPicturesAndGrowsTheNewOnes)

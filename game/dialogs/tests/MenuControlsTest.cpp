@@ -174,7 +174,7 @@ TEST_F(MenuControlsTest, DialogWaitsItsDelayFadesInAndUnblocksThenFadesOutAndHid
     dialog.Show(0.0);
     Step(dialog, dNow, dNow + 1.0);
     dialog.Close();
-    dialog.m_bHideWhenFaded = false;
+    dialog.KeepShownAfterFadeForTest();
     Step(dialog, dNow, dNow + 1.0);
     EXPECT_TRUE(dialog.m_nStyle & STYLE_VISIBLE);
     EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
@@ -185,14 +185,14 @@ TEST_F(MenuControlsTest, DialogFadeMarksOnlyItsOwnMarkObject)
 {
     CRefPtr<CMenuDialog> pDialog = Build<CMenuDialog>("CMenuDialog", {});
     CRefPtr<CMenuFadeMark> pMark(new CMenuFadeMark());
-    pDialog->m_pLinked = pMark;
+    pDialog->LinkForTest(CRefPtr<Engine::CReferenced>(pMark.Get()));
     pDialog->Show(0.0);
     double dNow = 0.0;
     Step(*pDialog, dNow, 0.05);
-    EXPECT_TRUE(pMark->m_bFading);
+    EXPECT_TRUE(pMark->IsFading());
     // Any other counted object is left as it is.
     CRefPtr<CMenuDialog> pOther(new CMenuDialog());
-    pDialog->m_pLinked = CRefPtr<Engine::CReferenced>(pOther.Get());
+    pDialog->LinkForTest(CRefPtr<Engine::CReferenced>(pOther.Get()));
     Step(*pDialog, dNow, 0.1);
     EXPECT_EQ(pOther->GetResult(), -1);
 }
@@ -330,32 +330,48 @@ TEST_F(MenuControlsTest, StaticsIgnorePressesWhenTransparentAndPlaceTheirPageMar
 
     auto* pMark = Child<CMenuPageMarkStatic>(*pDialog, 1002);
     pMark->m_rcClient = {10, 0, 110, 20};
-    pMark->m_nPage = 2;
+    pMark->MarkPageForTest(2);
     EXPECT_EQ(pMark->GetMarkX(30), 10 + 66);
     // Narrower than its frame: at the left edge.
     pMark->m_rcClient = {10, 0, 30, 20};
     EXPECT_EQ(pMark->GetMarkX(30), 10);
 }
 
-TEST(MenuStatics, BulletListSpacerAddsHalfALineAndDescriptionWaitsForItsDelay)
+TEST_F(MenuControlsTest, BulletListSpacerAddsHalfALineAndDescriptionWaitsForItsDelay)
 {
     CMenuStaticWithBulletText list;
     EXPECT_FLOAT_EQ(list.GetLineStep(20.0f, true, 0.0f), 10.0f);
     EXPECT_FLOAT_EQ(list.GetLineStep(20.0f, false, 2.0f), 18.0f);
-    list.m_bSpacerUp = true;
+    list.LiftSpacersForTest();
     EXPECT_FLOAT_EQ(list.GetLineStep(20.0f, true, 0.0f), -40.0f);
 
-    CMenuStaticCompleteDescText desc;
-    desc.m_nStyle |= STYLE_VISIBLE;
-    desc.m_dStartDelay = 0.5;
-    desc.m_dEffectDelay = 0.25;
+    // The description's effect delay of 0.25 s is written on its place object; with a start delay of 0.5 s its
+    // effects wait 0.75 s.
+    place.Layer("description");
+    place.Object("dlg").Sprite(1).At(100, 100).Size(400, 300).String("class", "CMenuDialog");
+    place.Object()
+        .Sprite(1)
+        .At(120, 110)
+        .Size(100, 16)
+        .String("class", "CMenuStaticCompleteDescText")
+        .Int("id", 1001)
+        .Bool("visible", true)
+        .Float("effect_delay", 0.25f);
+    CRefPtr<CBaseControl> pDialog =
+        builder.CreateControls(CRefPtr<CBaseControl>(desktop.GetRoot()), place.Layer(), nullptr);
+    pDialog->m_nStyle |= STYLE_VISIBLE;
+    auto* pDesc = Child<CMenuStaticCompleteDescText>(*pDialog, 1001);
+    ASSERT_NE(pDesc, nullptr);
+    CMenuStaticCompleteDescText& desc = *pDesc;
+    ASSERT_TRUE(desc.IsShownInChain(true));
+    desc.DelayStartForTest(0.5);
     double dNow = 0.0;
     Step(desc, dNow, 0.7);
     EXPECT_FALSE(desc.HasStarted());
-    EXPECT_DOUBLE_EQ(desc.m_EffectA.m_fTime, 0.0);
+    EXPECT_DOUBLE_EQ(desc.GetFirstEffect().m_fTime, 0.0);
     Step(desc, dNow, 0.8);
     EXPECT_TRUE(desc.HasStarted());
-    EXPECT_GT(desc.m_EffectA.m_fTime, 0.0);
+    EXPECT_GT(desc.GetFirstEffect().m_fTime, 0.0);
 }
 
 TEST(MenuStatics, CarouselSpringsBackSlidesOnPausesAndAdvances)

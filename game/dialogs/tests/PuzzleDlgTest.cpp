@@ -284,16 +284,16 @@ TEST_F(QuestDialogTest, CommandsAreTakenOnlyFromTheFocusedChild)
     CRefPtr<CQuestMenuDlg> pMenu = Build<CQuestMenuDlg>("CQuestMenuDlg", {1003, 1007}, "CPuzzleButton");
     Focus(pMenu->GetChildByID(1007));
     pMenu->Update(0.0, 0.01);
-    EXPECT_EQ(pMenu->m_nHoverId, 1007);
+    EXPECT_EQ(pMenu->GetHoverId(), 1007);
     // Child 1007 is the second object: its place rectangle (160, 150, 190, 180).
-    EXPECT_EQ(pMenu->m_nHoverX, 175);
-    EXPECT_EQ(pMenu->m_nHoverY, 165);
+    EXPECT_EQ(pMenu->GetHoverX(), 175);
+    EXPECT_EQ(pMenu->GetHoverY(), 165);
     EXPECT_TRUE(pMenu->OnCommand(1007, 0));
     EXPECT_EQ(pMenu->GetMenuResult(), 1007);
     desktop.SetFocus(nullptr);
     pMenu->Update(0.1, 0.01);
-    EXPECT_EQ(pMenu->m_nHoverId, 0);
-    EXPECT_EQ(pMenu->m_nHoverX, 175);
+    EXPECT_EQ(pMenu->GetHoverId(), 0);
+    EXPECT_EQ(pMenu->GetHoverX(), 175);
     // No show tween runs for the menus.
     pMenu->Show();
     pMenu->Update(0.2, 0.01);

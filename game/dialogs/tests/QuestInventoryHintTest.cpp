@@ -2,10 +2,15 @@
 
 #include "game/dialogs/QuestDialogs.h"
 
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/FileManager.h"
 #include "engine/graphics/DrawContext.h"
+#include "engine/values/GameSettings.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestFont.h"
 
 #include <gtest/gtest.h>
@@ -156,28 +161,62 @@ TEST_F(QuestInventoryHintTest, ALayerWithoutItsTwoObjectsIsAContentError)
               "object");
 }
 
-// The HUD menu with its caption as made at chapter load: delay 0.5 s, fade time 0.2 s, hidden.
+// The HUD menu with its caption as made at chapter load from the settings: delay 0.5 s, fade time 0.2 s, hidden.
+// The menu's buttons 1003, 1004 and 1005 stand on the desktop; the hovered one is the focused one, which the menu's
+// update takes.
 class HudHoverCaptionTest : public QuestInventoryHintTest {
 protected:
     HudHoverCaptionTest()
     {
+        desktop.Create();
+        // The game's settings file, read through the file manager as the game reads it.
+        temp.Write("data/xml/game.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<settings><game quest_hint_start_time=\"0.5\" quest_hint_offset=\"0.0\" "
+                                        "quest_hint_fade_time=\"0.2\"/></settings>");
+        CFileManager& files = CFileManager::GetInstance();
+        files.Reset();
+        files.SetLooseFiles(true);
+        files.GetFolders().assign(1, Engine::CString(temp.File("data").c_str()));
+        settings.Load("xml/game.xml");
         MakeMenu();
         frame.text = "Hint";
         frame.bCaptionsAllowed = true;
         frame.fPointerX = 700.4f;
         frame.fPointerY = 500.6f;
     }
+    ~HudHoverCaptionTest() override { CFileManager::GetInstance().Reset(); }
 
     void MakeMenu()
     {
-        menu = CRefPtr<CQuestMenuDlg>(new CQuestMenuDlg());
-        CRefPtr<CQuestInventoryHint> pCaption(new CQuestInventoryHint(&graphics, place.Layer()));
-        pCaption->Setup(nullptr, nullptr, 33, 0);
-        pCaption->SetFadeTime(0.2f);
-        pCaption->Deactivate();
-        menu->m_pHoverCaption = pCaption;
-        menu->m_fCaptionDelay = 0.5f;
-        menu->m_fCaptionTimer = 0.5f;
+        if (menu)
+            desktop.GetRoot()->RemoveChild(menu.Get());
+        menus.Layer("hud");
+        menus.Object("dlg").At(0, 0).Size(1024, 768).String("class", "CQuestMenuDlg");
+        int32_t i = 0;
+        for (int32_t nId : {1003, 1004, 1005})
+            menus.Object()
+                .Sprite(1)
+                .At(120.0f + 40.0f * static_cast<float>(i++), 150)
+                .Size(30, 30)
+                .String("class", "CPuzzleButton")
+                .Int("id", nId)
+                .ShownButton();
+        CRefPtr<Engine::Controls::CBaseControl> pDialog =
+            builder.CreateControls(CRefPtr<Engine::Controls::CBaseControl>(desktop.GetRoot()), menus.Layer(), nullptr);
+        pDialog->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+        menu = CRefPtr<CQuestMenuDlg>(Engine::DynamicCast<CQuestMenuDlg>(pDialog.Get()));
+        ASSERT_TRUE(menu);
+        CreateHudHoverCaption(*menu, &graphics, place.Layer(), nullptr, nullptr, settings);
+    }
+    // The player's pointer rests on the button (0: on none).
+    void Hover(int32_t nId)
+    {
+        if (nId == 0) {
+            desktop.SetFocus(nullptr);
+            return;
+        }
+        menu->GetChildByID(nId)->SetFocus();
+        ASSERT_TRUE(menu->GetChildByID(nId)->HasFocus());
     }
 
     // Steps of 0.01 s up to the time; the time the caption first showed whole, or -1.
@@ -186,13 +225,19 @@ protected:
         double dShown = -1.0;
         while (dNow + 1e-9 < dUntil) {
             dNow += 0.01;
+            menu->Update(dNow, 0.01);
             UpdateHudHoverCaption(*menu, dNow, 0.01, frame);
-            if (dShown < 0.0 && menu->m_pHoverCaption->IsShown())
+            if (dShown < 0.0 && menu->GetHoverCaption()->IsShown())
                 dShown = dNow;
         }
         return dShown;
     }
 
+    Engine::Controls::CDesktopManager desktop{&graphics};
+    Engine::Controls::CControlsBuilder builder{&desktop};
+    TestSupport::CPlaceBuilder menus{&graphics};
+    TestSupport::CTempDir temp;
+    CGameSettings settings;
     CRefPtr<CQuestMenuDlg> menu;
     SHudCaptionFrame frame;
     double dNow = 0.0;
@@ -200,8 +245,9 @@ protected:
 
 TEST_F(HudHoverCaptionTest, AHoveredButtonShowsItsCaptionAfterTheHideAndTheDelayAtThePointer)
 {
-    CQuestInventoryHint& caption = *menu->m_pHoverCaption;
-    menu->m_nHoverId = 1004;
+    CQuestInventoryHint& caption = *menu->GetHoverCaption();
+    EXPECT_FLOAT_EQ(caption.GetFadeTime(), 0.2f);
+    Hover(1004);
     // The new hover hides the caption (0.2 s from opacity 1), then the delay of 0.5 s runs, then it fades in 0.2 s;
     // each fade ends on the step after its end.
     const double dShown = StepUntil(1.5);
@@ -209,7 +255,7 @@ TEST_F(HudHoverCaptionTest, AHoveredButtonShowsItsCaptionAfterTheHideAndTheDelay
     EXPECT_TRUE(caption.IsActive());
     EXPECT_FLOAT_EQ(caption.GetOpacity(), 1.0f);
     EXPECT_EQ(caption.GetBalloon().GetText(), Engine::CString("Hint"));
-    EXPECT_EQ(menu->m_nCaptionHoverId, 1004);
+    EXPECT_EQ(menu->GetCaptionHoverId(), 1004);
     // It stands at the pointer rounded to whole pixels, mirrored past the screen's middle.
     CRefPtr<CQuestInventoryHint> pExpected(new CQuestInventoryHint(&graphics, place.Layer()));
     pExpected->Setup(nullptr, nullptr, 33, 0);
@@ -220,12 +266,12 @@ TEST_F(HudHoverCaptionTest, AHoveredButtonShowsItsCaptionAfterTheHideAndTheDelay
     EXPECT_TRUE(caption.GetBalloon().IsMirroredX());
 
     // Another button hides it and restarts the delay.
-    menu->m_nHoverId = 1005;
+    Hover(1005);
     StepUntil(dNow + 0.25);
     EXPECT_TRUE(caption.IsIdle());
     EXPECT_FALSE(caption.IsShown());
     EXPECT_FLOAT_EQ(caption.GetOpacity(), 0.0f);
-    EXPECT_EQ(menu->m_nCaptionHoverId, 1005);
+    EXPECT_EQ(menu->GetCaptionHoverId(), 1005);
 }
 
 TEST_F(HudHoverCaptionTest, WithoutTextPermissionOrWithAMessageBalloonTheCaptionStaysHidden)
@@ -240,13 +286,13 @@ TEST_F(HudHoverCaptionTest, WithoutTextPermissionOrWithAMessageBalloonTheCaption
                            SCase{"Hint", true, true, 1004}, SCase{"Hint", true, false, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.pText << c.bAllowed << c.bBalloon << c.nHover);
         MakeMenu();
-        CQuestInventoryHint* pCaption = menu->m_pHoverCaption.Get();
+        CQuestInventoryHint* pCaption = menu->GetHoverCaption().Get();
         frame.text = c.pText;
         frame.bCaptionsAllowed = c.bAllowed;
         frame.bMessageBalloonLive = c.bBalloon;
-        menu->m_nHoverId = 1003;
+        Hover(1003);
         StepUntil(dNow + 0.3);
-        menu->m_nHoverId = c.nHover;
+        Hover(c.nHover);
         EXPECT_LT(StepUntil(dNow + 3.0), 0.0);
         EXPECT_FALSE(pCaption->IsActive());
         EXPECT_FALSE(pCaption->IsAppearing());

@@ -310,14 +310,14 @@ TEST_F(MainMenuCommands, TheAchievementIconsShowTheProfilesProgressAndAClickedIc
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_ACHIEVEMENT_VIEW));
     EXPECT_STREQ(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2107).GetText().CStr(), "Achievement 305");
     EXPECT_STREQ(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2103).GetText().CStr(), "Earned by player");
-    EXPECT_EQ(dynamic_cast<CMenuStatic&>(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2101)).m_nSpriteFrame, 0);
+    EXPECT_EQ(dynamic_cast<CMenuStatic&>(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2101)).GetSpriteFrame(), 0);
 
     // An icon of a series not earned yet shows what is still to do.
     Open(M::DLG_ACHIEVEMENTS);
     Click(2221);
     EXPECT_EQ(m_pState->GetSelectedAchievement(), 103);
     EXPECT_STREQ(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2103).GetText().CStr(), "Still to earn");
-    EXPECT_EQ(dynamic_cast<CMenuStatic&>(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2101)).m_nSpriteFrame, 1);
+    EXPECT_EQ(dynamic_cast<CMenuStatic&>(ChildOf(M::DLG_ACHIEVEMENT_VIEW, 2101)).GetSpriteFrame(), 1);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(MenuDialogHost, OpeningPushesTheCurrentDialogOnceAndFadesOrShowsTheNewOne
     EXPECT_NE(b->m_nStyle & STYLE_VISIBLE, 0u);
     EXPECT_NE(b->m_nStyle & STYLE_INPUT_BLOCKED, 0u);
     EXPECT_FLOAT_EQ(b->GetAlpha(), 0.0f);
-    EXPECT_DOUBLE_EQ(b->m_dFadeDelay, 0.25);
+    EXPECT_DOUBLE_EQ(b->GetFadeDelay(), 0.25);
     EXPECT_TRUE(b->IsFading() && b->IsFadingIn());
     EXPECT_FALSE(b->PassesClicksDown());
     EXPECT_EQ(Desktop().GetFocus(), b.Get());
@@ -60,7 +60,7 @@ TEST_F(MenuDialogHost, OpeningPushesTheCurrentDialogOnceAndFadesOrShowsTheNewOne
     m_pHost->OpenDialog(c.Get(), true, 1.0);
     EXPECT_EQ(m_pHost->GetStackSize(), 2);
     EXPECT_FLOAT_EQ(c->GetAlpha(), fPartway);
-    EXPECT_DOUBLE_EQ(c->m_dFadeDelay, 0.0);
+    EXPECT_DOUBLE_EQ(c->GetFadeDelay(), 0.0);
 
     // Showing replaces the current dialog without a push; a dialog stays stacked until the host is cleared.
     m_pHost->ShowDialog(a.Get());

@@ -438,8 +438,8 @@ TEST_F(FrameRender, TheHudButtonsCaptionIsDrawnWhereItStands)
 {
     CPartGame& part = Load();
     ASSERT_TRUE(part.GetHud().GetHudDialog());
-    ASSERT_TRUE(part.GetHud().GetHudDialog()->m_pHoverCaption);
-    CQuestInventoryHint& caption = *part.GetHud().GetHudDialog()->m_pHoverCaption;
+    ASSERT_TRUE(part.GetHud().GetHudDialog()->GetHoverCaption());
+    CQuestInventoryHint& caption = *part.GetHud().GetHudDialog()->GetHoverCaption();
     // The caption appears and its fade in runs to its end.
     caption.Appear("Hint");
     for (double dNow = 0.0; !caption.IsShown() && dNow < 10.0; dNow += 0.05)

@@ -1267,10 +1267,10 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     const auto* pContents = Engine::DynamicCast<CGuideTocPage>(guide.GetPageAt(0).Get());
     ASSERT_NE(pContents, nullptr);
     const CGuideTocEntry& entry = pContents->GetEntries().at(0);
-    ASSERT_EQ(entry.m_nFirstPage, 1);
+    ASSERT_EQ(entry.GetFirstPage(), 1);
     const Engine::Geometry::CVector2 page = part.GetDialogs().GetGuide()->GetPagePosition();
-    const auto x = static_cast<int32_t>(page.x + (entry.m_Rect.left + entry.m_Rect.right) / 2.0f);
-    const auto y = static_cast<int32_t>(page.y + (entry.m_Rect.top + entry.m_Rect.bottom) / 2.0f);
+    const auto x = static_cast<int32_t>(page.x + (entry.GetRect().left + entry.GetRect().right) / 2.0f);
+    const auto y = static_cast<int32_t>(page.y + (entry.GetRect().top + entry.GetRect().bottom) / 2.0f);
     SetMouse(x, y, false, true);
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.GetCurrentPageIndex(), 1);

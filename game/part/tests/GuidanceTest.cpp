@@ -489,7 +489,7 @@ TEST_F(Guidance, GoingBackClearsPendingCommandsAndHidesTheLabels)
             << "the press answered the menu";
         CInventoryPanelStates::ShowLabel(*part.GetInventory());
         // The HUD caption appears and its fade in runs to its end.
-        CQuestInventoryHint& caption = *part.GetHud().GetHudDialog()->m_pHoverCaption;
+        CQuestInventoryHint& caption = *part.GetHud().GetHudDialog()->GetHoverCaption();
         caption.Appear("Hint");
         for (double dNow = 0.0; !caption.IsShown() && dNow < 10.0; dNow += 0.05)
             caption.Update(dNow, 0.05);
@@ -500,7 +500,7 @@ TEST_F(Guidance, GoingBackClearsPendingCommandsAndHidesTheLabels)
             part.GetNavigation().GoBack(true, part.GetInput().GetStep().fGameTime, kGuideStep);
         EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), 0);
         EXPECT_FALSE(part.GetInventory()->IsLabelShown());
-        EXPECT_FALSE(part.GetHud().GetHudDialog()->m_pHoverCaption->IsShown());
+        EXPECT_FALSE(part.GetHud().GetHudDialog()->GetHoverCaption()->IsShown());
     }
 }
 

@@ -33,15 +33,15 @@ TEST(HudCaption, TheChapterLoadMakesTheHudCaptionFromTheCommonPlaceAndTheSetting
     CRefPtr<CPartGame> pPart;
     ASSERT_EQ(LoadChapterWithout("", pPart, app), "");
     const CQuestMenuDlg& hud = *pPart->GetHud().GetHudDialog();
-    ASSERT_TRUE(hud.m_pHoverCaption);
-    EXPECT_FLOAT_EQ(hud.m_fCaptionDelay, 0.8f);
-    EXPECT_FLOAT_EQ(hud.m_fCaptionTimer, 0.8f);
-    EXPECT_FLOAT_EQ(hud.m_fCaptionOffset, 20.0f);
-    EXPECT_FLOAT_EQ(hud.m_pHoverCaption->GetFadeTime(), 0.3f);
-    EXPECT_FALSE(hud.m_pHoverCaption->IsActive());
-    EXPECT_EQ(hud.m_pHoverCaption->GetTextFlags(), 33);
-    EXPECT_EQ(hud.m_pHoverCaption->GetBalloon().GetFont(), pPart->GetResources().GetTextFont());
-    EXPECT_EQ(hud.m_pHoverCaption->GetBalloon().GetSprites().Get(), pPart->GetResources().GetCommonSprites().Get());
+    ASSERT_TRUE(hud.GetHoverCaption());
+    EXPECT_FLOAT_EQ(hud.GetCaptionDelay(), 0.8f);
+    EXPECT_FLOAT_EQ(hud.GetCaptionTimer(), 0.8f);
+    EXPECT_FLOAT_EQ(hud.GetCaptionOffset(), 20.0f);
+    EXPECT_FLOAT_EQ(hud.GetHoverCaption()->GetFadeTime(), 0.3f);
+    EXPECT_FALSE(hud.GetHoverCaption()->IsActive());
+    EXPECT_EQ(hud.GetHoverCaption()->GetTextFlags(), 33);
+    EXPECT_EQ(hud.GetHoverCaption()->GetBalloon().GetFont(), pPart->GetResources().GetTextFont());
+    EXPECT_EQ(hud.GetHoverCaption()->GetBalloon().GetSprites().Get(), pPart->GetResources().GetCommonSprites().Get());
     pPart = nullptr;
 }
 

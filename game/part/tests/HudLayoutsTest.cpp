@@ -74,7 +74,7 @@ TEST_F(HudLayouts, OnADesktopTheHudBarFollowsTheScreenThePanelAndTheBackButtonOf
     EXPECT_EQ(Hud(1002).m_rcWindow, At(580, -15));
     EXPECT_EQ(Hud(1004).m_rcWindow, At(994, -19));
     EXPECT_EQ(Hud(1005).m_rcWindow, At(-5, 14));
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_rcHudAnchor, Hud(1005).m_rcWindow);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetHudAnchor(), Hud(1005).m_rcWindow);
 
     // The view transform moves 1002 to 1005 and 1009 to 1012, rounded half up; the bar's texts stay.
     CMatrix23 view;
@@ -84,7 +84,7 @@ TEST_F(HudLayouts, OnADesktopTheHudBarFollowsTheScreenThePanelAndTheBackButtonOf
     EXPECT_EQ(Hud(1002).m_rcWindow, At(716, 554));
     EXPECT_EQ(Hud(1005).m_rcWindow, At(131, 583));
     EXPECT_EQ(Hud(1011).m_rcWindow, At(1161, 669));
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_rcHudAnchor, At(131, 583));
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetHudAnchor(), At(131, 583));
     EXPECT_EQ(Hud(1007).m_rcWindow, At(-7, 7));
     EXPECT_EQ(Hud(1006).m_rcWindow, (CIntRect{85, 21, 1195, 60}));
 }
@@ -217,7 +217,7 @@ TEST_F(HudLayouts, TheChapterStartBindsTheHudToTheInventoryAndLaysItOut)
     EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->GetInventory(), part.GetInventory().Get());
     // The hint height is that of "hint_dlg_left", 8.
     EXPECT_EQ(Hud(1008).m_rcWindow, (CIntRect{0, 0, 1280, 8}));
-    EXPECT_EQ(part.GetHud().GetHudDialog()->m_rcHudAnchor, Hud(1005).m_rcWindow);
+    EXPECT_EQ(part.GetHud().GetHudDialog()->GetHudAnchor(), Hud(1005).m_rcWindow);
     EXPECT_TRUE(Shown(*part.GetHud().GetMenuButtonDialog()->GetChildByID(1001)));
     ASSERT_TRUE(part.GetInventory()->GetQuestHint());
     EXPECT_FALSE(part.GetInventory()->GetQuestHint()->IsActive());

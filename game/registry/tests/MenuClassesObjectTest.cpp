@@ -94,9 +94,9 @@ TEST(MenuObjects, NewObjectsStartWithTheirClassDefaults)
 
     CRefPtr<CMenuStaticWithZoom> pZoom = MakeMenuObject<CMenuStaticWithZoom>("CMenuStaticWithZoom");
     ASSERT_TRUE(pZoom);
-    EXPECT_FLOAT_EQ(pZoom->m_fZoom, 1.0f);
-    EXPECT_FLOAT_EQ(pZoom->m_fZoomX, 0.0f);
-    EXPECT_FLOAT_EQ(pZoom->m_fZoomY, 0.0f);
+    EXPECT_FLOAT_EQ(pZoom->GetZoom(), 1.0f);
+    EXPECT_FLOAT_EQ(pZoom->GetZoomX(), 0.0f);
+    EXPECT_FLOAT_EQ(pZoom->GetZoomY(), 0.0f);
 
     CRefPtr<CMenuAchievmentButton> pAchievement = MakeMenuObject<CMenuAchievmentButton>("CMenuAchievmentButton");
     ASSERT_TRUE(pAchievement);
@@ -113,13 +113,13 @@ TEST(MenuObjects, NewObjectsStartWithTheirClassDefaults)
 
     CRefPtr<CMenuPageMarkStatic> pMark = MakeMenuObject<CMenuPageMarkStatic>("CMenuPageMarkStatic");
     ASSERT_TRUE(pMark);
-    EXPECT_EQ(pMark->m_nPage, 0);
+    EXPECT_EQ(pMark->GetPage(), 0);
 
     // Both anchored dialogs start without an anchor or an offset until their controls are built.
     const auto expectNoAnchor = [](auto pDialog, const char* pName) {
         ASSERT_TRUE(pDialog) << pName;
-        EXPECT_EQ(pDialog->m_ptMatrixCenter, (Engine::Geometry::CPoint{0, 0})) << pName;
-        EXPECT_EQ(pDialog->m_ptCenterOffset, (Engine::Geometry::CPoint{0, 0})) << pName;
+        EXPECT_EQ(pDialog->GetMatrixCentre(), (Engine::Geometry::CPoint{0, 0})) << pName;
+        EXPECT_EQ(pDialog->GetCentreOffset(), (Engine::Geometry::CPoint{0, 0})) << pName;
     };
     expectNoAnchor(MakeMenuObject<CMenuIntroDialog>("CMenuIntroDialog"), "CMenuIntroDialog");
     expectNoAnchor(MakeMenuObject<CMenuHintReminderDialog>("CMenuHintReminderDialog"), "CMenuHintReminderDialog");

@@ -8,6 +8,7 @@
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -189,11 +190,11 @@ TEST_F(ChapterEnd, RecordingMarksTheChapterDoneMovesTheStoryOnAndClearsTheSavedS
     };
     for (const SCase& c : {SCase{2, 3, false}, SCase{4, 5, true}, SCase{5, 0, true}}) {
         SCOPED_TRACE(c.nChapter);
-        m_pProfile->m_bFinalChapter = m_pProfile->m_bBonus = false;
-        m_pProfile->m_chapters.assign(6, 0);
-        m_pProfile->m_nStoryChapterSlot = 0;
+        // A story saved in its running chapter with no chapter done, and the chapter's state written in this run.
+        TestSupport::SSavedProfile saved;
+        saved.storySave = "state";
+        m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
         m_pProfile->m_bChapterSaved = true;
-        m_pProfile->m_storySave.Write("state", 5);
         TestSupport::CRecordingPartGame& part = Part(c.nChapter);
         part.GetChapterRecord().CompleteChapterProgress(false);
         const int32_t nIndex = m_app.FindChapterSlot(c.nChapter) - 1;

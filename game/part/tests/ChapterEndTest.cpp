@@ -2,6 +2,7 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "game/dialogs/achievements/Achievements.h"
+#include "game/mainmenu/MainMenuState.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "tests/support/FakeSystemServices.h"
@@ -176,7 +177,10 @@ TEST_F(ChapterEnd, TheDoneLineIsWrittenOnceAndTheFifthChapterUnlocksItsAchieveme
     m_pProfile->m_earnedAchievements.clear();
     loaded.SetChapterDone(true);
     EXPECT_EQ(loaded.GetHud().GetAchievementsView()->GetPending(), std::vector<int32_t>{701});
-    m_pProfile->m_bReplay = true;
+    // The run turned into the bonus chapter's replay, as the menu asks for it.
+    CRefPtr<CMainMenuState> pMenu(new CMainMenuState(&m_app, false));
+    pMenu->PlayBonusChapter();
+    ASSERT_TRUE(m_pProfile->m_bReplay);
     loaded.SetChapterDone(true);
     EXPECT_EQ(loaded.GetHud().GetAchievementsView()->GetPending(), std::vector<int32_t>{701});
 }

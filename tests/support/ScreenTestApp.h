@@ -37,7 +37,8 @@ public:
     }
     // Drops the configuration file with its profiles and loads the configuration file of the folder as the
     // application's start does; a file that cannot be read leaves the defaults and no profile.
-    void LoadConfigFrom(const std::string& folder) {
+    void LoadConfigFrom(const std::string& folder)
+    {
         m_pConfigFile->SetProfiles(nullptr);
         delete m_pProfiles;
         m_pProfiles = nullptr;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace TestSupport {
 
@@ -57,6 +58,8 @@ void WriteSavedProfiles(CScreenTestApp& app, const std::string& path, const std:
             throw std::logic_error("the application makes no progress profiles");
         Fill(*pProfile, record);
     }
+    if (nActive >= list.GetProfileCount())
+        throw std::logic_error("no profile to make active at " + std::to_string(nActive));
     list.SetActiveProfile(nActive >= 0 ? list.GetProfile(nActive) : nullptr);
     std::unique_ptr<CConfigFile> pFile(app.CreateConfigFile());
     pFile->SetProfiles(&list);

@@ -189,8 +189,8 @@ protected:
         m_app.SetLast(true);
     }
 
-    // The running profile as the game left it in its configuration file, but for its story record cut to the first
-    // half (a broken write), loaded back as the game's start loads it; answers the cut record.
+    // The running profile's progress (coins, ids, flag bits, chapters, story slot, mode) saved with its story record
+    // cut to the first half (a broken write), and loaded back as the game's start loads it; answers the cut record.
     std::vector<uint8_t> LoadProfileWithCutSave()
     {
         CQuestProfile& profile = *m_app.GetProfileObject();

@@ -12,6 +12,8 @@
 #include "engine/app/Input.h"
 #include "engine/core/PlayerProfile.h"
 
+#include <string>
+
 namespace TestSupport {
 
 // The game application with a configuration file, its profiles and an input record, but no window; the switches the
@@ -32,6 +34,18 @@ public:
     CQuestProfile& AddActiveProfile(const char* pName = "player") {
         m_pProfiles->SetActiveProfile(m_pProfiles->AddProfile(pName));
         return *GetProfileObject();
+    }
+    // Drops the configuration file with its profiles and loads the configuration file of the folder as the
+    // application's start does; a file that cannot be read leaves the defaults and no profile.
+    void LoadConfigFrom(const std::string& folder)
+    {
+        m_pConfigFile->SetProfiles(nullptr);
+        delete m_pProfiles;
+        m_pProfiles = nullptr;
+        delete m_pConfigFile;
+        m_pConfigFile = nullptr;
+        m_appDataPath = (folder + "/").c_str();
+        LoadConfig();
     }
     template <class T>
     T* Current() const {

@@ -5,6 +5,7 @@
 #include "engine/graphics/TextRenderer.h"
 #include "game/mainmenu/GraveHints.h"
 #include "tests/support/NullGraphics.h"
+#include "tests/support/SavedProfiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,8 @@ using M = CMainMenuState;
 
 class MenuGraveHints : public CMenuFixture {
 protected:
-    // The menu over the written content; a locale string of the id, when one is named, is taken out of its file.
+    // The menu over the written content and Ann's saved profile, whose grave 3 is open, with Bob's beside it, who
+    // opened none; a locale string of the id, when one is named, is taken out of its file.
     void LoadMenu(const std::string& missingString = "")
     {
         Content::WriteChapterData(m_dir.Path());
@@ -37,7 +39,17 @@ protected:
             std::ofstream(path, std::ios::binary) << locale;
         }
         m_app.OpenContent(m_dir.File("data"));
-        m_pProfile = &m_app.AddActiveProfile("Ann");
+        TestSupport::SSavedProfile ann;
+        ann.name = "Ann";
+        ann.committedIds = {3};
+        TestSupport::SSavedProfile bob;
+        bob.name = "Bob";
+        TestSupport::WriteSavedProfiles(m_app, m_dir.File("GloamTides.cfg"), {ann, bob});
+        m_app.LoadConfigFrom(m_dir.Path());
+        m_pProfile = m_app.GetProfileObject();
+        ASSERT_NE(m_pProfile, nullptr);
+        ASSERT_EQ(m_app.m_pProfiles->GetProfileCount(), 2);
+        m_pOther = dynamic_cast<CQuestProfile*>(m_app.m_pProfiles->GetProfile(1));
         m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
         m_pState->Load();
     }
@@ -94,6 +106,7 @@ protected:
     }
 
     CQuestProfile* m_pProfile = nullptr;
+    CQuestProfile* m_pOther = nullptr;
 };
 
 TEST(GraveHintNumbers, TheCharacterAfterGraveNamesTheGrave)
@@ -120,7 +133,6 @@ TEST_F(MenuGraveHints, EachObjectOfTheAreaLayerGivesAnAreaWithItsRectangleAndOut
 TEST_F(MenuGraveHints, OnlyOpenedGravesFadeTheirHintsInAndOutAtTwicePerSecond)
 {
     LoadMenu();
-    m_pProfile->m_committedIds = {3};
     Hints().EnableOpenedGraves(*m_pProfile);
     EXPECT_TRUE(Area(3).bEnabled);
     EXPECT_FALSE(Area(5).bEnabled);
@@ -141,10 +153,9 @@ TEST_F(MenuGraveHints, OnlyOpenedGravesFadeTheirHintsInAndOutAtTwicePerSecond)
         EXPECT_NEAR(Area(3).fAlpha, step.fAlpha3, 1e-5f) << step.x;
         EXPECT_EQ(Area(5).fAlpha, step.fAlpha5);
     }
-    // A grave no longer opened drops its hint at once.
+    // A grave no longer opened (the other profile's graves are taken) drops its hint at once.
     Hints().Update(0.5, 350.0f, 600.0f);
-    m_pProfile->m_committedIds = {};
-    Hints().EnableOpenedGraves(*m_pProfile);
+    Hints().EnableOpenedGraves(*m_pOther);
     Hints().Update(0.01, 350.0f, 600.0f);
     EXPECT_EQ(Area(3).fAlpha, 0.0f);
 }
@@ -178,7 +189,6 @@ TEST_F(MenuGraveHints, AHintDrawsItsFrameScaledOnTheGraveAndItsThreeLines)
 {
     LoadMenu();
     TestSupport::CGraphics_Null& graphics = DrawingGraphics();
-    m_pProfile->m_committedIds = {3};
     Hints().EnableOpenedGraves(*m_pProfile);
     Hints().Update(1.0, 350.0f, 600.0f);
 
@@ -216,7 +226,6 @@ TEST_F(MenuGraveHints, AHintDrawsItsFrameScaledOnTheGraveAndItsThreeLines)
 TEST_F(MenuGraveHints, AHintsLinesAreItsGravesTextsAndAMissingOneFailsWithTheLocalesMessage)
 {
     LoadMenu("MAINMENU_GRAVE3_STRING1");
-    m_pProfile->m_committedIds = {3};
     Hints().EnableOpenedGraves(*m_pProfile);
     Hints().Update(1.0, 350.0f, 600.0f);
     EXPECT_EQ(TestSupport::ErrorOf([&] { Hints().Draw(); }),

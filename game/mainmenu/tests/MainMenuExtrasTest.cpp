@@ -11,6 +11,7 @@
 #include "game/dialogs/screens/SceneTimeline.h"
 #include "game/mainmenu/TrophyRoom.h"
 #include "tests/support/FakeSystemServices.h"
+#include "tests/support/SavedProfiles.h"
 #include "tools/content/StartupContent.h"
 
 #include "game/mainmenu/tests/MenuFixture.h"
@@ -22,7 +23,8 @@ using M = CMainMenuState;
 
 class MenuExtras : public CMenuFixture {
 protected:
-    void LoadExtrasMenu()
+    // The menu over the written content, on a 1280 x 800 desktop, with the saved profile loaded.
+    void LoadExtrasMenu(const TestSupport::SSavedProfile& saved = TestSupport::SSavedProfile())
     {
         Content::WriteChapterData(m_dir.Path());
         Content::WriteMenuData(m_dir.Path());
@@ -33,7 +35,7 @@ protected:
         m_pServices->m_desktop.m_nHeight = 800;
         m_app.SetSystemServices(std::move(pServices));
         m_app.m_desktopMode = m_pServices->m_desktop;
-        m_pProfile = &m_app.AddActiveProfile();
+        m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
         m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
         m_pState->Load();
         Settle();
@@ -208,8 +210,9 @@ TEST_F(MenuExtras, TheMusicPlayerStopsTheMenuMusicPlaysAndStopsTracksAndResumesW
 
 TEST_F(MenuExtras, BuyingWithExactlyThePriceSpendsEveryCoinAndPlaysTheTrophysScene)
 {
-    LoadExtrasMenu();
-    m_pProfile->m_nSharedCounter = 5;
+    TestSupport::SSavedProfile saved;
+    saved.nCoins = 5;
+    LoadExtrasMenu(saved);
     m_pState->OnControlClicked(1007);
     Settle();
     CTrophyRoom& room = *m_pState->GetTrophyRoom();
@@ -239,9 +242,10 @@ TEST_F(MenuExtras, BuyingWithExactlyThePriceSpendsEveryCoinAndPlaysTheTrophysSce
 
 TEST_F(MenuExtras, DeletingTheProfileTheRoomHoldsLeavesTheRoomWithoutCoins)
 {
-    LoadExtrasMenu();
-    m_pProfile->m_nSharedCounter = 40;
-    m_pProfile->m_flagBits[0] = true;
+    TestSupport::SSavedProfile saved;
+    saved.nCoins = 40;
+    saved.flagBits[0] = true;
+    LoadExtrasMenu(saved);
     m_pState->PrepareTrophyRoom();
     CTrophyRoom& room = *m_pState->GetTrophyRoom();
     ASSERT_EQ(room.GetProfile(), m_pProfile);

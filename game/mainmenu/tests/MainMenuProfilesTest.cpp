@@ -11,6 +11,7 @@
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/SavedProfiles.h"
 
 #include <cmath>
 #include <filesystem>
@@ -30,6 +31,25 @@ protected:
     // A loaded menu over the content, with profiles of the names (the one at nCurrent active; -1 for none).
     void LoadMenu(const std::vector<const char*>& names = {}, int32_t nCurrent = 0)
     {
+        OpenMenuContent();
+        m_app.m_configPath = m_dir.File("player.cfg").c_str();
+        SetProfiles(names, nCurrent);
+        m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
+        m_pState->Load();
+    }
+    // A loaded menu over the content with the saved profiles of the configuration file loaded as the game's start
+    // does (the one at nCurrent active; -1 for none).
+    void LoadSavedMenu(const std::vector<TestSupport::SSavedProfile>& profiles, int32_t nCurrent = 0)
+    {
+        OpenMenuContent();
+        TestSupport::WriteSavedProfiles(m_app, m_dir.File("GloamTides.cfg"), profiles, nCurrent);
+        m_app.LoadConfigFrom(m_dir.Path());
+        m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
+        m_pState->Load();
+    }
+    // Writes the content (with the welcome text given) and opens it.
+    void OpenMenuContent()
+    {
         Content::WriteChapterData(m_dir.Path());
         Content::WriteMenuData(m_dir.Path());
         if (!m_welcome.empty()) {
@@ -42,10 +62,13 @@ protected:
             std::ofstream(path, std::ios::binary | std::ios::trunc) << xml;
         }
         m_app.OpenContent(m_dir.File("data"));
-        m_app.m_configPath = m_dir.File("player.cfg").c_str();
-        SetProfiles(names, nCurrent);
-        m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
-        m_pState->Load();
+    }
+    // The player picks the listed profile of the index in the profiles dialog and confirms it.
+    void PickProfile(int32_t nIndex)
+    {
+        m_pState->RefillPlayers();
+        List().SetSelection(List().GetItem(nIndex));
+        m_pState->OnControlClicked(1104);
     }
     // The profile list holds profiles of the names, the one at nCurrent active (-1 for none).
     void SetProfiles(const std::vector<const char*>& names, int32_t nCurrent = 0)
@@ -377,18 +400,18 @@ TEST_F(MenuProfiles, AnAchievementsIdAmongTheNewGravesIsNoGrave)
     EXPECT_DOUBLE_EQ(Scene().GetScene()->GetTime().dTime, GetPlaceSubSceneDuration(Scene(), "grave3"));
 }
 
+// Ann's story was saved right after its last chapter: the menu she comes to applies her profile as it loads.
 TEST_F(MenuProfiles, TheChainBreaksOnceAndTheBonusStaysUnlocked)
 {
-    LoadMenu({"Ann"});
+    TestSupport::SSavedProfile ann;
+    ann.name = "Ann";
+    ann.bFinalChapter = true;
+    ann.bBonus = true;
+    ann.nStoryChapterSlot = 5;
+    ann.chapters = {1, 1, 1, 1, 1, 0};
+    LoadSavedMenu({ann});
     CQuestProfile& profile = Profile();
-    profile.m_bFinalChapter = true;
-    profile.m_bBonus = true;
-    profile.m_bReplay = true;
-    profile.m_nStoryChapterSlot = 5;
-    profile.m_chapters = {1, 1, 1, 1, 1, 0};
-    m_pState->ApplyProfile(&profile);
     EXPECT_FALSE(profile.m_bFinalChapter);
-    EXPECT_FALSE(profile.m_bReplay) << "the bonus request is cleared";
     EXPECT_EQ(profile.m_chapters, (std::vector<int32_t>{0, 0, 0, 0, 0, 0})) << "the story starts over";
     EXPECT_EQ(profile.m_nStoryChapterSlot, 0);
     EXPECT_NE(m_pState->GetChainBreak(), 0);
@@ -404,7 +427,11 @@ TEST_F(MenuProfiles, TheChainBreaksOnceAndTheBonusStaysUnlocked)
         m_pState->Update(m_fNow, 0.05);
     }
     ASSERT_EQ(m_pState->GetChainBreak(), 0);
+    // The bonus chapter asked for, then the profile applied again.
+    m_pState->PlayBonusChapter();
+    ASSERT_TRUE(profile.m_bReplay);
     m_pState->ApplyProfile(&profile);
+    EXPECT_FALSE(profile.m_bReplay) << "the bonus request is cleared";
     EXPECT_EQ(m_pState->GetChainBreak(), 0) << "the chain breaks only once";
     EXPECT_TRUE(Hidden("chain_locked"));
     EXPECT_TRUE(Hidden("broken_chain"));
@@ -435,7 +462,17 @@ TEST_F(MenuProfiles, TheChapterNumberFollowsTheOrderListAndIsSixOutsideIt)
 
 TEST_F(MenuProfiles, TheChapterViewMarksFollowTheDoneFlagsOrTheSavedStates)
 {
-    LoadMenu({"Ann"});
+    // Profiles saved at four points of the story, the player picking each in turn.
+    std::vector<TestSupport::SSavedProfile> saved(4);
+    saved[0].name = "Ann";
+    saved[0].chapters = {0, 1, 0, 0, 0, 0};
+    saved[1].name = "Bob";
+    saved[1].chapters = {1, 1, 1, 1, 1, 0};
+    saved[2].name = "Cy";
+    saved[2].chapters = {1, 1, 1, 1, 1, 1};
+    saved[3].name = "Di";
+    saved[3].replaySaves = {"", "", "", "x"};
+    LoadSavedMenu(saved);
     ASSERT_EQ(m_app.GetChapterOrder(), (std::vector<int32_t>{0, 3, 2, 1, 4, 5}));
     PlaceSDK::CPlaceLayer& freemode = *Scene().GetLayer("freemode")->GetLayer();
     const auto shownMarks = [&] {
@@ -447,20 +484,19 @@ TEST_F(MenuProfiles, TheChapterViewMarksFollowTheDoneFlagsOrTheSavedStates)
         }
         return shown;
     };
-    CQuestProfile& profile = Profile();
-    profile.m_chapters = {0, 1, 0, 0, 0, 0};
     m_pState->PrepareChapterView();
     EXPECT_EQ(shownMarks(), std::vector<std::string>{"save2"});
-    profile.m_chapters = {1, 1, 1, 1, 1, 0};
+    PickProfile(1);
+    ASSERT_EQ(Current(), "Bob");
     m_pState->PrepareChapterView();
     EXPECT_EQ(shownMarks(), (std::vector<std::string>{"save1", "save2", "save3", "save4", "save5", "shine"}));
-    profile.m_chapters = {1, 1, 1, 1, 1, 1};
+    PickProfile(2);
     m_pState->PrepareChapterView();
     EXPECT_EQ(shownMarks().back(), "save6") << "no shine once the bonus chapter is done";
 
     m_app.m_bAchievements = false;
-    profile.m_chapters = {0, 0, 0, 0, 0, 0};
-    profile.m_replaySaves[3].Write("x", 1);
+    PickProfile(3);
+    ASSERT_EQ(Current(), "Di");
     m_pState->PrepareChapterView();
     EXPECT_EQ(shownMarks(), (std::vector<std::string>{"save2", "shine"}));
 }

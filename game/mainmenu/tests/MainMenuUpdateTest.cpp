@@ -9,6 +9,7 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
+#include "tests/support/SavedProfiles.h"
 // The achievements' helpers want the place file whole.
 #include "game/dialogs/achievements/Achievements.h"
 
@@ -28,13 +29,28 @@ protected:
     // A loaded menu (with a profile unless told otherwise), its desktop and the menu's step both run by Step.
     void LoadStepMenu(bool bProfile = true)
     {
+        OpenStepContent();
+        if (bProfile)
+            m_pProfile = &m_app.AddActiveProfile();
+        RemakeMenu();
+    }
+    // A new menu over the content (opened at the first call) with the saved profile loaded as the game's start
+    // loads it.
+    void LoadSavedStepMenu(const TestSupport::SSavedProfile& saved)
+    {
+        if (!m_bContentOpen)
+            OpenStepContent();
+        m_pState = nullptr;
+        m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
+        RemakeMenu();
+    }
+    void OpenStepContent()
+    {
         Content::WriteChapterData(m_dir.Path());
         Content::WriteMenuData(m_dir.Path());
         m_app.OpenContent(m_dir.File("data"));
         static_cast<CGameContent*>(m_app.GetContent())->PrepareSoundPart("mainmenu");
-        if (bProfile)
-            m_pProfile = &m_app.AddActiveProfile();
-        RemakeMenu();
+        m_bContentOpen = true;
     }
     // A new menu over the same content, with a new current profile.
     void RemakeMenu(bool bNewProfile = false)
@@ -79,6 +95,7 @@ protected:
     double SceneTime() const { return m_pState->GetSelectorPlace()->GetSceneTimeState().dTime; }
 
     CQuestProfile* m_pProfile = nullptr;
+    bool m_bContentOpen = false;
 };
 
 TEST_F(MainMenuStep, TheMenuOpensBlackAndFadesInForASecondDeceleratingBeforeItTakesInput)
@@ -106,41 +123,47 @@ TEST_F(MainMenuStep, TheMenuOpensBlackAndFadesInForASecondDeceleratingBeforeItTa
 
 TEST_F(MainMenuStep, TheFadeToBlackLeavesForANewGameOrTheSavedOneAndKeepsClicksMeanwhile)
 {
+    // The profile is saved with the chapters done and the running chapter's state; Play then asks for the game once
+    // the player has chosen the mode (normal) in the dialog it opens, the bonus chapter asks for it at once. What the
+    // profile holds when the fade ends decides the result.
     struct SCase {
         const char* pName;
         bool bSaved;
-        bool bModeChosen;
         bool bFirstDone;
         bool bBonus;
+        // The mode dropped by hand while the game fades in: every way of the menu to a game leaves the mode chosen
+        // or asks for the bonus chapter, so neither a save nor play reaches this state.
+        bool bModeDropped;
         int32_t nResult;
     };
-    for (const SCase& c : {SCase{"mode chosen, nothing done", false, true, false, false, 1},
-                           SCase{"first chapter done, mode not chosen", false, false, true, false, 1},
+    for (const SCase& c : {SCase{"mode chosen, nothing done", false, false, false, false, 1},
+                           SCase{"first chapter done, mode not chosen", false, true, false, true, 1},
                            SCase{"saved chapter", true, false, false, false, 2},
-                           SCase{"mode chosen, first chapter done", false, true, true, false, 2},
-                           SCase{"bonus chapter asked for", false, false, false, true, 2}}) {
+                           SCase{"mode chosen, first chapter done", false, true, false, false, 2},
+                           SCase{"bonus chapter asked for", false, false, true, false, 2}}) {
         SCOPED_TRACE(c.pName);
-        if (m_pState)
-            RemakeMenu(true);
-        else
-            LoadStepMenu();
-        Settle();
-        // Play asks for the game once the player has chosen the mode (normal) in the dialog it opens; what the
-        // profile holds when the fade ends decides the result.
-        Dialog(M::DLG_MAIN)->Answer(1001);
-        Step();
-        ASSERT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_GAME_MODE)) << "no mode chosen yet";
-        Settle();
-        m_pState->OnControlClicked(1506);
-        for (int i = 0; i < 200 && !m_pState->IsStartGameRequested(); ++i)
-            Step(0.05);
-        ASSERT_TRUE(m_pProfile->m_bGameModeChosen);
-        ASSERT_TRUE(m_pState->IsStartGameRequested() && m_pState->IsStartingGame());
-        m_pProfile->m_bGameModeChosen = c.bModeChosen;
-        m_pProfile->m_chapters[0] = c.bFirstDone ? 1 : 0;
-        m_pProfile->m_bReplay = c.bBonus;
+        TestSupport::SSavedProfile saved;
+        saved.chapters[0] = c.bFirstDone ? 1 : 0;
         if (c.bSaved)
-            m_pProfile->m_storySave.Write("state", 5);
+            saved.storySave = "state";
+        LoadSavedStepMenu(saved);
+        Settle();
+        if (c.bBonus) {
+            m_pState->PlayBonusChapter();
+            ASSERT_FALSE(m_pProfile->m_bGameModeChosen);
+        } else {
+            Dialog(M::DLG_MAIN)->Answer(1001);
+            Step();
+            ASSERT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_GAME_MODE)) << "no mode chosen yet";
+            Settle();
+            m_pState->OnControlClicked(1506);
+            for (int i = 0; i < 200 && !m_pState->IsStartGameRequested(); ++i)
+                Step(0.05);
+            ASSERT_TRUE(m_pProfile->m_bGameModeChosen);
+        }
+        ASSERT_TRUE(m_pState->IsStartGameRequested() && m_pState->IsStartingGame());
+        if (c.bModeDropped)
+            m_pProfile->m_bGameModeChosen = false;
         Dialog(M::DLG_MAIN)->Answer(1003);
         Step();
         EXPECT_EQ(Cursor(), 1);
@@ -251,16 +274,15 @@ TEST_F(MainMenuStep, TheChapterCheatRebuildsTheMenuUnlessAchievementsFindTheStor
                            SCase{"achievements, story finished", true, true, 0, true, false}}) {
         SCOPED_TRACE(c.pName);
         m_app.m_bAchievements = c.bAchievements;
-        if (m_pState)
-            RemakeMenu(true);
-        else
-            LoadStepMenu();
+        // A story saved in expert mode in its running chapter, its main chapters done or the first two of them.
+        TestSupport::SSavedProfile saved;
+        for (size_t i = 0; i + 1 < saved.chapters.size(); ++i)
+            saved.chapters[i] = c.bAllMainDone ? 1 : (i < 2 ? 1 : 0);
+        saved.storySave = "state";
+        saved.bExpertMode = true;
+        LoadSavedStepMenu(saved);
         Settle();
         m_app.SetCheats(true);
-        for (size_t i = 0; i + 1 < m_pProfile->m_chapters.size(); ++i)
-            m_pProfile->m_chapters[i] = c.bAllMainDone ? 1 : (i < 2 ? 1 : 0);
-        m_pProfile->m_storySave.Write("state", 5);
-        m_pProfile->m_bExpertMode = true;
         const int32_t nSlot = m_pProfile->m_nStoryChapterSlot;
         const double fBefore = m_pState->GetLastUpdateTime();
         Key(Engine::KEY_F5);

@@ -8,6 +8,7 @@
 #include "game/mainmenu/TrophyRoom.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceObject.h"
+#include "tests/support/SavedProfiles.h"
 #include "tools/content/StartupContent.h"
 
 #include "game/mainmenu/tests/MenuFixture.h"
@@ -73,6 +74,20 @@ protected:
         m_pPlace = GetPlaceFile(m_pPlaces.Get(), "place/testroom.place");
     }
     void WriteTrophies(const std::string& text) { m_dir.Write("data/xml/testtrophy.xml", text); }
+    // The saved profile loaded in place of the fixture's new one.
+    void LoadProfile(const TestSupport::SSavedProfile& saved)
+    {
+        m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
+    }
+    // A saved profile with the coins and the trophies of the bits owned.
+    static TestSupport::SSavedProfile Saved(int32_t nCoins, std::initializer_list<int32_t> ownedBits = {})
+    {
+        TestSupport::SSavedProfile saved;
+        saved.nCoins = nCoins;
+        for (int32_t nBit : ownedBits)
+            saved.flagBits[static_cast<size_t>(nBit)] = true;
+        return saved;
+    }
     CTrophyRoom& Room()
     {
         if (!m_pRoom)
@@ -174,9 +189,7 @@ TEST_F(TrophyRoomTest, AClickAsksToBuyToWaitForCoinsOrForTheAchievementAndOwnedT
     for (const SCase& c : cases) {
         m_pRoom = nullptr;
         SetText("TROPHY_COST", c.pCostText);
-        m_pProfile->m_nSharedCounter = c.nCoins;
-        m_pProfile->m_flagBits.assign(32, false);
-        m_pProfile->m_flagBits[0] = c.bVaseOwned;
+        LoadProfile(c.bVaseOwned ? Saved(c.nCoins, {0}) : Saved(c.nCoins));
         Room().Sync(m_pProfile);
         Desktop().SetCursorId(1);
         Step(c.x, 150, false, false);
@@ -193,6 +206,7 @@ TEST_F(TrophyRoomTest, AClickAsksToBuyToWaitForCoinsOrForTheAchievementAndOwnedT
 
 TEST_F(TrophyRoomTest, TheFirstTrophyUnderThePointerWinsAndTouchInputClicksOnRelease)
 {
+    LoadProfile(Saved(50));
     Room().Sync(m_pProfile);
     // (170, 150) lies on the vase and on the lamp.
     Step(170, 150, false, false);
@@ -203,7 +217,6 @@ TEST_F(TrophyRoomTest, TheFirstTrophyUnderThePointerWinsAndTouchInputClicksOnRel
     EXPECT_NEAR(Room().GetTrophy(0).GetHover(), 0.16f, 1e-5f);
 
     m_app.SetTouch(1);
-    m_pProfile->m_nSharedCounter = 50;
     Step(120, 150, true, false);
     EXPECT_EQ(Room().GetRequest(), 0);
     Step(120, 150, false, true);
@@ -212,7 +225,7 @@ TEST_F(TrophyRoomTest, TheFirstTrophyUnderThePointerWinsAndTouchInputClicksOnRel
 
 TEST_F(TrophyRoomTest, ARevealingTrophyIsNotHoveredUntilItsSceneEnds)
 {
-    m_pProfile->m_nSharedCounter = 5;
+    LoadProfile(Saved(5));
     Room().Sync(m_pProfile);
     // A click on the vase offers it.
     Step(120, 150, true, false);
@@ -239,8 +252,8 @@ TEST_F(TrophyRoomTest, TrophyThirtyThreeIsBitOneOfTheSecondWordAndBuyingItGrowsT
         file += "<trophy place_object=\"room:trophies:" + std::string(i < 33 ? "lamp" : "vase") + "\" cost=\"" +
                 std::to_string(i) + "\" hint=\"TROPHY_VASE_HINT\"/>";
     WriteTrophies(file + "</trophies>");
-    m_pProfile->m_flagBits.assign(CQuestProfile::kFlagBitCount, false);
-    m_pProfile->m_nSharedCounter = 40;
+    LoadProfile(Saved(40));
+    ASSERT_EQ(m_pProfile->m_flagBits.size(), static_cast<size_t>(CQuestProfile::kFlagBitCount));
     Room().Sync(m_pProfile);
     EXPECT_FALSE(Room().GetTrophy(33).IsOwned());
     Step(120, 150, true, false);
@@ -259,14 +272,17 @@ TEST_F(TrophyRoomTest, TrophyThirtyThreeIsBitOneOfTheSecondWordAndBuyingItGrowsT
     Room().Sync(m_pProfile);
     EXPECT_TRUE(Room().GetTrophy(33).IsOwned());
     EXPECT_FALSE(Room().GetTrophy(32).IsOwned());
-    m_pProfile->m_flagBits.resize(CQuestProfile::kFlagBitCount);
+    // A profile saved before the purchase holds the set's bits alone.
+    LoadProfile(Saved(40));
     Room().Sync(m_pProfile);
     EXPECT_FALSE(Room().GetTrophy(33).IsOwned());
 }
 
 TEST_F(TrophyRoomTest, NewMedalsPopInOnePerSecondEachWithOneSoundAndWaitWhileHeld)
 {
-    m_pProfile->m_earnedAchievements = {103, 205, 401};
+    TestSupport::SSavedProfile saved;
+    saved.earnedAchievements = {103, 205, 401};
+    LoadProfile(saved);
     Room().Sync(m_pProfile);
     ASSERT_EQ(Room().GetPopInQueue().size(), 3u);
     PlaceSDK::CPlaceObject& first = *Room().GetPopInQueue()[0];
@@ -355,6 +371,7 @@ TEST_F(TrophyRoomTest, ATrophyShowsItsPlaceholderUntilOwnedThenItsPicturesAndAOn
     if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr) {
         ASSERT_TRUE(graphics.CreateQuadBatch());
     }
+    LoadProfile(Saved(40));
     Room().Sync(m_pProfile);
     const auto quads = [&](CTrophyRoom::CTrophy& trophy) {
         graphics.ClearCalls();
@@ -368,8 +385,6 @@ TEST_F(TrophyRoomTest, ATrophyShowsItsPlaceholderUntilOwnedThenItsPicturesAndAOn
     EXPECT_EQ(quads(lamp), 1u);
     // The lamp bought (a click where it stands alone), then the profile gone while its scene still plays: it
     // reveals, owned by no one.
-    m_pProfile->m_nSharedCounter = 40;
-    Room().Sync(m_pProfile);
     Step(220, 150, true, false);
     ASSERT_EQ(Room().GetSelected(), 1);
     ASSERT_STREQ(Room().BuyTrophy().CStr(), "lamp");
@@ -378,10 +393,9 @@ TEST_F(TrophyRoomTest, ATrophyShowsItsPlaceholderUntilOwnedThenItsPicturesAndAOn
     ASSERT_FALSE(lamp.IsOwned());
     EXPECT_EQ(quads(lamp), 2u);
     EXPECT_EQ(quads(cup), 2u);
-    // The vase and the cup owned by the profile's trophies. An achievement trophy is never bought, so nothing in the
-    // game reveals the cup: the room's reveal is started by hand to hide its outline.
-    m_pProfile->m_flagBits[0] = true;
-    m_pProfile->m_flagBits[2] = true;
+    // The vase and the cup owned by a saved profile's trophies (the lamp's too). An achievement trophy is never
+    // bought, so nothing in the game reveals the cup: the room's reveal is started by hand to hide its outline.
+    LoadProfile(Saved(0, {0, 1, 2}));
     Room().Sync(m_pProfile);
     ASSERT_TRUE(vase.IsOwned());
     ASSERT_TRUE(cup.IsOwned());

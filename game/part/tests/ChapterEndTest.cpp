@@ -2,12 +2,14 @@
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
 #include "game/dialogs/achievements/Achievements.h"
+#include "game/mainmenu/MainMenuState.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "tests/support/FakeSystemServices.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -175,7 +177,10 @@ TEST_F(ChapterEnd, TheDoneLineIsWrittenOnceAndTheFifthChapterUnlocksItsAchieveme
     m_pProfile->m_earnedAchievements.clear();
     loaded.SetChapterDone(true);
     EXPECT_EQ(loaded.GetHud().GetAchievementsView()->GetPending(), std::vector<int32_t>{701});
-    m_pProfile->m_bReplay = true;
+    // The run turned into the bonus chapter's replay, as the menu asks for it.
+    CRefPtr<CMainMenuState> pMenu(new CMainMenuState(&m_app, false));
+    pMenu->PlayBonusChapter();
+    ASSERT_TRUE(m_pProfile->m_bReplay);
     loaded.SetChapterDone(true);
     EXPECT_EQ(loaded.GetHud().GetAchievementsView()->GetPending(), std::vector<int32_t>{701});
 }
@@ -189,11 +194,11 @@ TEST_F(ChapterEnd, RecordingMarksTheChapterDoneMovesTheStoryOnAndClearsTheSavedS
     };
     for (const SCase& c : {SCase{2, 3, false}, SCase{4, 5, true}, SCase{5, 0, true}}) {
         SCOPED_TRACE(c.nChapter);
-        m_pProfile->m_bFinalChapter = m_pProfile->m_bBonus = false;
-        m_pProfile->m_chapters.assign(6, 0);
-        m_pProfile->m_nStoryChapterSlot = 0;
+        // A story saved in its running chapter with no chapter done, and the chapter's state written in this run.
+        TestSupport::SSavedProfile saved;
+        saved.storySave = "state";
+        m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
         m_pProfile->m_bChapterSaved = true;
-        m_pProfile->m_storySave.Write("state", 5);
         TestSupport::CRecordingPartGame& part = Part(c.nChapter);
         part.GetChapterRecord().CompleteChapterProgress(false);
         const int32_t nIndex = m_app.FindChapterSlot(c.nChapter) - 1;

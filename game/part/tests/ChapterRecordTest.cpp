@@ -532,11 +532,14 @@ TEST_F(ChapterRecord, TheAchievementsNotebookAndInventoryRecordsRoundTripAndRefu
         serialize(archive);
     };
 
+    // The settings of a copy that plays with achievements, read by the application: only then do unlocks count.
+    Content::WriteContentFile(m_dir.Path(), "Settings.xml",
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"1\"/>\n");
+    m_app.ReadSettings(m_dir.Path());
+    ASSERT_TRUE(m_app.AreAchievementsEnabled());
     CAchievements achievements(&part, part.GetGameApplication(), nullptr, nullptr, nullptr, nullptr, nullptr);
-    m_app.m_bAchievements = true;
     achievements.Unlock(601);
     achievements.Unlock(305);
-    m_app.m_bAchievements = false;
     const std::vector<uint8_t> pending = save([&](CArchive& a) { achievements.Serialize(a); });
     EXPECT_EQ(pending, CByteWriter().U32(2).U32(601).U32(305).Data());
     CAchievements restored(&part, part.GetGameApplication(), nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -22,6 +22,7 @@
 #include "tests/support/ChapterPlay.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
+#include "tests/support/SavedProfiles.h"
 #include "tools/content/ChapterContent.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,26 @@ protected:
         m_app.m_bAchievements = false;
         m_app.AddActiveProfile();
         m_app.SetLast(true);
+    }
+
+    // The running profile's progress (coins, ids, flag bits, chapters, story slot, mode) saved with its story record
+    // cut to the first half (a broken write), and loaded back as the game's start loads it; answers the cut record.
+    std::vector<uint8_t> LoadProfileWithCutSave()
+    {
+        CQuestProfile& profile = *m_app.GetProfileObject();
+        CMemFile& save = profile.m_storySave;
+        const std::vector<uint8_t> cut(save.GetData(), save.GetData() + save.GetSize() / 2);
+        TestSupport::SSavedProfile saved;
+        saved.name = profile.GetName().CStr();
+        saved.nCoins = profile.m_nSharedCounter;
+        saved.committedIds = profile.m_committedIds;
+        saved.flagBits = profile.m_flagBits;
+        saved.chapters = profile.m_chapters;
+        saved.nStoryChapterSlot = profile.m_nStoryChapterSlot;
+        saved.bExpertMode = profile.m_bExpertMode;
+        saved.storySave.assign(cut.begin(), cut.end());
+        TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
+        return cut;
     }
 
     void WriteRoadChapter(int32_t nChapter)
@@ -464,10 +485,8 @@ TEST_F(ChapterRoad, ADamagedSaveIsRefusedAndTheChapterStartsAnew)
         return;
     Frames(10);
     m_app.SaveChapterState();
+    const std::vector<uint8_t> cut = LoadProfileWithCutSave();
     CMemFile& save = m_app.GetProfileObject()->m_storySave;
-    const std::vector<uint8_t> cut(save.GetData(), save.GetData() + save.GetSize() / 2);
-    save.Reset();
-    save.Write(cut.data(), static_cast<int32_t>(cut.size()));
     const std::vector<int32_t> chapters = m_app.GetProfileObject()->m_chapters;
     try {
         m_app.StartGamePart(true);
@@ -509,16 +528,14 @@ TEST_F(ChapterRoad, ADamagedSaveOfALaterChapterKeepsTheChaptersDone)
     PlayFromTheSafeToTheEnd();
     if (HasFatalFailure())
         return;
-    CQuestProfile& profile = *m_app.GetProfileObject();
-    const std::vector<int32_t> chapters = profile.m_chapters;
+    const std::vector<int32_t> chapters = m_app.GetProfileObject()->m_chapters;
     ASSERT_EQ(chapters, (std::vector<int32_t>{1, 0, 0, 0, 0, 0})) << "the first chapter is done";
     Frames(20);
     m_app.SaveChapterState();
+    ASSERT_GT(m_app.GetProfileObject()->m_storySave.GetSize(), 2);
+    const std::vector<uint8_t> cut = LoadProfileWithCutSave();
+    CQuestProfile& profile = *m_app.GetProfileObject();
     CMemFile& save = profile.m_storySave;
-    ASSERT_GT(save.GetSize(), 2);
-    const std::vector<uint8_t> cut(save.GetData(), save.GetData() + save.GetSize() / 2);
-    save.Reset();
-    save.Write(cut.data(), static_cast<int32_t>(cut.size()));
     try {
         m_app.StartGamePart(true);
     } catch (const Engine::CException& e) {

@@ -16,6 +16,7 @@
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/RecordingGameGraphics.h"
 #include "tests/support/ScriptedMusicBank.h"
+#include "tests/support/SavedProfiles.h"
 #include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
@@ -236,8 +237,10 @@ TEST_F(FrameUpdate, AchievementsKeepTheStartFadeOnAtZeroForAChapterThePlayerEnte
 {
     Location("location1");
     TestSupport::EnterAtOnce(*m_pPart, m_pPart->GetChapter().GetLocations()[0]);
-    CQuestProfile& profile = m_app.AddActiveProfile();
-    profile.m_chapters[2] = 1;
+    // The player's saved story has the chapter done.
+    TestSupport::SSavedProfile saved;
+    saved.chapters[2] = 1;
+    TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
     m_app.m_bAchievements = true;
     Step(static_cast<int32_t>(1.5 / kStep));
     EXPECT_EQ(m_pPart->GetFades().GetStartFadeAlpha(), 0.0f);

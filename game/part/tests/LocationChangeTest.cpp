@@ -25,6 +25,7 @@
 #include "tests/support/NullGameGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/ScriptedMusicBank.h"
+#include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 #include "tools/content/WavWriter.h"
@@ -557,7 +558,10 @@ TEST_F(LocationChange, TheFirstCrystalsTipKeepsTheTargetsPanelUpAndOtherwiseBoth
 {
     CQuestLocationController& location1 = Location("location1");
     CQuestLocationController& location2 = Location("location2");
-    CQuestProfile& profile = m_app.AddActiveProfile();
+    // The player's saved profile holds one crystal.
+    TestSupport::SSavedProfile saved;
+    saved.nCoins = 1;
+    TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
     Enter(location1, Opt(true));
     for (CQuestLocationController* pLocation : {&location1, &location2}) {
         pLocation->SetPanelVisibility(0.5f);
@@ -570,7 +574,6 @@ TEST_F(LocationChange, TheFirstCrystalsTipKeepsTheTargetsPanelUpAndOtherwiseBoth
     EXPECT_EQ(location2.GetCoinPanelTimer(), 0.0f);
 
     // One crystal and its tip open: the panel of the location entered shows at once.
-    profile.m_nSharedCounter = 1;
     m_pPart->GetDialogs().SetHintBalloon(CRefPtr<CPuzzleDlg>(new CPuzzleDlg()));
     location2.SetCoinPanelTimer(2.0f);
     Enter(location1, Opt(true));

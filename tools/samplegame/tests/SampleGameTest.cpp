@@ -21,6 +21,7 @@
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/MenuContent.h"
 #include "tools/samplegame/SampleGame.h"
@@ -303,9 +304,11 @@ TEST(SampleGameContent, TheMenusTrophyRoomAndExtrasOpen) {
     {
         TestSupport::CGameTestApp app;
         app.OpenContent(dir.Path());
-        CQuestProfile& profile = app.AddActiveProfile();
-        profile.m_nSharedCounter = 100;
-        profile.m_earnedAchievements = {103};
+        // The player's saved profile: a hundred coins and a medal not shown yet.
+        TestSupport::SSavedProfile saved;
+        saved.nCoins = 100;
+        saved.earnedAchievements = {103};
+        CQuestProfile& profile = TestSupport::LoadSavedProfile(app, dir.Path(), saved);
         Engine::CRefPtr<CMainMenuState> pState(new CMainMenuState(&app, false));
         pState->Load();
         auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*app.GetDesktop());

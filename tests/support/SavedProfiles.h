@@ -1,0 +1,56 @@
+#pragma once
+// A configuration file holding player profiles that a test describes, written by the game's own configuration file
+// and profile serialisation in the layout of an application's switches, for that application to load as its start
+// does.
+//
+//   TestSupport::SSavedProfile ann;
+//   ann.name = "Ann";
+//   ann.nCoins = 40;
+//   CQuestProfile& profile = TestSupport::LoadSavedProfile(m_app, m_dir.Path(), ann);
+
+#include "engine/app/QuestProfile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+class CScreenTestApp;
+
+// What a stored profile holds that a test chooses; the rest keeps a new profile's values.
+struct SSavedProfile {
+    std::string name = "player";
+    // The coins the game part, the hints and the trophy room count.
+    int32_t nCoins = 0;
+    // The committed quest ids (the opened graves among them).
+    std::vector<int32_t> committedIds;
+    // The flag bits (the trophies owned among them).
+    std::vector<bool> flagBits = std::vector<bool>(CQuestProfile::kFlagBitCount, false);
+    // One entry per position of the chapter order list: 0 open, 1 done.
+    std::vector<int32_t> chapters = std::vector<int32_t>(CQuestProfile::kChapterCount, 0);
+    // Position in the chapter order list of the chapter the story continues with.
+    int32_t nStoryChapterSlot = 0;
+    // The story's last chapter was just done (the menu then starts the story over), and the bonus chapter is open.
+    bool bFinalChapter = false;
+    bool bBonus = false;
+    // The player chose the expert mode for this story.
+    bool bExpertMode = false;
+    // The saved state of the running chapter; empty for none.
+    std::string storySave;
+    // The saved states of replays by chapter slot; missing and empty ones for none.
+    std::vector<std::string> replaySaves;
+    // The achievements earned (stored while the application's achievements are on).
+    std::vector<int32_t> earnedAchievements;
+};
+
+// Writes the configuration file at the path: the application's new configuration file holding the profiles, made by
+// the application and stored in the layout of its switches (touch input, achievements) as they are now, the one of
+// the index active (none for -1).
+void WriteSavedProfiles(CScreenTestApp& app, const std::string& path, const std::vector<SSavedProfile>& profiles,
+                        int nActive = 0);
+// Writes the profile, active, as the only one of the configuration file in the folder and loads that file as the
+// application's start does; answers the loaded profile and throws when the load gave none.
+CQuestProfile& LoadSavedProfile(CScreenTestApp& app, const std::string& folder, const SSavedProfile& profile);
+
+}  // namespace TestSupport

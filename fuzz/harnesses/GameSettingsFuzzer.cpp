@@ -43,7 +43,7 @@ TestSupport::CGameTestApp& SettingsGameApp()
 {
     static TestSupport::CGameTestApp& s_app = [] () -> TestSupport::CGameTestApp& {
         TestSupport::CGameTestApp& app = Fuzz::CGameContentApp::GetSample().App();
-        app.m_bAchievements = false;
+        app.ReadAchievementsSetting(false);
         app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>(new CPartGame(&app, 0)));
         return app;
     }();

@@ -149,14 +149,14 @@ TEST_F(MenuContentTest, UnlockRecordsReportsAndShowsOnlyWhileAchievementsAreOn)
     CAchievements achievements(nullptr, &m_app, nullptr, m_place.File(), nullptr, nullptr, nullptr);
     achievements.Setup();
 
-    m_app.m_bAchievements = false;
+    m_app.ReadAchievementsSetting(false);
     achievements.Unlock(103);
     EXPECT_TRUE(m_profile->m_earnedAchievements.empty());
     EXPECT_TRUE(achievements.GetPending().empty());
     EXPECT_TRUE(achievements.GetShown().empty());
     EXPECT_TRUE(m_pServices->m_achievementReports.empty());
 
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     achievements.Unlock(103);
     EXPECT_EQ(m_profile->m_earnedAchievements, std::vector<int32_t>{103});
     EXPECT_EQ(achievements.GetPending(), std::vector<int32_t>{103});

@@ -190,7 +190,7 @@ TEST_F(MainMenuCommands, CancellingTheOptionsRestoresTheVolumesOnlyWithAchieveme
     for (bool bAchievements : {true, false}) {
         TestSupport::CTempDir dir;
         TestSupport::CGameTestApp app;
-        app.m_bAchievements = bAchievements;
+        app.ReadAchievementsSetting(bAchievements);
         Content::WriteChapterData(dir.Path());
         Content::WriteMenuData(dir.Path());
         app.OpenContent(dir.File("data"));

@@ -175,7 +175,7 @@ TEST_F(MainMenuLoad, AProgressResetProfileStartsOver)
 
 TEST_F(MainMenuLoad, TheAchievementDialogsExistOnlyWithAchievements)
 {
-    m_app.m_bAchievements = false;
+    m_app.ReadAchievementsSetting(false);
     LoadMenu();
     for (CMainMenuState::EDialog eDialog : {CMainMenuState::DLG_ACHIEVEMENTS, CMainMenuState::DLG_ACHIEVEMENT_VIEW,
                                             CMainMenuState::DLG_ACHIEVEMENT_POST})

@@ -494,7 +494,7 @@ TEST_F(MenuProfiles, TheChapterViewMarksFollowTheDoneFlagsOrTheSavedStates)
     m_pState->PrepareChapterView();
     EXPECT_EQ(shownMarks().back(), "save6") << "no shine once the bonus chapter is done";
 
-    m_app.m_bAchievements = false;
+    m_app.ReadAchievementsSetting(false);
     PickProfile(3);
     ASSERT_EQ(Current(), "Di");
     m_pState->PrepareChapterView();

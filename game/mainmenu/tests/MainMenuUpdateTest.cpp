@@ -273,7 +273,7 @@ TEST_F(MainMenuStep, TheChapterCheatRebuildsTheMenuUnlessAchievementsFindTheStor
                            SCase{"achievements, a chapter open", true, false, 5, false, false},
                            SCase{"achievements, story finished", true, true, 0, true, false}}) {
         SCOPED_TRACE(c.pName);
-        m_app.m_bAchievements = c.bAchievements;
+        m_app.ReadAchievementsSetting(c.bAchievements);
         // A story saved in expert mode in its running chapter, its main chapters done or the first two of them.
         TestSupport::SSavedProfile saved;
         for (size_t i = 0; i + 1 < saved.chapters.size(); ++i)
@@ -298,7 +298,7 @@ TEST_F(MainMenuStep, TheChapterCheatRebuildsTheMenuUnlessAchievementsFindTheStor
             EXPECT_EQ(m_pProfile->m_nStoryChapterSlot, nSlot + 1);
         }
     }
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
 }
 
 TEST_F(MainMenuStep, InTouchModeTheChapterCheatAlsoWantsTheButtonHeldInTheLowerLeftCorner)

@@ -81,7 +81,7 @@ protected:
 
     void SetUp() override
     {
-        m_app.m_bAchievements = false;
+        m_app.ReadAchievementsSetting(false);
         for (const char* pName : {"key", "door", "coin", "gem", "box", "lamp", "ring"})
             m_chapter.backgroundObjects.push_back({pName, 10.0f, 20.0f, 40.0f, 30.0f, "", ""});
         CRecordingClassObject::Calls().clear();
@@ -562,7 +562,7 @@ TEST_F(HiddenObjectScenes, AScenesFailuresNameTheBlockOrTheFile)
 TEST_F(HiddenObjectScenes, CompletionsWithoutHintsUnlockTheirAchievementsOnce)
 {
     Build(1);
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     CQuestProfile& profile = m_app.AddActiveProfile();
     profile.m_earnedAchievements = {403};
     CTestPart& part = Load();
@@ -583,7 +583,7 @@ TEST_F(BlockControllers, CollectingTheChaptersLastCrystalUnlocksTheSetsAchieveme
         TestSupport::SetBool(Object(d, l, "coin1", "coin")->m_properties, "Coin", true);
         TestSupport::SetBool(Object(d, l, "coin2", "lamp")->m_properties, "Coin", true);
     });
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     CQuestProfile& profile = m_app.AddActiveProfile();
     CTestPart& part = Load();
     ASSERT_EQ(part.GetFrame().GetCrystalObjectCount(), 2);

@@ -52,7 +52,7 @@ protected:
             Open(1);
         m_parts.push_back(std::make_unique<TestSupport::CRecordingPartGame>(&m_app, nChapter));
         TestSupport::CRecordingPartGame& part = *m_parts.back();
-        part.m_bAchievements = m_app.m_bAchievements;
+        part.m_bAchievements = m_app.AreAchievementsEnabled();
         part.SetLocaleStrings({{"WINDOW_TITLE", "Gloam Tides"},
                                {"REVIEW_POST_TEXT", "Enjoying %s? %d%% of players leave a review"},
                                {"REVIEW_POST_NEXT_TIME", "Later"},
@@ -158,7 +158,7 @@ TEST_F(ChapterEnd, WithTheSurveyOffTheTeardownWritesNothing)
 
 TEST_F(ChapterEnd, TheDoneLineIsWrittenOnceAndTheFifthChapterUnlocksItsAchievements)
 {
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     Open(5);
     TestSupport::CRecordingPartGame& part = Part(4);
     part.GetProgress().RestorePlayTime(90.0);
@@ -259,7 +259,7 @@ TEST_F(ChapterEnd, TheUpdateLeavesWithResultOneOnceTheEndTweenHasRunOut)
 
 TEST_F(ChapterEnd, TheReviewPromptShowsOnceAndItsYesOpensTheStorePage)
 {
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     m_pProfile->m_nStoryChapterSlot = 2;
     m_pServices->m_boxAnswer = 1;
     TestSupport::CRecordingPartGame& part = Part(2);
@@ -285,7 +285,7 @@ TEST_F(ChapterEnd, TheReviewPromptShowsOnceAndItsYesOpensTheStorePage)
 
 TEST_F(ChapterEnd, TheOtherAnswerAsksAgainNextTimeAndAutomaticPlayNeverShowsIt)
 {
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     m_pProfile->m_nStoryChapterSlot = 2;
     m_pServices->m_boxAnswer = 0;
     TestSupport::CRecordingPartGame& part = Part(2);
@@ -311,7 +311,7 @@ TEST_F(ChapterEnd, TheOtherAnswerAsksAgainNextTimeAndAutomaticPlayNeverShowsIt)
 
 TEST_F(ChapterEnd, BeforeTheFirstChapterIsDoneOnlyTheRequestMarkAsks)
 {
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     m_pProfile->m_nStoryChapterSlot = 0;
     TestSupport::CRecordingPartGame& part = Part(0);
     part.SetChapterDone(true);

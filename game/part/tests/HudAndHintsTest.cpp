@@ -125,7 +125,7 @@ public:
 
 class HudAndHints : public ::testing::Test {
 protected:
-    void SetUp() override { m_app.m_bAchievements = false; }
+    void SetUp() override { m_app.ReadAchievementsSetting(false); }
     void TearDown() override
     {
         if (m_pPart) {
@@ -385,7 +385,7 @@ TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenThe
 
     // A shift equal to the board's height: the board never moves.
     TestSupport::CGameTestApp app;
-    app.m_bAchievements = false;
+    app.ReadAchievementsSetting(false);
     Content::SChapterData still = m_chapter;
     TestSupport::CTempDir dir;
     still.omit = {"coin_board_down_shift"};
@@ -920,7 +920,7 @@ TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
 
 TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2220)
 {
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     // The buy dialog asks with this text.
     m_chapter.strings.emplace_back("TROPHY_BUY", "Buy");
     CTestPart& part = Load();

@@ -21,8 +21,9 @@ void CScreenTestApp::ReadSettings(const std::string& folder)
 void CScreenTestApp::ReadAchievementsSetting(bool bOn)
 {
     const CTempDir dir;
-    dir.Write("Settings.xml", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"") +
-                                  (bOn ? "1" : "0") + "\"/>\n");
+    dir.Write("Settings.xml",
+              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings enable_achievments=\"") +
+                  (bOn ? "1" : "0") + "\"/>\n");
     ReadSettings(dir.Path());
     if (AreAchievementsEnabled() != bOn)
         throw std::logic_error("the settings read left the achievements switch as it was");

@@ -219,7 +219,10 @@ TEST_F(MainMenuStep, TheCheatKeysActOnlyInCheatModeAndOnlyOnTheCurrentProfile)
     EXPECT_FALSE(m_pProfile->m_bFinalChapter) << "Scroll Lock unlocks the bonus chapter only";
 
     // F9 without the trophy room: the chain, the four graves and, with achievements, the missing five ids.
-    m_pProfile->m_earnedAchievements = {205};
+    // 205 was earned in play before, as the achievements unlock it.
+    CAchievements earlier(nullptr, &m_app, nullptr, nullptr, nullptr, nullptr, nullptr);
+    earlier.Unlock(205);
+    ASSERT_EQ(m_pProfile->m_earnedAchievements, std::vector<int32_t>{205});
     Key(Engine::KEY_F9);
     EXPECT_TRUE(m_pProfile->m_bBonus);
     EXPECT_FALSE(m_pProfile->m_bFinalChapter) << "applied: the break is under way";

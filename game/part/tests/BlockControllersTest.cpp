@@ -17,6 +17,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -563,8 +564,10 @@ TEST_F(HiddenObjectScenes, CompletionsWithoutHintsUnlockTheirAchievementsOnce)
 {
     Build(1);
     m_app.ReadAchievementsSetting(true);
-    CQuestProfile& profile = m_app.AddActiveProfile();
-    profile.m_earnedAchievements = {403};
+    // A player who earned 403 before, loaded from the saved profiles.
+    TestSupport::SSavedProfile saved;
+    saved.earnedAchievements = {403};
+    CQuestProfile& profile = TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
     CTestPart& part = Load();
     auto* pScene = ControllerOf<CQuestActionObjectController>(Block("scene"));
     part.GetHiddenScenes().StartHiddenObjectScene(Block("scene"), 0.0, 0.0);

@@ -168,13 +168,18 @@ TEST_F(ChapterEnd, TheDoneLineIsWrittenOnceAndTheFifthChapterUnlocksItsAchieveme
     EXPECT_TRUE(part.GetProgress().IsChapterDone());
     EXPECT_EQ(m_pProfile->m_pendingIds, (std::vector<int32_t>{605, 701}));
     // 701 is looked at on every call: once earned it is not unlocked again, and a bonus run never unlocks it. The
-    // loaded fifth chapter's achievements object takes what is unlocked.
-    m_pProfile->m_earnedAchievements = {605, 701};
+    // loaded fifth chapter's achievements object takes what is unlocked. Both were earned by an earlier unlock.
+    CAchievements earlier(&part, &m_app, nullptr, nullptr, nullptr, nullptr, nullptr);
+    earlier.Unlock(605);
+    earlier.Unlock(701);
+    ASSERT_EQ(m_pProfile->m_earnedAchievements, (std::vector<int32_t>{605, 701}));
     CPartGame& loaded = Loaded(4);
     ASSERT_TRUE(loaded.GetHud().GetAchievementsView());
     loaded.SetChapterDone(true);
     EXPECT_TRUE(loaded.GetHud().GetAchievementsView()->GetPending().empty());
-    m_pProfile->m_earnedAchievements.clear();
+    // A player who has earned none of them, loaded from the saved profiles.
+    m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), TestSupport::SSavedProfile());
+    ASSERT_TRUE(m_pProfile->m_earnedAchievements.empty());
     loaded.SetChapterDone(true);
     EXPECT_EQ(loaded.GetHud().GetAchievementsView()->GetPending(), std::vector<int32_t>{701});
     // The run turned into the bonus chapter's replay, as the menu asks for it.
@@ -260,7 +265,9 @@ TEST_F(ChapterEnd, TheUpdateLeavesWithResultOneOnceTheEndTweenHasRunOut)
 TEST_F(ChapterEnd, TheReviewPromptShowsOnceAndItsYesOpensTheStorePage)
 {
     m_app.ReadAchievementsSetting(true);
-    m_pProfile->m_nStoryChapterSlot = 2;
+    TestSupport::SSavedProfile saved;
+    saved.nStoryChapterSlot = 2;
+    m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
     m_pServices->m_boxAnswer = 1;
     TestSupport::CRecordingPartGame& part = Part(2);
     part.GetChapterRecord().UpdateReviewPrompt();
@@ -286,7 +293,9 @@ TEST_F(ChapterEnd, TheReviewPromptShowsOnceAndItsYesOpensTheStorePage)
 TEST_F(ChapterEnd, TheOtherAnswerAsksAgainNextTimeAndAutomaticPlayNeverShowsIt)
 {
     m_app.ReadAchievementsSetting(true);
-    m_pProfile->m_nStoryChapterSlot = 2;
+    TestSupport::SSavedProfile saved;
+    saved.nStoryChapterSlot = 2;
+    m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
     m_pServices->m_boxAnswer = 0;
     TestSupport::CRecordingPartGame& part = Part(2);
     part.SetChapterDone(true);
@@ -312,7 +321,9 @@ TEST_F(ChapterEnd, TheOtherAnswerAsksAgainNextTimeAndAutomaticPlayNeverShowsIt)
 TEST_F(ChapterEnd, BeforeTheFirstChapterIsDoneOnlyTheRequestMarkAsks)
 {
     m_app.ReadAchievementsSetting(true);
-    m_pProfile->m_nStoryChapterSlot = 0;
+    TestSupport::SSavedProfile saved;
+    saved.nStoryChapterSlot = 0;
+    m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
     TestSupport::CRecordingPartGame& part = Part(0);
     part.SetChapterDone(true);
     part.GetChapterRecord().UpdateReviewPrompt();

@@ -197,13 +197,18 @@ TEST_F(ChapterEnd, RecordingMarksTheChapterDoneMovesTheStoryOnAndClearsTheSavedS
         int32_t nSlot;
         bool bFinal;
     };
+    Open(1);
     for (const SCase& c : {SCase{2, 3, false}, SCase{4, 5, true}, SCase{5, 0, true}}) {
         SCOPED_TRACE(c.nChapter);
-        // A story saved in its running chapter with no chapter done, and the chapter's state written in this run.
+        // A story saved in its running chapter with no chapter done; the application starts the story's chapter
+        // and writes its state in this run.
         TestSupport::SSavedProfile saved;
         saved.storySave = "state";
         m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
-        m_pProfile->m_bChapterSaved = true;
+        m_app.StartGamePart(false);
+        m_app.SaveChapterState();
+        ASSERT_TRUE(m_pProfile->m_bChapterSaved);
+        ASSERT_GT(m_pProfile->m_storySave.GetSize(), 0);
         TestSupport::CRecordingPartGame& part = Part(c.nChapter);
         part.GetChapterRecord().CompleteChapterProgress(false);
         const int32_t nIndex = m_app.FindChapterSlot(c.nChapter) - 1;

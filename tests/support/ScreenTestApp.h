@@ -106,27 +106,26 @@ public:
         m_nDeviceProfile = nDevice;
     }
 
-    using CGameApplication::m_bHardwareCursors;
+    using CGameApplication::m_activeDevice;
     using CGameApplication::m_bCheatsActive;
     using CGameApplication::m_bCheatsLocked;
+    using CGameApplication::m_bHardwareCursors;
     using CGameApplication::m_bLowMemory;
     using CGameApplication::m_bReturnToMenu;
     using CGameApplication::m_bSkipSavedState;
     using CGameApplication::m_bTouchInput;
     using CGameApplication::m_chapterOrder;
-    using CGameApplication::m_pMiniGame;
-    using CGameApplication::m_nDeviceProfile;
-    using CGameApplication::m_activeDevice;
-    using CGameApplication::m_fStateRunTime;
+    using CGameApplication::m_configPath;
+    using CGameApplication::m_desktopMode;
     using CGameApplication::m_firstState;
+    using CGameApplication::m_fStateRunTime;
+    using CGameApplication::m_nDeviceProfile;
     using CGameApplication::m_nFpsSamples;
     using CGameApplication::m_nFramesLastSecond;
     using CGameApplication::m_pConfigFile;
-    using CGameApplication::m_configPath;
     using CGameApplication::m_pGraphics;
     using CGameApplication::m_pInput;
     using CGameApplication::m_pProfiles;
-    using CGameApplication::m_desktopMode;
 
 private:
     class CTestProfiles : public CStdGamePlayerProfiles {

@@ -36,7 +36,7 @@ public:
         m_block.name = "@puzzle";
         return LoadGame(Engine::CRefPtr<TGame>(new TGame(&m_app)), GameParams(m_game.className, m_game.placeFile));
     }
-    TGame& Played() const { return *dynamic_cast<TGame*>(m_app.m_pMiniGame.Get()); }
+    TGame& Played() const { return *dynamic_cast<TGame*>(m_app.GetCurrentMiniGame().Get()); }
     void Advance(int nSteps = 1)
     {
         for (int i = 0; i < nSteps; ++i) {

@@ -11,6 +11,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/MadeMiniGameStart.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
@@ -573,13 +574,14 @@ TEST_F(ChapterLoad, BehindAMiniGameTheViewIsOffAndTheMusicStopsOnlyWhileItsFlagI
         SCOPED_TRACE(bFlag);
         channels[0] = "ogg/game/theme.ogg";
         part.GetPanZoomView()->SetEnabled(true);
-        m_app.m_pMiniGame = CRefPtr<Engine::CGameState>(new CMusicMiniGame(&m_app, bFlag));
+        TestSupport::StartMadeMiniGame(m_app, CRefPtr<Engine::CGameState>(new CMusicMiniGame(&m_app, bFlag)),
+                                       Engine::SMiniGameParams());
         const double fGameTime = part.GetClocks().GetGameTweens()->GetElapsed();
         part.UpdateBehindMiniGame(2.0, 0.25);
         EXPECT_EQ(part.GetPanZoomView()->m_bEnabled, 0);
         EXPECT_EQ(channels[0].IsEmpty(), bFlag);
         EXPECT_NEAR(part.GetClocks().GetGameTweens()->GetElapsed(), fGameTime + 0.25, 1e-9);
-        m_app.m_pMiniGame = nullptr;
+        m_app.CloseMiniGame(&part, 2.0, 0.25);
     }
 }
 

@@ -49,7 +49,6 @@ constexpr uint32_t kResumeStateMarker = 65540;
 // The application with its configuration file's path and the state it plays.
 class CResumeApp : public TestSupport::CGameTestApp {
 public:
-    using CGameApplication::m_pCurrentState;
     void SetConfigPath(const std::string& path) { m_configPath = path.c_str(); }
 };
 

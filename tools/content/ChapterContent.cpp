@@ -727,7 +727,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                {Dialog("menu", "CQuestMenuDlg",
                        {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, /* the hint title */ 1002}),
                 Dialog("menubutton", "CQuestMenuButtonDlg", {1001, 1003, 1005, /* the bar mode's */ 1002, 1004}),
-                Plain("inventory", {{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""},
+                Plain("inventory", {data.inventoryPanel,
                                     {"coins", 462.0f, 52.0f, 100.0f, 24.0f, "", ""}}),
                 // The inventory's row: its height, one cell and one tile of its background.
                 Plain("game", {{"inventory", 0.0f, 0.0f, 1024.0f, 100.0f, "", ""},

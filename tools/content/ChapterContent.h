@@ -55,6 +55,8 @@ struct SChapterData {
     // Extra strings of the locale (id, text) and extra settings (name, value as written).
     std::vector<std::pair<std::string, std::string>> strings;
     std::vector<std::pair<std::string, std::string>> settings;
+    // The game place's layer "inventory": the panel's object "inventory" (its rectangle on screen).
+    SPlaceObject inventoryPanel{"inventory", 0.0f, 618.0f, 1024.0f, 150.0f, "", ""};
     // The "bg" layer of every location place, after its "workspace".
     std::vector<SPlaceObject> backgroundObjects;
     // Further "bg" objects and the sub-scenes (name, seconds) of one location's place, by the location's name.

@@ -9,7 +9,6 @@
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "tests/support/ErrorOf.h"
-#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/NullDesktop.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
@@ -355,7 +354,8 @@ TEST_F(QuestDialogTest, ControlsAlignToTheInventoryByTheirFlags)
     EXPECT_EQ(pChild->m_rcWindow.top, 150);
 
     CRefPtr<CInventoryPanel> pPanel(new CInventoryPanel());
-    CInventoryPanelStates::SetInnerRect(*pPanel, Engine::Geometry::CRect{200.0f, 600.0f, 901.0f, 700.0f});
+    // Cells lower than the top of the panel's space, which no layout gives.
+    pPanel->PlaceRowForTest({200, 600, 901, 700}, {100, 600, 1001, 700});
     pDialog->SetInventory(pPanel.Get());
     EXPECT_TRUE(AlignControlToInventory(*pDialog, *pChild));
     EXPECT_EQ(pChild->m_rcWindow.left, 120 + 550);

@@ -28,7 +28,6 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
-#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/PlaceBuilder.h"
@@ -1434,8 +1433,15 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
 
 TEST_F(CombineDialog, AnItemScrolledOutOfThePageOnlyLosesItsMark)
 {
+    // A row of two cells: the third item scrolls the row on by one, out of which the first item goes.
+    m_chapter.omit.insert("inventory_max_items");
+    m_chapter.settings.emplace_back("inventory_max_items", "2");
     CDialogsPart& part = Open();
-    CInventoryPanelStates::SetFirstVisible(*part.GetInventory(), 1);
+    ASSERT_EQ(part.GetInventory()->GetVisibleCount(), 2);
+    // The game part's step runs the row's queued step.
+    m_fNow += 0.1;
+    part.StepUpdate(m_fNow, 0.1);
+    ASSERT_EQ(part.GetInventory()->GetFirstVisible(), 1);
     Item(0)->SetInCombineSlot(true);
     part.GetDialogSteps().FlyItemBackToInventory(Item(0), 10, 10);
     EXPECT_FALSE(Item(0)->IsInCombineSlot());

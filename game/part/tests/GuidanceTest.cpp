@@ -29,7 +29,6 @@
 #include "sdk/logic/LogicObjects.h"
 #include "tests/support/ChapterPlay.h"
 #include "tests/support/GameTestApp.h"
-#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/RecordingGameGraphics.h"
@@ -487,7 +486,8 @@ TEST_F(Guidance, GoingBackClearsPendingCommandsAndHidesTheLabels)
         PressMenuButtonBeforeTheStep(HudIds::kPauseButton);
         ASSERT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), HudIds::kPauseButton)
             << "the press answered the menu";
-        CInventoryPanelStates::ShowLabel(*part.GetInventory());
+        // Nothing in the game shows the selected item's label yet: the panel stands it shown.
+        part.GetInventory()->ShowLabelForTest();
         // The HUD caption appears and its fade in runs to its end.
         CQuestInventoryHint& caption = *part.GetHud().GetHudDialog()->GetHoverCaption();
         caption.Appear("Hint");

@@ -18,7 +18,6 @@
 #include "sdk/logic/LogicObjects.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
-#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/NullGameGraphics.h"
@@ -256,6 +255,37 @@ protected:
         TestSupport::SetInt(object.GetObjectBlock()->m_properties, pProperty, nValue);
         m_pPart->GetLoader().ReadObjectSettings(object);
     }
+    // A row of seven cells (on the 1024 pixels wide screen the content's cells would allow nine).
+    void UseSevenCells()
+    {
+        m_chapter.omit.insert("inventory_max_items");
+        m_chapter.settings.emplace_back("inventory_max_items", "7");
+    }
+    // Items picked up into the panel, as many as asked (objects of no place, put in their cells at once); the row
+    // is laid out again, as for a new screen, so that it shows from its first item.
+    void PickUpItems(int32_t nCount)
+    {
+        for (int32_t i = 0; i < nCount; ++i) {
+            m_objects.push_back(std::make_unique<CQuestObject>(m_pPart.Get(), nullptr, nullptr));
+            m_pPart->GetInventory()->AddItem(m_objects.back().get(), false, true);
+        }
+        m_pPart->GetDialogSteps().Relayout();
+        ASSERT_EQ(m_pPart->GetInventory()->GetFirstVisible(), 0);
+    }
+    // The forward page arrow, shown by the HUD's step, clicked through the window; the HUD's step takes the answer.
+    void PageOn()
+    {
+        m_pPart->GetInteraction().UpdateHudButtons(true, 1.0f);
+        ClickHud(1010);
+        m_pPart->GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+    }
+    // Items leave the panel, the last one first.
+    void UseUpItems(int32_t nCount)
+    {
+        CInventoryPanel& panel = *m_pPart->GetInventory();
+        for (int32_t i = 0; i < nCount && panel.GetItemCount() > 0; ++i)
+            panel.RemoveItem(panel.GetItems().back().m_pObject);
+    }
     LogicSDK::CLogicLayer* ObjectLayer()
     {
         if (m_pObjectLayer == nullptr)
@@ -283,6 +313,9 @@ TEST_F(HudAndHints, TheHudMatrixCentresThePanelWithSevenPixelsRightAndFlushLeftO
         int32_t nWidth, nHeight, nTouchDevice;
         float tx, ty;
     };
+    // The game place's layer "inventory" puts the panel of 1024 x 150 at the top-left of its space.
+    m_chapter.inventoryPanel = {"inventory", 0.0f, 0.0f, 1024.0f, 150.0f, "", ""};
+    Content::WriteChapterData(m_dir.Path(), m_chapter);
     for (const SCase& c : {SCase{1280, 720, 0, 135.0f, 570.0f}, SCase{1280, 720, 1, 0.0f, 570.0f},
                            SCase{1280, 720, 2, 0.0f, 570.0f}, SCase{1280, 720, 3, 135.0f, 570.0f},
                            SCase{1281, 720, 0, 135.0f, 570.0f}, SCase{1023, 768, 0, 7.0f, 618.0f}}) {
@@ -292,9 +325,11 @@ TEST_F(HudAndHints, TheHudMatrixCentresThePanelWithSevenPixelsRightAndFlushLeftO
             app.SetTouch(c.nTouchDevice);
         app.Graphics().m_videoMode.m_nWidth = c.nWidth;
         app.Graphics().m_videoMode.m_nHeight = c.nHeight;
+        app.OpenContent(m_dir.File("data"));
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
-        pPart->GetWindows().SetInventory(CRefPtr<CInventoryPanel>(new CInventoryPanel()));
-        CInventoryPanelStates::SetScreenRect(*pPart->GetInventory(), {0.0f, 0.0f, 1024.0f, 150.0f});
+        // The load lays the panel out from the place and places the HUD by it.
+        pPart->LoadChapter();
+        ASSERT_EQ(pPart->GetInventory()->GetScreenRect(), (Engine::Geometry::CRect{0.0f, 0.0f, 1024.0f, 150.0f}));
         pPart->GetHudLayout().UpdateHudTransform();
         EXPECT_EQ(pPart->GetSpaces().GetHud().tx, c.tx);
         EXPECT_EQ(pPart->GetSpaces().GetHud().ty, c.ty);
@@ -303,6 +338,7 @@ TEST_F(HudAndHints, TheHudMatrixCentresThePanelWithSevenPixelsRightAndFlushLeftO
         float rect[4] = {};
         pPart->GetHudLayout().GetInventoryRect(rect);
         EXPECT_EQ(std::vector<float>(rect, rect + 4), (std::vector<float>{c.tx, c.ty, c.tx + 1024.0f, c.ty + 150.0f}));
+        pPart->GetChapter().ClearLocationsAndObjects();
     }
 }
 
@@ -691,10 +727,12 @@ TEST_F(HudAndHints, TheMapCommandLogsItsSurveyLineAndMessageIdsAreDropped)
 
 TEST_F(HudAndHints, ThePageArrowsMoveTheInventoryUnlessInputIsBlockedOrTheTutorialRefuses)
 {
+    UseSevenCells();
     CTestPart& part = Run();
     Frames(1.0);
-    CInventoryPanelStates::FillItems(*part.GetInventory(), 20);
-    CInventoryPanelStates::SetVisibleCount(*part.GetInventory(), 7);
+    PickUpItems(20);
+    ASSERT_EQ(part.GetInventory()->GetVisibleCount(), 7);
+    Frames(0.1);
     ClickHud(1010);
     EXPECT_EQ(part.GetInventory()->GetFirstVisible(), 7);
 
@@ -723,10 +761,11 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
     // The road's HUD shows from the load; its buttons are clicked through the window and the game part's HUD step
     // takes the answer.
     m_chapter.bRoadDialogs = true;
+    UseSevenCells();
     CTestPart& part = Load();
     m_app.UseMainLoopFrames();
-    CInventoryPanelStates::FillItems(*part.GetInventory(), 20);
-    CInventoryPanelStates::SetVisibleCount(*part.GetInventory(), 7);
+    PickUpItems(20);
+    ASSERT_EQ(part.GetInventory()->GetVisibleCount(), 7);
     // Presses on nothing in a hidden-object scene, one more than the content allows, freeze the cursor.
     const auto scene = std::find_if(part.GetChapter().GetLocations().begin(), part.GetChapter().GetLocations().end(),
                                     [](const CQuestLocationController* p) { return p->IsHiddenObjectScene(); });
@@ -1177,35 +1216,50 @@ TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyT
         bool bOwnList;
         bool bBack, bOn;
     };
+    // The road's HUD shows from the load, its arrows clicked through the window.
+    m_chapter.bRoadDialogs = true;
+    UseSevenCells();
     CTestPart& part = Load();
+    m_app.UseMainLoopFrames();
     CQuestLocationController& location = Location();
     part.GetChapter().SetCurrentLocation(&location);
     location.SetItemsToFind({&Object(location, "item", 0, 0, 10, 10)});
+    ASSERT_EQ(part.GetInventory()->GetVisibleCount(), 7);
     for (const SCase& c : {SCase{0, 7, 0, false, false, false}, SCase{0, 8, 0, false, true, true},
                            SCase{0, 8, 0, true, false, false}, SCase{3, 8, 0, false, false, true},
                            SCase{3, 8, 7, false, true, false}, SCase{3, 20, 7, false, true, true}}) {
         SCOPED_TRACE(testing::Message() << c.nTouch << " " << c.nItems << " " << c.nFirst << " " << c.bOwnList);
-        m_app.SetTouch(c.nTouch);
         location.SetOwnItemListForTest(c.bOwnList);
-        CInventoryPanelStates::FillItems(*part.GetInventory(), static_cast<size_t>(c.nItems));
-        CInventoryPanelStates::SetVisibleCount(*part.GetInventory(), 7);
-        CInventoryPanelStates::SetFirstVisible(*part.GetInventory(), c.nFirst);
+        // The items, with a page more behind the one to show: the forward arrow, clicked with the mouse, pages on;
+        // then the items behind those asked for are used up (the row glides back only with the frames after).
+        m_app.SetTouch(0);
+        UseUpItems(part.GetInventory()->GetItemCount());
+        PickUpItems(std::max(c.nItems, c.nFirst + 7));
+        if (HasFatalFailure())
+            return;
+        for (int32_t nPage = 0; nPage < c.nFirst / 7; ++nPage)
+            PageOn();
+        UseUpItems(part.GetInventory()->GetItemCount() - c.nItems);
+        ASSERT_EQ(part.GetInventory()->GetItemCount(), c.nItems);
+        ASSERT_EQ(part.GetInventory()->GetFirstVisible(), c.nFirst);
+        m_app.SetTouch(c.nTouch);
         part.GetInteraction().UpdateHudButtons(true, 1.0f);
         EXPECT_EQ(HasStyle(part.GetHud().GetHudDialog()->FindChild(1009).Get(), kVisible), c.bBack);
         EXPECT_EQ(HasStyle(part.GetHud().GetHudDialog()->FindChild(1010).Get(), kVisible), c.bOn);
     }
     m_app.SetTouch(0);
-    CInventoryPanelStates::ClearItems(*part.GetInventory());
+    UseUpItems(part.GetInventory()->GetItemCount());
 }
 
 TEST_F(HudAndHints, UnderTouchAPressEndsTheShownMessageAndCountsOverTheUiUnlessInTheInventoryOrAutomatic)
 {
     CTestPart& part = Load();
     Engine::Controls::CBaseControl& bar = PlaceAt(*part.GetHud().GetHudDialog(), 1008, 200, 50, 800, 100);
-    // The cells in the panel's space, on screen at (100, 680) to (900, 760) through the HUD matrix.
-    const float tx = part.GetSpaces().GetHud().tx;
-    const float ty = part.GetSpaces().GetHud().ty;
-    CInventoryPanelStates::SetInnerRect(*part.GetInventory(), {100.0f - tx, 680.0f - ty, 900.0f - tx, 760.0f - ty});
+    // The load lays the cells out in the panel's space: through the HUD matrix they are on screen at (27, 618) to
+    // (747, 718), about the point (300, 700) and clear of (300, 400).
+    const Engine::Geometry::CRect cells = part.GetHudLayout().GetInventoryInnerOnScreen();
+    ASSERT_TRUE(cells.left < 300.0f && 300.0f < cells.right && cells.top < 700.0f && 700.0f < cells.bottom);
+    ASSERT_FALSE(cells.top < 400.0f);
     SetStyleBits(part.GetHud().GetHudDialog().Get(), kVisible, true);
     // The HUD has no show of its own: it stands at full alpha from the load, and the message fades with it.
     ASSERT_FLOAT_EQ(part.GetHud().GetHudDialog()->GetAlpha(), 1.0f);

@@ -6,7 +6,6 @@
 #include "game/quest/InventoryPanel.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
-#include "tests/support/InventoryPanelStates.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
@@ -40,10 +39,8 @@ protected:
         m_pApp->OpenContent(m_dir.File("data"));
         m_pPart = CRefPtr<CPartGame>(new CPartGame(m_pApp.get(), 0));
         m_pPart->LoadChapter();
-        // C, the cells, inside P, the panel.
-        CInventoryPanelStates::PlaceOnScreen(*m_pPart->GetInventory(), {100.0f, 0.0f, 1101.0f, 150.0f},
-                                             {200.0f, 30.0f, 1000.0f, 130.0f});
-        CInventoryPanelStates::SetPanelRect(*m_pPart->GetInventory(), {100, 0, 1101, 150});
+        // C, the cells, inside P, the panel, with room above and below the cells that no layout gives.
+        m_pPart->GetInventory()->PlaceRowForTest({200, 30, 1000, 130}, {100, 0, 1101, 150});
         return *m_pPart;
     }
     CBaseControl& Hud(int32_t nId) const { return *m_pPart->GetHud().GetHudDialog()->GetChildByID(nId); }

@@ -723,43 +723,47 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     write("spr/chapter" + n + "/items.spr", SpriteFileBytes(items));
 
     // Its places, with the dialog layers the load builds.
-    std::vector<SPlaceLayer> gameLayers =
-               {Dialog("menu", "CQuestMenuDlg",
-                       {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, /* the hint title */ 1002}),
-                Dialog("menubutton", "CQuestMenuButtonDlg", {1001, 1003, 1005, /* the bar mode's */ 1002, 1004}),
-                Plain("inventory", {data.inventoryPanel,
-                                    {"coins", 462.0f, 52.0f, 100.0f, 24.0f, "", ""}}),
-                // The inventory's row: its height, one cell and one tile of its background.
-                Plain("game", {{"inventory", 0.0f, 0.0f, 1024.0f, 100.0f, "", ""},
-                               {"inventory_cell", 0.0f, 0.0f, 80.0f, 80.0f, "", ""},
-                               {"inventory_picture_cell", 0.0f, 0.0f, 100.0f, 100.0f, "", ""}}),
-                // The dialogs the game part opens during play.
-                DialogOf("msgbox", "CQuestMsgBoxDlg",
-                         {{1002, "CPuzzleStatic"}, {1003, "CPuzzleButton"}, {1004, "CPuzzleStatic"},
-                          {1005, "CPuzzleBaloonStatic"}, {1006, "CPuzzleStatic"}}),
-                Dialog("gamepause", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
-                Dialog("gamepause_with_guide", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
-                Dialog("exit-confirm", "CQuestExitConfirmDlg", {1001, 1002, 1003}),
-                Dialog("skip-tutorial", "CQuestSkipTutorialDlg", {1001, 1002}),
-                // The message balloon: its text box across the balloon, its button below it.
-                {"QuestHintDlg",
-                 {DialogOf("QuestHintDlg", "CQuestHintDlg", {}).objects.front(),
-                  ControlAt(1001, "CPuzzleStatic", 20.0f, 20.0f, 340.0f, 40.0f),
-                  ControlAt(1002, "CPuzzleButton", 160.0f, 120.0f, 80.0f, 30.0f)}},
-                Dialog("skip-confirm", "CQuestSkipDlg", {1001, 1002}),
-                Dialog("location-complete", "CQuestLocationCompleteDlg", {1001}),
-                DialogOf("hidden-result-dlg", "CQuestHiddenResultDlg",
-                         {{1001, "CPuzzleButton"}, {1002, "CPuzzleHOResultStatic"}, {1003, "CPuzzleStatic"}}),
-                DialogOf("combine-dlg", "CQuestCombineDlg",
-                         {{1001, "CPuzzleStatic"}, {1002, "CPuzzleStatic"}, {1010, "CQuestCombineStatic"},
-                          {1011, "CQuestCombineStatic"}},
-                         300.0f, 160.0f),
-                // The dialogs of the chapter intro and of the videos.
-                Dialog("Intro-dlg", "CIntroMenuDlg", {1002, 1003, 1004}),
-                Dialog("Video-dlg", "CPartVideoMenuDlg", {1001}),
-                // The inventory panel's item caption: its balloon and, inside it, its text box.
-                Plain("QuestInventoryHint", {{"balloon", 0.0f, 0.0f, 160.0f, 48.0f, "", ""},
-                                            {"text", 12.0f, 10.0f, 136.0f, 28.0f, "", ""}})};
+    std::vector<SPlaceLayer> gameLayers = {
+        Dialog("menu", "CQuestMenuDlg",
+               {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, /* the hint title */ 1002}),
+        Dialog("menubutton", "CQuestMenuButtonDlg", {1001, 1003, 1005, /* the bar mode's */ 1002, 1004}),
+        Plain("inventory", {data.inventoryPanel, {"coins", 462.0f, 52.0f, 100.0f, 24.0f, "", ""}}),
+        // The inventory's row: its height, one cell and one tile of its background.
+        Plain("game", {{"inventory", 0.0f, 0.0f, 1024.0f, 100.0f, "", ""},
+                       {"inventory_cell", 0.0f, 0.0f, 80.0f, 80.0f, "", ""},
+                       {"inventory_picture_cell", 0.0f, 0.0f, 100.0f, 100.0f, "", ""}}),
+        // The dialogs the game part opens during play.
+        DialogOf("msgbox", "CQuestMsgBoxDlg",
+                 {{1002, "CPuzzleStatic"},
+                  {1003, "CPuzzleButton"},
+                  {1004, "CPuzzleStatic"},
+                  {1005, "CPuzzleBaloonStatic"},
+                  {1006, "CPuzzleStatic"}}),
+        Dialog("gamepause", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
+        Dialog("gamepause_with_guide", "CQuestGamePauseDlg", {1000, 1001, 1002, 1004, 1005}),
+        Dialog("exit-confirm", "CQuestExitConfirmDlg", {1001, 1002, 1003}),
+        Dialog("skip-tutorial", "CQuestSkipTutorialDlg", {1001, 1002}),
+        // The message balloon: its text box across the balloon, its button below it.
+        {"QuestHintDlg",
+         {DialogOf("QuestHintDlg", "CQuestHintDlg", {}).objects.front(),
+          ControlAt(1001, "CPuzzleStatic", 20.0f, 20.0f, 340.0f, 40.0f),
+          ControlAt(1002, "CPuzzleButton", 160.0f, 120.0f, 80.0f, 30.0f)}},
+        Dialog("skip-confirm", "CQuestSkipDlg", {1001, 1002}),
+        Dialog("location-complete", "CQuestLocationCompleteDlg", {1001}),
+        DialogOf("hidden-result-dlg", "CQuestHiddenResultDlg",
+                 {{1001, "CPuzzleButton"}, {1002, "CPuzzleHOResultStatic"}, {1003, "CPuzzleStatic"}}),
+        DialogOf("combine-dlg", "CQuestCombineDlg",
+                 {{1001, "CPuzzleStatic"},
+                  {1002, "CPuzzleStatic"},
+                  {1010, "CQuestCombineStatic"},
+                  {1011, "CQuestCombineStatic"}},
+                 300.0f, 160.0f),
+        // The dialogs of the chapter intro and of the videos.
+        Dialog("Intro-dlg", "CIntroMenuDlg", {1002, 1003, 1004}),
+        Dialog("Video-dlg", "CPartVideoMenuDlg", {1001}),
+        // The inventory panel's item caption: its balloon and, inside it, its text box.
+        Plain("QuestInventoryHint",
+              {{"balloon", 0.0f, 0.0f, 160.0f, 48.0f, "", ""}, {"text", 12.0f, 10.0f, 136.0f, 28.0f, "", ""}})};
     if (data.bRoadDialogs) {
         for (SPlaceLayer& road : RoadGameDialogs())
             for (SPlaceLayer& layer : gameLayers)

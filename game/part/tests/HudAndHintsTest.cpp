@@ -26,6 +26,7 @@
 #include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
+#include "tools/content/MenuContent.h"
 
 #include <gtest/gtest.h>
 
@@ -99,30 +100,6 @@ private:
     std::vector<std::string>* m_pDraws;
 };
 
-// A trophy room whose pick, pop-in and buy the test sets: its step makes the scripted request and medal; it records
-// the buys.
-class CScriptedTrophyRoom : public CTrophyRoom {
-public:
-    using CTrophyRoom::CTrophyRoom;
-    void Update(Engine::CGameState&, const Engine::Geometry::CMatrix23&, bool bBlocked, bool, double) override
-    {
-        m_bLastBlocked = bBlocked;
-        m_nRequest = std::exchange(m_nScriptedRequest, static_cast<int32_t>(REQUEST_NONE));
-        if (!m_scriptedPending.IsEmpty())
-            m_pendingTrophy = std::exchange(m_scriptedPending, Engine::CString());
-    }
-    Engine::CString BuyTrophy() override
-    {
-        ++m_nBuys;
-        return m_boughtName;
-    }
-    Engine::CString m_boughtName;
-    int32_t m_nScriptedRequest = REQUEST_NONE;
-    Engine::CString m_scriptedPending;
-    int m_nBuys = 0;
-    bool m_bLastBlocked = false;
-};
-
 class HudAndHints : public ::testing::Test {
 protected:
     void SetUp() override { m_app.ReadAchievementsSetting(false); }
@@ -165,9 +142,12 @@ protected:
         m_app.Click(TestSupport::CentreOf(*pControl));
     }
 
-    CTestPart& Load()
+    // The chapter loaded; with the main menu's content besides (the medals' pop-in sound among it) when asked.
+    CTestPart& Load(bool bWithMenu = false)
     {
         Content::WriteChapterData(m_dir.Path(), m_chapter);
+        if (bWithMenu)
+            Content::WriteMenuData(m_dir.Path());
         m_app.OpenContent(m_dir.File("data"));
         m_pPart = CRefPtr<CTestPart>(new CTestPart(&m_app, 0));
         m_pPart->LoadChapter();
@@ -967,52 +947,95 @@ TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
 TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2220)
 {
     m_app.ReadAchievementsSetting(true);
-    // The buy dialog asks with this text.
-    m_chapter.strings.emplace_back("TROPHY_BUY", "Buy");
-    CTestPart& part = Load();
+    // The main menu's content gives the buy dialog's text and the medals' pop-in sound.
+    CTestPart& part = Load(true);
+    m_app.UseMainLoopFrames();
     ASSERT_TRUE(part.GetHud().GetAchievementsDialog());
     ASSERT_TRUE(part.GetHud().GetAchievementViewDialog());
-    CRefPtr<CScriptedTrophyRoom> pRoom(
-        new CScriptedTrophyRoom(&m_app, "xml/trophy.xml", nullptr, part.GetResources().GetTrophyRoomPlace().Get()));
-    pRoom->m_boughtName = "bought";
-    part.GetHud().SetTrophyRoom(pRoom);
-    // The room's scene plays a trophy's sub-scene when it is bought or announced; an object of the name alone
-    // plays nothing.
-    TestSupport::AddSubScene(*part.GetResources().GetTrophyRoomPlace(), "bought", 5.0);
-    TestSupport::AddSubScene(*part.GetResources().GetTrophyRoomPlace(), "announced", 5.0);
-    // The room opens as the HUD's trophy command opens it; its pick asks to buy (the double leaves the pick to the
-    // test), and the room's step shows the buy dialog.
+    // The player has the vase's price and the lamp's (5 and 40 coins) and three achievements whose medals have not
+    // been shown yet.
+    TestSupport::SSavedProfile saved;
+    saved.nCoins = 45;
+    for (int32_t nId : Content::AchievementIds())
+        if (saved.earnedAchievements.size() < 3 && nId / 100 != 3 && nId / 100 != 5)
+            saved.earnedAchievements.push_back(nId);
+    TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
+    // The room the load read from the content's trophy file, with the vase (cost 5) and the achievement's cup.
+    const CRefPtr<CTrophyRoom> pRoom = part.GetHud().GetTrophyRoom();
+    ASSERT_TRUE(pRoom);
+    ASSERT_EQ(pRoom->GetTrophyCount(), 3);
+    CTrophyRoom::CTrophy& vase = pRoom->GetTrophy(0);
+    CTrophyRoom::CTrophy& lamp = pRoom->GetTrophy(1);
+    // The room opens as the HUD's trophy command opens it: it shows the player's medals still to pop in.
     part.GetHudControls().OpenTrophyRoom();
-    pRoom->m_nScriptedRequest = 1;
+    ASSERT_EQ(pRoom->GetPopInQueue().size(), 3u);
+    const std::string silent = pRoom->GetPopInQueue()[1]->GetName().CStr();
+    const std::string announced = pRoom->GetPopInQueue()[2]->GetName().CStr();
+    // The room's scene plays a medal's sub-scene when it pops in; a medal without one plays nothing.
+    TestSupport::AddSubScene(*part.GetResources().GetTrophyRoomPlace(), announced.c_str(), 5.0);
+    CMenuDialog& roomDialog = *part.GetHud().GetTrophyRoomDialog();
+    for (int i = 0; i < 100 && roomDialog.IsFading(); ++i)
+        roomDialog.Update(0.1 * i, 0.1);
+    ASSERT_FALSE(roomDialog.IsFading());
+    // A press of the pointer on a trophy, the pointer brought onto the room's place through its view.
+    const auto press = [&](float x, float y) {
+        const Engine::Geometry::CVector2 at = part.GetSpaces().GetTrophyRoom().TransformPoint({x, y});
+        m_app.LeftButton(false);
+        m_app.RunFrame(20);
+        m_app.MovePointer(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+        m_app.LeftButton(true);
+        m_app.RunFrame(20);
+    };
+    // The button let go, in the frame after the room's step took the press.
+    const auto release = [&] {
+        m_app.LeftButton(false);
+        m_app.RunFrame(20);
+    };
+    // A press on the vase asks to buy it, and the room's step shows the buy dialog.
+    press(250.0f, 390.0f);
     part.GetHudControls().UpdateTrophyRoom(1.0);
+    release();
     ASSERT_TRUE(part.GetHud().GetTrophyBuyDialog()->IsShown());
-    for (const char* pPending : {"background", "announced"}) {
-        pRoom->m_scriptedPending = pPending;
+    for (const std::string& medal : {silent, announced}) {
         part.GetHudControls().UpdateTrophyRoom(2.0);
-        EXPECT_TRUE(pRoom->GetPendingTrophy().IsEmpty());
+        EXPECT_TRUE(pRoom->GetPendingTrophy().IsEmpty()) << medal;
     }
-    EXPECT_FALSE(CSceneTimeline::HasEntry(part, "background"));
-    EXPECT_TRUE(CSceneTimeline::HasEntry(part, "announced"));
+    // The buy dialog blocks the room: the vase under the pointer is no longer hovered.
+    EXPECT_EQ(vase.GetHover(), 0.0f);
+    EXPECT_FALSE(CSceneTimeline::HasEntry(part, silent.c_str()));
+    EXPECT_TRUE(CSceneTimeline::HasEntry(part, announced.c_str()));
     part.GetHud().GetTrophyBuyDialog()->Answer(2010);
     part.GetHudControls().UpdateTrophyRoom(3.0);
-    EXPECT_EQ(pRoom->m_nBuys, 1);
-    EXPECT_TRUE(CSceneTimeline::HasEntry(part, "bought"));
-    EXPECT_TRUE(pRoom->m_bLastBlocked);
+    EXPECT_TRUE(vase.IsOwned());
+    EXPECT_EQ(pRoom->GetTrophies().GetCoins(), 40);
+    EXPECT_TRUE(CSceneTimeline::HasEntry(part, "vase"));
+    EXPECT_EQ(vase.GetHover(), 0.0f);
     EXPECT_EQ(part.GetHud().GetTrophyBuyDialog()->GetResult(), -1);
     EXPECT_TRUE(part.GetHud().GetTrophyBuyDialog()->IsClosing());
 
-    // Another answer closes the buy dialog without buying.
-    part.GetHud().GetTrophyBuyDialog()->Answer(2011);
-    part.GetHudControls().UpdateTrophyRoom(3.0);
-    EXPECT_EQ(pRoom->m_nBuys, 1);
-
-    // Request 3 opens the achievements view once the buy dialog has faded out; 2219 only resets, 2220 closes it.
+    // Another answer closes the buy dialog without buying: the lamp, pressed once the dialog has faded out, stays
+    // in the room.
     CMenuDialog& buy = *part.GetHud().GetTrophyBuyDialog();
     for (int i = 0; i < 100 && buy.IsShown(); ++i)
         buy.Update(3.0 + 0.1 * i, 0.1);
     ASSERT_FALSE(buy.IsShown());
-    pRoom->m_nScriptedRequest = 3;
+    press(510.0f, 370.0f);
+    part.GetHudControls().UpdateTrophyRoom(3.0);
+    release();
+    ASSERT_TRUE(buy.IsShown());
+    buy.Answer(2011);
+    part.GetHudControls().UpdateTrophyRoom(3.0);
+    EXPECT_FALSE(lamp.IsOwned());
+    EXPECT_EQ(pRoom->GetTrophies().GetCoins(), 40);
+
+    // Request 3 opens the achievements view once the buy dialog has faded out; 2219 only resets, 2220 closes it.
+    for (int i = 0; i < 100 && buy.IsShown(); ++i)
+        buy.Update(13.0 + 0.1 * i, 0.1);
+    ASSERT_FALSE(buy.IsShown());
+    // A press on the achievement's cup.
+    press(770.0f, 390.0f);
     part.GetHudControls().UpdateTrophyRoom(4.0);
+    release();
     EXPECT_EQ(pRoom->GetRequest(), 0);
     CMenuDialog& achievements = *part.GetHud().GetAchievementsDialog();
     EXPECT_TRUE(achievements.m_nStyle & Engine::Controls::STYLE_VISIBLE);

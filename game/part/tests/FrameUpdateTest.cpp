@@ -19,6 +19,7 @@
 #include "tests/support/SavedProfiles.h"
 #include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowMouse.h"
 #include "tools/content/ChapterContent.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,7 @@ protected:
         data.omit.insert("place/game.place:inventory");
         Content::WriteChapterData(m_dir.Path(), data);
         m_app.OpenContent(m_dir.File("data"));
+        m_mouse.Open();
         m_app.SetGameGraphics(&m_cursors);
         m_app.SetLast(true);
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
@@ -172,12 +174,15 @@ protected:
             m_pPart->StepUpdate(m_fNow, kStep);
         }
     }
-    // A left press at the point for one step, then the button up again.
+    // A left press at the point for one step, then the button up again (up in the poll before as well), through
+    // the window's messages and polls.
     void Press(float x, float y)
     {
-        m_app.PressLeft(static_cast<int32_t>(x), static_cast<int32_t>(y));
+        const auto nX = static_cast<int32_t>(x);
+        const auto nY = static_cast<int32_t>(y);
+        m_mouse.Reach(nX, nY, true, false);
         Step();
-        m_app.ReleaseButtons();
+        m_mouse.Reach(nX, nY, false, false);
     }
     bool Played(const std::string& effect) const
     {
@@ -189,6 +194,7 @@ protected:
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
+    TestSupport::CWindowMouse m_mouse{*m_app.GetInput()};
     TestSupport::CRecordingGameGraphics m_cursors;
     TestSupport::CScriptedMusicBank m_bank{
         {{"chapter1", {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine"}, {}}}};

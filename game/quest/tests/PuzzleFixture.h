@@ -2,7 +2,7 @@
 // The puzzles' test kit: a game part over the test application's content, the puzzles' places written by the place
 // builder into the sample banks' folder (the file manager's loose folder), an action-object block with its
 // controller, the location's and the chapter's banks over the recording sound driver, both tween groups, and the
-// mouse record the puzzles read.
+// window's mouse that the puzzles read.
 
 #include "engine/core/Archive.h"
 #include "engine/core/MemFile.h"
@@ -26,6 +26,7 @@
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/ScriptedMusicBank.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowMouse.h"
 #include "tools/content/ChapterContent.h"
 #include "tools/content/StartupContent.h"
 
@@ -56,6 +57,7 @@ protected:
     {
         Content::WriteChapterData(m_dir.Path());
         m_app.OpenContent(m_dir.File("data"));
+        m_mouse.Open();
         m_pBank = std::make_unique<TestSupport::CScriptedMusicBank>(std::vector<TestSupport::CScriptedMusicBank::SPart>{
             {"location", LocationEffects(), {}},
             {"chapter1", {"cemetry_skull", "cemetry_twist_skull", "temple_safe", "cabinet_mirror"}, {}},
@@ -199,14 +201,10 @@ protected:
         return dynamic_cast<T&>(*m_pPuzzle);
     }
 
-    // The mouse at the point with the left button down now and before.
+    // The mouse at the point with the left button down now and before, through the window's messages and polls.
     void Mouse(float x, float y, bool bDown, bool bBefore)
     {
-        Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
-        mouse.m_x = static_cast<int32_t>(x);
-        mouse.m_y = static_cast<int32_t>(y);
-        mouse.m_buttons[0] = bDown ? 1 : 0;
-        mouse.m_prevButtons[0] = bBefore ? 1 : 0;
+        m_mouse.Reach(static_cast<int32_t>(x), static_cast<int32_t>(y), bDown, bBefore);
     }
     // Both clocks advance by the step, then the puzzle updates.
     bool Step(double fStep = 0.05)
@@ -219,6 +217,7 @@ protected:
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
+    TestSupport::CWindowMouse m_mouse{*m_app.GetInput()};
     Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites{new Engine::Graphics::CSprFile("memory", &m_app.Graphics())};
     std::vector<std::unique_ptr<CSpriteInstance>> m_instances;
     std::unique_ptr<TestSupport::CScriptedMusicBank> m_pBank;

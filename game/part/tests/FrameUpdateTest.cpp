@@ -914,18 +914,17 @@ TEST_F(Touch, AFingerHeldOnATouchableObjectPressesItOnceMoreAndAReleaseEndsTheRe
         // The clicks of this case, over those the earlier cases left.
         const int32_t nBefore = lamp.m_nClicks;
         // The view hands the touch-down over; the finger is down from here on.
-        m_app.SetMouse(150, 150);
-        m_app.SetButton(0, true, false);
+        m_mouse.Reach(150, 150, true, false);
         ASSERT_FALSE(m_pPart->CanStartDrag(CVector2{150, 150}));
         Step();
         EXPECT_EQ(lamp.m_nClicks - nBefore, c.anClicks[0]);
-        m_app.SetButton(0, c.abSecond[0], c.abSecond[1]);
+        m_mouse.Reach(150, 150, c.abSecond[0], c.abSecond[1]);
         Step();
         EXPECT_EQ(lamp.m_nClicks - nBefore, c.anClicks[1]);
-        m_app.SetButton(0, c.abThird[0], c.abThird[1]);
+        m_mouse.Reach(150, 150, c.abThird[0], c.abThird[1]);
         Step();
         EXPECT_EQ(lamp.m_nClicks - nBefore, c.anClicks[2]);
-        m_app.ReleaseButtons();
+        m_mouse.Reach(150, 150, false, false);
         Step();
     }
 }

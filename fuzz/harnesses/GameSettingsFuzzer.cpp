@@ -16,6 +16,7 @@
 #include "game/part/PartGame.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceQueries.h"
+#include "tests/support/MadeMiniGameStart.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -43,7 +44,7 @@ TestSupport::CGameTestApp& SettingsGameApp()
 {
     static TestSupport::CGameTestApp& s_app = [] () -> TestSupport::CGameTestApp& {
         TestSupport::CGameTestApp& app = Fuzz::CGameContentApp::GetSample().App();
-        app.m_bAchievements = false;
+        app.ReadAchievementsSetting(false);
         app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>(new CPartGame(&app, 0)));
         return app;
     }();
@@ -93,20 +94,17 @@ public:
     {
         Engine::CRefPtr<TGame> pGame(new TGame(&m_app));
         m_pGame = pGame.Get();
-        m_app.m_pMiniGame = Engine::CRefPtr<Engine::CGameState>(pGame.Get());
+        // The mirror scatters its pieces from a fixed seed, so that an input always plays the same.
+        if constexpr (std::is_same_v<TGame, CMiniGameMirror>)
+            pGame->SetScatterSeed(7u);
         Engine::SMiniGameParams params;
         params.className = pClass;
         params.placeFile = pPlace;
         params.menuPlaceFile = "place/chapter1/minigame_menu.place";
         params.nSecondInt = nChapterId;
-        bool bLoaded = false;
         try {
-            pGame->SetStartParameters(params);
-            // The mirror scatters its pieces from a fixed seed, so that an input always plays the same.
-            if constexpr (std::is_same_v<TGame, CMiniGameMirror>)
-                pGame->SetScatterSeed(7u);
-            pGame->Load();
-            bLoaded = true;
+            // Started through the application: it becomes the running game, takes the parameters and loads.
+            TestSupport::StartMadeMiniGame(m_app, Engine::CRefPtr<Engine::CGameState>(pGame.Get()), params);
             for (int i = 0; i < 40 && pGame->IsFadingIn(); ++i)
                 Step();
             play(*pGame);
@@ -118,10 +116,9 @@ public:
             if (std::getenv("QV_FUZZ_VERBOSE") != nullptr)
                 std::fprintf(stderr, "%s: %s\n", pClass, e.GetMessage().CStr());
         }
-        if (bLoaded)
-            pGame->CloseDialogs();
         m_app.ReleaseButtons();
-        m_app.m_pMiniGame = nullptr;
+        // The application closes the game (its dialogs first), loaded or not.
+        m_app.CloseMiniGame(nullptr, m_fNow, 0.0);
         m_pGame = nullptr;
     }
 

@@ -56,16 +56,6 @@ void CGameTestApp::ReleaseContentObjects()
     }
 }
 
-void CGameTestApp::ReadSettings(const std::string& folder)
-{
-    std::unique_ptr<CStream> pFile(CFileManager::GetInstance().GetOpener().Open((folder + "/Settings.xml").c_str()));
-    if (!pFile)
-        throw std::runtime_error("no Settings.xml in " + folder);
-    m_settings.Parse(*pFile);
-    m_bHasSettings = m_settings.GetRoot() != nullptr;
-    ReadConfig();
-}
-
 void CGameTestApp::OpenContent(const std::string& folder)
 {
     // A test that opens content a second time lets the first opening's desktop, builder and particle files go.

@@ -34,9 +34,6 @@ public:
     // Mounts the folder as the loose content, reads the locale ("EN"), the game settings and the sample banks, and
     // makes the desktop, the controls builder and the particle files over the driver.
     void OpenContent(const std::string& folder);
-    // Parses "Settings.xml" in the game's folder (beside "data") and reads the configuration from it, the two steps
-    // of the application's start that opening the content leaves out; throws when the folder has no such file.
-    void ReadSettings(const std::string& folder);
 
     // The null driver; only while no other driver took its place.
     CGraphics_Null& Graphics() const;

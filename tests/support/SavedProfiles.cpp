@@ -35,9 +35,13 @@ void Fill(CQuestProfile& profile, const SSavedProfile& record)
     profile.m_flagBits = record.flagBits;
     profile.m_chapters = record.chapters;
     profile.m_earnedAchievements = record.earnedAchievements;
+    profile.m_postedAchievements = record.postedAchievements;
+    profile.m_announcedAchievements = record.announcedAchievements;
     profile.m_nStoryChapterSlot = record.nStoryChapterSlot;
     profile.m_bFinalChapter = record.bFinalChapter;
     profile.m_bBonus = record.bBonus;
+    profile.m_bProgressReset = record.bProgressReset;
+    profile.m_bGameModeChosen = record.bGameModeChosen;
     profile.m_bExpertMode = record.bExpertMode;
     WriteBytes(profile.m_storySave, record.storySave);
     if (record.replaySaves.size() > profile.m_replaySaves.size())

@@ -34,14 +34,20 @@ struct SSavedProfile {
     // The story's last chapter was just done (the menu then starts the story over), and the bonus chapter is open.
     bool bFinalChapter = false;
     bool bBonus = false;
-    // The player chose the expert mode for this story.
+    // The main menu starts this profile's story over at its next load.
+    bool bProgressReset = false;
+    // The player chose a mode (normal or expert) for this story; the expert mode among them.
+    bool bGameModeChosen = false;
     bool bExpertMode = false;
     // The saved state of the running chapter; empty for none.
     std::string storySave;
     // The saved states of replays by chapter slot; missing and empty ones for none.
     std::vector<std::string> replaySaves;
-    // The achievements earned (stored while the application's achievements are on).
+    // The achievements earned, those posted to the social feed and those announced (stored while the application's
+    // achievements are on).
     std::vector<int32_t> earnedAchievements;
+    std::vector<int32_t> postedAchievements;
+    std::vector<int32_t> announcedAchievements;
 };
 
 // Writes the configuration file at the path: the application's new configuration file holding the profiles, made by

@@ -5,7 +5,7 @@
 //   TestSupport::CScreenTestApp app;
 //   CQuestProfile& profile = app.AddActiveProfile();
 //   app.SetTouch(1);                    // touch input on a small device
-//   app.m_bAchievements = false;
+//   app.ReadAchievementsSetting(false);  // a copy whose settings turn the achievements off
 
 #include "engine/app/GameApplication.h"
 #include "engine/app/GameConfigFile.h"
@@ -17,7 +17,8 @@
 namespace TestSupport {
 
 // The game application with a configuration file, its profiles and an input record, but no window; the switches the
-// states read (touch input and its device class, achievements, low memory, the chapter order) are set directly.
+// states read (touch input and its device class, low memory, the chapter order) are set directly, the achievements
+// come from the settings the application reads.
 class CScreenTestApp : public Engine::CGameApplication {
 public:
     CScreenTestApp() {
@@ -47,6 +48,12 @@ public:
         m_appDataPath = (folder + "/").c_str();
         LoadConfig();
     }
+    // Parses "Settings.xml" in the folder and reads the configuration from it, the two steps of the application's start
+    // that read the game's settings; throws when the folder has no such file.
+    void ReadSettings(const std::string& folder);
+    // Reads settings that hold only the achievements switch, on or off, as the start reads a copy's "Settings.xml"
+    // (from a folder of their own, gone after the read).
+    void ReadAchievementsSetting(bool bOn);
     template <class T>
     T* Current() const {
         return dynamic_cast<T*>(m_pCurrentState.Get());
@@ -99,28 +106,26 @@ public:
         m_nDeviceProfile = nDevice;
     }
 
-    using CGameApplication::m_bAchievements;
-    using CGameApplication::m_bHardwareCursors;
+    using CGameApplication::m_activeDevice;
     using CGameApplication::m_bCheatsActive;
     using CGameApplication::m_bCheatsLocked;
+    using CGameApplication::m_bHardwareCursors;
     using CGameApplication::m_bLowMemory;
     using CGameApplication::m_bReturnToMenu;
     using CGameApplication::m_bSkipSavedState;
     using CGameApplication::m_bTouchInput;
     using CGameApplication::m_chapterOrder;
-    using CGameApplication::m_pMiniGame;
-    using CGameApplication::m_nDeviceProfile;
-    using CGameApplication::m_activeDevice;
-    using CGameApplication::m_fStateRunTime;
+    using CGameApplication::m_configPath;
+    using CGameApplication::m_desktopMode;
     using CGameApplication::m_firstState;
+    using CGameApplication::m_fStateRunTime;
+    using CGameApplication::m_nDeviceProfile;
     using CGameApplication::m_nFpsSamples;
     using CGameApplication::m_nFramesLastSecond;
     using CGameApplication::m_pConfigFile;
-    using CGameApplication::m_configPath;
     using CGameApplication::m_pGraphics;
     using CGameApplication::m_pInput;
     using CGameApplication::m_pProfiles;
-    using CGameApplication::m_desktopMode;
 
 private:
     class CTestProfiles : public CStdGamePlayerProfiles {

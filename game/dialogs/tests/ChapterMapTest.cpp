@@ -78,7 +78,7 @@ protected:
 
     ChapterMapTest()
     {
-        m_app.m_bAchievements = false;
+        m_app.ReadAchievementsSetting(false);
         Content::SChapterData data;
         // The game's locations 1 to 3 ("location1", "location2" and the scene "ho1") are marked by the map's
         // locations 0 to 2, which the chapter load finds in its place.

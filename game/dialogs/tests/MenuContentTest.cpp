@@ -13,6 +13,7 @@
 #include "sdk/place/PlaceObject.h"
 #include "tests/support/FakeSystemServices.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/SavedProfiles.h"
 #include "tests/support/SprWriter.h"
 
 #include <initializer_list>
@@ -149,14 +150,14 @@ TEST_F(MenuContentTest, UnlockRecordsReportsAndShowsOnlyWhileAchievementsAreOn)
     CAchievements achievements(nullptr, &m_app, nullptr, m_place.File(), nullptr, nullptr, nullptr);
     achievements.Setup();
 
-    m_app.m_bAchievements = false;
+    m_app.ReadAchievementsSetting(false);
     achievements.Unlock(103);
     EXPECT_TRUE(m_profile->m_earnedAchievements.empty());
     EXPECT_TRUE(achievements.GetPending().empty());
     EXPECT_TRUE(achievements.GetShown().empty());
     EXPECT_TRUE(m_pServices->m_achievementReports.empty());
 
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     achievements.Unlock(103);
     EXPECT_EQ(m_profile->m_earnedAchievements, std::vector<int32_t>{103});
     EXPECT_EQ(achievements.GetPending(), std::vector<int32_t>{103});
@@ -186,9 +187,18 @@ TEST_F(MenuContentTest, UnlockRecordsReportsAndShowsOnlyWhileAchievementsAreOn)
 
 TEST_F(MenuContentTest, ViewIconsShowTheHighestEarnedTierAndInfoTakesTheNameAsData)
 {
-    FillAchievementIds(m_profile->m_announcedAchievements);
     std::vector<int32_t> ids;
     FillAchievementIds(ids);
+    // The player, loaded from the saved profiles, has seen every achievement announced and earned the ones given.
+    const auto load = [&](const std::vector<int32_t>& earned, const std::vector<int32_t>& posted) {
+        TestSupport::SSavedProfile saved;
+        saved.name = "50%s off";
+        saved.earnedAchievements = earned;
+        saved.postedAchievements = posted;
+        saved.announcedAchievements = ids;
+        m_profile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
+    };
+    load({}, {});
     for (int32_t nId : ids)
         AddSprite("achivement_" + std::to_string(nId), 3);
     AddSprite("posted", 1);
@@ -211,14 +221,13 @@ TEST_F(MenuContentTest, ViewIconsShowTheHighestEarnedTierAndInfoTakesTheNameAsDa
     EXPECT_EQ(button(6)->GetAchievementId(), 301);
     EXPECT_FALSE(button(6)->IsEarned());
     EXPECT_EQ(button(6)->GetIconFrame(), 1);
-    m_profile->m_earnedAchievements = {305};
-    m_profile->m_postedAchievements = {305};
+    load({305}, {305});
     BuildAchievementIcons(*m_profile, *pView, *m_pSprites);
     EXPECT_EQ(button(6)->GetAchievementId(), 305);
     EXPECT_TRUE(button(6)->IsEarned());
     EXPECT_TRUE(button(6)->IsPosted());
     EXPECT_EQ(button(6)->GetIconFrame(), 0);
-    m_profile->m_earnedAchievements = {305, 320};
+    load({305, 320}, {305});
     BuildAchievementIcons(*m_profile, *pView, *m_pSprites);
     EXPECT_EQ(button(6)->GetAchievementId(), 320);
     EXPECT_FALSE(button(6)->IsPosted());
@@ -241,7 +250,9 @@ TEST_F(MenuContentTest, TrophyRoomHidesUnearnedPicturesAndGrowsTheNewOnes)
     BuildAchievementGroups(groups);
     for (const std::vector<int32_t>& group : groups)
         m_place.Object(("achivement_" + std::to_string(group.front())).c_str()).Sprite(1).Size(10, 10);
-    m_profile->m_earnedAchievements = {103, 301};
+    TestSupport::SSavedProfile saved;
+    saved.earnedAchievements = {103, 301};
+    m_profile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
     std::vector<PlaceSDK::CPlaceObject*> grown;
     ShowTrophyAchievements(*m_profile, *m_place.File(), {301}, grown);
     PlaceSDK::CPlaceFile& file = *m_place.File();

@@ -457,7 +457,7 @@ struct SNoticeBoard {
     {
         Content::WriteChapterData(dir.Path());
         app.OpenContent(dir.File("data"));
-        app.m_bAchievements = true;
+        app.ReadAchievementsSetting(true);
         place.Layer("notify").Object("icon").At(0, 0).Size(50, 50);
         pAchievements = CRefPtr<CAchievements>(
             new CAchievements(nullptr, &app, pIcons.Get(), place.File(), nullptr, nullptr, nullptr));

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "game/mainmenu/tests/MenuFixture.h"
+#include "tests/support/SavedProfiles.h"
 
 namespace {
 
@@ -20,13 +21,15 @@ using M = CMainMenuState;
 
 class MainMenuCommands : public CMenuFixture {
 protected:
-    // A loaded menu with a profile, its first dialog faded in.
-    void LoadMenu(bool bProfile = true)
+    // A loaded menu with a profile (new, or the saved one loaded from the saved profiles), its first dialog faded in.
+    void LoadMenu(bool bProfile = true, const TestSupport::SSavedProfile* pSaved = nullptr)
     {
         Content::WriteChapterData(m_dir.Path());
         Content::WriteMenuData(m_dir.Path());
         m_app.OpenContent(m_dir.File("data"));
-        if (bProfile)
+        if (pSaved != nullptr)
+            m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), *pSaved);
+        else if (bProfile)
             m_pProfile = &m_app.AddActiveProfile();
         m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
         m_pState->Load();
@@ -190,7 +193,7 @@ TEST_F(MainMenuCommands, CancellingTheOptionsRestoresTheVolumesOnlyWithAchieveme
     for (bool bAchievements : {true, false}) {
         TestSupport::CTempDir dir;
         TestSupport::CGameTestApp app;
-        app.m_bAchievements = bAchievements;
+        app.ReadAchievementsSetting(bAchievements);
         Content::WriteChapterData(dir.Path());
         Content::WriteMenuData(dir.Path());
         app.OpenContent(dir.File("data"));
@@ -292,8 +295,9 @@ TEST_F(MainMenuCommands, CreditsExitAndNameErrorCommands)
 
 TEST_F(MainMenuCommands, TheAchievementIconsShowTheProfilesProgressAndAClickedIconFillsTheView)
 {
-    LoadMenu();
-    m_pProfile->m_earnedAchievements = {305};
+    TestSupport::SSavedProfile saved;
+    saved.earnedAchievements = {305};
+    LoadMenu(true, &saved);
     m_pState->PostCommand(M::CMD_SHOW_ACHIEVEMENTS);
     Settle();
     ASSERT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_ACHIEVEMENTS));

@@ -13,6 +13,7 @@
 #include "sdk/place/PlaceObject.h"
 
 #include "game/mainmenu/tests/MenuFixture.h"
+#include "tests/support/SavedProfiles.h"
 
 #include <set>
 
@@ -163,10 +164,15 @@ TEST_F(MainMenuLoad, TheFirstCommandFollowsTheConfigurationAndTheProfile)
 
 TEST_F(MainMenuLoad, AProgressResetProfileStartsOver)
 {
-    CQuestProfile& profile = m_app.AddActiveProfile();
-    profile.m_bProgressReset = true;
-    profile.m_bGameModeChosen = true;
-    profile.m_nStoryChapterSlot = 3;
+    // A story in its fourth slot with the mode chosen, saved to start over, loaded from the saved profiles.
+    TestSupport::SSavedProfile saved;
+    saved.bProgressReset = true;
+    saved.bGameModeChosen = true;
+    saved.nStoryChapterSlot = 3;
+    CQuestProfile& profile = TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
+    ASSERT_TRUE(profile.m_bProgressReset);
+    ASSERT_TRUE(profile.m_bGameModeChosen);
+    ASSERT_EQ(profile.m_nStoryChapterSlot, 3);
     LoadMenu();
     EXPECT_FALSE(profile.m_bProgressReset);
     EXPECT_FALSE(profile.m_bGameModeChosen);
@@ -175,7 +181,7 @@ TEST_F(MainMenuLoad, AProgressResetProfileStartsOver)
 
 TEST_F(MainMenuLoad, TheAchievementDialogsExistOnlyWithAchievements)
 {
-    m_app.m_bAchievements = false;
+    m_app.ReadAchievementsSetting(false);
     LoadMenu();
     for (CMainMenuState::EDialog eDialog : {CMainMenuState::DLG_ACHIEVEMENTS, CMainMenuState::DLG_ACHIEVEMENT_VIEW,
                                             CMainMenuState::DLG_ACHIEVEMENT_POST})

@@ -451,9 +451,18 @@ TEST_F(MenuProfiles, WithoutAProfileTheGravesAreClosedAndTheChainIntact)
 
 TEST_F(MenuProfiles, TheChapterNumberFollowsTheOrderListAndIsSixOutsideIt)
 {
-    LoadMenu({"Ann"});
-    for (const auto& [nIndex, nNumber] : {std::pair{1, 4}, {4, 5}, {9, 6}, {-1, 6}}) {
-        Profile().m_nStoryChapterSlot = nIndex;
+    // Profiles saved at four story slots (two of them outside the order list), the player picking each in turn.
+    const std::vector<std::pair<int32_t, int32_t>> cases = {{1, 4}, {4, 5}, {9, 6}, {-1, 6}};
+    std::vector<TestSupport::SSavedProfile> saved(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        saved[i].name = "Player" + std::to_string(i);
+        saved[i].nStoryChapterSlot = cases[i].first;
+    }
+    LoadSavedMenu(saved);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto [nIndex, nNumber] = cases[i];
+        PickProfile(static_cast<int32_t>(i));
+        ASSERT_EQ(Current(), saved[i].name);
         m_pState->ApplyProfile(&Profile());
         EXPECT_EQ(m_pState->GetChapterIndex(), nIndex);
         EXPECT_EQ(m_pState->GetChapterNumber(), nNumber) << nIndex;
@@ -494,7 +503,7 @@ TEST_F(MenuProfiles, TheChapterViewMarksFollowTheDoneFlagsOrTheSavedStates)
     m_pState->PrepareChapterView();
     EXPECT_EQ(shownMarks().back(), "save6") << "no shine once the bonus chapter is done";
 
-    m_app.m_bAchievements = false;
+    m_app.ReadAchievementsSetting(false);
     PickProfile(3);
     ASSERT_EQ(Current(), "Di");
     m_pState->PrepareChapterView();

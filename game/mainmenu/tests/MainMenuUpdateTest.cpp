@@ -219,7 +219,10 @@ TEST_F(MainMenuStep, TheCheatKeysActOnlyInCheatModeAndOnlyOnTheCurrentProfile)
     EXPECT_FALSE(m_pProfile->m_bFinalChapter) << "Scroll Lock unlocks the bonus chapter only";
 
     // F9 without the trophy room: the chain, the four graves and, with achievements, the missing five ids.
-    m_pProfile->m_earnedAchievements = {205};
+    // 205 was earned in play before, as the achievements unlock it.
+    CAchievements earlier(nullptr, &m_app, nullptr, nullptr, nullptr, nullptr, nullptr);
+    earlier.Unlock(205);
+    ASSERT_EQ(m_pProfile->m_earnedAchievements, std::vector<int32_t>{205});
     Key(Engine::KEY_F9);
     EXPECT_TRUE(m_pProfile->m_bBonus);
     EXPECT_FALSE(m_pProfile->m_bFinalChapter) << "applied: the break is under way";
@@ -273,7 +276,7 @@ TEST_F(MainMenuStep, TheChapterCheatRebuildsTheMenuUnlessAchievementsFindTheStor
                            SCase{"achievements, a chapter open", true, false, 5, false, false},
                            SCase{"achievements, story finished", true, true, 0, true, false}}) {
         SCOPED_TRACE(c.pName);
-        m_app.m_bAchievements = c.bAchievements;
+        m_app.ReadAchievementsSetting(c.bAchievements);
         // A story saved in expert mode in its running chapter, its main chapters done or the first two of them.
         TestSupport::SSavedProfile saved;
         for (size_t i = 0; i + 1 < saved.chapters.size(); ++i)
@@ -298,7 +301,7 @@ TEST_F(MainMenuStep, TheChapterCheatRebuildsTheMenuUnlessAchievementsFindTheStor
             EXPECT_EQ(m_pProfile->m_nStoryChapterSlot, nSlot + 1);
         }
     }
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
 }
 
 TEST_F(MainMenuStep, InTouchModeTheChapterCheatAlsoWantsTheButtonHeldInTheLowerLeftCorner)

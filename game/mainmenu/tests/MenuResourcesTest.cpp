@@ -41,7 +41,7 @@ TEST_F(MenuResources, TheSwitchesDecideWhichOptionalSpriteFilesTheSetHolds)
         SCOPED_TRACE(testing::Message() << "achievements " << c.bAchievements << ", touch " << c.bTouch);
         TestSupport::CTempDir dir;
         TestSupport::CGameTestApp app;
-        app.m_bAchievements = c.bAchievements;
+        app.ReadAchievementsSetting(c.bAchievements);
         app.SetTouch(c.bTouch ? 3 : 0);
         Content::WriteChapterData(dir.Path());
         Content::WriteMenuData(dir.Path());

@@ -22,7 +22,7 @@ public:
         params.hintTextId = "Look closer";
         return LoadGame(Engine::CRefPtr<T>(new T(&m_app)), params);
     }
-    CMiniGame& Direct() const { return *dynamic_cast<CMiniGame*>(m_app.m_pMiniGame.Get()); }
+    CMiniGame& Direct() const { return *dynamic_cast<CMiniGame*>(m_app.GetCurrentMiniGame().Get()); }
     // As Step, for the game made directly.
     void StepDirect(int nSteps = 1, double fStep = kStep)
     {

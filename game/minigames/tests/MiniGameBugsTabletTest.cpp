@@ -214,7 +214,7 @@ TEST(MiniGameBugsTabletLoad, TheBugsAndButtonsGoWithTheGame)
     ASSERT_EQ(bugs.size(), 3u);
     EXPECT_FALSE(buttons[kRight].Get()->IsPressed()) << "lifted with the release";
 
-    world.m_app.m_pMiniGame = nullptr;
+    world.m_app.CloseMiniGame(world.m_app.GetCurrentState().Get(), world.m_fNow, CMiniGameHarness::kStep);
     for (const auto& pButton : buttons)
         EXPECT_FALSE(pButton.IsLive());
     for (const auto& pBug : bugs)

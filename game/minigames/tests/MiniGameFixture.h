@@ -15,6 +15,7 @@
 #include "sdk/place/PlaceFileManager.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/MadeMiniGameStart.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/RecordingSoundDriver.h"
 #include "tests/support/TempDir.h"
@@ -43,12 +44,6 @@ public:
     int m_nRenders = 0;
 };
 
-// The application with its current state open to the test.
-class CMiniGameTestApp : public TestSupport::CGameTestApp {
-public:
-    using CGameApplication::m_pCurrentState;
-};
-
 // One test's world; a test of a table of contents makes one per case.
 class CMiniGameHarness {
 public:
@@ -63,8 +58,9 @@ public:
     }
     ~CMiniGameHarness()
     {
-        m_app.m_pMiniGame = nullptr;
-        m_app.m_pCurrentState = nullptr;
+        // The game closes and the game part goes, as at the application's end, before the sound driver does.
+        m_app.CloseMiniGame(nullptr, m_fNow, 0.0);
+        m_app.SetCurrentState(nullptr);
         CSoundManager::GetInstance().SetDriver(nullptr);
         Engine::CLogger::GetInstance().SetSurveyLogging(false);
     }
@@ -81,7 +77,7 @@ public:
         m_pPart->m_pCommonPlace = Engine::CRefPtr<Engine::CReferenced>(
             PlaceSDK::FindPlaceFile(*pContent->GetPlaceFiles(), "place/common.place").Get());
         m_pPart->m_pCommonSprites = Engine::CRefPtr<Engine::CReferenced>(pContent->GetCommonSprites());
-        m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
+        m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>(m_pPart.Get()));
     }
     // Starts "CMiniGameTest" through the application with the block's flags (can win, skip allowed) and the string
     // parameter.
@@ -114,19 +110,17 @@ public:
         std::copy(panel, panel + 4, params.anInventoryRect);
         return params;
     }
-    // A game made by its own class, as the class registry makes one: it becomes the application's game, takes the
-    // parameters and loads.
+    // A game made by its own class, as the class registry makes one, started through the application: it becomes
+    // the application's game, takes the parameters and loads.
     template <class TGame>
     TGame& LoadGame(const Engine::CRefPtr<TGame>& pGame, const Engine::SMiniGameParams& params)
     {
-        m_app.m_pMiniGame = Engine::CRefPtr<Engine::CGameState>(pGame.Get());
-        pGame->SetStartParameters(params);
-        pGame->Load();
+        TestSupport::StartMadeMiniGame(m_app, Engine::CRefPtr<Engine::CGameState>(pGame.Get()), params);
         return *pGame;
     }
-    CMiniGameTest& Game() const { return *dynamic_cast<CMiniGameTest*>(m_app.m_pMiniGame.Get()); }
+    CMiniGameTest& Game() const { return *dynamic_cast<CMiniGameTest*>(m_app.GetCurrentMiniGame().Get()); }
     // The open game, whatever its class.
-    CMiniGame& MiniGame() const { return *dynamic_cast<CMiniGame*>(m_app.m_pMiniGame.Get()); }
+    CMiniGame& MiniGame() const { return *dynamic_cast<CMiniGame*>(m_app.GetCurrentMiniGame().Get()); }
     Engine::Controls::CDesktopManager& Desktop() const
     {
         return *dynamic_cast<Engine::Controls::CDesktopManager*>(m_app.GetDesktop());
@@ -144,12 +138,12 @@ public:
     // Steps through the application (which ends a finished game) until the game is gone; false after the limit.
     bool RunToEnd(int nLimit = 400)
     {
-        for (int i = 0; i < nLimit && m_app.m_pMiniGame; ++i) {
+        for (int i = 0; i < nLimit && m_app.GetCurrentMiniGame(); ++i) {
             m_fNow += kStep;
             Desktop().Tick(m_fNow, kStep);
             m_app.StepUpdate(m_fNow, kStep);
         }
-        return !m_app.m_pMiniGame;
+        return !m_app.GetCurrentMiniGame();
     }
     // Steps until the fade in has ended.
     void FadeIn()
@@ -224,7 +218,7 @@ public:
     }
 
     TestSupport::CTempDir m_dir;
-    CMiniGameTestApp m_app;
+    TestSupport::CGameTestApp m_app;
     Content::SMiniGameData m_game;
     Engine::SMiniGameBlock m_block;
     Engine::CRefPtr<ScreenTests::CTestPart> m_pPart;

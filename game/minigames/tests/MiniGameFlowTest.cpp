@@ -7,6 +7,7 @@
 #include "engine/core/XMLFile.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SavedProfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,11 @@ TEST_F(MiniGameFlow, TheSkipButtonChargesOverItsTime)
         SCOPED_TRACE(c.nStepsToFull);
         CMiniGameHarness world;
         world.OpenContent();
-        world.m_app.AddActiveProfile().m_bExpertMode = c.bExpert;
+        // The player of the mode, loaded from the saved profiles.
+        TestSupport::SSavedProfile player;
+        player.bGameModeChosen = true;
+        player.bExpertMode = c.bExpert;
+        TestSupport::LoadSavedProfile(world.m_app, world.m_dir.Path(), player);
         CMiniGameTest& game = world.Start();
         world.m_app.SetCheats(c.bCheats);
         auto* pSkip = Engine::DynamicCast<CPuzzleHintButton>(game.GetFrame()->FindChild(CMiniGame::kSkipButton).Get());

@@ -38,7 +38,7 @@ public:
         m_block.name = "@puzzle";
         return LoadGame(Engine::CRefPtr<TGame>(new TGame(&m_app)), GameParams(m_game.className, m_game.placeFile));
     }
-    TGame& Played() const { return *dynamic_cast<TGame*>(m_app.m_pMiniGame.Get()); }
+    TGame& Played() const { return *dynamic_cast<TGame*>(m_app.GetCurrentMiniGame().Get()); }
     // Steps as the application runs them, each after a poll of the input.
     void Advance(int nSteps = 1)
     {

@@ -35,7 +35,7 @@ public:
         m_block.name = "@sequence";
         return LoadGame(Engine::CRefPtr<TGame>(new TGame(&m_app)), GameParams(m_game.className, m_game.placeFile));
     }
-    CMiniGame& SequenceGame() const { return *dynamic_cast<CMiniGame*>(m_app.m_pMiniGame.Get()); }
+    CMiniGame& SequenceGame() const { return *dynamic_cast<CMiniGame*>(m_app.GetCurrentMiniGame().Get()); }
     // Fixed steps of the running game with the desktop's tick before each.
     void StepGame(int nSteps = 1, double fStep = kStep)
     {

@@ -18,9 +18,8 @@ public:
 
     ~CMinigameDummiesHarness()
     {
-        if (m_pWigs)
-            m_pWigs->CloseDialogs();
-        m_app.m_pMiniGame = nullptr;
+        // The application closes the game (its dialogs first).
+        m_app.CloseMiniGame(nullptr, m_fNow, 0.0);
         m_pWigs = nullptr;
     }
 

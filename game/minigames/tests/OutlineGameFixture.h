@@ -18,9 +18,8 @@ class COutlineGameWorld : public CMiniGameHarness {
 public:
     ~COutlineGameWorld()
     {
-        if (m_pOutlineGame)
-            m_pOutlineGame->CloseDialogs();
-        m_app.m_pMiniGame = nullptr;
+        // The application closes the game (its dialogs first).
+        m_app.CloseMiniGame(nullptr, m_fNow, 0.0);
         m_pOutlineGame = nullptr;
     }
 

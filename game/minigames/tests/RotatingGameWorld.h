@@ -35,7 +35,7 @@ public:
         m_block.bFlag2 = true;
         return LoadGame(Engine::CRefPtr<TGame>(new TGame(&m_app)), GameParams(m_game.className, m_game.placeFile));
     }
-    TGame& Played() const { return *dynamic_cast<TGame*>(m_app.m_pMiniGame.Get()); }
+    TGame& Played() const { return *dynamic_cast<TGame*>(m_app.GetCurrentMiniGame().Get()); }
 
     // One frame: the pointer moved to the game point and the buttons held or let go through the window, the poll
     // (the buttons of the poll before become the previous ones), then the steps, the last flagged.

@@ -47,9 +47,7 @@ public:
     ~CSlideGameWorld()
     {
         // The game and its place go before the sprites their objects point to.
-        if (m_pPuzzle)
-            m_pPuzzle->CloseDialogs();
-        m_app.m_pMiniGame = nullptr;
+        m_app.CloseMiniGame(nullptr, m_fNow, 0.0);
         m_pPuzzle = nullptr;
     }
 
@@ -71,9 +69,7 @@ public:
         m_block.name = "@slide";
         m_block.bFlag1 = true;
         m_block.bFlag2 = true;
-        m_pPuzzle->SetStartParameters(GameParams(m_class, m_placeFile));
-        m_app.m_pMiniGame = Engine::CRefPtr<Engine::CGameState>(m_pPuzzle.Get());
-        m_error = TestSupport::ErrorOf([&] { m_pPuzzle->Load(); });
+        m_error = TestSupport::ErrorOf([&] { LoadGame(m_pPuzzle, GameParams(m_class, m_placeFile)); });
         return m_error.empty();
     }
     TGame& Puzzle() const { return *m_pPuzzle; }

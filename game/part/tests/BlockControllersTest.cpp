@@ -17,6 +17,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/LogicBuilder.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -81,7 +82,7 @@ protected:
 
     void SetUp() override
     {
-        m_app.m_bAchievements = false;
+        m_app.ReadAchievementsSetting(false);
         for (const char* pName : {"key", "door", "coin", "gem", "box", "lamp", "ring"})
             m_chapter.backgroundObjects.push_back({pName, 10.0f, 20.0f, 40.0f, 30.0f, "", ""});
         CRecordingClassObject::Calls().clear();
@@ -562,9 +563,11 @@ TEST_F(HiddenObjectScenes, AScenesFailuresNameTheBlockOrTheFile)
 TEST_F(HiddenObjectScenes, CompletionsWithoutHintsUnlockTheirAchievementsOnce)
 {
     Build(1);
-    m_app.m_bAchievements = true;
-    CQuestProfile& profile = m_app.AddActiveProfile();
-    profile.m_earnedAchievements = {403};
+    m_app.ReadAchievementsSetting(true);
+    // A player who earned 403 before, loaded from the saved profiles.
+    TestSupport::SSavedProfile saved;
+    saved.earnedAchievements = {403};
+    CQuestProfile& profile = TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
     CTestPart& part = Load();
     auto* pScene = ControllerOf<CQuestActionObjectController>(Block("scene"));
     part.GetHiddenScenes().StartHiddenObjectScene(Block("scene"), 0.0, 0.0);
@@ -583,7 +586,7 @@ TEST_F(BlockControllers, CollectingTheChaptersLastCrystalUnlocksTheSetsAchieveme
         TestSupport::SetBool(Object(d, l, "coin1", "coin")->m_properties, "Coin", true);
         TestSupport::SetBool(Object(d, l, "coin2", "lamp")->m_properties, "Coin", true);
     });
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     CQuestProfile& profile = m_app.AddActiveProfile();
     CTestPart& part = Load();
     ASSERT_EQ(part.GetFrame().GetCrystalObjectCount(), 2);

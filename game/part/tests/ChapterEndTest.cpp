@@ -52,7 +52,7 @@ protected:
             Open(1);
         m_parts.push_back(std::make_unique<TestSupport::CRecordingPartGame>(&m_app, nChapter));
         TestSupport::CRecordingPartGame& part = *m_parts.back();
-        part.m_bAchievements = m_app.m_bAchievements;
+        part.m_bAchievements = m_app.AreAchievementsEnabled();
         part.SetLocaleStrings({{"WINDOW_TITLE", "Gloam Tides"},
                                {"REVIEW_POST_TEXT", "Enjoying %s? %d%% of players leave a review"},
                                {"REVIEW_POST_NEXT_TIME", "Later"},
@@ -158,7 +158,7 @@ TEST_F(ChapterEnd, WithTheSurveyOffTheTeardownWritesNothing)
 
 TEST_F(ChapterEnd, TheDoneLineIsWrittenOnceAndTheFifthChapterUnlocksItsAchievements)
 {
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     Open(5);
     TestSupport::CRecordingPartGame& part = Part(4);
     part.GetProgress().RestorePlayTime(90.0);
@@ -168,13 +168,18 @@ TEST_F(ChapterEnd, TheDoneLineIsWrittenOnceAndTheFifthChapterUnlocksItsAchieveme
     EXPECT_TRUE(part.GetProgress().IsChapterDone());
     EXPECT_EQ(m_pProfile->m_pendingIds, (std::vector<int32_t>{605, 701}));
     // 701 is looked at on every call: once earned it is not unlocked again, and a bonus run never unlocks it. The
-    // loaded fifth chapter's achievements object takes what is unlocked.
-    m_pProfile->m_earnedAchievements = {605, 701};
+    // loaded fifth chapter's achievements object takes what is unlocked. Both were earned by an earlier unlock.
+    CAchievements earlier(&part, &m_app, nullptr, nullptr, nullptr, nullptr, nullptr);
+    earlier.Unlock(605);
+    earlier.Unlock(701);
+    ASSERT_EQ(m_pProfile->m_earnedAchievements, (std::vector<int32_t>{605, 701}));
     CPartGame& loaded = Loaded(4);
     ASSERT_TRUE(loaded.GetHud().GetAchievementsView());
     loaded.SetChapterDone(true);
     EXPECT_TRUE(loaded.GetHud().GetAchievementsView()->GetPending().empty());
-    m_pProfile->m_earnedAchievements.clear();
+    // A player who has earned none of them, loaded from the saved profiles.
+    m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), TestSupport::SSavedProfile());
+    ASSERT_TRUE(m_pProfile->m_earnedAchievements.empty());
     loaded.SetChapterDone(true);
     EXPECT_EQ(loaded.GetHud().GetAchievementsView()->GetPending(), std::vector<int32_t>{701});
     // The run turned into the bonus chapter's replay, as the menu asks for it.
@@ -192,13 +197,18 @@ TEST_F(ChapterEnd, RecordingMarksTheChapterDoneMovesTheStoryOnAndClearsTheSavedS
         int32_t nSlot;
         bool bFinal;
     };
+    Open(1);
     for (const SCase& c : {SCase{2, 3, false}, SCase{4, 5, true}, SCase{5, 0, true}}) {
         SCOPED_TRACE(c.nChapter);
-        // A story saved in its running chapter with no chapter done, and the chapter's state written in this run.
+        // A story saved in its running chapter with no chapter done; the application starts the story's chapter
+        // and writes its state in this run.
         TestSupport::SSavedProfile saved;
         saved.storySave = "state";
         m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
-        m_pProfile->m_bChapterSaved = true;
+        m_app.StartGamePart(false);
+        m_app.SaveChapterState();
+        ASSERT_TRUE(m_pProfile->m_bChapterSaved);
+        ASSERT_GT(m_pProfile->m_storySave.GetSize(), 0);
         TestSupport::CRecordingPartGame& part = Part(c.nChapter);
         part.GetChapterRecord().CompleteChapterProgress(false);
         const int32_t nIndex = m_app.FindChapterSlot(c.nChapter) - 1;
@@ -259,8 +269,10 @@ TEST_F(ChapterEnd, TheUpdateLeavesWithResultOneOnceTheEndTweenHasRunOut)
 
 TEST_F(ChapterEnd, TheReviewPromptShowsOnceAndItsYesOpensTheStorePage)
 {
-    m_app.m_bAchievements = true;
-    m_pProfile->m_nStoryChapterSlot = 2;
+    m_app.ReadAchievementsSetting(true);
+    TestSupport::SSavedProfile saved;
+    saved.nStoryChapterSlot = 2;
+    m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
     m_pServices->m_boxAnswer = 1;
     TestSupport::CRecordingPartGame& part = Part(2);
     part.GetChapterRecord().UpdateReviewPrompt();
@@ -285,8 +297,10 @@ TEST_F(ChapterEnd, TheReviewPromptShowsOnceAndItsYesOpensTheStorePage)
 
 TEST_F(ChapterEnd, TheOtherAnswerAsksAgainNextTimeAndAutomaticPlayNeverShowsIt)
 {
-    m_app.m_bAchievements = true;
-    m_pProfile->m_nStoryChapterSlot = 2;
+    m_app.ReadAchievementsSetting(true);
+    TestSupport::SSavedProfile saved;
+    saved.nStoryChapterSlot = 2;
+    m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
     m_pServices->m_boxAnswer = 0;
     TestSupport::CRecordingPartGame& part = Part(2);
     part.SetChapterDone(true);
@@ -311,8 +325,10 @@ TEST_F(ChapterEnd, TheOtherAnswerAsksAgainNextTimeAndAutomaticPlayNeverShowsIt)
 
 TEST_F(ChapterEnd, BeforeTheFirstChapterIsDoneOnlyTheRequestMarkAsks)
 {
-    m_app.m_bAchievements = true;
-    m_pProfile->m_nStoryChapterSlot = 0;
+    m_app.ReadAchievementsSetting(true);
+    TestSupport::SSavedProfile saved;
+    saved.nStoryChapterSlot = 0;
+    m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
     TestSupport::CRecordingPartGame& part = Part(0);
     part.SetChapterDone(true);
     part.GetChapterRecord().UpdateReviewPrompt();

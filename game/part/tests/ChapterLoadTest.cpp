@@ -11,6 +11,7 @@
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/MadeMiniGameStart.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
@@ -73,7 +74,7 @@ public:
 
 class ChapterLoad : public ::testing::Test {
 protected:
-    void SetUp() override { m_app.m_bAchievements = false; }
+    void SetUp() override { m_app.ReadAchievementsSetting(false); }
     void TearDown() override { m_pPart = nullptr; }
 
     // Writes the chapter's files, reads the content and makes the game part of the chapter id.
@@ -111,7 +112,7 @@ TEST_F(ChapterLoad, ConstructionSetsTheChapterFlagsThePointerKindAndTheCarriedCo
     };
     for (const SCase& c : {SCase{true, true, 4, 7}, SCase{true, false, 0, 0}, SCase{false, true, 0, 0}}) {
         TestSupport::CGameTestApp app;
-        app.m_bAchievements = c.bAchievements;
+        app.ReadAchievementsSetting(c.bAchievements);
         if (c.bProfile) {
             CQuestProfile& profile = app.AddActiveProfile();
             profile.m_nAchievementCounterB = 4;
@@ -302,7 +303,7 @@ TEST_F(ChapterLoad, FailuresNameWhatIsMissingAndLeaveNothingAlive)
         if (!c.bad.empty())
             dir.Write("data/xml/chapter1.xml", c.bad);
         TestSupport::CGameTestApp app;
-        app.m_bAchievements = false;
+        app.ReadAchievementsSetting(false);
         app.OpenContent(dir.File("data"));
         auto* pRoot = static_cast<Engine::Controls::CDesktopManager*>(app.m_pDesktop)->GetRoot();
         const int32_t nRootChildren = pRoot->GetChildCount();
@@ -329,7 +330,7 @@ TEST_F(ChapterLoad, TheGuideButtonShowsForAGuideOfSeveralEntriesWithoutTouchInpu
         chapter.nGuideEntries = c.nEntries;
         Content::WriteChapterData(dir.Path(), chapter);
         TestSupport::CGameTestApp app;
-        app.m_bAchievements = false;
+        app.ReadAchievementsSetting(false);
         app.SetTouch(c.nDevice);
         app.OpenContent(dir.File("data"));
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
@@ -355,7 +356,7 @@ TEST_F(ChapterLoad, TouchDevicesHideTheMenuButtonAndSetUpThePanZoomView)
         TestSupport::CTempDir dir;
         Content::WriteChapterData(dir.Path());
         TestSupport::CGameTestApp app;
-        app.m_bAchievements = false;
+        app.ReadAchievementsSetting(false);
         app.SetTouch(nDevice);
         app.OpenContent(dir.File("data"));
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
@@ -397,7 +398,7 @@ TEST_F(ChapterLoad, SmallTouchDevicesEnlargeTheBackgroundSpritesClickRectanglesE
                                      {"lamp", 300.0f, 100.0f, 40.0f, 20.0f, "spr/chapter1/items.spr", "lamp"}};
         Content::WriteChapterData(dir.Path(), chapter);
         TestSupport::CGameTestApp app;
-        app.m_bAchievements = false;
+        app.ReadAchievementsSetting(false);
         app.SetTouch(c.nDevice);
         app.OpenContent(dir.File("data"));
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
@@ -436,7 +437,7 @@ TEST_F(ChapterLoad, TheTutorialRunsOnlyInTheFirstChapterOfAProfileThatHasNotDone
         chapter.nChapter = c.nChapterId + 1;
         Content::WriteChapterData(dir.Path(), chapter);
         TestSupport::CGameTestApp app;
-        app.m_bAchievements = false;
+        app.ReadAchievementsSetting(false);
         if (c.bProfile)
             app.AddActiveProfile().m_bGameFlag1 = c.bDone;
         app.OpenContent(dir.File("data"));
@@ -448,7 +449,7 @@ TEST_F(ChapterLoad, TheTutorialRunsOnlyInTheFirstChapterOfAProfileThatHasNotDone
 
 TEST_F(ChapterLoad, AchievementsBringTheirDialogsAndObject)
 {
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     CChapterPart& part = Load();
     ASSERT_TRUE(part.GetHud().GetAchievementsView());
     EXPECT_EQ(part.GetHud().GetAchievementsView()->GetOwner(), &part);
@@ -509,7 +510,7 @@ TEST_F(ChapterLoad, ThePanZoomViewsBottomRisesWithZoomByHalfTheInventory)
                            SCase{1, 1, 2.0f, 693.0f}, SCase{3, 1, 1.0f, 768.0f}}) {
         SCOPED_TRACE(testing::Message() << "device " << c.nDevice << ", wheel " << c.nWheel);
         TestSupport::CGameTestApp app;
-        app.m_bAchievements = false;
+        app.ReadAchievementsSetting(false);
         app.SetTouch(c.nDevice);
         app.OpenContent(m_dir.File("data"));
         app.UseMainLoopFrames();
@@ -573,13 +574,14 @@ TEST_F(ChapterLoad, BehindAMiniGameTheViewIsOffAndTheMusicStopsOnlyWhileItsFlagI
         SCOPED_TRACE(bFlag);
         channels[0] = "ogg/game/theme.ogg";
         part.GetPanZoomView()->SetEnabled(true);
-        m_app.m_pMiniGame = CRefPtr<Engine::CGameState>(new CMusicMiniGame(&m_app, bFlag));
+        TestSupport::StartMadeMiniGame(m_app, CRefPtr<Engine::CGameState>(new CMusicMiniGame(&m_app, bFlag)),
+                                       Engine::SMiniGameParams());
         const double fGameTime = part.GetClocks().GetGameTweens()->GetElapsed();
         part.UpdateBehindMiniGame(2.0, 0.25);
         EXPECT_EQ(part.GetPanZoomView()->m_bEnabled, 0);
         EXPECT_EQ(channels[0].IsEmpty(), bFlag);
         EXPECT_NEAR(part.GetClocks().GetGameTweens()->GetElapsed(), fGameTime + 0.25, 1e-9);
-        m_app.m_pMiniGame = nullptr;
+        m_app.CloseMiniGame(&part, 2.0, 0.25);
     }
 }
 

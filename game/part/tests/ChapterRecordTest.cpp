@@ -136,7 +136,7 @@ protected:
         data.locations = {"location0", "location1", "location2", "location3", "location4"};
         Content::WriteChapterData(m_dir.Path(), data);
         m_app.OpenContent(m_dir.File("data"));
-        m_app.m_bAchievements = false;
+        m_app.ReadAchievementsSetting(false);
     }
     ~ChapterRecord() override
     {
@@ -333,7 +333,7 @@ TEST_F(ChapterRecord, SubRecordsComeInTheirOrderAndTheAchievementFieldsOnlyWithA
 {
     for (const bool bAchievements : {false, true}) {
         SCOPED_TRACE(bAchievements);
-        m_app.m_bAchievements = bAchievements;
+        m_app.ReadAchievementsSetting(bAchievements);
         std::string written;
         CPartGame& part = MakePart();
         AddMarkedState(part, written);

@@ -184,7 +184,7 @@ protected:
         } catch (const Engine::CException& e) {
             ADD_FAILURE() << e.GetMessage().CStr();
         }
-        m_app.m_bAchievements = false;
+        m_app.ReadAchievementsSetting(false);
         m_app.AddActiveProfile();
         m_app.SetLast(true);
     }

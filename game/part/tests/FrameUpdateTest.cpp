@@ -247,7 +247,7 @@ TEST_F(FrameUpdate, AchievementsKeepTheStartFadeOnAtZeroForAChapterThePlayerEnte
     TestSupport::SSavedProfile saved;
     saved.chapters[2] = 1;
     TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     Step(static_cast<int32_t>(1.5 / kStep));
     EXPECT_EQ(m_pPart->GetFades().GetStartFadeAlpha(), 0.0f);
     EXPECT_TRUE(m_pPart->GetFades().IsStartFadeOn());
@@ -444,7 +444,7 @@ TEST_F(FrameUpdate, MissClickPlaysOnlyWhileTheDesktopAsksForTheArrow)
 TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
 {
     m_app.AddActiveProfile();
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     CFlaggedLocation& scene = Location("ho1", true);
     scene.SetItemsToFind({nullptr});
     TestSupport::EnterAtOnce(*m_pPart, &scene);
@@ -470,7 +470,7 @@ TEST_F(FrameUpdate, FindStreaksUnlockTheirAchievementsByCountAndTime)
 
 TEST_F(FrameUpdate, AnAchievementNoticeTakesAPressThatFallsOnItAndLetsOthersThrough)
 {
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     CFlaggedLocation& location = Location("location1");
     TestSupport::EnterAtOnce(*m_pPart, &location);
     CScriptedQuestObject& object = Object("table", location, {0, 0, 1024, 600});

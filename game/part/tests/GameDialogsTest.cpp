@@ -161,7 +161,7 @@ void PressEscape(TestSupport::CGameTestApp& app)
 struct SLoadedChapter {
     SLoadedChapter(Content::SChapterData chapter, int32_t nTouch, bool bAchievements, bool bFrames = false)
     {
-        app.m_bAchievements = bAchievements;
+        app.ReadAchievementsSetting(bAchievements);
         app.SetTouch(nTouch);
         if (bFrames)
             AddMainScenes(chapter);
@@ -219,7 +219,7 @@ class GameDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_app.m_bAchievements = false;
+        m_app.ReadAchievementsSetting(false);
         m_chapter.dialogClasses = {{"place/notebook.place:dlg", "Test::CScriptedNoteBookDlg"},
                                    {"place/strategy_guide.place:dlg", "Test::CScriptedGuideDlg"}};
         BookCalls().clear();

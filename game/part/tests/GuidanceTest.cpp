@@ -437,7 +437,7 @@ TEST_F(Guidance, TakingUpTheItemAStepNamesCompletesTheStep)
 // would have taken reaches the game again.
 TEST_F(Guidance, AnAchievementNoticeFadesInAndGoesOnTheGameClock)
 {
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     Start();
     if (HasFatalFailure())
         return;

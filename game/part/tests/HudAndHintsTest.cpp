@@ -24,6 +24,7 @@
 #include "tests/support/NullGameGraphics.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -125,7 +126,7 @@ public:
 
 class HudAndHints : public ::testing::Test {
 protected:
-    void SetUp() override { m_app.m_bAchievements = false; }
+    void SetUp() override { m_app.ReadAchievementsSetting(false); }
     void TearDown() override
     {
         if (m_pPart) {
@@ -385,7 +386,7 @@ TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenThe
 
     // A shift equal to the board's height: the board never moves.
     TestSupport::CGameTestApp app;
-    app.m_bAchievements = false;
+    app.ReadAchievementsSetting(false);
     Content::SChapterData still = m_chapter;
     TestSupport::CTempDir dir;
     still.omit = {"coin_board_down_shift"};
@@ -556,7 +557,6 @@ TEST_F(HudAndHints, TheLogicDumpWritesReadableDocumentsOnlyIntoAnExistingFolder)
 TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMode)
 {
     CTestPart& part = Load();
-    CQuestProfile& profile = m_app.AddActiveProfile();
     CQuestLocationController& plain = Location();
     CQuestObject& item = Object(plain, "item", 0, 0, 10, 10);
     CQuestLocationController& scene = Location("place/chapter1/scene1.place", true);
@@ -569,7 +569,11 @@ TEST_F(HudAndHints, TheChargeRisesByTheSettingOfTheModeAndPlaceAndByOneInCheatMo
                            SCase{true, false, false, 120.0f}, SCase{true, true, false, 90.0f},
                            SCase{true, true, true, 1.0f}}) {
         SCOPED_TRACE(c.bExpert * 100 + c.bScene * 10 + c.bCheats);
-        profile.m_bExpertMode = c.bExpert;
+        // The player of the mode, loaded from the saved profiles.
+        TestSupport::SSavedProfile saved;
+        saved.bGameModeChosen = true;
+        saved.bExpertMode = c.bExpert;
+        TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
         part.GetChapter().SetCurrentLocation(c.bScene ? &scene : &plain);
         m_app.m_bCheatsActive = c.bCheats;
         part.GetHints().SetCharge(0.0f);
@@ -775,7 +779,10 @@ TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtO
     part.GetHints().SetGlowTimer(-1.0f);
     part.GetHintButton().UpdateHintGlow(false, 0.1);
     EXPECT_EQ(part.GetHints().GetGlowTimer(), 1.0f);
-    m_app.AddActiveProfile().m_bExpertMode = true;
+    TestSupport::SSavedProfile expert;
+    expert.bGameModeChosen = true;
+    expert.bExpertMode = true;
+    TestSupport::LoadSavedProfile(m_app, m_dir.Path(), expert);
     part.GetHints().SetGlowTimer(-1.0f);
     part.GetHintButton().UpdateHintGlow(true, 0.1);
     EXPECT_EQ(part.GetHints().GetGlowTimer(), -1.0f);
@@ -920,7 +927,7 @@ TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
 
 TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2220)
 {
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     // The buy dialog asks with this text.
     m_chapter.strings.emplace_back("TROPHY_BUY", "Buy");
     CTestPart& part = Load();

@@ -21,7 +21,7 @@ std::string LoadChapterWithout(const char* pOmit, CRefPtr<CPartGame>& pPart, Tes
     if (*pOmit != '\0')
         chapter.omit = {pOmit};
     Content::WriteChapterData(dir.Path(), chapter);
-    app.m_bAchievements = false;
+    app.ReadAchievementsSetting(false);
     app.OpenContent(dir.File("data"));
     pPart = CRefPtr<CPartGame>(new CPartGame(&app, 0));
     return TestSupport::ErrorOf([&] { pPart->LoadChapter(); });

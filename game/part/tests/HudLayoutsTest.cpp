@@ -31,7 +31,7 @@ protected:
     {
         m_pPart = nullptr;
         m_pApp = std::make_unique<TestSupport::CGameTestApp>();
-        m_pApp->m_bAchievements = false;
+        m_pApp->ReadAchievementsSetting(false);
         Content::WriteChapterData(m_dir.Path());
         m_pApp->Graphics().m_videoMode.m_nWidth = nWidth;
         m_pApp->Graphics().m_videoMode.m_nHeight = nHeight;

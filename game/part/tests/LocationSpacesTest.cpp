@@ -427,14 +427,14 @@ TEST_F(EmptySpace, ATutorialStepWithATargetKeepsTheWindowOnlyWithAchievementsAnd
     EXPECT_FALSE(m_pButton->IsClickPending());
     EXPECT_TRUE(m_bPress);
 
-    m_app.m_bAchievements = false;
+    m_app.ReadAchievementsSetting(false);
     Run(true, outside);
     EXPECT_TRUE(m_pButton->IsClickPending());
 
     // The mouse button goes up: the game part hands the release to the button, which drops its click.
     m_pButton->OnRelease(1.0, 0.25, true);
     ASSERT_FALSE(m_pButton->IsClickPending());
-    m_app.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     // The player clicks the key: the step's target is reached.
     CQuestObject key(nullptr, TestSupport::AddBlock(m_document, m_pLayer, m_document.CreateObjectBlock(), "key"),
                      nullptr);

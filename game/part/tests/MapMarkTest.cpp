@@ -41,7 +41,7 @@ TEST(MapMarks, ACompletedLocationMarksItsMapEntryButLocationZeroNever)
     std::ofstream(dir.File(std::string("data/") + pMapPath), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     TestSupport::CGameTestApp app;
-    app.m_bAchievements = false;
+    app.ReadAchievementsSetting(false);
     app.OpenContent(dir.File("data"));
     Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
     pPart->LoadChapter();

@@ -20,7 +20,7 @@ using Engine::CRefPtr;
 
 class PartGameMusicAndScenes : public ::testing::Test {
 protected:
-    PartGameMusicAndScenes() { m_app.m_bAchievements = false; }
+    PartGameMusicAndScenes() { m_app.ReadAchievementsSetting(false); }
     ~PartGameMusicAndScenes() override { m_pPart = nullptr; }
 
     // The chapter's files with the playlist file's text ("" leaves the file out), read by the application.

@@ -131,7 +131,7 @@ protected:
         TestSupport::SetString(pBlock->m_properties, "PlaceFile", "place/minigame.place");
         TestSupport::SetString(pBlock->m_properties, "MenuPlaceFile", "place/minigame_menu.place");
     }
-    CStartTestMiniGame* MiniGame() const { return dynamic_cast<CStartTestMiniGame*>(m_app.m_pMiniGame.Get()); }
+    CStartTestMiniGame* MiniGame() const { return dynamic_cast<CStartTestMiniGame*>(m_app.GetCurrentMiniGame().Get()); }
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
@@ -296,7 +296,7 @@ TEST_F(PuzzleStart, TheMarkedBlockStartsItsMiniGameOnceAndItsEndFiresNothing)
     ASSERT_NE(MiniGame(), nullptr);
     EXPECT_EQ(MiniGame()->GetStart().nIntParam, -1) << "the first marked block in the document's order starts";
     EXPECT_EQ(m_part.GetFrame().GetMiniGameReturn(), nullptr);
-    m_app.m_pMiniGame = nullptr;
+    m_app.CloseMiniGame(&m_part, 0.0, 0.01);
     m_part.GetPuzzles().StartAtMarkedBlock(0.0, 0.01);
     EXPECT_EQ(MiniGame(), nullptr);
     m_part.m_calls.clear();

@@ -206,7 +206,7 @@ TEST(PartGameSmallObjects, DestructionReleasesTheBanksFirstThePooledObjectsOnceA
     TestSupport::CTempDir dir;
     Content::WriteChapterData(dir.Path());
     TestSupport::CGameTestApp app;
-    app.m_bAchievements = false;
+    app.ReadAchievementsSetting(false);
     app.OpenContent(dir.File("data"));
     STeardownSeen seen;
     {

@@ -47,7 +47,7 @@ class CClassicListGame {
 public:
     explicit CClassicListGame(SListSettings settings = SListSettings(), std::set<std::string> omit = {})
     {
-        m_app.m_bAchievements = false;
+        m_app.ReadAchievementsSetting(false);
         Content::SChapterData data;
         data.omit = std::move(omit);
         for (const auto& [name, value] : settings)
@@ -575,7 +575,7 @@ TEST_F(ClassicList, ThePageLiesInRowsWithTheMiddleOfFirstAndLastAfterIt)
                   TestSupport::CTempDir dir;
                   Content::WriteChapterData(dir.Path(), data);
                   TestSupport::CGameTestApp app;
-                  app.m_bAchievements = false;
+                  app.ReadAchievementsSetting(false);
                   app.OpenContent(dir.File("data"));
                   CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
                   pPart->LoadChapter();

@@ -45,7 +45,7 @@ class CRowGame {
 public:
     void Start(const Content::SChapterData& data = Content::SChapterData(), int32_t nTouch = 0)
     {
-        m_app.m_bAchievements = false;
+        m_app.ReadAchievementsSetting(false);
         if (nTouch != 0)
             m_app.SetTouch(nTouch);
         Content::WriteChapterData(m_dir.Path(), data);
@@ -181,7 +181,7 @@ TEST_F(InventoryRow, ACellWithoutSizeOrAMissingSettingStopsTheLayout)
     Content::SChapterData data;
     data.omit.insert("inventory_one_decor_width");
     CRowGame other;
-    other.m_app.m_bAchievements = false;
+    other.m_app.ReadAchievementsSetting(false);
     Content::WriteChapterData(other.m_dir.Path(), data);
     other.m_app.OpenContent(other.m_dir.File("data"));
     CRefPtr<CPartGame> pPart(new CPartGame(&other.m_app, 0));

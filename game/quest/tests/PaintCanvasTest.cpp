@@ -844,7 +844,7 @@ TEST_F(TelescopeTest, TheSaveIsThePlayTimeAndTheActivatedFlagAndTheHintPointsAtT
     EXPECT_TRUE(loaded.AddHints(1, list, true));
     EXPECT_EQ(list.GetEntries().back().GetKind(), CQuestHintEntry::kKindPage);
     // The skip button finishes the open telescope (without achievements it asks nothing first).
-    m_app.m_bAchievements = false;
+    m_app.ReadAchievementsSetting(false);
     m_pLocation->SetActiveLogicObject(&loaded);
     m_part.GetConnectors().SkipLogicObject(m_fNow, 0.0);
     ASSERT_TRUE(loaded.IsCompleted());

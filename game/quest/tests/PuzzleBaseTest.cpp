@@ -155,7 +155,7 @@ TEST_F(PuzzleBase, TheHintWithoutANotebookPageIsAPlainPuzzleEntryAndAQueryAddsNo
 TEST_F(PuzzleBase, ThroughTheGamePartsSkipTheBasesAnswersSkipTheWholePuzzle)
 {
     // Without achievements the skip needs no confirmation.
-    m_app.m_bAchievements = false;
+    m_app.ReadAchievementsSetting(false);
     TestSupport::CLogCapture log;
     Engine::CLogger::GetInstance().SetSurveyLogging(true);
     CQuestLocationController location(&m_part, m_loadedPlaces.back().Get(), false);

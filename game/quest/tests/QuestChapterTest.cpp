@@ -45,11 +45,6 @@ constexpr uint32_t kChapterMoveHere = 0x80;
 constexpr double kChapterStep = 0.02;
 const char* const kItemsSpr = "spr/chapter1/items.spr";
 
-class CChapterTestApp : public TestSupport::CGameTestApp {
-public:
-    using CGameApplication::m_pCurrentState;
-};
-
 CLogicBlock* Block(CLogicDocument& document, CLogicBlock* pBlock, const char* pName)
 {
     return TestSupport::AddBlock(document, document.m_layers[0], pBlock, pName);
@@ -97,7 +92,7 @@ protected:
     {
         if (m_pPart)
             m_pPart->GetChapter().ClearLocationsAndObjects();
-        m_app.m_pCurrentState = nullptr;
+        m_app.SetCurrentState(nullptr);
         m_pPart = nullptr;
     }
 
@@ -148,8 +143,8 @@ protected:
     {
         CPartGame& part = Make();
         const std::string error = TestSupport::ErrorOf([&] {
-            part.LoadChapter();
-            m_app.m_pCurrentState = CRefPtr<Engine::CGameState>(&part);
+            // Made current, the game part loads its chapter.
+            m_app.SetCurrentState(CRefPtr<Engine::CGameState>(&part));
             part.GetNavigation().StartChapter(false);
         });
         EXPECT_EQ(error, "");
@@ -201,7 +196,7 @@ protected:
     }
 
     TestSupport::CTempDir m_dir;
-    CChapterTestApp m_app;
+    TestSupport::CGameTestApp m_app;
     Content::SChapterData m_chapter;
     CRefPtr<CPartGame> m_pPart;
     bool m_bOpen = false;

@@ -19,6 +19,7 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/GameDoubles.h"
 #include "tests/support/NullGraphics.h"
+#include "tests/support/SavedProfiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1223,20 +1224,26 @@ TEST_F(SkipButtonTest, TheChargeRisesByTheModesTimeOnlyWhileActiveAndTheGlowDeca
     auto& button = MakeSkip();
     EXPECT_EQ(button.GetText(), m_app.GetLocaleManager().FindString("SKIP_MINIGAME"));
     EXPECT_TRUE(button.GetFont());
-    CQuestProfile& profile = m_app.AddActiveProfile();
+    // The player of the mode, loaded from the saved profiles.
+    const auto loadPlayer = [&](bool bExpert) {
+        TestSupport::SSavedProfile saved;
+        saved.bGameModeChosen = true;
+        saved.bExpertMode = bExpert;
+        TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
+    };
     struct SCase {
         bool bExpert, bCheats;
         float fSeconds;
     };
     for (const SCase& c : {SCase{false, false, 60.0f}, SCase{true, false, 120.0f}, SCase{true, true, 1.0f}}) {
-        profile.m_bExpertMode = c.bExpert;
+        loadPlayer(c.bExpert);
         m_app.m_bCheatsActive = c.bCheats;
         LoadObject(button, BaseSave().F32(0.0f).Data());
         button.UpdateStep(0.0, 0.02, true);
         EXPECT_FLOAT_EQ(button.GetCharge(), 0.02f / c.fSeconds) << c.fSeconds;
     }
     m_app.m_bCheatsActive = false;
-    profile.m_bExpertMode = false;
+    loadPlayer(false);
     // A quarter second under the pointer lights it halfway.
     ASSERT_FLOAT_EQ(button.GetHighlight(), 0.0f);
     button.OnHover(0.0, 0.25);

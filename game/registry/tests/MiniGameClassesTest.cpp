@@ -30,6 +30,7 @@
 #include "tests/support/BoxedValues.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/MadeMiniGameStart.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -251,17 +252,41 @@ TEST(MiniGameCreationWithoutContent, AFailingConstructorGivesTheMemoryBack)
     EXPECT_TRUE(allocator.m_live.empty());
 }
 
+// A running mini-game that loads from nothing.
+class CRunningMiniGame : public Engine::CGameState, public Engine::IMiniGame {
+public:
+    explicit CRunningMiniGame(Engine::CApplication* pApp) : CGameState(pApp) {}
+    void Update(double, double) override {}
+    void Render() override {}
+    void Load() override {}
+    void SetStartParameters(const Engine::SMiniGameParams&) override {}
+    bool IsDone() const override { return false; }
+    bool IsSkipped() const override { return false; }
+    bool IsLost() const override { return false; }
+    bool IsActive() const override { return true; }
+    bool KeepsMusic() const override { return false; }
+    bool GetBlockFlag1() const override { return true; }
+    float GetBackdropOpacity() const override { return 1.0f; }
+    int32_t GetPlaySeconds() const override { return 0; }
+    void CloseDialogs() override {}
+    void ReleaseScenes() override {}
+    void BeginDraw() override {}
+    void EndDraw() override {}
+};
+
 TEST_F(MiniGameCreation, StartingAnUnknownNameKeepsTheRunningGame)
 {
     Engine::SMiniGameParams params;
     params.className = "CNoSuchGame";
-    CRefPtr<Engine::CGameState> pRunning = CreateMiniGame(&m_app, "CMiniGameBooks");
-    m_app.m_pMiniGame = pRunning;
+    TestSupport::StartMadeMiniGame(m_app, CRefPtr<Engine::CGameState>(new CRunningMiniGame(&m_app)),
+                                   Engine::SMiniGameParams());
+    CRefPtr<Engine::CGameState> pRunning = m_app.GetCurrentMiniGame();
+    ASSERT_TRUE(pRunning);
     EXPECT_EQ(TestSupport::ErrorOf([&] { m_app.StartMiniGame(params); }),
               "Can't find mini-game class 'CNoSuchGame'");
-    EXPECT_EQ(m_app.m_pMiniGame, pRunning);
+    EXPECT_EQ(m_app.GetCurrentMiniGame(), pRunning);
     EXPECT_EQ(pRunning->GetRefCount(), 2);
-    m_app.m_pMiniGame = nullptr;
+    m_app.CloseMiniGame(nullptr, 0.0, 0.0);
 }
 
 }  // namespace

@@ -231,10 +231,7 @@ public:
     void Render() override {}
 };
 
-class CSampleMiniGameApp : public TestSupport::CGameTestApp {
-public:
-    using CGameApplication::m_pCurrentState;
-};
+using CSampleMiniGameApp = TestSupport::CGameTestApp;
 
 // The files every mini-game shares load from the sample: the frame, the shared sounds, the settings, the texts and
 // fonts and the common place's dialogs; the game fades in, completes and is fading out as it ends.
@@ -246,8 +243,8 @@ TEST(SampleGameContent, AMiniGameRunsOnTheSharedMiniGameFiles) {
         CSampleMiniGameApp app;
         app.OpenContent(dir.Path());
         Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
-        pPart->LoadChapter();
-        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        // Made current, the game part loads its chapter.
+        app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>(pPart.Get()));
         Engine::CRefPtr<CSampleMiniGame> pGame(new CSampleMiniGame(&app));
         Engine::SMiniGameParams params;
         params.className = "minigame";
@@ -267,7 +264,7 @@ TEST(SampleGameContent, AMiniGameRunsOnTheSharedMiniGameFiles) {
         EXPECT_EQ(pGame->GetState(), CMiniGame::STATE_FADING);
         pGame->CloseDialogs();
         pGame = nullptr;
-        app.m_pCurrentState = nullptr;
+        app.SetCurrentState(nullptr);
     }
     CFileManager::GetInstance().Reset();
 }

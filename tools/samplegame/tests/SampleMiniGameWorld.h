@@ -15,10 +15,7 @@
 
 namespace SampleTests {
 
-class CSampleMiniGameApp : public TestSupport::CGameTestApp {
-public:
-    using CGameApplication::m_pCurrentState;
-};
+using CSampleMiniGameApp = TestSupport::CGameTestApp;
 
 // The start-up, chapter and mini-game files of the sample.
 inline void WriteSampleMiniGameFiles(const std::string& folder)
@@ -45,8 +42,8 @@ inline Engine::CRefPtr<CPartGame> OpenSampleChapter(CSampleMiniGameApp& app, con
 {
     app.OpenContent(folder);
     Engine::CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
-    pPart->LoadChapter();
-    app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+    // Made current, the game part loads its chapter.
+    app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>(pPart.Get()));
     return pPart;
 }
 

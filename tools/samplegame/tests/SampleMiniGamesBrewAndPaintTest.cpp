@@ -82,7 +82,7 @@ void PlayBrewAndPaintSample(const char* pClass, const char* pPlace,
         EXPECT_TRUE(pGame->IsWon()) << pClass;
         pGame->CloseDialogs();
         pGame = nullptr;
-        app.m_pCurrentState = nullptr;
+        app.SetCurrentState(nullptr);
     }
     CFileManager::GetInstance().Reset();
 }

@@ -7,6 +7,7 @@
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/MadeMiniGameStart.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleMiniGameWorld.h"
@@ -27,11 +28,10 @@ public:
     }
     ~CCreatureMiniGamesRun()
     {
-        if (m_pGame)
-            m_pGame->CloseDialogs();
+        // The application closes the game (its dialogs first) and the game part goes.
         m_pGame = nullptr;
-        m_app.m_pMiniGame = nullptr;
-        m_app.m_pCurrentState = nullptr;
+        m_app.CloseMiniGame(nullptr, m_fNow, 0.0);
+        m_app.SetCurrentState(nullptr);
     }
     template <class T>
     T& Start(const char* pClass, const char* pPlace, int32_t nChapterId)
@@ -39,9 +39,8 @@ public:
         const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(pClass, pPlace, nChapterId);
         Engine::CRefPtr<T> pGame(new T(&m_app));
         m_pGame = Engine::CRefPtr<CMiniGame>(pGame.Get());
-        m_app.m_pMiniGame = Engine::CRefPtr<Engine::CGameState>(pGame.Get());
-        pGame->SetStartParameters(params);
-        pGame->Load();
+        // Started through the application: it becomes the running game, takes the parameters and loads.
+        TestSupport::StartMadeMiniGame(m_app, Engine::CRefPtr<Engine::CGameState>(pGame.Get()), params);
         Step(20);
         EXPECT_EQ(pGame->GetState(), CMiniGame::STATE_PLAYING);
         return *pGame;

@@ -57,7 +57,7 @@ TEST(SampleMiniGamesGears, TheGearsGameLoadsFromTheSampleAndIsWonByOneBelt) {
         pGame->Render();
         pGame->CloseDialogs();
         pGame = nullptr;
-        app.m_pCurrentState = nullptr;
+        app.SetCurrentState(nullptr);
     }
     CFileManager::GetInstance().Reset();
 }

@@ -122,7 +122,7 @@ TEST(SampleMiniGamesGrid, TheGridGamesLoadAndPlayOnTheSampleFiles)
             pMaze->Render();
             pMaze->CloseDialogs();
         }
-        app.m_pCurrentState = nullptr;
+        app.SetCurrentState(nullptr);
     }
     CFileManager::GetInstance().Reset();
 }

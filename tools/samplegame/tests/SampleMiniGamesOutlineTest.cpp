@@ -116,7 +116,7 @@ TEST(SampleGameContent, TheOutlineMiniGamesArePlayedToTheirEnd)
             }
             EXPECT_TRUE(game.IsWon());
         }
-        app.m_pCurrentState = nullptr;
+        app.SetCurrentState(nullptr);
     }
     CFileManager::GetInstance().Reset();
 }

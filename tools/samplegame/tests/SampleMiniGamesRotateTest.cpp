@@ -21,8 +21,8 @@ public:
     CSampleRotateRun(CSampleRotateApp& app, const char* pClass, const char* pPlace) : m_app(app)
     {
         m_pPart = Engine::CRefPtr<CPartGame>(new CPartGame(&app, 0));
-        m_pPart->LoadChapter();
-        app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
+        // Made current, the game part loads its chapter.
+        app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>(m_pPart.Get()));
         m_pGame = Engine::CRefPtr<TGame>(new TGame(&app));
         const Engine::SMiniGameParams params = SampleTests::SampleMiniGameParams(pClass, pPlace);
         m_pGame->SetStartParameters(params);
@@ -36,7 +36,7 @@ public:
     {
         m_pGame->CloseDialogs();
         m_pGame = nullptr;
-        m_app.m_pCurrentState = nullptr;
+        m_app.SetCurrentState(nullptr);
     }
     // The pointer moved to the game point and the left (and the right) button held or let go through the window's
     // route, one poll of it, then one step.
@@ -133,7 +133,7 @@ TEST(SampleMiniGamesRotate, TheBumpBoardAndTheStripPuzzlePlayToTheirWin)
                 run.Frame(800.0f, 500.0f, false);
             EXPECT_TRUE(game.IsWon());
         }
-        app.m_pCurrentState = nullptr;
+        app.SetCurrentState(nullptr);
     }
     CFileManager::GetInstance().Reset();
 }

@@ -127,7 +127,7 @@ TEST(SampleMiniGames, TheSequenceGamesArePlayedToTheEnd)
             EXPECT_TRUE(memory.StepUntil([&] { return game.IsWon(); }));
             EXPECT_TRUE(memory.Finishes());
         }
-        app.m_pCurrentState = nullptr;
+        app.SetCurrentState(nullptr);
     }
     CFileManager::GetInstance().Reset();
 }

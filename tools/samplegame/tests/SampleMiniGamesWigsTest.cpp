@@ -63,7 +63,7 @@ TEST(SampleMiniGamesWigs, TheWigDummiesArePlayedToTheEnd) {
         EXPECT_FALSE(pGame->IsSkipped());
         pGame->CloseDialogs();
         pGame = nullptr;
-        app.m_pCurrentState = nullptr;
+        app.SetCurrentState(nullptr);
     }
     CFileManager::GetInstance().Reset();
 }

@@ -44,8 +44,6 @@ using Engine::CRefPtr;
 // read back pixel by pixel.
 class CRoomsApp : public TestSupport::CScreenTestApp {
 public:
-    using CGameApplication::m_pCurrentState;
-
     CRoomsApp()
     {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -68,7 +66,7 @@ public:
     }
     ~CRoomsApp() override
     {
-        m_pCurrentState = nullptr;
+        SetCurrentState(nullptr);
         m_pContent.reset();
         CFileManager::GetInstance().Reset();
     }
@@ -161,8 +159,8 @@ protected:
         m_app.OpenContent(SampleTests::RoadSessionFolder().Path());
         m_app.SetLast(true);
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
-        m_pPart->LoadChapter();
-        m_app.m_pCurrentState = CRefPtr<Engine::CGameState>(m_pPart.Get());
+        // Made current, the game part loads its chapter.
+        m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>(m_pPart.Get()));
         m_pPart->GetNavigation().StartChapter(false);
         Step(50);
     }
@@ -170,7 +168,7 @@ protected:
     {
         if (m_pPart)
             m_pPart->GetChapter().ClearLocationsAndObjects();
-        m_app.m_pCurrentState = nullptr;
+        m_app.SetCurrentState(nullptr);
         m_pPart = nullptr;
     }
 

@@ -709,8 +709,8 @@ TEST_F(SampleRoadNamesTest, ThePuzzleAndTheMiniGameOfTheRoadAreEnabled)
     for (int32_t nChapterId : {0, 3}) {
         SCOPED_TRACE(nChapterId);
         Engine::CRefPtr<CPartGame> pPart(new CPartGame(&m_app, nChapterId));
-        pPart->LoadChapter();
-        m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(pPart.Get());
+        // Made current, the game part loads its chapter.
+        m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>(pPart.Get()));
         CQuestActionObjectController* pSafe = nullptr;
         CQuestActionObjectController* pPiano = nullptr;
         LogicSDK::CLogicIterator it(*pPart->GetChapter().GetChapterDocument(), false, false);
@@ -747,7 +747,7 @@ TEST_F(SampleRoadNamesTest, ThePuzzleAndTheMiniGameOfTheRoadAreEnabled)
         }
         EXPECT_TRUE(pGame->IsWon());
         m_app.CloseMiniGame(pPart.Get(), fNow, 0.0625);
-        m_app.m_pCurrentState = nullptr;
+        m_app.SetCurrentState(nullptr);
         pPart->GetChapter().ClearLocationsAndObjects();
     }
 }

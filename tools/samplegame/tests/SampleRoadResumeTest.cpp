@@ -29,6 +29,7 @@
 #include "sdk/place/PlaceObject.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleContentCache.h"
@@ -48,7 +49,6 @@ constexpr uint32_t kResumeStateMarker = 65540;
 // The application with its configuration file's path and the state it plays.
 class CResumeApp : public TestSupport::CGameTestApp {
 public:
-    using CGameApplication::m_pCurrentState;
     void SetConfigPath(const std::string& path) { m_configPath = path.c_str(); }
 };
 
@@ -173,10 +173,20 @@ void WriteResumeSample(const std::string& folder)
     });
 }
 
-// A new player's first chapter, in location1 with the tutorial's two balloons each gone with a click.
-void StartNewPlayersChapter(CResumeApp& app, CResumeDriver& road)
+// A new player who chose the mode, loaded from the saved profiles of the folder's configuration file as the game's
+// start loads them.
+void LoadNewPlayer(CResumeApp& app, const std::string& folder)
 {
-    app.AddActiveProfile("player").m_bGameModeChosen = true;
+    TestSupport::SSavedProfile player;
+    player.name = "player";
+    player.bGameModeChosen = true;
+    TestSupport::LoadSavedProfile(app, folder, player);
+}
+
+// A new player's first chapter, in location1 with the tutorial's two balloons each gone with a click.
+void StartNewPlayersChapter(CResumeApp& app, CResumeDriver& road, const std::string& folder)
+{
+    LoadNewPlayer(app, folder);
     app.StartGamePart(false);
     road.Frame(50);
     ASSERT_EQ(LocationOf(app), "location1");
@@ -283,7 +293,7 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
         app.OpenContent(m_dir.Path());
         app.SetConfigPath(config);
         CResumeDriver road(app);
-        StartNewPlayersChapter(app, road);
+        StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
             return;
 
@@ -374,7 +384,7 @@ TEST_F(SampleRoadResume, AChapterClosedDuringThePickupsFlightResumesWithWhatTheL
         app.OpenContent(m_dir.Path());
         app.SetConfigPath(config);
         CResumeDriver road(app);
-        StartNewPlayersChapter(app, road);
+        StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
             return;
         CQuestObject* pKey = ObjectOf(app, "key");
@@ -417,7 +427,7 @@ TEST_F(SampleRoadResume, AClickedCoinFliesToTheCounterAndCountsInThePlayersCoins
     CResumeApp app;
     app.OpenContent(m_dir.Path());
     CResumeDriver road(app);
-    StartNewPlayersChapter(app, road);
+    StartNewPlayersChapter(app, road, m_dir.Path());
     if (HasFatalFailure())
         return;
     CPartGame& part = *PartOf(app);
@@ -453,7 +463,7 @@ TEST_F(SampleRoadResume, TheTutorialsWelcomeBalloonStandsOnScreenUntilItIsClicke
     CResumeApp app;
     app.OpenContent(m_dir.Path());
     CResumeDriver road(app);
-    app.AddActiveProfile("player").m_bGameModeChosen = true;
+    LoadNewPlayer(app, m_dir.Path());
     app.StartGamePart(false);
     CPartGame& part = *PartOf(app);
     ASSERT_TRUE(road.FrameUntil([&] { return IsTutorialWaiting(app) && part.GetTutorial()->GetStepValue() >= 1.0f; }));
@@ -480,7 +490,7 @@ TEST_F(SampleRoadResume, TheChapterIsPlayedToItsEndAndTheNextChapterFollows)
         CResumeApp app;
         app.OpenContent(m_dir.Path());
         CResumeDriver road(app);
-        StartNewPlayersChapter(app, road);
+        StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(PickUpKey(app, road));
@@ -527,7 +537,7 @@ TEST_F(SampleRoadResume, TheHudsHintButtonGivesAHintOnceCharged)
         CResumeApp app;
         app.OpenContent(m_dir.Path());
         CResumeDriver road(app);
-        StartNewPlayersChapter(app, road);
+        StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
             return;
         CPartGame& part = *PartOf(app);
@@ -555,7 +565,7 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
     CResumeApp app;
     app.OpenContent(m_dir.Path());
     CResumeDriver road(app);
-    StartNewPlayersChapter(app, road);
+    StartNewPlayersChapter(app, road, m_dir.Path());
     if (HasFatalFailure())
         return;
     CPartGame& part = *PartOf(app);

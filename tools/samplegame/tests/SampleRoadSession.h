@@ -44,7 +44,7 @@ public:
     {
         if (m_pPart)
             m_pPart->GetChapter().ClearLocationsAndObjects();
-        m_app.m_pCurrentState = nullptr;
+        m_app.SetCurrentState(nullptr);
     }
     CRoadSession(const CRoadSession&) = delete;
     CRoadSession& operator=(const CRoadSession&) = delete;
@@ -54,8 +54,8 @@ public:
     {
         m_pPart = Engine::CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_app.SetLast(true);
-        m_pPart->LoadChapter();
-        m_app.m_pCurrentState = Engine::CRefPtr<Engine::CGameState>(m_pPart.Get());
+        // Made current, the game part loads its chapter.
+        m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>(m_pPart.Get()));
         m_pPart->GetNavigation().StartChapter(false);
         Frame();
     }

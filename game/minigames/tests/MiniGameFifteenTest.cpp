@@ -309,8 +309,8 @@ TEST_F(MiniGameFifteenTest, ThePhoneLayoutZoomsAboutThePlaceCentreAndClicksFollo
     // A press where the tile left of the gap is drawn takes that tile.
     world.SetGapAt(5);
     const Engine::Geometry::CVector2 drawn = game.GetWindowTransform().TransformPoint({FifteenX(0), FifteenY(1)});
-    world.m_app.SetMouse(static_cast<int32_t>(drawn.x), static_cast<int32_t>(drawn.y));
-    world.m_app.SetButton(0, true, false);
+    world.m_app.MovePointer(static_cast<int32_t>(drawn.x), static_cast<int32_t>(drawn.y));
+    world.m_app.LeftButton(true);
     world.Advance();
     ASSERT_TRUE(game.GetDragged());
     EXPECT_EQ(game.GetDragged().Get(), game.GetCells()[static_cast<size_t>(game.GetBoard()[4])].Get());

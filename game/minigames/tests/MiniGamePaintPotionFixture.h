@@ -1,12 +1,13 @@
 #pragma once
 // The potion's and the painting's tests: the base's harness with the game class constructed directly (the class
 // registry comes later), its scene place and sprites written by the test, and releases of the left button scripted
-// per step at points of the game's own coordinates.
+// per step at points of the game's own coordinates through the window's mouse messages, each step polling the input.
 
 #include "game/minigames/tests/MiniGameFixture.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "tools/content/PlaceFileWriter.h"
+#include "tests/support/WindowMouse.h"
 #include "tools/content/StartupContent.h"
 
 #include <string>
@@ -29,6 +30,7 @@ public:
         Content::WriteContentFile(m_dir.Path() + "/data/", placeFile, placeBytes);
         Content::WriteContentFile(m_dir.Path() + "/data/", sprFile, Content::SpriteFileBytes(sprites));
         OpenContent(data);
+        m_mouse.Open();
     }
     // Constructs and loads the game as the application starts one.
     TGame& StartGame()
@@ -37,13 +39,12 @@ public:
         return LoadGame(Engine::CRefPtr<TGame>(new TGame(&m_app)), GameParams(m_game.className, m_game.placeFile));
     }
     TGame& Played() const { return *dynamic_cast<TGame*>(m_app.GetCurrentMiniGame().Get()); }
+    // Steps as the application runs them, each after a poll of the input.
     void Advance(int nSteps = 1)
     {
         for (int i = 0; i < nSteps; ++i) {
-            m_fNow += kStep;
-            Desktop().Tick(m_fNow, kStep);
-            Played().Update(m_fNow, kStep);
-            Played().StepUpdate(m_fNow, kStep);
+            m_app.GetInput()->Poll();
+            PlayStep();
         }
     }
     void AdvanceSeconds(double fSeconds) { Advance(static_cast<int>(fSeconds / kStep + 0.5)); }
@@ -52,22 +53,30 @@ public:
         for (int i = 0; i < 100 && Played().IsFadingIn(); ++i)
             Advance();
     }
-    // The pointer at the point of the game's coordinates.
+    // The pointer moves to the point of the game's coordinates; the next step's poll reads it.
     void PointAt(float x, float y)
     {
-        Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
-        mouse.m_x = static_cast<int32_t>(x) + Played().GetWindowLeft();
-        mouse.m_y = static_cast<int32_t>(y) + Played().GetWindowTop();
+        m_app.MovePointer(static_cast<int32_t>(x) + Played().GetWindowLeft(),
+                          static_cast<int32_t>(y) + Played().GetWindowTop());
     }
-    // The left button comes up at the point in one step.
+    // The left button comes up at the point in one step. Not held already, it goes down in a poll of its own first,
+    // which no step sees.
     void ReleaseAt(float x, float y)
     {
-        PointAt(x, y);
-        Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
-        mouse.m_prevButtons[0] = 1;
-        mouse.m_buttons[0] = 0;
-        Advance();
-        mouse.m_prevButtons[0] = 0;
+        m_mouse.Reach(static_cast<int32_t>(x) + Played().GetWindowLeft(),
+                      static_cast<int32_t>(y) + Played().GetWindowTop(), false, true);
+        PlayStep();
     }
     int OwnPlays(const char* pId) { return Plays(m_game.className.c_str(), pId); }
+
+private:
+    void PlayStep()
+    {
+        m_fNow += kStep;
+        Desktop().Tick(m_fNow, kStep);
+        Played().Update(m_fNow, kStep);
+        Played().StepUpdate(m_fNow, kStep);
+    }
+
+    TestSupport::CWindowMouse m_mouse{*m_app.GetInput()};
 };

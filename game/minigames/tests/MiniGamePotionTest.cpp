@@ -227,9 +227,8 @@ TEST(MiniGamePotionTest, CarryingPicksAndPutsBackOnRelease)
         CPotionTestWorld world;
         CMiniGamePotion& game = world.Open();
         world.PointAt(120, 120);
-        world.m_app.GetInput()->GetMouse().m_buttons[0] = 1;
+        world.m_app.LeftButton(true);
         world.Advance();
-        world.m_app.GetInput()->GetMouse().m_buttons[0] = 0;
         EXPECT_FALSE(world.Item("herb").IsCarried());
         world.ReleaseAt(120, 120);
         EXPECT_TRUE(world.Item("herb").IsCarried());

@@ -1,11 +1,12 @@
 #pragma once
 // The bump and strip puzzle tests' world: the base harness with the game's own scene place and sprite file written
 // into the content, the game class made directly (no class registry yet) and started as the application starts a
-// mini-game, and frames played as the application plays them: one input poll, then fixed steps of which the last
-// carries the last-step flag. Positions are given in the game's own coordinates.
+// mini-game, and frames played as the application plays them: the window's mouse messages and one input poll, then
+// fixed steps of which the last carries the last-step flag. Positions are given in the game's own coordinates.
 
 #include "engine/app/Input.h"
 #include "game/minigames/tests/MiniGameFixture.h"
+#include "tests/support/WindowMouse.h"
 #include "tools/content/StartupContent.h"
 
 #include <string>
@@ -24,6 +25,7 @@ public:
         Content::WriteContentFile(root, "spr/" + data.className + ".spr", Content::SpriteFileBytes(sprites));
         data.omit.insert(data.placeFile);
         OpenContent(data);
+        m_mouse.Open();
     }
     // Makes the game, hands it the start parameters and loads it, as the application does.
     TGame& StartGame()
@@ -35,17 +37,12 @@ public:
     }
     TGame& Played() const { return *dynamic_cast<TGame*>(m_app.GetCurrentMiniGame().Get()); }
 
-    // One frame: the poll (the buttons of the poll before become the previous ones, the pointer moves to the game
-    // point), then the steps, the last flagged.
+    // One frame: the pointer moved to the game point and the buttons held or let go through the window, the poll
+    // (the buttons of the poll before become the previous ones), then the steps, the last flagged.
     void Frame(float x, float y, bool bLeft, bool bRight = false, int nSteps = 1)
     {
-        Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
-        mouse.m_prevButtons[0] = mouse.m_buttons[0];
-        mouse.m_prevButtons[1] = mouse.m_buttons[1];
-        mouse.m_buttons[0] = bLeft ? 1 : 0;
-        mouse.m_buttons[1] = bRight ? 1 : 0;
-        mouse.m_x = static_cast<int32_t>(x) + Played().GetWindowLeft();
-        mouse.m_y = static_cast<int32_t>(y) + Played().GetWindowTop();
+        m_mouse.Poll(static_cast<int32_t>(x) + Played().GetWindowLeft(),
+                     static_cast<int32_t>(y) + Played().GetWindowTop(), bLeft, bRight);
         for (int i = 0; i < nSteps; ++i)
             Tick(i == nSteps - 1);
     }
@@ -71,4 +68,7 @@ public:
         for (int i = 0; i < 100 && Played().IsFadingIn(); ++i)
             Frame(0.0f, 0.0f, false);
     }
+
+private:
+    TestSupport::CWindowMouse m_mouse{*m_app.GetInput()};
 };

@@ -1,10 +1,12 @@
 #pragma once
 // The shelf and grid mini-games' tests: the game class made directly (as the application makes it by name) over the
 // base's harness, its scene place built in memory and written in place of the shared one, its own sound part, and
-// the mouse scripted step by step in game coordinates, each step the last of its frame unless a test says not.
+// the mouse scripted step by step in game coordinates through the window's messages, each step polling the input
+// and the last of its frame unless a test says not.
 
 #include "game/minigames/tests/MiniGameFixture.h"
 
+#include "engine/app/Input.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/reflection/Holders.h"
@@ -62,6 +64,7 @@ public:
         data.omit = {m_placeFile};
         m_dir.Write("data/" + m_placeFile, sceneBytes);
         OpenContent(data);
+        m_app.GetInput()->CreateDevices(Engine::CInput::CREATE_MOUSE | Engine::CInput::MESSAGE_MOUSE, 1024, 768);
         m_pPuzzle = Engine::CRefPtr<TGame>(new TGame(&m_app));
         m_block.name = "@slide";
         m_block.bFlag1 = true;
@@ -71,17 +74,16 @@ public:
     }
     TGame& Puzzle() const { return *m_pPuzzle; }
 
-    // Steps as the application runs them; the buttons' previous state follows their state after each step.
+    // Steps as the application runs them, each after a poll of the input (the buttons of the poll before become the
+    // previous ones).
     void Advance(int nSteps = 1)
     {
         for (int i = 0; i < nSteps; ++i) {
+            m_app.GetInput()->Poll();
             m_fNow += kStep;
             Desktop().Tick(m_fNow, kStep);
             m_pPuzzle->Update(m_fNow, kStep);
             m_pPuzzle->StepUpdate(m_fNow, kStep);
-            Engine::CMouseState& mouse = m_app.m_pInput->GetMouse();
-            for (int b = 0; b < 3; ++b)
-                mouse.m_prevButtons[b] = mouse.m_buttons[b];
         }
     }
     // Fades in; with bHold also waits out the game's first second.
@@ -93,18 +95,18 @@ public:
         if (bHold)
             Advance(17);
     }
-    // The pointer over the point of the game's own coordinates.
+    // The pointer moves over the point of the game's own coordinates; the next step's poll reads it.
     void PointAt(float x, float y)
     {
         const Engine::Geometry::CVector2 screen = Engine::Geometry::CMatrix23::Invert(m_pPuzzle->GetInputTransform())
                                                       .TransformPoint(Engine::Geometry::CVector2(x, y));
-        m_app.SetMouse(static_cast<int32_t>(std::lround(screen.x)), static_cast<int32_t>(std::lround(screen.y)));
+        m_app.MovePointer(static_cast<int32_t>(std::lround(screen.x)), static_cast<int32_t>(std::lround(screen.y)));
     }
     // The button (0 left, 1 right, 2 middle) goes down at the point for one step.
     void Press(float x, float y, int32_t nButton = 0)
     {
         PointAt(x, y);
-        m_app.SetButton(nButton, true, false);
+        m_app.GetInput()->OnMouseDown(nButton);
         Advance();
     }
     // With the left button held.
@@ -115,7 +117,7 @@ public:
     }
     void Release(int32_t nButton = 0)
     {
-        m_app.SetButton(nButton, false, true);
+        m_app.GetInput()->OnMouseUp(nButton);
         Advance();
     }
     // A left click: down and up in the next step.

@@ -19,6 +19,7 @@
 #include "tests/support/SavedProfiles.h"
 #include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowMouse.h"
 #include "tools/content/ChapterContent.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,7 @@ protected:
         data.omit.insert("place/game.place:inventory");
         Content::WriteChapterData(m_dir.Path(), data);
         m_app.OpenContent(m_dir.File("data"));
+        m_mouse.Open();
         m_app.SetGameGraphics(&m_cursors);
         m_app.SetLast(true);
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
@@ -172,12 +174,15 @@ protected:
             m_pPart->StepUpdate(m_fNow, kStep);
         }
     }
-    // A left press at the point for one step, then the button up again.
+    // A left press at the point for one step, then the button up again (up in the poll before as well), through
+    // the window's messages and polls.
     void Press(float x, float y)
     {
-        m_app.PressLeft(static_cast<int32_t>(x), static_cast<int32_t>(y));
+        const auto nX = static_cast<int32_t>(x);
+        const auto nY = static_cast<int32_t>(y);
+        m_mouse.Reach(nX, nY, true, false);
         Step();
-        m_app.ReleaseButtons();
+        m_mouse.Reach(nX, nY, false, false);
     }
     bool Played(const std::string& effect) const
     {
@@ -189,6 +194,7 @@ protected:
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
+    TestSupport::CWindowMouse m_mouse{*m_app.GetInput()};
     TestSupport::CRecordingGameGraphics m_cursors;
     TestSupport::CScriptedMusicBank m_bank{
         {{"chapter1", {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine"}, {}}}};
@@ -908,18 +914,17 @@ TEST_F(Touch, AFingerHeldOnATouchableObjectPressesItOnceMoreAndAReleaseEndsTheRe
         // The clicks of this case, over those the earlier cases left.
         const int32_t nBefore = lamp.m_nClicks;
         // The view hands the touch-down over; the finger is down from here on.
-        m_app.SetMouse(150, 150);
-        m_app.SetButton(0, true, false);
+        m_mouse.Reach(150, 150, true, false);
         ASSERT_FALSE(m_pPart->CanStartDrag(CVector2{150, 150}));
         Step();
         EXPECT_EQ(lamp.m_nClicks - nBefore, c.anClicks[0]);
-        m_app.SetButton(0, c.abSecond[0], c.abSecond[1]);
+        m_mouse.Reach(150, 150, c.abSecond[0], c.abSecond[1]);
         Step();
         EXPECT_EQ(lamp.m_nClicks - nBefore, c.anClicks[1]);
-        m_app.SetButton(0, c.abThird[0], c.abThird[1]);
+        m_mouse.Reach(150, 150, c.abThird[0], c.abThird[1]);
         Step();
         EXPECT_EQ(lamp.m_nClicks - nBefore, c.anClicks[2]);
-        m_app.ReleaseButtons();
+        m_mouse.Reach(150, 150, false, false);
         Step();
     }
 }

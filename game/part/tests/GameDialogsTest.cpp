@@ -34,6 +34,7 @@
 #include "tests/support/ScriptedMusicBank.h"
 #include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowMouse.h"
 #include "tools/content/ChapterContent.h"
 #include "tools/content/MenuContent.h"
 
@@ -232,6 +233,7 @@ protected:
     {
         Content::WriteChapterData(m_dir.Path(), m_chapter);
         m_app.OpenContent(m_dir.File("data"));
+        TestSupport::CWindowMouse(*m_app.GetInput()).Open();
         m_pPart = CRefPtr<CDialogsPart>(new CDialogsPart(&m_app, 0));
         m_pPart->LoadChapter();
         // The clocks start with the first step.
@@ -291,13 +293,10 @@ protected:
             Step(0.1);
     }
     Controls::CDesktopManager* Desktop() const { return static_cast<Controls::CDesktopManager*>(m_app.m_pDesktop); }
+    // The pointer at (x, y), the left button down now and before, through the window's messages and polls.
     void SetMouse(int32_t x, int32_t y, bool bDown, bool bBefore)
     {
-        Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
-        mouse.m_x = x;
-        mouse.m_y = y;
-        mouse.m_buttons[0] = bDown ? 1 : 0;
-        mouse.m_prevButtons[0] = bBefore ? 1 : 0;
+        TestSupport::CWindowMouse(*m_app.GetInput()).Reach(x, y, bDown, bBefore);
     }
     static std::string LayerOf(const Controls::CBaseControl* pControl)
     {

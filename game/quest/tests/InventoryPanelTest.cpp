@@ -22,6 +22,7 @@
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowMouse.h"
 #include "tools/content/ChapterContent.h"
 #include "tools/content/StartupContent.h"
 
@@ -49,6 +50,7 @@ public:
             m_app.SetTouch(nTouch);
         Content::WriteChapterData(m_dir.Path(), data);
         m_app.OpenContent(m_dir.File("data"));
+        m_mouse.Open();
         m_pPart = CRefPtr<CPartGame>(new CPartGame(&m_app, 0));
         m_pPart->LoadChapter();
         m_pPart->GetNavigation().StartChapter(false);
@@ -106,13 +108,8 @@ public:
             Panel().Update(false, false, true, 0, 0, m_dNow, dStep);
         }
     }
-    void Mouse(int32_t x, int32_t y, bool bDown)
-    {
-        Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
-        mouse.m_x = x;
-        mouse.m_y = y;
-        mouse.m_buttons[0] = bDown ? 1 : 0;
-    }
+    // The pointer at (x, y) with the left button down or up, through the window's messages and one poll.
+    void Mouse(int32_t x, int32_t y, bool bDown) { m_mouse.Poll(x, y, bDown); }
     // How often the game part played the sound of an object put into the inventory.
     int32_t PutSounds() const
     {
@@ -130,6 +127,7 @@ public:
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
+    TestSupport::CWindowMouse m_mouse{*m_app.GetInput()};
     CRefPtr<CPartGame> m_pPart;
     CRefPtr<PlaceSDK::CPlaceFile> m_pItems;
     std::deque<std::unique_ptr<CQuestObject>> m_objects;

@@ -372,9 +372,8 @@ protected:
     // The mouse at (x, y), moved by (dx, dy), the button now and before; the object over it.
     void Pointer(CQuestObject& object, float x, float y, float dx, float dy, bool bDown, bool bBefore)
     {
-        Mouse(x, y, bDown, bBefore);
-        m_app.GetInput()->GetMouse().m_dx = static_cast<int32_t>(dx);
-        m_app.GetInput()->GetMouse().m_dy = static_cast<int32_t>(dy);
+        m_mouse.ReachFrom(static_cast<int32_t>(x - dx), static_cast<int32_t>(y - dy), static_cast<int32_t>(x),
+                          static_cast<int32_t>(y), bDown, bBefore);
         object.OnHover(0.0, 0.05);
     }
     void Select(CQuestObject* pItem) { m_part.GetInventory()->TakeItem(pItem); }

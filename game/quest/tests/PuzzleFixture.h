@@ -2,7 +2,7 @@
 // The puzzles' test kit: a game part over the test application's content, the puzzles' places written by the place
 // builder into the sample banks' folder (the file manager's loose folder), an action-object block with its
 // controller, the location's and the chapter's banks over the recording sound driver, both tween groups, and the
-// mouse record the puzzles read.
+// window's mouse that the puzzles read.
 
 #include "engine/core/Archive.h"
 #include "engine/core/MemFile.h"
@@ -25,7 +25,9 @@
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/ScriptedMusicBank.h"
+#include "tests/support/SprWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowMouse.h"
 #include "tools/content/ChapterContent.h"
 #include "tools/content/StartupContent.h"
 
@@ -56,6 +58,7 @@ protected:
     {
         Content::WriteChapterData(m_dir.Path());
         m_app.OpenContent(m_dir.File("data"));
+        m_mouse.Open();
         m_pBank = std::make_unique<TestSupport::CScriptedMusicBank>(std::vector<TestSupport::CScriptedMusicBank::SPart>{
             {"location", LocationEffects(), {}},
             {"chapter1", {"cemetry_skull", "cemetry_twist_skull", "temple_safe", "cabinet_mirror"}, {}},
@@ -70,36 +73,22 @@ protected:
     {
         m_pPuzzle = nullptr;
         m_loadedPlaces.clear();
-        m_instances.clear();
+        m_spriteFiles.clear();
     }
 
-    // A sprite of nFrames frames of w x h, each on a page of its own, its pixels from the function; it lives as long
-    // as the fixture.
+    // A sprite of nFrames frames of w x h, its pixels from the function, in a sprite file of its own written by the
+    // content writer and read by the file's own load; it lives as long as the fixture.
     CSpriteInstance* Sprite(const char* pName, int32_t w, int32_t h, const PixelFunction& pixels, int32_t nFrames = 1)
     {
-        auto* pSprite = static_cast<Engine::Graphics::SprFile::CAnimSprite*>(m_pSprites->m_Data.CreateSprite());
-        pSprite->m_Name = pName;
-        pSprite->m_Flags = 0;
+        Content::SSprite sprite{pName, {}};
         for (int32_t n = 0; n < nFrames; ++n) {
-            auto* pPage = static_cast<Engine::Graphics::SprFile::CImage*>(m_pSprites->m_Data.CreateImage());
-            m_pSprites->m_Data.AddImage(pPage);
-            pPage->m_pDecoded->Create(w, h);
+            Content::SImage& frame = sprite.frames.emplace_back(w, h);
             for (int32_t y = 0; y < h; ++y)
                 for (int32_t x = 0; x < w; ++x)
-                    std::memcpy(pPage->m_pDecoded->m_pPixels + (static_cast<size_t>(y) * w + x) * 4,
-                                pixels(x, y).data(), 4);
-            SprSDK::CSprFrame& frame = pSprite->m_Frames.emplace_back(pSprite);
-            frame.m_Width = w;
-            frame.m_Height = h;
-            SprSDK::CSprFramePart& part = frame.m_Parts.emplace_back();
-            part.m_pImage = pPage;
-            part.m_Right = w;
-            part.m_Bottom = h;
+                    std::memcpy(frame.pixels.data() + (static_cast<size_t>(y) * w + x) * 4, pixels(x, y).data(), 4);
         }
-        m_pSprites->m_Data.AddSprite(pSprite);
-        return m_instances
-            .emplace_back(std::make_unique<CSpriteInstance>(m_pSprites.Get(), pSprite, &m_app.Graphics()))
-            .get();
+        m_spriteFiles.push_back(TestSupport::LoadSprFile(&m_app.Graphics(), pName, {sprite}));
+        return m_spriteFiles.back()->GetAnimSpriteTexture(pName);
     }
 
     // The effects of the location's bank; the bank "silent" has none.
@@ -199,14 +188,10 @@ protected:
         return dynamic_cast<T&>(*m_pPuzzle);
     }
 
-    // The mouse at the point with the left button down now and before.
+    // The mouse at the point with the left button down now and before, through the window's messages and polls.
     void Mouse(float x, float y, bool bDown, bool bBefore)
     {
-        Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
-        mouse.m_x = static_cast<int32_t>(x);
-        mouse.m_y = static_cast<int32_t>(y);
-        mouse.m_buttons[0] = bDown ? 1 : 0;
-        mouse.m_prevButtons[0] = bBefore ? 1 : 0;
+        m_mouse.Reach(static_cast<int32_t>(x), static_cast<int32_t>(y), bDown, bBefore);
     }
     // Both clocks advance by the step, then the puzzle updates.
     bool Step(double fStep = 0.05)
@@ -219,8 +204,8 @@ protected:
 
     TestSupport::CTempDir m_dir;
     TestSupport::CGameTestApp m_app;
-    Engine::CRefPtr<Engine::Graphics::CSprFile> m_pSprites{new Engine::Graphics::CSprFile("memory", &m_app.Graphics())};
-    std::vector<std::unique_ptr<CSpriteInstance>> m_instances;
+    TestSupport::CWindowMouse m_mouse{*m_app.GetInput()};
+    std::vector<Engine::CRefPtr<Engine::Graphics::CSprFile>> m_spriteFiles;
     std::unique_ptr<TestSupport::CScriptedMusicBank> m_pBank;
     LogicSDK::CLogicDocument m_document;
     LogicSDK::CLogicLayer* m_pLayer = nullptr;

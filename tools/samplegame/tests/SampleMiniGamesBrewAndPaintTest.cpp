@@ -5,6 +5,7 @@
 #include "game/part/PartGame.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowMouse.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
@@ -14,37 +15,49 @@ namespace {
 
 using CBrewAndPaintSampleApp = SampleTests::CSampleMiniGameApp;
 
-// Steps the game as the application does; releases of the left button at points of the game's coordinates.
+// Steps the game as the application does, each after a poll of the input; releases of the left button at points of
+// the game's coordinates, through the window's mouse messages.
 class CBrewAndPaintSamplePlayer {
 public:
-    CBrewAndPaintSamplePlayer(CBrewAndPaintSampleApp& app, CMiniGame& game) : m_app(app), m_game(game) {}
+    CBrewAndPaintSamplePlayer(CBrewAndPaintSampleApp& app, CMiniGame& game)
+        : m_app(app), m_game(game), m_mouse(*app.GetInput())
+    {
+        m_mouse.Open();
+    }
     void Step(int nSteps = 1)
     {
         for (int i = 0; i < nSteps; ++i) {
-            m_fNow += 0.0625;
-            m_game.Update(m_fNow, 0.0625);
-            m_game.StepUpdate(m_fNow, 0.0625);
+            m_app.GetInput()->Poll();
+            PlayStep();
         }
     }
+    // The pointer moves there, then a step.
     void MoveTo(float x, float y)
     {
-        m_app.GetInput()->GetMouse().m_x = static_cast<int32_t>(x) + m_game.GetWindowLeft();
-        m_app.GetInput()->GetMouse().m_y = static_cast<int32_t>(y) + m_game.GetWindowTop();
+        m_app.MovePointer(static_cast<int32_t>(x) + m_game.GetWindowLeft(),
+                          static_cast<int32_t>(y) + m_game.GetWindowTop());
         Step();
     }
+    // After the move's step the button goes down in a poll that no step sees and up in the next; then a step.
     void ReleaseAt(float x, float y)
     {
         MoveTo(x, y);
-        Engine::CMouseState& mouse = m_app.GetInput()->GetMouse();
-        mouse.m_prevButtons[0] = 1;
-        mouse.m_buttons[0] = 0;
-        Step();
-        mouse.m_prevButtons[0] = 0;
+        m_mouse.Reach(static_cast<int32_t>(x) + m_game.GetWindowLeft(), static_cast<int32_t>(y) + m_game.GetWindowTop(),
+                      false, true);
+        PlayStep();
     }
 
 private:
+    void PlayStep()
+    {
+        m_fNow += 0.0625;
+        m_game.Update(m_fNow, 0.0625);
+        m_game.StepUpdate(m_fNow, 0.0625);
+    }
+
     CBrewAndPaintSampleApp& m_app;
     CMiniGame& m_game;
+    TestSupport::CWindowMouse m_mouse;
     double m_fNow = 0.0;
 };
 

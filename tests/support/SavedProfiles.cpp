@@ -32,6 +32,7 @@ void Fill(CQuestProfile& profile, const SSavedProfile& record)
 {
     profile.m_nSharedCounter = record.nCoins;
     profile.m_committedIds = record.committedIds;
+    profile.m_pendingIds = record.pendingIds;
     profile.m_flagBits = record.flagBits;
     profile.m_chapters = record.chapters;
     profile.m_earnedAchievements = record.earnedAchievements;
@@ -43,6 +44,10 @@ void Fill(CQuestProfile& profile, const SSavedProfile& record)
     profile.m_bProgressReset = record.bProgressReset;
     profile.m_bGameModeChosen = record.bGameModeChosen;
     profile.m_bExpertMode = record.bExpertMode;
+    profile.m_bGameFlag1 = record.bTutorialDone;
+    profile.m_nAchievementCounterA = record.nCrystalSets;
+    profile.m_nAchievementCounterB = record.nMiniGamesWon;
+    profile.m_nAchievementCounterC = record.nScenesWithoutHints;
     WriteBytes(profile.m_storySave, record.storySave);
     if (record.replaySaves.size() > profile.m_replaySaves.size())
         throw std::logic_error("more replay saves than chapter slots");

@@ -25,6 +25,8 @@ struct SSavedProfile {
     int32_t nCoins = 0;
     // The committed quest ids (the opened graves among them).
     std::vector<int32_t> committedIds;
+    // The queued ids: graves the last chapter showed that the menu has not opened yet, achievements unlocked since.
+    std::vector<int32_t> pendingIds;
     // The flag bits (the trophies owned among them).
     std::vector<bool> flagBits = std::vector<bool>(CQuestProfile::kFlagBitCount, false);
     // One entry per position of the chapter order list: 0 open, 1 done.
@@ -39,6 +41,8 @@ struct SSavedProfile {
     // The player chose a mode (normal or expert) for this story; the expert mode among them.
     bool bGameModeChosen = false;
     bool bExpertMode = false;
+    // The tutorial was finished or skipped: the first chapter no longer makes it.
+    bool bTutorialDone = false;
     // The saved state of the running chapter; empty for none.
     std::string storySave;
     // The saved states of replays by chapter slot; missing and empty ones for none.
@@ -48,6 +52,11 @@ struct SSavedProfile {
     std::vector<int32_t> earnedAchievements;
     std::vector<int32_t> postedAchievements;
     std::vector<int32_t> announcedAchievements;
+    // The achievements' running counts (stored while the application's achievements are on): the crystal sets
+    // collected, the mini-games won and the hidden-object scenes done without a hint.
+    int32_t nCrystalSets = 0;
+    int32_t nMiniGamesWon = 0;
+    int32_t nScenesWithoutHints = 0;
 };
 
 // Writes the configuration file at the path: the application's new configuration file holding the profiles, made by

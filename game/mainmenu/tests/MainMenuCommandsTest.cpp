@@ -35,6 +35,15 @@ protected:
         m_pState->Load();
         Settle();
     }
+    // A new menu over the same content with the saved profile loaded as the game's start loads it.
+    void ReloadMenu(const TestSupport::SSavedProfile& saved)
+    {
+        m_pState = nullptr;
+        m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
+        m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
+        m_pState->Load();
+        Settle();
+    }
     // The update step's command part until nothing is pending and no dialog fades.
     void Settle() { SettleCommands(); }
     // A click, then everything it starts.
@@ -169,9 +178,10 @@ TEST_F(MainMenuCommands, TheNameDialogsSitHigherWithTouchInput)
 
 TEST_F(MainMenuCommands, TheChapterViewButtonOfTheExtrasFollowsTheBonusChapterLock)
 {
+    // A new player's bonus chapter is locked.
     LoadMenu();
+    ASSERT_FALSE(m_pProfile->m_bBonus);
     Open(M::DLG_EXTRAS);
-    m_pProfile->m_bBonus = false;
     Click(1806);
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_EXTRAS_CLOSED));
     EXPECT_STREQ(ChildOf(M::DLG_EXTRAS_CLOSED, 1808).GetText().CStr(), "Finish the story to open this chapter");
@@ -180,7 +190,12 @@ TEST_F(MainMenuCommands, TheChapterViewButtonOfTheExtrasFollowsTheBonusChapterLo
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_EXTRAS));
     EXPECT_FALSE(Shown(*Dialog(M::DLG_EXTRAS_CLOSED)));
 
-    m_pProfile->m_bBonus = true;
+    // A player saved with the story finished once has it open: the menu the application makes next for them.
+    TestSupport::SSavedProfile finished;
+    finished.bBonus = true;
+    ReloadMenu(finished);
+    ASSERT_TRUE(m_pProfile->m_bBonus);
+    Open(M::DLG_EXTRAS);
     m_pState->OnControlClicked(1806);
     EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_SHOW_CHAPTER_VIEW);
     Settle();

@@ -365,9 +365,16 @@ TEST_F(MenuProfiles, TheButtonColumnStacksBelowTheAnchor)
 
 TEST_F(MenuProfiles, NewGravesQueueInOrderAndShowOpenedAtTheNextApplication)
 {
-    LoadMenu({"Ann"});
-    Profile().m_pendingIds = {3, 5};
-    m_pState->ApplyProfile(&Profile());
+    // Bob's last chapter showed graves 3 and 5, saved waiting for the menu; the player picks him after Ann.
+    TestSupport::SSavedProfile ann;
+    ann.name = "Ann";
+    TestSupport::SSavedProfile bob;
+    bob.name = "Bob";
+    bob.pendingIds = {3, 5};
+    LoadSavedMenu({ann, bob});
+    ASSERT_TRUE(m_pState->GetPendingGraves().empty());
+    PickProfile(1);
+    ASSERT_EQ(Current(), "Bob");
     EXPECT_EQ(m_pState->GetPendingGraves(), (std::vector<Engine::CString>{"grave3", "grave5"}));
     EXPECT_TRUE(m_pState->IsGraveAnimationRunning());
     EXPECT_EQ(m_pState->GetGraveIndex(), 0);

@@ -130,20 +130,25 @@ TEST_F(MainMenuStep, TheFadeToBlackLeavesForANewGameOrTheSavedOneAndKeepsClicksM
         const char* pName;
         bool bSaved;
         bool bFirstDone;
+        // Every chapter but the last done.
+        bool bMainDone;
         bool bBonus;
-        // The mode dropped by hand while the game fades in: every way of the menu to a game leaves the mode chosen
-        // or asks for the bonus chapter, so neither a save nor play reaches this state.
+        // The mode dropped while the game fades in: the chapter cheat does it when the achievements find the main
+        // chapters done.
         bool bModeDropped;
         int32_t nResult;
     };
-    for (const SCase& c : {SCase{"mode chosen, nothing done", false, false, false, false, 1},
-                           SCase{"first chapter done, mode not chosen", false, true, false, true, 1},
-                           SCase{"saved chapter", true, false, false, false, 2},
-                           SCase{"mode chosen, first chapter done", false, true, false, false, 2},
-                           SCase{"bonus chapter asked for", false, false, true, false, 2}}) {
+    ASSERT_TRUE(m_app.AreAchievementsEnabled());
+    for (const SCase& c : {SCase{"mode chosen, nothing done", false, false, false, false, false, 1},
+                           SCase{"main chapters done, mode dropped", false, true, true, false, true, 1},
+                           SCase{"saved chapter", true, false, false, false, false, 2},
+                           SCase{"mode chosen, first chapter done", false, true, false, false, false, 2},
+                           SCase{"bonus chapter asked for", false, false, false, true, false, 2}}) {
         SCOPED_TRACE(c.pName);
         TestSupport::SSavedProfile saved;
         saved.chapters[0] = c.bFirstDone ? 1 : 0;
+        if (c.bMainDone)
+            std::fill(saved.chapters.begin(), saved.chapters.end() - 1, 1);
         if (c.bSaved)
             saved.storySave = "state";
         LoadSavedStepMenu(saved);
@@ -162,8 +167,13 @@ TEST_F(MainMenuStep, TheFadeToBlackLeavesForANewGameOrTheSavedOneAndKeepsClicksM
             ASSERT_TRUE(m_pProfile->m_bGameModeChosen);
         }
         ASSERT_TRUE(m_pState->IsStartGameRequested() && m_pState->IsStartingGame());
-        if (c.bModeDropped)
-            m_pProfile->m_bGameModeChosen = false;
+        if (c.bModeDropped) {
+            m_app.SetCheats(true);
+            Key(Engine::KEY_F5);
+            m_app.SetCheats(false);
+            ASSERT_FALSE(m_pProfile->m_bGameModeChosen);
+            ASSERT_TRUE(m_pState->IsStartGameRequested() && m_pState->IsStartingGame());
+        }
         Dialog(M::DLG_MAIN)->Answer(1003);
         Step();
         EXPECT_EQ(Cursor(), 1);
@@ -236,7 +246,7 @@ TEST_F(MainMenuStep, TheCheatKeysActOnlyInCheatModeAndOnlyOnTheCurrentProfile)
     // With the trophy room shown the same key gives one coin each time.
     Open(M::DLG_TROPHY_ROOM);
     SetControlVisible(*Dialog(M::DLG_TROPHY_ROOM), true);
-    m_pProfile->m_bFinalChapter = false;
+    ASSERT_FALSE(m_pProfile->m_bFinalChapter);
     Key(Engine::KEY_F9);
     Key(Engine::KEY_F9);
     EXPECT_EQ(m_pProfile->m_nSharedCounter, 2);
@@ -357,7 +367,14 @@ TEST_F(MainMenuStep, TheUnlockedSecretWorldTakesAPressAndEndsTheStepWhileALocked
         Step(0.1);
     EXPECT_EQ(m_pState->GetSecretWorldHighlight(), 0.0f);
 
-    m_pProfile->m_bBonus = true;
+    // A player saved with the bonus chapter open, in the menu the application makes next.
+    TestSupport::SSavedProfile unlocked;
+    unlocked.bBonus = true;
+    LoadSavedStepMenu(unlocked);
+    Settle();
+    ASSERT_TRUE(m_pProfile->m_bBonus);
+    // The new menu's scene gets the same spot.
+    ASSERT_EQ(SecretWorldCentre(), centre);
     m_app.SetMouse(static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y));
     Step();
     EXPECT_EQ(Cursor(), 4);
@@ -450,13 +467,13 @@ TEST_F(MainMenuStep, AutoPlayPressesPlayAndChoosesTheGameModeOnce)
 
 TEST_F(MainMenuStep, TheChainBreaksOnceAndTheQueuedGravesPlayOneAfterAnotherWithoutHints)
 {
-    LoadStepMenu();
-    // The profile as the fifth chapter's end leaves it: the bonus chapter unlocked and the graves its connectors
+    // The profile as the fifth chapter's end saves it: the bonus chapter unlocked and the graves its connectors
     // showed waiting; the menu the application opens next plays them.
-    m_pProfile->m_bFinalChapter = true;
-    m_pProfile->AddPendingId(3);
-    m_pProfile->AddPendingId(5);
-    RemakeMenu();
+    TestSupport::SSavedProfile saved;
+    saved.bFinalChapter = true;
+    saved.bBonus = true;
+    saved.pendingIds = {3, 5};
+    LoadSavedStepMenu(saved);
     // The pointer rests on grave 3's hint area, which the played grave opens: the hint stays dark while the
     // graves play.
     const std::vector<SGraveArea>& areas = m_pState->GetGraveHints()->GetAreas();

@@ -587,13 +587,17 @@ TEST_F(BlockControllers, CollectingTheChaptersLastCrystalUnlocksTheSetsAchieveme
         TestSupport::SetBool(Object(d, l, "coin2", "lamp")->m_properties, "Coin", true);
     });
     m_app.ReadAchievementsSetting(true);
-    CQuestProfile& profile = m_app.AddActiveProfile();
+    m_app.AddActiveProfile();
     CTestPart& part = Load();
     ASSERT_EQ(part.GetFrame().GetCrystalObjectCount(), 2);
     // The set's achievement is 501 plus the sets done before; six sets are all there are.
     for (const int32_t nSets : {0, 5, 6}) {
         SCOPED_TRACE(nSets);
-        profile.m_nAchievementCounterA = nSets;
+        // A player saved with the sets done before, loaded as the game's start loads it.
+        TestSupport::SSavedProfile saved;
+        saved.nCrystalSets = nSets;
+        CQuestProfile& profile = TestSupport::LoadSavedProfile(m_app, m_dir.Path(), saved);
+        ASSERT_EQ(profile.m_nAchievementCounterA, nSets);
         SChapterCounts counts = part.GetProgress().GetCounts();
         counts.nCrystalsFound = 0;
         part.GetProgress().RestoreCounts(counts);

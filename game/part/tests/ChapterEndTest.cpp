@@ -9,6 +9,7 @@
 #include "tests/support/GameDoubles.h"
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LogicBuilder.h"
 #include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
@@ -333,7 +334,15 @@ TEST_F(ChapterEnd, BeforeTheFirstChapterIsDoneOnlyTheRequestMarkAsks)
     part.SetChapterDone(true);
     part.GetChapterRecord().UpdateReviewPrompt();
     EXPECT_TRUE(m_pServices->m_boxes.empty());
-    m_pProfile->m_bReviewRequested = true;
+    // A connector of the chapter's logic marks the request as the game part fires it.
+    LogicSDK::CLogicDocument logic;
+    LogicSDK::CLogicLayer* pLayer = TestSupport::AddLayer(logic);
+    LogicSDK::CLogicConnector* pConnector =
+        TestSupport::Wire(logic, TestSupport::AddBlock(logic, pLayer, logic.CreateActionBlock(), "ask"), 1,
+                          TestSupport::AddBlock(logic, pLayer, logic.CreateObjectBlock(), "review"), 0);
+    TestSupport::SetBool(pConnector->m_properties, "ShowVxReviewPostDlg", true);
+    part.GetConnectors().ExecuteActionBlock(pConnector, false, -1, true, false, false, 1.0, 0.0);
+    ASSERT_TRUE(m_pProfile->m_bReviewRequested);
     part.GetProgress().SetChapterDone(false);
     part.GetChapterRecord().UpdateReviewPrompt();
     EXPECT_EQ(m_pServices->m_boxes.size(), 1u);

@@ -13,6 +13,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/MadeMiniGameStart.h"
 #include "tests/support/NullGraphics.h"
+#include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 
@@ -111,13 +112,20 @@ TEST_F(ChapterLoad, ConstructionSetsTheChapterFlagsThePointerKindAndTheCarriedCo
         int32_t nWithoutHints;
     };
     for (const SCase& c : {SCase{true, true, 4, 7}, SCase{true, false, 0, 0}, SCase{false, true, 0, 0}}) {
+        TestSupport::CTempDir dir;
         TestSupport::CGameTestApp app;
-        app.ReadAchievementsSetting(c.bAchievements);
         if (c.bProfile) {
-            CQuestProfile& profile = app.AddActiveProfile();
-            profile.m_nAchievementCounterB = 4;
-            profile.m_nAchievementCounterC = 7;
+            // A player who won four mini-games and did seven scenes without a hint, saved and loaded while the
+            // achievements are on; the settings then read decide whether the chapter carries the counts on.
+            app.ReadAchievementsSetting(true);
+            TestSupport::SSavedProfile saved;
+            saved.nMiniGamesWon = 4;
+            saved.nScenesWithoutHints = 7;
+            const CQuestProfile& profile = TestSupport::LoadSavedProfile(app, dir.Path(), saved);
+            ASSERT_EQ(profile.m_nAchievementCounterB, 4);
+            ASSERT_EQ(profile.m_nAchievementCounterC, 7);
         }
+        app.ReadAchievementsSetting(c.bAchievements);
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
         const bool flags[] = {pPart->GetProgress().GetChapterFlag(1), pPart->GetProgress().HasMap(),
                               pPart->GetProgress().GetChapterFlag(3), pPart->GetProgress().AreLocationsFromXml(),
@@ -438,8 +446,11 @@ TEST_F(ChapterLoad, TheTutorialRunsOnlyInTheFirstChapterOfAProfileThatHasNotDone
         Content::WriteChapterData(dir.Path(), chapter);
         TestSupport::CGameTestApp app;
         app.ReadAchievementsSetting(false);
-        if (c.bProfile)
-            app.AddActiveProfile().m_bGameFlag1 = c.bDone;
+        if (c.bProfile) {
+            TestSupport::SSavedProfile saved;
+            saved.bTutorialDone = c.bDone;
+            TestSupport::LoadSavedProfile(app, dir.Path(), saved);
+        }
         app.OpenContent(dir.File("data"));
         CRefPtr<CPartGame> pPart(new CPartGame(&app, c.nChapterId));
         pPart->LoadChapter();

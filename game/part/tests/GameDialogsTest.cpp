@@ -1367,8 +1367,23 @@ protected:
         SetMouse(rect.left + 1, rect.top + 1, true, true);
     }
     CQuestObject* Item(int32_t i) { return m_items[static_cast<size_t>(i)].get(); }
+    // The game part fires a connector of the chapter's logic that asks for the combine tip.
+    void AskForCombineTip()
+    {
+        if (m_pTipLayer == nullptr)
+            m_pTipLayer = TestSupport::AddLayer(m_tipLogic);
+        LogicSDK::CLogicBlock* pSource =
+            TestSupport::AddBlock(m_tipLogic, m_pTipLayer, m_tipLogic.CreateActionBlock(), "combine_tip");
+        LogicSDK::CLogicBlock* pTarget =
+            TestSupport::AddBlock(m_tipLogic, m_pTipLayer, m_tipLogic.CreateObjectBlock(), "combine_tip_target");
+        LogicSDK::CLogicConnector* pConnector = TestSupport::Wire(m_tipLogic, pSource, 1, pTarget, 0);
+        TestSupport::SetBool(pConnector->m_properties, "ShowCombineHint", true);
+        m_pPart->GetConnectors().ExecuteActionBlock(pConnector, false, -1, true, false, false, m_fNow, 0.0);
+    }
 
     std::unique_ptr<CQuestObject> m_items[3];
+    LogicSDK::CLogicDocument m_tipLogic;
+    LogicSDK::CLogicLayer* m_pTipLayer = nullptr;
 };
 
 TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
@@ -1452,8 +1467,9 @@ TEST_F(CombineDialog, AnItemScrolledOutOfThePageOnlyLosesItsMark)
 TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharge)
 {
     CQuestProfile& profile = m_app.AddActiveProfile();
-    profile.m_bCombineHintPending = true;
     CDialogsPart& part = Open();
+    AskForCombineTip();
+    ASSERT_TRUE(profile.m_bCombineHintPending);
     part.GetHints().SetCharge(0.25f);
     part.GetDialogSteps().UpdateCombineTip();
     ASSERT_TRUE(part.GetDialogs().GetHintBalloon());
@@ -1469,7 +1485,8 @@ TEST_F(CombineDialog, TheCombineTipShowsOnceOverTheOpenPanelAndFillsTheHintCharg
     Settle();
     part.GetDialogSteps().UpdateHintBalloon();
     ASSERT_FALSE(part.GetDialogs().GetHintBalloon());
-    profile.m_bCombineHintPending = true;
+    AskForCombineTip();
+    ASSERT_TRUE(profile.m_bCombineHintPending);
     part.GetDialogSteps().UpdateCombineTip();
     EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
     EXPECT_FALSE(profile.m_bCombineHintPending);
@@ -1499,7 +1516,8 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
         SCOPED_TRACE(nAnswer);
         CRefPtr<CCountingTutorial> pTutorial(new CCountingTutorial());
         part.GetWindows().SetTutorial(pTutorial);
-        profile.m_bGameFlag1 = false;
+        ASSERT_FALSE(profile.m_bGameFlag1) << "the tutorial is not done yet";
+        // Nothing of the game raises the request, and the saved profile does not hold it.
         profile.m_bSkipTutorialRequest = true;
         frames(0.1);
         ASSERT_TRUE(part.GetDialogs().GetSkipTutorial());
@@ -1519,6 +1537,7 @@ TEST_F(GameDialogs, ASkipTutorialRequestAsksFirstAndOnlyTheSecondButtonFinishesT
 
     // Automatic play drops the request without asking.
     part.GetWindows().SetTutorial(CRefPtr<CQuestTutorial>(new CCountingTutorial()));
+    // As above, set by hand.
     profile.m_bSkipTutorialRequest = true;
     m_app.SetAutoPlayActive(true);
     frames(0.1);

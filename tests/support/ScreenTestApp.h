@@ -16,9 +16,9 @@
 
 namespace TestSupport {
 
-// The game application with a configuration file, its profiles and an input record, but no window; the switches the
-// states read (touch input and its device class, low memory, the chapter order) are set directly, the achievements
-// come from the settings the application reads.
+// The game application with a configuration file, its profiles and an input record fed through the window's message
+// mouse and keyboard, but no window; the switches the states read (touch input and its device class, low memory, the
+// chapter order) are set directly, the achievements come from the settings the application reads.
 class CScreenTestApp : public Engine::CGameApplication {
 public:
     CScreenTestApp() {
@@ -26,6 +26,11 @@ public:
         m_pConfigFile = CreateConfigFile();
         m_pProfiles = new CTestProfiles(this);
         m_pConfigFile->SetProfiles(m_pProfiles);
+        // The window's message mouse and keyboard over the 1024 x 768 screen: the helpers below hand their input
+        // to them.
+        m_pInput->CreateDevices(Engine::CInput::CREATE_MOUSE | Engine::CInput::MESSAGE_MOUSE |
+                                    Engine::CInput::CREATE_KEYBOARD | Engine::CInput::MESSAGE_KEYBOARD,
+                                1024, 768);
     }
     ~CScreenTestApp() override {
         m_pMiniGame = nullptr;
@@ -58,35 +63,52 @@ public:
     T* Current() const {
         return dynamic_cast<T*>(m_pCurrentState.Get());
     }
+    // The key down now, and down or up in the step before; the other keys as they were.
     void PressKey(int32_t nScanCode, bool bBefore = false) {
-        m_pInput->GetKeyboard().m_keys[nScanCode] = 0x80;
-        m_pInput->GetKeyboard().m_prevKeys[nScanCode] = bBefore ? 0x80 : 0;
+        SWindowInput input = CurrentInput();
+        input.keysNow[nScanCode] = 1;
+        input.keysBefore[nScanCode] = bBefore ? 1 : 0;
+        Reach(input);
     }
+    // Every key up now and before.
     void ReleaseKeys() {
+        SWindowInput input = CurrentInput();
         for (int i = 0; i < 256; ++i)
-            m_pInput->GetKeyboard().m_keys[i] = m_pInput->GetKeyboard().m_prevKeys[i] = 0;
+            input.keysNow[i] = input.keysBefore[i] = 0;
+        Reach(input);
     }
 
     // The application has just lost the focus (the flag lives for one tick).
     void SetJustSuspended(bool bSuspended) { m_bJustSuspended = bSuspended; }
-    // The mouse at (x, y) with the buttons (0 left, 1 right) down now and in the step before.
+    // The mouse at (x, y) with the buttons (0 left, 1 right, 2 middle) down now and in the step before; the buttons
+    // and the keys keep what they were, now and before.
     void SetMouse(int32_t x, int32_t y) {
-        m_pInput->GetMouse().m_x = x;
-        m_pInput->GetMouse().m_y = y;
+        SWindowInput input = CurrentInput();
+        input.x = x;
+        input.y = y;
+        Reach(input);
     }
     void SetButton(int32_t nButton, bool bNow, bool bBefore) {
-        m_pInput->GetMouse().m_buttons[nButton] = bNow ? 1 : 0;
-        m_pInput->GetMouse().m_prevButtons[nButton] = bBefore ? 1 : 0;
+        SWindowInput input = CurrentInput();
+        input.buttonsNow[nButton] = bNow ? 1 : 0;
+        input.buttonsBefore[nButton] = bBefore ? 1 : 0;
+        Reach(input);
     }
     // A left press at (x, y): down now, up before.
     void PressLeft(int32_t x, int32_t y) {
-        SetMouse(x, y);
-        SetButton(0, true, false);
+        SWindowInput input = CurrentInput();
+        input.x = x;
+        input.y = y;
+        input.buttonsNow[0] = 1;
+        input.buttonsBefore[0] = 0;
+        Reach(input);
     }
     // Both buttons up now and before.
     void ReleaseButtons() {
-        SetButton(0, false, false);
-        SetButton(1, false, false);
+        SWindowInput input = CurrentInput();
+        for (int i = 0; i < 2; ++i)
+            input.buttonsNow[i] = input.buttonsBefore[i] = 0;
+        Reach(input);
     }
     // The step is (or is not) the last of its frame.
     void SetLast(bool bLast) { SetLastStep(bLast); }
@@ -128,6 +150,68 @@ public:
     using CGameApplication::m_pProfiles;
 
 private:
+    // What the input record answers after the helpers above: the pointer, the buttons and the keys now and in the
+    // step before.
+    struct SWindowInput {
+        int32_t x = 0;
+        int32_t y = 0;
+        uint8_t buttonsNow[3] = {};
+        uint8_t buttonsBefore[3] = {};
+        uint8_t keysNow[256] = {};
+        uint8_t keysBefore[256] = {};
+    };
+
+    SWindowInput CurrentInput() const
+    {
+        const Engine::CMouseState& mouse = m_pInput->GetMouse();
+        const Engine::CKeyboardState& keyboard = m_pInput->GetKeyboard();
+        SWindowInput input;
+        input.x = mouse.m_x;
+        input.y = mouse.m_y;
+        for (int i = 0; i < 3; ++i) {
+            input.buttonsNow[i] = mouse.m_buttons[i] != 0 ? 1 : 0;
+            input.buttonsBefore[i] = mouse.m_prevButtons[i] != 0 ? 1 : 0;
+        }
+        for (int i = 0; i < 256; ++i) {
+            input.keysNow[i] = keyboard.m_keys[i] != 0 ? 1 : 0;
+            input.keysBefore[i] = keyboard.m_prevKeys[i] != 0 ? 1 : 0;
+        }
+        return input;
+    }
+    // The input reaches the record as the window hands it over: in a first poll the pointer moves to its place with
+    // the buttons and keys as they are to be before, in a second one (the pointer resting) they change to what they
+    // are now. Each change is a message of the window's message mouse or keyboard.
+    void Reach(const SWindowInput& input)
+    {
+        m_pInput->OnMouseMove(input.x, input.y);
+        SendChanges(input.buttonsBefore, input.keysBefore);
+        m_pInput->Poll();
+        SendChanges(input.buttonsNow, input.keysNow);
+        m_pInput->Poll();
+    }
+    // Button and key messages for what differs from the record's present state.
+    void SendChanges(const uint8_t buttons[3], const uint8_t keys[256])
+    {
+        const Engine::CMouseState& mouse = m_pInput->GetMouse();
+        const Engine::CKeyboardState& keyboard = m_pInput->GetKeyboard();
+        for (int32_t i = 0; i < 3; ++i) {
+            if ((mouse.m_buttons[i] != 0) == (buttons[i] != 0))
+                continue;
+            if (buttons[i])
+                m_pInput->OnMouseDown(i);
+            else
+                m_pInput->OnMouseUp(i);
+        }
+        for (int32_t i = 0; i < 256; ++i) {
+            if ((keyboard.m_keys[i] != 0) == (keys[i] != 0))
+                continue;
+            if (keys[i])
+                m_pInput->OnKeyDown(i);
+            else
+                m_pInput->OnKeyUp(i);
+        }
+    }
+
     class CTestProfiles : public CStdGamePlayerProfiles {
     public:
         explicit CTestProfiles(CGameApplication* pApp) : m_pApp(pApp) {}

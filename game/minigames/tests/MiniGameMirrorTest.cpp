@@ -21,8 +21,9 @@ using Engine::Geometry::CPoint;
 
 // The mirror's scene: a play rectangle (100, 50)-(800, 550) with the appear rectangle (200, 100)-(700, 500) inside
 // it, three pieces of 40 x 40 centred on (500, 300), (560, 300) and (620, 300) (two of two frames, the first with an
-// outline, the middle one of one frame), strokes for the first two, and the "mirror" of 1000 x 1000 whose control
-// points lie at (300, 200), (650, 450) and (100, 50).
+// outline, the middle one of one frame), strokes for the first two, and the "mirror" over the whole 924 x 600 scene
+// whose control points lie at (300.4, 200), (650, 450) and (100, 50). The scene fits the screen, so each of its
+// points is one the pointer reaches.
 struct SMirrorScene {
     bool bAppearRect = true;
     bool bPiecesLayer = true;
@@ -44,10 +45,11 @@ public:
             background.push_back({"rect", 100, 50, 700, 500, "", ""});
         if (scene.bAppearRect)
             background.push_back({"appear_rect", 200, 100, 500, 400, "", ""});
-        SPlaceObject mirror{"mirror", 0, 0, 1000, 1000, "", ""};
+        SPlaceObject mirror{"mirror", 0, 0, 924, 600, "", ""};
         mirror.mask = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        const std::vector<std::tuple<std::string, float, float>> points = {
-            {"point1", 0.3004f, 0.2f}, {"point2", 0.65f, 0.45f}, {"point3", 0.1f, 0.05f}};
+        const std::vector<std::tuple<std::string, float, float>> points = {{"point1", 300.4f / 924, 200.0f / 600},
+                                                                           {"point2", 650.0f / 924, 450.0f / 600},
+                                                                           {"point3", 100.0f / 924, 50.0f / 600}};
         mirror.controlPoints.assign(points.begin(), points.begin() + scene.nControlPoints);
         std::vector<SPlaceObject> pieces;
         std::vector<SPlaceObject> strokes;

@@ -201,9 +201,10 @@ protected:
             m_chapter.locationSubScenes[pLocation] = {{"main", 1.0}};
         for (const char* pName : {"key", "door", "arch", "piano", "lamp", "pearl", "rope", "hook", "back"})
             m_chapter.itemSprites.push_back({pName, {Content::SImage(48, 48, 0xFF8060A0u)}});
-        // A hint charges in a tenth of a second here.
-        m_chapter.omit = {"hint_charge_time"};
-        m_chapter.settings = {{"hint_charge_time", "0.1"}};
+        // A hint charges in a tenth of a second here. The inventory's decor is wide enough for the menu button, which
+        // stands left of the cells, to lie on the screen where the pointer reaches it.
+        m_chapter.omit = {"hint_charge_time", "inventory_one_decor_width"};
+        m_chapter.settings = {{"hint_charge_time", "0.1"}, {"inventory_one_decor_width", "160"}};
         m_chapter.chapterLogic = GuideChapterLogic;
     }
     ~Guidance() override

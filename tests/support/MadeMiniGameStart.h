@@ -12,6 +12,35 @@
 
 namespace TestSupport {
 
+// A running mini-game that loads from nothing, never ends and draws nothing; it only answers whether the game
+// part's music must stay off while it runs.
+class CIdleMiniGame : public Engine::CGameState, public Engine::IMiniGame {
+public:
+    explicit CIdleMiniGame(Engine::CApplication* pApp, bool bKeepsMusic = false)
+        : CGameState(pApp), m_bKeepsMusic(bKeepsMusic)
+    {
+    }
+    void Update(double, double) override {}
+    void Render() override {}
+    void Load() override {}
+    void SetStartParameters(const Engine::SMiniGameParams&) override {}
+    bool IsDone() const override { return false; }
+    bool IsSkipped() const override { return false; }
+    bool IsLost() const override { return false; }
+    bool IsActive() const override { return true; }
+    bool KeepsMusic() const override { return m_bKeepsMusic; }
+    bool GetBlockFlag1() const override { return true; }
+    float GetBackdropOpacity() const override { return 1.0f; }
+    int32_t GetPlaySeconds() const override { return 0; }
+    void CloseDialogs() override {}
+    void ReleaseScenes() override {}
+    void BeginDraw() override {}
+    void EndDraw() override {}
+
+private:
+    bool m_bKeepsMusic;
+};
+
 inline void StartMadeMiniGame(Engine::CGameApplication& app, const Engine::CRefPtr<Engine::CGameState>& pGame,
                               const Engine::SMiniGameParams& params)
 {

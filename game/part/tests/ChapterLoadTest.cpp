@@ -552,29 +552,6 @@ TEST_F(ChapterLoad, ThePanZoomViewsBottomRisesWithZoomByHalfTheInventory)
     }
 }
 
-// A mini-game that only answers whether the game part's music must stay off.
-class CMusicMiniGame : public Engine::CGameState, public Engine::IMiniGame {
-public:
-    CMusicMiniGame(Engine::CApplication* pApp, bool bKeepsMusic) : CGameState(pApp), m_bKeepsMusic(bKeepsMusic) {}
-    void Update(double, double) override {}
-    void Render() override {}
-    void Load() override {}
-    void SetStartParameters(const Engine::SMiniGameParams&) override {}
-    bool IsDone() const override { return false; }
-    bool IsSkipped() const override { return false; }
-    bool IsLost() const override { return false; }
-    bool IsActive() const override { return true; }
-    bool KeepsMusic() const override { return m_bKeepsMusic; }
-    bool GetBlockFlag1() const override { return true; }
-    float GetBackdropOpacity() const override { return 1.0f; }
-    int32_t GetPlaySeconds() const override { return 0; }
-    void CloseDialogs() override {}
-    void ReleaseScenes() override {}
-    void BeginDraw() override {}
-    void EndDraw() override {}
-    bool m_bKeepsMusic;
-};
-
 TEST_F(ChapterLoad, BehindAMiniGameTheViewIsOffAndTheMusicStopsOnlyWhileItsFlagIsSet)
 {
     m_app.SetTouch(3);
@@ -585,7 +562,8 @@ TEST_F(ChapterLoad, BehindAMiniGameTheViewIsOffAndTheMusicStopsOnlyWhileItsFlagI
         SCOPED_TRACE(bFlag);
         channels[0] = "ogg/game/theme.ogg";
         part.GetPanZoomView()->SetEnabled(true);
-        TestSupport::StartMadeMiniGame(m_app, CRefPtr<Engine::CGameState>(new CMusicMiniGame(&m_app, bFlag)),
+        TestSupport::StartMadeMiniGame(m_app,
+                                       CRefPtr<Engine::CGameState>(new TestSupport::CIdleMiniGame(&m_app, bFlag)),
                                        Engine::SMiniGameParams());
         const double fGameTime = part.GetClocks().GetGameTweens()->GetElapsed();
         part.UpdateBehindMiniGame(2.0, 0.25);

@@ -252,33 +252,11 @@ TEST(MiniGameCreationWithoutContent, AFailingConstructorGivesTheMemoryBack)
     EXPECT_TRUE(allocator.m_live.empty());
 }
 
-// A running mini-game that loads from nothing.
-class CRunningMiniGame : public Engine::CGameState, public Engine::IMiniGame {
-public:
-    explicit CRunningMiniGame(Engine::CApplication* pApp) : CGameState(pApp) {}
-    void Update(double, double) override {}
-    void Render() override {}
-    void Load() override {}
-    void SetStartParameters(const Engine::SMiniGameParams&) override {}
-    bool IsDone() const override { return false; }
-    bool IsSkipped() const override { return false; }
-    bool IsLost() const override { return false; }
-    bool IsActive() const override { return true; }
-    bool KeepsMusic() const override { return false; }
-    bool GetBlockFlag1() const override { return true; }
-    float GetBackdropOpacity() const override { return 1.0f; }
-    int32_t GetPlaySeconds() const override { return 0; }
-    void CloseDialogs() override {}
-    void ReleaseScenes() override {}
-    void BeginDraw() override {}
-    void EndDraw() override {}
-};
-
 TEST_F(MiniGameCreation, StartingAnUnknownNameKeepsTheRunningGame)
 {
     Engine::SMiniGameParams params;
     params.className = "CNoSuchGame";
-    TestSupport::StartMadeMiniGame(m_app, CRefPtr<Engine::CGameState>(new CRunningMiniGame(&m_app)),
+    TestSupport::StartMadeMiniGame(m_app, CRefPtr<Engine::CGameState>(new TestSupport::CIdleMiniGame(&m_app)),
                                    Engine::SMiniGameParams());
     CRefPtr<Engine::CGameState> pRunning = m_app.GetCurrentMiniGame();
     ASSERT_TRUE(pRunning);

@@ -253,8 +253,7 @@ TEST_F(ChapterLoad, CommonFilesAndSoundBanksAreTheOnesTheApplicationFinds)
 TEST_F(ChapterLoad, APressOnNothingMakesTheClickEffectAtTheMouse)
 {
     CChapterPart& part = Load();
-    m_app.GetInput()->GetMouse().m_x = 120;
-    m_app.GetInput()->GetMouse().m_y = 45;
+    m_app.SetMouse(120, 45);
     part.ShowClickEffect();
     ASSERT_EQ(part.GetResources().GetCreatedAbsEffects()->GetEmitterCount(), 1);
     CRefPtr<Engine::CGlimEmitterInstance> pEmitter = part.GetResources().GetCreatedAbsEffects()->GetEmitterAt(0);

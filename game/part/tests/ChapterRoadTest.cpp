@@ -556,9 +556,8 @@ TEST_F(ChapterRoad, EscapeAsThePlatformsKeyboardHoldsItOpensThePause)
     m_app.StartGamePart(false);
     Frames(20);
     ASSERT_FALSE(Part()->GetDialogs().GetPause());
-    // The platform's keyboards store 1 for a held key.
-    m_app.m_pInput->GetKeyboard().m_keys[1] = 1;
-    m_app.m_pInput->GetKeyboard().m_prevKeys[1] = 0;
+    // Escape pressed through the window's keyboard, which stores 1 for a held key.
+    m_app.PressKey(1);
     m_fTime += kRoadStep;
     m_app.StepUpdate(m_fTime, kRoadStep);
     ASSERT_TRUE(Part()->GetDialogs().GetPause());

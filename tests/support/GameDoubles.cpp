@@ -518,6 +518,11 @@ void CRecordingPartGame::EndFloatingMessage()
     GetConnectors().EndFloatingMessage();
 }
 
+bool CRecordingPartGame::AreAchievementsEnabled() const
+{
+    return GetGameApplication() != nullptr ? GetGameApplication()->AreAchievementsEnabled() : m_bAchievements;
+}
+
 int32_t CRecordingPartGame::FindChapterOrdinal(int32_t nChapterId) const
 {
     return GetGameApplication() != nullptr ? CPartApplication(GetGameApplication()).FindChapterOrdinal(nChapterId)

@@ -294,7 +294,8 @@ public:
     PlaceSDK::CPlaceObjectInstance* GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
                                                            const char* pName) override;
     bool AreCheatsActive() const override { return m_bCheats; }
-    bool AreAchievementsEnabled() const override { return m_bAchievements; }
+    // The application's "enable_achievments" option; m_bAchievements without an application.
+    bool AreAchievementsEnabled() const override;
     Engine::CLocaleManager& GetLocaleManager() const override { return m_locale; }
     int32_t GetScreenWidth() const override { return m_nScreenWidth; }
     // The application's ordinal of the chapter; m_nChapterOrdinal without an application.

@@ -53,7 +53,6 @@ protected:
             Open(1);
         m_parts.push_back(std::make_unique<TestSupport::CRecordingPartGame>(&m_app, nChapter));
         TestSupport::CRecordingPartGame& part = *m_parts.back();
-        part.m_bAchievements = m_app.AreAchievementsEnabled();
         part.SetLocaleStrings({{"WINDOW_TITLE", "Gloam Tides"},
                                {"REVIEW_POST_TEXT", "Enjoying %s? %d%% of players leave a review"},
                                {"REVIEW_POST_NEXT_TIME", "Later"},

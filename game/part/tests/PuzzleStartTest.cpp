@@ -88,6 +88,8 @@ protected:
         Content::WriteChapterData(m_dir.Path());
         m_app.OpenContent(m_dir.File("data"));
         m_app.AddActiveProfile();
+        // A copy whose settings turn the achievements off; the tests of their unlocks turn them on.
+        m_app.ReadAchievementsSetting(false);
         // The game's dialogs come from the chapter's game place, as the load reads it.
         m_part.GetResources().SetGamePlace(
             m_part.GetResources().GetPlaceFiles()->LoadPlaceFile("place/game.place", false));
@@ -319,7 +321,7 @@ TEST_F(PuzzleStart, AMarkedPuzzleBlockTakesTheChapterToItsLocation)
 
 TEST_F(PuzzleStart, ResultsCountWinsSkipsAndUncountedTimesAndUnlockTheirAchievements)
 {
-    m_part.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     CQuestProfile& profile = *m_app.GetProfileObject();
     std::vector<std::vector<int32_t>> unlocked;
     for (int i = 0; i < 5; ++i) {
@@ -404,7 +406,7 @@ TEST_F(PuzzleSkip, ASkippablePuzzleIsFinishedAsSkippedAnotherSkipsAStep)
 
 TEST_F(PuzzleSkip, WithAchievementsTheFirstPressAsksAndTheConfirmedOneSkips)
 {
-    m_part.m_bAchievements = true;
+    m_app.ReadAchievementsSetting(true);
     m_pPuzzle->m_bSkippable = true;
     m_part.GetConnectors().SkipLogicObject(1.0, 0.5);
     ASSERT_TRUE(m_part.GetDialogs().GetSkipConfirm());

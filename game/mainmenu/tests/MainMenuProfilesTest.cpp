@@ -32,7 +32,8 @@ protected:
     void LoadMenu(const std::vector<const char*>& names = {}, int32_t nCurrent = 0)
     {
         OpenMenuContent();
-        m_app.m_configPath = m_dir.File("player.cfg").c_str();
+        // The configuration the game's start loads from its folder: none there yet, so the defaults, saved there.
+        m_app.LoadConfigFrom(m_dir.Path());
         SetProfiles(names, nCurrent);
         m_pState = Engine::CRefPtr<CMainMenuState>(new CMainMenuState(&m_app, true));
         m_pState->Load();
@@ -155,7 +156,7 @@ TEST_F(MenuProfiles, TheNameRulesTrimCheckAndReportErrorsInTheNameErrorDialog)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.label);
         SetProfiles(c.profiles, c.nCurrent);
-        std::filesystem::remove(m_dir.File("player.cfg"));
+        std::filesystem::remove(m_dir.File("GloamTides.cfg"));
         const bool bFirst = c.nCommand == M::CMD_SHOW_FIRST_PROFILE;
         const M::EDialog eDialog = bFirst ? M::DLG_FIRST_PROFILE
                                    : c.nCommand == M::CMD_SHOW_CREATE_PROFILE ? M::DLG_PROFILE_CREATE
@@ -178,10 +179,10 @@ TEST_F(MenuProfiles, TheNameRulesTrimCheckAndReportErrorsInTheNameErrorDialog)
             EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_SHOW_NAME_ERROR);
             EXPECT_EQ(m_pState->GetNameErrorCommand(), c.nCommand);
             EXPECT_EQ(m_pState->GetNameErrorDialog(), &Dialog(eDialog));
-            EXPECT_FALSE(std::filesystem::exists(m_dir.File("player.cfg")));
+            EXPECT_FALSE(std::filesystem::exists(m_dir.File("GloamTides.cfg")));
         } else {
             EXPECT_NE(m_pState->GetPendingCommand(), M::CMD_SHOW_NAME_ERROR);
-            EXPECT_TRUE(std::filesystem::exists(m_dir.File("player.cfg"))) << "the configuration is saved";
+            EXPECT_TRUE(std::filesystem::exists(m_dir.File("GloamTides.cfg"))) << "the configuration is saved";
             ASSERT_EQ(List().GetItemCount(), static_cast<int32_t>(c.after.size())) << "the list is refilled";
             for (int32_t i = 0; i < List().GetItemCount(); ++i)
                 EXPECT_EQ(List().GetItem(i)->m_sText.CStr(), c.after[static_cast<size_t>(i)]);
@@ -285,12 +286,12 @@ TEST_F(MenuProfiles, DeletingRemovesTheSelectedProfileAndNothingWithoutOne)
 
     // The current profile goes: the first remaining one becomes current.
     m_pState->RefillPlayers();
-    std::filesystem::remove(m_dir.File("player.cfg"));
+    std::filesystem::remove(m_dir.File("GloamTides.cfg"));
     m_pState->OnControlClicked(1400);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Cy"}));
     EXPECT_EQ(Current(), "Ann");
     EXPECT_EQ(List().GetItemCount(), 2);
-    EXPECT_TRUE(std::filesystem::exists(m_dir.File("player.cfg")));
+    EXPECT_TRUE(std::filesystem::exists(m_dir.File("GloamTides.cfg")));
     for (int i = 0; i < 2; ++i) {
         m_pState->RefillPlayers();
         m_pState->OnControlClicked(1400);

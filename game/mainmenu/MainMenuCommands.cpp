@@ -203,16 +203,16 @@ void CMainMenuState::OnDialogCommand()
         m_bChapterView = true;
         PrepareChapterView();
         StartChapterZoom(true, true);
-        if (bAchievements)
-            if (CMenuDialog* pBack = GetDialog(DLG_BACK))
-                if (CBaseControl* pWayBack = pBack->FindChild(1113).Get()) {
-                    // The button is seen and clicked only while its dialog is shown too.
-                    if (!pBack->IsShownInChain(true)) {
-                        SetControlVisible(*pBack, true);
-                        m_bBackShownForChapterView = true;
-                    }
-                    SetControlVisible(*pWayBack, true);
+        // The way back out of the view, with achievements or without: nothing else zooms the scene out.
+        if (CMenuDialog* pBack = GetDialog(DLG_BACK))
+            if (CBaseControl* pWayBack = pBack->FindChild(1113).Get()) {
+                // The button is seen and clicked only while its dialog is shown too.
+                if (!pBack->IsShownInChain(true)) {
+                    SetControlVisible(*pBack, true);
+                    m_bBackShownForChapterView = true;
                 }
+                SetControlVisible(*pWayBack, true);
+            }
         break;
     case CMD_SHOW_NAME_ERROR:
         CenterAndOpen(DLG_NAME_ERROR);

@@ -453,15 +453,16 @@ void CMainMenuState::UpdateChapterZoom()
         m_bChapterView = false;
         if (m_bZoomLayer) {
             fadeLayers(0.0f);
+            // The view's way back hides again.
+            if (CMenuDialog* pBack = GetDialog(DLG_BACK)) {
+                if (CBaseControl* pWayBack = pBack->FindChild(1113).Get())
+                    SetControlVisible(*pWayBack, false);
+                if (std::exchange(m_bBackShownForChapterView, false))
+                    SetControlVisible(*pBack, false);
+            }
             if (bAchievements) {
                 SetBonusChapterPicture(true, true);
                 SetBonusChapterPicture(false, false);
-                if (CMenuDialog* pBack = GetDialog(DLG_BACK)) {
-                    if (CBaseControl* pWayBack = pBack->FindChild(1113).Get())
-                        SetControlVisible(*pWayBack, false);
-                    if (std::exchange(m_bBackShownForChapterView, false))
-                        SetControlVisible(*pBack, false);
-                }
             } else {
                 const CQuestProfile* pProfile = pApp->GetProfileObject();
                 const bool bShown =

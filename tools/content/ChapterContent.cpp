@@ -539,14 +539,19 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     // The start-up set the application reads before any chapter, with the chapter's banks.
     if (data.bStartupFiles) {
         // Every location and hidden-object scene has a bank of its own.
-        // The chapter's bank holds the effects the game part's update plays by id.
-        // The common part holds the buttons' press and enter sounds.
-        std::string parts = std::string("<part name=\"common\">") +
-                            (data.omit.count("button1") == 0 ? "<sample id=\"button1\" file=\"common/button1.wav\"/>" : "") +
-                            "<sample id=\"button2\" file=\"common/button2.wav\"/></part>"
-                            "<part name=\"game\"/><part name=\"chapter" + n + "\">";
-        for (const char* pId :
-             {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine", "coin_put"})
+        // The chapter's bank holds the effects the game part's update plays by id, and the sound of a trophy bought
+        // in the chapter's own trophy room.
+        // The common part holds the buttons' press and enter sounds, and the sound of a medal popping into the
+        // trophy room.
+        std::string parts =
+            std::string("<part name=\"common\">") +
+            (data.omit.count("button1") == 0 ? "<sample id=\"button1\" file=\"common/button1.wav\"/>" : "") +
+            "<sample id=\"button2\" file=\"common/button2.wav\"/>"
+            "<sample id=\"achievements_sound\" file=\"common/achievements_sound.wav\"/></part>"
+            "<part name=\"game\"/><part name=\"chapter" +
+            n + "\">";
+        for (const char* pId : {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine",
+                                "coin_put", "trophy_buy"})
             parts += std::string("<sample id=\"") + pId + "\" file=\"chapter" + n + "/" + pId + ".wav\"/>";
         parts += "</part>";
         for (const std::vector<std::string>* pNames : {&data.locations, &data.hiddenObjectScenes})

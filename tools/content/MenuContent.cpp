@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -382,10 +383,14 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
         write("ogg/mainmenu/trophy_buy.wav", MusicWav());
         part += "<sample id=\"trophy_buy\" file=\"mainmenu/trophy_buy.wav\"/>";
         InsertBefore(folder + "xml/sound.xml", "</parts>", part + "</part>");
-        // A medal popping into the trophy room sounds from the application's own part.
+        // A medal popping into the trophy room sounds from the application's own part, which may hold it already.
         write("ogg/common/achievements_sound.wav", MusicWav());
-        InsertBefore(folder + "xml/sound.xml", "<sample id=\"button1\"",
-                     "<sample id=\"achievements_sound\" file=\"common/achievements_sound.wav\"/>");
+        std::ifstream sounds(folder + "xml/sound.xml", std::ios::binary);
+        const std::string soundsText((std::istreambuf_iterator<char>(sounds)), std::istreambuf_iterator<char>());
+        sounds.close();
+        if (soundsText.find("<sample id=\"achievements_sound\"") == std::string::npos)
+            InsertBefore(folder + "xml/sound.xml", "<sample id=\"button1\"",
+                         "<sample id=\"achievements_sound\" file=\"common/achievements_sound.wav\"/>");
     }
     if (data.omit.count("xml/Locale.xml") == 0) {
         std::string strings;

@@ -23,6 +23,7 @@
 #include "tests/support/NullGameGraphics.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/RecordingSoundDriver.h"
 #include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
@@ -110,6 +111,8 @@ protected:
         }
         m_app.SetCurrentState(nullptr);
         m_pPart = nullptr;
+        // A test that plays into the recording driver lets it go with the game part.
+        CSoundManager::GetInstance().SetDriver(nullptr);
     }
 
     // The chapter started as the application's current state (every location plays its scene "main"), its frames
@@ -947,6 +950,9 @@ TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
 TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2220)
 {
     m_app.ReadAchievementsSetting(true);
+    // The sounds reach the recording driver, where their plays are counted.
+    CSoundManager& sound = CSoundManager::GetInstance();
+    sound.SetDriver(std::make_unique<TestSupport::CRecordingSoundDriver>(&sound));
     // The main menu's content gives the buy dialog's text and the medals' pop-in sound.
     CTestPart& part = Load(true);
     m_app.UseMainLoopFrames();
@@ -1004,14 +1010,24 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     EXPECT_EQ(vase.GetHover(), 0.0f);
     EXPECT_FALSE(CSceneTimeline::HasEntry(part, silent.c_str()));
     EXPECT_TRUE(CSceneTimeline::HasEntry(part, announced.c_str()));
+    const auto buySounds = [&] {
+        return TestSupport::CountEffectPlays(part.GetCommonSampleBank().Get(), "trophy_buy");
+    };
+    const int nBuySounds = buySounds();
     part.GetHud().GetTrophyBuyDialog()->Answer(2010);
     part.GetHudControls().UpdateTrophyRoom(3.0);
     EXPECT_TRUE(vase.IsOwned());
     EXPECT_EQ(pRoom->GetTrophies().GetCoins(), 40);
     EXPECT_TRUE(CSceneTimeline::HasEntry(part, "vase"));
+    EXPECT_EQ(buySounds(), nBuySounds + 1);
     EXPECT_EQ(vase.GetHover(), 0.0f);
     EXPECT_EQ(part.GetHud().GetTrophyBuyDialog()->GetResult(), -1);
     EXPECT_TRUE(part.GetHud().GetTrophyBuyDialog()->IsClosing());
+    // The question answered again while it closes: the room refuses the vase it sold, and nothing sounds.
+    part.GetHud().GetTrophyBuyDialog()->Answer(2010);
+    part.GetHudControls().UpdateTrophyRoom(3.0);
+    EXPECT_EQ(pRoom->GetTrophies().GetCoins(), 40);
+    EXPECT_EQ(buySounds(), nBuySounds + 1);
 
     // Another answer closes the buy dialog without buying: the lamp, pressed once the dialog has faded out, stays
     // in the room.

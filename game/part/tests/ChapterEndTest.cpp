@@ -222,6 +222,26 @@ TEST_F(ChapterEnd, RecordingMarksTheChapterDoneMovesTheStoryOnAndClearsTheSavedS
     }
 }
 
+// The recorded end is in the configuration file at once: a new application reading the file (as after a crash
+// before the next chapter's load) finds the chapter done and the story moved on.
+TEST_F(ChapterEnd, TheRecordedEndIsInTheConfigurationFileAtOnce)
+{
+    Open(1);
+    m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), TestSupport::SSavedProfile());
+    TestSupport::CRecordingPartGame& part = Part(3);
+    part.SetChapterDone(true);
+    for (int32_t i = 0; i < 3 && !part.GetProgress().IsChapterRecorded(); ++i)
+        part.GetChapterRecord().UpdateChapterEnd();
+    ASSERT_TRUE(part.GetProgress().IsChapterRecorded());
+
+    TestSupport::CGameTestApp next;
+    next.LoadConfigFrom(m_dir.Path());
+    const CQuestProfile* pStored = next.GetProfileObject();
+    ASSERT_NE(pStored, nullptr);
+    EXPECT_EQ(pStored->m_chapters, (std::vector<int32_t>{0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(pStored->m_nStoryChapterSlot, 2);
+}
+
 TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTween)
 {
     CPartGame& part = Loaded(2);

@@ -150,6 +150,8 @@ void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes)
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
     for (const auto& [id, text] : ChapterRoadStrings())
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
+    for (const auto& [id, text] : StoryChapterStrings())
+        xml += "<string id=\"" + id + "\">" + text + "</string>\n";
     for (const auto& [id, text] : ScreenStrings())
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
     for (const auto& [id, text] : Content::MiniGameStrings())
@@ -187,7 +189,7 @@ void WriteSounds(const std::string& data) {
                                   CreatureMiniGameSoundParts() +
                                   MiniGamesGearsSoundPart() +
                                   SequenceMiniGameSoundParts() +
-                                  ChapterSoundParts() + "</parts>\n</sounds>\n");
+                                  ChapterSoundParts() + StoryChapterSoundParts() + "</parts>\n</sounds>\n");
     Content::WriteContentFile(data, "ogg/common/button1.wav", Click(880.0f));
     Content::WriteContentFile(data, "ogg/common/button2.wav", Click(660.0f));
     // A medal popping into the trophy room of the menu or of a chapter.

@@ -220,7 +220,7 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
     }
     if (!m_pPlace)
         return;
-    const float k = 1.0f - GetGame()->GetTransition().GetZoomToBlack() *
+    const float k = 1.0f - GetGame()->GetFrame().GetCharacterDim() *
                                static_cast<float>(GetGame()->GetSetting("render_black_max_alpha"));
     CPlaceFile& place = *m_pPlace;
     CDrawContext context(GetGame()->GetDrawGraphics());

@@ -620,14 +620,16 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     background.objects.insert(background.objects.end(), data.backgroundObjects.begin(), data.backgroundObjects.end());
     for (const auto* pNames : {&data.locations, &data.hiddenObjectScenes})
         for (const std::string& location : *pNames) {
-            SPlaceLayer layer = background;
+            std::vector<SPlaceLayer> layers = {background};
             if (const auto it = data.locationObjects.find(location); it != data.locationObjects.end())
-                layer.objects.insert(layer.objects.end(), it->second.begin(), it->second.end());
+                layers[0].objects.insert(layers[0].objects.end(), it->second.begin(), it->second.end());
+            if (const auto it = data.locationLayers.find(location); it != data.locationLayers.end())
+                layers.insert(layers.end(), it->second.begin(), it->second.end());
             const auto scenes = data.locationSubScenes.find(location);
             write("place/chapter" + n + "/" + location + ".place",
-                  PlaceFileBytes({layer}, scenes != data.locationSubScenes.end()
-                                              ? scenes->second
-                                              : std::vector<std::pair<std::string, double>>()));
+                  PlaceFileBytes(layers, scenes != data.locationSubScenes.end()
+                                             ? scenes->second
+                                             : std::vector<std::pair<std::string, double>>()));
         }
     if (data.bLoadingPlace)
         write("place/chapter" + n + "/loading.place",

@@ -415,15 +415,6 @@ public:
     void MarkGroupItem(const CQuestObject* pObject);
     void ClearGroupMarks() { m_markedGroupItems.clear(); }
 
-    // --- States no operation of the game reaches, for the tests only ---
-    // The cells and the row with its menus (panel space) as given: rectangles no layout gives, since the layout
-    // puts the cells at the top of the panel's space and the menus of one width either side of them.
-    void PlaceRowForTest(const Engine::Geometry::CIntRect& cells, const Engine::Geometry::CIntRect& panel)
-    {
-        m_CellRect = cells;
-        m_PanelRect = panel;
-    }
-
 private:
     std::vector<SItem> m_items;
     int32_t m_nVisibleCount = 7;

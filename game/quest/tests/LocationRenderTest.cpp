@@ -289,6 +289,26 @@ TEST_F(LocationRender, DimmedDrawingDarkensObjectsAndLetsPersonsShineThroughByTh
     EXPECT_FLOAT_EQ(m_place.ObjectAt(1)->GetColor().r, 1.0f);
 }
 
+TEST_F(LocationRender, DimmedDrawingKeepsTheLayersOrderAsTheUndimmedDrawingDoes)
+{
+    m_part.GetFrame().AdvanceCharacterDim(1.0f);
+    m_place.Layer("bg");
+    Put("backdrop", 0);
+    Put("door", 20);
+    // The backdrop's picture is made after the door's, as a location's own pictures load after the chapter's items.
+    m_place.ObjectAt(1)->SetSpriteInstance(Sprite("door", 10, 10, PuzzleTest::Fill({90, 60, 40, 255})));
+    m_place.ObjectAt(0)->SetSpriteInstance(Sprite("backdrop", 10, 10, PuzzleTest::Fill({30, 40, 60, 255})));
+    for (const bool bDimmed : {false, true}) {
+        SCOPED_TRACE(bDimmed ? "dimmed" : "undimmed");
+        Drawing();
+        if (bDimmed)
+            Location().RenderZoomed(1.0f, true);
+        else
+            Location().Render(1.0f, 1.0f, false, false, false, true, false);
+        EXPECT_EQ(Lefts(), (std::vector<float>{0, 20}));
+    }
+}
+
 TEST_F(LocationRender, APersonWithItsOwnLayerIsDrawnAsThatLayerCentredOnItAndMirroredWhenFlipped)
 {
     m_part.GetFrame().AdvanceCharacterDim(1.0f);

@@ -188,6 +188,17 @@ std::vector<SPlaceLayer> RoadGameDialogs()
     videoRoot.strings = {{"class", "CPartVideoMenuDlg"}};
     layers.push_back({"Video-dlg",
                       {videoRoot, ControlAt(1001, kButton, 879.0f, 0.0f, 140.0f, 44.0f, kGame, "confirm_button", "Skip")}});
+    // A character's message: the speaker's picture at the left of a frame, the words beside it and the way on under
+    // them (its skip button is not shown on a desktop).
+    // The chapter's balloon pieces are blank: the frame is the message's look, and the balloon takes no room.
+    SPlaceObject messageRoot{"msgbox_root", 0.0f, 0.0f, 780.0f, 120.0f, kGame, "message_frame"};
+    messageRoot.strings = {{"class", "CQuestMsgBoxDlg"}};
+    layers.push_back({"msgbox",
+                      {messageRoot, ControlAt(1005, "CPuzzleBaloonStatic", 0.0f, 0.0f, 1.0f, 1.0f),
+                       ControlAt(1006, "CPuzzleStatic", 12.0f, 12.0f, 96.0f, 96.0f),
+                       ControlAt(1002, "CPuzzleStatic", 124.0f, 14.0f, 640.0f, 64.0f),
+                       ControlAt(1004, "CPuzzleStatic", 124.0f, 84.0f, 640.0f, 24.0f),
+                       ControlAt(1003, kButton, 0.0f, 0.0f, 1.0f, 1.0f)}});
     layers.insert(layers.begin(), menuButton);
     return layers;
 }
@@ -699,6 +710,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         gameSprites.push_back({"confirm_button", ButtonLooks(140, 44)});
         gameSprites.push_back({"pause_frame", {Plate(360, 300, 0xF0302418u)}});
         gameSprites.push_back({"confirm_frame", {Plate(360, 180, 0xF0302418u)}});
+        gameSprites.push_back({"message_frame", {Plate(780, 120, 0xF0302418u)}});
         gameSprites.push_back({"combine_frame", {CombineFrame()}});
     }
     write("spr/game.spr", SpriteFileBytes(gameSprites, data.bRoadDialogs ? 512 : 256));

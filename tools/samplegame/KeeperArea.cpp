@@ -133,7 +133,7 @@ void WriteKeeperSounds(const std::string& dataFolder, int32_t nChapter)
 const std::vector<std::pair<std::string, std::string>>& KeeperStrings()
 {
     static const std::vector<std::pair<std::string, std::string>> strings = {
-        {kKeeperWords, "Evening, traveller. The lamp by the door wakes when the key comes home."}};
+        {kKeeperWords, "Evening, traveller. The lamp wakes when the key is home."}};
     return strings;
 }
 

@@ -303,6 +303,8 @@ public:
     const CXMLElement* GetSettingsRoot() const { return m_bHasSettings ? m_settings.GetRoot() : nullptr; }
     bool IsSuspended() const { return m_nSuspendCount > 0; }
     bool IsActive() const { return m_bActive; }
+    // The window gained or lost the focus during this tick (cleared at its end, after the frame is drawn).
+    bool HasFocusChanged() const { return m_bBecameActive || m_bBecameInactive; }
     bool IsJustSuspended() const { return m_bJustSuspended; }
     // The pointer visibility last handed to the driver: 1 shown, 0 hidden, -1 not yet.
     int32_t GetCursorShown() const { return m_nCursorShown; }

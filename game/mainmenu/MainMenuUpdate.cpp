@@ -431,7 +431,7 @@ void CMainMenuState::UpdateChapterZoom()
         SetSpriteObjectsAlpha(*selector.GetLayer("zoom")->GetLayer(), 1.0f - fViewAlpha, "complete");
     };
     const Engine::CTweenFloatAccelDecel& tween = *m_pZoomTween;
-    const auto p = static_cast<float>(std::clamp(tween.GetProgress(), 0.0, 1.0));
+    const auto p = tween.HasRun() ? 1.0f : static_cast<float>(std::clamp(tween.GetProgress(), 0.0, 1.0));
     if (m_bZoomLayer)
         fadeLayers(m_bZoomIn ? p : 1.0f - p);
     const double fElapsed = std::clamp(tween.m_dCurrentTime - tween.m_dStartTime, 0.0, tween.m_dDuration);

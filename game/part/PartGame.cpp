@@ -39,6 +39,7 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceQueries.h"
 #include "sdk/place/PlaceSprFileList.h"
 #include "sdk/place/PlaceSpriteFiles.h"
 
@@ -558,6 +559,11 @@ void CPartLoader::EnlargeTouchHitAreas()
             if (pObject == nullptr || pObject->GetSprite() == nullptr)
                 continue;
             const CString& sprite = pObject->GetSprite()->m_name;
+            // A picture of several frames switches to its last, the one drawn for the small screens; the mini-game
+            // frame's pictures and pictures of one frame keep theirs.
+            if (sprite.Find("minigame-menu") < 0 && pObject->GetSpriteFrameCount() > 1 &&
+                pObject->GetInstance() != nullptr)
+                PlaceSDK::SetLastFrameIndex(*pObject->GetInstance());
             if (sprite.Find("skip") >= 0 || pObject->GetName().Find("skip") >= 0)
                 continue;
             const PlaceSDK::CPlaceTransform& t = pObject->GetTransform();

@@ -188,6 +188,17 @@ std::vector<SPlaceLayer> RoadGameDialogs()
     videoRoot.strings = {{"class", "CPartVideoMenuDlg"}};
     layers.push_back({"Video-dlg",
                       {videoRoot, ControlAt(1001, kButton, 879.0f, 0.0f, 140.0f, 44.0f, kGame, "confirm_button", "Skip")}});
+    // A character's message: the speaker's picture at the left of a frame, the words beside it and the way on under
+    // them (its skip button is not shown on a desktop).
+    // The chapter's balloon pieces are blank: the frame is the message's look, and the balloon takes no room.
+    SPlaceObject messageRoot{"msgbox_root", 0.0f, 0.0f, 780.0f, 120.0f, kGame, "message_frame"};
+    messageRoot.strings = {{"class", "CQuestMsgBoxDlg"}};
+    layers.push_back({"msgbox",
+                      {messageRoot, ControlAt(1005, "CPuzzleBaloonStatic", 0.0f, 0.0f, 1.0f, 1.0f),
+                       ControlAt(1006, "CPuzzleStatic", 12.0f, 12.0f, 96.0f, 96.0f),
+                       ControlAt(1002, "CPuzzleStatic", 124.0f, 14.0f, 640.0f, 64.0f),
+                       ControlAt(1004, "CPuzzleStatic", 124.0f, 84.0f, 640.0f, 24.0f),
+                       ControlAt(1003, kButton, 0.0f, 0.0f, 1.0f, 1.0f)}});
     layers.insert(layers.begin(), menuButton);
     return layers;
 }
@@ -625,14 +636,16 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     background.objects.insert(background.objects.end(), data.backgroundObjects.begin(), data.backgroundObjects.end());
     for (const auto* pNames : {&data.locations, &data.hiddenObjectScenes})
         for (const std::string& location : *pNames) {
-            SPlaceLayer layer = background;
+            std::vector<SPlaceLayer> layers = {background};
             if (const auto it = data.locationObjects.find(location); it != data.locationObjects.end())
-                layer.objects.insert(layer.objects.end(), it->second.begin(), it->second.end());
+                layers[0].objects.insert(layers[0].objects.end(), it->second.begin(), it->second.end());
+            if (const auto it = data.locationLayers.find(location); it != data.locationLayers.end())
+                layers.insert(layers.end(), it->second.begin(), it->second.end());
             const auto scenes = data.locationSubScenes.find(location);
             write("place/chapter" + n + "/" + location + ".place",
-                  PlaceFileBytes({layer}, scenes != data.locationSubScenes.end()
-                                              ? scenes->second
-                                              : std::vector<std::pair<std::string, double>>()));
+                  PlaceFileBytes(layers, scenes != data.locationSubScenes.end()
+                                             ? scenes->second
+                                             : std::vector<std::pair<std::string, double>>()));
         }
     if (data.bLoadingPlace)
         write("place/chapter" + n + "/loading.place",
@@ -702,6 +715,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         gameSprites.push_back({"confirm_button", ButtonLooks(140, 44)});
         gameSprites.push_back({"pause_frame", {Plate(360, 300, 0xF0302418u)}});
         gameSprites.push_back({"confirm_frame", {Plate(360, 180, 0xF0302418u)}});
+        gameSprites.push_back({"message_frame", {Plate(780, 120, 0xF0302418u)}});
         gameSprites.push_back({"combine_frame", {CombineFrame()}});
     }
     write("spr/game.spr", SpriteFileBytes(gameSprites, data.bRoadDialogs ? 512 : 256));

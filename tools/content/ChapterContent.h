@@ -61,6 +61,9 @@ struct SChapterData {
     std::vector<SPlaceObject> backgroundObjects;
     // Further "bg" objects and the sub-scenes (name, seconds) of one location's place, by the location's name.
     std::map<std::string, std::vector<SPlaceObject>> locationObjects;
+    // Layers of one location's place after its "bg" ("stroke" outlines, layers named with '@' that the location
+    // does not draw), by the location's name.
+    std::map<std::string, std::vector<SPlaceLayer>> locationLayers;
     std::map<std::string, std::vector<std::pair<std::string, double>>> locationSubScenes;
     // Sprites of the chapter's items file, and of the game's common sprite file besides the cursors.
     std::vector<SSprite> itemSprites;

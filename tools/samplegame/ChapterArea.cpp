@@ -12,7 +12,9 @@
 // click, once charged, uses it up).
 // A sign by the wall leads into the workshop and its quest rooms (QuestRoomsArea.cpp).
 // On the hall's floor lie a rope and a hook that combine into a grapnel in the panel, and the two halves of a map.
+// The keeper stands in location1 and speaks when clicked (KeeperArea.cpp).
 
+#include "tools/samplegame/KeeperArea.h"
 #include "tools/samplegame/MiniGamesHall.h"
 #include "tools/samplegame/Pictures.h"
 #include "tools/samplegame/QuestRoomsArea.h"
@@ -584,6 +586,7 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
         chapter.locationObjects[pLocation] = LocationObjects(nChapter, pLocation);
     AddQuestRooms(chapter, nChapter);
     chapter.itemSprites = ItemSprites(font);
+    AddKeeper(chapter, nChapter);
     chapter.locationSubScenes["location1"] = {{"lever_action", 1.0}};
     // Every location and hidden-object scene runs its scene "main" from the moment it is first shown.
     for (const auto* pNames : {&chapter.locations, &chapter.hiddenObjectScenes})
@@ -604,6 +607,7 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
         ChapterLogic(document, nChapter);
         InventoryItemsLogic(document, nChapter);
         QuestRoomsLogic(document, nChapter);
+        KeeperLogic(document, nChapter);
     };
     chapter.hiddenObjectLogicOf = [nChapter](CLogicDocument& document, int32_t nIndex) {
         if (nIndex == 1)
@@ -621,6 +625,7 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     Content::WriteContentFile(dataFolder, PlaceOf(nChapter, "minigame_menu"), MiniGameFramePlace());
     WriteChapterSounds(dataFolder, nChapter);
     WriteQuestRooms(dataFolder, nChapter);
+    WriteKeeperSounds(dataFolder, nChapter);
 }
 
 }  // namespace
@@ -640,6 +645,7 @@ std::string ChapterSoundParts()
         for (const char* pId : kFeedbackSounds)
             xml += std::string("  <sample id=\"") + pId + "\" file=\"" + chapter + "/" + pId + ".wav\"/>\n";
         xml += QuestRoomsChapterSamples(nChapter);
+        xml += KeeperChapterSamples(nChapter);
         xml += "</part>\n<part name=\"" + chapter + "_location0\"/>\n<part name=\"" + chapter + "_location1\">\n";
         for (const auto& [pId, pFile] : kSafeSounds)
             xml += std::string("  <sample id=\"") + pId + "\" file=\"" + chapter + "/" + pFile + ".wav\"/>\n";
@@ -676,6 +682,7 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
         all.emplace_back("REVIEW_POST_NEXT_TIME", "Next time");
         all.emplace_back("REVIEW_POST_YES", "Yes");
         all.insert(all.end(), QuestRoomsStrings().begin(), QuestRoomsStrings().end());
+        all.insert(all.end(), KeeperStrings().begin(), KeeperStrings().end());
         return all;
     }();
     return strings;

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace Engine::Controls {
+class CBaseControl;
+}
 namespace Engine::Graphics {
 class CFont;
 class CSprFile;
@@ -68,6 +71,11 @@ public:
     // the outlines of its place object) and the game settings' fade times, read into the object; throws for an
     // object without a block.
     void ReadObjectSettings(CQuestObject& object);
+    // A coin's counter (control 1003 of the menu-button dialog) shows the first object of the common place's layer
+    // "CrystalsIcons" at that object's size, in the dialog font. Throws when the layer is missing or empty.
+    void ShowCoinIcon(const LogicSDK::CLogicBlock* pBlock);
+    // The counter takes the icon's size: its size times its scale.
+    static void UpdateCoinIconSize(Engine::Controls::CBaseControl& counter, const PlaceSDK::CPlaceObject& icon);
     // The object's active flag and its place object's visibility from "KeepFlags" and "InitFlags".
     void ApplyObjectInitFlags(CQuestObject* pObject, LogicSDK::CLogicBlock* pBlock);
     // The location block goes to the location of its "PlaceFile" (BindLocationBlock). (The logic's

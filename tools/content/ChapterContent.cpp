@@ -106,6 +106,25 @@ SImage BalloonPiece(int32_t nWidth, int32_t nHeight, bool bRimLeft, bool bRimTop
     return image;
 }
 
+// A coin of the diameter: a gold disc with a darker rim on a clear ground.
+SImage CoinIcon(int32_t nSize)
+{
+    SImage image(nSize, nSize, 0x00000000u);
+    const float r = static_cast<float>(nSize) / 2.0f;
+    for (int32_t y = 0; y < nSize; ++y)
+        for (int32_t x = 0; x < nSize; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - r;
+            const float dy = static_cast<float>(y) + 0.5f - r;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d > r)
+                continue;
+            const uint32_t colour = d > r - 3.0f ? 0xFF1070B0u : 0xFF30C8F0u;
+            for (int32_t c = 0; c < 4; ++c)
+                image.pixels[(static_cast<size_t>(y) * nSize + x) * 4 + c] = static_cast<uint8_t>(colour >> (8 * c));
+        }
+    return image;
+}
+
 // The pictures of the road's in-game buttons: normal, hover, pressed and disabled.
 std::vector<SImage> ButtonLooks(int32_t nWidth, int32_t nHeight)
 {
@@ -434,6 +453,8 @@ const std::vector<SSprite>& GamePartCommonSprites()
         for (const char* pPlate : {"map_title", "location_name", "location_name_active", "location_name_disabled"})
             common.push_back({pPlate, {SImage(12, 40, 0xFF604020u), SImage(4, 40, 0xFF806040u), SImage(12, 40, 0xFF604020u)}});
         common.push_back({"complete", {SImage(48, 48, 0xFF2040A0u)}});
+        // The coin counter's icon: a gold coin with a darker rim.
+        common.push_back({"coin_icon", {CoinIcon(24)}});
         // The mark under the selected item under touch input.
         common.push_back({"inventory_selection", {SImage(64, 64, 0x8040C0FFu)}});
         return common;
@@ -846,6 +867,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                               "combine_patch"}}),
         Plain("hint", {{"hint", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
         Plain("trophy_button", {{"trophy", 0.0f, 0.0f, 48.0f, 36.0f, "", ""}}),
+        // The coin counter's icon.
+        Plain("CrystalsIcons", data.coinIcons),
         // The hover captions' balloon and, inside it, their text box.
         Plain("QuestInventoryHint", {{"balloon", 0.0f, 0.0f, 160.0f, 48.0f, "", ""},
                                     {"text", 12.0f, 10.0f, 136.0f, 28.0f, "", ""}}),

@@ -223,10 +223,13 @@ public:
     double GetFxPosition(const char* pId);
 
     // Wants the music entry (null: silence) on the channel (0 music, 1 ambient loops), from the start time in
-    // seconds (negative: the entry's stored one). Throws "Can't find Music by id = '%s'".
+    // seconds (negative: the entry's stored one). The music the channel already wants plays on, unless it ran to
+    // its end: then it starts over. Throws "Can't find Music by id = '%s'".
     void PlayMusic(const char* pId, int32_t nChannel, double fStart);
     // The file wanted on channel 0, or null.
     CRefPtr<CSampleFile> GetCurrentMusic();
+    // The music wanted on channel 0 was started and ran to its end (not looping); a music still waiting to start
+    // has not.
     bool IsMusicFinished();
     double GetMusicPosition();
     double GetMusicDuration();

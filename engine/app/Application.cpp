@@ -116,7 +116,10 @@ void CApplication::SetCursorShown(int32_t nShown) {
 bool CApplication::Run() {
     if (!CanRun())
         return false;
-    Init();
+    if (!Init()) {
+        ReportFatalError();
+        return false;
+    }
     if (GuardedCall(&CApplication::Create)) {
         ReportFatalError();
         return false;
@@ -128,17 +131,29 @@ bool CApplication::Run() {
 
 bool CApplication::Init() {
     std::unique_ptr<CStream> pSettings(CFileManager::GetInstance().GetOpener().Open("Settings.xml"));
+    CString settingsError;
     if (pSettings) {
         m_bHasSettings = false;
-        m_settings.Parse(*pSettings);
+        try {
+            ReadNamingFile("Settings.xml", [&] { m_settings.Parse(*pSettings); });
+        } catch (const CException& e) {
+            settingsError = e.GetReport();
+        }
         m_bHasSettings = m_settings.GetRoot() != nullptr;
     }
+    // A damaged settings file leaves every setting at its default, the log's folder among them, so that the failure
+    // is logged and shown like any other before the run stops.
     OpenLog();
     ReadDisplayModes();
     m_pCrashReporter = std::make_unique<CCrashReporter>(m_appName, CString());
     m_pCrashReporter->AttachFile(m_logPath, "Application Log File");
     m_pCrashReporter->AttachFile(GetConfigFilePath(), "Application Config File");
     m_pCrashReporter->AttachFile("Settings.xml", "Application Settings File");
+    if (!settingsError.IsEmpty()) {
+        CLogger::GetInstance().Printf("EXCEPTION FOUND: %s", settingsError.CStr());
+        m_fatalMessage = settingsError;
+        return false;
+    }
     return true;
 }
 

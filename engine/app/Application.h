@@ -183,7 +183,8 @@ public:
     virtual void Render() {}
 
     // --- Phases outside the virtual table ---
-    // Log, display modes, crash reporter and the start-up files; always true.
+    // Log, display modes, crash reporter and the start-up files; false, with the failure logged and kept as the
+    // fatal message, when "Settings.xml" is there but cannot be read.
     bool Init();
     // Closes, reports a stored failure and destroys.
     void Shutdown();

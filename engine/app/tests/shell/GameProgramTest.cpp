@@ -38,6 +38,21 @@ TEST(GameProgramTest, StartedInAnEmptyFolderItReportsTheMissingLocaleAndExitsWit
         << game.Errors();
 }
 
+// A damaged "Settings.xml" left only an unnamed parse error on standard error and no log.
+TEST(GameProgramTest, ADamagedSettingsFileIsReportedNamingItAndLogged)
+{
+    TestSupport::CTempDir dir;
+    dir.Write("Settings.xml", "<settings debug_mo");
+    TestSupport::CGameProcess game(QV_GAME_PROGRAM, dir.Path(), {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.WaitForEnd(60.0));
+    ASSERT_TRUE(game.Exited());
+    EXPECT_EQ(game.ExitStatus(), 1);
+    const std::string message = "CXMLFile::Parse(...) : FAILED : Can't parse xml file (file 'Settings.xml')";
+    EXPECT_NE(game.Errors().find("Application Error: " + message), std::string::npos) << game.Errors();
+    EXPECT_NE(game.Log().find("EXCEPTION FOUND: " + message), std::string::npos) << game.Log();
+}
+
 // The game program itself, started in a data folder written by the content writer's start-up set, on the X display
 // of the test run with the sound driver that plays nothing.
 TEST(GameProgramTest, ReachesItsFirstStateRunsItsFramesAndExitsWithStatusZeroOnAClose) {

@@ -225,7 +225,10 @@ public:
 
     // The configuration file, made and loaded once.
     void LoadConfig();
-    void SaveConfig();
+    // Saves the configuration file, when there is one, over the old one. A save that fails keeps the old file and
+    // is reported in the log and on standard error ("Configuration file '<path>' was not saved : <reason>"); false
+    // then, so that a caller that shows the player a result can say so.
+    bool SaveConfig();
     // 1 for "On"/"1", 0 for "Off"/"0", -1 otherwise.
     int32_t ReadUseSystemLocale() const;
     static void AddLocaleAlias(std::vector<CString>& list, const CString& locale);

@@ -111,6 +111,7 @@ const std::vector<std::pair<std::string, std::string>>& MenuStrings()
         {"MAINMENU_WELCOME_NAME", "Hello, %s!"},
         {"PROFILE_NAME_SHORT", "Please enter a name"},
         {"PROFILE_NAME_EXISTS", "This name is taken"},
+        {"CONFIG_SAVE_ERROR", "Your progress could not be saved"},
         {"HINT_SECRET_WORLD", "A secret chapter waits behind the chain"},
         // The trophy room, the extras' installation and the music player's tracks.
         {"TROPHY_COST", "Cost: %d coins"},

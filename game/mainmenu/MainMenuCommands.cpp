@@ -23,7 +23,7 @@ namespace {
 constexpr int32_t kFirstAchievementIcon = 2221;
 constexpr int32_t kLastAchievementIcon = 2238;
 // What a failed save tells the player when the locale has no "CONFIG_SAVE_ERROR" of its own.
-constexpr const char* kSaveFailedText = "Your progress could not be saved";
+constexpr const char* kSaveFailedText = "The game could not be saved";
 
 Engine::CString LocaleText(Engine::CApplication* pApp, const char* pId)
 {

@@ -249,7 +249,7 @@ TEST_F(MenuProfiles, AFailedSaveIsToldToThePlayerOnceTheCommandHasSettled)
         EXPECT_EQ(Names(), c.after);
         ASSERT_EQ(m_pState->GetHost()->GetCurrentDialog(), &Dialog(M::DLG_NAME_ERROR));
         EXPECT_TRUE(Dialog(M::DLG_NAME_ERROR).m_nStyle & STYLE_VISIBLE);
-        EXPECT_STREQ(ChildOf(M::DLG_NAME_ERROR, 2121).GetText().CStr(), "Your progress could not be saved");
+        EXPECT_STREQ(ChildOf(M::DLG_NAME_ERROR, 2121).GetText().CStr(), "Could not save the game");
         m_pState->OnControlClicked(2120);
         SettleCommands();
         EXPECT_EQ(m_pState->GetHost()->GetCurrentDialog(), &Dialog(c.eReturn));

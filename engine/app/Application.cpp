@@ -251,6 +251,15 @@ CString CApplication::GetInstanceLockPath(const CString& appName) {
     return CString((folder + "/" + name + "_GlobalMutex.lock").c_str());
 }
 
+void CApplication::MountArchive(const CString& path, int32_t nPosition) {
+    // An archive that is not there is left out, as its content may come from elsewhere; one that is there but
+    // damaged would only fail later on some file inside it, under that file's name.
+    CFileManager& files = CFileManager::GetInstance();
+    if (!files.AddPakFile(path, nPosition) && !files.GetMountError().IsEmpty())
+        throw CException("CFileManager::AddPakFile(...) : FAILED : Invalid or corrupted archive '%s' : %s", path.CStr(),
+                         files.GetMountError().CStr());
+}
+
 bool CApplication::CheckSingleInstance() {
     const CString path = GetInstanceLockPath(m_appName);
     const int fd = open(path.CStr(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -299,7 +308,7 @@ void CApplication::Create() {
         files.SetLooseFiles(false);
         const CString pak = GetPakFileName();
         if (!pak.IsEmpty())
-            files.AddPakFile(pak, -1);
+            MountArchive(pak, -1);
     }
 
     InitLocale();

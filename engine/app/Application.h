@@ -223,6 +223,10 @@ public:
     // The "System Requirements" box.
     void ShowGraphicsFailureDialog();
 
+    // Mounts a content archive with the file manager; one that is there but cannot be read (its header or index
+    // damaged) stops the start: throws "CFileManager::AddPakFile(...) : FAILED : Invalid or corrupted archive '%s' :
+    // %s" with the path and the reason. An archive that is not there is passed over.
+    void MountArchive(const CString& path, int32_t nPosition);
     // The configuration file, made and loaded once.
     void LoadConfig();
     // Saves the configuration file, when there is one, over the old one. A save that fails keeps the old file and

@@ -209,7 +209,7 @@ void CApplication::InitLocale() {
             }
             if (dot >= 0) {
                 CString localized = pak.Mid(0, dot) + m_activeLocale + pak.Mid(dot, pak.GetLength() - dot);
-                files.AddPakFile(localized, 0);
+                MountArchive(localized, 0);
             }
         }
     }

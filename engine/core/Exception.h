@@ -23,7 +23,7 @@ public:
     const CString& GetFile() const { return m_file; }
     // What is reported to the user and the log: the message with the file beside it, "<message> (file '<path>')",
     // unless the message names that file already; "Invalid or corrupted file '<path>'" for a reader's failure of no
-    // message; the plain message when no file was named.
+    // message; the plain message when no file was named. Bytes that are no text are escaped (EscapeForReport).
     CString GetReport() const;
 
 protected:
@@ -35,6 +35,10 @@ private:
     CString m_message;
     CString m_file;
 };
+
+// The text with every byte that is neither printable ASCII, a tab or line feed, nor part of a well-formed UTF-8
+// sequence written as "\xNN" (upper-case hex), for reports of text read from damaged files.
+CString EscapeForReport(const CString& text);
 
 // Runs a reader of the file at path and answers what it answers; a CException it throws leaves with the file named
 // (CException::NameFile). Readers call it where they start reading a file, once.

@@ -149,7 +149,7 @@ public:
     CSampleBank& operator=(const CSampleBank&) = delete;
     ~CSampleBank();
 
-    // Reads the bank file (bReload: refills the parts it has); throws
+    // Reads the bank file (bReload: refills the parts it has), which becomes the bank's file path; throws
     // "CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'" when the file is missing.
     static void LoadFile(const CString& path, CSampleBank& bank, bool bReload);
     // Reads a parsed bank; an error leaves what was read before it.
@@ -157,7 +157,7 @@ public:
     // Detaches the bank from the driver and every handle from its part, and destroys the parts.
     static void Clear(CSampleBank& bank);
 
-    // The part's handle: the one alive, else a new one. Throws "Can't find sound part '%s'".
+    // The part's handle: the one alive, else a new one. Throws "Can't find sound part '%s'", naming the bank's file.
     CRefPtr<CSampleBankFile> GetPart(const CString& name);
     // The named part (exact name), or null.
     CSampleBankPart* FindPart(const CString& name);

@@ -73,7 +73,7 @@ CString EscapeForReport(const CString& text)
                 p += nLength;
                 continue;
             }
-        } else if (c == '\n' || c == '\t') {
+        } else if (c == '\n' || c == '\r' || c == '\t') {
             out += static_cast<char>(c);
             ++p;
             continue;

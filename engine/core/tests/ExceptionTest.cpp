@@ -46,6 +46,13 @@ TEST(Exception, AReadersFailureReportsTheFileItWasReading)
         EXPECT_STREQ(e.GetReport().CStr(), "Bad page (file 'spr/b.spr')");
     }
     EXPECT_EQ(Engine::ReadNamingFile(Engine::CString("a"), [] { return 7; }), 7);
+    // Memory running out while a file is read is said as such, with the file.
+    try {
+        Engine::ReadNamingFile(Engine::CString("spr/c.spr"), [] { throw std::bad_alloc(); });
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const Engine::CException& e) {
+        EXPECT_STREQ(e.GetReport().CStr(), "Out of memory (file 'spr/c.spr')");
+    }
     EXPECT_STREQ(Engine::CException("plain").GetReport().CStr(), "plain");
 }
 
@@ -60,7 +67,7 @@ TEST(Exception, TheReportEscapesBytesThatAreNoText)
     } const cases[] = {
         {"Can't find object 'stand_mi\x90ror'", "", "Can't find object 'stand_mi\\x90ror'"},
         {"name \x01\x7F end", "", "name \\x01\\x7F end"},
-        {"tab\there\nline", "", "tab\there\nline"},
+        {"tab\there\r\nline", "", "tab\there\r\nline"},
         {"Can't find string 'Gr\xC3\xBC\xC3\x9F \xE6\x96\x87'", "",
          "Can't find string 'Gr\xC3\xBC\xC3\x9F \xE6\x96\x87'"},
         // A sequence cut short, an overlong form and a surrogate are no text.

@@ -136,8 +136,9 @@ void CMusicPlaylist::PlayCurrentTrack() {
     if (m_nTrack < 0 || m_nTrack >= static_cast<int32_t>(tracks.size()))
         return;
     m_currentTrack = tracks[static_cast<size_t>(m_nTrack)];
+    // A track id the bank lacks is what the playlist file names.
     if (m_pBank)
-        m_pBank->PlayMusic(m_currentTrack.CStr(), 0, 0.0);
+        Engine::ReadNamingFile(kFileName, [&] { m_pBank->PlayMusic(m_currentTrack.CStr(), 0, 0.0); });
     Engine::CLogger::GetInstance().Printf("Play music : %s", m_currentTrack.CStr());
 }
 

@@ -129,9 +129,14 @@ TEST_F(MusicPlaylistTest, EveryStartPlaysTheTrackFromItsBeginningOnTheMusicChann
     EXPECT_TRUE(m_log.HasLine("Play music : t2"));
     EXPECT_EQ(m_bank.Calls(), (Calls{"music game:t1", "music game:t2"}));
 
-    // A track the bank lacks.
-    EXPECT_EQ(ErrorOf([&] { Load("<sequence track1=\"missing\" track2=\"t2\"/>").PlayCurrentTrack(); }),
-              "Can't find Music by id = 'missing'");
+    // A track the bank lacks: the report names the playlist file that names it.
+    std::string report;
+    try {
+        Load("<sequence track1=\"missing\" track2=\"t2\"/>").PlayCurrentTrack();
+    } catch (const Engine::CException& e) {
+        report = e.GetReport().CStr();
+    }
+    EXPECT_EQ(report, "Can't find Music by id = 'missing' (file 'xml/MusicPlaylist.xml')");
 }
 
 TEST_F(MusicPlaylistTest, ALoopingItemRepeatsItsTracksAndAPlainLastItemGoesBackToTheFirst) {

@@ -13,6 +13,7 @@
 # recorded pace; --demo records it when there is none yet, then replays it. --demo2 does the same with the second
 # road (the menu's dialogs, the chapter's quest objects, rooms and every mini-game of its hall) in build/demo2, and
 # --demo3 with the third (the whole story from a new profile, the credits and the bonus chapter) in build/demo3.
+# The game runs one copy a user: while one runs, run.sh says so and starts none.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -68,5 +69,13 @@ else
   "$tool" "$sample" --settings-only "$@"
 fi
 
+# The game allows one copy a user and a second one leaves at once without a word: say so here instead of showing
+# nothing. The lock is the one the game takes (a file in $XDG_RUNTIME_DIR, else /tmp/<uid>, held with flock).
+lock="${XDG_RUNTIME_DIR:-/tmp/$(id -u)}/Gloam Tides: The Hollowed Ashwaker_GlobalMutex.lock"
+if [ -e "$lock" ] && command -v flock >/dev/null 2>&1 && ! flock -n "$lock" true 2>/dev/null; then
+  echo "run: the game did not open: a copy of it is already running for this user (it holds '$lock')." >&2
+  echo "run: close that copy first." >&2
+  exit 1
+fi
 cd "$sample"
 exec "$game"

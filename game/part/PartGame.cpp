@@ -394,25 +394,30 @@ void CPartLoader::LoadLogic()
     }
 }
 
+CString CPartLoader::ChapterListFile() const { return CString::Format("xml/chapter%i.xml", m_game.m_nChapterId + 1); }
+
 void CPartLoader::LoadChapterLocations(std::vector<CString>& names, int32_t& nCount, const char* pSection)
 {
-    CXMLFile document;
-    {
-        CFileManager::CFile file;
-        file.OpenSafe(CString::Format("xml/chapter%i.xml", m_game.m_nChapterId + 1).CStr());
-        document.Parse(file);
-    }
-    const CXMLElement* pSection_ = document.GetRoot()->FindChild(pSection);
-    if (pSection_ == nullptr)
-        return;
-    for (int i = 0; i < pSection_->GetChildCount(); ++i) {
-        const CXMLElement* pLocation = pSection_->GetChild(i);
-        if (!pLocation->GetName().Equals("location"))
-            continue;
-        const CXMLAttrList& attributes = pLocation->GetAttributes();
-        names.push_back(attributes[attributes.FindSafe("filename")].GetValue());
-        ++nCount;
-    }
+    const CString path = ChapterListFile();
+    Engine::ReadNamingFile(path, [&] {
+        CXMLFile document;
+        {
+            CFileManager::CFile file;
+            file.OpenSafe(path.CStr());
+            document.Parse(file);
+        }
+        const CXMLElement* pSection_ = document.GetRoot()->FindChild(pSection);
+        if (pSection_ == nullptr)
+            return;
+        for (int i = 0; i < pSection_->GetChildCount(); ++i) {
+            const CXMLElement* pLocation = pSection_->GetChild(i);
+            if (!pLocation->GetName().Equals("location"))
+                continue;
+            const CXMLAttrList& attributes = pLocation->GetAttributes();
+            names.push_back(attributes[attributes.FindSafe("filename")].GetValue());
+            ++nCount;
+        }
+    });
 }
 
 CQuestLocationController* CPartLoader::CreateLocationFromFile(int32_t nChapter, int32_t nIndex, bool bHiddenObjectScene,

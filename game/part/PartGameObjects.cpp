@@ -357,11 +357,24 @@ CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
         throw Engine::CException("CPartGame::BindLocationBlock(...) : FAILED : No place files for location block '%s'",
                                  pBlock->m_sName.CStr());
     CLogicPropertyHolder holder(properties);
+    // The chapter loads the places its "xml/chapter%i.xml" lists. A place the block names that the content holds
+    // but the chapter did not load is missing from that list; one the content does not hold at all is the
+    // block's own mistake.
+    const auto chapterPlace = [&](const char* pName) {
+        try {
+            return PlaceSDK::GetPlaceFileProperty(holder, *m_game.m_resources.GetPlaceFiles(), pName);
+        } catch (Engine::CException& error) {
+            const Engine::CString path = PlaceSDK::GetPlaceFilePathProperty(holder, pName);
+            CFileManager::CFile file;
+            if (!path.IsEmpty() && file.Open(path.CStr()))
+                error.NameFile(ChapterListFile());
+            throw;
+        }
+    };
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pBackground;
     if (HasLogicProperty(properties, "BgPlaceFile"))
-        pBackground = PlaceSDK::GetPlaceFileProperty(holder, *m_game.m_resources.GetPlaceFiles(), "BgPlaceFile");
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace =
-        PlaceSDK::GetPlaceFileProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PlaceFile");
+        pBackground = chapterPlace("BgPlaceFile");
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = chapterPlace("PlaceFile");
     CQuestLocationController* pLocation = m_game.m_chapter.FindLocationByPlace(pPlace.Get());
     // A block bound to nothing would leave its connectors firing into no location.
     if (pLocation == nullptr)
@@ -852,7 +865,13 @@ void CPartGame::UnlockAchievement(int32_t nId)
 
 void CPartLoader::BuildChapterControllers()
 {
-    CreateBlockControllers(m_game, m_game.m_chapter.GetChapterLogic(), true, false);
+    // The names a block gives (objects, places, scenes) are its logic file's: a name that leads nowhere is that
+    // file's damage, unless the lookup names a file of its own.
+    const auto forDocument = [&](LogicSDK::CLogicDocument& document, const std::function<void()>& build) {
+        Engine::ReadNamingFile(m_game.m_chapter.FindLogicFileName(&document), build);
+    };
+    forDocument(m_game.m_chapter.GetChapterLogic(),
+                [&] { CreateBlockControllers(m_game, m_game.m_chapter.GetChapterLogic(), true, false); });
     for (const CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
         if (pLocation->GetBlock() == nullptr)
             throw Engine::CException("Не задана локация в Logic! %s",
@@ -864,7 +883,7 @@ void CPartLoader::BuildChapterControllers()
     LogicSDK::ExpandCounterBlocks(m_game.m_chapter.GetChapterLogic());
     CreateSummatorControllers(m_game, m_game.m_chapter.GetChapterLogic());
     for (const std::unique_ptr<LogicSDK::CLogicDocument>& pDocument : m_game.m_chapter.GetHOLogic())
-        CreateBlockControllers(m_game, *pDocument, false, true);
+        forDocument(*pDocument, [&] { CreateBlockControllers(m_game, *pDocument, false, true); });
 
     if (!m_game.m_chapter.GetDuplicatePlaceObjects().empty()) {
         const auto& [pLater, pEarlier] = m_game.m_chapter.GetDuplicatePlaceObjects().front();

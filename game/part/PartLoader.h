@@ -49,6 +49,8 @@ public:
     void LoadChapter();
     // Appends the "filename" of every "location" of the root's first child named section in "xml/chapter%i.xml".
     void LoadChapterLocations(std::vector<Engine::CString>& names, int32_t& nCount, const char* pSection);
+    // "xml/chapter%i.xml" of the chapter: the list of its locations and hidden-object scenes.
+    Engine::CString ChapterListFile() const;
     // The location controller of "place/chapter%i/<names[nIndex]>.place", appended to the locations.
     CQuestLocationController* CreateLocationFromFile(int32_t nChapter, int32_t nIndex, bool bHiddenObjectScene,
                                                      const std::vector<Engine::CString>& names);

@@ -112,6 +112,7 @@ const std::vector<std::pair<std::string, std::string>>& MenuStrings()
         {"MAINMENU_WELCOME_NAME", "Hello, %s!"},
         {"PROFILE_NAME_SHORT", "Please enter a name"},
         {"PROFILE_NAME_EXISTS", "This name is taken"},
+        {"CONFIG_SAVE_ERROR", "Could not save the game"},
         {"HINT_SECRET_WORLD", "A secret chapter waits behind the chain"},
         // The trophy room, the extras' installation and the music player's tracks.
         {"TROPHY_COST", "Cost: %d coins"},
@@ -187,13 +188,15 @@ const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& Ro
          {{1802, 36, 40, 64, 64}, {1803, 112, 40, 64, 64}, {1804, 188, 40, 64, 64}, {1805, 264, 40, 64, 64},
           {1806, 340, 40, 64, 64}, {1801, 150, 150, 140, 48}}},
         {"ExtrasClosedDlg", {{1808, 20, 16, 360, 100}, {1807, 130, 136, 140, 48}}},
+        {"NameErrorDlg", {{2121, 20, 16, 360, 100}, {2120, 130, 136, 140, 48}}},
         {"ExtrasViewDlg", {{1901, 130, 150, 140, 48}}}};
     return layouts;
 }
 
 // The root's size of a road dialog.
 const std::pair<const char*, std::array<float, 2>> kRoadRoots[] = {
-    {"FirstProfileDlg", {400, 200}}, {"GameModeDlg", {480, 290}}, {"ExitDlg", {400, 200}}, {"ExtrasDlg", {440, 220}}};
+    {"FirstProfileDlg", {400, 200}}, {"GameModeDlg", {480, 290}}, {"ExitDlg", {400, 200}}, {"ExtrasDlg", {440, 220}},
+    {"NameErrorDlg", {400, 200}}};
 
 // A layer arranged and its root resized.
 SPlaceLayer RoadDialog(SPlaceLayer layer, float fWidth, float fHeight, const std::vector<std::array<float, 5>>& places)

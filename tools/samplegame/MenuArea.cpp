@@ -123,7 +123,8 @@ void WriteMenu(const std::string& data) {
                 {"MusicPlayerDlg:3001", 120, 40, "Back"},
                 {"TrophyBuyDlg:2010", 140, 48, "Buy"},
                 {"TrophyBuyDlg:2011", 140, 48, "Cancel"},
-                {"TrophyErrorDlg:2020", 140, 48, "OK"}};
+                {"TrophyErrorDlg:2020", 140, 48, "OK"},
+                {"NameErrorDlg:2120", 140, 48, "OK"}};
     for (const auto& button : more)
         menu.pictures[button.pKey] = ButtonLooks(font, button.w, button.h, button.pLabel);
     // The trophy room's coins are written from the middle of its top panel on; its word stands left of them.
@@ -137,6 +138,8 @@ void WriteMenu(const std::string& data) {
     menu.pictures["ExtrasClosedDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
     menu.pictures["TrophyBuyDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
     menu.pictures["TrophyErrorDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
+    // A name the dialogs refuse, and a profile or options the game could not save, are told here.
+    menu.pictures["NameErrorDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
     // The panels behind the dialogs and the name's field.
     menu.pictures["FirstProfileDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
     menu.pictures["GameModeDlg"] = {Content::Plate(480, 290, Rgba(40, 32, 56, 240))};

@@ -244,9 +244,9 @@ TEST_F(ChapterEnd, TheRecordedEndIsInTheConfigurationFileAtOnce)
 }
 
 // A recorded end whose configuration file cannot be written (a folder stands at its path) is reported as every
-// failed save is: a line on standard error and one in the log, each starting with the file's name; the chapter is
-// recorded all the same. It waits for the configuration's save to report its failures.
-TEST_F(ChapterEnd, DISABLED_AFailedSaveOfTheRecordedEndIsReported)
+// failed save is: a line on standard error and one in the log, each naming the file; the chapter is recorded all the
+// same.
+TEST_F(ChapterEnd, AFailedSaveOfTheRecordedEndIsReported)
 {
     Open(1);
     m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), TestSupport::SSavedProfile());
@@ -260,10 +260,10 @@ TEST_F(ChapterEnd, DISABLED_AFailedSaveOfTheRecordedEndIsReported)
         part.GetChapterRecord().UpdateChapterEnd();
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(part.GetProgress().IsChapterRecorded());
-    EXPECT_TRUE(errors.rfind(path, 0) == 0 || errors.find("\n" + path) != std::string::npos) << errors;
+    EXPECT_NE(errors.find("Configuration file '" + path + "' was not saved"), std::string::npos) << errors;
     bool bLogged = false;
     for (const std::string& line : m_log.Lines())
-        bLogged = bLogged || line.rfind(path, 0) == 0;
+        bLogged = bLogged || line.find("'" + path + "' was not saved") != std::string::npos;
     EXPECT_TRUE(bLogged);
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
+#include "engine/controls/DesktopManager.h"
 #include "sdk/logic/LogicObjects.h"
 
 namespace TestSupport {
@@ -37,6 +38,20 @@ void CChapterPlayTest::PressAt(const Engine::Geometry::CVector2& point, int32_t 
 {
     m_app.PressLeft(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
     Frames(1 + nFramesAfter);
+}
+
+void CChapterPlayTest::MainLoopFrames(int32_t nCount, double fStep)
+{
+    auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*m_app.GetDesktop());
+    for (int32_t i = 0; i < nCount; ++i) {
+        m_fTime += fStep;
+        desktop.RouteInput(desktop.GetInputTransform());
+        desktop.ProcessPostedMessages();
+        m_app.Update(m_fTime, fStep);
+        desktop.Tick(m_fTime, fStep);
+        m_app.StepUpdate(m_fTime, fStep);
+        m_app.ReleaseButtons();
+    }
 }
 
 }  // namespace TestSupport

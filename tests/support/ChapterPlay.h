@@ -35,6 +35,9 @@ protected:
     void PressAt(const Engine::Geometry::CVector2& point, int32_t nFramesAfter = 5);
     // The application's frames as the fixture runs them.
     virtual void Frames(int32_t nCount) = 0;
+    // Frames as the main loop runs them, each the step long: the desktop routes the input and posted messages, the
+    // application updates, the desktop ticks (its dialogs fade), the application steps and the buttons are let go.
+    void MainLoopFrames(int32_t nCount, double fStep);
 
     CTempDir m_dir;
     CGameTestApp m_app;

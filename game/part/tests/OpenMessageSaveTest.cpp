@@ -94,21 +94,7 @@ protected:
         m_app.SetLast(true);
     }
 
-    // Frames as the main loop runs them: the desktop routes the input and ticks (its dialogs fade), the application
-    // updates and steps.
-    void Frames(int32_t nCount) override
-    {
-        auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*m_app.GetDesktop());
-        for (int32_t i = 0; i < nCount; ++i) {
-            m_fTime += kOpenMessageStep;
-            desktop.RouteInput(desktop.GetInputTransform());
-            desktop.ProcessPostedMessages();
-            m_app.Update(m_fTime, kOpenMessageStep);
-            desktop.Tick(m_fTime, kOpenMessageStep);
-            m_app.StepUpdate(m_fTime, kOpenMessageStep);
-            m_app.ReleaseButtons();
-        }
-    }
+    void Frames(int32_t nCount) override { MainLoopFrames(nCount, kOpenMessageStep); }
     bool IsDialogShown() const
     {
         const auto& pDialog = Part()->GetDialogs().GetCharacter();

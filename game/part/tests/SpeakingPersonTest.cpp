@@ -88,19 +88,7 @@ protected:
         ASSERT_NE(Part(), nullptr);
         Frames(20);
     }
-    void Frames(int32_t nCount) override
-    {
-        auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*m_app.GetDesktop());
-        for (int32_t i = 0; i < nCount; ++i) {
-            m_fTime += kSpeakerStep;
-            desktop.RouteInput(desktop.GetInputTransform());
-            desktop.ProcessPostedMessages();
-            m_app.Update(m_fTime, kSpeakerStep);
-            desktop.Tick(m_fTime, kSpeakerStep);
-            m_app.StepUpdate(m_fTime, kSpeakerStep);
-            m_app.ReleaseButtons();
-        }
-    }
+    void Frames(int32_t nCount) override { MainLoopFrames(nCount, kSpeakerStep); }
     // The frame as the game part draws it; the colour of the quad whose left edge is at the x.
     void Draw()
     {

@@ -101,19 +101,7 @@ protected:
         m_app.AddActiveProfile();
         m_app.SetLast(true);
     }
-    void Frames(int32_t nCount) override
-    {
-        auto& desktop = dynamic_cast<Engine::Controls::CDesktopManager&>(*m_app.GetDesktop());
-        for (int32_t i = 0; i < nCount; ++i) {
-            m_fTime += kZeroStep;
-            desktop.RouteInput(desktop.GetInputTransform());
-            desktop.ProcessPostedMessages();
-            m_app.Update(m_fTime, kZeroStep);
-            desktop.Tick(m_fTime, kZeroStep);
-            m_app.StepUpdate(m_fTime, kZeroStep);
-            m_app.ReleaseButtons();
-        }
-    }
+    void Frames(int32_t nCount) override { MainLoopFrames(nCount, kZeroStep); }
     // The map over the chapter's place, opened on the game part's clock as the game part opens it.
     CChapterMap& Map()
     {

@@ -55,14 +55,8 @@ protected:
     // A failed test leaves its replays' pictures, lists and logs in QV_ROADDEMO_KEEP when that is set.
     void TearDown() override
     {
-        const char* pKeep = std::getenv("QV_ROADDEMO_KEEP");
-        if (pKeep == nullptr || !HasFailure() || !s_pRecorded)
-            return;
-        std::error_code error;
-        using std::filesystem::copy_options;
-        std::filesystem::copy(s_pRecorded->Path(), pKeep, copy_options::recursive | copy_options::overwrite_existing,
-                              error);
-        std::printf("the replays are kept in %s%s\n", pKeep, error ? " (copy failed)" : "");
+        if (HasFailure() && s_pRecorded)
+            SampleTests::KeepReplays(s_pRecorded->Path());
     }
 
     void SetUp() override

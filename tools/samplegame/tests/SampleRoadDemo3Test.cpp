@@ -123,15 +123,8 @@ protected:
     // A failed test leaves its replays' pictures, lists and logs in QV_ROADDEMO_KEEP when that is set.
     void TearDown() override
     {
-        const char* pKeep = std::getenv("QV_ROADDEMO_KEEP");
-        if (pKeep == nullptr || !HasFailure() || !s_pRecorded)
-            return;
-        std::error_code error;
-        fs::copy(s_pRecorded->Path(), pKeep, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
-        if (!m_dir.Path().empty())
-            fs::copy(m_dir.Path(), std::string(pKeep) + "/run",
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
-        std::printf("the replays are kept in %s%s\n", pKeep, error ? " (copy failed)" : "");
+        if (HasFailure() && s_pRecorded)
+            SampleTests::KeepReplays(s_pRecorded->Path(), m_dir.Path());
     }
 
     void SetUp() override

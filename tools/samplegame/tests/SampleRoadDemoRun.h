@@ -152,6 +152,22 @@ inline int CachedRoadRecording(const std::string& key, const std::string& folder
     return 0;
 }
 
+// A failed test's replays (the recorded folder with their pictures, lists and logs, and a run's own folder when it has
+// one, under "run") copied into QV_ROADDEMO_KEEP when that is set.
+inline void KeepReplays(const std::string& recorded, const std::string& run = std::string())
+{
+    const char* pKeep = std::getenv("QV_ROADDEMO_KEEP");
+    if (pKeep == nullptr)
+        return;
+    using std::filesystem::copy_options;
+    std::error_code error;
+    std::filesystem::copy(recorded, pKeep, copy_options::recursive | copy_options::overwrite_existing, error);
+    if (!run.empty())
+        std::filesystem::copy(run, std::string(pKeep) + "/run",
+                              copy_options::recursive | copy_options::overwrite_existing, error);
+    std::printf("the replays are kept in %s%s\n", pKeep, error ? " (copy failed)" : "");
+}
+
 // The recorded folder copied for a replay of its own (the game keeps its instance lock, profiles and log in the
 // folder it runs in), without the pictures of earlier replays.
 inline void CopyRecording(const std::string& from, const std::string& to)

@@ -154,7 +154,7 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
         m_game.GetPending().HideInventoryAfterScene();
     if (ReadBoolProperty(properties, "AutohintDontApplyConnectorFlags", false))
         return;
-    CQuestProfile* pProfile = m_game.GetGameApplication() != nullptr ? m_game.GetProfile() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (HasLogicProperty(properties, "ShowVxReviewPostDlg") && pProfile != nullptr)
         pProfile->m_bReviewRequested = ReadBoolProperty(properties, "ShowVxReviewPostDlg", false);
     if (HasLogicProperty(properties, "DisableMap"))
@@ -196,7 +196,7 @@ void CPartConnectors::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomPr
     // The item leaves the cursor and flies back into its cell; the drag ends with it.
     if (ReadBoolProperty(properties, "ClearSelection", false) && m_game.GetWindows().GetInventory())
         m_game.GetWindows().GetInventory()->CancelSelection(true);
-    CQuestProfile* pProfile = m_game.GetGameApplication() != nullptr ? m_game.GetProfile() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (HasLogicProperty(properties, "ShowGrave") && pProfile != nullptr)
         pProfile->AddPendingId(LogicSDK::GetIntegerProperty(properties, "ShowGrave"));
     if (HasLogicProperty(properties, "PlaySoundFX"))
@@ -236,8 +236,7 @@ void CPartConnectors::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProper
 void CPartConnectors::PlayConnectorScene(CLogicConnector* pConnector, double fNow)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
-    if (m_game.GetGameApplication() != nullptr && m_game.IsTouchInput() && m_game.GetWindows().GetPanZoomView() &&
-        HasLogicProperty(properties, "ZoomToObject")) {
+    if (m_game.IsTouchInput() && m_game.GetWindows().GetPanZoomView() && HasLogicProperty(properties, "ZoomToObject")) {
         if (PlaceSDK::CPlaceObjectInstance* pObject =
                 m_game.GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
             const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(pObject->GetObject());

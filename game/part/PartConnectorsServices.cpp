@@ -70,7 +70,7 @@ CLogicBlock* ConnectorsServicesMasterOf(const CQuestObject& object)
 void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageController* pController, bool bAtLeft,
                                         bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
 {
-    const bool bTouch = m_game.GetGameApplication() != nullptr && m_game.IsTouchInput();
+    const bool bTouch = m_game.IsTouchInput();
     if (m_game.GetHud().GetHudDialog() && m_game.GetWindows().GetInventory()) {
         m_game.GetDialogSteps().ClearInventorySelection();
         m_game.GetDialogs().SetCharacter(m_game.GetDialogSteps().CreateMessageBox(text));

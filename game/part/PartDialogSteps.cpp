@@ -354,7 +354,7 @@ void CPartDialogSteps::UpdateSkipConfirm()
 void CPartDialogSteps::UpdateSkipTutorialConfirm()
 {
     const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.GetHints().IsAutoHintNow();
-    CQuestProfile* pProfile = m_game.GetGameApplication() != nullptr ? m_game.GetProfile() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (pProfile != nullptr && pProfile->m_bSkipTutorialRequest && !m_game.GetDialogs().GetSkipTutorial()) {
         if (bAutomatic) {
             pProfile->m_bSkipTutorialRequest = false;
@@ -384,7 +384,7 @@ void CPartDialogSteps::UpdateSkipTutorialConfirm()
 void CPartDialogSteps::FinishTutorial()
 {
     // The profile's mark keeps later chapter loads from making the tutorial.
-    if (CQuestProfile* pProfile = m_game.GetGameApplication() != nullptr ? m_game.GetProfile() : nullptr)
+    if (CQuestProfile* pProfile = m_game.GetProfile())
         pProfile->m_bGameFlag1 = true;
     if (m_game.GetWindows().GetTutorial())
         m_game.GetWindows().GetTutorial()->Finish();
@@ -529,7 +529,7 @@ void CPartDialogSteps::UpdateTailDialogs(bool bInputAllowed, double fGameStep)
 void CPartDialogSteps::ShowClassicHoHint()
 {
     CQuestLocationController* pLocation = m_game.GetCurrentLocation();
-    CQuestProfile* pProfile = m_game.GetGameApplication() != nullptr ? m_game.GetProfile() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (m_game.GetEnvironment().IsAutoPlayActive() || pLocation == nullptr || pProfile == nullptr ||
         pProfile->m_bGameFlag2 || m_game.IsLive(m_game.GetDialogs().GetHintBalloon().Get()) ||
         !pLocation->IsHiddenObjectScene())

@@ -76,7 +76,7 @@ void CPartDialogSteps::UpdateLocationComplete(double fGameStep)
         CString::Format("CHAPTER%i_LOCATION_COMPLETE_DLG_LOCATION_<%s>", m_game.GetChapterOrdinal(),
                         m_game.GetCurrentLocation() != nullptr ? m_game.GetCurrentLocation()->GetName().CStr() : "");
     Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_game.GetProgress().GetPlayTime()));
-    if (m_game.GetGameApplication() != nullptr && m_game.IsTouchInput())
+    if (m_game.IsTouchInput())
         m_game.GetInteraction().ResetView(true);
 }
 
@@ -220,7 +220,7 @@ void CPartDialogSteps::UpdateHintBalloon()
 
 void CPartDialogSteps::UpdateHintBackText(Controls::CBaseControl* pBackButton)
 {
-    CQuestProfile* pProfile = m_game.GetGameApplication() != nullptr ? m_game.GetProfile() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (m_game.GetEnvironment().IsAutoPlayActive() || pProfile == nullptr || pBackButton == nullptr ||
         pProfile->m_bHintBackTip)
         return;

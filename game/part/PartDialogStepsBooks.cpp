@@ -70,7 +70,7 @@ CRefPtr<CQuestNoteBookDlg> CPartDialogSteps::CreateNotebookDialog(const CString&
         "dlg", m_game.GetResources().GetTextFont().Get(), nullptr, m_game.GetResources().GetNotebookPlace().Get());
     pDialog->SetChildText(1002, text);
     pDialog->SetNumberFont(m_game.GetResources().GetNumbersFont());
-    if (m_game.GetGameApplication() == nullptr || !m_game.IsTouchInput())
+    if (!m_game.IsTouchInput())
         pDialog->SetBookmark(m_game.GetResources().GetNotebookSprites()
                                  ? m_game.GetResources().GetNotebookSprites()->GetAnimSpriteTexture("selected_tab")
                                  : nullptr);
@@ -216,8 +216,7 @@ void CPartDialogSteps::BuildNotebookPages(int32_t nChapterIndex)
 
 void CPartDialogSteps::OpenGuideBook()
 {
-    if (m_game.GetGameApplication() != nullptr && m_game.IsTouchInput() &&
-        m_game.GetGameApplication()->IsDeviceSmall() && m_game.GetCurrentLocation() != nullptr &&
+    if (m_game.IsSmallLayout() && m_game.GetCurrentLocation() != nullptr &&
         m_game.GetCurrentLocation()->HasItemsToFind())
         return;
     OpenGuide();
@@ -233,7 +232,7 @@ void CPartDialogSteps::OpenGuide()
         pDesktop->SetFocus(m_game.GetDialogs().GetGuide().Get());
     m_game.GetDialogs().GetGuide()->SetEffects(CPuzzleDlg::EFFECT_NONE, CPuzzleDlg::EFFECT_NONE);
     m_game.GetDialogs().GetGuide()->SetGuide(m_game.GetWindows().GetStrategyGuide());
-    const bool bTouch = m_game.GetGameApplication() != nullptr && m_game.IsTouchInput();
+    const bool bTouch = m_game.IsTouchInput();
     if (bTouch && m_game.GetGameApplication()->GetDeviceProfile() != 3 &&
         m_game.GetGameApplication()->GetDeviceProfile() != 4)
         m_game.GetDialogs().GetGuide()->CreateScroller();
@@ -295,9 +294,8 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
     if (!m_game.GetDialogs().GetGuide())
         return;
     CQuestGuideDlg& dialog = *m_game.GetDialogs().GetGuide();
-    const bool bTouchPhone =
-        m_game.GetGameApplication() != nullptr && m_game.IsTouchInput() && m_game.GetGameApplication()->IsDeviceSmall();
-    const bool bTouch = m_game.GetGameApplication() != nullptr && m_game.IsTouchInput();
+    const bool bTouchPhone = m_game.IsSmallLayout();
+    const bool bTouch = m_game.IsTouchInput();
     Engine::Geometry::CPoint point = GetMousePoint();
     if (bTouchPhone)
         point = dialog.GetTapPoint();

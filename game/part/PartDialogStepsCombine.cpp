@@ -206,7 +206,7 @@ void CPartDialogSteps::ActivateCombineWindow(bool bShowButton)
 
 void CPartDialogSteps::UpdateCombineTip()
 {
-    CQuestProfile* pProfile = m_game.GetGameApplication() != nullptr ? m_game.GetProfile() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (pProfile == nullptr || !pProfile->m_bCombineHintPending ||
         (m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->HasAnimatingItems()))
         return;

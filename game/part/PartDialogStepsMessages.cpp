@@ -49,7 +49,7 @@ void CPartDialogSteps::LayoutCharacterDialog()
     if (!m_game.GetDialogs().GetCharacter())
         return;
     int32_t anMargins[3] = {20, 20, 40};
-    if (m_game.GetGameApplication() != nullptr && m_game.IsTouchInput()) {
+    if (m_game.IsTouchInput()) {
         if (m_game.GetGameApplication()->GetDeviceProfile() == 2)
             anMargins[0] = 0, anMargins[1] = 35, anMargins[2] = 40;
         else if (m_game.GetGameApplication()->GetDeviceProfile() == 1)
@@ -246,7 +246,7 @@ float CPartDialogSteps::UpdateMessageFade(double fStep)
     const float fFade = static_cast<float>(m_game.GetSetting("message_fade_in_time"));
     const auto dt = static_cast<float>(fStep);
     float t = m_game.GetMessages().GetFloatingTime();
-    const bool bTouch = m_game.GetGameApplication() != nullptr && m_game.IsTouchInput();
+    const bool bTouch = m_game.IsTouchInput();
     t -= bTouch && t < 0.0f ? dt / fFade : dt;
     t = std::clamp(t, -1.0f, 100.0f);
     m_game.GetMessages().SetFloatingTime(t);

@@ -379,7 +379,7 @@ void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* 
                                       ? m_game.GetProgress().CountHiddenObjectScene(true, pLocation->GetHOPlayTime(),
                                                                                     pLocation->GetHOHintsUsed() == 0)
                                       : m_game.GetProgress().CountHiddenObjectScene(false, 0.0, false);
-    CQuestProfile* pProfile = m_game.GetGameApplication() != nullptr ? m_game.GetProfile() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (m_game.GetEnvironment().AreAchievementsEnabled() && pProfile != nullptr) {
         pProfile->m_nAchievementCounterC = nWithoutHints;
         for (const auto& [nCount, nAchievement] : {std::pair{1, 401}, std::pair{3, 403}, std::pair{7, 407}}) {

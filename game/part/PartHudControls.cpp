@@ -140,7 +140,7 @@ void CPartHudControls::FlyCoinToCounter(CQuestObject* pCoin)
     const Engine::Geometry::CIntRect& rect = m_game.GetWindows().GetInventory()->GetCoinRect();
     int32_t x = (rect.left + rect.right) / 2 + m_game.GetSettingInt("coin_pic_delta_x");
     int32_t y = (rect.top + rect.bottom) / 2 + m_game.GetSettingInt("coin_pic_delta_y");
-    if (m_game.GetGameApplication() != nullptr && m_game.IsTouchInput()) {
+    if (m_game.IsTouchInput()) {
         const int32_t nProfile = m_game.GetGameApplication()->GetDeviceProfile();
         if (nProfile == 1 || nProfile == 2) {
             x -= 35;
@@ -389,7 +389,7 @@ void CPartHudControls::OpenTrophyRoom()
         return;
     // The room shows what the player owns and can afford now.
     if (m_game.GetHud().GetTrophyRoom())
-        m_game.GetHud().GetTrophyRoom()->Sync(m_game.GetGameApplication() != nullptr ? m_game.GetProfile() : nullptr);
+        m_game.GetHud().GetTrophyRoom()->Sync(m_game.GetProfile());
     CMenuDialog& room = *m_game.GetHud().GetTrophyRoomDialog();
     room.Show(0.0);
     if (CBaseControl* pParent = room.GetParent()) {

@@ -127,7 +127,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     }
 
     // The first crystal's tip keeps the target's panel up; any other change starts the panels of both closed.
-    CQuestProfile* pProfile = m_game.GetGameApplication() != nullptr ? m_game.GetProfile() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (pProfile != nullptr && pProfile->m_nSharedCounter == 1 &&
         m_game.IsLive(m_game.GetDialogs().GetHintBalloon().Get())) {
         pTarget->KeepPanelUp();
@@ -141,7 +141,7 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
 
     const auto setting = [this](const char* pName) { return m_game.GetSetting(pName); };
     bool bAutoPlay = m_game.GetEnvironment().IsAutoPlayActive();
-    const bool bTouch = m_game.GetGameApplication() != nullptr && m_game.IsTouchInput();
+    const bool bTouch = m_game.IsTouchInput();
     const bool bLowMemory = m_game.GetGameApplication() != nullptr && m_game.GetGameApplication()->IsLowMemory();
 
     // Fade time.

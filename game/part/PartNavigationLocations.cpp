@@ -85,7 +85,7 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
 {
     if (pLocation == nullptr || !pLocation->GetPlace())
         return;
-    const bool bTouch = m_game.GetGameApplication() != nullptr && m_game.IsTouchInput();
+    const bool bTouch = m_game.IsTouchInput();
     const int32_t nDevice =
         m_game.GetGameApplication() != nullptr ? m_game.GetGameApplication()->GetDeviceProfile() : 0;
     const bool bSmallDevice = bTouch && (nDevice == 1 || nDevice == 2);
@@ -279,7 +279,7 @@ void CPartNavigation::HandleEmptySpace(bool bClicked, CQuestLocationController* 
     PlaceSDK::CPlaceLayerInstance* pBg = pLocation->GetPlace()->FindLayer("bg");
     PlaceSDK::CPlaceObjectInstance* pRect = pBg != nullptr ? pBg->FindObject("rect") : nullptr;
     PlaceSDK::CPlaceObjectInstance* pCircle = pBg != nullptr ? pBg->FindObject("circle") : nullptr;
-    const bool bTouch = m_game.GetGameApplication() != nullptr && m_game.IsTouchInput();
+    const bool bTouch = m_game.IsTouchInput();
     if (bTouch && m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->IsItemDragged())
         return;
     // While the tutorial points at something in the window, a press beside it does not leave.
@@ -365,7 +365,7 @@ void CPartNavigation::PlayAmbient(CQuestLocationController* pLocation)
 
 void CPartNavigation::FitViewToRect(const CRect& rect, bool bAnimate)
 {
-    if (m_game.GetGameApplication() == nullptr || !m_game.IsTouchInput() || !m_game.GetWindows().GetPanZoomView())
+    if (!m_game.IsTouchInput() || !m_game.GetWindows().GetPanZoomView())
         return;
     int32_t W = 0;
     int32_t H = 0;

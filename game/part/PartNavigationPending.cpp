@@ -49,7 +49,7 @@ void CPartNavigation::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocatio
     if (pLocation == nullptr || !pLocation->IsWindowLocation())
         return;
     // Small touch screens close windows without a button.
-    if (m_game.GetGameApplication() != nullptr && m_game.IsTouchInput() && m_game.GetGameApplication()->IsDeviceSmall())
+    if (m_game.IsSmallLayout())
         return;
     const CQuestLocationController* pParent = pLocation->GetParentLocation();
     CQuestObject* pBackButton = nullptr;
@@ -98,8 +98,8 @@ void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
     CQuestObject* pBackButton = m_game.GetTransition().GetBackButton();
     if (pBackButton != nullptr && bFree) {
         pBackButton->OnClick(fGameTime, fGameStep);
-    } else if (pBackButton == nullptr && m_game.GetGameApplication() != nullptr && m_game.IsTouchInput() &&
-               m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsWindowLocation() &&
+    } else if (pBackButton == nullptr && m_game.IsTouchInput() && m_game.GetCurrentLocation() != nullptr &&
+               m_game.GetCurrentLocation()->IsWindowLocation() &&
                m_game.GetCurrentLocation()->GetParentLocation() != nullptr) {
         SLocationChange options;
         options.fNow = fGameTime;
@@ -243,7 +243,7 @@ void CPartNavigation::FinishLocationChange(bool bTransition, double fGameTime, d
     m_game.GetTransition().SetHudOverlay(false);
     m_game.GetTransition().SetBlackOverlay(false);
     const bool bLowMemory = m_game.GetGameApplication() != nullptr && m_game.GetGameApplication()->IsLowMemory();
-    const bool bTouch = m_game.GetGameApplication() != nullptr && m_game.IsTouchInput();
+    const bool bTouch = m_game.IsTouchInput();
     if (bLowMemory) {
         const bool bPreviousOpaque = m_game.GetTransition().IsPreviousOpaque();
         if (m_game.GetTransition().HasQueuedReleases() || bPreviousOpaque) {

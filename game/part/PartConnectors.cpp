@@ -1,30 +1,60 @@
 // How the chapter's graph advances: a fired connector carries out its own actions and activates its target block's
 // controller, at once or after a delay or a wait through the game part's queue; an action block reached by the
-// player's use of objects carries out its own actions, fades or hides the objects used and fires its outputs.
+// player's use of objects carries out its own actions, fades or hides the objects used and fires its outputs; the
+// scenes of connectors and action blocks, the object animations, the hidden-object scenes the summators open and
+// end, the settling of pending work and the chapter's end.
 
 #include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
+#include "engine/core/LocaleManager.h"
 #include "engine/core/Logger.h"
+#include "engine/reflection/Binders.h"
+#include "engine/reflection/Holders.h"
+#include "engine/reflection/TypeRegistry.h"
+#include "engine/scene/Scene.h"
 #include "engine/sound/SampleBank.h"
+#include "game/dialogs/ChapterMap.h"
+#include "game/dialogs/PuzzleButton.h"
+#include "game/dialogs/QuestDialogs.h"
+#include "game/dialogs/QuestInventoryHint.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/achievements/Achievements.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
-#include "engine/scene/Scene.h"
-#include "sdk/place/PlaceQueries.h"
+#include "game/part/GameClockPause.h"
+#include "game/part/HudControlIds.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/PartGame.h"
+#include "game/quest/QuestCrystalObject.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/quest/QuestObject.h"
+#include "game/registry/ConstructorArguments.h"
 #include "sdk/logic/LogicBlockProperties.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/logic/LogicHOController.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/logic/LogicRewrites.h"
 #include "sdk/place/PlaceEmitterRuntime.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceGlimObject.h"
 #include "sdk/place/PlaceGroupObject.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlacePropertyValue.h"
+#include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
+#include <cmath>
 
+using Engine::CRefPtr;
+using Engine::CString;
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicConnector;
+using LogicSDK::CLogicConnectorList;
 
 namespace {
 
@@ -37,8 +67,10 @@ constexpr int32_t kDisableB = 4;
 constexpr int32_t kKindShow = 8;
 constexpr int32_t kKindHide = 4;
 constexpr int32_t kConnectorsGroupObjectType = 4;
-
-CLogicBlock* ConnectorsTargetOf(const CLogicConnector* pConnector) { return pConnector->m_pTarget->GetBlock()->GetMaster(); }
+CLogicBlock* ConnectorsTargetOf(const CLogicConnector* pConnector)
+{
+    return pConnector->m_pTarget->GetBlock()->GetMaster();
+}
 
 template <class TBlock>
 bool ConnectorsIsA(CLogicBlock* pBlock)
@@ -111,7 +143,7 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
     const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
     if (ReadBoolProperty(properties, "WaitForHiddenResultDlg", false))
         nWaitKey = 0;
-    m_game.m_pending.MarkActionExecuted();
+    m_game.GetPending().MarkActionExecuted();
     CLogicBlock* pTargetBlock = ConnectorsTargetOf(pConnector);
     CQuestLogicController* pTarget = m_game.FindControllerByBlock(pTargetBlock);
     const bool bHold = bCheckTarget && pTarget == pExpected;
@@ -119,52 +151,52 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
     double fDelay = CPartLoader::GetConnectorDelay(pConnector);
     // Its presence is what counts, whatever its value.
     if (HasLogicProperty(properties, "HideInventoryAfterScene"))
-        m_game.m_pending.HideInventoryAfterScene();
+        m_game.GetPending().HideInventoryAfterScene();
     if (ReadBoolProperty(properties, "AutohintDontApplyConnectorFlags", false))
         return;
-    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (HasLogicProperty(properties, "ShowVxReviewPostDlg") && pProfile != nullptr)
         pProfile->m_bReviewRequested = ReadBoolProperty(properties, "ShowVxReviewPostDlg", false);
     if (HasLogicProperty(properties, "DisableMap"))
-        m_game.m_pending.SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
+        m_game.GetPending().SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
     if (HasLogicProperty(properties, "ShowCombineHint") && pProfile != nullptr &&
         !m_game.GetEnvironment().IsAutoPlayActive())
         pProfile->m_bCombineHintPending = ReadBoolProperty(properties, "ShowCombineHint", false);
     ApplyConnectorMusicAndSound(properties);
 
     if (m_game.GetEnvironment().IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) &&
-        m_game.m_chapter.GetCurrentLocation() != nullptr &&
-        m_game.m_chapter.GetCurrentLocation()->GetBlock() != nullptr &&
-        ReadBoolProperty(m_game.m_chapter.GetCurrentLocation()->GetBlock()->GetMaster()->m_properties, "Cutscene",
-                         false) &&
+        m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->GetBlock() != nullptr &&
+        ReadBoolProperty(m_game.GetCurrentLocation()->GetBlock()->GetMaster()->m_properties, "Cutscene", false) &&
         fDelay > 1.0)
         fDelay = 1.0;
     if ((fDelay != 0.0 && !bHold) || nWaitKey != -1) {
-        m_game.m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, nWaitKey, pTarget, bInteractive);
+        m_game.GetPending().QueueConnector(pConnector, bInitial, fDelay, fFadeTime, nWaitKey, pTarget, bInteractive);
         return;
     }
-    if (ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTargetBlock) && ReadBoolProperty(properties, "ShowHiddenResultDlg", false)) {
+    if (ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTargetBlock) &&
+        ReadBoolProperty(properties, "ShowHiddenResultDlg", false)) {
         m_game.GetHiddenScenes().OpenHiddenResultDialog(pTarget);
-        m_game.m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
+        m_game.GetPending().QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
         ApplySceneEndProperties(properties);
         return;
     }
     pConnector->m_nFlags |= kConnectorFired;
     if (pTarget != nullptr)
-        pTarget->Activate(MakeActivation(pConnector, fFadeTime, fNow, fDt, bInitial, false, bInteractive, bThird, false));
+        pTarget->Activate(
+            MakeActivation(pConnector, fFadeTime, fNow, fDt, bInitial, false, bInteractive, bThird, false));
     PlayConnectorScene(pConnector, fNow);
 }
 
 void CPartConnectors::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperties& properties)
 {
-    if (ReadBoolProperty(properties, "MoveToNextMusicItem", false) && m_game.m_pPlaylist)
-        m_game.m_pPlaylist->MoveToNextItem();
-    if (ReadBoolProperty(properties, "StopMusic", false) && m_game.m_pPlaylist)
-        m_game.m_pPlaylist->Stop();
+    if (ReadBoolProperty(properties, "MoveToNextMusicItem", false) && m_game.GetMusicPlaylist())
+        m_game.GetMusicPlaylist()->MoveToNextItem();
+    if (ReadBoolProperty(properties, "StopMusic", false) && m_game.GetMusicPlaylist())
+        m_game.GetMusicPlaylist()->Stop();
     // The item leaves the cursor and flies back into its cell; the drag ends with it.
-    if (ReadBoolProperty(properties, "ClearSelection", false) && m_game.m_windows.GetInventory())
-        m_game.m_windows.GetInventory()->CancelSelection(true);
-    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    if (ReadBoolProperty(properties, "ClearSelection", false) && m_game.GetWindows().GetInventory())
+        m_game.GetWindows().GetInventory()->CancelSelection(true);
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (HasLogicProperty(properties, "ShowGrave") && pProfile != nullptr)
         pProfile->AddPendingId(LogicSDK::GetIntegerProperty(properties, "ShowGrave"));
     if (HasLogicProperty(properties, "PlaySoundFX"))
@@ -173,8 +205,7 @@ void CPartConnectors::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomPr
 
 bool CPartConnectors::IsBlockingScenePlaying() const
 {
-    return m_game.m_chapter.GetCurrentLocation() != nullptr &&
-           m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true);
+    return m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsScenePlaying(true);
 }
 
 void CPartConnectors::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& properties)
@@ -182,44 +213,43 @@ void CPartConnectors::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProper
     const auto onPlayers =
         [&](const char* pName,
             const std::function<void(CScenePlayer&, const Engine::CString&, const PlaceSDK::CPlaceFile*)>& operation) {
-            if (!HasLogicProperty(properties, pName) || !m_game.m_resources.GetPlaceFiles())
+            if (!HasLogicProperty(properties, pName) || !m_game.GetResources().GetPlaceFiles())
                 return;
             CLogicPropertyHolder holder(properties);
             const PlaceSDK::CSceneIntervalRef scene =
-                PlaceSDK::GetSceneIntervalProperty(holder, *m_game.m_resources.GetPlaceFiles(), pName);
+                PlaceSDK::GetSceneIntervalProperty(holder, *m_game.GetResources().GetPlaceFiles(), pName);
             const Engine::CString name = scene.m_pSubScene ? scene.m_pSubScene->GetName() : Engine::CString();
-            if (m_game.m_chapter.GetCurrentLocation() != nullptr)
-                operation(m_game.m_chapter.GetCurrentLocation()->GetScenePlayer(), name, scene.m_pFile.Get());
-            if (m_game.m_windows.GetScenePlayer())
-                operation(*m_game.m_windows.GetScenePlayer(), name, scene.m_pFile.Get());
+            if (m_game.GetCurrentLocation() != nullptr)
+                operation(m_game.GetCurrentLocation()->GetScenePlayer(), name, scene.m_pFile.Get());
+            if (m_game.GetWindows().GetScenePlayer())
+                operation(*m_game.GetWindows().GetScenePlayer(), name, scene.m_pFile.Get());
         };
     onPlayers("UpdateSceneToEnd", [](CScenePlayer& player, const Engine::CString& name,
                                      const PlaceSDK::CPlaceFile* pPlace) { player.UpdateSceneToEnd(name, pPlace); });
     const float fFadeTime = ReadFloatProperty(properties, "FadeSceneToEndTime", 0.5f);
-    onPlayers("FadeSceneToEnd", [fFadeTime](CScenePlayer& player, const Engine::CString& name,
-                                            const PlaceSDK::CPlaceFile* pPlace) {
-        player.FadeSceneToEnd(name, pPlace, fFadeTime);
-    });
+    onPlayers("FadeSceneToEnd",
+              [fFadeTime](CScenePlayer& player, const Engine::CString& name, const PlaceSDK::CPlaceFile* pPlace) {
+                  player.FadeSceneToEnd(name, pPlace, fFadeTime);
+              });
 }
 
 void CPartConnectors::PlayConnectorScene(CLogicConnector* pConnector, double fNow)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
-    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_windows.GetPanZoomView() &&
-        HasLogicProperty(properties, "ZoomToObject")) {
+    if (m_game.IsTouchInput() && m_game.GetWindows().GetPanZoomView() && HasLogicProperty(properties, "ZoomToObject")) {
         if (PlaceSDK::CPlaceObjectInstance* pObject =
                 m_game.GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
             const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(pObject->GetObject());
-            m_game.m_windows.GetPanZoomView()->FitRect(Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y},
-                                                       true);
+            m_game.GetWindows().GetPanZoomView()->FitRect(
+                Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y}, true);
         }
     }
-    if (!HasLogicProperty(properties, "Scene") || !m_game.m_resources.GetPlaceFiles())
+    if (!HasLogicProperty(properties, "Scene") || !m_game.GetResources().GetPlaceFiles())
         return;
     CLogicPropertyHolder holder(properties);
     const PlaceSDK::CSceneIntervalRef scene =
-        PlaceSDK::GetSceneIntervalProperty(holder, *m_game.m_resources.GetPlaceFiles(), "Scene");
-    m_game.m_pending.MarkSceneStarted();
+        PlaceSDK::GetSceneIntervalProperty(holder, *m_game.GetResources().GetPlaceFiles(), "Scene");
+    m_game.GetPending().MarkSceneStarted();
     ApplySceneEndProperties(properties);
     PlaySceneFromProperties(properties, scene, ReadBoolProperty(properties, "ScenePlayForward", true),
                             ReadBoolProperty(properties, "SceneEndless", false), false, fNow);
@@ -238,7 +268,7 @@ void CPartConnectors::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProper
     options.bForward = bForward;
     options.fFadeTime = ReadFloatProperty(properties, "SceneFadeTime", 0.0f);
     options.pInterval = scene.m_sName.IsEmpty() ? nullptr : &scene;
-    CQuestLocationController* pLocation = m_game.m_chapter.FindLocationByPlace(scene.m_pFile.Get());
+    CQuestLocationController* pLocation = m_game.GetChapter().FindLocationByPlace(scene.m_pFile.Get());
     if (pLocation != nullptr) {
         options.bBlocks = HasLogicProperty(properties, "SceneDontBlockOtherScenes") &&
                           !ReadBoolProperty(properties, "SceneDontBlockOtherScenes", false);
@@ -250,9 +280,9 @@ void CPartConnectors::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProper
         options.bHideInventory = ReadBoolProperty(properties, "HideInventory", false);
         options.pCamera = m_game.GetLogicHost().GetPlaceObjectProperty(properties, "SceneCamera");
         pLocation->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
-    } else if (!bOnLocationOnly && m_game.m_windows.GetScenePlayer()) {
+    } else if (!bOnLocationOnly && m_game.GetWindows().GetScenePlayer()) {
         options.bBlocks = true;
-        m_game.m_windows.GetScenePlayer()->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
+        m_game.GetWindows().GetScenePlayer()->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
     }
 }
 
@@ -262,20 +292,20 @@ void CPartConnectors::RunQueuedConnectors(bool bForce, bool bLocationTargetsOnly
     // Firing may add entries (visited in this pass) or remove some (a forced run inside an activation): the walk
     // goes by index against the current length and keeps no reference across a firing.
     size_t i = 0;
-    for (int32_t nVisited = 0; i < m_game.m_pending.GetQueuedConnectorCount() && nVisited < kMaxEntriesPerPass;
+    for (int32_t nVisited = 0; i < m_game.GetPending().GetQueuedConnectorCount() && nVisited < kMaxEntriesPerPass;
          ++nVisited) {
-        const CPartPending::SQueuedConnector& entry = m_game.m_pending.GetQueuedConnector(i);
-        if ((bHoldWhileDialog && entry.nWaitKey == 0 && m_game.m_dialogs.IsHiddenResultOpen()) ||
+        const CPartPending::SQueuedConnector& entry = m_game.GetPending().GetQueuedConnector(i);
+        if ((bHoldWhileDialog && entry.nWaitKey == 0 && m_game.GetDialogs().IsHiddenResultOpen()) ||
             (bLocationTargetsOnly && Engine::DynamicCast<CQuestLocationController>(entry.pTarget) == nullptr)) {
             ++i;
             continue;
         }
-        if (!m_game.m_pending.CountDownQueuedConnector(i, bForce, fDt)) {
+        if (!m_game.GetPending().CountDownQueuedConnector(i, bForce, fDt)) {
             ++i;
             continue;
         }
-        const CPartPending::SQueuedConnector fired = m_game.m_pending.TakeQueuedConnector(i);
-        m_game.m_pending.MarkActionExecuted();
+        const CPartPending::SQueuedConnector fired = m_game.GetPending().TakeQueuedConnector(i);
+        m_game.GetPending().MarkActionExecuted();
         fired.pConnector->m_nFlags |= kConnectorFired;
         if (fired.pTarget != nullptr)
             fired.pTarget->Activate(MakeActivation(fired.pConnector, static_cast<float>(fired.fFadeTime), fNow, fDt,
@@ -293,8 +323,8 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
         if (pObject != nullptr && pObject->GetObjectBlock() != nullptr)
             pObject->GetObjectBlock()->GetMaster()->m_nFlags |= CQuestLogicController::kReachedFlag;
     }
-    if (m_game.m_windows.GetTutorial())
-        m_game.m_windows.GetTutorial()->OnLogicBlock(pActionBlock->m_sName);
+    if (m_game.GetWindows().GetTutorial())
+        m_game.GetWindows().GetTutorial()->OnLogicBlock(pActionBlock->m_sName);
     auto* pController = Engine::DynamicCast<CQuestActionController>(m_game.FindControllerByBlock(pActionBlock));
     if (pController != nullptr && pController->HasScene() && pController->WaitsForOtherScenes() &&
         IsBlockingScenePlaying())
@@ -309,21 +339,21 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
                                           pB != nullptr ? pB->GetObjectBlock()->m_sName.CStr() : "")
                 : Engine::CString::Format("CHAPTER%i_ACTION_BLOCK_<%s>_<%s>", m_game.GetChapterOrdinal(),
                                           pActionBlock->m_sName.CStr(), pB->GetObjectBlock()->m_sName.CStr());
-        log.Printf("SURVEY: %s = %f", key.CStr(), m_game.m_progress.GetPlayTime());
+        log.Printf("SURVEY: %s = %f", key.CStr(), m_game.GetProgress().GetPlayTime());
     }
     ApplyActionFlags(pActionBlock, pA, pB);
     const PlaceSDK::CPlaceCustomProperties& properties = pActionBlock->m_properties;
     if (HasLogicProperty(properties, "DisableMap"))
-        m_game.m_pending.SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
+        m_game.GetPending().SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
     ApplyConnectorMusicAndSound(properties);
-    if (pController != nullptr && pController->HasScene() && m_game.m_resources.GetPlaceFiles()) {
+    if (pController != nullptr && pController->HasScene() && m_game.GetResources().GetPlaceFiles()) {
         ApplySceneEndProperties(properties);
         CLogicPropertyHolder holder(properties);
         const PlaceSDK::CSceneIntervalRef scene =
-            PlaceSDK::GetSceneIntervalProperty(holder, *m_game.m_resources.GetPlaceFiles(), "Scene");
+            PlaceSDK::GetSceneIntervalProperty(holder, *m_game.GetResources().GetPlaceFiles(), "Scene");
         PlaySceneFromProperties(properties, scene, pController->PlaysSceneForward(), pController->IsSceneEndless(),
                                 true, fNow);
-        m_game.m_pending.MarkSceneStarted();
+        m_game.GetPending().MarkSceneStarted();
     }
 
     const std::vector<CLogicConnector*> outputs = OutputsOf(pActionBlock);
@@ -343,7 +373,7 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
             if (fDelay == 0.0f)
                 m_game.GetLogicHost().PickupObject(pObject, bPickup, 1, 0);
             else
-                m_game.m_pending.QueueConnector(pConnector, false, fDelay, 0.0, -1, pObject, true);
+                m_game.GetPending().QueueConnector(pConnector, false, fDelay, 0.0, -1, pObject, true);
             bPickupDontWait = CPartLoader::GetTriggerDontWaitForPickup(pConnector);
             if (pObject->IsCoin())
                 pB = pObject;
@@ -354,11 +384,11 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
     for (CLogicConnector* pConnector : outputs) {
         if (pPickupConnector != nullptr && bPickup && !bPickupDontWait &&
             !CPartLoader::GetTriggerDontWaitForPickup(pConnector)) {
-            m_game.m_pending.AddPickupWaiter({pConnector, pB, true});
+            m_game.GetPending().AddPickupWaiter({pConnector, pB, true});
             continue;
         }
-        if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
-            m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() && outputs.size() == 1 && pA == nullptr &&
+        if (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsWindowLocation() &&
+            outputs.size() == 1 && pA == nullptr &&
             (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorButton) != 0) {
             PlayButtonSound();
             bButtonSound = true;
@@ -366,27 +396,27 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
         m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, -1, true, false, false, fNow, fDt);
     }
     if (bButtonSound)
-        FinishPending(true, m_game.m_clocks.GetGameTime(), 0.0);
+        FinishPending(true, m_game.GetClocks().GetGameTime(), 0.0);
 }
 
 void CPartConnectors::PlayButtonSound()
 {
-    m_game.m_pending.MarkButtonSoundPlayed();
-    if (m_game.m_pGameApp == nullptr)
+    m_game.GetPending().MarkButtonSoundPlayed();
+    if (m_game.GetGameApplication() == nullptr)
         return;
-    auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(
-        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_game.m_pGameApp->FindSoundPart("common").Get()));
+    auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(Engine::DynamicCast<Engine::Sound::CSampleBankFile>(
+        m_game.GetGameApplication()->FindSoundPart("common").Get()));
     if (pBank && pBank->HasSample("button1"))
         pBank->PlayFx("button1");
 }
 
 void CPartConnectors::PlayRequiredButtonSound()
 {
-    m_game.m_pending.MarkButtonSoundPlayed();
-    if (m_game.m_pGameApp == nullptr)
+    m_game.GetPending().MarkButtonSoundPlayed();
+    if (m_game.GetGameApplication() == nullptr)
         return;
-    auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(
-        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_game.m_pGameApp->FindSoundPart("common").Get()));
+    auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(Engine::DynamicCast<Engine::Sound::CSampleBankFile>(
+        m_game.GetGameApplication()->FindSoundPart("common").Get()));
     if (!pBank || !pBank->HasSample("button1"))
         throw Engine::CException("Can't find FX by id = '%s'", "button1");
     pBank->PlayFx("button1");
@@ -415,9 +445,9 @@ void CPartConnectors::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* 
     if ((nFlags & kHideA) != 0) {
         if (pA != nullptr)
             pA->Hide();
-    } else if (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->GetSelected() != nullptr) {
+    } else if (m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->GetSelected() != nullptr) {
         // The item used stays the player's: it goes back into its cell.
-        m_game.m_windows.GetInventory()->CancelSelection(true);
+        m_game.GetWindows().GetInventory()->CancelSelection(true);
     }
     if (pB != nullptr) {
         if (fFadeTime == 0.0f) {
@@ -432,7 +462,7 @@ void CPartConnectors::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* 
             animation.bFromActionFlags = true;
             animation.nActionFlags = nFlags;
             animation.pObject = pB;
-            m_game.m_objectAnimations.Add(animation);
+            m_game.GetObjectAnimations().Add(animation);
         }
     }
     if (auto* pController = Engine::DynamicCast<CQuestActionController>(m_game.FindControllerByBlock(pActionBlock)))
@@ -442,8 +472,9 @@ void CPartConnectors::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* 
 void CPartConnectors::UpdateObjectAnimations(bool bForce, double fDt)
 {
     size_t i = 0;
-    for (int32_t nVisited = 0; i < m_game.m_objectAnimations.GetCount() && nVisited < kMaxEntriesPerPass; ++nVisited) {
-        SObjectAnimation& entry = m_game.m_objectAnimations.At(i);
+    for (int32_t nVisited = 0; i < m_game.GetObjectAnimations().GetCount() && nVisited < kMaxEntriesPerPass;
+         ++nVisited) {
+        SObjectAnimation& entry = m_game.GetObjectAnimations().At(i);
         CQuestObject* pObject = entry.pObject;
         pObject->SetAnimating(true);
         const double fRemaining = entry.fRemaining - fDt;
@@ -467,7 +498,8 @@ void CPartConnectors::UpdateObjectAnimations(bool bForce, double fDt)
             pObject->SetObjectAlpha(1.0f - fFactor);
         } else if ((entry.nKindFlags & kKindHide) != 0) {
             // Members keep their proportions while the group fades.
-            if (pPlaceObject != nullptr && pPlaceObject->GetTypeId() == kConnectorsGroupObjectType && !pObject->HasMemberAlphas())
+            if (pPlaceObject != nullptr && pPlaceObject->GetTypeId() == kConnectorsGroupObjectType &&
+                !pObject->HasMemberAlphas())
                 pObject->RecordMemberAlphas();
             pObject->SetObjectAlpha(fFactor);
         }
@@ -478,7 +510,7 @@ void CPartConnectors::UpdateObjectAnimations(bool bForce, double fDt)
             continue;
         }
         const SObjectAnimation ended = entry;
-        m_game.m_objectAnimations.EraseAt(i);
+        m_game.GetObjectAnimations().EraseAt(i);
         pObject->SetAnimating(false);
         if (ended.bParticleWait || ended.bFromActionFlags) {
             pObject->SetObjectAlpha(1.0f);
@@ -511,5 +543,133 @@ bool CPartConnectors::HasLiveParticles(const PlaceSDK::CPlaceObject* pPlaceObjec
 
 bool CPartConnectors::RemoveObjectAnimation(const CQuestObject* pObject)
 {
-    return m_game.m_objectAnimations.Remove(pObject);
+    return m_game.GetObjectAnimations().Remove(pObject);
+}
+
+bool CPartConnectors::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
+                                           Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
+                                           bool& bPlayForward, bool& bEndless)
+{
+    if (!HasLogicProperty(properties, pName))
+        return false;
+    if (!m_game.GetResources().GetPlaceFiles())
+        throw Engine::CException("CPartGame::ResolveSceneProperty(...) : FAILED : No place files for scene '%s'",
+                                 pName);
+    CLogicPropertyHolder holder(properties);
+    PlaceSDK::CSceneIntervalRef interval =
+        PlaceSDK::GetSceneIntervalProperty(holder, *m_game.GetResources().GetPlaceFiles(), pName);
+    sceneName = interval.m_sName;
+    pPlace = interval.m_pFile;
+    bPlayForward = ReadBoolProperty(properties, "ScenePlayForward", true);
+    bEndless = ReadBoolProperty(properties, "SceneEndless", false);
+    return true;
+}
+
+// The mini-game that its block started runs as the application's state of its own; the game part waits behind it
+// (UpdateBehindMiniGame) and keeps nothing of the activation.
+void CPartConnectors::ActivateState(double /*fTime1*/, double /*fTime2*/) {}
+
+void CPartConnectors::OpenHiddenObjectScene(int32_t /*nConnectorFlags*/, CLogicBlock* pBlock, double fTime1,
+                                            double fTime2)
+{
+    // The scene's items become the ones to find, listed under their words, until the scene is won.
+    m_game.GetHiddenScenes().StartHiddenObjectScene(pBlock, fTime1, fTime2);
+}
+
+bool CPartConnectors::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
+{
+    CLogicBlock* pMaster = pBlock->GetMaster();
+    if (pMaster->GetListCount() < 2)
+        return false;
+    LogicSDK::CLogicConnectorList* pList = pMaster->GetList(1);
+    for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
+        CLogicBlock* pTarget = CLogicBlock::GetOutputConnector(pList, i)->m_pTarget->GetBlock()->GetMaster();
+        if (Engine::DynamicCast<LogicSDK::CLogicTerminatorBlock>(pTarget) == nullptr ||
+            !HasLogicProperty(pTarget->m_properties, "HiddenObjectIndex"))
+            continue;
+        nIndex = LogicSDK::GetIntegerProperty(pTarget->m_properties, "HiddenObjectIndex");
+        logicFile = m_game.GetChapter().FindLogicFileName(&pTarget->GetDocument());
+        return true;
+    }
+    return false;
+}
+
+void CPartConnectors::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2)
+{
+    if (pController->GetHiddenObjectBlock() == nullptr)
+        return;
+    auto* pScene = Engine::DynamicCast<CQuestActionObjectController>(
+        m_game.FindControllerByBlock(pController->GetHiddenObjectBlock()));
+    if (pScene == nullptr || pScene->IsCompleted())
+        return;
+    // The scene is won: its statistics, its list closes, the block's outputs wait for the result dialog.
+    pScene->MarkCompleted();
+    m_game.GetHiddenScenes().CompleteHiddenObjectScene(pScene, fTime1, fTime2);
+}
+
+void CPartConnectors::DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation)
+{
+    m_game.GetPending().DeferSummator(pController, activation);
+}
+
+void CPartConnectors::FireDeferredSummators()
+{
+    // Firing may defer further activations; those wait for the next round.
+    for (const auto& [pController, activation] : m_game.GetPending().TakeDeferredSummators())
+        CQuestSummatorController::Fire(*pController, activation);
+}
+
+void CPartConnectors::EndFloatingMessage() { m_game.GetMessages().EndFloating(); }
+
+PlaceSDK::CPlaceObjectInstance*
+CPartConnectors::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName)
+{
+    if (!m_game.GetResources().GetPlaceFiles() || !HasLogicProperty(properties, pName))
+        return nullptr;
+    CLogicPropertyHolder holder(properties);
+    return PlaceSDK::GetObjectProperty(holder, *m_game.GetResources().GetPlaceFiles(), pName, nullptr, true, true);
+}
+
+CLogicBlock* CPartConnectors::FindHiddenObjectSceneBlock(const CString& logicFile, int32_t nIndex)
+{
+    if (m_game.GetChapter().GetChapterDocument() == nullptr)
+        return nullptr;
+    return m_game.GetHiddenScenes().FindHOActionObjectBlock(logicFile, nIndex);
+}
+
+double CPartConnectors::FinishPending(bool bHold, double fNow, double fStep)
+{
+    Engine::CTimer* pTimer = m_game.GetAppTimer();
+    // The loop is invisible to the clocks, also when a step throws.
+    const CGameClockPause pause(pTimer);
+    const int64_t nStart = pTimer != nullptr ? pTimer->GetTime() : 0;
+    // One round runs even when nothing counts as pending: under hold the queued connectors are not counted, yet
+    // they must run to their end.
+    int32_t nRound = 0;
+    do {
+        // Content that queues its own work again would keep the game here for ever.
+        if (nRound++ == CPartGame::kMaxPendingRounds) {
+            Engine::CLogger::GetInstance().Printf(
+                "CPartGame::FinishPending(...) : pending work not settled after %i rounds",
+                CPartGame::kMaxPendingRounds);
+            break;
+        }
+        m_game.FlushQueuedActions(fNow, fStep);
+        m_game.GetInput().ClearMisclicks();
+        m_game.GetNavigation().FinishAllLocationScenes();
+        m_game.GetNavigation().MarkCollectedHoObjects();
+        m_game.GetNavigation().FinishFlights(fNow, fStep);
+        RunQueuedConnectors(true, false, bHold, 0.0, 0.0);
+        UpdateObjectAnimations(true, 0.0);
+    } while (m_game.GetNavigation().IsAnythingPending(bHold));
+    return pTimer != nullptr ? static_cast<double>(pTimer->GetTime() - nStart) / 1000000.0 : 0.0;
+}
+
+void CPartConnectors::OnChapterEnd()
+{
+    if (!m_game.GetProgress().IsChapterDone())
+        Engine::CLogger::GetInstance().SurveyFloat(
+            Engine::CString::Format("CHAPTER%i_DONE_TOTAL_PLAY_TIME", m_game.GetChapterOrdinal()).CStr(),
+            static_cast<float>(m_game.GetProgress().GetPlayTime()));
+    m_game.SetChapterDone(true);
 }

@@ -486,7 +486,6 @@ public:
     // --- end of the HUD ---
 
     // --- Debug aids: the checks and the logic dump (GetDebugChecks()); the overlay's lines are the renderer's ---
-    friend class CPartDebugChecks;
 
     // --- Frame update, click routing, use and pickup, misclicks and touch input ---
     // What a press, a tap or a drag does is the interaction's (GetInteraction()); the small queries below are asked

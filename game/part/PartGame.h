@@ -467,7 +467,6 @@ public:
     // --- The HUD: its layout and caption (GetHudLayout()), its controls' commands, the coins and the trophy room
     // (GetHudControls()), the hint button (GetHintButton()) ---
     friend class CPartHudControls;
-    friend class CPartHintButton;
     // The small queries the HUD's work and many layers ask.
     // The active profile's coins; 0 without a profile.
     int32_t GetCoinCount() const;

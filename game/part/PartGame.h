@@ -444,7 +444,6 @@ public:
     // --- end of dialogs ---
     // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
     // Their work is GetPuzzles()' and GetChapterRecord()'.
-    friend class CPartChapterRecord;
     // Sets the chapter-done flag and unlocks the chapter's achievements.
     void SetChapterDone(bool bDone);
     // The profile of the application, null without one.

@@ -452,7 +452,6 @@ public:
     // --- Frame rendering and the HUD ---
     // One frame, drawn by the renderer.
     void Render() override { m_renderer.Render(); }
-    friend class CPartRenderer;
     // Sets the 2D transform on the graphics and the same view on the particle systems.
     void ApplyTransform(const Engine::Geometry::CMatrix23& transform);
     // The graphics driver as the game part draws with it; null without one.

@@ -485,7 +485,6 @@ public:
     // --- Frame update, click routing, use and pickup, misclicks and touch input ---
     // What a press, a tap or a drag does is the interaction's (GetInteraction()); the small queries below are asked
     // by many layers and stay here.
-    friend class CPartInteraction;
     // The cursor id of the pointer kind of this step.
     int32_t GetCursorKind() const;
     // The player's input goes nowhere now.

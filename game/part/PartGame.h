@@ -114,8 +114,6 @@ class CPartGame : public Engine::CGameState, public Engine::IPartGame, public En
     QV_CLASS_TYPE_NODE(CPartGame, Engine::CGameState, Engine::IPartGame)
     // The dialogs' building and steps are the game part's own code, on its state.
     friend class CPartDialogSteps;
-    // The load works on the game part's state.
-    friend class CPartLoader;
 
 public:
     // Every member starts as listed below; the file lists are made over the application's file managers (none

@@ -105,8 +105,7 @@ void CPartChapterRecord::CompleteChapterProgress(bool bForce)
     // The recorded chapter is over: the save on leaving writes no state of it, so the next chapter starts fresh
     // instead of reading this one's objects.
     m_game.GetProgress().MarkChapterRecorded();
-    m_game.SetInputBlocked(m_game.GetHud().GetHudDialog().Get());
-    m_game.SetInputBlocked(m_game.GetHud().GetMenuButtonDialog().Get());
+    m_game.GetHud().SetInputBlocked(true);
 }
 
 void CPartChapterRecord::UpdateChapterEnd()
@@ -287,9 +286,8 @@ void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
     if (m_game.GetWindows().GetNotebook())
         m_game.GetWindows().GetNotebook()->Serialize(archive);
 
-    const int32_t nLocation =
-        SerializeIndex(archive, m_game.GetChapter().GetLocationIndex(m_game.GetChapter().GetCurrentLocation()),
-                       static_cast<int32_t>(m_game.GetChapter().GetLocations().size()));
+    const int32_t nLocation = SerializeIndex(archive, m_game.GetChapter().GetLocationIndex(m_game.GetCurrentLocation()),
+                                             static_cast<int32_t>(m_game.GetChapter().GetLocations().size()));
     if (!bWriting)
         RestoreCurrentLocation(nLocation);
     for (CPartInput::EFailMessage kind :

@@ -304,7 +304,7 @@ void CPartHintButton::GetHudControlPosition(Engine::Geometry::CVector2& out, con
 
 void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
 {
-    if (m_game.GetChapter().GetCurrentLocation() == nullptr)
+    if (m_game.GetCurrentLocation() == nullptr)
         return;
     const bool bMayCelebrate = m_game.IsHudShown();
     if (m_game.GetHud().GetFader())
@@ -316,7 +316,7 @@ void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
         return;
     }
 
-    const bool bHiddenObjectScene = m_game.GetChapter().GetCurrentLocation()->IsHiddenObjectSceneWithItems();
+    const bool bHiddenObjectScene = m_game.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
     const bool bExpert = m_game.IsExpertMode();
     const char* pSetting = bExpert ? (bHiddenObjectScene ? "expert_hint_charge_in_ho_time" : "expert_hint_charge_time")
                                    : (bHiddenObjectScene ? "hint_charge_in_ho_time" : "hint_charge_time");
@@ -331,8 +331,7 @@ void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
 
     if (m_game.GetEnvironment().AreCheatsActive() && m_game.KeyWentDown(Engine::KEY_F2)) {
         for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects())
-            if (pObject->IsHintTarget() && pObject->IsActive() &&
-                pObject->GetLocation() == m_game.GetChapter().GetCurrentLocation())
+            if (pObject->IsHintTarget() && pObject->IsActive() && pObject->GetLocation() == m_game.GetCurrentLocation())
                 pObject->LightHintGlow();
         m_game.GetHints().SetCharge(1.0f);
     }
@@ -366,14 +365,13 @@ void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
 
 void CPartHintButton::UpdateHintGlow(bool bClockRuns, double fStep)
 {
-    if (m_game.IsExpertMode() || (m_game.GetChapter().GetCurrentLocation() != nullptr &&
-                                  m_game.GetChapter().GetCurrentLocation()->HasFlaggedScene()))
+    if (m_game.IsExpertMode() ||
+        (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->HasFlaggedScene()))
         return;
     if (m_game.GetClocks().GetGameTweens() && bClockRuns)
         m_game.GetHints().AdvanceGlowTimer(static_cast<float>(fStep));
     if (!(m_game.GetHints().GetGlowTimer() < 0.0f) || m_game.GetFrame().GetCharacterDim() != 0.0f ||
-        m_game.GetChapter().GetCurrentLocation() == nullptr ||
-        m_game.GetChapter().GetCurrentLocation()->GetActiveLogicObject())
+        m_game.GetCurrentLocation() == nullptr || m_game.GetCurrentLocation()->GetActiveLogicObject())
         return;
     // The tutorial leads the player's eye while it runs.
     if (m_game.IsLive(m_game.GetWindows().GetTutorial().Get()) && !m_game.GetWindows().GetTutorial()->IsFinished())

@@ -140,7 +140,7 @@ void CPartHudLayout::UpdateHudCaption(double fNow, double fStep, const Engine::G
 {
     SHudCaptionFrame frame;
     frame.bMessageBalloonLive = m_game.IsLive(m_game.GetDialogs().GetHintBalloon().Get());
-    frame.bCaptionsAllowed = m_game.GetChapter().GetCurrentLocation() != nullptr && !m_game.IsBusy();
+    frame.bCaptionsAllowed = m_game.GetCurrentLocation() != nullptr && !m_game.IsBusy();
     frame.fPointerX = pointer.x;
     frame.fPointerY = pointer.y;
     UpdateHudHoverCaption(*m_game.GetHud().GetHudDialog(), fNow, fStep, frame);

@@ -201,9 +201,8 @@ bool CPartInteraction::IsObjectClickable(const CQuestObject* pObject, const CQue
 
 bool CPartInteraction::IsPointInExitArea(const CRect& rect, float x, float y) const
 {
-    return !m_game.IsLive(m_game.GetDialogs().GetLocationComplete().Get()) &&
-           m_game.GetChapter().GetCurrentLocation() != nullptr &&
-           m_game.GetChapter().GetCurrentLocation()->IsHiddenObjectScene() && !m_game.IsTransitionRunning() &&
+    return !m_game.IsLive(m_game.GetDialogs().GetLocationComplete().Get()) && m_game.GetCurrentLocation() != nullptr &&
+           m_game.GetCurrentLocation()->IsHiddenObjectScene() && !m_game.IsTransitionRunning() &&
            Contains(rect, x, y) &&
            !(m_game.GetDialogs().GetPause() && m_game.GetDialogs().GetPause()->IsShownInChain(true)) &&
            !m_game.GetDialogs().IsGuideOpen();
@@ -226,8 +225,7 @@ bool CPartInteraction::IsClickEffectAllowed() const
 {
     if (m_game.GetInput().GetStep().bScenePlaying || m_game.GetPending().IsInventoryHiddenAfterScene())
         return false;
-    if (m_game.GetChapter().GetCurrentLocation() != nullptr &&
-        m_game.GetChapter().GetCurrentLocation()->HasFlaggedScene())
+    if (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->HasFlaggedScene())
         return false;
     if (m_game.IsTouchInput() && m_game.GetWindows().GetInventory() &&
         m_game.GetWindows().GetInventory()->SelectedItemLocks())
@@ -242,8 +240,8 @@ void CPartInteraction::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
     const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.GetHints().IsAutoHintNow();
     const bool bHitTests = !bTouch || in.bPress || in.bDragAct;
     for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
-        const bool bCurrent = pObject->GetLocation() == m_game.GetChapter().GetCurrentLocation() &&
-                              m_game.GetChapter().GetCurrentLocation() != nullptr;
+        const bool bCurrent =
+            pObject->GetLocation() == m_game.GetCurrentLocation() && m_game.GetCurrentLocation() != nullptr;
         if (bCurrent && bHitTests) {
             if (pObject->IsActive() && !pObject->IsHidden() && !pObject->IsDone())
                 m_game.GetFrame().GetActiveObjects().push_back(pObject);
@@ -296,8 +294,8 @@ void CPartInteraction::UpdateQuestObjectsPassive()
 {
     SStepInput& in = m_game.GetInput().GetStep();
     for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
-        const bool bCurrent = pObject->GetLocation() == m_game.GetChapter().GetCurrentLocation() &&
-                              m_game.GetChapter().GetCurrentLocation() != nullptr;
+        const bool bCurrent =
+            pObject->GetLocation() == m_game.GetCurrentLocation() && m_game.GetCurrentLocation() != nullptr;
         pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
         if (in.bRelease)
             pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
@@ -311,7 +309,7 @@ void CPartInteraction::UpdateQuestObjectsPassive()
 void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
 {
     SStepInput& in = m_game.GetInput().GetStep();
-    CQuestLocationController* pLocation = m_game.GetChapter().GetCurrentLocation();
+    CQuestLocationController* pLocation = m_game.GetCurrentLocation();
     const bool bTouch = m_game.IsTouchInput();
     const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.GetHints().IsAutoHintNow();
     const bool bHOScene = pLocation != nullptr && pLocation->IsHiddenObjectScene();
@@ -546,7 +544,7 @@ void CPartInteraction::UpdateInventoryInput(bool& bPress, bool& bRightPress, boo
     if (!m_game.GetWindows().GetInventory())
         return;
     const Engine::Geometry::CPoint at = m_game.GetWindows().GetInventory()->ScreenToPanel(pointer);
-    const bool bListShown = m_game.GetDialogSteps().IsHiddenObjectListShown(m_game.GetChapter().GetCurrentLocation());
+    const bool bListShown = m_game.GetDialogSteps().IsHiddenObjectListShown(m_game.GetCurrentLocation());
     const bool bCombineOpen =
         m_game.IsLive(m_game.GetDialogs().GetCombine().Get()) && !m_game.GetDialogs().GetCombine()->IsHideRequested();
     if (!bInputAllowed || (m_game.IsInputBlocked() && !bCombineOpen)) {
@@ -566,7 +564,7 @@ void CPartInteraction::UpdateInventoryInput(bool& bPress, bool& bRightPress, boo
                                                             fGameTime, fGameStep);
     if (bCheatA) {
         for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
-            if (pObject->GetLocation() == m_game.GetChapter().GetCurrentLocation() && pObject->IsInInventory() &&
+            if (pObject->GetLocation() == m_game.GetCurrentLocation() && pObject->IsInInventory() &&
                 pObject->IsActive() && !pObject->IsDone()) {
                 pObject->OnClick(fGameTime, fGameStep);
                 break;
@@ -581,8 +579,7 @@ void CPartInteraction::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject*
         m_game.GetGameApplication() == nullptr)
         return;
     const CGameSettings& settings = m_game.GetGameApplication()->GetGameSettings();
-    const bool bHOScene = m_game.GetChapter().GetCurrentLocation() != nullptr &&
-                          m_game.GetChapter().GetCurrentLocation()->IsHiddenObjectScene();
+    const bool bHOScene = m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsHiddenObjectScene();
     if (!m_game.GetInput().IsCursorFrozen() && bHOScene) {
         if (bPress) {
             if (!m_game.IsLastStep() || pUsed != nullptr)
@@ -595,7 +592,7 @@ void CPartInteraction::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject*
             if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank())
                 pBank->PlayFx("ho_wrong_click");
             m_game.GetProgress().CountCursorFreezeInHO();
-            m_game.GetChapter().GetCurrentLocation()->CountFreeze();
+            m_game.GetCurrentLocation()->CountFreeze();
             Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
                 m_game.GetNavigation().CreateAbsEmitter("cursor_crush");
             const Engine::CMouseState& mouse = m_game.GetGameApplication()->GetInput()->GetMouse();
@@ -652,7 +649,7 @@ bool CPartInteraction::PlaysThroughPuzzle(const CQuestLocationController* pLocat
 bool CPartInteraction::UpdateHoPanel(const CVector2& pointer, bool& bPress, double fGameTime, double fGameStep,
                                      std::vector<int32_t>& entries)
 {
-    CQuestLocationController* pLocation = m_game.GetChapter().GetCurrentLocation();
+    CQuestLocationController* pLocation = m_game.GetCurrentLocation();
     if (pLocation == nullptr)
         return false;
     return pLocation->Update(fGameTime, fGameStep, false, bPress, pointer.x, pointer.y, &entries);
@@ -660,7 +657,7 @@ bool CPartInteraction::UpdateHoPanel(const CVector2& pointer, bool& bPress, doub
 
 void CPartInteraction::UpdateWindowTransform()
 {
-    CQuestLocationController* pLocation = m_game.GetChapter().GetCurrentLocation();
+    CQuestLocationController* pLocation = m_game.GetCurrentLocation();
     if (pLocation == nullptr)
         return;
     if (m_game.GetTransition().IsRunning() && pLocation->IsWindowLocation()) {
@@ -685,14 +682,13 @@ void CPartInteraction::CheckAutoSave()
 {
     if (m_game.GetEnvironment().IsAutoPlayActive() || m_game.GetHints().IsAutoHintNow())
         return;
-    if (m_game.GetChapter().GetCurrentLocation() != nullptr &&
-        m_game.GetChapter().GetCurrentLocation()->IsScenePlaying(false))
+    if (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsScenePlaying(false))
         return;
     if (m_game.GetNavigation().IsAnythingPending(false) || m_game.IsLive(m_game.GetDialogs().GetCharacter().Get()))
         return;
     const auto allows = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->HasLocationFlag();
     };
-    if (allows(m_game.GetChapter().GetCurrentLocation()) && allows(m_game.GetTransition().GetPrevious()))
+    if (allows(m_game.GetCurrentLocation()) && allows(m_game.GetTransition().GetPrevious()))
         SaveProgress();
 }

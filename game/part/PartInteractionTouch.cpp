@@ -156,8 +156,7 @@ void CPartInteraction::UpdateTutorialGestures()
 void CPartInteraction::ResetView(bool bAnimated)
 {
     if (!m_game.IsTouchInput() || !m_game.GetWindows().GetPanZoomView() ||
-        (m_game.GetChapter().GetCurrentLocation() != nullptr &&
-         m_game.GetChapter().GetCurrentLocation()->IsWindowLocation()))
+        (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsWindowLocation()))
         return;
     int32_t W = 0;
     int32_t H = 0;
@@ -170,8 +169,7 @@ void CPartInteraction::ResetView(bool bAnimated)
 bool CPartInteraction::GetFocusRect(CRect& visible, CRect& inner) const
 {
     if (!m_game.IsTouchInput() || !m_game.GetWindows().GetPanZoomView() ||
-        (m_game.GetChapter().GetCurrentLocation() != nullptr &&
-         m_game.GetChapter().GetCurrentLocation()->IsWindowLocation()))
+        (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsWindowLocation()))
         return false;
     visible = GetViewVisibleRect(m_game.GetWindows().GetPanZoomView());
     const CVector2 a = m_game.GetSpaces().GetWindow().TransformPoint(CVector2{visible.left, visible.top});
@@ -202,8 +200,7 @@ void CPartInteraction::FocusViewOnObject(const CVector2& point)
 void CPartInteraction::ZoomViewTo(const CVector2& point)
 {
     if (!m_game.IsTouchInput() || !m_game.GetWindows().GetPanZoomView() ||
-        (m_game.GetChapter().GetCurrentLocation() != nullptr &&
-         m_game.GetChapter().GetCurrentLocation()->IsWindowLocation()))
+        (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsWindowLocation()))
         return;
     int32_t W = 0;
     int32_t H = 0;

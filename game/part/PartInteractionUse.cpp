@@ -130,8 +130,8 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
         if (CLogicBlock* pAction = FindUseActionBlock(*pItem, *pTarget, true)) {
             if (bTutorial)
                 pTutorial->CheckApplyObject(pTarget, nullptr);
-            if (m_game.GetChapter().GetCurrentLocation() != nullptr)
-                m_game.GetChapter().GetCurrentLocation()->ClearObjectHints(pTarget);
+            if (m_game.GetCurrentLocation() != nullptr)
+                m_game.GetCurrentLocation()->ClearObjectHints(pTarget);
             m_game.GetConnectors().TriggerActionBlock(pAction, pItem, pTarget, true, fNow, fDt);
             m_game.GetPending().MarkActionExecuted();
             return;
@@ -151,10 +151,9 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
     if (CLogicConnector* pConnector = FindClickConnector(*pTarget)) {
         pConnector->m_nFlags |= kUseConnectorFired;
         m_game.GetConnectors().TriggerActionBlock(pConnector->m_pSource->GetBlock()->GetMaster(), nullptr, pTarget,
-                                                  pTarget->GetLocation() == m_game.GetChapter().GetCurrentLocation(),
-                                                  fNow, fDt);
-        if (m_game.GetChapter().GetCurrentLocation() != nullptr)
-            m_game.GetChapter().GetCurrentLocation()->ClearObjectHints(pTarget);
+                                                  pTarget->GetLocation() == m_game.GetCurrentLocation(), fNow, fDt);
+        if (m_game.GetCurrentLocation() != nullptr)
+            m_game.GetCurrentLocation()->ClearObjectHints(pTarget);
         if (bTutorial)
             pTutorial->CheckApplyObject(pTarget, nullptr);
         m_game.GetPending().MarkActionExecuted();
@@ -224,9 +223,9 @@ bool CPartInteraction::IsBusyWith(bool /*bFlag*/) const
 
 bool CPartInteraction::NotifyActiveLogicObject(intptr_t nValue)
 {
-    if (m_game.GetChapter().GetCurrentLocation() == nullptr)
+    if (m_game.GetCurrentLocation() == nullptr)
         return false;
-    Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_game.GetChapter().GetCurrentLocation()->GetActiveLogicObject();
+    Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_game.GetCurrentLocation()->GetActiveLogicObject();
     return pPuzzle && pPuzzle->OnObjectEvent(nValue);
 }
 

@@ -57,8 +57,7 @@ void CPartPuzzles::FireBlockOutputs(CLogicBlock* pBlock)
 
 void CPartPuzzles::CompleteMiniGameBlock()
 {
-    m_game.SetInputBlocked(m_game.GetHud().GetHudDialog().Get(), false);
-    m_game.SetInputBlocked(m_game.GetHud().GetMenuButtonDialog().Get(), false);
+    m_game.GetHud().SetInputBlocked(false);
     CQuestActionObjectController* pController = m_game.GetFrame().GetMiniGameReturn();
     if (pController == nullptr)
         return;
@@ -77,8 +76,7 @@ void CPartPuzzles::CancelMiniGameBlock()
         m_game.GetWindows().GetInventory()->Deselect();
         m_game.GetWindows().GetInventory()->StopDrag();
     }
-    m_game.SetInputBlocked(m_game.GetHud().GetHudDialog().Get(), false);
-    m_game.SetInputBlocked(m_game.GetHud().GetMenuButtonDialog().Get(), false);
+    m_game.GetHud().SetInputBlocked(false);
 }
 
 void CPartPuzzles::OpenSkipConfirmDialog()

@@ -102,13 +102,13 @@ void CPartRenderer::DrawDebugTextLine(const Engine::CString& text, int32_t nFlag
 std::vector<const CQuestObject*> CPartRenderer::ObjectsToLabel() const
 {
     std::vector<const CQuestObject*> objects;
-    if (m_game.GetChapter().GetCurrentLocation() == nullptr)
+    if (m_game.GetCurrentLocation() == nullptr)
         return objects;
-    const bool bHOWithItems = m_game.GetChapter().GetCurrentLocation()->IsHiddenObjectSceneWithItems();
+    const bool bHOWithItems = m_game.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
     for (auto it = m_game.GetChapter().GetQuestObjects().rbegin(); it != m_game.GetChapter().GetQuestObjects().rend();
          ++it) {
         const CQuestObject* pObject = *it;
-        if (pObject->GetLocation() != m_game.GetChapter().GetCurrentLocation())
+        if (pObject->GetLocation() != m_game.GetCurrentLocation())
             continue;
         if (m_game.GetDebugAids().IsLabelFilterOn() && (!pObject->IsActive() || (bHOWithItems && pObject->IsFound())))
             continue;
@@ -170,8 +170,7 @@ void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
     m_pDebugTextLines->DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0,
                                          kWhite, 1.0f, 0.0f, y);
     y += L;
-    if (m_game.GetChapter().GetCurrentLocation() != nullptr &&
-        m_game.GetChapter().GetCurrentLocation()->IsScenePlaying(true))
+    if (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsScenePlaying(true))
         m_pDebugTextLines->DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);
     y += L;
     for (const CQuestObject* pObject : m_game.GetFrame().GetPointerList()) {
@@ -229,10 +228,10 @@ void CPartRenderer::RestoreView(const SSavedView& saved)
 
 bool CPartRenderer::IsFrameStatic()
 {
-    if (m_game.GetChapter().GetCurrentLocation() == nullptr || m_game.GetTransition().IsRunning() ||
+    if (m_game.GetCurrentLocation() == nullptr || m_game.GetTransition().IsRunning() ||
         m_game.GetFades().IsStartFadeOn())
         return false;
-    const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_game.GetChapter().GetCurrentLocation()->GetActiveLogicObject();
+    const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_game.GetCurrentLocation()->GetActiveLogicObject();
     if (!pPuzzle || !pPuzzle->IsStillPicture())
         return false;
     if (m_game.GetDialogs().GetPause() && m_game.GetDialogs().GetPause()->IsShownInChain(true))
@@ -305,7 +304,7 @@ void CPartRenderer::FadeBackButton(float t)
     const bool bBefore = m_game.GetTransition().WasBackButtonShown();
     const bool bNow = m_game.GetTransition().IsBackButtonShown();
     const CQuestObject* pButton = m_game.GetTransition().GetBackButton();
-    if (pButton != nullptr && pButton->GetLocation() == m_game.GetChapter().GetCurrentLocation()) {
+    if (pButton != nullptr && pButton->GetLocation() == m_game.GetCurrentLocation()) {
         // The transition's t runs from 1 to 0: a button that comes fades in, one that goes fades out.
         const float fAlpha = !bBefore && bNow ? 1.0f - t : (bBefore && !bNow ? t : 1.0f);
         pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fAlpha};
@@ -433,7 +432,7 @@ void CPartRenderer::Render()
     // 4. What the frame is made of.
     const bool bTransitionLive = m_game.IsTransitionLive();
     CQuestLocationController* pSource = bTransitionLive ? m_game.GetTransition().GetSource() : nullptr;
-    CQuestLocationController* pCurrent = m_game.GetChapter().GetCurrentLocation();
+    CQuestLocationController* pCurrent = m_game.GetCurrentLocation();
     const bool bSimpleFade = pCurrent != nullptr && pCurrent->IsSimpleCrossFade();
     const bool bClosingWindow = pSource != nullptr && pCurrent != nullptr && !bSimpleFade &&
                                 pSource->GetBackgroundPlace().Get() == pCurrent->GetPlace().Get() &&

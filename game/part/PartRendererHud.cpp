@@ -38,16 +38,15 @@ void CPartRenderer::DrawCoinBoard(float fSlide, float fHeight)
         return;
     const CMatrix23 saved = pGraphics->GetTransform();
     float h = static_cast<float>(m_game.GetHudControls().GetCoinBoardHeight());
-    if (m_game.GetGameApplication()->IsTouchInputEnabled() && m_game.GetChapter().GetCurrentLocation() != nullptr &&
-        m_game.GetChapter().GetCurrentLocation()->HasItemsToFind()) {
+    if (m_game.GetGameApplication()->IsTouchInputEnabled() && m_game.GetCurrentLocation() != nullptr &&
+        m_game.GetCurrentLocation()->HasItemsToFind()) {
         if (m_game.GetGameApplication()->GetDeviceProfile() == 2)
             h += 15.0f;
         else if (m_game.GetGameApplication()->GetDeviceProfile() == 1)
             h += 5.0f;
     }
-    const float p = m_game.GetChapter().GetCurrentLocation() != nullptr
-                        ? m_game.GetChapter().GetCurrentLocation()->GetCoinPanelExpansion()
-                        : 0.0f;
+    const float p =
+        m_game.GetCurrentLocation() != nullptr ? m_game.GetCurrentLocation()->GetCoinPanelExpansion() : 0.0f;
     CMatrix23 board = m_game.GetSpaces().GetHud();
     board.ty += (1.0f - fSlide) * fHeight - p * h;
     m_game.ApplyTransform(board);
@@ -98,7 +97,7 @@ CQuestLocationController* CPartRenderer::GetHudBarLocation() const
 {
     if (m_game.GetTransition().GetSource() != nullptr && m_game.GetTransition().GetSource()->IsHiddenObjectScene())
         return m_game.GetTransition().GetSource();
-    return m_game.GetChapter().GetCurrentLocation();
+    return m_game.GetCurrentLocation();
 }
 
 void CPartRenderer::DrawHudBar()

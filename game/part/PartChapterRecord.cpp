@@ -72,17 +72,17 @@ void CPartChapterRecord::CompleteChapterProgress(bool bForce)
 {
     const int32_t nIndex = GetChapterIndex();
     CQuestProfile* pProfile = m_game.GetProfile();
-    if (pProfile != nullptr && (bForce || !m_game.m_progress.IsChapterRecorded())) {
+    if (pProfile != nullptr && (bForce || !m_game.GetProgress().IsChapterRecorded())) {
         if (nIndex >= 0 && !pProfile->HasEarnedAchievement(601 + nIndex))
             m_game.UnlockAchievement(601 + nIndex);
         if (!pProfile->m_bReplay && nIndex == 4 && !pProfile->HasEarnedAchievement(701))
             m_game.UnlockAchievement(701);
     }
     if (pProfile != nullptr) {
-        const std::vector<int32_t>& order = m_game.m_pGameApp->GetChapterOrder();
+        const std::vector<int32_t>& order = m_game.GetGameApplication()->GetChapterOrder();
         if (!pProfile->m_bReplay) {
             pProfile->m_bChapterSaved = false;
-            pProfile->MarkChapterDone(order, m_game.m_nChapterId);
+            pProfile->MarkChapterDone(order, m_game.GetChapterId());
             if (nIndex + 1 < static_cast<int32_t>(order.size()))
                 pProfile->m_nStoryChapterSlot = nIndex + 1;
             if (nIndex + 1 > 4) {
@@ -91,7 +91,7 @@ void CPartChapterRecord::CompleteChapterProgress(bool bForce)
             }
             pProfile->m_storySave.Reset();
         } else {
-            if (m_game.GetEnvironment().AreAchievementsEnabled() && m_game.m_nChapterId == 5)
+            if (m_game.GetEnvironment().AreAchievementsEnabled() && m_game.GetChapterId() == 5)
                 pProfile->MarkChapterDone(order, 5);
             const int32_t nSlot = pProfile->m_nReplayChapterSlot;
             if (nSlot >= 0 && nSlot < CQuestProfile::kChapterCount)
@@ -99,36 +99,36 @@ void CPartChapterRecord::CompleteChapterProgress(bool bForce)
         }
         // The finished chapter goes to disk now: a failure or a kill before the next state (whose load may throw on
         // content it misses) would otherwise lose it with everything since the last save.
-        if (m_game.m_pGameApp != nullptr)
-            m_game.m_pGameApp->SaveConfig();
+        if (m_game.GetGameApplication() != nullptr)
+            m_game.GetGameApplication()->SaveConfig();
     }
     // The recorded chapter is over: the save on leaving writes no state of it, so the next chapter starts fresh
     // instead of reading this one's objects.
-    m_game.m_progress.MarkChapterRecorded();
-    m_game.SetInputBlocked(m_game.m_hud.GetHudDialog().Get());
-    m_game.SetInputBlocked(m_game.m_hud.GetMenuButtonDialog().Get());
+    m_game.GetProgress().MarkChapterRecorded();
+    m_game.GetHud().SetInputBlocked(true);
 }
 
 void CPartChapterRecord::UpdateChapterEnd()
 {
     const bool bBlockingScene =
-        m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true);
-    const bool bDue = m_game.m_progress.IsChapterDone() && !m_game.m_progress.IsChapterRecorded() && !bBlockingScene;
+        m_game.GetWindows().GetScenePlayer() && m_game.GetWindows().GetScenePlayer()->IsScenePlaying(true);
+    const bool bDue =
+        m_game.GetProgress().IsChapterDone() && !m_game.GetProgress().IsChapterRecorded() && !bBlockingScene;
     if (bDue && m_game.GetEnvironment().AreAchievementsEnabled()) {
-        if (m_game.m_dialogs.IsHiddenResultOpen())
+        if (m_game.GetDialogs().IsHiddenResultOpen())
             return;
-        if (m_game.m_hud.GetAchievementsView() && !m_game.m_hud.GetAchievementsView()->GetPending().empty()) {
-            m_game.m_hud.GetAchievementsView()->ClearPending();
+        if (m_game.GetHud().GetAchievementsView() && !m_game.GetHud().GetAchievementsView()->GetPending().empty()) {
+            m_game.GetHud().GetAchievementsView()->ClearPending();
             return;
         }
     }
     if (bDue)
         CompleteChapterProgress(false);
-    if (m_game.m_progress.IsChapterRecorded() && !m_game.m_dialogs.IsHiddenResultOpen() &&
-        !m_game.m_fades.GetChapterEndFade() && m_game.m_clocks.GetUiTweens())
-        m_game.m_fades.SetChapterEndFade(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(
-            new Engine::CTweenFloatAccelDecel(Engine::CRefPtr<Engine::CTweenNode>(m_game.m_clocks.GetUiTweens()), 0.0f,
-                                              1.0f, 0.0, kEndTweenSeconds, 1.0, 1.0)));
+    if (m_game.GetProgress().IsChapterRecorded() && !m_game.GetDialogs().IsHiddenResultOpen() &&
+        !m_game.GetFades().GetChapterEndFade() && m_game.GetClocks().GetUiTweens())
+        m_game.GetFades().SetChapterEndFade(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(
+            new Engine::CTweenFloatAccelDecel(Engine::CRefPtr<Engine::CTweenNode>(m_game.GetClocks().GetUiTweens()),
+                                              0.0f, 1.0f, 0.0, kEndTweenSeconds, 1.0, 1.0)));
 }
 
 void CPartChapterRecord::UpdateReviewPrompt()
@@ -136,22 +136,23 @@ void CPartChapterRecord::UpdateReviewPrompt()
     CQuestProfile* pProfile = m_game.GetProfile();
     if (!m_game.GetEnvironment().AreAchievementsEnabled() || pProfile == nullptr)
         return;
-    bool bWanted = m_game.m_progress.IsChapterDone() && !m_game.m_progress.IsChapterRecorded();
+    bool bWanted = m_game.GetProgress().IsChapterDone() && !m_game.GetProgress().IsChapterRecorded();
     if (pProfile->m_nStoryChapterSlot == 0)
         bWanted = pProfile->m_bReviewRequested;
     if (!bWanted)
         return;
-    if ((m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true)) ||
-        m_game.m_transition.IsRunning() || m_game.m_fades.GetEndFade() || m_game.m_dialogs.IsHiddenResultOpen())
+    if ((m_game.GetWindows().GetScenePlayer() && m_game.GetWindows().GetScenePlayer()->IsScenePlaying(true)) ||
+        m_game.GetTransition().IsRunning() || m_game.GetFades().GetEndFade() ||
+        m_game.GetDialogs().IsHiddenResultOpen())
         return;
     if (pProfile->m_nReviewState != -1 && pProfile->m_nReviewState != 1)
         return;
     pProfile->m_bReviewRequested = false;
     if (m_game.GetEnvironment().IsAutoPlayActive())
-        m_game.m_progress.MarkReviewAsked();
-    if (m_game.m_progress.IsReviewAsked())
+        m_game.GetProgress().MarkReviewAsked();
+    if (m_game.GetProgress().IsReviewAsked())
         return;
-    m_game.m_progress.MarkReviewAsked();
+    m_game.GetProgress().MarkReviewAsked();
 
     Engine::CLocaleManager& locale = m_game.GetEnvironment().GetLocaleManager();
     const Engine::CString title = locale.FindString("WINDOW_TITLE");
@@ -159,10 +160,10 @@ void CPartChapterRecord::UpdateReviewPrompt()
     const Engine::CString text = Engine::FormatChecked(locale.FindString("REVIEW_POST_TEXT").CStr(), {title.CStr()});
     const std::vector<Engine::CString> buttons = {locale.FindString("REVIEW_POST_NEXT_TIME"),
                                                   locale.FindString("REVIEW_POST_YES")};
-    if (m_game.m_pGameApp->ShowMessageBox(title, text, buttons) == 1) {
+    if (m_game.GetGameApplication()->ShowMessageBox(title, text, buttons) == 1) {
         pProfile->m_nReviewState = 0;
-        m_game.m_interaction.SaveProgress();
-        m_game.m_pGameApp->OpenLink(kStorePageAddress);
+        m_game.GetInteraction().SaveProgress();
+        m_game.GetGameApplication()->OpenLink(kStorePageAddress);
     } else {
         pProfile->m_nReviewState = 1;
     }
@@ -193,42 +194,42 @@ void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
     const bool bWriting = archive.IsWriting();
     const bool bAchievements = m_game.GetEnvironment().AreAchievementsEnabled();
 
-    if (m_game.m_windows.GetInventory())
-        m_game.m_windows.GetInventory()->Serialize(archive, nVersion);
-    if (m_game.m_windows.GetChapterMap())
-        m_game.m_windows.GetChapterMap()->Serialize(archive);
-    if (m_game.m_windows.GetTutorial())
-        m_game.m_windows.GetTutorial()->Serialize(archive);
-    if (m_game.m_pPlaylist) {
-        uint32_t nItem = static_cast<uint32_t>(m_game.m_pPlaylist->GetItemIndex());
-        uint32_t nTrack = static_cast<uint32_t>(m_game.m_pPlaylist->GetTrackIndex());
+    if (m_game.GetWindows().GetInventory())
+        m_game.GetWindows().GetInventory()->Serialize(archive, nVersion);
+    if (m_game.GetWindows().GetChapterMap())
+        m_game.GetWindows().GetChapterMap()->Serialize(archive);
+    if (m_game.GetWindows().GetTutorial())
+        m_game.GetWindows().GetTutorial()->Serialize(archive);
+    if (m_game.GetMusicPlaylist()) {
+        uint32_t nItem = static_cast<uint32_t>(m_game.GetMusicPlaylist()->GetItemIndex());
+        uint32_t nTrack = static_cast<uint32_t>(m_game.GetMusicPlaylist()->GetTrackIndex());
         SerializeUInt32(archive, nItem);
         SerializeUInt32(archive, nTrack);
         if (!bWriting) {
-            const auto& items = m_game.m_pPlaylist->GetItems();
+            const auto& items = m_game.GetMusicPlaylist()->GetItems();
             // An empty playlist (or an item without tracks) stands at 0.
             if (nItem >= std::max<size_t>(items.size(), 1))
                 ThrowBadSavedIndex(nItem);
             const size_t nTracks = items.empty() ? 0 : items[nItem].m_tracks.size();
             if (nTrack >= std::max<size_t>(nTracks, 1))
                 ThrowBadSavedIndex(nTrack);
-            m_game.m_pPlaylist->RestorePosition(static_cast<int32_t>(nItem), static_cast<int32_t>(nTrack));
+            m_game.GetMusicPlaylist()->RestorePosition(static_cast<int32_t>(nItem), static_cast<int32_t>(nTrack));
         }
     }
-    bool bMapDisabled = m_game.m_pending.IsMapDisabled();
+    bool bMapDisabled = m_game.GetPending().IsMapDisabled();
     SerializeBool(archive, bMapDisabled);
-    m_game.m_pending.SetMapDisabled(bMapDisabled);
-    double fPlayTime = m_game.m_progress.GetPlayTime();
+    m_game.GetPending().SetMapDisabled(bMapDisabled);
+    double fPlayTime = m_game.GetProgress().GetPlayTime();
     SerializeDouble(archive, fPlayTime);
-    m_game.m_progress.RestorePlayTime(fPlayTime);
+    m_game.GetProgress().RestorePlayTime(fPlayTime);
 
-    int32_t anHintPresses[4] = {m_game.m_hints.GetLocationPresses(), m_game.m_hints.GetHOPresses(),
-                                m_game.m_hints.GetBookPresses(), m_game.m_hints.GetMapPresses()};
+    int32_t anHintPresses[4] = {m_game.GetHints().GetLocationPresses(), m_game.GetHints().GetHOPresses(),
+                                m_game.GetHints().GetBookPresses(), m_game.GetHints().GetMapPresses()};
     for (int32_t& nPresses : anHintPresses)
         SerializeInt32(archive, nPresses);
-    m_game.m_hints.SetPresses(anHintPresses[0], anHintPresses[1]);
-    m_game.m_hints.SetBookAndMapPresses(anHintPresses[2], anHintPresses[3]);
-    SChapterCounts counts = m_game.m_progress.GetCounts();
+    m_game.GetHints().SetPresses(anHintPresses[0], anHintPresses[1]);
+    m_game.GetHints().SetBookAndMapPresses(anHintPresses[2], anHintPresses[3]);
+    SChapterCounts counts = m_game.GetProgress().GetCounts();
     uint32_t* const counters[] = {&counts.nEmptyClicksInLocations, &counts.nEmptyClicksInHO, &counts.nCursorFreezesInHO,
                                   &counts.nIncorrectClicks, &counts.nIncorrectUses};
     for (uint32_t* pCounter : counters)
@@ -240,17 +241,17 @@ void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
                           &counts.fMiniGameTime, &counts.fWonMiniGameTime})
         SerializeDouble(archive, *pTime);
     if (bAchievements) {
-        int32_t nFindStreak = m_game.m_input.GetFindStreak();
+        int32_t nFindStreak = m_game.GetInput().GetFindStreak();
         SerializeInt32(archive, nFindStreak);
-        m_game.m_input.RestoreFindStreak(nFindStreak);
+        m_game.GetInput().RestoreFindStreak(nFindStreak);
         SerializeInt32(archive, counts.nHOWithoutHints);
         SerializeInt32(archive, counts.nCrystalsFound);
     }
-    m_game.m_progress.RestoreCounts(counts);
+    m_game.GetProgress().RestoreCounts(counts);
 
     if (bWriting) {
-        archive.WriteUInt32(static_cast<uint32_t>(m_game.m_chapter.GetPlayedScenes().size()));
-        for (const SPlayedScene& scene : m_game.m_chapter.GetPlayedScenes()) {
+        archive.WriteUInt32(static_cast<uint32_t>(m_game.GetChapter().GetPlayedScenes().size()));
+        for (const SPlayedScene& scene : m_game.GetChapter().GetPlayedScenes()) {
             archive.WriteString(scene.key);
             archive.WriteBool(scene.bFlag);
             archive.WriteString(scene.interval);
@@ -267,38 +268,37 @@ void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
             SerializeString(archive, scene.interval);
             scenes.push_back(scene);
         }
-        m_game.m_chapter.AppendPlayedScenes(scenes);
+        m_game.GetChapter().AppendPlayedScenes(scenes);
         RestorePlayedScenes();
     }
-    if (bAchievements && m_game.m_hud.GetAchievementsView())
-        m_game.m_hud.GetAchievementsView()->Serialize(archive);
+    if (bAchievements && m_game.GetHud().GetAchievementsView())
+        m_game.GetHud().GetAchievementsView()->Serialize(archive);
 
-    SerializeControllers(archive, m_game.m_chapter.GetChapterDocument() != nullptr
-                                      ? *m_game.m_chapter.GetChapterDocument()
-                                      : m_game.m_chapter.GetChapterLogic());
-    for (const auto& pDocument : m_game.m_chapter.GetHOLogic())
+    SerializeControllers(archive, m_game.GetChapter().GetChapterDocument() != nullptr
+                                      ? *m_game.GetChapter().GetChapterDocument()
+                                      : m_game.GetChapter().GetChapterLogic());
+    for (const auto& pDocument : m_game.GetChapter().GetHOLogic())
         SerializeControllers(archive, *pDocument);
-    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjectsInBlockOrder())
+    for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjectsInBlockOrder())
         pObject->Serialize(archive);
-    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
+    for (CQuestLocationController* pLocation : m_game.GetChapter().GetLocations())
         pLocation->Serialize(archive);
-    if (m_game.m_windows.GetNotebook())
-        m_game.m_windows.GetNotebook()->Serialize(archive);
+    if (m_game.GetWindows().GetNotebook())
+        m_game.GetWindows().GetNotebook()->Serialize(archive);
 
-    const int32_t nLocation =
-        SerializeIndex(archive, m_game.m_chapter.GetLocationIndex(m_game.m_chapter.GetCurrentLocation()),
-                       static_cast<int32_t>(m_game.m_chapter.GetLocations().size()));
+    const int32_t nLocation = SerializeIndex(archive, m_game.GetChapter().GetLocationIndex(m_game.GetCurrentLocation()),
+                                             static_cast<int32_t>(m_game.GetChapter().GetLocations().size()));
     if (!bWriting)
         RestoreCurrentLocation(nLocation);
     for (CPartInput::EFailMessage kind :
          {CPartInput::EFailMessage::IncorrectUse, CPartInput::EFailMessage::IncorrectClick}) {
-        int32_t nPrevious = m_game.m_input.GetPreviousMessage(kind);
+        int32_t nPrevious = m_game.GetInput().GetPreviousMessage(kind);
         SerializeInt32(archive, nPrevious);
-        m_game.m_input.SetPreviousMessage(kind, nPrevious);
+        m_game.GetInput().SetPreviousMessage(kind, nPrevious);
     }
-    float fHintCharge = m_game.m_hints.GetCharge();
+    float fHintCharge = m_game.GetHints().GetCharge();
     SerializeFloat(archive, fHintCharge);
-    m_game.m_hints.SetCharge(fHintCharge);
+    m_game.GetHints().SetCharge(fHintCharge);
 
     const LogicSDK::CLogicDocument& chapter = ChapterDocument();
     // The message whose character dialog is open waits for its click. One the record cannot name was answered by
@@ -312,13 +312,13 @@ void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
 
 const LogicSDK::CLogicDocument& CPartChapterRecord::ChapterDocument() const
 {
-    return m_game.m_chapter.GetChapterDocument() != nullptr ? *m_game.m_chapter.GetChapterDocument()
-                                                            : m_game.m_chapter.GetChapterLogic();
+    return m_game.GetChapter().GetChapterDocument() != nullptr ? *m_game.GetChapter().GetChapterDocument()
+                                                               : m_game.GetChapter().GetChapterLogic();
 }
 
 int32_t CPartChapterRecord::GetWaitingMessageIndex() const
 {
-    const CQuestMessageController* pWaiting = m_game.m_messages.GetController();
+    const CQuestMessageController* pWaiting = m_game.GetMessages().GetController();
     if (pWaiting == nullptr || pWaiting->GetBlock() == nullptr)
         return -1;
     const LogicSDK::CLogicDocument& chapter = ChapterDocument();
@@ -329,20 +329,20 @@ int32_t CPartChapterRecord::GetWaitingMessageIndex() const
 
 bool CPartChapterRecord::CanRestoreWaitingMessage() const
 {
-    return m_game.m_messages.GetController() == nullptr || GetWaitingMessageIndex() >= 0;
+    return m_game.GetMessages().GetController() == nullptr || GetWaitingMessageIndex() >= 0;
 }
 
 void CPartChapterRecord::RestorePlayedScenes()
 {
-    for (const SPlayedScene& scene : m_game.m_chapter.GetPlayedScenes()) {
+    for (const SPlayedScene& scene : m_game.GetChapter().GetPlayedScenes()) {
         // The writer always joins the place file and the scene with ':'; a key without one names no scene.
         const int32_t nColon = scene.key.Find(":");
-        if (nColon < 0 || !m_game.m_resources.GetPlaceFiles())
+        if (nColon < 0 || !m_game.GetResources().GetPlaceFiles())
             continue;
         const Engine::CString placeName = scene.key.Mid(0, nColon);
         const Engine::CString sceneName = scene.key.Mid(nColon + 1, scene.key.GetLength() - nColon - 1);
-        Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_game.m_resources.GetPlaceFiles()->GetPlaceFile(placeName);
-        CQuestLocationController* pLocation = m_game.m_chapter.FindLocationByPlace(pPlace.Get());
+        Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = m_game.GetResources().GetPlaceFiles()->GetPlaceFile(placeName);
+        CQuestLocationController* pLocation = m_game.GetChapter().FindLocationByPlace(pPlace.Get());
         if (pLocation == nullptr)
             continue;
         pLocation->GetScenePlayer().SetSceneToEnd(sceneName, *pPlace, scene.interval);
@@ -353,13 +353,13 @@ void CPartChapterRecord::RestoreCurrentLocation(int32_t nIndex)
 {
     if (nIndex < 0)
         return;
-    CQuestLocationController* pLocation = m_game.m_chapter.GetLocations()[static_cast<size_t>(nIndex)];
+    CQuestLocationController* pLocation = m_game.GetChapter().GetLocations()[static_cast<size_t>(nIndex)];
     CPartGame::SLocationChange options;
     options.bInstant = true;
     m_game.GetLocationHost().ChangeLocation(pLocation, options);
     if (pLocation->IsWon()) {
-        m_game.m_dialogs.SetLocationCompletePending(true);
-        m_game.m_dialogs.SetLocationCompleteDelay(0.0);
+        m_game.GetDialogs().SetLocationCompletePending(true);
+        m_game.GetDialogs().SetLocationCompleteDelay(0.0);
     }
 }
 
@@ -367,22 +367,22 @@ void CPartChapterRecord::RestoreWaitingMessage(int32_t nIndex)
 {
     if (nIndex < 0)
         return;
-    LogicSDK::CLogicDocument& chapter = m_game.m_chapter.GetChapterDocument() != nullptr
-                                            ? *m_game.m_chapter.GetChapterDocument()
-                                            : m_game.m_chapter.GetChapterLogic();
+    LogicSDK::CLogicDocument& chapter = m_game.GetChapter().GetChapterDocument() != nullptr
+                                            ? *m_game.GetChapter().GetChapterDocument()
+                                            : m_game.GetChapter().GetChapterLogic();
     CLogicBlock* pBlock = chapter.GetLayer(0)->GetBlock(nIndex);
     auto* pMessage = Engine::DynamicCast<CQuestMessageController>(m_game.FindControllerByBlock(pBlock));
     // Only a message waits for its dialog; any other block at that place is not this chapter's record.
     if (pMessage == nullptr)
         ThrowBadSavedIndex(nIndex);
     pMessage->Activate(CLogicActivation());
-    m_game.m_messages.SetMessagePersons(1);
+    m_game.GetMessages().SetMessagePersons(1);
 }
 
 void CPartChapterRecord::AfterStateLoad(bool bLoaded)
 {
-    m_game.m_progress.SetStateLoaded(bLoaded);
-    m_game.m_navigation.StartChapter(bLoaded);
+    m_game.GetProgress().SetStateLoaded(bLoaded);
+    m_game.GetNavigation().StartChapter(bLoaded);
 }
 
 int32_t CPartChapterRecord::GetChapterIndex() const
@@ -404,14 +404,14 @@ void CPartChapterRecord::ReportStatistics()
     };
     const auto average = [](double fTotal, int64_t nCount) { return nCount != 0 ? fTotal / nCount : 0.0; };
 
-    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_GAME", static_cast<uint32_t>(m_game.m_hints.GetLocationPresses()));
-    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_HO", static_cast<uint32_t>(m_game.m_hints.GetHOPresses()));
-    count("CHAPTER%i_BOOK_PRESSED_TIMES", static_cast<uint32_t>(m_game.m_hints.GetBookPresses()));
-    count("CHAPTER%i_MAP_PRESSED_TIMES", static_cast<uint32_t>(m_game.m_hints.GetMapPresses()));
-    const SChapterCounts& counts = m_game.m_progress.GetCounts();
+    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_GAME", static_cast<uint32_t>(m_game.GetHints().GetLocationPresses()));
+    count("CHAPTER%i_TOTAL_HINT_PRESSED_TIMES_IN_HO", static_cast<uint32_t>(m_game.GetHints().GetHOPresses()));
+    count("CHAPTER%i_BOOK_PRESSED_TIMES", static_cast<uint32_t>(m_game.GetHints().GetBookPresses()));
+    count("CHAPTER%i_MAP_PRESSED_TIMES", static_cast<uint32_t>(m_game.GetHints().GetMapPresses()));
+    const SChapterCounts& counts = m_game.GetProgress().GetCounts();
     count("CHAPTER%i_INCORRECT_CLICK_COUNT", counts.nIncorrectClicks);
     count("CHAPTER%i_INCORRECT_USE_COUNT", counts.nIncorrectUses);
-    time("CHAPTER%i_PLAY_TIME", m_game.m_progress.GetPlayTime());
+    time("CHAPTER%i_PLAY_TIME", m_game.GetProgress().GetPlayTime());
     count("CHAPTER%i_TOTAL_EMPTY_CLICKS_IN_GAME", counts.nEmptyClicksInLocations);
     count("CHAPTER%i_TOTAL_EMPTY_CLICKS_IN_HO", counts.nEmptyClicksInHO);
     count("CHAPTER%i_TOTAL_CURSOR_FREEZ_IN_HO", counts.nCursorFreezesInHO);

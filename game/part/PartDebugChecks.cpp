@@ -96,8 +96,8 @@ void CPartDebugChecks::CheckInvisibleZones()
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
     CQuestLocationController* pLocation0 =
-        m_game.m_chapter.GetLocations().empty() ? nullptr : m_game.m_chapter.GetLocations().front();
-    for (const CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
+        m_game.GetChapter().GetLocations().empty() ? nullptr : m_game.GetChapter().GetLocations().front();
+    for (const CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
         if (pObject->GetLocation() == pLocation0 || pObject->GetPlaceObject() == nullptr)
             continue;
         const Engine::Geometry::CIntRect r = PlaceSDK::PlaceObjectScreenRect(pObject->GetPlaceObject()->GetObject());
@@ -119,7 +119,7 @@ void CPartDebugChecks::CheckObjectPlacement()
 {
     Engine::CLogger& log = Engine::CLogger::GetInstance();
     log.BeginBlock("Check object place etc errors");
-    for (const CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
+    for (const CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
         if (!pObject->IsInventoryItem() || pObject->GetPickupPicture() == nullptr)
             continue;
         if (pObject->GetPickupPicture()->GetObject().GetFlags() & 0x3)
@@ -132,7 +132,7 @@ void CPartDebugChecks::CheckSpriteFrames()
 {
     Engine::CLogger& log = Engine::CLogger::GetInstance();
     log.BeginBlock("Check sprite frames errors");
-    for (const CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
+    for (const CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
         PlaceSDK::CPlaceObjectInstance* pPlaceObject = pObject->GetPlaceObject();
         const Engine::CString name = ObjectName(*pObject);
         const int32_t nFrames = FrameCountOf(pPlaceObject);
@@ -190,10 +190,10 @@ void CPartDebugChecks::SaveLogicDocument(LogicSDK::CLogicDocument& document, con
 
 void CPartDebugChecks::DumpLogic()
 {
-    const int32_t nChapter = m_game.m_nChapterId + 1;
-    SaveLogicDocument(m_game.m_chapter.GetChapterLogic(), Engine::CString::Format("chapter%i.logic", nChapter));
-    for (size_t i = 0; i < m_game.m_chapter.GetHOLogic().size(); ++i)
-        if (m_game.m_chapter.GetHOLogic()[i])
-            SaveLogicDocument(*m_game.m_chapter.GetHOLogic()[i],
+    const int32_t nChapter = m_game.GetChapterId() + 1;
+    SaveLogicDocument(m_game.GetChapter().GetChapterLogic(), Engine::CString::Format("chapter%i.logic", nChapter));
+    for (size_t i = 0; i < m_game.GetChapter().GetHOLogic().size(); ++i)
+        if (m_game.GetChapter().GetHOLogic()[i])
+            SaveLogicDocument(*m_game.GetChapter().GetHOLogic()[i],
                               Engine::CString::Format("chapter%i_ho%i.logic", nChapter, static_cast<int32_t>(i + 1)));
 }

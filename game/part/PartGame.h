@@ -112,8 +112,6 @@ private:
 class CPartGame : public Engine::CGameState, public Engine::IPartGame, public Engine::CPanZoomListener {
     // The application's view of the game part is its second base in the class tree, at its offset in the layout.
     QV_CLASS_TYPE_NODE(CPartGame, Engine::CGameState, Engine::IPartGame)
-    // The load works on the game part's state.
-    friend class CPartLoader;
 
 public:
     // Every member starts as listed below; the file lists are made over the application's file managers (none
@@ -438,8 +436,6 @@ public:
     // --- end of dialogs ---
     // --- Puzzles and mini-games, statistics, the chapter record and the chapter end ---
     // Their work is GetPuzzles()' and GetChapterRecord()'.
-    friend class CPartPuzzles;
-    friend class CPartChapterRecord;
     // Sets the chapter-done flag and unlocks the chapter's achievements.
     void SetChapterDone(bool bDone);
     // The profile of the application, null without one.
@@ -448,7 +444,6 @@ public:
     // --- Frame rendering and the HUD ---
     // One frame, drawn by the renderer.
     void Render() override { m_renderer.Render(); }
-    friend class CPartRenderer;
     // Sets the 2D transform on the graphics and the same view on the particle systems.
     void ApplyTransform(const Engine::Geometry::CMatrix23& transform);
     // The graphics driver as the game part draws with it; null without one.
@@ -461,8 +456,6 @@ public:
 
     // --- The HUD: its layout and caption (GetHudLayout()), its controls' commands, the coins and the trophy room
     // (GetHudControls()), the hint button (GetHintButton()) ---
-    friend class CPartHudLayout;
-    friend class CPartHintButton;
     // The small queries the HUD's work and many layers ask.
     // The active profile's coins; 0 without a profile.
     int32_t GetCoinCount() const;
@@ -479,12 +472,10 @@ public:
     // --- end of the HUD ---
 
     // --- Debug aids: the checks and the logic dump (GetDebugChecks()); the overlay's lines are the renderer's ---
-    friend class CPartDebugChecks;
 
     // --- Frame update, click routing, use and pickup, misclicks and touch input ---
     // What a press, a tap or a drag does is the interaction's (GetInteraction()); the small queries below are asked
     // by many layers and stay here.
-    friend class CPartInteraction;
     // The cursor id of the pointer kind of this step.
     int32_t GetCursorKind() const;
     // The player's input goes nowhere now.

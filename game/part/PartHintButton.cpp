@@ -105,8 +105,8 @@ void CPartHintButton::CompleteHintedPut(CQuestObject* pObject)
             m_game.GetObjectHost().ShowHintCoinsTip();
     }
     pObject->ClearPutReady();
-    m_game.GetObjectHost().OnHiddenPartPut(pObject, true, m_game.m_input.GetStep().fGameTime,
-                                           m_game.m_input.GetStep().fGameStep);
+    m_game.GetObjectHost().OnHiddenPartPut(pObject, true, m_game.GetInput().GetStep().fGameTime,
+                                           m_game.GetInput().GetStep().fGameStep);
     if (pObject->IsClassicHiddenObject()) {
         if (Engine::CRefPtr<CInventoryPanel> pInventory = m_game.GetInventory())
             pInventory->RelayoutClassicHiddenList();
@@ -129,7 +129,7 @@ void CPartHintButton::OnHintPressed()
                                                 "CONTROLLER_<%s>",
                                                 nChapter, GetHintsPressed(), locationName.CStr(),
                                                 HintStepBlockName(pPuzzle->GetBlock()).CStr()),
-                        m_game.m_progress.GetPlayTime());
+                        m_game.GetProgress().GetPlayTime());
         list.Clear();
         if (!list.AddPuzzleHints(true))
             return;
@@ -145,13 +145,13 @@ void CPartHintButton::OnHintPressed()
             if (pCurrent != nullptr && m_game.GetGameApplication() != nullptr) {
                 pCurrent->AddHintMarkerAt(entry.GetData(), nullptr, false, false, static_cast<float>(entry.GetValue1()),
                                           static_cast<float>(entry.GetValue2()));
-                m_game.m_hints.SetCharge(0.0f);
+                m_game.GetHints().SetCharge(0.0f);
             }
             CompleteHintedPut(entry.GetData());
             break;
         case CQuestHintEntry::kKindObject:
             list.ShowObjectHint(entry.GetObject(), 0, false);
-            m_game.m_hints.SetCharge(0.0f);
+            m_game.GetHints().SetCharge(0.0f);
             break;
         case CQuestHintEntry::kKindText:
             if (Engine::CRefPtr<CNotebook> pNotebook = m_game.GetNotebook(); pNotebook && !pNotebook->IsEmpty()) {
@@ -164,7 +164,7 @@ void CPartHintButton::OnHintPressed()
         return;
     }
 
-    if (m_game.m_hints.AreCombineHintsOn() && pCurrent != nullptr && !bHiddenObjectMode) {
+    if (m_game.GetHints().AreCombineHintsOn() && pCurrent != nullptr && !bHiddenObjectMode) {
         list.Clear();
         if (list.AddCombineHints(true)) {
             const CQuestHintEntry pair = list.GetEntries().front();
@@ -173,8 +173,8 @@ void CPartHintButton::OnHintPressed()
                 pInventory->BringIntoView(pair.GetData(), pair.GetObject2());
             list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.GetData()), true);
             list.ShowObjectHint(nullptr, reinterpret_cast<intptr_t>(pair.GetObject2()), true);
-            m_game.m_hints.SetCharge(0.0f);
-            m_game.m_hints.MarkCombineHintShown();
+            m_game.GetHints().SetCharge(0.0f);
+            m_game.GetHints().MarkCombineHintShown();
             return;
         }
     }
@@ -197,16 +197,16 @@ void CPartHintButton::OnHintPressed()
         const intptr_t nValue = nPass == kInventoryUse ? reinterpret_cast<intptr_t>(entry.GetData()) : 0;
         if (list.ShowObjectHint(entry.GetObject(), nValue, false) &&
             (nPass != kObjects || !m_game.IsMerelyClickable(entry.GetObject())))
-            m_game.m_hints.SetCharge(0.0f);
+            m_game.GetHints().SetCharge(0.0f);
         const char* pScene =
             nPass != kLocations && pCurrent != nullptr && pCurrent->IsHiddenObjectScene() ? "HO" : "GAME";
         WriteHintSurvey(HintSurveyObjectKey(nChapter, pScene, GetHintsPressed(), pCurrent, entry.GetObject()),
-                        m_game.m_progress.GetPlayTime());
+                        m_game.GetProgress().GetPlayTime());
         return;
     }
     WriteHintSurvey(Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_GAME_%i_LOCATION_<%s>_NOTHING_TO_DO", nChapter,
                                             GetHintsPressed(), locationName.CStr()),
-                    m_game.m_progress.GetPlayTime());
+                    m_game.GetProgress().GetPlayTime());
 }
 
 void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound)
@@ -248,18 +248,18 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
     case CQuestHintEntry::kKindObject:
         if (m_game.IsMerelyClickable(entry.GetObject())) {
             // The way back goes through the HUD's back command.
-            if (m_game.m_hud.GetHudDialog())
-                m_game.m_hud.GetHudDialog()->AnswerMenu(kHintBackCommand);
+            if (m_game.GetHud().GetHudDialog())
+                m_game.GetHud().GetHudDialog()->AnswerMenu(kHintBackCommand);
             bFound = true;
         } else if (entry.GetObject() != nullptr) {
             pObject = entry.GetObject();
-            point = HintStepScreenPositionOf(*pObject, m_game.m_frame.GetViewTransform());
+            point = HintStepScreenPositionOf(*pObject, m_game.GetFrame().GetViewTransform());
             bFound = true;
         }
         break;
     case CQuestHintEntry::kKindObjectPair:
         if (Engine::CRefPtr<CInventoryPanel> pInventory = m_game.GetInventory();
-            pInventory && m_game.m_hints.AreCombineHintsOn())
+            pInventory && m_game.GetHints().AreCombineHintsOn())
             pInventory->SelectItems(entry.GetData(), entry.GetObject2());
         break;
     default: break;
@@ -271,11 +271,11 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
     }
 }
 
-int32_t CPartHintButton::GetHintsPressed() const { return m_game.m_hints.GetPresses(); }
+int32_t CPartHintButton::GetHintsPressed() const { return m_game.GetHints().GetPresses(); }
 
 Engine::CRefPtr<CBaseControl> CPartHintButton::GetControl() const
 {
-    return m_game.m_hud.GetHudDialog() ? m_game.m_hud.GetHudDialog()->FindChild(1004) : nullptr;
+    return m_game.GetHud().GetHudDialog() ? m_game.GetHud().GetHudDialog()->FindChild(1004) : nullptr;
 }
 
 void CPartHintButton::GetHudControlPosition(Engine::Geometry::CVector2& out, const CQuestObject* pReference,
@@ -288,27 +288,27 @@ void CPartHintButton::GetHudControlPosition(Engine::Geometry::CVector2& out, con
         out = {static_cast<float>((rect.left + rect.right) / 2), static_cast<float>((rect.top + rect.bottom) / 2)};
     }
     if (!bScreenSpace)
-        out = m_game.m_spaces.GetWindow().TransformPoint(out);
+        out = m_game.GetSpaces().GetWindow().TransformPoint(out);
     if (pOut1 == nullptr && pOut2 == nullptr)
         return;
     Engine::Geometry::CVector2 point;
-    if (m_game.m_windows.GetInventory() && pReference != nullptr) {
-        const Engine::Geometry::CPoint screen = m_game.m_windows.GetInventory()->GetItemScreenPosition(pReference);
+    if (m_game.GetWindows().GetInventory() && pReference != nullptr) {
+        const Engine::Geometry::CPoint screen = m_game.GetWindows().GetInventory()->GetItemScreenPosition(pReference);
         point = {static_cast<float>(screen.x), static_cast<float>(screen.y)};
     }
     if (pOut2 != nullptr)
         *pOut2 = point;
     if (pOut1 != nullptr)
-        *pOut1 = bScreenSpace ? point : m_game.m_spaces.GetWindow().TransformPoint(point);
+        *pOut1 = bScreenSpace ? point : m_game.GetSpaces().GetWindow().TransformPoint(point);
 }
 
 void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
 {
-    if (m_game.m_chapter.GetCurrentLocation() == nullptr)
+    if (m_game.GetCurrentLocation() == nullptr)
         return;
     const bool bMayCelebrate = m_game.IsHudShown();
-    if (m_game.m_hud.GetFader())
-        m_game.m_hud.GetFader()->Update(fGameTime, fGameStep);
+    if (m_game.GetHud().GetFader())
+        m_game.GetHud().GetFader()->Update(fGameTime, fGameStep);
     Engine::CRefPtr<CBaseControl> pButton = GetControl();
     if (m_game.IsBusy() || m_game.IsTransitionLive()) {
         if (pButton)
@@ -316,7 +316,7 @@ void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
         return;
     }
 
-    const bool bHiddenObjectScene = m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
+    const bool bHiddenObjectScene = m_game.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
     const bool bExpert = m_game.IsExpertMode();
     const char* pSetting = bExpert ? (bHiddenObjectScene ? "expert_hint_charge_in_ho_time" : "expert_hint_charge_time")
                                    : (bHiddenObjectScene ? "hint_charge_in_ho_time" : "hint_charge_time");
@@ -324,59 +324,57 @@ void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
     if (m_game.GetEnvironment().AreCheatsActive())
         fRate = 1.0f;
 
-    const float fOld = m_game.m_hints.GetCharge();
-    m_game.m_hints.AddCharge(fRate * static_cast<float>(fGameStep));
-    if (m_game.m_hud.GetFader())
-        m_game.m_hud.GetFader()->SetProgress(m_game.m_hints.GetCharge());
+    const float fOld = m_game.GetHints().GetCharge();
+    m_game.GetHints().AddCharge(fRate * static_cast<float>(fGameStep));
+    if (m_game.GetHud().GetFader())
+        m_game.GetHud().GetFader()->SetProgress(m_game.GetHints().GetCharge());
 
     if (m_game.GetEnvironment().AreCheatsActive() && m_game.KeyWentDown(Engine::KEY_F2)) {
-        for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
-            if (pObject->IsHintTarget() && pObject->IsActive() &&
-                pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation())
+        for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects())
+            if (pObject->IsHintTarget() && pObject->IsActive() && pObject->GetLocation() == m_game.GetCurrentLocation())
                 pObject->LightHintGlow();
-        m_game.m_hints.SetCharge(1.0f);
+        m_game.GetHints().SetCharge(1.0f);
     }
 
-    if (fOld != 1.0f && m_game.m_hints.GetCharge() == 1.0f) {
+    if (fOld != 1.0f && m_game.GetHints().GetCharge() == 1.0f) {
         if (bMayCelebrate) {
             if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
                 pBank && pBank->HasSample("hidden_hint_charge"))
                 pBank->PlayFx("hidden_hint_charge");
             if (pButton) {
                 Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
-                    m_game.m_navigation.CreateAbsEmitter("hint_ready");
+                    m_game.GetNavigation().CreateAbsEmitter("hint_ready");
                 if (pEmitter) {
                     CentreOf(*pButton, pEmitter->m_fX, pEmitter->m_fY);
                     pEmitter->m_fZ = 0.0f;
                 }
             }
         }
-        if (m_game.m_hud.GetFader())
-            SceneFaderSetTarget(*m_game.m_hud.GetFader(), 1, fGameTime);
+        if (m_game.GetHud().GetFader())
+            SceneFaderSetTarget(*m_game.GetHud().GetFader(), 1, fGameTime);
     }
     if (pButton)
-        SetDisabled(*pButton, m_game.m_hints.GetCharge() != 1.0f);
-    if (m_game.m_hints.GetCharge() == 1.0f && m_game.m_hud.GetFader() && !m_game.m_hud.GetFader()->IsFading())
-        SceneFaderSetTarget(*m_game.m_hud.GetFader(), 1, fGameTime);
+        SetDisabled(*pButton, m_game.GetHints().GetCharge() != 1.0f);
+    if (m_game.GetHints().GetCharge() == 1.0f && m_game.GetHud().GetFader() && !m_game.GetHud().GetFader()->IsFading())
+        SceneFaderSetTarget(*m_game.GetHud().GetFader(), 1, fGameTime);
     // The button's picture fills with the charge inside its border.
     if (auto* pHintButton = Engine::DynamicCast<CPuzzleHintButton>(pButton.Get())) {
-        pHintButton->ShowCharge(m_game.m_hints.GetCharge(), m_game.GetSettingInt("hint_border_width"));
+        pHintButton->ShowCharge(m_game.GetHints().GetCharge(), m_game.GetSettingInt("hint_border_width"));
     }
 }
 
 void CPartHintButton::UpdateHintGlow(bool bClockRuns, double fStep)
 {
     if (m_game.IsExpertMode() ||
-        (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->HasFlaggedScene()))
+        (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->HasFlaggedScene()))
         return;
-    if (m_game.m_clocks.GetGameTweens() && bClockRuns)
-        m_game.m_hints.AdvanceGlowTimer(static_cast<float>(fStep));
-    if (!(m_game.m_hints.GetGlowTimer() < 0.0f) || m_game.m_frame.GetCharacterDim() != 0.0f ||
-        m_game.m_chapter.GetCurrentLocation() == nullptr ||
-        m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject())
+    if (m_game.GetClocks().GetGameTweens() && bClockRuns)
+        m_game.GetHints().AdvanceGlowTimer(static_cast<float>(fStep));
+    if (!(m_game.GetHints().GetGlowTimer() < 0.0f) || m_game.GetFrame().GetCharacterDim() != 0.0f ||
+        m_game.GetCurrentLocation() == nullptr || m_game.GetCurrentLocation()->GetActiveLogicObject())
         return;
     // The tutorial leads the player's eye while it runs.
-    if (m_game.IsLive(m_game.m_windows.GetTutorial().Get()) && !m_game.m_windows.GetTutorial()->IsFinished())
+    if (m_game.IsLive(m_game.GetWindows().GetTutorial().Get()) && !m_game.GetWindows().GetTutorial()->IsFinished())
         return;
     m_game.ChooseSparkleObject();
     float fPeriod = 1.0f;
@@ -388,18 +386,19 @@ void CPartHintButton::UpdateHintGlow(bool bClockRuns, double fStep)
     Engine::CRandom& random = Engine::GetGlobalRandom();
     const float u1 = static_cast<float>(random.Next()) / 4294967295.0f;
     const float u2 = static_cast<float>(random.Next()) / 4294967295.0f;
-    m_game.m_hints.SetGlowTimer(fPeriod + fSpread * (u1 - u2));
+    m_game.GetHints().SetGlowTimer(fPeriod + fSpread * (u1 - u2));
 }
 
 void CPartHintButton::UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime,
                                         double /*fGameStep*/)
 {
-    if (!m_game.m_resources.GetCommonPlace())
+    if (!m_game.GetResources().GetCommonPlace())
         return;
-    PlaceSDK::CPlaceFile& place = *m_game.m_resources.GetCommonPlace();
-    if (m_game.m_hud.GetFader())
-        for (const int32_t nIndex : {m_game.m_hud.GetFader()->GetCurrent(), m_game.m_hud.GetFader()->GetPrevious()}) {
-            const CSceneFaderEntry& entry = m_game.m_hud.GetFader()->GetEntry(nIndex);
+    PlaceSDK::CPlaceFile& place = *m_game.GetResources().GetCommonPlace();
+    if (m_game.GetHud().GetFader())
+        for (const int32_t nIndex :
+             {m_game.GetHud().GetFader()->GetCurrent(), m_game.GetHud().GetFader()->GetPrevious()}) {
+            const CSceneFaderEntry& entry = m_game.GetHud().GetFader()->GetEntry(nIndex);
             if (!entry.m_sName.IsEmpty())
                 place.SetSubSceneTimeByName(entry.m_sName.CStr(), entry.m_dAnimTime);
         }

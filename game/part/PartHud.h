@@ -5,6 +5,7 @@
 // the scale of a dragged item).
 
 #include "engine/controls/BaseControl.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestDialogs.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/dialogs/menu/MenuDialog.h"
@@ -85,6 +86,14 @@ public:
     }
     // The scale a dragged item is drawn at.
     float GetDragScale() const { return m_fDragScale; }
+
+    // --- What the chapter's end and the mini-games do with the HUD ---
+    // Blocks (or unblocks) the player's input on the HUD and on the menu button; nothing for one not made yet.
+    void SetInputBlocked(bool bBlocked) const
+    {
+        SetStyleBits(m_pHudDialog.Get(), Engine::Controls::STYLE_INPUT_BLOCKED, bBlocked);
+        SetStyleBits(m_pMenuButtonDlg.Get(), Engine::Controls::STYLE_INPUT_BLOCKED, bBlocked);
+    }
 
 private:
     template <class T>

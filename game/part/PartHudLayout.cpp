@@ -57,13 +57,13 @@ Engine::Geometry::CRect MapHudRect(const Engine::Geometry::CMatrix23& hud, const
 
 void CPartHudLayout::LayoutHudDialogs()
 {
-    if (m_game.m_hud.GetHudDialog()) {
-        m_game.m_hud.GetHudDialog()->SetInventory(m_game.m_windows.GetInventory().Get());
-        LayoutHud(*m_game.m_hud.GetHudDialog(), m_game.m_spaces.GetHud(), GetHudSpriteHeight("hint_dlg_left"));
+    if (m_game.GetHud().GetHudDialog()) {
+        m_game.GetHud().GetHudDialog()->SetInventory(m_game.GetWindows().GetInventory().Get());
+        LayoutHud(*m_game.GetHud().GetHudDialog(), m_game.GetSpaces().GetHud(), GetHudSpriteHeight("hint_dlg_left"));
     }
-    if (m_game.m_hud.GetMenuButtonDialog()) {
-        m_game.m_hud.GetMenuButtonDialog()->SetInventory(m_game.m_windows.GetInventory().Get());
-        AlignDialogToInventory(*m_game.m_hud.GetMenuButtonDialog(), false);
+    if (m_game.GetHud().GetMenuButtonDialog()) {
+        m_game.GetHud().GetMenuButtonDialog()->SetInventory(m_game.GetWindows().GetInventory().Get());
+        AlignDialogToInventory(*m_game.GetHud().GetMenuButtonDialog(), false);
     }
 }
 
@@ -73,8 +73,8 @@ void CPartHudLayout::UpdateHudTransform()
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
     Engine::Geometry::CIntRect rect;
-    if (m_game.m_windows.GetInventory()) {
-        const Engine::Geometry::CRect& panel = m_game.m_windows.GetInventory()->GetScreenRect();
+    if (m_game.GetWindows().GetInventory()) {
+        const Engine::Geometry::CRect& panel = m_game.GetWindows().GetInventory()->GetScreenRect();
         rect = {static_cast<int32_t>(panel.left), static_cast<int32_t>(panel.top), static_cast<int32_t>(panel.right),
                 static_cast<int32_t>(panel.bottom)};
     }
@@ -83,20 +83,20 @@ void CPartHudLayout::UpdateHudTransform()
     if (m_game.IsSmallLayout())
         tx = 0;
     const int32_t ty = H - (rect.bottom - rect.top);
-    m_game.m_spaces.SetHud(Translation(static_cast<float>(tx), static_cast<float>(ty)),
-                           Translation(static_cast<float>(-tx), static_cast<float>(-ty)));
+    m_game.GetSpaces().SetHud(Translation(static_cast<float>(tx), static_cast<float>(ty)),
+                              Translation(static_cast<float>(-tx), static_cast<float>(-ty)));
 }
 
 void CPartHudLayout::GetInventoryRect(float afRect[4]) const
 {
     Engine::Geometry::CRect panel;
-    if (m_game.m_windows.GetInventory())
-        panel = m_game.m_windows.GetInventory()->GetScreenRect();
-    const CVector2 topLeft = m_game.m_spaces.GetHud().TransformPoint(
+    if (m_game.GetWindows().GetInventory())
+        panel = m_game.GetWindows().GetInventory()->GetScreenRect();
+    const CVector2 topLeft = m_game.GetSpaces().GetHud().TransformPoint(
         {static_cast<float>(static_cast<int32_t>(panel.left)), static_cast<float>(static_cast<int32_t>(panel.top))});
     const CVector2 bottomRight =
-        m_game.m_spaces.GetHud().TransformPoint({static_cast<float>(static_cast<int32_t>(panel.right)),
-                                                 static_cast<float>(static_cast<int32_t>(panel.bottom))});
+        m_game.GetSpaces().GetHud().TransformPoint({static_cast<float>(static_cast<int32_t>(panel.right)),
+                                                    static_cast<float>(static_cast<int32_t>(panel.bottom))});
     afRect[0] = topLeft.x;
     afRect[1] = topLeft.y;
     afRect[2] = bottomRight.x;
@@ -105,64 +105,66 @@ void CPartHudLayout::GetInventoryRect(float afRect[4]) const
 
 Engine::Geometry::CRect CPartHudLayout::GetInventoryInnerOnScreen() const
 {
-    return m_game.m_windows.GetInventory()
-               ? MapHudRect(m_game.m_spaces.GetHud(), m_game.m_windows.GetInventory()->GetInnerRect())
+    return m_game.GetWindows().GetInventory()
+               ? MapHudRect(m_game.GetSpaces().GetHud(), m_game.GetWindows().GetInventory()->GetInnerRect())
                : Engine::Geometry::CRect{};
 }
 
 Engine::Geometry::CRect CPartHudLayout::GetInventoryPanelOnScreen() const
 {
-    if (!m_game.m_windows.GetInventory())
+    if (!m_game.GetWindows().GetInventory())
         return {};
-    const Engine::Geometry::CIntRect panel = m_game.m_windows.GetInventory()->GetPanelRect();
-    return MapHudRect(m_game.m_spaces.GetHud(), {static_cast<float>(panel.left), static_cast<float>(panel.top),
-                                                 static_cast<float>(panel.right), static_cast<float>(panel.bottom)});
+    const Engine::Geometry::CIntRect panel = m_game.GetWindows().GetInventory()->GetPanelRect();
+    return MapHudRect(m_game.GetSpaces().GetHud(), {static_cast<float>(panel.left), static_cast<float>(panel.top),
+                                                    static_cast<float>(panel.right), static_cast<float>(panel.bottom)});
 }
 
 int32_t CPartHudLayout::GetHudSpriteHeight(const char* pName) const
 {
-    if (!m_game.m_resources.GetGameSprites())
+    if (!m_game.GetResources().GetGameSprites())
         return 0;
-    return Engine::Graphics::SpriteFrameHeight(-1, *m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture(pName));
+    return Engine::Graphics::SpriteFrameHeight(-1,
+                                               *m_game.GetResources().GetGameSprites()->GetAnimSpriteTexture(pName));
 }
 
 void CPartHudLayout::CreateHudCaption()
 {
-    auto* pGraphics = dynamic_cast<Engine::Graphics::CGraphics*>(m_game.m_pGameApp->GetGraphics());
-    CreateHudHoverCaption(*m_game.m_hud.GetHudDialog(), pGraphics,
-                          m_game.m_resources.GetCommonPlace()->GetLayer("QuestInventoryHint")->GetLayer(),
-                          m_game.m_resources.GetCommonSprites().Get(), m_game.m_resources.GetTextFont().Get(),
-                          m_game.m_pGameApp->GetGameSettings());
+    auto* pGraphics = dynamic_cast<Engine::Graphics::CGraphics*>(m_game.GetGameApplication()->GetGraphics());
+    CreateHudHoverCaption(*m_game.GetHud().GetHudDialog(), pGraphics,
+                          m_game.GetResources().GetCommonPlace()->GetLayer("QuestInventoryHint")->GetLayer(),
+                          m_game.GetResources().GetCommonSprites().Get(), m_game.GetResources().GetTextFont().Get(),
+                          m_game.GetGameApplication()->GetGameSettings());
 }
 
 void CPartHudLayout::UpdateHudCaption(double fNow, double fStep, const Engine::Geometry::CVector2& pointer)
 {
     SHudCaptionFrame frame;
-    frame.bMessageBalloonLive = m_game.IsLive(m_game.m_dialogs.GetHintBalloon().Get());
-    frame.bCaptionsAllowed = m_game.m_chapter.GetCurrentLocation() != nullptr && !m_game.IsBusy();
+    frame.bMessageBalloonLive = m_game.IsLive(m_game.GetDialogs().GetHintBalloon().Get());
+    frame.bCaptionsAllowed = m_game.GetCurrentLocation() != nullptr && !m_game.IsBusy();
     frame.fPointerX = pointer.x;
     frame.fPointerY = pointer.y;
-    UpdateHudHoverCaption(*m_game.m_hud.GetHudDialog(), fNow, fStep, frame);
+    UpdateHudHoverCaption(*m_game.GetHud().GetHudDialog(), fNow, fStep, frame);
 }
 
 void CPartHudLayout::LayoutHud(CQuestMenuDlg& hud, const Engine::Geometry::CMatrix23& view, int32_t nHintHeight)
 {
     // The panel's cells, and the panel: the cells and a menu's width either side.
     Engine::Geometry::CRect cells, panel;
-    if (m_game.m_windows.GetInventory()) {
-        cells = m_game.m_windows.GetInventory()->GetInnerRect();
-        const Engine::Geometry::CIntRect wide = m_game.m_windows.GetInventory()->GetPanelRect();
+    if (m_game.GetWindows().GetInventory()) {
+        cells = m_game.GetWindows().GetInventory()->GetInnerRect();
+        const Engine::Geometry::CIntRect wide = m_game.GetWindows().GetInventory()->GetPanelRect();
         panel = {static_cast<float>(wide.left), static_cast<float>(wide.top), static_cast<float>(wide.right),
                  static_cast<float>(wide.bottom)};
     }
-    LayoutHudBar(hud, view, nHintHeight, m_game.m_pGameApp, cells, panel);
+    LayoutHudBar(hud, view, nHintHeight, m_game.GetGameApplication(), cells, panel);
 }
 
 void CPartHudLayout::AlignDialogToInventory(CPuzzleDlg& dialog, bool bBarMode)
 {
     Engine::Geometry::CVector2 corner;
-    if (m_game.m_windows.GetInventory())
-        corner = {m_game.m_windows.GetInventory()->GetInnerRect().left,
-                  m_game.m_windows.GetInventory()->GetInnerRect().top};
-    ::AlignDialogToInventory(dialog, bBarMode, m_game.m_pGameApp, m_game.m_spaces.GetHud().TransformPoint(corner));
+    if (m_game.GetWindows().GetInventory())
+        corner = {m_game.GetWindows().GetInventory()->GetInnerRect().left,
+                  m_game.GetWindows().GetInventory()->GetInnerRect().top};
+    ::AlignDialogToInventory(dialog, bBarMode, m_game.GetGameApplication(),
+                             m_game.GetSpaces().GetHud().TransformPoint(corner));
 }

@@ -114,15 +114,15 @@ bool HasExpired(const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pFade)
 
 void CPartInteraction::OnTap(const Engine::Geometry::CVector2& point)
 {
-    if (m_game.m_pGameApp == nullptr || !m_game.m_pGameApp->IsTouchInputEnabled())
+    if (!m_game.IsTouchInput())
         return;
-    m_game.m_input.QueueTap(point);
+    m_game.GetInput().QueueTap(point);
 }
 
 bool CPartInteraction::IsOverHudButtons(const CVector2& hud) const
 {
-    CBaseControl* pHint = Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kHintButton);
-    CBaseControl* pMenu = Child(m_game.m_hud.GetMenuButtonDialog().Get(), HudIds::kPauseButton);
+    CBaseControl* pHint = Child(m_game.GetHud().GetHudDialog().Get(), HudIds::kHintButton);
+    CBaseControl* pMenu = Child(m_game.GetHud().GetMenuButtonDialog().Get(), HudIds::kPauseButton);
     if (pHint != nullptr) {
         CIntRect rect = pHint->GetScreenOffset();
         // The hint button's picture stands above its control; only its lower part lines up with the menu button.
@@ -135,24 +135,24 @@ bool CPartInteraction::IsOverHudButtons(const CVector2& hud) const
     }
     if (pMenu != nullptr && Inside(pMenu->GetScreenOffset(), hud))
         return true;
-    CBaseControl* pGuide = Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kGuideButton);
+    CBaseControl* pGuide = Child(m_game.GetHud().GetHudDialog().Get(), HudIds::kGuideButton);
     if (pGuide != nullptr && pGuide->IsShownInChain(true) && Inside(pGuide->GetScreenOffset(), hud))
         return true;
-    auto* pDesktop = m_game.m_pGameApp != nullptr
-                         ? dynamic_cast<Engine::Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+    auto* pDesktop = m_game.GetGameApplication() != nullptr
+                         ? dynamic_cast<Engine::Controls::CDesktopManager*>(m_game.GetGameApplication()->GetDesktop())
                          : nullptr;
     CBaseControl* pHover = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
-    return pHover != nullptr && (pHover == Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kBackButton) ||
-                                 pHover == Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kCombineButton));
+    return pHover != nullptr && (pHover == Child(m_game.GetHud().GetHudDialog().Get(), HudIds::kBackButton) ||
+                                 pHover == Child(m_game.GetHud().GetHudDialog().Get(), HudIds::kCombineButton));
 }
 
 void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
 {
-    CBaseControl* pHud = m_game.m_hud.GetHudDialog().Get();
+    CBaseControl* pHud = m_game.GetHud().GetHudDialog().Get();
     if (pHud == nullptr)
         return;
-    if (m_game.m_windows.GetNotebook())
-        SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, m_game.m_windows.GetNotebook()->IsEmpty());
+    if (m_game.GetWindows().GetNotebook())
+        SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, m_game.GetWindows().GetNotebook()->IsEmpty());
     CBaseControl* pMap = Child(pHud, HudIds::kMapButton);
     CBaseControl* pBack = Child(pHud, HudIds::kBackButton);
     if (bMayOpen) {
@@ -163,30 +163,31 @@ void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     } else {
         SetStyleBits(pMap, kHudStateBlocked, true);
         SetStyleBits(pBack, kHudStateBlocked, true);
-        if (m_game.m_pending.IsMapDisabled())
+        if (m_game.GetPending().IsMapDisabled())
             SetStyleBits(pBack, kHudStateVisible, false);
     }
-    const bool bSliding = m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsSliding();
-    if (m_game.IsTouchInput() && m_game.m_pGameApp->IsDeviceSmall()) {
+    const bool bSliding = m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->IsSliding();
+    if (m_game.IsTouchInput() && m_game.GetGameApplication()->IsDeviceSmall()) {
         SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, bSliding);
-        SetStyleBits(Child(m_game.m_hud.GetMenuButtonDialog().Get(), HudIds::kPauseButton), kHudStateBlocked, bSliding);
+        SetStyleBits(Child(m_game.GetHud().GetMenuButtonDialog().Get(), HudIds::kPauseButton), kHudStateBlocked,
+                     bSliding);
     }
 
-    if (pBack != nullptr && !m_game.IsLive(m_game.m_transition.GetClock()) &&
+    if (pBack != nullptr && !m_game.IsLive(m_game.GetTransition().GetClock()) &&
         (pBack->m_nStyle & kHudStateBlocked) == 0 && pBack->IsShownInChain(true) && pBack->m_Color.a > 0.999f)
-        m_game.m_dialogSteps.UpdateHintBackText(pBack);
+        m_game.GetDialogSteps().UpdateHintBackText(pBack);
     m_game.GetHudControls().PlaceCoinButton();
 
     bool bArrows = false;
-    if (m_game.m_windows.GetInventory()) {
-        const CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
+    if (m_game.GetWindows().GetInventory()) {
+        const CInventoryPanel& inventory = *m_game.GetWindows().GetInventory();
         bArrows = static_cast<int32_t>(inventory.GetItems().size()) > inventory.GetVisibleCount();
     }
     bool bBackArrow = bArrows;
     bool bOnArrow = bArrows;
     if (bArrows && m_game.IsTouchInput()) {
-        bBackArrow = m_game.m_windows.GetInventory()->GetFirstVisible() > 0;
-        bOnArrow = m_game.m_windows.GetInventory()->HasItemsAfterPage();
+        bBackArrow = m_game.GetWindows().GetInventory()->GetFirstVisible() > 0;
+        bOnArrow = m_game.GetWindows().GetInventory()->HasItemsAfterPage();
     }
     SetStyleBits(Child(pHud, HudIds::kPageBack), kHudStateVisible, bBackArrow);
     SetStyleBits(Child(pHud, HudIds::kPageOn), kHudStateVisible, bOnArrow);
@@ -200,12 +201,11 @@ bool CPartInteraction::IsObjectClickable(const CQuestObject* pObject, const CQue
 
 bool CPartInteraction::IsPointInExitArea(const CRect& rect, float x, float y) const
 {
-    return !m_game.IsLive(m_game.m_dialogs.GetLocationComplete().Get()) &&
-           m_game.m_chapter.GetCurrentLocation() != nullptr &&
-           m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectScene() && !m_game.IsTransitionRunning() &&
+    return !m_game.IsLive(m_game.GetDialogs().GetLocationComplete().Get()) && m_game.GetCurrentLocation() != nullptr &&
+           m_game.GetCurrentLocation()->IsHiddenObjectScene() && !m_game.IsTransitionRunning() &&
            Contains(rect, x, y) &&
-           !(m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->IsShownInChain(true)) &&
-           !m_game.m_dialogs.IsGuideOpen();
+           !(m_game.GetDialogs().GetPause() && m_game.GetDialogs().GetPause()->IsShownInChain(true)) &&
+           !m_game.GetDialogs().IsGuideOpen();
 }
 
 void CPartInteraction::HandleExitArea(const CRect& rect, float x, float y, bool& bClick, double fGameTime,
@@ -213,7 +213,7 @@ void CPartInteraction::HandleExitArea(const CRect& rect, float x, float y, bool&
 {
     if (m_game.IsTouchInput() || !IsPointInExitArea(rect, x, y))
         return;
-    m_game.m_pointer.Request(10);
+    m_game.GetPointer().Request(10);
     if (!bClick)
         return;
     m_game.GetFrameSteps().GoBack(true, fGameTime, fGameStep);
@@ -223,28 +223,28 @@ void CPartInteraction::HandleExitArea(const CRect& rect, float x, float y, bool&
 
 bool CPartInteraction::IsClickEffectAllowed() const
 {
-    if (m_game.m_input.GetStep().bScenePlaying || m_game.m_pending.IsInventoryHiddenAfterScene())
+    if (m_game.GetInput().GetStep().bScenePlaying || m_game.GetPending().IsInventoryHiddenAfterScene())
         return false;
-    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->HasFlaggedScene())
+    if (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->HasFlaggedScene())
         return false;
-    if (m_game.IsTouchInput() && m_game.m_windows.GetInventory() &&
-        m_game.m_windows.GetInventory()->SelectedItemLocks())
+    if (m_game.IsTouchInput() && m_game.GetWindows().GetInventory() &&
+        m_game.GetWindows().GetInventory()->SelectedItemLocks())
         return false;
     return true;
 }
 
 void CPartInteraction::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
 {
-    SStepInput& in = m_game.m_input.GetStep();
+    SStepInput& in = m_game.GetInput().GetStep();
     const bool bTouch = m_game.IsTouchInput();
-    const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
+    const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.GetHints().IsAutoHintNow();
     const bool bHitTests = !bTouch || in.bPress || in.bDragAct;
-    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        const bool bCurrent = pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation() &&
-                              m_game.m_chapter.GetCurrentLocation() != nullptr;
+    for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
+        const bool bCurrent =
+            pObject->GetLocation() == m_game.GetCurrentLocation() && m_game.GetCurrentLocation() != nullptr;
         if (bCurrent && bHitTests) {
             if (pObject->IsActive() && !pObject->IsHidden() && !pObject->IsDone())
-                m_game.m_frame.GetActiveObjects().push_back(pObject);
+                m_game.GetFrame().GetActiveObjects().push_back(pObject);
             bool bHit = false;
             if (!bTouch || bAutomatic) {
                 bHit = pObject->HitTest(in.location) || (in.bHasDropRect && pObject->Overlaps(in.dropRect));
@@ -252,15 +252,15 @@ void CPartInteraction::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
                 bHit = in.bHasDropRect ? pObject->Overlaps(in.dropRect) : pObject->HitTest(in.location);
             }
             if (bHit)
-                m_game.m_frame.GetPointerList().push_back(pObject);
+                m_game.GetFrame().GetPointerList().push_back(pObject);
         }
         pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
         if (in.bRelease)
             pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
         if ((bCurrent ||
-             (pObject->GetLocation() != nullptr && pObject->GetLocation() == m_game.m_transition.GetSource())) &&
+             (pObject->GetLocation() != nullptr && pObject->GetLocation() == m_game.GetTransition().GetSource())) &&
             pObject->HasCustomRender())
-            m_game.m_frame.SetCustomRender(true);
+            m_game.GetFrame().SetCustomRender(true);
         if (pBalloonTarget != nullptr && !pBalloonTarget->IsEmpty() && BlockName(pObject).Equals(*pBalloonTarget))
             PointTutorialBalloonAt(*pObject);
     }
@@ -278,39 +278,40 @@ void CPartInteraction::PointTutorialBalloonAt(const CQuestObject& object)
             point = {static_cast<float>(first.x), static_cast<float>(first.y)};
         }
     }
-    const CVector2 screen = m_game.m_spaces.GetView().TransformPoint(point);
+    const CVector2 screen = m_game.GetSpaces().GetView().TransformPoint(point);
     int32_t x = static_cast<int32_t>(std::floor(screen.x + 0.5f));
     int32_t y = static_cast<int32_t>(std::floor(screen.y + 0.5f));
-    const int32_t nDevice = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetDeviceProfile() : 0;
+    const int32_t nDevice =
+        m_game.GetGameApplication() != nullptr ? m_game.GetGameApplication()->GetDeviceProfile() : 0;
     if (m_game.IsTouchInput() && nDevice >= 2 && nDevice <= 4) {
         x += 25;
         y -= 85;
     }
-    m_game.m_guidance.SetTutorialBalloonPos(x, y);
+    m_game.GetGuidance().SetTutorialBalloonPos(x, y);
 }
 
 void CPartInteraction::UpdateQuestObjectsPassive()
 {
-    SStepInput& in = m_game.m_input.GetStep();
-    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        const bool bCurrent = pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation() &&
-                              m_game.m_chapter.GetCurrentLocation() != nullptr;
+    SStepInput& in = m_game.GetInput().GetStep();
+    for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
+        const bool bCurrent =
+            pObject->GetLocation() == m_game.GetCurrentLocation() && m_game.GetCurrentLocation() != nullptr;
         pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
         if (in.bRelease)
             pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
         if ((bCurrent ||
-             (pObject->GetLocation() != nullptr && pObject->GetLocation() == m_game.m_transition.GetSource())) &&
+             (pObject->GetLocation() != nullptr && pObject->GetLocation() == m_game.GetTransition().GetSource())) &&
             pObject->HasCustomRender())
-            m_game.m_frame.SetCustomRender(true);
+            m_game.GetFrame().SetCustomRender(true);
     }
 }
 
 void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
 {
-    SStepInput& in = m_game.m_input.GetStep();
-    CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
+    SStepInput& in = m_game.GetInput().GetStep();
+    CQuestLocationController* pLocation = m_game.GetCurrentLocation();
     const bool bTouch = m_game.IsTouchInput();
-    const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
+    const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.GetHints().IsAutoHintNow();
     const bool bHOScene = pLocation != nullptr && pLocation->IsHiddenObjectScene();
     Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
     const bool bTutorial = m_game.IsLive(pTutorial.Get());
@@ -318,12 +319,12 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     // 1. Flags.
     if ((pLocation != nullptr && pLocation->IsFlaggedScenePlaying()) || in.bOverUi)
         in.bPress = in.bRightPress = false;
-    m_game.m_frame.GetPointerList().clear();
-    m_game.m_frame.GetActiveObjects().clear();
+    m_game.GetFrame().GetPointerList().clear();
+    m_game.GetFrame().GetActiveObjects().clear();
     in.bAct = !in.bTransition && !m_game.IsBusy() && !in.bOverUi && !in.bOverHud &&
-              !m_game.IsLive(m_game.m_fades.GetChapterEndFade().Get()) &&
-              !m_game.IsLive(m_game.m_fades.GetExitFade().Get()) && in.bInputAllowed && !in.bScenePlaying;
-    if (m_game.IsLive(m_game.m_dialogs.GetLocationComplete().Get())) {
+              !m_game.IsLive(m_game.GetFades().GetChapterEndFade().Get()) &&
+              !m_game.IsLive(m_game.GetFades().GetExitFade().Get()) && in.bInputAllowed && !in.bScenePlaying;
+    if (m_game.IsLive(m_game.GetDialogs().GetLocationComplete().Get())) {
         in.bAct = false;
         in.bPress = false;
         in.bOverUi = true;
@@ -341,11 +342,11 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     // Under touch input a balloon keeps pointing while its step shows or hides.
     const CQuestTutorialStep* pStep = bTutorial ? pTutorial->GetStep() : nullptr;
     const bool bKeepBalloon = bTouch && pStep != nullptr && (pStep->IsShown() || pStep->IsHidden());
-    if ((in.bAct || m_game.m_dialogs.GetPause()) && !bKeepBalloon) {
-        m_game.m_guidance.ClearTutorialBalloonPos();
+    if ((in.bAct || m_game.GetDialogs().GetPause()) && !bKeepBalloon) {
+        m_game.GetGuidance().ClearTutorialBalloonPos();
         bBalloonReset = true;
     }
-    if (m_game.m_dialogs.IsClassicBalloonOpen() && m_game.IsLive(m_game.m_dialogs.GetHintBalloon().Get())) {
+    if (m_game.GetDialogs().IsClassicBalloonOpen() && m_game.IsLive(m_game.GetDialogs().GetHintBalloon().Get())) {
         target = "pot_quest";
         in.bAct = true;
         bShowing = true;
@@ -358,15 +359,15 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     else
         UpdateQuestObjectsPassive();
     if (bTouch && in.bDragAct) {
-        for (const CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
+        for (const CQuestObject* pObject : m_game.GetFrame().GetPointerList()) {
             if (!pObject->IsInInventory())
-                m_game.m_input.FadeDragIn();
+                m_game.GetInput().FadeDragIn();
         }
         // A locking item dropped on an object it can be used on acts at once, without a second tap.
         const CQuestObject* pItem =
-            m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetSelected() : nullptr;
-        if (pItem != nullptr && m_game.m_windows.GetInventory()->SelectedItemLocks()) {
-            for (const CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
+            m_game.GetWindows().GetInventory() ? m_game.GetWindows().GetInventory()->GetSelected() : nullptr;
+        if (pItem != nullptr && m_game.GetWindows().GetInventory()->SelectedItemLocks()) {
+            for (const CQuestObject* pObject : m_game.GetFrame().GetPointerList()) {
                 if (FindUseActionBlock(*pItem, *pObject, false) != nullptr) {
                     in.bPress = true;
                     break;
@@ -375,56 +376,56 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         }
     }
     // 4. A step's item in the inventory: the balloon points just above its cell.
-    if (bBalloonReset && bShowing && !bTargetFlag2 && m_game.m_windows.GetInventory()) {
+    if (bBalloonReset && bShowing && !bTargetFlag2 && m_game.GetWindows().GetInventory()) {
         // (0, 0): no item's object has the step's block.
-        const Engine::Geometry::CPoint cell = m_game.m_windows.GetInventory()->GetItemScreenPositionByName(target);
+        const Engine::Geometry::CPoint cell = m_game.GetWindows().GetInventory()->GetItemScreenPositionByName(target);
         if (cell.x != 0 || cell.y != 0) {
-            m_game.m_guidance.SetTutorialBalloonPos(
-                cell.x, cell.y - (bTouch ? m_game.m_windows.GetInventory()->GetHeight() : kBalloonAboveCell));
+            m_game.GetGuidance().SetTutorialBalloonPos(
+                cell.x, cell.y - (bTouch ? m_game.GetWindows().GetInventory()->GetHeight() : kBalloonAboveCell));
         }
     }
 
     // 5. Under the classic hint's restriction only its object reacts.
-    if (!m_game.m_frame.GetPointerList().empty() && bPotQuest) {
+    if (!m_game.GetFrame().GetPointerList().empty() && bPotQuest) {
         CQuestObject* pPot = nullptr;
-        for (CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
+        for (CQuestObject* pObject : m_game.GetFrame().GetPointerList()) {
             if (BlockName(pObject).Equals("pot_quest"))
                 pPot = pObject;
         }
-        m_game.m_frame.GetPointerList().clear();
+        m_game.GetFrame().GetPointerList().clear();
         if (pPot != nullptr)
-            m_game.m_frame.GetPointerList().push_back(pPot);
-        if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetInput() != nullptr) {
-            const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
+            m_game.GetFrame().GetPointerList().push_back(pPot);
+        if (m_game.GetGameApplication() != nullptr && m_game.GetGameApplication()->GetInput() != nullptr) {
+            const Engine::CMouseState& mouse = m_game.GetGameApplication()->GetInput()->GetMouse();
             in.bPress = mouse.m_buttons[0] && !mouse.m_prevButtons[0];
         }
     }
 
     // 6. Hover.
-    for (CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
+    for (CQuestObject* pObject : m_game.GetFrame().GetPointerList()) {
         if (bTutorial && !pTutorial->FilterClick(BlockName(pObject), -1, false))
             continue;
         if (!bTouch)
             pObject->OnHover(in.fGameTime, in.fGameStep);
-        else if (!(m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsItemDragged())) {
+        else if (!(m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->IsItemDragged())) {
             pObject->MarkTouchHover();
-            m_game.m_input.MarkTouchHover();
+            m_game.GetInput().MarkTouchHover();
         }
     }
 
     // 7. A press on the last step uses an object of the pointer list, the last in object order first.
     CQuestObject* pEnded = nullptr;
-    if (in.bPress && m_game.IsLastStep() && !m_game.m_frame.GetPointerList().empty()) {
-        if (bPotQuest && m_game.m_dialogs.GetHintBalloon())
-            m_game.m_dialogs.GetHintBalloon()->Answer(1002);
+    if (in.bPress && m_game.IsLastStep() && !m_game.GetFrame().GetPointerList().empty()) {
+        if (bPotQuest && m_game.GetDialogs().GetHintBalloon())
+            m_game.GetDialogs().GetHintBalloon()->Answer(1002);
         if (!bHOScene)
-            m_game.m_input.BreakFindStreak();
-        const int32_t nCount = static_cast<int32_t>(m_game.m_frame.GetPointerList().size());
+            m_game.GetInput().BreakFindStreak();
+        const int32_t nCount = static_cast<int32_t>(m_game.GetFrame().GetPointerList().size());
         for (int32_t i = nCount - 1; i >= 0; --i) {
-            CQuestObject* pObject = m_game.m_frame.GetPointerList()[static_cast<size_t>(i)];
+            CQuestObject* pObject = m_game.GetFrame().GetPointerList()[static_cast<size_t>(i)];
             if (pObject->IsHOItem() && !bAutomatic) {
-                const bool bOffered =
-                    m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsItemGroupMarked(pObject);
+                const bool bOffered = m_game.GetWindows().GetInventory() &&
+                                      m_game.GetWindows().GetInventory()->IsItemGroupMarked(pObject);
                 if (!bOffered)
                     continue;
             }
@@ -435,16 +436,16 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
             pObject->OnClick(in.fGameTime, in.fGameStep);
             in.pUsed = pObject;
             pEnded = pObject;
-            m_game.m_input.ClearMisclicks();
+            m_game.GetInput().ClearMisclicks();
             break;
         }
 
         // 8. The find streak.
         if (pEnded != nullptr && pEnded->IsHOItem()) {
-            const int32_t nStreak = m_game.m_input.CountFind(in.fGameTime);
-            CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+            const int32_t nStreak = m_game.GetInput().CountFind(in.fGameTime);
+            CQuestProfile* pProfile = m_game.GetProfile();
             if (bHOScene && m_game.GetEnvironment().AreAchievementsEnabled() && pProfile != nullptr) {
-                const bool bQuick = in.fGameTime - m_game.m_input.GetFindStreakStart() < kStreakSeconds;
+                const bool bQuick = in.fGameTime - m_game.GetInput().GetFindStreakStart() < kStreakSeconds;
                 const struct {
                     bool bHolds;
                     int32_t nId;
@@ -459,60 +460,62 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
                 }
             }
         }
-        if (bTouch && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->GetSelected() != nullptr &&
-            m_game.m_windows.GetInventory()->IsItemDragged() && !m_game.m_windows.GetInventory()->SelectedItemLocks())
-            m_game.m_windows.GetInventory()->CancelSelection(true);
+        if (bTouch && m_game.GetWindows().GetInventory() &&
+            m_game.GetWindows().GetInventory()->GetSelected() != nullptr &&
+            m_game.GetWindows().GetInventory()->IsItemDragged() &&
+            !m_game.GetWindows().GetInventory()->SelectedItemLocks())
+            m_game.GetWindows().GetInventory()->CancelSelection(true);
     }
 
     // 9. Empty space.
     float afInventory[4];
     m_game.GetHudLayout().GetInventoryRect(afInventory);
     const CRect inventoryRect{afInventory[0], afInventory[1], afInventory[2], afInventory[3]};
-    if (m_game.m_frame.GetPointerList().empty()) {
+    if (m_game.GetFrame().GetPointerList().empty()) {
         if (in.bPress && !in.bOverUi && !in.bOverHud) {
-            m_game.m_input.BreakFindStreak();
+            m_game.GetInput().BreakFindStreak();
             if (bHOScene)
-                m_game.m_progress.CountEmptyClick(true);
+                m_game.GetProgress().CountEmptyClick(true);
             else
-                m_game.m_progress.CountEmptyClick(false);
+                m_game.GetProgress().CountEmptyClick(false);
             if (pLocation != nullptr)
                 pLocation->CountEmptyClick();
             m_game.GetLogicHost().EndFloatingMessage();
             const CRect inner = m_game.GetHudLayout().GetInventoryInnerOnScreen();
             Engine::IGameGraphics* pGraphics =
-                m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetGameGraphics() : nullptr;
+                m_game.GetGameApplication() != nullptr ? m_game.GetGameApplication()->GetGameGraphics() : nullptr;
             if (!Contains(inner, in.mouse.x, in.mouse.y) && pGraphics != nullptr &&
                 pGraphics->GetDesktopCursor() == 1) {
                 const bool bClaimed =
                     bTouch &&
                     ((pLocation != nullptr && pLocation->GetActiveLogicObject()) ||
-                     (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->SelectedItemLocks()));
+                     (m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->SelectedItemLocks()));
                 Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
                 if (!bClaimed && pBank)
                     pBank->PlayFx("miss_click");
             }
-            if ((!bTouch || !m_game.m_hints.IsAutoHintNow()) && pLocation != nullptr)
-                m_game.m_navigation.HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location,
-                                                     inventoryRect, in.mouse, in.bPress, in.bAct,
-                                                     m_game.m_spaces.GetView(), in.fGameTime, in.fGameStep);
-            if (bTouch && m_game.m_windows.GetInventory() &&
-                m_game.m_windows.GetInventory()->GetSelected() != nullptr) {
+            if ((!bTouch || !m_game.GetHints().IsAutoHintNow()) && pLocation != nullptr)
+                m_game.GetNavigation().HandleEmptySpace(true, pLocation, in.bOverUi, in.bOverHud, in.location,
+                                                        inventoryRect, in.mouse, in.bPress, in.bAct,
+                                                        m_game.GetSpaces().GetView(), in.fGameTime, in.fGameStep);
+            if (bTouch && m_game.GetWindows().GetInventory() &&
+                m_game.GetWindows().GetInventory()->GetSelected() != nullptr) {
                 // An item dropped on nothing goes back to its cell, except an item that locks while the finger
                 // stays down, and except during a location change or the release that started a locking drag.
-                const bool bLocks = m_game.m_windows.GetInventory()->SelectedItemLocks();
-                if (m_game.m_windows.GetInventory()->IsItemDragged()) {
+                const bool bLocks = m_game.GetWindows().GetInventory()->SelectedItemLocks();
+                if (m_game.GetWindows().GetInventory()->IsItemDragged()) {
                     in.bPress = false;
                     if (!bLocks || in.bRelease)
-                        m_game.m_windows.GetInventory()->CancelSelection(true);
+                        m_game.GetWindows().GetInventory()->CancelSelection(true);
                 } else if (!m_game.IsTransitionRunning() &&
-                           !(in.bRelease && m_game.m_windows.GetInventory()->IsDragStarted() && bLocks)) {
-                    m_game.m_windows.GetInventory()->CancelSelection(true);
+                           !(in.bRelease && m_game.GetWindows().GetInventory()->IsDragStarted() && bLocks)) {
+                    m_game.GetWindows().GetInventory()->CancelSelection(true);
                 }
             }
-        } else if ((!bTouch || !m_game.m_hints.IsAutoHintNow()) && pLocation != nullptr) {
-            m_game.m_navigation.HandleEmptySpace(false, pLocation, in.bOverUi, in.bOverHud, in.location, inventoryRect,
-                                                 in.mouse, in.bPress, in.bAct, m_game.m_spaces.GetView(), in.fGameTime,
-                                                 in.fGameStep);
+        } else if ((!bTouch || !m_game.GetHints().IsAutoHintNow()) && pLocation != nullptr) {
+            m_game.GetNavigation().HandleEmptySpace(false, pLocation, in.bOverUi, in.bOverHud, in.location,
+                                                    inventoryRect, in.mouse, in.bPress, in.bAct,
+                                                    m_game.GetSpaces().GetView(), in.fGameTime, in.fGameStep);
         }
     }
 
@@ -527,10 +530,10 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     // 12. The inventory.
     UpdateInventoryInput(in.bPress, in.bRightPress, in.bCheatA, in.bRelease, in.bInputAllowed, in.fGameTime,
                          in.fGameStep, in.hud);
-    if (m_game.m_windows.GetInventory() && m_game.m_pGameApp != nullptr &&
-        m_game.m_pGameApp->GetGraphics() != nullptr &&
-        in.mouse.y > static_cast<float>(m_game.m_pGameApp->GetGraphics()->m_videoMode.m_nHeight -
-                                        m_game.m_windows.GetInventory()->GetHeight()))
+    if (m_game.GetWindows().GetInventory() && m_game.GetGameApplication() != nullptr &&
+        m_game.GetGameApplication()->GetGraphics() != nullptr &&
+        in.mouse.y > static_cast<float>(m_game.GetGameApplication()->GetGraphics()->m_videoMode.m_nHeight -
+                                        m_game.GetWindows().GetInventory()->GetHeight()))
         in.bOverHud = true;
 }
 
@@ -538,30 +541,30 @@ void CPartInteraction::UpdateInventoryInput(bool& bPress, bool& bRightPress, boo
                                             bool bInputAllowed, double fGameTime, double fGameStep,
                                             const CVector2& pointer)
 {
-    if (!m_game.m_windows.GetInventory())
+    if (!m_game.GetWindows().GetInventory())
         return;
-    const Engine::Geometry::CPoint at = m_game.m_windows.GetInventory()->ScreenToPanel(pointer);
-    const bool bListShown = m_game.m_dialogSteps.IsHiddenObjectListShown(m_game.m_chapter.GetCurrentLocation());
+    const Engine::Geometry::CPoint at = m_game.GetWindows().GetInventory()->ScreenToPanel(pointer);
+    const bool bListShown = m_game.GetDialogSteps().IsHiddenObjectListShown(m_game.GetCurrentLocation());
     const bool bCombineOpen =
-        m_game.IsLive(m_game.m_dialogs.GetCombine().Get()) && !m_game.m_dialogs.GetCombine()->IsHideRequested();
+        m_game.IsLive(m_game.GetDialogs().GetCombine().Get()) && !m_game.GetDialogs().GetCombine()->IsHideRequested();
     if (!bInputAllowed || (m_game.IsInputBlocked() && !bCombineOpen)) {
-        m_game.m_windows.GetInventory()->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
+        m_game.GetWindows().GetInventory()->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
         return;
     }
-    if (bCombineOpen && m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetInput() != nullptr) {
-        const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
+    if (bCombineOpen && m_game.GetGameApplication() != nullptr && m_game.GetGameApplication()->GetInput() != nullptr) {
+        const Engine::CMouseState& mouse = m_game.GetGameApplication()->GetInput()->GetMouse();
         bPress = mouse.m_buttons[0] && !mouse.m_prevButtons[0];
         bRightPress = mouse.m_buttons[1] && !mouse.m_prevButtons[1];
     }
-    m_game.m_windows.GetInventory()->Update(bRelease, bListShown, true, at.x, at.y, fGameTime, fGameStep);
+    m_game.GetWindows().GetInventory()->Update(bRelease, bListShown, true, at.x, at.y, fGameTime, fGameStep);
     // The panel tests the pointer in its own space.
-    m_game.m_windows.GetInventory()->OnHover(static_cast<float>(at.x), static_cast<float>(at.y), fGameStep);
+    m_game.GetWindows().GetInventory()->OnHover(static_cast<float>(at.x), static_cast<float>(at.y), fGameStep);
     if (m_game.IsLastStep() && (bPress || bRightPress))
-        m_game.m_windows.GetInventory()->UpdateSelection(bRightPress && !bPress ? 1 : 0, at.x, at.y, nullptr, fGameTime,
-                                                         fGameStep);
+        m_game.GetWindows().GetInventory()->UpdateSelection(bRightPress && !bPress ? 1 : 0, at.x, at.y, nullptr,
+                                                            fGameTime, fGameStep);
     if (bCheatA) {
-        for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-            if (pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation() && pObject->IsInInventory() &&
+        for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
+            if (pObject->GetLocation() == m_game.GetCurrentLocation() && pObject->IsInInventory() &&
                 pObject->IsActive() && !pObject->IsDone()) {
                 pObject->OnClick(fGameTime, fGameStep);
                 break;
@@ -572,28 +575,28 @@ void CPartInteraction::UpdateInventoryInput(bool& bPress, bool& bRightPress, boo
 
 void CPartInteraction::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed, double fStep)
 {
-    if (m_game.GetEnvironment().IsAutoPlayActive() || m_game.IsTouchInput() || bOverHud || m_game.m_pGameApp == nullptr)
+    if (m_game.GetEnvironment().IsAutoPlayActive() || m_game.IsTouchInput() || bOverHud ||
+        m_game.GetGameApplication() == nullptr)
         return;
-    const CGameSettings& settings = m_game.m_pGameApp->GetGameSettings();
-    const bool bHOScene = m_game.m_chapter.GetCurrentLocation() != nullptr &&
-                          m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectScene();
-    if (!m_game.m_input.IsCursorFrozen() && bHOScene) {
+    const CGameSettings& settings = m_game.GetGameApplication()->GetGameSettings();
+    const bool bHOScene = m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsHiddenObjectScene();
+    if (!m_game.GetInput().IsCursorFrozen() && bHOScene) {
         if (bPress) {
             if (!m_game.IsLastStep() || pUsed != nullptr)
                 return;
             Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
             if (pTutorial && pTutorial->GetRefCount() > 0 && pTutorial->IsClickToContinue())
                 return;
-            if (m_game.m_input.CountMisclick() <= settings.GetInt("max_empty_clicks"))
+            if (m_game.GetInput().CountMisclick() <= settings.GetInt("max_empty_clicks"))
                 return;
             if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank())
                 pBank->PlayFx("ho_wrong_click");
-            m_game.m_progress.CountCursorFreezeInHO();
-            m_game.m_chapter.GetCurrentLocation()->CountFreeze();
+            m_game.GetProgress().CountCursorFreezeInHO();
+            m_game.GetCurrentLocation()->CountFreeze();
             Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
-                m_game.m_navigation.CreateAbsEmitter("cursor_crush");
-            const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
-            m_game.m_input.FreezeCursor(settings.GetFloat("cursor_freez_time"), mouse.m_x, mouse.m_y);
+                m_game.GetNavigation().CreateAbsEmitter("cursor_crush");
+            const Engine::CMouseState& mouse = m_game.GetGameApplication()->GetInput()->GetMouse();
+            m_game.GetInput().FreezeCursor(settings.GetFloat("cursor_freez_time"), mouse.m_x, mouse.m_y);
             if (pEmitter) {
                 pEmitter->m_fX = static_cast<float>(mouse.m_x);
                 pEmitter->m_fY = static_cast<float>(mouse.m_y);
@@ -603,38 +606,38 @@ void CPartInteraction::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject*
                 m_game.GetEnvironment().GetLocaleManager().FindString("HINT_MESSAGES_HO"), 0, 0);
             return;
         }
-        m_game.m_input.ForgiveMisclicks(fStep, settings.GetFloat("empty_click_reset_time"));
+        m_game.GetInput().ForgiveMisclicks(fStep, settings.GetFloat("empty_click_reset_time"));
         return;
     }
-    if (m_game.m_input.AdvanceFreeze(fStep) > 0.0)
+    if (m_game.GetInput().AdvanceFreeze(fStep) > 0.0)
         AnimateCursorCrash(fStep);
 }
 
 void CPartInteraction::AnimateCursorCrash(double /*fStep*/)
 {
-    if (m_game.m_pGameApp == nullptr || !m_game.m_resources.GetCommonPlace() ||
-        m_game.m_resources.GetCommonPlace()->GetScene() == nullptr)
+    if (m_game.GetGameApplication() == nullptr || !m_game.GetResources().GetCommonPlace() ||
+        m_game.GetResources().GetCommonPlace()->GetScene() == nullptr)
         return;
-    const double fFreeze = m_game.m_pGameApp->GetGameSettings().GetFloat("cursor_freez_time");
+    const double fFreeze = m_game.GetGameApplication()->GetGameSettings().GetFloat("cursor_freez_time");
     Engine::CRefPtr<Engine::Scene::CSubScene> pSubScene =
-        PlaceSDK::FindSubScene(*m_game.m_resources.GetCommonPlace()->GetScene(), kCrashScene);
+        PlaceSDK::FindSubScene(*m_game.GetResources().GetCommonPlace()->GetScene(), kCrashScene);
     if (!pSubScene)
         throw Engine::CException("CPartGame::AnimateCursorCrash(...) : FAILED : No sub-scene '%s' in the common place",
                                  kCrashScene);
     const double fLength = pSubScene->GetLength();
     double fTime = 0.0;
-    const double fLeft = m_game.m_input.GetFreezeTime();
+    const double fLeft = m_game.GetInput().GetFreezeTime();
     if (fFreeze * 0.5 < fLeft) {
         fTime = std::clamp(fFreeze - fLeft, 0.0, fLength);
     } else {
-        if (!m_game.m_input.IsCrashPositionCaptured()) {
-            const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
-            m_game.m_input.CaptureCrashPosition(mouse.m_x, mouse.m_y);
+        if (!m_game.GetInput().IsCrashPositionCaptured()) {
+            const Engine::CMouseState& mouse = m_game.GetGameApplication()->GetInput()->GetMouse();
+            m_game.GetInput().CaptureCrashPosition(mouse.m_x, mouse.m_y);
         }
         fTime = std::clamp(fLeft, 0.0, fLength);
     }
-    m_game.m_input.SetCrashTime(fTime);
-    m_game.m_resources.GetCommonPlace()->SetSubSceneTimeByName(kCrashScene, fTime);
+    m_game.GetInput().SetCrashTime(fTime);
+    m_game.GetResources().GetCommonPlace()->SetSubSceneTimeByName(kCrashScene, fTime);
 }
 
 bool CPartInteraction::PlaysThroughPuzzle(const CQuestLocationController* pLocation)
@@ -646,7 +649,7 @@ bool CPartInteraction::PlaysThroughPuzzle(const CQuestLocationController* pLocat
 bool CPartInteraction::UpdateHoPanel(const CVector2& pointer, bool& bPress, double fGameTime, double fGameStep,
                                      std::vector<int32_t>& entries)
 {
-    CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
+    CQuestLocationController* pLocation = m_game.GetCurrentLocation();
     if (pLocation == nullptr)
         return false;
     return pLocation->Update(fGameTime, fGameStep, false, bPress, pointer.x, pointer.y, &entries);
@@ -654,38 +657,38 @@ bool CPartInteraction::UpdateHoPanel(const CVector2& pointer, bool& bPress, doub
 
 void CPartInteraction::UpdateWindowTransform()
 {
-    CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
+    CQuestLocationController* pLocation = m_game.GetCurrentLocation();
     if (pLocation == nullptr)
         return;
-    if (m_game.m_transition.IsRunning() && pLocation->IsWindowLocation()) {
-        const float a = m_game.m_transition.GetTweenCount() > 1 ? 1.0f - m_game.m_transition.GetTweenValue(1) : 1.0f;
-        const float b = m_game.m_transition.GetTweenCount() > 3 ? 1.0f - m_game.m_transition.GetTweenValue(3) : a;
-        m_game.m_navigation.ComputeWindowTransforms(pLocation, true, a, true, b);
+    if (m_game.GetTransition().IsRunning() && pLocation->IsWindowLocation()) {
+        const float a =
+            m_game.GetTransition().GetTweenCount() > 1 ? 1.0f - m_game.GetTransition().GetTweenValue(1) : 1.0f;
+        const float b = m_game.GetTransition().GetTweenCount() > 3 ? 1.0f - m_game.GetTransition().GetTweenValue(3) : a;
+        m_game.GetNavigation().ComputeWindowTransforms(pLocation, true, a, true, b);
     } else if (m_game.IsTouchInput()) {
-        m_game.m_navigation.ComputeWindowTransforms(pLocation, pLocation->IsWindowLocation(), 1.0f, false, 1.0f);
+        m_game.GetNavigation().ComputeWindowTransforms(pLocation, pLocation->IsWindowLocation(), 1.0f, false, 1.0f);
     }
 }
 
 void CPartInteraction::CheckEndTweens()
 {
-    if (HasExpired(m_game.m_fades.GetChapterEndFade()))
-        m_game.m_progress.SetResult(1);
-    if (HasExpired(m_game.m_fades.GetExitFade()))
-        m_game.m_progress.SetResult(2);
+    if (HasExpired(m_game.GetFades().GetChapterEndFade()))
+        m_game.GetProgress().SetResult(1);
+    if (HasExpired(m_game.GetFades().GetExitFade()))
+        m_game.GetProgress().SetResult(2);
 }
 
 void CPartInteraction::CheckAutoSave()
 {
-    if (m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow())
+    if (m_game.GetEnvironment().IsAutoPlayActive() || m_game.GetHints().IsAutoHintNow())
         return;
-    if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
-        m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(false))
+    if (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsScenePlaying(false))
         return;
-    if (m_game.m_navigation.IsAnythingPending(false) || m_game.IsLive(m_game.m_dialogs.GetCharacter().Get()))
+    if (m_game.GetNavigation().IsAnythingPending(false) || m_game.IsLive(m_game.GetDialogs().GetCharacter().Get()))
         return;
     const auto allows = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->HasLocationFlag();
     };
-    if (allows(m_game.m_chapter.GetCurrentLocation()) && allows(m_game.m_transition.GetPrevious()))
+    if (allows(m_game.GetCurrentLocation()) && allows(m_game.GetTransition().GetPrevious()))
         SaveProgress();
 }

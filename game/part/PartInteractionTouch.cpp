@@ -41,65 +41,66 @@ CRect CentredRect(const CVector2& centre, float fWidth, float fHeight)
 
 bool CPartInteraction::OnTouchDown(const CVector2& point)
 {
-    m_game.m_input.MarkTouchDown();
+    m_game.GetInput().MarkTouchDown();
     if (!m_game.IsTouchInput())
         return false;
-    if (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->SelectedItemLocks())
+    if (m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->SelectedItemLocks())
         return true;
     return !IsPointInInventoryArea(point);
 }
 
 void CPartInteraction::OnTouchUp(const CVector2& /*point*/)
 {
-    if (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->SelectedItemLocks() &&
-        m_game.m_windows.GetInventory()->IsDragStarted()) {
-        m_game.m_windows.GetInventory()->StartItemDrag();
+    if (m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->SelectedItemLocks() &&
+        m_game.GetWindows().GetInventory()->IsDragStarted()) {
+        m_game.GetWindows().GetInventory()->StartItemDrag();
     }
 }
 
 bool CPartInteraction::IsPointInInventoryArea(const CVector2& point) const
 {
-    if (!m_game.m_windows.GetInventory())
+    if (!m_game.GetWindows().GetInventory())
         return false;
-    return m_game.m_windows.GetInventory()->GetSelected() != nullptr ||
+    return m_game.GetWindows().GetInventory()->GetSelected() != nullptr ||
            Contains(m_game.GetHudLayout().GetInventoryInnerOnScreen(), point);
 }
 
 CRect CPartInteraction::GetTouchSquare(const CVector2& point) const
 {
-    const int32_t h = m_game.m_input.GetTouchSize() / 2;
-    const CVector2 a = m_game.m_spaces.GetWindow().TransformPoint(CVector2{point.x - h, point.y - h});
-    const CVector2 b = m_game.m_spaces.GetWindow().TransformPoint(CVector2{point.x + h, point.y + h});
+    const int32_t h = m_game.GetInput().GetTouchSize() / 2;
+    const CVector2 a = m_game.GetSpaces().GetWindow().TransformPoint(CVector2{point.x - h, point.y - h});
+    const CVector2 b = m_game.GetSpaces().GetWindow().TransformPoint(CVector2{point.x + h, point.y + h});
     return {a.x, a.y, b.x, b.y};
 }
 
 void CPartInteraction::ClearTouchHover()
 {
-    if (!m_game.m_input.TakeTouchHover())
+    if (!m_game.GetInput().TakeTouchHover())
         return;
-    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
+    for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
         pObject->ClearTouchHover();
     }
 }
 
 void CPartInteraction::UpdateEdgeScroll(const CVector2& point, double fGameStep)
 {
-    if (!m_game.IsTouchInput() || !m_game.m_pGameApp->IsDeviceSmall() || !m_game.m_windows.GetPanZoomView() ||
-        !m_game.m_windows.GetInventory() || m_game.m_windows.GetInventory()->GetSelected() == nullptr ||
-        !m_game.m_windows.GetInventory()->IsItemDragged())
+    if (!m_game.IsTouchInput() || !m_game.GetGameApplication()->IsDeviceSmall() ||
+        !m_game.GetWindows().GetPanZoomView() || !m_game.GetWindows().GetInventory() ||
+        m_game.GetWindows().GetInventory()->GetSelected() == nullptr ||
+        !m_game.GetWindows().GetInventory()->IsItemDragged())
         return;
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
-    const float fSpeed = m_game.m_pGameApp->GetGameSettings().GetFloat("iphone_bounds_scroll_speed") *
-                         m_game.m_windows.GetPanZoomView()->m_scale;
+    const float fSpeed = m_game.GetGameApplication()->GetGameSettings().GetFloat("iphone_bounds_scroll_speed") *
+                         m_game.GetWindows().GetPanZoomView()->m_scale;
     const float fBandX = static_cast<float>(W) * 0.1f;
     const float fBandY = static_cast<float>(H) * 0.1f;
     // The dragged item's design rectangle on screen.
-    const SStepInput& in = m_game.m_input.GetStep();
+    const SStepInput& in = m_game.GetInput().GetStep();
     const bool bItem = in.bHasDropRect;
-    const CVector2 a = m_game.m_spaces.GetView().TransformPoint(CVector2{in.dropRect.left, in.dropRect.top});
-    const CVector2 b = m_game.m_spaces.GetView().TransformPoint(CVector2{in.dropRect.right, in.dropRect.bottom});
+    const CVector2 a = m_game.GetSpaces().GetView().TransformPoint(CVector2{in.dropRect.left, in.dropRect.top});
+    const CVector2 b = m_game.GetSpaces().GetView().TransformPoint(CVector2{in.dropRect.right, in.dropRect.bottom});
     const CRect item{a.x, a.y, b.x, b.y};
     const float fMove = fSpeed * static_cast<float>(fGameStep);
     const struct {
@@ -113,65 +114,66 @@ void CPartInteraction::UpdateEdgeScroll(const CVector2& point, double fGameStep)
     bool bMoved = false;
     for (const auto& band : bands) {
         if (Contains(band.band, point) || (bItem && Intersects(band.band, item))) {
-            m_game.m_windows.GetPanZoomView()->m_offsetX += band.dx;
-            m_game.m_windows.GetPanZoomView()->m_offsetY += band.dy;
+            m_game.GetWindows().GetPanZoomView()->m_offsetX += band.dx;
+            m_game.GetWindows().GetPanZoomView()->m_offsetY += band.dy;
             bMoved = true;
         }
     }
     if (bMoved)
-        m_game.m_windows.GetPanZoomView()->Clamp();
+        m_game.GetWindows().GetPanZoomView()->Clamp();
 }
 
 void CPartInteraction::UpdateTutorialGestures()
 {
-    if (!m_game.IsTouchInput() || !m_game.m_pGameApp->IsDeviceSmall() || !m_game.m_windows.GetPanZoomView())
+    if (!m_game.IsTouchInput() || !m_game.GetGameApplication()->IsDeviceSmall() ||
+        !m_game.GetWindows().GetPanZoomView())
         return;
     Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
     const bool bTutorial = pTutorial && pTutorial->GetRefCount() > 0 && !pTutorial->IsFinished();
     // A step that teaches a gesture allows only that gesture.
     const CQuestTutorialStep* pStep = bTutorial && pTutorial->IsViewStep() ? pTutorial->GetStep() : nullptr;
     const bool bAll = pStep == nullptr;
-    m_game.m_windows.GetPanZoomView()->m_bDragPanAllowed = bAll || pStep->WaitsForMove();
-    m_game.m_windows.GetPanZoomView()->m_bWheelZoomInAllowed =
-        m_game.m_windows.GetPanZoomView()->m_bWheelZoomOutAllowed =
+    m_game.GetWindows().GetPanZoomView()->m_bDragPanAllowed = bAll || pStep->WaitsForMove();
+    m_game.GetWindows().GetPanZoomView()->m_bWheelZoomInAllowed =
+        m_game.GetWindows().GetPanZoomView()->m_bWheelZoomOutAllowed =
             bAll || pStep->WaitsForZoomIn() || pStep->WaitsForZoomOut();
-    m_game.m_windows.GetPanZoomView()->m_bDoubleTapAllowed =
+    m_game.GetWindows().GetPanZoomView()->m_bDoubleTapAllowed =
         bAll || pStep->WaitsForZoomIn() || pStep->WaitsForZoomOut();
     if (!bTutorial)
         return;
-    if (m_game.m_windows.GetPanZoomView()->m_scale >= m_game.m_windows.GetPanZoomView()->m_maxScale - 0.2f)
+    if (m_game.GetWindows().GetPanZoomView()->m_scale >= m_game.GetWindows().GetPanZoomView()->m_maxScale - 0.2f)
         pTutorial->OnZoomedIn();
-    Engine::CInput* pInput = m_game.m_pGameApp->GetInput();
+    Engine::CInput* pInput = m_game.GetGameApplication()->GetInput();
     const bool bReleased = pInput != nullptr && !pInput->GetMouse().m_buttons[0] && pInput->GetMouse().m_prevButtons[0];
-    if (bReleased && m_game.m_input.TakeTouchDown()) {
+    if (bReleased && m_game.GetInput().TakeTouchDown()) {
         if (pTutorial->GetStepValue() == 1.0f)
             pTutorial->OnMoved();
     }
-    if (m_game.m_windows.GetPanZoomView()->m_scale <= 1.2f)
+    if (m_game.GetWindows().GetPanZoomView()->m_scale <= 1.2f)
         pTutorial->OnZoomedOut();
 }
 
 void CPartInteraction::ResetView(bool bAnimated)
 {
-    if (!m_game.IsTouchInput() || !m_game.m_windows.GetPanZoomView() ||
-        (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation()))
+    if (!m_game.IsTouchInput() || !m_game.GetWindows().GetPanZoomView() ||
+        (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsWindowLocation()))
         return;
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
     const CRect screen{0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
-    m_game.m_windows.GetPanZoomView()->m_content = screen;
-    m_game.m_windows.GetPanZoomView()->FitRect(screen, bAnimated);
+    m_game.GetWindows().GetPanZoomView()->m_content = screen;
+    m_game.GetWindows().GetPanZoomView()->FitRect(screen, bAnimated);
 }
 
 bool CPartInteraction::GetFocusRect(CRect& visible, CRect& inner) const
 {
-    if (!m_game.IsTouchInput() || !m_game.m_windows.GetPanZoomView() ||
-        (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation()))
+    if (!m_game.IsTouchInput() || !m_game.GetWindows().GetPanZoomView() ||
+        (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsWindowLocation()))
         return false;
-    visible = GetViewVisibleRect(m_game.m_windows.GetPanZoomView());
-    const CVector2 a = m_game.m_spaces.GetWindow().TransformPoint(CVector2{visible.left, visible.top});
-    const CVector2 b = m_game.m_spaces.GetWindow().TransformPoint(CVector2{visible.right, visible.bottom});
+    visible = GetViewVisibleRect(m_game.GetWindows().GetPanZoomView());
+    const CVector2 a = m_game.GetSpaces().GetWindow().TransformPoint(CVector2{visible.left, visible.top});
+    const CVector2 b = m_game.GetSpaces().GetWindow().TransformPoint(CVector2{visible.right, visible.bottom});
     inner = InsetByWidth(CRect{a.x, a.y, b.x, b.y});
     return true;
 }
@@ -190,38 +192,38 @@ void CPartInteraction::FocusViewOnObject(const CVector2& point)
     CRect inner;
     if (!GetFocusRect(visible, inner) || Contains(inner, point))
         return;
-    const CVector2 centre = m_game.m_transition.GetLocationMatrix().TransformPoint(point);
-    m_game.m_navigation.FitViewToRect(CentredRect(centre, visible.right - visible.left, visible.bottom - visible.top),
-                                      true);
+    const CVector2 centre = m_game.GetTransition().GetLocationMatrix().TransformPoint(point);
+    m_game.GetNavigation().FitViewToRect(
+        CentredRect(centre, visible.right - visible.left, visible.bottom - visible.top), true);
 }
 
 void CPartInteraction::ZoomViewTo(const CVector2& point)
 {
-    if (!m_game.IsTouchInput() || !m_game.m_windows.GetPanZoomView() ||
-        (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation()))
+    if (!m_game.IsTouchInput() || !m_game.GetWindows().GetPanZoomView() ||
+        (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsWindowLocation()))
         return;
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
-    m_game.m_windows.GetPanZoomView()->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
-    const CVector2 centre = m_game.m_transition.GetLocationMatrix().TransformPoint(point);
-    m_game.m_windows.GetPanZoomView()->FitRect(CentredRect(centre, W / 2.0f, H / 2.0f), true);
+    m_game.GetWindows().GetPanZoomView()->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
+    const CVector2 centre = m_game.GetTransition().GetLocationMatrix().TransformPoint(point);
+    m_game.GetWindows().GetPanZoomView()->FitRect(CentredRect(centre, W / 2.0f, H / 2.0f), true);
 }
 
 void CPartInteraction::UpdateTouchDrag(bool bLastStep)
 {
-    SStepInput& in = m_game.m_input.GetStep();
+    SStepInput& in = m_game.GetInput().GetStep();
     // The dragged item's second pass fades in over what it can be used on (the routing's pass sets the direction).
-    m_game.m_input.AdvanceDragFade(in.fGameStep, bLastStep);
-    if (!m_game.m_windows.GetInventory() || m_game.m_windows.GetInventory()->GetSelected() == nullptr)
+    m_game.GetInput().AdvanceDragFade(in.fGameStep, bLastStep);
+    if (!m_game.GetWindows().GetInventory() || m_game.GetWindows().GetInventory()->GetSelected() == nullptr)
         return;
-    CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
+    CInventoryPanel& inventory = *m_game.GetWindows().GetInventory();
     if (!in.bOverHud && !in.bOverUi) {
         if (in.bRelease) {
             in.bRelease = false;
             in.bPress = true;
         }
-        const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
+        const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.GetHints().IsAutoHintNow();
         in.bDragAct = bLastStep && in.bSelectedAtStart && inventory.IsItemDragged() && !bAutomatic;
         return;
     }

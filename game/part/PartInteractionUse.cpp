@@ -119,7 +119,8 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
     CLogicBlock* pTargetBlock = MasterOf(*pTarget);
     if (pTargetBlock == nullptr)
         return;
-    CQuestObject* pItem = m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetSelected() : nullptr;
+    CQuestObject* pItem =
+        m_game.GetWindows().GetInventory() ? m_game.GetWindows().GetInventory()->GetSelected() : nullptr;
     Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
     const bool bTutorial = m_game.IsLive(pTutorial.Get()) && !pTutorial->IsFinished();
     const int32_t nChapter = m_game.GetChapterOrdinal();
@@ -129,43 +130,42 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
         if (CLogicBlock* pAction = FindUseActionBlock(*pItem, *pTarget, true)) {
             if (bTutorial)
                 pTutorial->CheckApplyObject(pTarget, nullptr);
-            if (m_game.m_chapter.GetCurrentLocation() != nullptr)
-                m_game.m_chapter.GetCurrentLocation()->ClearObjectHints(pTarget);
-            m_game.m_connectors.TriggerActionBlock(pAction, pItem, pTarget, true, fNow, fDt);
-            m_game.m_pending.MarkActionExecuted();
+            if (m_game.GetCurrentLocation() != nullptr)
+                m_game.GetCurrentLocation()->ClearObjectHints(pTarget);
+            m_game.GetConnectors().TriggerActionBlock(pAction, pItem, pTarget, true, fNow, fDt);
+            m_game.GetPending().MarkActionExecuted();
             return;
         }
         if (pTarget->AreMessagesDisabled())
             return;
-        m_game.m_progress.CountIncorrectUse();
+        m_game.GetProgress().CountIncorrectUse();
         WriteSurvey(Engine::CString::Format("CHAPTER%i_INCORRECT_USE_<%s>_TO_<%s>", nChapter,
                                             MasterOf(*pItem)->m_sName.CStr(), pTargetBlock->m_sName.CStr()),
-                    m_game.m_progress.GetPlayTime());
+                    m_game.GetProgress().GetPlayTime());
         const Engine::CString text = PickIncorrectUseMessage();
-        m_game.m_windows.GetInventory()->CancelSelection(true);
+        m_game.GetWindows().GetInventory()->CancelSelection(true);
         m_game.GetLogicHost().ShowFailFeedback(text, 0, 0);
         return;
     }
 
     if (CLogicConnector* pConnector = FindClickConnector(*pTarget)) {
         pConnector->m_nFlags |= kUseConnectorFired;
-        m_game.m_connectors.TriggerActionBlock(pConnector->m_pSource->GetBlock()->GetMaster(), nullptr, pTarget,
-                                               pTarget->GetLocation() == m_game.m_chapter.GetCurrentLocation(), fNow,
-                                               fDt);
-        if (m_game.m_chapter.GetCurrentLocation() != nullptr)
-            m_game.m_chapter.GetCurrentLocation()->ClearObjectHints(pTarget);
+        m_game.GetConnectors().TriggerActionBlock(pConnector->m_pSource->GetBlock()->GetMaster(), nullptr, pTarget,
+                                                  pTarget->GetLocation() == m_game.GetCurrentLocation(), fNow, fDt);
+        if (m_game.GetCurrentLocation() != nullptr)
+            m_game.GetCurrentLocation()->ClearObjectHints(pTarget);
         if (bTutorial)
             pTutorial->CheckApplyObject(pTarget, nullptr);
-        m_game.m_pending.MarkActionExecuted();
+        m_game.GetPending().MarkActionExecuted();
         if (!pTarget->AreMessagesDisabled() && !pTarget->GetClickMessage().IsEmpty())
             m_game.GetLogicHost().ShowFailFeedback(pTarget->GetClickMessage(), 0, 0);
         return;
     }
     if (pTarget->AreMessagesDisabled())
         return;
-    m_game.m_progress.CountIncorrectClick();
+    m_game.GetProgress().CountIncorrectClick();
     WriteSurvey(Engine::CString::Format("CHAPTER%i_INCORRECT_CLICK_<%s>", nChapter, pTargetBlock->m_sName.CStr()),
-                m_game.m_progress.GetPlayTime());
+                m_game.GetProgress().GetPlayTime());
     // The click message is kept in the active locale's text already.
     m_game.GetLogicHost().ShowFailFeedback(
         !pTarget->GetClickMessage().IsEmpty() ? pTarget->GetClickMessage() : PickIncorrectClickMessage(), 0, 0);
@@ -177,7 +177,7 @@ bool CPartInteraction::CanInteractWith(const CQuestObject* pObject) const
     if (pBlock == nullptr)
         return false;
     const CQuestObject* pItem =
-        m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetSelected() : nullptr;
+        m_game.GetWindows().GetInventory() ? m_game.GetWindows().GetInventory()->GetSelected() : nullptr;
     if (pItem != nullptr && !ReadBoolProperty(pBlock->m_properties, "CanApplySelectedObject", false))
         return FindUseActionBlock(*pItem, *pObject, false) != nullptr;
     return FindClickConnector(*pObject) != nullptr;
@@ -192,18 +192,19 @@ Engine::CString CPartInteraction::PickRandomMessage(const char* pFormat, int32_t
     // A locale without any of the texts shows none.
     if (nCount == 0)
         return Engine::CString();
-    nPrevious = m_game.m_input.PickMessageNumber(nCount, nPrevious);
+    nPrevious = m_game.GetInput().PickMessageNumber(nCount, nPrevious);
     return locale.FindString(Engine::CString::Format(pFormat, nPrevious));
 }
 
 Engine::CString CPartInteraction::PickIncorrectUseMessage()
 {
-    return PickFailMessage(*this, m_game.m_input, "INCORRECT_USE_MESSAGE_%i", CPartInput::EFailMessage::IncorrectUse);
+    return PickFailMessage(*this, m_game.GetInput(), "INCORRECT_USE_MESSAGE_%i",
+                           CPartInput::EFailMessage::IncorrectUse);
 }
 
 Engine::CString CPartInteraction::PickIncorrectClickMessage()
 {
-    return PickFailMessage(*this, m_game.m_input, "INCORRECT_CLICK_MESSAGE_%i",
+    return PickFailMessage(*this, m_game.GetInput(), "INCORRECT_CLICK_MESSAGE_%i",
                            CPartInput::EFailMessage::IncorrectClick);
 }
 
@@ -212,18 +213,19 @@ bool CPartInteraction::IsBusyWith(bool /*bFlag*/) const
     const auto shown = [](const Engine::CRefPtr<CPuzzleDlg>& pDialog) {
         return pDialog && pDialog->IsShownInChain(true);
     };
-    return m_game.m_dialogs.GetHiddenResult() || m_game.m_dialogs.GetNotebook() || m_game.m_dialogs.GetGuide() ||
-           m_game.m_dialogs.GetCharacter() || shown(m_game.m_dialogs.GetPause()) ||
-           (m_game.m_hud.GetTrophyRoomDialog() && m_game.m_hud.GetTrophyRoomDialog()->IsShownInChain(true)) ||
-           m_game.m_dialogs.GetHintBalloon() || m_game.m_dialogs.GetSkipConfirm() || m_game.m_dialogs.GetCombine() ||
-           m_game.m_frame.GetCharacterDim() != 0.0f;
+    return m_game.GetDialogs().GetHiddenResult() || m_game.GetDialogs().GetNotebook() ||
+           m_game.GetDialogs().GetGuide() || m_game.GetDialogs().GetCharacter() ||
+           shown(m_game.GetDialogs().GetPause()) ||
+           (m_game.GetHud().GetTrophyRoomDialog() && m_game.GetHud().GetTrophyRoomDialog()->IsShownInChain(true)) ||
+           m_game.GetDialogs().GetHintBalloon() || m_game.GetDialogs().GetSkipConfirm() ||
+           m_game.GetDialogs().GetCombine() || m_game.GetFrame().GetCharacterDim() != 0.0f;
 }
 
 bool CPartInteraction::NotifyActiveLogicObject(intptr_t nValue)
 {
-    if (m_game.m_chapter.GetCurrentLocation() == nullptr)
+    if (m_game.GetCurrentLocation() == nullptr)
         return false;
-    Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject();
+    Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_game.GetCurrentLocation()->GetActiveLogicObject();
     return pPuzzle && pPuzzle->OnObjectEvent(nValue);
 }
 
@@ -237,12 +239,12 @@ void CPartInteraction::NotifyTutorialApply(CQuestObject* pItem, CQuestObject* pT
 
 void CPartInteraction::OnCrystalCollected()
 {
-    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (pProfile != nullptr)
         ++pProfile->m_nSharedCounter;
-    const int32_t nFound = m_game.m_progress.CountCrystalFound();
+    const int32_t nFound = m_game.GetProgress().CountCrystalFound();
     if (pProfile == nullptr || !m_game.GetEnvironment().AreAchievementsEnabled() ||
-        nFound != m_game.m_frame.GetCrystalObjectCount())
+        nFound != m_game.GetFrame().GetCrystalObjectCount())
         return;
     const int32_t nSets = pProfile->m_nAchievementCounterA;
     if (nSets >= kCrystalSets)
@@ -254,18 +256,18 @@ void CPartInteraction::OnCrystalCollected()
 
 bool CPartInteraction::IsHudMessageShown() const
 {
-    if (!m_game.m_hud.GetHudDialog())
+    if (!m_game.GetHud().GetHudDialog())
         return false;
-    Engine::CRefPtr<Engine::Controls::CBaseControl> pBackground = m_game.m_hud.GetHudDialog()->FindChild(1008);
+    Engine::CRefPtr<Engine::Controls::CBaseControl> pBackground = m_game.GetHud().GetHudDialog()->FindChild(1008);
     // The message background fades with the heads-up display.
-    return pBackground && pBackground->IsShownInChain(true) && m_game.m_hud.GetHudDialog()->GetAlpha() != 0.0f;
+    return pBackground && pBackground->IsShownInChain(true) && m_game.GetHud().GetHudDialog()->GetAlpha() != 0.0f;
 }
 
 int64_t CPartInteraction::SaveProgress()
 {
     Engine::CTimer* pTimer = m_game.GetAppTimer();
     const Engine::CTimer::CPauseMark mark = Engine::CTimer::MarkPause(pTimer);
-    if (m_game.m_pGameApp != nullptr)
-        m_game.m_pGameApp->SaveChapterState();
+    if (m_game.GetGameApplication() != nullptr)
+        m_game.GetGameApplication()->SaveChapterState();
     return Engine::CTimer::ResumeFromMark(mark);
 }

@@ -164,8 +164,8 @@ CQuestObject* CPartLoader::CreateQuestObjectByClass(CLogicBlock* pBlock)
     Engine::Reflection::CValue partGame;
     BoxPartGameArgument(partGame, &m_game);
     args.PushBack(partGame);
-    CQuestObject* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(pType, args, &m_game.m_ObjectPool);
-    m_game.m_controllerTable.Adopt(pObject);
+    CQuestObject* pObject = Engine::Reflection::CreateInstanceOf<CQuestObject>(pType, args, &m_game.GetObjectPool());
+    m_game.GetControllerTable().Adopt(pObject);
     return pObject;
 }
 
@@ -186,15 +186,15 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
     const char* pName = pBlock->m_sName.CStr();
     const bool bCoin = ReadBoolProperty(properties, "Coin", false);
     if (bCoin)
-        m_game.m_frame.CountCoinBlock();
+        m_game.GetFrame().CountCoinBlock();
     if (!HasLogicProperty(properties, "PlaceObject"))
         throw Engine::CException("'PlaceObject' not specified for object block '%s'", pName);
-    if (!m_game.m_resources.GetPlaceFiles())
+    if (!m_game.GetResources().GetPlaceFiles())
         throw Engine::CException("CPartGame::CreateQuestObject(...) : FAILED : No place files for object block '%s'",
                                  pName);
     CLogicPropertyHolder holder(properties);
-    PlaceSDK::CPlaceObjectInstance* pPlaceObject =
-        PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PlaceObject", nullptr, false, false);
+    PlaceSDK::CPlaceObjectInstance* pPlaceObject = PlaceSDK::GetObjectProperty(
+        holder, *m_game.GetResources().GetPlaceFiles(), "PlaceObject", nullptr, false, false);
     if (HasLogicProperty(properties, "PortalLocation")) {
         Engine::CLogger::GetInstance().Printf("Свойство PortalLocation найдено в блоке %s", pName);
         return nullptr;
@@ -202,18 +202,18 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
 
     CQuestObject* pObject = nullptr;
     if (bCoin) {
-        pObject = m_game.m_controllerTable.Create<CQuestCrystalObject>(&m_game);
+        pObject = m_game.GetControllerTable().Create<CQuestCrystalObject>(&m_game);
         // Counted with the object: a coin block that makes none is no crystal object.
-        m_game.m_frame.CountCrystalObject();
+        m_game.GetFrame().CountCrystalObject();
     } else {
         pObject = CreateQuestObjectByClass(pBlock);
         if (pObject == nullptr)
-            pObject = m_game.m_controllerTable.Create<CQuestObject>(&m_game);
+            pObject = m_game.GetControllerTable().Create<CQuestObject>(&m_game);
     }
     pObject->BindObjectBlock(pBlock);
     pObject->BindPlaceObject(pPlaceObject);
-    m_game.m_controllerTable.Register(pBlock, pObject);
-    m_game.m_chapter.AddQuestObject(pObject);
+    m_game.GetControllerTable().Register(pBlock, pObject);
+    m_game.GetChapter().AddQuestObject(pObject);
     if (bCoin)
         ShowCoinIcon(pBlock);
 
@@ -227,24 +227,24 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
 
     const PlaceSDK::CPlaceFile* pPlace = pPlaceObject->GetPlaceFile();
     const CString placePath = pPlace != nullptr ? pPlace->GetPath() : CString();
-    const bool bLocationsFromXml = m_game.m_progress.AreLocationsFromXml();
+    const bool bLocationsFromXml = m_game.GetProgress().AreLocationsFromXml();
     if (ReadBoolProperty(properties, "NoteBook", false))
-        m_game.m_progress.SetLocationsFromXml(false);
+        m_game.GetProgress().SetLocationsFromXml(false);
     pObject->SetLocation(m_game.FindLocationByPlaceFileName(placePath));
-    m_game.m_progress.SetLocationsFromXml(bLocationsFromXml);
+    m_game.GetProgress().SetLocationsFromXml(bLocationsFromXml);
 
     ReadObjectSettings(*pObject);
     const PlaceSDK::CPlaceObject* pKey = &pPlaceObject->GetObject();
-    m_game.m_chapter.RegisterPlaceObject(pKey, pObject, pBlock);
+    m_game.GetChapter().RegisterPlaceObject(pKey, pObject, pBlock);
     return pObject;
 }
 
 void CPartLoader::ShowCoinIcon(const CLogicBlock* pBlock)
 {
-    if (!m_game.m_hud.GetMenuButtonDialog() || !m_game.m_resources.GetCommonPlace())
+    if (!m_game.GetHud().GetMenuButtonDialog() || !m_game.GetResources().GetCommonPlace())
         throw Engine::CException("CPartGame::CreateQuestObject(...) : FAILED : No coin counter for coin block '%s'",
                                  pBlock->m_sName.CStr());
-    PlaceSDK::CPlaceLayer* pIcons = m_game.m_resources.GetCommonPlace()->GetLayer(kCoinIconsLayer)->GetLayer();
+    PlaceSDK::CPlaceLayer* pIcons = m_game.GetResources().GetCommonPlace()->GetLayer(kCoinIconsLayer)->GetLayer();
     if (pIcons->GetObjectCount() == 0)
         throw Engine::CException(
             "CPartGame::CreateQuestObject(...) : FAILED : Layer '%s' of the common place has no coin icon for coin "
@@ -252,11 +252,11 @@ void CPartLoader::ShowCoinIcon(const CLogicBlock* pBlock)
             kCoinIconsLayer, pBlock->m_sName.CStr());
     PlaceSDK::CPlaceObject* pIcon = pIcons->GetObject(0);
     Engine::CRefPtr<Engine::Controls::CBaseControl> pCounter =
-        m_game.m_hud.GetMenuButtonDialog()->GetChildByID(HudIds::kCoinCounter);
+        m_game.GetHud().GetMenuButtonDialog()->GetChildByID(HudIds::kCoinCounter);
     if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(pCounter.Get()))
         pButton->SetPicture(pIcon);
     UpdateCoinIconSize(*pCounter, *pIcon);
-    pCounter->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
+    pCounter->SetFontRecursive(m_game.GetResources().GetDialogFont().Get(), true);
 }
 
 void CPartLoader::UpdateCoinIconSize(Engine::Controls::CBaseControl& counter, const PlaceSDK::CPlaceObject& icon)
@@ -274,10 +274,11 @@ void CPartLoader::ReadObjectSettings(CQuestObject& object)
         throw Engine::CException("CPartGame::ReadObjectSettings(...) : FAILED : The object has no block");
     const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
     CLogicPropertyHolder holder(properties);
-    PlaceSDK::CPlaceFileHolder* pPlaceFiles = m_game.m_resources.GetPlaceFiles().Get();
+    PlaceSDK::CPlaceFileHolder* pPlaceFiles = m_game.GetResources().GetPlaceFiles().Get();
     CQuestObject::SBlockSettings settings = object.GetBlockSettings();
-    if (m_game.m_pGameApp != nullptr)
-        settings.m_fStrokeFadeSpeed = 1.0f / m_game.m_pGameApp->GetGameSettings().GetFloat("stroke_fade_time");
+    if (m_game.GetGameApplication() != nullptr)
+        settings.m_fStrokeFadeSpeed =
+            1.0f / m_game.GetGameApplication()->GetGameSettings().GetFloat("stroke_fade_time");
 
     if (HasLogicProperty(properties, "PersonPlaceLayer")) {
         if (pPlaceFiles == nullptr)
@@ -340,8 +341,8 @@ void CPartLoader::ReadObjectSettings(CQuestObject& object)
     settings.m_bHeroPerson = ReadBoolProperty(properties, "HeroPerson", false);
     settings.m_bCrossFadeOnPickup = ReadBoolProperty(properties, "CrossFadeOnPickup", false);
     settings.m_name = name;
-    if (m_game.m_pGameApp != nullptr)
-        settings.m_fPersonFadeTime = m_game.m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
+    if (m_game.GetGameApplication() != nullptr)
+        settings.m_fPersonFadeTime = m_game.GetGameApplication()->GetGameSettings().GetFloat("person_fade_time");
     settings.m_bClassicHiddenObject = ReadBoolProperty(properties, "ClassicHiddenObject", false);
     object.ApplyBlockSettings(settings);
 }
@@ -356,7 +357,7 @@ CQuestLocationController* CPartLoader::CreateLocationController(CLogicBlock* pBl
 CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
-    if (!m_game.m_resources.GetPlaceFiles())
+    if (!m_game.GetResources().GetPlaceFiles())
         throw Engine::CException("CPartGame::BindLocationBlock(...) : FAILED : No place files for location block '%s'",
                                  pBlock->m_sName.CStr());
     CLogicPropertyHolder holder(properties);
@@ -365,7 +366,7 @@ CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
     // block's own mistake.
     const auto chapterPlace = [&](const char* pName) {
         try {
-            return PlaceSDK::GetPlaceFileProperty(holder, *m_game.m_resources.GetPlaceFiles(), pName);
+            return PlaceSDK::GetPlaceFileProperty(holder, *m_game.GetResources().GetPlaceFiles(), pName);
         } catch (Engine::CException& error) {
             const Engine::CString path = PlaceSDK::GetPlaceFilePathProperty(holder, pName);
             CFileManager::CFile file;
@@ -378,7 +379,7 @@ CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
     if (HasLogicProperty(properties, "BgPlaceFile"))
         pBackground = chapterPlace("BgPlaceFile");
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = chapterPlace("PlaceFile");
-    CQuestLocationController* pLocation = m_game.m_chapter.FindLocationByPlace(pPlace.Get());
+    CQuestLocationController* pLocation = m_game.GetChapter().FindLocationByPlace(pPlace.Get());
     // A block bound to nothing would leave its connectors firing into no location.
     if (pLocation == nullptr)
         throw Engine::CException("No location for place file '%s' of location block '%s'",
@@ -388,7 +389,7 @@ CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
     ReadLocationSettings(*pLocation);
     if (pBackground)
         pLocation->SetBackgroundPlace(pBackground.Get());
-    m_game.m_controllerTable.Register(pBlock, pLocation);
+    m_game.GetControllerTable().Register(pBlock, pLocation);
     return pLocation;
 }
 
@@ -401,11 +402,11 @@ void CPartLoader::ReadLocationSettings(CQuestLocationController& location)
     CLogicPropertyHolder holder(properties);
     // The properties that name place objects look them up in the chapter's place files.
     const auto placeFiles = [&]() -> PlaceSDK::CPlaceFileHolder& {
-        if (!m_game.m_resources.GetPlaceFiles())
+        if (!m_game.GetResources().GetPlaceFiles())
             throw Engine::CException(
                 "CPartGame::ReadLocationSettings(...) : FAILED : No place files for location block '%s'",
                 pBlock->m_sName.CStr());
-        return *m_game.m_resources.GetPlaceFiles();
+        return *m_game.GetResources().GetPlaceFiles();
     };
     CQuestLocationController::SBlockSettings settings = location.GetBlockSettings();
     if (HasLogicProperty(properties, "MapPlaceObject"))
@@ -509,7 +510,7 @@ void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
 
 void CPartLoader::MarkPickupObjects()
 {
-    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
+    for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
         if (pObject->IsClassicHiddenObject() || pObject->IsInventoryItem() || pObject->GetObjectBlock() == nullptr)
             continue;
         bool bPickup = false;
@@ -547,8 +548,8 @@ void CPartLoader::RunInitBlocks(LogicSDK::CLogicDocument& document)
 void CPartLoader::LinkWindowLocations()
 {
     // A window belongs to the location whose place it opens over (its "BgPlaceFile").
-    for (CQuestLocationController* pA : m_game.m_chapter.GetLocations()) {
-        for (CQuestLocationController* pB : m_game.m_chapter.GetLocations()) {
+    for (CQuestLocationController* pA : m_game.GetChapter().GetLocations()) {
+        for (CQuestLocationController* pB : m_game.GetChapter().GetLocations()) {
             if (pA == pB || !pB->GetBackgroundPlace() || !pA->GetPlace() || pB->GetBackgroundPlace() != pA->GetPlace())
                 continue;
             pA->AddWindowLocation(pB);
@@ -561,50 +562,50 @@ void CPartLoader::BuildChapterControllers()
     // The names a block gives (objects, places, scenes) are its logic file's: a name that leads nowhere is that
     // file's damage, unless the lookup names a file of its own.
     const auto forDocument = [&](LogicSDK::CLogicDocument& document, const std::function<void()>& build) {
-        Engine::ReadNamingFile(m_game.m_chapter.FindLogicFileName(&document), build);
+        Engine::ReadNamingFile(m_game.GetChapter().FindLogicFileName(&document), build);
     };
-    forDocument(m_game.m_chapter.GetChapterLogic(),
-                [&] { CreateBlockControllers(m_game, m_game.m_chapter.GetChapterLogic(), true, false); });
-    for (const CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
+    forDocument(m_game.GetChapter().GetChapterLogic(),
+                [&] { CreateBlockControllers(m_game, m_game.GetChapter().GetChapterLogic(), true, false); });
+    for (const CQuestLocationController* pLocation : m_game.GetChapter().GetLocations()) {
         if (pLocation->GetBlock() == nullptr)
             throw Engine::CException("Не задана локация в Logic! %s",
                                      pLocation->GetPlace() ? pLocation->GetPlace()->GetPath().CStr() : "");
     }
-    m_game.m_controllerTable.Sort();
-    LinkCounterParts(m_game.m_chapter.GetChapterLogic());
+    m_game.GetControllerTable().Sort();
+    LinkCounterParts(m_game.GetChapter().GetChapterLogic());
     MarkPickupObjects();
-    LogicSDK::ExpandCounterBlocks(m_game.m_chapter.GetChapterLogic());
-    CreateSummatorControllers(m_game, m_game.m_chapter.GetChapterLogic());
-    for (const std::unique_ptr<LogicSDK::CLogicDocument>& pDocument : m_game.m_chapter.GetHOLogic())
+    LogicSDK::ExpandCounterBlocks(m_game.GetChapter().GetChapterLogic());
+    CreateSummatorControllers(m_game, m_game.GetChapter().GetChapterLogic());
+    for (const std::unique_ptr<LogicSDK::CLogicDocument>& pDocument : m_game.GetChapter().GetHOLogic())
         forDocument(*pDocument, [&] { CreateBlockControllers(m_game, *pDocument, false, true); });
 
-    if (!m_game.m_chapter.GetDuplicatePlaceObjects().empty()) {
-        const auto& [pLater, pEarlier] = m_game.m_chapter.GetDuplicatePlaceObjects().front();
+    if (!m_game.GetChapter().GetDuplicatePlaceObjects().empty()) {
+        const auto& [pLater, pEarlier] = m_game.GetChapter().GetDuplicatePlaceObjects().front();
         Engine::CLogger::GetInstance().Printf("Повторное использование place объекта в схеме: %s, %s",
                                               pLater->m_sName.CStr(), pEarlier->m_sName.CStr());
         throw Engine::CException("Повторное использование place объекта в схеме недопустимо. См.log");
     }
 
-    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
+    for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects())
         pObject->ReadObjectBlock();
     if (auto* pController =
-            dynamic_cast<LogicSDK::CLogicHOController*>(&m_game.m_chapter.GetChapterLogic().GetController()))
-        LogicSDK::ExpandPersonDialogs(*pController, m_game.m_chapter.GetChapterLogic());
-    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
+            dynamic_cast<LogicSDK::CLogicHOController*>(&m_game.GetChapter().GetChapterLogic().GetController()))
+        LogicSDK::ExpandPersonDialogs(*pController, m_game.GetChapter().GetChapterLogic());
+    for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
         if (pObject->IsClassicHiddenObject())
-            m_game.m_chapter.AddClassicHiddenObject(pObject);
+            m_game.GetChapter().AddClassicHiddenObject(pObject);
         pObject->ComputeSortKey();
     }
-    m_game.m_chapter.KeepCreationOrder();
-    m_game.m_chapter.SortQuestObjects();
+    m_game.GetChapter().KeepCreationOrder();
+    m_game.GetChapter().SortQuestObjects();
     // Each hidden-object scene keeps the visibility its objects start with; the scene's start gives it back.
-    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
+    for (CQuestLocationController* pLocation : m_game.GetChapter().GetLocations())
         if (pLocation->IsHiddenObjectScene())
             pLocation->CollectPlaceObjects();
 
-    RunInitBlocks(m_game.m_chapter.GetChapterLogic());
+    RunInitBlocks(m_game.GetChapter().GetChapterLogic());
     LinkWindowLocations();
     // A location keeps the sprite files of its place and of the windows that open over it.
-    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
+    for (CQuestLocationController* pLocation : m_game.GetChapter().GetLocations())
         pLocation->PreloadSprites();
 }

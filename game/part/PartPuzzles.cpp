@@ -29,7 +29,7 @@ using LogicSDK::CLogicBlock;
 
 void CPartPuzzles::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nDoNotCount)
 {
-    const int32_t nWon = m_game.m_progress.CountMiniGame(bSkipped, fSeconds, nDoNotCount == 0);
+    const int32_t nWon = m_game.GetProgress().CountMiniGame(bSkipped, fSeconds, nDoNotCount == 0);
     if (bSkipped || nDoNotCount != 0)
         return;
     CQuestProfile* pProfile = m_game.GetProfile();
@@ -45,7 +45,7 @@ void CPartPuzzles::RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t 
 
 void CPartPuzzles::FireBlockOutputs(CLogicBlock* pBlock)
 {
-    const double fGameTime = m_game.m_clocks.GetGameTime();
+    const double fGameTime = m_game.GetClocks().GetGameTime();
     CLogicBlock* pMaster = pBlock->GetMaster();
     for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
         LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);
@@ -57,13 +57,12 @@ void CPartPuzzles::FireBlockOutputs(CLogicBlock* pBlock)
 
 void CPartPuzzles::CompleteMiniGameBlock()
 {
-    m_game.SetInputBlocked(m_game.m_hud.GetHudDialog().Get(), false);
-    m_game.SetInputBlocked(m_game.m_hud.GetMenuButtonDialog().Get(), false);
-    CQuestActionObjectController* pController = m_game.m_frame.GetMiniGameReturn();
+    m_game.GetHud().SetInputBlocked(false);
+    CQuestActionObjectController* pController = m_game.GetFrame().GetMiniGameReturn();
     if (pController == nullptr)
         return;
     // Dropped first: a connector may start the next mini-game.
-    m_game.m_frame.SetMiniGameReturn(nullptr);
+    m_game.GetFrame().SetMiniGameReturn(nullptr);
     pController->MarkCompleted();
     if (Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial())
         pTutorial->OnLogicBlock(pController->GetBlock()->GetMaster()->m_sName);
@@ -72,45 +71,44 @@ void CPartPuzzles::CompleteMiniGameBlock()
 
 void CPartPuzzles::CancelMiniGameBlock()
 {
-    m_game.m_frame.SetMiniGameReturn(nullptr);
-    if (m_game.m_windows.GetInventory()) {
-        m_game.m_windows.GetInventory()->Deselect();
-        m_game.m_windows.GetInventory()->StopDrag();
+    m_game.GetFrame().SetMiniGameReturn(nullptr);
+    if (m_game.GetWindows().GetInventory()) {
+        m_game.GetWindows().GetInventory()->Deselect();
+        m_game.GetWindows().GetInventory()->StopDrag();
     }
-    m_game.SetInputBlocked(m_game.m_hud.GetHudDialog().Get(), false);
-    m_game.SetInputBlocked(m_game.m_hud.GetMenuButtonDialog().Get(), false);
+    m_game.GetHud().SetInputBlocked(false);
 }
 
 void CPartPuzzles::OpenSkipConfirmDialog()
 {
-    m_game.m_dialogs.SetSkipConfirm(m_game.CreateSkipConfirmDialog());
-    if (m_game.m_dialogs.GetSkipConfirm()) {
+    m_game.GetDialogs().SetSkipConfirm(m_game.CreateSkipConfirmDialog());
+    if (m_game.GetDialogs().GetSkipConfirm()) {
         int32_t nWidth = 0;
         int32_t nHeight = 0;
         m_game.GetBackBufferSize(nWidth, nHeight);
-        const Engine::Geometry::CIntRect rc = m_game.m_dialogs.GetSkipConfirm()->m_rcWindow;
+        const Engine::Geometry::CIntRect rc = m_game.GetDialogs().GetSkipConfirm()->m_rcWindow;
         const int32_t nLeft = nWidth / 2 - (rc.right - rc.left) / 2;
         const int32_t nTop = nHeight / 2 - (rc.bottom - rc.top) / 2;
-        m_game.m_dialogs.GetSkipConfirm()->MoveWindow(nLeft, nTop, nLeft + rc.right - rc.left,
-                                                      nTop + rc.bottom - rc.top);
+        m_game.GetDialogs().GetSkipConfirm()->MoveWindow(nLeft, nTop, nLeft + rc.right - rc.left,
+                                                         nTop + rc.bottom - rc.top);
         // Shown like the other dialogs: without the style it would neither draw nor take the player's answer, and
         // the HUD stays blocked until it is answered.
-        m_game.m_dialogs.GetSkipConfirm()->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
-        m_game.m_dialogs.GetSkipConfirm()->Show();
+        m_game.GetDialogs().GetSkipConfirm()->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+        m_game.GetDialogs().GetSkipConfirm()->Show();
     }
-    if (m_game.m_windows.GetInventory())
-        m_game.m_windows.GetInventory()->Deselect();
-    m_game.SetInputBlocked(m_game.m_hud.GetHudDialog().Get(), true);
+    if (m_game.GetWindows().GetInventory())
+        m_game.GetWindows().GetInventory()->Deselect();
+    m_game.SetInputBlocked(m_game.GetHud().GetHudDialog().Get(), true);
 }
 
 void CPartPuzzles::StartAtMarkedBlock(double fNow, double fStep)
 {
-    if (!m_game.m_frame.TakeStartAtMarkedBlock())
+    if (!m_game.GetFrame().TakeStartAtMarkedBlock())
         return;
     std::vector<LogicSDK::CLogicDocument*> documents;
-    documents.push_back(m_game.m_chapter.GetChapterDocument() != nullptr ? m_game.m_chapter.GetChapterDocument()
-                                                                         : &m_game.m_chapter.GetChapterLogic());
-    for (const auto& pDocument : m_game.m_chapter.GetHOLogic())
+    documents.push_back(m_game.GetChapter().GetChapterDocument() != nullptr ? m_game.GetChapter().GetChapterDocument()
+                                                                            : &m_game.GetChapter().GetChapterLogic());
+    for (const auto& pDocument : m_game.GetChapter().GetHOLogic())
         documents.push_back(pDocument.get());
     CLogicBlock* pMarked = nullptr;
     for (LogicSDK::CLogicDocument* pDocument : documents) {
@@ -126,14 +124,14 @@ void CPartPuzzles::StartAtMarkedBlock(double fNow, double fStep)
         return;
     if (HasLogicProperty(pMarked->m_properties, "MiniGameClass")) {
         // No return record: this mini-game's end fires nothing.
-        if (m_game.m_pGameApp != nullptr)
-            m_game.m_pGameApp->StartMiniGame(m_game.m_connectors.ReadMiniGameParams(pMarked, false));
+        if (m_game.GetGameApplication() != nullptr)
+            m_game.GetGameApplication()->StartMiniGame(m_game.GetConnectors().ReadMiniGameParams(pMarked, false));
         return;
     }
     auto* pController = Engine::DynamicCast<CQuestActionObjectController>(m_game.FindControllerByBlock(pMarked));
     if (pController == nullptr)
         return;
-    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
+    for (CQuestLocationController* pLocation : m_game.GetChapter().GetLocations()) {
         if (m_game.GetHiddenScenes().IsActionObjectInLocation(*pController, *pLocation)) {
             CPartGame::SLocationChange options;
             options.fNow = fNow;

@@ -95,21 +95,22 @@ void CPartRenderer::DrawDebugTextLine(const Engine::CString& text, int32_t nFlag
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
-    DrawDebugText(nColour, text, fAlpha, m_game.m_resources.GetDebugFont().Get(), nFlags, x, y, static_cast<float>(W),
-                  static_cast<float>(H));
+    DrawDebugText(nColour, text, fAlpha, m_game.GetResources().GetDebugFont().Get(), nFlags, x, y,
+                  static_cast<float>(W), static_cast<float>(H));
 }
 
 std::vector<const CQuestObject*> CPartRenderer::ObjectsToLabel() const
 {
     std::vector<const CQuestObject*> objects;
-    if (m_game.m_chapter.GetCurrentLocation() == nullptr)
+    if (m_game.GetCurrentLocation() == nullptr)
         return objects;
-    const bool bHOWithItems = m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
-    for (auto it = m_game.m_chapter.GetQuestObjects().rbegin(); it != m_game.m_chapter.GetQuestObjects().rend(); ++it) {
+    const bool bHOWithItems = m_game.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
+    for (auto it = m_game.GetChapter().GetQuestObjects().rbegin(); it != m_game.GetChapter().GetQuestObjects().rend();
+         ++it) {
         const CQuestObject* pObject = *it;
-        if (pObject->GetLocation() != m_game.m_chapter.GetCurrentLocation())
+        if (pObject->GetLocation() != m_game.GetCurrentLocation())
             continue;
-        if (m_game.m_debugAids.IsLabelFilterOn() && (!pObject->IsActive() || (bHOWithItems && pObject->IsFound())))
+        if (m_game.GetDebugAids().IsLabelFilterOn() && (!pObject->IsActive() || (bHOWithItems && pObject->IsFound())))
             continue;
         objects.push_back(pObject);
     }
@@ -125,55 +126,59 @@ void CPartRenderer::DrawObjectLabels()
     PlaceSDK::CLineBatch::CreateBuffer(context);
     PlaceSDK::CLineBatch lines(context);
     for (const CQuestObject* pObject : ObjectsToLabel())
-        pObject->DrawDebug(lines, m_game.m_spaces.GetView());
+        pObject->DrawDebug(lines, m_game.GetSpaces().GetView());
     lines.DrawPending();
 }
 
 void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
 {
-    if (!m_game.m_debugAids.IsOverlayShown() || !m_game.GetEnvironment().AreCheatsActive() ||
-        !m_game.m_resources.GetDebugFont())
+    if (!m_game.GetDebugAids().IsOverlayShown() || !m_game.GetEnvironment().AreCheatsActive() ||
+        !m_game.GetResources().GetDebugFont())
         return;
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
-    const float L = std::trunc(m_game.m_resources.GetDebugFont()->GetLineHeightPixels());
+    const float L = std::trunc(m_game.GetResources().GetDebugFont()->GetLineHeightPixels());
     float y = bKeepBackBuffer ? static_cast<float>(H) - L : 0.0f;
-    const uint64_t nBytes = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetSystemServices() != nullptr
-                                ? m_game.m_pGameApp->GetSystemServices()->GetProcessMemoryUsage()
-                                : 0;
+    const uint64_t nBytes =
+        m_game.GetGameApplication() != nullptr && m_game.GetGameApplication()->GetSystemServices() != nullptr
+            ? m_game.GetGameApplication()->GetSystemServices()->GetProcessMemoryUsage()
+            : 0;
     m_pDebugTextLines->DrawDebugTextLine(
-        Engine::CString::Format("fps %i  %.1lfM",
-                                m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetFramesLastSecond() : 0,
-                                static_cast<double>(nBytes) / 1048576.0),
+        Engine::CString::Format(
+            "fps %i  %.1lfM",
+            m_game.GetGameApplication() != nullptr ? m_game.GetGameApplication()->GetFramesLastSecond() : 0,
+            static_cast<double>(nBytes) / 1048576.0),
         0, kWhite, 1.0f, 0.0f, y);
     y += L;
     if (bTouch)
         return;
     m_pDebugTextLines->DrawDebugTextLine(
-        Engine::CString::Format("%i,%i (%i,%i-%i,%i)", m_game.m_input.GetMousePos()[0], m_game.m_input.GetMousePos()[1],
-                                m_game.m_input.GetMouseRect()[0], m_game.m_input.GetMouseRect()[1],
-                                m_game.m_input.GetMouseRect()[2], m_game.m_input.GetMouseRect()[3]),
+        Engine::CString::Format("%i,%i (%i,%i-%i,%i)", m_game.GetInput().GetMousePos()[0],
+                                m_game.GetInput().GetMousePos()[1], m_game.GetInput().GetMouseRect()[0],
+                                m_game.GetInput().GetMouseRect()[1], m_game.GetInput().GetMouseRect()[2],
+                                m_game.GetInput().GetMouseRect()[3]),
         0, kWhite, 1.0f, 0.0f, y);
     y += L;
     // The pointer as the inventory last saw it, in its own space, and the cell under it.
     const int32_t nInventoryX =
-        m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetLastPointer().x : 0;
+        m_game.GetWindows().GetInventory() ? m_game.GetWindows().GetInventory()->GetLastPointer().x : 0;
     const int32_t nInventoryY =
-        m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetLastPointer().y : 0;
-    const int32_t nCell = m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetHoveredCell() : -1;
+        m_game.GetWindows().GetInventory() ? m_game.GetWindows().GetInventory()->GetLastPointer().y : 0;
+    const int32_t nCell =
+        m_game.GetWindows().GetInventory() ? m_game.GetWindows().GetInventory()->GetHoveredCell() : -1;
     m_pDebugTextLines->DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0,
                                          kWhite, 1.0f, 0.0f, y);
     y += L;
-    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true))
+    if (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsScenePlaying(true))
         m_pDebugTextLines->DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);
     y += L;
-    for (const CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
+    for (const CQuestObject* pObject : m_game.GetFrame().GetPointerList()) {
         y += L;
         m_pDebugTextLines->DrawDebugTextLine(RendererObjectName(*pObject), 0, kWhite, 0.75f, 0.0f, y);
     }
     y = 0.0f;
-    for (const CQuestObject* pObject : m_game.m_frame.GetActiveObjects()) {
+    for (const CQuestObject* pObject : m_game.GetFrame().GetActiveObjects()) {
         const bool bHidden = pObject->GetPlaceObject() != nullptr && pObject->GetPlaceObject()->GetObject().HasFlag(8);
         m_pDebugTextLines->DrawDebugTextLine(RendererObjectName(*pObject), 2, bHidden ? kMagenta : kWhite, 0.75f, 0.0f,
                                              y);
@@ -183,12 +188,12 @@ void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
 
 void CPartRenderer::DrawCursorCrash()
 {
-    if (!m_game.m_input.IsCursorFrozen() || !m_game.m_resources.GetCommonPlace())
+    if (!m_game.GetInput().IsCursorFrozen() || !m_game.GetResources().GetCommonPlace())
         return;
-    if (PlaceSDK::CPlaceLayerInstance* pLayer = m_game.m_resources.GetCommonPlace()->GetLayer(kCrashLayer))
-        m_game.m_resources.GetCommonPlace()->RenderLayer(*pLayer->GetLayer(),
-                                                         static_cast<float>(m_game.m_input.GetFreezePos()[0]),
-                                                         static_cast<float>(m_game.m_input.GetFreezePos()[1]), 1.0f);
+    if (PlaceSDK::CPlaceLayerInstance* pLayer = m_game.GetResources().GetCommonPlace()->GetLayer(kCrashLayer))
+        m_game.GetResources().GetCommonPlace()->RenderLayer(
+            *pLayer->GetLayer(), static_cast<float>(m_game.GetInput().GetFreezePos()[0]),
+            static_cast<float>(m_game.GetInput().GetFreezePos()[1]), 1.0f);
 }
 
 int32_t CPartRenderer::GetDraggedItemFrame(int32_t nFrameCount, bool bPart)
@@ -200,45 +205,46 @@ int32_t CPartRenderer::GetDraggedItemFrame(int32_t nFrameCount, bool bPart)
 CPartRenderer::SSavedView CPartRenderer::SaveView() const
 {
     SSavedView saved;
-    saved.view = m_game.m_spaces.GetView();
-    saved.window = m_game.m_spaces.GetWindow();
-    saved.touchBase = m_game.m_spaces.GetTouchBase();
-    saved.zoomedBg = m_game.m_spaces.GetZoomedBackground();
-    saved.zoomedBgInverse = m_game.m_spaces.GetZoomedBackgroundInverse();
-    saved.offset = m_game.m_spaces.GetViewOffset();
-    saved.scale = m_game.m_spaces.GetViewScale();
+    saved.view = m_game.GetSpaces().GetView();
+    saved.window = m_game.GetSpaces().GetWindow();
+    saved.touchBase = m_game.GetSpaces().GetTouchBase();
+    saved.zoomedBg = m_game.GetSpaces().GetZoomedBackground();
+    saved.zoomedBgInverse = m_game.GetSpaces().GetZoomedBackgroundInverse();
+    saved.offset = m_game.GetSpaces().GetViewOffset();
+    saved.scale = m_game.GetSpaces().GetViewScale();
     return saved;
 }
 
 void CPartRenderer::RestoreView(const SSavedView& saved)
 {
-    m_game.m_spaces.SetView(saved.view);
-    m_game.m_spaces.SetWindow(saved.window);
-    m_game.m_spaces.SetTouchBase(saved.touchBase);
-    m_game.m_spaces.SetZoomedBackground(saved.zoomedBg, saved.zoomedBgInverse);
-    m_game.m_spaces.SetViewFit(saved.offset, saved.scale);
+    m_game.GetSpaces().SetView(saved.view);
+    m_game.GetSpaces().SetWindow(saved.window);
+    m_game.GetSpaces().SetTouchBase(saved.touchBase);
+    m_game.GetSpaces().SetZoomedBackground(saved.zoomedBg, saved.zoomedBgInverse);
+    m_game.GetSpaces().SetViewFit(saved.offset, saved.scale);
     for (int32_t i = 0; i < 6; ++i)
-        m_game.m_frame.SetViewTransformValue(i, (&m_game.m_spaces.GetView().a)[i]);
+        m_game.GetFrame().SetViewTransformValue(i, (&m_game.GetSpaces().GetView().a)[i]);
 }
 
 bool CPartRenderer::IsFrameStatic()
 {
-    if (m_game.m_chapter.GetCurrentLocation() == nullptr || m_game.m_transition.IsRunning() ||
-        m_game.m_fades.IsStartFadeOn())
+    if (m_game.GetCurrentLocation() == nullptr || m_game.GetTransition().IsRunning() ||
+        m_game.GetFades().IsStartFadeOn())
         return false;
-    const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject();
+    const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_game.GetCurrentLocation()->GetActiveLogicObject();
     if (!pPuzzle || !pPuzzle->IsStillPicture())
         return false;
-    if (m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->IsShownInChain(true))
+    if (m_game.GetDialogs().GetPause() && m_game.GetDialogs().GetPause()->IsShownInChain(true))
         return false;
     // The shared balloon is the one the classic scene's hint opens.
-    if (CPartGame::IsLive(m_game.m_dialogs.GetHintBalloon().Get()) ||
-        CPartGame::IsLive(m_game.m_dialogs.GetSkipConfirm().Get()) ||
-        CPartGame::IsLive(m_game.m_dialogs.GetNotebook().Get()) || CPartGame::IsLive(m_game.m_dialogs.GetGuide().Get()))
+    if (CPartGame::IsLive(m_game.GetDialogs().GetHintBalloon().Get()) ||
+        CPartGame::IsLive(m_game.GetDialogs().GetSkipConfirm().Get()) ||
+        CPartGame::IsLive(m_game.GetDialogs().GetNotebook().Get()) ||
+        CPartGame::IsLive(m_game.GetDialogs().GetGuide().Get()))
         return false;
-    if (!m_game.m_windows.GetInventory())
+    if (!m_game.GetWindows().GetInventory())
         return true;
-    const CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
+    const CInventoryPanel& inventory = *m_game.GetWindows().GetInventory();
     if (inventory.GetSelected() != nullptr || inventory.HasAnimatingItems() || !inventory.GetPartsInFlight().empty())
         return false;
     return std::none_of(inventory.GetItems().begin(), inventory.GetItems().end(),
@@ -250,7 +256,7 @@ bool CPartRenderer::IsFrameStatic()
 
 void CPartRenderer::DrawDraggedItem(bool bTouch)
 {
-    CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
+    CInventoryPanel& inventory = *m_game.GetWindows().GetInventory();
     CQuestObject* pItem = inventory.GetSelected();
     if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->GetPlaceObject())) {
         if (pSprite->m_pSpriteInstance != nullptr) {
@@ -264,18 +270,18 @@ void CPartRenderer::DrawDraggedItem(bool bTouch)
     const float x = static_cast<float>(mx) + inventory.GetDragOffset().x;
     const float y = static_cast<float>(my) + inventory.GetDragOffset().y;
     if (!bTouch) {
-        inventory.DrawDraggedItem(x, y, m_game.m_hud.GetDragScale(), 0x44, 1.0f);
+        inventory.DrawDraggedItem(x, y, m_game.GetHud().GetDragScale(), 0x44, 1.0f);
         return;
     }
     // Under a finger the item shows while it is dragged or tapped, not while the finger rests on the HUD. No puzzle
     // of this game waits for an item under the finger, so the item always has a place to go to.
-    const bool bShown = !m_game.m_input.IsPointerConsumed() || inventory.IsDragStarted();
+    const bool bShown = !m_game.GetInput().IsPointerConsumed() || inventory.IsDragStarted();
     if (!bShown || !(inventory.IsDragStarted() || inventory.IsTapped()))
         return;
-    inventory.DrawDraggedItem(x, y, m_game.m_hud.GetDragScale(), 0x44, 1.0f);
+    inventory.DrawDraggedItem(x, y, m_game.GetHud().GetDragScale(), 0x44, 1.0f);
     // The glow over an item that would be taken where it hangs.
-    if (m_game.m_input.GetDragFade() != 0.0f)
-        inventory.DrawDraggedItem(x, y, m_game.m_hud.GetDragScale(), 0x204, m_game.m_input.GetDragFade());
+    if (m_game.GetInput().GetDragFade() != 0.0f)
+        inventory.DrawDraggedItem(x, y, m_game.GetHud().GetDragScale(), 0x204, m_game.GetInput().GetDragFade());
 }
 
 void CPartRenderer::RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engine::CString& name, float fAlpha,
@@ -290,15 +296,15 @@ void CPartRenderer::RenderPlaybackLayers(PlaceSDK::CPlaceFile& place, const Engi
 
 void CPartRenderer::FadeBackButton(float t)
 {
-    if (!m_game.m_hud.GetHudDialog())
+    if (!m_game.GetHud().GetHudDialog())
         return;
-    CBaseControl* pBack = m_game.m_hud.GetHudDialog()->FindChild(1007).Get();
+    CBaseControl* pBack = m_game.GetHud().GetHudDialog()->FindChild(1007).Get();
     if (pBack == nullptr)
         return;
-    const bool bBefore = m_game.m_transition.WasBackButtonShown();
-    const bool bNow = m_game.m_transition.IsBackButtonShown();
-    const CQuestObject* pButton = m_game.m_transition.GetBackButton();
-    if (pButton != nullptr && pButton->GetLocation() == m_game.m_chapter.GetCurrentLocation()) {
+    const bool bBefore = m_game.GetTransition().WasBackButtonShown();
+    const bool bNow = m_game.GetTransition().IsBackButtonShown();
+    const CQuestObject* pButton = m_game.GetTransition().GetBackButton();
+    if (pButton != nullptr && pButton->GetLocation() == m_game.GetCurrentLocation()) {
         // The transition's t runs from 1 to 0: a button that comes fades in, one that goes fades out.
         const float fAlpha = !bBefore && bNow ? 1.0f - t : (bBefore && !bNow ? t : 1.0f);
         pBack->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fAlpha};
@@ -309,22 +315,25 @@ void CPartRenderer::FadeBackButton(float t)
 
 void CPartRenderer::DrawFadingDialogs()
 {
-    const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
-    if (!CPartGame::IsLive(m_game.m_dialogs.GetGuide().Get()) || !(m_game.m_frame.GetCharacterDim() == 0.0f || bTouch))
+    const bool bTouch = m_game.GetGameApplication()->IsTouchInputEnabled();
+    if (!CPartGame::IsLive(m_game.GetDialogs().GetGuide().Get()) ||
+        !(m_game.GetFrame().GetCharacterDim() == 0.0f || bTouch))
         return;
     const float fBlackMax = static_cast<float>(m_game.GetSetting("render_black_max_alpha"));
     if (!bTouch)
-        m_game.m_pGameApp->DrawBlackOverlay((1.0f - m_game.m_dialogs.GetGuide()->GetHiddenLevel()) * fBlackMax);
-    m_game.DrawControl(m_game.m_dialogs.GetGuide().Get());
-    if (CPartGame::IsLive(m_game.m_dialogs.GetGuidePicture().Get())) {
-        m_game.m_pGameApp->DrawBlackOverlay(m_game.m_dialogs.GetGuidePicture()->GetAlpha() * fBlackMax);
-        m_game.DrawControl(m_game.m_dialogs.GetGuidePicture().Get());
+        m_game.GetGameApplication()->DrawBlackOverlay((1.0f - m_game.GetDialogs().GetGuide()->GetHiddenLevel()) *
+                                                      fBlackMax);
+    m_game.DrawControl(m_game.GetDialogs().GetGuide().Get());
+    if (CPartGame::IsLive(m_game.GetDialogs().GetGuidePicture().Get())) {
+        m_game.GetGameApplication()->DrawBlackOverlay(m_game.GetDialogs().GetGuidePicture()->GetAlpha() * fBlackMax);
+        m_game.DrawControl(m_game.GetDialogs().GetGuidePicture().Get());
     }
 }
 
 void CPartRenderer::DrawWorkspaceBars(PlaceSDK::CPlaceFile& place)
 {
-    Engine::IGameGraphics* pDraw = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetGameGraphics() : nullptr;
+    Engine::IGameGraphics* pDraw =
+        m_game.GetGameApplication() != nullptr ? m_game.GetGameApplication()->GetGameGraphics() : nullptr;
     if (pDraw == nullptr)
         return;
     const PlaceSDK::CPlaceLayer& layer = *place.GetLayer("bg")->GetLayer();
@@ -332,9 +341,9 @@ void CPartRenderer::DrawWorkspaceBars(PlaceSDK::CPlaceFile& place)
     const int32_t cx = static_cast<int32_t>(t.size.x * t.scale.x) / 2;
     const int32_t cy = static_cast<int32_t>(t.size.y * t.scale.y) / 2;
     const CVector2 topLeft =
-        m_game.m_spaces.GetView().TransformPoint({static_cast<float>(cx - 512), static_cast<float>(cy - 384)});
+        m_game.GetSpaces().GetView().TransformPoint({static_cast<float>(cx - 512), static_cast<float>(cy - 384)});
     const CVector2 bottomRight =
-        m_game.m_spaces.GetView().TransformPoint({static_cast<float>(cx + 512), static_cast<float>(cy + 384)});
+        m_game.GetSpaces().GetView().TransformPoint({static_cast<float>(cx + 512), static_cast<float>(cy + 384)});
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
@@ -356,35 +365,35 @@ void CPartRenderer::DrawWorkspaceBars(PlaceSDK::CPlaceFile& place)
 void CPartRenderer::DrawTrophyRoom()
 {
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (pGraphics == nullptr || !m_game.m_hud.GetTrophyRoomDialog())
+    if (pGraphics == nullptr || !m_game.GetHud().GetTrophyRoomDialog())
         return;
     const CMatrix23 entry = pGraphics->GetTransform();
-    const float fRoomAlpha = std::clamp(m_game.m_hud.GetTrophyRoomDialog()->GetAlpha(), 0.0f, 1.0f);
+    const float fRoomAlpha = std::clamp(m_game.GetHud().GetTrophyRoomDialog()->GetAlpha(), 0.0f, 1.0f);
     pGraphics->SetGlobalAlpha(fRoomAlpha);
     // The room is drawn through its own fit onto the screen.
-    m_game.ApplyTransform(m_game.m_spaces.GetTrophyRoom());
-    if (m_game.m_hud.GetTrophyRoom())
-        m_game.m_hud.GetTrophyRoom()->Render(fRoomAlpha, m_game.m_spaces.GetTrophyRoom());
+    m_game.ApplyTransform(m_game.GetSpaces().GetTrophyRoom());
+    if (m_game.GetHud().GetTrophyRoom())
+        m_game.GetHud().GetTrophyRoom()->Render(fRoomAlpha, m_game.GetSpaces().GetTrophyRoom());
     m_game.ApplyTransform(entry);
     m_game.ApplyTransform(CMatrix23::Identity());
-    m_game.DrawControl(m_game.m_hud.GetTrophyRoomDialog().Get());
-    if (CBaseControl* pCoins = m_game.m_hud.GetTrophyRoomDialog()->FindChild(2007).Get();
-        pCoins != nullptr && m_game.m_hud.GetTrophyRoom()) {
+    m_game.DrawControl(m_game.GetHud().GetTrophyRoomDialog().Get());
+    if (CBaseControl* pCoins = m_game.GetHud().GetTrophyRoomDialog()->FindChild(2007).Get();
+        pCoins != nullptr && m_game.GetHud().GetTrophyRoom()) {
         const Engine::Geometry::CIntRect rect = pCoins->GetScreenOffset();
-        m_game.m_hud.GetTrophyRoom()->DrawCoins(fRoomAlpha, rect.left, rect.top, rect.right, rect.bottom);
+        m_game.GetHud().GetTrophyRoom()->DrawCoins(fRoomAlpha, rect.left, rect.top, rect.right, rect.bottom);
     }
     float fAlpha = 1.0f;
-    for (CMenuDialog* pSub : {m_game.m_hud.GetTrophyBuyDialog().Get(), m_game.m_hud.GetTrophyErrorDialog().Get(),
-                              m_game.m_hud.GetAchievementsDialog().Get()}) {
+    for (CMenuDialog* pSub : {m_game.GetHud().GetTrophyBuyDialog().Get(), m_game.GetHud().GetTrophyErrorDialog().Get(),
+                              m_game.GetHud().GetAchievementsDialog().Get()}) {
         if (pSub != nullptr && pSub->IsShown()) {
             m_game.DrawControl(pSub);
             fAlpha = 1.0f - pSub->GetAlpha();
         }
     }
-    if (CBaseControl* pChild = m_game.m_hud.GetTrophyRoomDialog()->FindChild(2006).Get())
+    if (CBaseControl* pChild = m_game.GetHud().GetTrophyRoomDialog()->FindChild(2006).Get())
         pChild->m_Color.a = fAlpha;
-    if (m_game.m_hud.GetAchievementViewDialog() && m_game.m_hud.GetAchievementViewDialog()->IsShown())
-        m_game.DrawControl(m_game.m_hud.GetAchievementViewDialog().Get());
+    if (m_game.GetHud().GetAchievementViewDialog() && m_game.GetHud().GetAchievementViewDialog()->IsShown())
+        m_game.DrawControl(m_game.GetHud().GetAchievementViewDialog().Get());
     m_game.ApplyTransform(entry);
     pGraphics->SetGlobalAlpha(1.0f);
 }
@@ -397,32 +406,33 @@ void CPartRenderer::Render()
     const CMatrix23 entry = pGraphics->GetTransform();
 
     // 1. The trophy room.
-    const bool bRoomShown = m_game.m_hud.GetTrophyRoomDialog() && m_game.m_hud.GetTrophyRoomDialog()->IsShown();
-    const bool bSeeThrough = bRoomShown && m_game.m_hud.GetTrophyRoomDialog()->IsSeeThrough();
+    const bool bRoomShown = m_game.GetHud().GetTrophyRoomDialog() && m_game.GetHud().GetTrophyRoomDialog()->IsShown();
+    const bool bSeeThrough = bRoomShown && m_game.GetHud().GetTrophyRoomDialog()->IsSeeThrough();
 
     // 2. Clear, unless a still puzzle keeps the last frame (touch input only).
-    const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
+    const bool bTouch = m_game.GetGameApplication()->IsTouchInputEnabled();
     bool bKeepBackBuffer = false;
     if (bTouch) {
-        bKeepBackBuffer = m_game.m_hud.KeepsBackBuffer(IsFrameStatic(), m_game.m_pGameApp->HasFocusChanged());
+        bKeepBackBuffer =
+            m_game.GetHud().KeepsBackBuffer(IsFrameStatic(), m_game.GetGameApplication()->HasFocusChanged());
     }
     if (!bKeepBackBuffer)
         pGraphics->ClearScreen(0xFF000000u);
 
     // 3. The base view: while a window's background zooms, the view scales about the zoom point of the location
     // being left first.
-    CMatrix23 baseView = m_game.m_spaces.GetView();
-    const CQuestLocationController* pLeft = m_game.m_transition.GetSource();
-    if (m_game.m_transition.IsRunning() && pLeft != nullptr && pLeft->GetBackgroundPlace())
+    CMatrix23 baseView = m_game.GetSpaces().GetView();
+    const CQuestLocationController* pLeft = m_game.GetTransition().GetSource();
+    if (m_game.GetTransition().IsRunning() && pLeft != nullptr && pLeft->GetBackgroundPlace())
         baseView = CMatrix23::Multiply(
-            m_game.m_spaces.GetView(),
-            m_game.m_navigation.GetWindowZoomMatrix(pLeft->GetZoomPoint(0), pLeft->GetZoomPoint(1), false));
+            m_game.GetSpaces().GetView(),
+            m_game.GetNavigation().GetWindowZoomMatrix(pLeft->GetZoomPoint(0), pLeft->GetZoomPoint(1), false));
     m_game.ApplyTransform(baseView);
 
     // 4. What the frame is made of.
     const bool bTransitionLive = m_game.IsTransitionLive();
-    CQuestLocationController* pSource = bTransitionLive ? m_game.m_transition.GetSource() : nullptr;
-    CQuestLocationController* pCurrent = m_game.m_chapter.GetCurrentLocation();
+    CQuestLocationController* pSource = bTransitionLive ? m_game.GetTransition().GetSource() : nullptr;
+    CQuestLocationController* pCurrent = m_game.GetCurrentLocation();
     const bool bSimpleFade = pCurrent != nullptr && pCurrent->IsSimpleCrossFade();
     const bool bClosingWindow = pSource != nullptr && pCurrent != nullptr && !bSimpleFade &&
                                 pSource->GetBackgroundPlace().Get() == pCurrent->GetPlace().Get() &&
@@ -430,41 +440,42 @@ void CPartRenderer::Render()
     const bool bOpeningWindow = pSource != nullptr && pCurrent != nullptr && !bSimpleFade &&
                                 pCurrent->GetBackgroundPlace().Get() == pSource->GetPlace().Get() &&
                                 pSource->GetPlace();
-    const bool bSmall = m_game.m_pGameApp->IsDeviceSmall();
+    const bool bSmall = m_game.GetGameApplication()->IsDeviceSmall();
     const bool bHudShown = m_game.IsHudShown();
 
     // 5. The pointer shows while something waits for the player, and otherwise with the HUD.
-    m_game.m_pGameApp->SetCursorShown(m_game.IsBusy() || bHudShown ? 1 : 0);
+    m_game.GetGameApplication()->SetCursorShown(m_game.IsBusy() || bHudShown ? 1 : 0);
 
     // 6. The HUD's alpha while the inventory slides.
-    const float fHudAlpha = m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsListActive()
-                                ? 1.0f - Engine::EaseInOutQuad(m_game.m_windows.GetInventory()->GetListAlpha())
+    const float fHudAlpha = m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->IsListActive()
+                                ? 1.0f - Engine::EaseInOutQuad(m_game.GetWindows().GetInventory()->GetListAlpha())
                                 : -1.0f;
-    const float t = m_game.m_transition.GetTweenValue(1);
-    const float fWindowFade = m_game.m_transition.GetTweenCount() > 2 ? m_game.m_transition.GetTweenValue(3) : t;
+    const float t = m_game.GetTransition().GetTweenValue(1);
+    const float fWindowFade = m_game.GetTransition().GetTweenCount() > 2 ? m_game.GetTransition().GetTweenValue(3) : t;
 
     // 7. A room that hides the world skips it, the HUD and the effects.
     if (!(bRoomShown && !bSeeThrough)) {
         // 8. The current location; before the chapter start there is none, and nothing of it is drawn.
         if (pCurrent != nullptr) {
-            if (m_game.m_frame.GetCharacterDim() > 0.0f) {
-                pCurrent->RenderZoomed(1.0f, m_game.m_frame.IsCustomRender());
-            } else if (!m_game.m_transition.IsPreviousOpaque()) {
+            if (m_game.GetFrame().GetCharacterDim() > 0.0f) {
+                pCurrent->RenderZoomed(1.0f, m_game.GetFrame().IsCustomRender());
+            } else if (!m_game.GetTransition().IsPreviousOpaque()) {
                 if (bTransitionLive && bOpeningWindow) {
                     const float w =
-                        pCurrent->IsWindowLocation() && m_game.m_transition.GetTweenCount() > 2 ? fWindowFade : t;
-                    pCurrent->Render(1.0f - w, 1.0f, false, false, true, m_game.m_frame.IsCustomRender(),
+                        pCurrent->IsWindowLocation() && m_game.GetTransition().GetTweenCount() > 2 ? fWindowFade : t;
+                    pCurrent->Render(1.0f - w, 1.0f, false, false, true, m_game.GetFrame().IsCustomRender(),
                                      bKeepBackBuffer);
                 } else {
-                    pCurrent->Render(1.0f, 1.0f, false, false, true, m_game.m_frame.IsCustomRender(), bKeepBackBuffer);
+                    pCurrent->Render(1.0f, 1.0f, false, false, true, m_game.GetFrame().IsCustomRender(),
+                                     bKeepBackBuffer);
                 }
             }
         }
 
         // 9. The game part's own playbacks.
-        if (m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true)) {
-            for (int32_t i = 0; i < m_game.m_windows.GetScenePlayer()->GetPlaybackCount(); ++i) {
-                Engine::CRefPtr<CScenePlayback> pPlayback = m_game.m_windows.GetScenePlayer()->GetPlayback(i);
+        if (m_game.GetWindows().GetScenePlayer() && m_game.GetWindows().GetScenePlayer()->IsScenePlaying(true)) {
+            for (int32_t i = 0; i < m_game.GetWindows().GetScenePlayer()->GetPlaybackCount(); ++i) {
+                Engine::CRefPtr<CScenePlayback> pPlayback = m_game.GetWindows().GetScenePlayer()->GetPlayback(i);
                 const float fFactor = pPlayback->GetFadeFactor();
                 Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pPlayback->GetPlaceFile().Lock();
                 if (fFactor != 0.0f && pPlace)
@@ -478,36 +489,37 @@ void CPartRenderer::Render()
             if (CPartNavigation::IsShownLikeMiniGame(*pSource)) {
                 // A window fitted like a mini-game fades out in its own fit.
                 const SSavedView saved = SaveView();
-                m_game.m_navigation.ComputeWindowTransforms(pSource, true, t, false, t2);
-                m_game.ApplyTransform(m_game.m_spaces.GetView());
+                m_game.GetNavigation().ComputeWindowTransforms(pSource, true, t, false, t2);
+                m_game.ApplyTransform(m_game.GetSpaces().GetView());
                 FadeBackButton(t);
-                if (m_game.m_transition.IsPreviousOpaque()) {
-                    pSource->Render(1.0f, 1.0f, bClosingWindow, bOpeningWindow, true, m_game.m_frame.IsCustomRender(),
-                                    false);
+                if (m_game.GetTransition().IsPreviousOpaque()) {
+                    pSource->Render(1.0f, 1.0f, bClosingWindow, bOpeningWindow, true,
+                                    m_game.GetFrame().IsCustomRender(), false);
                 } else {
                     const float w =
-                        pSource->IsWindowLocation() && m_game.m_transition.GetTweenCount() > 2 ? fWindowFade : t;
-                    pSource->Render(w, w, bClosingWindow, bOpeningWindow, true, m_game.m_frame.IsCustomRender(), false);
+                        pSource->IsWindowLocation() && m_game.GetTransition().GetTweenCount() > 2 ? fWindowFade : t;
+                    pSource->Render(w, w, bClosingWindow, bOpeningWindow, true, m_game.GetFrame().IsCustomRender(),
+                                    false);
                 }
-                m_game.ApplyTransform(m_game.m_spaces.GetView());
+                m_game.ApplyTransform(m_game.GetSpaces().GetView());
                 RestoreView(saved);
             } else {
-                CMatrix23 matrix = m_game.m_transition.GetLocationMatrix();
-                if (m_game.m_transition.IsZoom()) {
-                    const float z = 1.0f + m_game.m_transition.GetTweenValue(0) *
+                CMatrix23 matrix = m_game.GetTransition().GetLocationMatrix();
+                if (m_game.GetTransition().IsZoom()) {
+                    const float z = 1.0f + m_game.GetTransition().GetTweenValue(0) *
                                                static_cast<float>(m_game.GetSetting("location_zoom_multiply"));
                     CMatrix23 zoom;
                     zoom.a = zoom.d = z;
-                    const Engine::Geometry::CVector2& offset = m_game.m_transition.GetZoomOffset();
+                    const Engine::Geometry::CVector2& offset = m_game.GetTransition().GetZoomOffset();
                     zoom.tx = offset.x - z * offset.x;
                     zoom.ty = offset.y - z * offset.y;
-                    matrix = CMatrix23::Multiply(m_game.m_transition.GetLocationMatrix(), zoom);
+                    matrix = CMatrix23::Multiply(m_game.GetTransition().GetLocationMatrix(), zoom);
                 }
                 m_game.ApplyTransform(matrix);
                 FadeBackButton(t);
-                const float a = m_game.m_transition.IsPreviousOpaque() ? 1.0f : t;
-                pSource->Render(a, a, bClosingWindow, bOpeningWindow, true, m_game.m_frame.IsCustomRender(), false);
-                m_game.ApplyTransform(m_game.m_spaces.GetView());
+                const float a = m_game.GetTransition().IsPreviousOpaque() ? 1.0f : t;
+                pSource->Render(a, a, bClosingWindow, bOpeningWindow, true, m_game.GetFrame().IsCustomRender(), false);
+                m_game.ApplyTransform(m_game.GetSpaces().GetView());
             }
         }
 
@@ -517,26 +529,27 @@ void CPartRenderer::Render()
         if (bTutorialOverlay && !bTutorialAboveHud) {
             m_game.ApplyTransform(CMatrix23::Identity());
             DrawTutorialOverlay();
-            m_game.ApplyTransform(m_game.m_spaces.GetView());
+            m_game.ApplyTransform(m_game.GetSpaces().GetView());
         }
 
         // 12. The early black overlays.
-        if (!m_game.m_transition.IsHudOverlay()) {
-            if (bTransitionLive && (m_game.m_transition.IsPreviousOpaque() || m_game.m_transition.IsBlackOverlay()))
-                m_game.m_pGameApp->DrawBlackOverlay(1.0f - t);
+        if (!m_game.GetTransition().IsHudOverlay()) {
+            if (bTransitionLive &&
+                (m_game.GetTransition().IsPreviousOpaque() || m_game.GetTransition().IsBlackOverlay()))
+                m_game.GetGameApplication()->DrawBlackOverlay(1.0f - t);
         }
 
         // 13. The workspace bars (debug).
-        if (m_game.m_debugAids.AreWorkspaceBarsShown() && pCurrent != nullptr && pCurrent->GetPlace())
+        if (m_game.GetDebugAids().AreWorkspaceBarsShown() && pCurrent != nullptr && pCurrent->GetPlace())
             DrawWorkspaceBars(*pCurrent->GetPlace());
 
         // 14. The combine panel (or the button it slides out of) lies under the HUD bar.
-        m_game.m_dialogSteps.ActivateCombineWindow(bHudShown);
+        m_game.GetDialogSteps().ActivateCombineWindow(bHudShown);
 
         // 15. The HUD bar.
-        m_game.ApplyTransform(m_game.m_spaces.GetHud());
-        if (bHudShown && m_game.m_hud.GetHudDialog()) {
-            if (CBaseControl* pCombine = m_game.m_hud.GetHudDialog()->FindChild(1012).Get()) {
+        m_game.ApplyTransform(m_game.GetSpaces().GetHud());
+        if (bHudShown && m_game.GetHud().GetHudDialog()) {
+            if (CBaseControl* pCombine = m_game.GetHud().GetHudDialog()->FindChild(1012).Get()) {
                 pCombine->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fHudAlpha >= 0.0f ? fHudAlpha : 1.0f};
                 m_game.DrawControl(pCombine);
             }
@@ -544,62 +557,62 @@ void CPartRenderer::Render()
             CMatrix23 top;
             top.ty = static_cast<float>(m_game.GetHudControls().GetCoinBoardOffset());
             m_game.ApplyTransform(top);
-            if (m_game.m_windows.GetInventory()) {
+            if (m_game.GetWindows().GetInventory()) {
                 // The counter's text must be there to measure.
-                m_game.m_windows.GetInventory()->MeasureCoinCounter();
-                m_game.m_windows.GetInventory()->DrawTop(true, true, {0.0f, 0.0f});
+                m_game.GetWindows().GetInventory()->MeasureCoinCounter();
+                m_game.GetWindows().GetInventory()->DrawTop(true, true, {0.0f, 0.0f});
             }
             DrawCoinCount();
             m_game.ApplyTransform(CMatrix23::Identity());
-            m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1013).Get());
-            m_game.ApplyTransform(m_game.m_spaces.GetHud());
+            m_game.DrawControl(m_game.GetHud().GetHudDialog()->FindChild(1013).Get());
+            m_game.ApplyTransform(m_game.GetSpaces().GetHud());
         }
 
         // 16. The HUD dialog.
         m_game.ApplyTransform(entry);
         if (bHudShown) {
             const bool bSliding =
-                bSmall && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsListActive();
+                bSmall && m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->IsListActive();
             DrawHudDialog(bSmall, bSliding, bTransitionLive, bOpeningWindow, fHudAlpha);
             pGraphics->SetGlobalAlpha(1.0f);
         }
 
         // 17. Effects and the HUD buttons.
-        m_game.ApplyTransform(m_game.m_spaces.GetView());
-        if (m_game.m_resources.GetCreatedEffects())
-            m_game.m_resources.GetCreatedEffects()->RenderAll();
+        m_game.ApplyTransform(m_game.GetSpaces().GetView());
+        if (m_game.GetResources().GetCreatedEffects())
+            m_game.GetResources().GetCreatedEffects()->RenderAll();
         m_game.ApplyTransform(entry);
-        if (bHudShown && m_game.m_hud.GetHudDialog()) {
-            m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1006).Get());
+        if (bHudShown && m_game.GetHud().GetHudDialog()) {
+            m_game.DrawControl(m_game.GetHud().GetHudDialog()->FindChild(1006).Get());
             DrawHudButtons();
         }
         // The shared balloon of the one-time hints (the classic hidden-object hint among them).
-        m_game.DrawControl(m_game.m_dialogs.GetHintBalloon().Get());
+        m_game.DrawControl(m_game.GetDialogs().GetHintBalloon().Get());
         if (bTutorialOverlay && bTutorialAboveHud)
             DrawTutorialOverlay();
         // The inventory's pictures flying in, over the scene and the HUD, fading with the panel while it slides
         // away during a change of location.
-        if (m_game.m_windows.GetInventory()) {
-            const bool bFading = bTransitionLive && m_game.m_windows.GetInventory()->IsListActive();
+        if (m_game.GetWindows().GetInventory()) {
+            const bool bFading = bTransitionLive && m_game.GetWindows().GetInventory()->IsListActive();
             pGraphics->SetGlobalAlpha(
-                std::clamp(bFading ? 1.0f - m_game.m_windows.GetInventory()->GetListAlpha() : 1.0f, 0.0f, 1.0f));
+                std::clamp(bFading ? 1.0f - m_game.GetWindows().GetInventory()->GetListAlpha() : 1.0f, 0.0f, 1.0f));
             m_game.ApplyTransform(CMatrix23::Identity());
             Engine::Graphics::CDrawContext context(pGraphics);
-            m_game.m_windows.GetInventory()->DrawFlyingItems(context);
+            m_game.GetWindows().GetInventory()->DrawFlyingItems(context);
             context.Flush();
             m_game.ApplyTransform(entry);
             pGraphics->SetGlobalAlpha(1.0f);
         }
-        if (CPartGame::IsLive(m_game.m_dialogs.GetCharacter().Get()) || m_game.m_frame.GetCharacterDim() > 0.0f)
+        if (CPartGame::IsLive(m_game.GetDialogs().GetCharacter().Get()) || m_game.GetFrame().GetCharacterDim() > 0.0f)
             DrawCharacterDialog();
-        m_game.DrawControl(m_game.m_dialogs.GetLocationComplete().Get());
-        m_game.DrawControl(m_game.m_dialogs.GetHiddenResult().Get());
-        m_game.ApplyTransform(m_game.m_spaces.GetView());
-        if (m_game.m_resources.GetCreatedEffects())
-            m_game.m_resources.GetCreatedEffects()->RenderAll();
+        m_game.DrawControl(m_game.GetDialogs().GetLocationComplete().Get());
+        m_game.DrawControl(m_game.GetDialogs().GetHiddenResult().Get());
+        m_game.ApplyTransform(m_game.GetSpaces().GetView());
+        if (m_game.GetResources().GetCreatedEffects())
+            m_game.GetResources().GetCreatedEffects()->RenderAll();
         m_game.ApplyTransform(entry);
-        if (m_game.m_resources.GetCreatedAbsEffects())
-            m_game.m_resources.GetCreatedAbsEffects()->RenderAll();
+        if (m_game.GetResources().GetCreatedAbsEffects())
+            m_game.GetResources().GetCreatedAbsEffects()->RenderAll();
     }
 
     // 18. Back to the entry transform.
@@ -609,34 +622,36 @@ void CPartRenderer::Render()
     // 19. The inventory.
     if (bHudShown) {
         const bool bSliding =
-            bSmall && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsListActive();
+            bSmall && m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->IsListActive();
         DrawInventory(bSmall, bSliding);
         DrawHudDialogs(bSmall, bSliding);
     }
 
     // 20. The late black overlays.
-    if (m_game.m_transition.IsHudOverlay()) {
-        if (bTransitionLive && m_game.m_transition.IsBlackOverlay())
-            m_game.m_pGameApp->DrawBlackOverlay(1.0f - t);
+    if (m_game.GetTransition().IsHudOverlay()) {
+        if (bTransitionLive && m_game.GetTransition().IsBlackOverlay())
+            m_game.GetGameApplication()->DrawBlackOverlay(1.0f - t);
     }
 
     // 21. The dragged item.
-    if (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->GetSelected() != nullptr &&
-        !(pCurrent != nullptr && pCurrent->HasFlaggedScene()) && m_game.m_frame.GetMiniGameReturn() == nullptr)
+    if (m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->GetSelected() != nullptr &&
+        !(pCurrent != nullptr && pCurrent->HasFlaggedScene()) && m_game.GetFrame().GetMiniGameReturn() == nullptr)
         DrawDraggedItem(bTouch);
 
     // 22-24. The books and the modal dialogs over everything, darkened beneath.
     const float fBlackMax = static_cast<float>(m_game.GetSetting("render_black_max_alpha"));
-    if (CPartGame::IsLive(m_game.m_dialogs.GetNotebook().Get()) && m_game.m_frame.GetCharacterDim() == 0.0f) {
-        m_game.m_pGameApp->DrawBlackOverlay((1.0f - m_game.m_dialogs.GetNotebook()->GetHiddenLevel()) * fBlackMax);
-        m_game.DrawControl(m_game.m_dialogs.GetNotebook().Get());
+    if (CPartGame::IsLive(m_game.GetDialogs().GetNotebook().Get()) && m_game.GetFrame().GetCharacterDim() == 0.0f) {
+        m_game.GetGameApplication()->DrawBlackOverlay((1.0f - m_game.GetDialogs().GetNotebook()->GetHiddenLevel()) *
+                                                      fBlackMax);
+        m_game.DrawControl(m_game.GetDialogs().GetNotebook().Get());
     }
     if (!bTouch)
         DrawFadingDialogs();
-    m_game.DrawControl(m_game.m_dialogs.GetSkipConfirm().Get());
-    if (CPartGame::IsLive(m_game.m_dialogs.GetPause().Get()) && m_game.m_dialogs.GetPause()->IsShownInChain(true)) {
-        m_game.m_pGameApp->DrawBlackOverlay(m_game.m_dialogs.GetPause()->GetAlpha() * fBlackMax);
-        m_game.DrawControl(m_game.m_dialogs.GetPause().Get());
+    m_game.DrawControl(m_game.GetDialogs().GetSkipConfirm().Get());
+    if (CPartGame::IsLive(m_game.GetDialogs().GetPause().Get()) &&
+        m_game.GetDialogs().GetPause()->IsShownInChain(true)) {
+        m_game.GetGameApplication()->DrawBlackOverlay(m_game.GetDialogs().GetPause()->GetAlpha() * fBlackMax);
+        m_game.DrawControl(m_game.GetDialogs().GetPause().Get());
     }
     if (bTouch)
         DrawFadingDialogs();
@@ -650,40 +665,41 @@ void CPartRenderer::Render()
         DrawTrophyRoom();
 
     // 27. The achievement notices.
-    if (m_game.m_hud.GetAchievementsView() && m_game.m_hud.GetAchievementsView()->IsAlive())
-        m_game.m_hud.GetAchievementsView()->DrawNotices();
+    if (m_game.GetHud().GetAchievementsView() && m_game.GetHud().GetAchievementsView()->IsAlive())
+        m_game.GetHud().GetAchievementsView()->DrawNotices();
 
     // 28. The black overlays of the chapter's start and end.
-    if (m_game.m_fades.IsStartFadeOn())
-        m_game.m_pGameApp->DrawBlackOverlay(m_game.m_fades.GetStartFadeAlpha());
-    for (const auto* pFade : {m_game.m_fades.GetEndFade().Get(), m_game.m_fades.GetChapterEndFade().Get(),
-                              m_game.m_fades.GetExitFade().Get()})
+    if (m_game.GetFades().IsStartFadeOn())
+        m_game.GetGameApplication()->DrawBlackOverlay(m_game.GetFades().GetStartFadeAlpha());
+    for (const auto* pFade : {m_game.GetFades().GetEndFade().Get(), m_game.GetFades().GetChapterEndFade().Get(),
+                              m_game.GetFades().GetExitFade().Get()})
         if (pFade != nullptr && pFade->IsAlive())
-            m_game.m_pGameApp->DrawBlackOverlay(const_cast<Engine::CTweenFloatAccelDecel*>(pFade)->GetValue());
+            m_game.GetGameApplication()->DrawBlackOverlay(
+                const_cast<Engine::CTweenFloatAccelDecel*>(pFade)->GetValue());
 
     // 29. The object labels of the debug view.
-    if (m_game.m_debugAids.AreObjectLabelsShown())
+    if (m_game.GetDebugAids().AreObjectLabelsShown())
         DrawObjectLabels();
 
     // 30. The debug overlay; touch input always shows its frame rate.
     if (bTouch)
-        m_game.m_debugAids.ShowOverlay();
-    if (m_game.m_debugAids.IsOverlayShown())
+        m_game.GetDebugAids().ShowOverlay();
+    if (m_game.GetDebugAids().IsOverlayShown())
         DrawDebugOverlay(bTouch, bKeepBackBuffer);
     m_game.ApplyTransform(entry);
 }
 
 void CPartRenderer::DrawCharacterDialog()
 {
-    m_game.DrawControl(m_game.m_dialogs.GetCharacter().Get());
+    m_game.DrawControl(m_game.GetDialogs().GetCharacter().Get());
     PlaceSDK::CPlaceLayerInstance* pFace =
-        m_game.m_messages.GetAvatarName().IsEmpty() || !m_game.m_resources.GetCommonPlace()
+        m_game.GetMessages().GetAvatarName().IsEmpty() || !m_game.GetResources().GetCommonPlace()
             ? nullptr
-            : m_game.m_resources.GetCommonPlace()->FindLayer(m_game.m_messages.GetAvatarName().CStr());
+            : m_game.GetResources().GetCommonPlace()->FindLayer(m_game.GetMessages().GetAvatarName().CStr());
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (pFace == nullptr || !m_game.m_dialogs.GetCharacter() || pGraphics == nullptr)
+    if (pFace == nullptr || !m_game.GetDialogs().GetCharacter() || pGraphics == nullptr)
         return;
-    CBaseControl* pFrame = m_game.m_dialogs.GetCharacter()->FindChild(1006).Get();
+    CBaseControl* pFrame = m_game.GetDialogs().GetCharacter()->FindChild(1006).Get();
     if (pFrame == nullptr)
         return;
     const Engine::Geometry::CIntRect position = pFrame->GetScreenOffset();
@@ -695,18 +711,18 @@ void CPartRenderer::DrawCharacterDialog()
         if (auto* pGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(&lips))
             for (PlaceSDK::CPlaceObject* pChild : pGroup->GetChildren()) {
                 Engine::CColor colour = pChild->GetColor();
-                colour.a = m_game.m_messages.GetLips();
+                colour.a = m_game.GetMessages().GetLips();
                 pChild->SetColor(colour);
             }
     }
-    const float a = m_game.m_dialogs.GetCharacter()->GetAlpha();
+    const float a = m_game.GetDialogs().GetCharacter()->GetAlpha();
     if (a == 1.0f) {
-        m_game.m_resources.GetCommonPlace()->RenderLayer(layer, static_cast<float>(position.left),
-                                                         static_cast<float>(position.top), a * a);
+        m_game.GetResources().GetCommonPlace()->RenderLayer(layer, static_cast<float>(position.left),
+                                                            static_cast<float>(position.top), a * a);
         return;
     }
     // A fading face goes through the shared target, so that its overlapping parts fade as one picture.
-    Engine::CRefPtr<Engine::CReferenced> pShared = m_game.m_pGameApp->GetSharedObject();
+    Engine::CRefPtr<Engine::CReferenced> pShared = m_game.GetGameApplication()->GetSharedObject();
     auto* pTarget = dynamic_cast<Engine::Graphics::CRenderTarget*>(pShared.Get());
     if (pTarget == nullptr)
         return;
@@ -725,7 +741,7 @@ void CPartRenderer::ClearCharacterTarget()
 {
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     Engine::CRefPtr<Engine::CReferenced> pShared =
-        m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetSharedObject() : nullptr;
+        m_game.GetGameApplication() != nullptr ? m_game.GetGameApplication()->GetSharedObject() : nullptr;
     auto* pTarget = dynamic_cast<Engine::Graphics::CRenderTarget*>(pShared.Get());
     if (pGraphics == nullptr || pTarget == nullptr)
         return;
@@ -739,7 +755,7 @@ void CPartRenderer::ClearCharacterTarget()
 void CPartRenderer::RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer)
 {
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (pGraphics == nullptr || !m_game.m_resources.GetCommonPlace())
+    if (pGraphics == nullptr || !m_game.GetResources().GetCommonPlace())
         return;
     const Engine::CRefPtr<Engine::Graphics::CRenderTarget> pPrevious = pGraphics->GetRenderTarget();
     const CMatrix23 saved = pGraphics->GetTransform();
@@ -749,13 +765,13 @@ void CPartRenderer::RenderCharacterLayer(Engine::Graphics::CRenderTarget& target
     pGraphics->gClear(0x1);
     pGraphics->gSetCullMode(Engine::Graphics::CULL_NONE);
     BlendingOn(*pGraphics);
-    m_game.m_resources.GetCommonPlace()->RenderLayer(layer, 0.0f, 0.0f, 1.0f);
+    m_game.GetResources().GetCommonPlace()->RenderLayer(layer, 0.0f, 0.0f, 1.0f);
     Engine::Graphics::CDrawContext context(pGraphics);
     // The square's alpha is cleared, then the "blend" mask fades the face's edges.
     Engine::Graphics::DrawSpriteScaled(context, pGraphics->GetPlainInstance(), 0.0f, 0.0f, 256.0f, 256.0f, 0x00000000u,
                                        Engine::Graphics::DRAW_BLEND_ADD_ALPHA);
-    if (m_game.m_resources.GetCommonSprites())
-        Engine::Graphics::DrawSprite(context, *m_game.m_resources.GetCommonSprites()->GetAnimSpriteTexture("blend"),
+    if (m_game.GetResources().GetCommonSprites())
+        Engine::Graphics::DrawSprite(context, *m_game.GetResources().GetCommonSprites()->GetAnimSpriteTexture("blend"),
                                      0.0f, 0.0f, 0xFF000000u, Engine::Graphics::DRAW_BLEND_ALPHA);
     context.Flush();
     SetTargetWithProjection(*pGraphics, pPrevious);
@@ -797,27 +813,27 @@ void CPartRenderer::DrawCharacterTarget(Engine::Graphics::CRenderTarget& target,
 bool CPartRenderer::GetTutorialOverlay(bool& bAboveHud) const
 {
     bAboveHud = false;
-    if (!CPartGame::IsLive(m_game.m_windows.GetTutorial().Get()) ||
-        m_game.m_windows.GetTutorial()->GetStepMapLocation() != -1)
+    if (!CPartGame::IsLive(m_game.GetWindows().GetTutorial().Get()) ||
+        m_game.GetWindows().GetTutorial()->GetStepMapLocation() != -1)
         return false;
     // A target in the inventory lies in the HUD, so the balloon pointing at it must cover the HUD.
     CString name;
     bool bOnlyInBackground = false;
-    m_game.m_windows.GetTutorial()->GetStepObject(name, bOnlyInBackground, bAboveHud);
+    m_game.GetWindows().GetTutorial()->GetStepObject(name, bOnlyInBackground, bAboveHud);
     return true;
 }
 
 void CPartRenderer::DrawTutorialOverlay()
 {
     CString textId;
-    if (!CPartGame::IsLive(m_game.m_windows.GetTutorial().Get()) ||
-        !m_game.m_windows.GetTutorial()->GetStepText(textId) ||
-        !CPartGame::IsLive(m_game.m_dialogs.GetTutorialBalloon().Get()))
+    if (!CPartGame::IsLive(m_game.GetWindows().GetTutorial().Get()) ||
+        !m_game.GetWindows().GetTutorial()->GetStepText(textId) ||
+        !CPartGame::IsLive(m_game.GetDialogs().GetTutorialBalloon().Get()))
         return;
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     if (pGraphics == nullptr)
         return;
-    pGraphics->SetGlobalAlpha(m_game.m_windows.GetTutorial()->GetStepValue());
-    m_game.DrawControl(m_game.m_dialogs.GetTutorialBalloon().Get());
+    pGraphics->SetGlobalAlpha(m_game.GetWindows().GetTutorial()->GetStepValue());
+    m_game.DrawControl(m_game.GetDialogs().GetTutorialBalloon().Get());
     pGraphics->SetGlobalAlpha(1.0f);
 }

@@ -34,28 +34,27 @@ using Engine::Geometry::CMatrix23;
 void CPartRenderer::DrawCoinBoard(float fSlide, float fHeight)
 {
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (pGraphics == nullptr || !m_game.m_resources.GetGameSprites())
+    if (pGraphics == nullptr || !m_game.GetResources().GetGameSprites())
         return;
     const CMatrix23 saved = pGraphics->GetTransform();
     float h = static_cast<float>(m_game.GetHudControls().GetCoinBoardHeight());
-    if (m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_chapter.GetCurrentLocation() != nullptr &&
-        m_game.m_chapter.GetCurrentLocation()->HasItemsToFind()) {
-        if (m_game.m_pGameApp->GetDeviceProfile() == 2)
+    if (m_game.GetGameApplication()->IsTouchInputEnabled() && m_game.GetCurrentLocation() != nullptr &&
+        m_game.GetCurrentLocation()->HasItemsToFind()) {
+        if (m_game.GetGameApplication()->GetDeviceProfile() == 2)
             h += 15.0f;
-        else if (m_game.m_pGameApp->GetDeviceProfile() == 1)
+        else if (m_game.GetGameApplication()->GetDeviceProfile() == 1)
             h += 5.0f;
     }
-    const float p = m_game.m_chapter.GetCurrentLocation() != nullptr
-                        ? m_game.m_chapter.GetCurrentLocation()->GetCoinPanelExpansion()
-                        : 0.0f;
-    CMatrix23 board = m_game.m_spaces.GetHud();
+    const float p =
+        m_game.GetCurrentLocation() != nullptr ? m_game.GetCurrentLocation()->GetCoinPanelExpansion() : 0.0f;
+    CMatrix23 board = m_game.GetSpaces().GetHud();
     board.ty += (1.0f - fSlide) * fHeight - p * h;
     m_game.ApplyTransform(board);
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
     Engine::Graphics::CSpriteInstance& sprite =
-        *m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture("inv-top-center");
+        *m_game.GetResources().GetGameSprites()->GetAnimSpriteTexture("inv-top-center");
     Engine::Graphics::CDrawContext context(pGraphics);
     Engine::Graphics::DrawSprite(context, sprite,
                                  static_cast<float>(W / 2 - Engine::Graphics::SpriteFrameWidth(-1, sprite) / 2), 0.0f,
@@ -67,8 +66,7 @@ void CPartRenderer::DrawCoinBoard(float fSlide, float fHeight)
 
 void CPartRenderer::DrawCoinCount()
 {
-    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
-        m_game.m_pGameApp->IsDeviceSmall()) {
+    if (m_game.IsTouchInput() && m_game.GetGameApplication()->IsDeviceSmall()) {
         DrawCoinCountTouch();
         return;
     }
@@ -85,11 +83,11 @@ void CPartRenderer::DrawCoinCountTouch()
 void CPartRenderer::DrawCoinText(float dx, float dy, const Engine::CString& text)
 {
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (pGraphics == nullptr || !m_game.m_windows.GetInventory() || !m_game.m_resources.GetFractionFont())
+    if (pGraphics == nullptr || !m_game.GetWindows().GetInventory() || !m_game.GetResources().GetFractionFont())
         return;
     Engine::Graphics::CTextRenderer renderer(pGraphics);
-    renderer.SetFont(m_game.m_resources.GetFractionFont());
-    const Engine::Geometry::CIntRect& rect = m_game.m_windows.GetInventory()->GetCoinRect();
+    renderer.SetFont(m_game.GetResources().GetFractionFont());
+    const Engine::Geometry::CIntRect& rect = m_game.GetWindows().GetInventory()->GetCoinRect();
     Engine::Graphics::DrawTextSpan(renderer, static_cast<float>(rect.left) + dx, static_cast<float>(rect.top) + dy,
                                    static_cast<float>(rect.right) + dx, static_cast<float>(rect.bottom) + dy, text, 33,
                                    0);
@@ -97,9 +95,9 @@ void CPartRenderer::DrawCoinText(float dx, float dy, const Engine::CString& text
 
 CQuestLocationController* CPartRenderer::GetHudBarLocation() const
 {
-    if (m_game.m_transition.GetSource() != nullptr && m_game.m_transition.GetSource()->IsHiddenObjectScene())
-        return m_game.m_transition.GetSource();
-    return m_game.m_chapter.GetCurrentLocation();
+    if (m_game.GetTransition().GetSource() != nullptr && m_game.GetTransition().GetSource()->IsHiddenObjectScene())
+        return m_game.GetTransition().GetSource();
+    return m_game.GetCurrentLocation();
 }
 
 void CPartRenderer::DrawHudBar()
@@ -112,10 +110,10 @@ void CPartRenderer::DrawHudBar()
 
 void CPartRenderer::DrawHudBarPc()
 {
-    if (!m_game.m_windows.GetInventory())
+    if (!m_game.GetWindows().GetInventory())
         return;
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
+    CInventoryPanel& inventory = *m_game.GetWindows().GetInventory();
     if (!(inventory.IsListActive() && inventory.GetListAlpha() == 1.0f))
         inventory.DrawItemsDesktop(0.0f, 0.0f);
     if (inventory.IsListActive()) {
@@ -123,7 +121,7 @@ void CPartRenderer::DrawHudBarPc()
         if (e == 1.0f)
             inventory.DrawTop(false, false, {0.0f, 0.0f});
         CQuestLocationController* pLocation = GetHudBarLocation();
-        CMatrix23 bar = m_game.m_spaces.GetHud();
+        CMatrix23 bar = m_game.GetSpaces().GetHud();
         bar.ty += (1.0f - e) * static_cast<float>(m_game.GetHudLayout().GetHudSpriteHeight("inv-top-9"));
         m_game.ApplyTransform(bar);
         if (pLocation != nullptr && pLocation->IsPictureScene()) {
@@ -140,10 +138,10 @@ void CPartRenderer::DrawHudBarPc()
 
 void CPartRenderer::DrawHudBarSmall()
 {
-    if (!m_game.m_windows.GetInventory())
+    if (!m_game.GetWindows().GetInventory())
         return;
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
+    CInventoryPanel& inventory = *m_game.GetWindows().GetInventory();
     const float fHeight = static_cast<float>(m_game.GetHudLayout().GetHudSpriteHeight("iphone-complete-inventory"));
     if (!(inventory.IsListActive() && inventory.GetListAlpha() == 1.0f)) {
         DrawCoinBoard(1.0f, fHeight);
@@ -165,7 +163,7 @@ void CPartRenderer::DrawHudBarSmall()
     DrawHudDialogs(false, false);
     DrawInventoryAlignedDialog();
     m_game.ApplyTransform(saved);
-    CMatrix23 bar = m_game.m_spaces.GetHud();
+    CMatrix23 bar = m_game.GetSpaces().GetHud();
     bar.ty += (1.0f - e) * fHeight;
     m_game.ApplyTransform(bar);
     DrawCoinBoard(e, fHeight);
@@ -181,9 +179,9 @@ void CPartRenderer::DrawHudBarSmall()
 void CPartRenderer::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow,
                                   float fHudAlpha)
 {
-    if (!m_game.m_hud.GetHudDialog() || !m_game.m_hud.GetHudDialog()->IsAlive())
+    if (!m_game.GetHud().GetHudDialog() || !m_game.GetHud().GetHudDialog()->IsAlive())
         return;
-    CPuzzleDlg& hud = *m_game.m_hud.GetHudDialog();
+    CPuzzleDlg& hud = *m_game.GetHud().GetHudDialog();
     for (int32_t nId : {1003, 1004, 1005})
         if (CBaseControl* pControl = hud.FindChild(nId).Get())
             pControl->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, 1.0f};
@@ -192,7 +190,7 @@ void CPartRenderer::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLi
         if (CBaseControl* pControl = hud.FindChild(nId).Get())
             pControl->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
 
-    m_game.m_hud.ClearInactiveControls();
+    m_game.GetHud().ClearInactiveControls();
     int32_t inactive[7] = {1012, 1011, 1009, 1006, 1013};
     size_t nInactive = 5;
     if (m_game.IsSmallLayout())
@@ -201,23 +199,24 @@ void CPartRenderer::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLi
         inactive[nInactive++] = 1005;
     for (int32_t nId : std::span<const int32_t>(inactive, nInactive))
         if (CBaseControl* pControl = hud.FindChild(nId).Get())
-            m_game.m_hud.AddInactiveControl(pControl);
+            m_game.GetHud().AddInactiveControl(pControl);
 
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     CBaseControl* pCombine = hud.FindChild(1012).Get();
     // The open panel hides the patch it slid out of.
-    if (pGraphics != nullptr && pCombine != nullptr && m_game.m_resources.GetCommonSprites() &&
-        m_game.m_resources.GetCommonPlace() && !CPartGame::IsLive(m_game.m_dialogs.GetCombine().Get())) {
+    if (pGraphics != nullptr && pCombine != nullptr && m_game.GetResources().GetCommonSprites() &&
+        m_game.GetResources().GetCommonPlace() && !CPartGame::IsLive(m_game.GetDialogs().GetCombine().Get())) {
         const float a = fHudAlpha >= 0.0f ? fHudAlpha : 1.0f;
         const uint32_t nColour = Engine::CColor::WhiteWithAlpha(a);
         const Engine::Geometry::CIntRect button = pCombine->GetScreenOffset();
         Engine::Graphics::CDrawContext context(pGraphics);
         Engine::Graphics::DrawSprite(context,
-                                     *m_game.m_resources.GetCommonSprites()->GetAnimSpriteTexture("combine_patch"),
+                                     *m_game.GetResources().GetCommonSprites()->GetAnimSpriteTexture("combine_patch"),
                                      static_cast<float>(button.left), static_cast<float>(button.top), nColour, 0x44);
-        const PlaceSDK::CPlaceLayer& layer = *m_game.m_resources.GetCommonPlace()->GetLayer("combine-dlg")->GetLayer();
-        PlaceSDK::CPlaceObjectInstance* pMix = m_game.m_resources.GetCommonPlace()->GetObject(layer, "combine_mix");
-        PlaceSDK::CPlaceObjectInstance* pBg = m_game.m_resources.GetCommonPlace()->GetObject(layer, "combine_bg");
+        const PlaceSDK::CPlaceLayer& layer =
+            *m_game.GetResources().GetCommonPlace()->GetLayer("combine-dlg")->GetLayer();
+        PlaceSDK::CPlaceObjectInstance* pMix = m_game.GetResources().GetCommonPlace()->GetObject(layer, "combine_mix");
+        PlaceSDK::CPlaceObjectInstance* pBg = m_game.GetResources().GetCommonPlace()->GetObject(layer, "combine_bg");
         const Engine::Geometry::CIntRect mix = PlaceSDK::PlaceObjectScreenRect(pMix->GetObject());
         const Engine::Geometry::CIntRect bg = PlaceSDK::PlaceObjectScreenRect(pBg->GetObject());
         const int32_t dx = bg.left - mix.left;
@@ -229,28 +228,28 @@ void CPartRenderer::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLi
         context.Flush();
     }
 
-    if (m_game.m_pGameApp != nullptr)
-        if (auto* pDesktop = dynamic_cast<Engine::Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop()))
-            pDesktop->DrawWindow(&hud, m_game.m_hud.GetInactiveControls());
+    if (m_game.GetGameApplication() != nullptr)
+        if (auto* pDesktop =
+                dynamic_cast<Engine::Controls::CDesktopManager*>(m_game.GetGameApplication()->GetDesktop()))
+            pDesktop->DrawWindow(&hud, m_game.GetHud().GetInactiveControls());
 
     if (CBaseControl* pMap = hud.FindChild(1003).Get()) {
         const Engine::Geometry::CIntRect rect = pMap->GetScreenOffset();
         int32_t x = (rect.left + rect.right) / 2;
         int32_t y = (rect.top + rect.bottom) / 2;
-        if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
-            m_game.m_pGameApp->GetDeviceProfile() == 1) {
+        if (m_game.IsTouchInput() && m_game.GetGameApplication()->GetDeviceProfile() == 1) {
             x -= 12;
         } else {
             x -= 10;
             y += 10;
         }
-        m_game.m_hints.SetGlowPos(x, y);
+        m_game.GetHints().SetGlowPos(x, y);
     }
     // The hint indicator over the HUD at its point.
-    if (m_game.m_hud.GetFader() && pGraphics != nullptr) {
+    if (m_game.GetHud().GetFader() && pGraphics != nullptr) {
         Engine::Graphics::CDrawContext context(pGraphics);
-        m_game.m_hud.GetFader()->Draw(context, {static_cast<float>(m_game.m_hints.GetGlowPos().x),
-                                                static_cast<float>(m_game.m_hints.GetGlowPos().y)});
+        m_game.GetHud().GetFader()->Draw(context, {static_cast<float>(m_game.GetHints().GetGlowPos().x),
+                                                   static_cast<float>(m_game.GetHints().GetGlowPos().y)});
         context.Flush();
     }
     (void)bTransitionLive;
@@ -259,21 +258,21 @@ void CPartRenderer::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLi
 
 void CPartRenderer::DrawHudDialogs(bool bSmall, bool bSliding)
 {
-    if (!m_game.m_hud.GetHudDialog() || (bSmall && bSliding))
+    if (!m_game.GetHud().GetHudDialog() || (bSmall && bSliding))
         return;
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     const CMatrix23 saved = pGraphics != nullptr ? pGraphics->GetTransform() : CMatrix23();
     m_game.ApplyTransform(CMatrix23::Identity());
-    m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1005).Get());
+    m_game.DrawControl(m_game.GetHud().GetHudDialog()->FindChild(1005).Get());
     m_game.ApplyTransform(saved);
 }
 
 void CPartRenderer::DrawInventoryAlignedDialog()
 {
     // The panel may have moved since the last frame (it slides on small devices).
-    if (m_game.m_hud.GetMenuButtonDialog())
-        m_game.GetHudLayout().AlignDialogToInventory(*m_game.m_hud.GetMenuButtonDialog(), false);
-    m_game.DrawControl(m_game.m_hud.GetMenuButtonDialog().Get());
+    if (m_game.GetHud().GetMenuButtonDialog())
+        m_game.GetHudLayout().AlignDialogToInventory(*m_game.GetHud().GetMenuButtonDialog(), false);
+    m_game.DrawControl(m_game.GetHud().GetMenuButtonDialog().Get());
 }
 
 void CPartRenderer::DrawInventory(bool bSmall, bool bSliding)
@@ -283,52 +282,54 @@ void CPartRenderer::DrawInventory(bool bSmall, bool bSliding)
     DrawInventoryCaption();
     // The caption of the HUD button under the pointer.
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (m_game.m_hud.GetHudDialog() && m_game.m_hud.GetHudDialog()->GetHoverCaption() && pGraphics != nullptr) {
+    if (m_game.GetHud().GetHudDialog() && m_game.GetHud().GetHudDialog()->GetHoverCaption() && pGraphics != nullptr) {
         Engine::Graphics::CDrawContext context(pGraphics);
-        m_game.m_hud.GetHudDialog()->GetHoverCaption()->Draw(context);
+        m_game.GetHud().GetHudDialog()->GetHoverCaption()->Draw(context);
         context.Flush();
     }
-    m_game.DrawControl(m_game.m_dialogs.GetSkipTutorial().Get());
+    m_game.DrawControl(m_game.GetDialogs().GetSkipTutorial().Get());
 }
 
 void CPartRenderer::DrawInventoryCaption()
 {
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (!m_game.m_windows.GetInventory() || !m_game.m_windows.GetInventory()->GetQuestHint() || pGraphics == nullptr)
+    if (!m_game.GetWindows().GetInventory() || !m_game.GetWindows().GetInventory()->GetQuestHint() ||
+        pGraphics == nullptr)
         return;
     // The panel stood it at the pointer on the screen.
     const CMatrix23 saved = pGraphics->GetTransform();
     m_game.ApplyTransform(CMatrix23::Identity());
     Engine::Graphics::CDrawContext context(pGraphics);
-    m_game.m_windows.GetInventory()->DrawQuestHint(context);
+    m_game.GetWindows().GetInventory()->DrawQuestHint(context);
     context.Flush();
     m_game.ApplyTransform(saved);
 }
 
 void CPartRenderer::DrawHudButtons()
 {
-    if (!m_game.m_hud.GetHudDialog())
+    if (!m_game.GetHud().GetHudDialog())
         return;
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     const bool bSmall = m_game.IsSmallLayout();
-    const bool bFade = bSmall && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsListActive();
+    const bool bFade =
+        bSmall && m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->IsListActive();
     if (bFade && pGraphics != nullptr)
-        pGraphics->SetGlobalAlpha(Engine::EaseInOutQuad(1.0f - m_game.m_windows.GetInventory()->GetListAlpha()));
-    m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1011).Get());
+        pGraphics->SetGlobalAlpha(Engine::EaseInOutQuad(1.0f - m_game.GetWindows().GetInventory()->GetListAlpha()));
+    m_game.DrawControl(m_game.GetHud().GetHudDialog()->FindChild(1011).Get());
     if (bFade && pGraphics != nullptr)
         pGraphics->SetGlobalAlpha(1.0f);
     if (!bSmall)
-        m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1009).Get());
+        m_game.DrawControl(m_game.GetHud().GetHudDialog()->FindChild(1009).Get());
 }
 
 void CPartRenderer::DrawSmallDeviceButtons()
 {
-    if (!m_game.IsSmallLayout() || !m_game.m_hud.GetHudDialog())
+    if (!m_game.IsSmallLayout() || !m_game.GetHud().GetHudDialog())
         return;
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     const CMatrix23 saved = pGraphics != nullptr ? pGraphics->GetTransform() : CMatrix23();
     m_game.ApplyTransform(CMatrix23::Identity());
-    m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1009).Get());
-    m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1010).Get());
+    m_game.DrawControl(m_game.GetHud().GetHudDialog()->FindChild(1009).Get());
+    m_game.DrawControl(m_game.GetHud().GetHudDialog()->FindChild(1010).Get());
     m_game.ApplyTransform(saved);
 }

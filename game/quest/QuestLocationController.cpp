@@ -8,6 +8,7 @@
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/dialogs/screens/ScreenFiles.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
@@ -97,6 +98,50 @@ Engine::CString CQuestLocationController::LayerNameOf(const CLogicBlock* pBlock)
     return pLayer != nullptr ? pLayer->m_sName : Engine::CString();
 }
 
+// --- Making and the location's own parts ---
+
+CQuestLocationController::CQuestLocationController(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pPlace,
+                                                   bool bHiddenObjectScene)
+    : CQuestLogicController(pPartGame), m_bHiddenObjectScene(bHiddenObjectScene), m_pPlace(pPlace)
+{
+}
+
+CQuestLocationController::~CQuestLocationController() = default;
+
+Engine::CRefPtr<PlaceSDK::CPlaceFile> CQuestLocationController::GetPlace() const { return m_pPlace; }
+
+void CQuestLocationController::SetBlock(LogicSDK::CLogicBlock* pBlock)
+{
+    if (m_pBlock != nullptr)
+        Engine::CLogger::GetInstance().Printf("Дублирующаяся локация в схеме: %s и %s", LayerNameOf(m_pBlock).CStr(),
+                                              LayerNameOf(pBlock).CStr());
+    m_pBlock = pBlock;
+}
+
+CScenePlayer& CQuestLocationController::GetScenePlayer()
+{
+    if (!m_pScenePlayer)
+        m_pScenePlayer = Engine::CRefPtr<CScenePlayer>(
+            new CScenePlayer(GetGame() != nullptr ? GetGame()->GetPlaceFileManager().Get() : nullptr));
+    return *m_pScenePlayer;
+}
+
+bool CQuestLocationController::HasFlaggedScene() const { return m_pScenePlayer && m_pScenePlayer->HasFlaggedScene(); }
+
+bool CQuestLocationController::IsHintShown(const CQuestObject* pObject, intptr_t nValue) const
+{
+    return std::find(m_shownHints.begin(), m_shownHints.end(), std::make_pair(pObject, nValue)) != m_shownHints.end();
+}
+
+void CQuestLocationController::RefreshHiddenObjectList()
+{
+    m_itemsToFind.erase(
+        std::remove_if(m_itemsToFind.begin(), m_itemsToFind.end(),
+                       [](const CQuestObject* pObject) { return pObject->IsDone() || pObject->IsPickedUp(); }),
+        m_itemsToFind.end());
+    RefreshHOCounts();
+}
+
 // --- Activation ---
 
 void CQuestLocationController::Activate(const CLogicActivation& activation)
@@ -112,8 +157,8 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
         m_bNewlyOpened = true;
         m_bOpen = true;
         if (part.GetPlayTime() > 0.001) {
-            const Engine::CString key = Engine::CString::Format(
-                "CHAPTER%i_LOCATION_ACTIVATED_<%s>", part.GetChapterOrdinal(), LayerNameOf(m_pBlock).CStr());
+            const Engine::CString key = Engine::CString::Format("CHAPTER%i_LOCATION_ACTIVATED_<%s>",
+                                                                part.GetChapterOrdinal(), LayerNameOf(m_pBlock).CStr());
             Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(part.GetPlayTime()));
         }
     }
@@ -165,7 +210,8 @@ bool CQuestLocationController::Update(double fTime, double fStep, bool bUseInput
         PlayMainScene();
     const float fStepF = static_cast<float>(fStep);
     CPartGame* pPart = GetGame();
-    const float fHold = pPart != nullptr ? static_cast<float>(pPart->GetSetting("panel_display_time_after_coin")) : 0.0f;
+    const float fHold =
+        pPart != nullptr ? static_cast<float>(pPart->GetSetting("panel_display_time_after_coin")) : 0.0f;
     m_fCoinPanelTimer = m_nCoinCount > 0 ? fHold : std::clamp(m_fCoinPanelTimer - fStepF, 0.0f, fHold);
     bool bForced = m_nCoinCount > 0;
     if (!bForced && pPart != nullptr && pPart->GetCurrentLocation() == this)
@@ -221,8 +267,8 @@ void CQuestLocationController::CompleteLogicObject(double /*fTime*/, double /*fS
         m_pClosingLogicObject = pPuzzle;
 }
 
-void CQuestLocationController::CompleteLogicObject(bool bUseInput, bool& bButton, double fTime, double fStep,
-                                                   float x, float y)
+void CQuestLocationController::CompleteLogicObject(bool bUseInput, bool& bButton, double fTime, double fStep, float x,
+                                                   float y)
 {
     CompleteLogicObject(fTime, fStep);
     if (!m_pActiveLogicObject)

@@ -1,3 +1,6 @@
+// The circle widget's work: reading its block, turning and snapping its rings, judging a settled turn against the
+// answers, and its part of the save.
+
 #include "game/quest/QuestCircleObject.h"
 
 #include "engine/core/Archive.h"
@@ -5,7 +8,6 @@
 #include "engine/sound/SampleBank.h"
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/part/PartGame.h"
-#include "game/quest/QuestLogicObjectChapter2Clock.h"
 #include "game/quest/QuestObjectEvents.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
@@ -20,15 +22,6 @@ constexpr int32_t kDragCursor = 6;
 constexpr const char* kTurnSound = "temple_safe";
 
 }  // namespace
-
-float NormalizeAngle(float fAngle)
-{
-    while (fAngle < 0.0f)
-        fAngle += kTurn;
-    while (fAngle > kTurn)
-        fAngle -= kTurn;
-    return fAngle;
-}
 
 CQuestCircleObject::~CQuestCircleObject() = default;
 
@@ -64,9 +57,8 @@ void CQuestCircleObject::ReadObjectBlock()
     ring.m_nHour = PlaceSDK::GetIntSetting(properties, "StartHour");
     // The hour is saved and a load accepts only 0..N-1: a start outside them would make a save that never reads back.
     if (ring.m_nHour < 0 || ring.m_nHour >= m_nHours)
-        throw Engine::CException(
-            "CQuestCircleObject::ReadObjectBlock(...) : FAILED : StartHour %d is outside 0..%d", ring.m_nHour,
-            m_nHours - 1);
+        throw Engine::CException("CQuestCircleObject::ReadObjectBlock(...) : FAILED : StartHour %d is outside 0..%d",
+                                 ring.m_nHour, m_nHours - 1);
     ring.m_fAngle = static_cast<float>(ring.m_nHour) * kTurn / static_cast<float>(m_nHours);
     const PlaceSDK::CPlaceTransform& transform = object.GetTransform();
     ring.m_fRadius = transform.size.x * transform.scale.x * 0.5f;
@@ -88,7 +80,7 @@ std::pair<float, int32_t> CQuestCircleObject::SnapToHour(float fAngle) const
 {
     int32_t nHour = 0;
     float fSnapped = 0.0f;
-    CQuestLogicObjectChapter2Clock::SnapToPosition(NormalizeAngle(fAngle), m_nHours, nHour, fSnapped);
+    SnapToPosition(NormalizeAngle(fAngle), m_nHours, nHour, fSnapped);
     return {fSnapped, nHour};
 }
 
@@ -187,7 +179,8 @@ void CQuestCircleObject::Release(CCircleRing& ring, float fAngle)
     if (!IsHidden() && nHour != nPrevious) {
         // Past the last answer (none at all, or a solved circle enabled again) every turn misses.
         const auto nAnswers = static_cast<int32_t>(ring.m_answers.size());
-        m_bMatched = ring.m_nAnswerIndex < nAnswers && nHour == ring.m_answers[static_cast<size_t>(ring.m_nAnswerIndex)];
+        m_bMatched =
+            ring.m_nAnswerIndex < nAnswers && nHour == ring.m_answers[static_cast<size_t>(ring.m_nAnswerIndex)];
         if (!m_bMatched) {
             ring.m_nAnswerIndex = 0;
         } else if (++ring.m_nAnswerIndex == nAnswers) {

@@ -1,3 +1,6 @@
+// The rotating-hands puzzle's work: reading its hands from the place, the signs, dragging and snapping a hand,
+// judging the answers, its drawing and its hints.
+
 #include "game/quest/QuestLogicObjectChapter2Clock.h"
 
 #include "engine/core/Exception.h"
@@ -5,6 +8,7 @@
 #include "engine/graphics/Graphics.h"
 #include "game/logic/QuestLogicController.h"
 #include "game/part/PartGame.h"
+#include "game/quest/DialMarks.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
@@ -69,29 +73,6 @@ void CQuestLogicObjectChapter2Clock::Init(CQuestActionObjectController* /*pContr
     }
     if (m_bSigns && m_hands.size() < 2)
         RefuseContent(kClass, "signs need two hands");
-}
-
-void CQuestLogicObjectChapter2Clock::SnapToPosition(float fAngle, int32_t nPositions, int32_t& nPosition,
-                                                    float& fSnapped)
-{
-    if (fAngle < 0.0f)
-        fAngle += kClockTurn;
-    else if (fAngle > kClockTurn)
-        fAngle -= kClockTurn;
-    int32_t nBest = 0;
-    float fBestDiff = 0.0f;
-    for (int32_t k = 0; k <= nPositions; ++k) {
-        const float fMark = k == nPositions ? kClockTurn : static_cast<float>(k) * kClockTurn / static_cast<float>(nPositions);
-        const float fDiff = std::fabs(fAngle - fMark);
-        if (k == 0 || fDiff < fBestDiff) {
-            nBest = k;
-            fBestDiff = fDiff;
-        }
-    }
-    if (nBest == nPositions)
-        nBest = 0;
-    nPosition = nBest;
-    fSnapped = static_cast<float>(nBest) * kClockTurn / static_cast<float>(nPositions);
 }
 
 void CQuestLogicObjectChapter2Clock::UpdateSigns()
@@ -251,8 +232,7 @@ void CQuestLogicObjectChapter2Clock::Render(float fAlpha, Engine::Graphics::CDra
         const auto* pSprite = static_cast<PlaceSDK::CPlaceSpriteInstance*>(hand.m_pSprite);
         if (pSprite->m_pSpriteInstance != nullptr)
             Engine::Graphics::DrawSpriteRotated(context, *pSprite->m_pSpriteInstance, m_centre, fAngle,
-                                                hand.m_fDrawScale, hand.m_fDrawScale, (nAlpha << 24) | 0xFFFFFFu,
-                                                0x44);
+                                                hand.m_fDrawScale, hand.m_fDrawScale, (nAlpha << 24) | 0xFFFFFFu, 0x44);
     }
     if (m_bSigns) {
         for (const CClockHand& hand : m_hands) {

@@ -1,5 +1,6 @@
 // The game part's steps on the hint search: the hint button's step (one hint of what can be done next, and its
-// survey line), the debug auto-play's step and the put of an object a target hint names.
+// survey line), the automatic hint and the debug auto-play's step, where the hint visuals start, and the put of an
+// object a target hint names.
 
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
@@ -42,7 +43,7 @@ void WriteHintSurvey(const Engine::CString& key, double fPlayTime)
 }
 
 Engine::CString HintSurveyObjectKey(int32_t nChapter, const char* pScene, int32_t nPressed,
-                          const CQuestLocationController* pLocation, const CQuestObject* pObject)
+                                    const CQuestLocationController* pLocation, const CQuestObject* pObject)
 {
     return Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_%s_%i_LOCATION_<%s>_OBJECT_<%s>", nChapter, pScene,
                                    nPressed, HintStepLocationName(pLocation).CStr(),
@@ -130,8 +131,7 @@ void CPartHintButton::OnHintPressed()
                 m_game.GetObjectHost().OpenNotebook();
             }
             break;
-        default:
-            break;
+        default: break;
         }
         return;
     }
@@ -179,6 +179,35 @@ void CPartHintButton::OnHintPressed()
     WriteHintSurvey(Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_GAME_%i_LOCATION_<%s>_NOTHING_TO_DO", nChapter,
                                             GetHintsPressed(), locationName.CStr()),
                     m_game.m_progress.GetPlayTime());
+}
+
+void CPartHintButton::PlayAutoHint(bool bMayOpenMap, double fGameTime, double fGameStep)
+{
+    if (!m_game.m_hints.IsAutoHintNow())
+        return;
+    if (!m_game.GetEnvironment().IsAutoPlayActive()) {
+        OnHintPressed();
+        return;
+    }
+    m_game.m_connectors.FinishPending(false, fGameTime, fGameStep);
+    Engine::Geometry::CVector2 point;
+    CQuestObject* pObject = nullptr;
+    bool bFound = false;
+    UpdateAutoPlay(point, pObject, bFound);
+    if (pObject != nullptr) {
+        m_game.GetFrameSteps().MoveMouseTo(static_cast<int32_t>(std::lround(point.x)),
+                                           static_cast<int32_t>(std::lround(point.y)));
+        pObject->OnClick(fGameTime, fGameStep);
+    } else if (!bFound && bMayOpenMap) {
+        m_game.m_navigation.GoToChapterMap(fGameTime, fGameStep);
+    }
+}
+
+void CPartHintButton::StartHintsAtButton()
+{
+    Engine::Geometry::CVector2 start;
+    GetHudControlPosition(start, nullptr, nullptr, nullptr, false);
+    m_game.m_hints.SetStartPoint(start);
 }
 
 void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound)
@@ -234,8 +263,7 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
             pInventory && m_game.m_hints.AreCombineHintsOn())
             pInventory->SelectItems(entry.GetData(), entry.GetObject2());
         break;
-    default:
-        break;
+    default: break;
     }
     if (pObject != nullptr && !pObject->IsActive()) {
         pObject = nullptr;

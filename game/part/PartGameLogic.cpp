@@ -31,7 +31,10 @@ bool IsBlockAt(const LogicSDK::CLogicIterator& it)
 
 }  // namespace
 
-bool IsActionObjectBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicActionObjectBlock>(it); }
+bool IsActionObjectBlockAt(const LogicSDK::CLogicIterator& it)
+{
+    return IsBlockAt<LogicSDK::CLogicActionObjectBlock>(it);
+}
 bool IsActionBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicActionBlock>(it); }
 bool IsSummatorBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicSummatorBlock>(it); }
 bool IsMemoryBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicMemoryBlock>(it); }
@@ -123,6 +126,32 @@ CPartConnectors::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& 
         return nullptr;
     CLogicPropertyHolder holder(properties);
     return PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), pName, nullptr, true, true);
+}
+
+CQuestLogicController* CPartConnectors::FindBlockController(const LogicSDK::CLogicBlock* pBlock)
+{
+    return m_game.FindControllerByBlock(pBlock);
+}
+
+CQuestObject* CPartConnectors::FindPlaceObjectOwner(const PlaceSDK::CPlaceObject* pObject)
+{
+    return m_game.FindQuestObject(pObject);
+}
+
+const Engine::CString& CPartConnectors::GetPlayerAvatarName() const { return m_game.m_messages.GetAvatarName(); }
+
+const float* CPartConnectors::GetFrameViewTransform() const { return m_game.m_frame.GetViewTransform(); }
+
+void CPartConnectors::PlayCommonSoundFX(const char* pName)
+{
+    if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank())
+        pBank->PlayFx(pName);
+}
+
+void CPartConnectors::TellTutorialOfBlock(const Engine::CString& name)
+{
+    if (Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial())
+        pTutorial->OnLogicBlock(name);
 }
 
 CQuestObject* CPartGame::FindQuestObject(const PlaceSDK::CPlaceObject* pObject)

@@ -57,8 +57,14 @@ bool ObjectsIsA(const CLogicBlock* pBlock)
     return pBlock != nullptr && Engine::DynamicCast<TBlock>(const_cast<CLogicBlock*>(pBlock)) != nullptr;
 }
 
-CLogicBlock* ObjectsTargetOf(const CLogicConnector* pConnector) { return pConnector->m_pTarget->GetBlock()->GetMaster(); }
-CLogicBlock* ObjectsSourceOf(const CLogicConnector* pConnector) { return pConnector->m_pSource->GetBlock()->GetMaster(); }
+CLogicBlock* ObjectsTargetOf(const CLogicConnector* pConnector)
+{
+    return pConnector->m_pTarget->GetBlock()->GetMaster();
+}
+CLogicBlock* ObjectsSourceOf(const CLogicConnector* pConnector)
+{
+    return pConnector->m_pSource->GetBlock()->GetMaster();
+}
 
 // Every output connector of every list of the block's group, in list order.
 template <class F>
@@ -81,7 +87,10 @@ void ForEachInput(CLogicBlock* pBlock, F operation)
     }
 }
 
-const PlaceSDK::CPlaceCustomProperties& PropertiesOf(const CLogicBlock* pBlock) { return pBlock->GetMaster()->m_properties; }
+const PlaceSDK::CPlaceCustomProperties& PropertiesOf(const CLogicBlock* pBlock)
+{
+    return pBlock->GetMaster()->m_properties;
+}
 
 int32_t InputCount(CLogicBlock* pBlock)
 {
@@ -350,6 +359,8 @@ CQuestLocationController* CPartLoader::CreateLocationController(CLogicBlock* pBl
     return BindLocationBlock(pBlock);
 }
 
+CQuestControllerTable& CPartLoader::GetRegisteredControllers() { return m_game.GetControllerTable(); }
+
 CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
@@ -439,8 +450,8 @@ void CPartLoader::ReadLocationSettings(CQuestLocationController& location)
 void CPartLoader::CheckLocationBlockConnectors(CLogicBlock* pBlock)
 {
     ForEachInput(pBlock, [&](CLogicConnector* pConnector) {
-        if ((CLogicBlock::GetConnectorFlags(pConnector) & (kLocationActivate | kLocationDeactivate | kObjectsMoveToLocation)) ==
-            0)
+        if ((CLogicBlock::GetConnectorFlags(pConnector) &
+             (kLocationActivate | kLocationDeactivate | kObjectsMoveToLocation)) == 0)
             throw Engine::CException(
                 "%s - неверные (пустые?) коннекторы к блоку (должны быть ACTIVATE/DEACTIVATE/MOVE_TO_LOCATION",
                 pBlock->m_sName.CStr());
@@ -487,7 +498,8 @@ void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
                     link(pPart);
                     pPart->MakeInventoryItem(pPart->IsClassicHiddenObject() ? pPart->GetCursorType() : kCursorPickup);
                 });
-            } else if (ObjectsIsA<LogicSDK::CLogicActionObjectBlock>(pSource) || ObjectsIsA<LogicSDK::CLogicMessageBlock>(pSource)) {
+            } else if (ObjectsIsA<LogicSDK::CLogicActionObjectBlock>(pSource) ||
+                       ObjectsIsA<LogicSDK::CLogicMessageBlock>(pSource)) {
                 int32_t nCount = 0;
                 CLogicConnector* pFirst = nullptr;
                 ForEachOutput(pSource, [&](CLogicConnector* pConnector) {

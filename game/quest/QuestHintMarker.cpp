@@ -28,7 +28,10 @@ constexpr double kFlightEase = 0.3;
 // Each stage of a flight that runs on a scene's clock.
 constexpr double kSceneStageTime = 0.5;
 
-bool HasEnded(const CTweenFloatAccelDecel& tween) { return tween.m_dCurrentTime > tween.m_dStartTime + tween.m_dDuration; }
+bool HasEnded(const CTweenFloatAccelDecel& tween)
+{
+    return tween.m_dCurrentTime > tween.m_dStartTime + tween.m_dDuration;
+}
 
 bool HintMarkerIsEmitting(const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter)
 {
@@ -45,10 +48,7 @@ CVector2 Lerp(const CVector2& a, const CVector2& b, float t) { return {a.x + (b.
 
 }  // namespace
 
-bool IsLiveEmitter(const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter)
-{
-    return pEmitter && !pEmitter->m_bFinished;
-}
+bool IsLiveEmitter(const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter) { return pEmitter && !pEmitter->m_bFinished; }
 
 CQuestHintMarker::~CQuestHintMarker() { ReleaseEmitters(); }
 
@@ -194,11 +194,12 @@ void CQuestHintMarker::FlyBySpline(CPartGame& part, bool bSingleStage, bool bNoS
     const float L = spline.GetLength() * std::hypot(m_SplineFit.a, m_SplineFit.c);
     const double T = FlightTime(part.GetSetting("hint_fly_time"), L);
 
-    m_pFlightHolder =
-        CRefPtr<Engine::CTweenNode>(new CTweenGroup(CRefPtr<Engine::CTweenNode>(part.GetClocks().GetGameTweens()), 0.0));
+    m_pFlightHolder = CRefPtr<Engine::CTweenNode>(
+        new CTweenGroup(CRefPtr<Engine::CTweenNode>(part.GetClocks().GetGameTweens()), 0.0));
     const CRefPtr<Engine::CTweenNode> holder = m_pFlightHolder;
     m_flightControllers.clear();
-    m_flightControllers.emplace_back(new CTweenFloatAccelDecel(holder, 0.0f, 1.0f, 0.0, T / 2.0, kFlightEase, kFlightEase));
+    m_flightControllers.emplace_back(
+        new CTweenFloatAccelDecel(holder, 0.0f, 1.0f, 0.0, T / 2.0, kFlightEase, kFlightEase));
     if (!bSingleStage)
         m_flightControllers.emplace_back(
             new CTweenFloatAccelDecel(holder, 0.0f, 1.0f, T / 2.0, T / 2.0, kFlightEase, kFlightEase));
@@ -240,8 +241,8 @@ void CQuestLocationController::StartHintTail(CQuestHintMarker& marker) const
     }
 }
 
-void CQuestLocationController::AddHintMarkerAt(CQuestObject* pSource, Engine::CTweenNode* pSceneTween,
-                                               bool bFlyByScene, bool bNoTail, float x, float y)
+void CQuestLocationController::AddHintMarkerAt(CQuestObject* pSource, Engine::CTweenNode* pSceneTween, bool bFlyByScene,
+                                               bool bNoTail, float x, float y)
 {
     CRefPtr<CQuestHintMarker> pMarker = NewHintMarker();
     pMarker->m_Position = {x, y};
@@ -303,9 +304,7 @@ void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, 
     if (GetGame() == nullptr || GetGame()->GetGameApplication() == nullptr)
         return;
     // The tail starts at the hint button.
-    Engine::Geometry::CVector2 start;
-    GetGame()->GetHintButton().GetHudControlPosition(start, nullptr, nullptr, nullptr, false);
-    GetGame()->GetHints().SetStartPoint(start);
+    GetGame()->GetObjectHost().StartHintsAtHintButton();
     if (pObject == nullptr) {
         // A combine hint names one of the two items by the value.
         if (auto* pItem = reinterpret_cast<CQuestObject*>(nValue); pItem != nullptr && pItem->IsInInventory())
@@ -354,7 +353,8 @@ void CQuestLocationController::ClearObjectHints(const CQuestObject* pObject)
             pMarker->m_bShown = false;
             pMarker->m_bFadingOut = true;
         }
-        for (CRefPtr<Engine::CGlimEmitterInstance>* pEmitter : {&pMarker->m_pTailEmitter, &pMarker->m_pInventoryEmitter}) {
+        for (CRefPtr<Engine::CGlimEmitterInstance>* pEmitter :
+             {&pMarker->m_pTailEmitter, &pMarker->m_pInventoryEmitter}) {
             if (*pEmitter)
                 m_fadingEffects.push_back({*pEmitter, 0.0f});
             *pEmitter = nullptr;
@@ -446,7 +446,8 @@ bool CQuestLocationController::UpdateHintMarkers(double dt, std::vector<int32_t>
         }
     }
     std::erase_if(m_hintMarkers, [](const CRefPtr<CQuestHintMarker>& pMarker) {
-        if (!pMarker->m_bFinished || HintMarkerIsEmitting(pMarker->m_pTailEmitter) || HintMarkerIsEmitting(pMarker->m_pInventoryEmitter))
+        if (!pMarker->m_bFinished || HintMarkerIsEmitting(pMarker->m_pTailEmitter) ||
+            HintMarkerIsEmitting(pMarker->m_pInventoryEmitter))
             return false;
         pMarker->ReleaseEmitters();
         return true;
@@ -479,8 +480,9 @@ void CQuestLocationController::RenderHintMarkers(bool bBackButtonPass, float fAl
     for (const CRefPtr<CQuestHintMarker>& pMarker : m_hintMarkers) {
         if (!(pMarker->m_fVisibility > 0.0f))
             continue;
-        const Engine::CString name =
-            pMarker->m_nHintIndex < 0 ? Engine::CString("hint") : Engine::CString::Format("hint_%i", pMarker->m_nHintIndex);
+        const Engine::CString name = pMarker->m_nHintIndex < 0
+                                         ? Engine::CString("hint")
+                                         : Engine::CString::Format("hint_%i", pMarker->m_nHintIndex);
         PlaceSDK::CPlaceLayer& layer = *common.GetLayer(name.CStr())->GetLayer();
         const CVector2 at = window.TransformPoint(pMarker->m_Position);
         CMatrix23 view;

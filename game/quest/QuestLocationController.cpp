@@ -191,14 +191,15 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
     change.bFadeOut = bFades && ReadBoolProperty(properties, "FadeOutOnLocationChange", false);
     if (Engine::CRefPtr<CQuestTutorial> pTutorial = part.GetTutorial())
         pTutorial->OnLogicBlock(LayerNameOf(m_pBlock));
-    const bool bCancelled = part.GetLocationHost().CancelInteraction(true, true, !bKeepSelection, true);
-    if (part.GetPending().TakePendingActionsMark()) {
-        if (!part.GetLocationHost().RunPendingActions(activation.GetNow(), activation.GetStep()))
+    IQuestLocationHost& host = part.GetLocationHost();
+    const bool bCancelled = host.CancelInteraction(true, true, !bKeepSelection, true);
+    if (host.TakePendingActionsMark()) {
+        if (!host.RunPendingActions(activation.GetNow(), activation.GetStep()))
             return;
     }
     // Flights land first; the books and a message dialog keep the player where he is.
-    if (bCancelled && part.GetNavigation().PrepareLocationChange(activation.GetNow(), activation.GetStep()))
-        part.GetLocationHost().ChangeLocation(this, change);
+    if (bCancelled && host.PrepareLocationChange(activation.GetNow(), activation.GetStep()))
+        host.ChangeLocation(this, change);
 }
 
 // --- The step on screen ---

@@ -1,3 +1,6 @@
+// The puzzle frame the puzzles of the locations share: their type, their making on the action-object block, the
+// pointer and the button as they read them, their tweens, completion, skip, hints and save.
+
 #include "engine/app/GameApplication.h"
 #include "game/quest/QuestLogicObject.h"
 
@@ -9,6 +12,8 @@
 #include "game/logic/QuestControllers.h"
 #include "game/logic/QuestHintList.h"
 #include "game/part/PartGame.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceQueries.h"
@@ -19,6 +24,10 @@ Engine::ClassTypeNode* CQuestLogicObject::GetStaticType()
 }
 
 Engine::ClassTypeNode* CQuestLogicObject::GetType() const { return GetStaticType(); }
+
+IQuestLogicHost& CQuestLogicObject::GetLogicHost() const { return QuestLogicHostOf(*m_pPartGame); }
+
+IQuestObjectHost& CQuestLogicObject::GetObjectHost() const { return QuestObjectHostOf(*m_pPartGame); }
 
 bool CQuestLogicObject::UpdateTime(double fStep)
 {

@@ -25,6 +25,8 @@ class CPartGame;
 class CQuestActionObjectController;
 class CQuestHintList;
 class CQuestObject;
+class IQuestLogicHost;
+class IQuestObjectHost;
 
 class CQuestLogicObject : public Engine::CReferenced {
 public:
@@ -118,6 +120,9 @@ public:
     [[noreturn]] static void RefuseContent(const char* pClass, const char* pReason);
 
     CPartGame* GetPartGame() const { return m_pPartGame; }
+    // What the puzzle asks of its game part (only for a puzzle made with one).
+    IQuestLogicHost& GetLogicHost() const;
+    IQuestObjectHost& GetObjectHost() const;
     // The action-object block that opened the puzzle.
     LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
     bool IsCompleted() const { return m_bCompleted; }

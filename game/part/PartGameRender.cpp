@@ -23,12 +23,6 @@ using Engine::Controls::CBaseControl;
 using Engine::Geometry::CMatrix23;
 using Engine::Geometry::CVector2;
 
-int32_t CPartRenderer::GetDraggedItemFrame(int32_t nFrameCount, bool bPart)
-{
-    const int32_t nIndex = (bPart || nFrameCount == 3 || nFrameCount == 4) ? 1 : 0;
-    return nIndex >= nFrameCount ? nFrameCount - 1 : nIndex;
-}
-
 CPartRenderer::SSavedView CPartRenderer::SaveView() const
 {
     SSavedView saved;
@@ -86,7 +80,7 @@ void CPartRenderer::DrawDraggedItem(bool bTouch)
     CQuestObject* pItem = inventory.GetSelected();
     if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->GetPlaceObject())) {
         if (pSprite->m_pSpriteInstance != nullptr) {
-            pSprite->m_pSpriteInstance->m_Item.m_nFrame = GetDraggedItemFrame(
+            pSprite->m_pSpriteInstance->m_Item.m_nFrame = CInventoryPanel::GetDraggedItemFrame(
                 Engine::Graphics::SpriteFrameCount(*pSprite->m_pSpriteInstance), pItem->GetCounterOwner() != nullptr);
         }
     }

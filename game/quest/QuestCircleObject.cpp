@@ -7,7 +7,8 @@
 #include "engine/core/Exception.h"
 #include "engine/sound/SampleBank.h"
 #include "game/logic/LogicPropertyHolder.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "game/quest/QuestObjectEvents.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
@@ -33,7 +34,7 @@ void CQuestCircleObject::ReadObjectBlock()
     m_centre = {(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f};
 
     CLogicPropertyHolder holder(properties);
-    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = GetGame()->GetPlaceFileManager();
+    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = GetObjectHost().GetPlaceFileHolder();
     m_extraObjects.clear();
     for (int32_t i = 2;; ++i) {
         const Engine::CString name = Engine::CString::Format("PlaceObject%i", i);
@@ -96,7 +97,7 @@ void CQuestCircleObject::StartTurnTween(float fFrom, float fTo, bool bSound)
     m_pTurnTween->m_bRelative = true;
     if (!bSound)
         return;
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetGame()->GetCommonSampleBank();
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetObjectHost().GetCommonSoundBank();
     if (pBank && pBank->HasSample(kTurnSound))
         pBank->PlayFx(kTurnSound);
 }
@@ -104,7 +105,7 @@ void CQuestCircleObject::StartTurnTween(float fFrom, float fTo, bool bSound)
 void CQuestCircleObject::SendEvent()
 {
     CQuestCircleObjectEvent event(this, m_bMatched);
-    GetGame()->GetInteraction().NotifyActiveLogicObject(event.AsValue());
+    GetObjectHost().NotifyOpenPuzzle(event.AsValue());
     m_bMatched = false;
 }
 
@@ -141,7 +142,7 @@ void CQuestCircleObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         m_fDragAngle = std::atan2(d.y, d.x);
         const float fAngle = m_fDragAngle - m_fGrabAngle + ring.m_fAngle;
         SetAngle(fAngle);
-        GetGame()->GetPointer().Request(kDragCursor);
+        GetObjectHost().RequestCursor(kDragCursor);
         if (pointer.bDown)
             return;
         Release(ring, fAngle);
@@ -161,7 +162,7 @@ void CQuestCircleObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     }
     if (m_nGrabbedRing < 0)
         return;
-    GetGame()->GetPointer().Request(kDragCursor);
+    GetObjectHost().RequestCursor(kDragCursor);
     if (bPress) {
         m_bDragging = true;
         m_fGrabAngle = m_fDragAngle = std::atan2(d.y, d.x);

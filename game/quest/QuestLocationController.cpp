@@ -11,7 +11,10 @@
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "game/dialogs/screens/ScreenFiles.h"
 #include "game/logic/QuestControllers.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLocationHost.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicGraph.h"
@@ -71,12 +74,12 @@ int32_t TransferCount(CArchive& ar, size_t nCount, int nMinBytes)
 }
 
 // The blocks of the chapter document in the order the save numbers them.
-std::vector<CLogicBlock*> ChapterBlocks(CPartGame& part)
+std::vector<CLogicBlock*> ChapterBlocks(IQuestObjectHost& part)
 {
     std::vector<CLogicBlock*> blocks;
-    if (part.GetChapter().GetChapterDocument() == nullptr)
+    if (part.GetChapterLogic() == nullptr)
         return blocks;
-    LogicSDK::CLogicIterator it(*part.GetChapter().GetChapterDocument(), false, false);
+    LogicSDK::CLogicIterator it(*part.GetChapterLogic(), false, false);
     while (it.Next())
         blocks.push_back(it.GetCurrent()->GetMaster());
     return blocks;
@@ -122,7 +125,7 @@ CScenePlayer& CQuestLocationController::GetScenePlayer()
 {
     if (!m_pScenePlayer)
         m_pScenePlayer = Engine::CRefPtr<CScenePlayer>(
-            new CScenePlayer(GetGame() != nullptr ? GetGame()->GetPlaceFileManager().Get() : nullptr));
+            new CScenePlayer(GetGame() != nullptr ? GetObjectHost().GetPlaceFileHolder().Get() : nullptr));
     return *m_pScenePlayer;
 }
 
@@ -152,32 +155,32 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
         activation.GetConnector() != nullptr ? CLogicBlock::GetConnectorFlags(activation.GetConnector()) : 0;
     if (GetGame() == nullptr)
         return;
-    CPartGame& part = *GetGame();
+    IQuestObjectHost& part = GetObjectHost();
     if ((nFlags & kOpen) != 0) {
         m_bNewlyOpened = true;
         m_bOpen = true;
-        if (part.GetPlayTime() > 0.001) {
-            const Engine::CString key = Engine::CString::Format("CHAPTER%i_LOCATION_ACTIVATED_<%s>",
-                                                                part.GetChapterOrdinal(), LayerNameOf(m_pBlock).CStr());
-            Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(part.GetPlayTime()));
+        if (part.GetChapterPlayTime() > 0.001) {
+            const Engine::CString key = Engine::CString::Format(
+                "CHAPTER%i_LOCATION_ACTIVATED_<%s>", part.GetChapterPosition(), LayerNameOf(m_pBlock).CStr());
+            Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(part.GetChapterPlayTime()));
         }
     }
     if ((nFlags & kComplete) != 0) {
         m_bOpen = false;
-        part.GetNavigation().OnLocationComplete(this);
+        part.OnLocationComplete(this);
         m_bWon = true;
     }
     if ((nFlags & kMoveHere) == 0)
         return;
     // Flags come from a connector, so there is one here.
     const PlaceSDK::CPlaceCustomProperties& properties = activation.GetConnector()->m_properties;
-    CPartGame::SLocationChange change;
+    SLocationChange change;
     change.nConnectorFlags = nFlags;
     change.fNow = activation.GetNow();
     change.fStep = activation.GetStep();
     if (ReadBoolProperty(properties, "ZoomOnMoveToLocation", false)) {
         if (const PlaceSDK::CPlaceObjectInstance* pTarget =
-                part.GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
+                GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
             const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(pTarget->GetObject().GetTransform());
             change.bZoom = true;
             change.zoomOffset = {(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f};
@@ -189,9 +192,8 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
                         !ReadBoolProperty(properties, "DontFadeOnLocationChange", false);
     change.bFadeIn = bFades && ReadBoolProperty(properties, "FadeInOnLocationChange", false);
     change.bFadeOut = bFades && ReadBoolProperty(properties, "FadeOutOnLocationChange", false);
-    if (Engine::CRefPtr<CQuestTutorial> pTutorial = part.GetTutorial())
-        pTutorial->OnLogicBlock(LayerNameOf(m_pBlock));
-    IQuestLocationHost& host = part.GetLocationHost();
+    GetLogicHost().TellTutorialOfBlock(LayerNameOf(m_pBlock));
+    IQuestLocationHost& host = QuestLocationHostOf(*GetGame());
     const bool bCancelled = host.CancelInteraction(true, true, !bKeepSelection, true);
     if (host.TakePendingActionsMark()) {
         if (!host.RunPendingActions(activation.GetNow(), activation.GetStep()))
@@ -212,16 +214,16 @@ bool CQuestLocationController::Update(double fTime, double fStep, bool bUseInput
     const float fStepF = static_cast<float>(fStep);
     CPartGame* pPart = GetGame();
     const float fHold =
-        pPart != nullptr ? static_cast<float>(pPart->GetSetting("panel_display_time_after_coin")) : 0.0f;
+        pPart != nullptr ? static_cast<float>(GetObjectHost().ReadSetting("panel_display_time_after_coin")) : 0.0f;
     m_fCoinPanelTimer = m_nCoinCount > 0 ? fHold : std::clamp(m_fCoinPanelTimer - fStepF, 0.0f, fHold);
     bool bForced = m_nCoinCount > 0;
-    if (!bForced && pPart != nullptr && pPart->GetCurrentLocation() == this)
-        bForced = pPart->GetLocationHost().IsInventoryRequested(m_fPanelVisibility) || m_fCoinPanelTimer > 0.0f;
-    if (pPart == nullptr || !pPart->GetSelection().IsDialogOverPanel())
+    if (!bForced && pPart != nullptr && GetObjectHost().GetPlayerLocation() == this)
+        bForced = QuestLocationHostOf(*pPart).IsInventoryRequested(m_fPanelVisibility) || m_fCoinPanelTimer > 0.0f;
+    if (pPart == nullptr || !GetObjectHost().IsDialogOverPanel())
         m_fPanelVisibility = MoveTowards(m_fPanelVisibility, bForced ? 1.0f : 0.0f, 2.0f * fStepF);
     // The coin board slides down while the pointer rests on it.
-    if (pPart != nullptr && pPart->GetCurrentLocation() == this) {
-        const bool bHovered = pPart->GetHudControls().IsCoinPanelHovered(m_fCoinPanelExpansion);
+    if (pPart != nullptr && GetObjectHost().GetPlayerLocation() == this) {
+        const bool bHovered = GetObjectHost().IsCoinPanelHovered(m_fCoinPanelExpansion);
         m_fCoinPanelExpansion = MoveTowards(m_fCoinPanelExpansion, bHovered ? 1.0f : 0.0f, 2.0f * fStepF);
     }
 
@@ -256,13 +258,13 @@ void CQuestLocationController::CompleteLogicObject(double /*fTime*/, double /*fS
     m_pActiveLogicObject = nullptr;
     LogicSDK::CLogicBlock* pBlock = pPuzzle->GetBlock();
     if (GetGame() != nullptr && pBlock != nullptr) {
-        if (CQuestLogicController* pController = GetGame()->FindControllerByBlock(pBlock)) {
+        if (CQuestLogicController* pController = GetLogicHost().FindBlockController(pBlock)) {
             if (auto* pAction = Engine::DynamicCast<CQuestActionObjectController>(pController))
                 pAction->MarkCompleted();
         }
-        GetGame()->GetPuzzles().FireBlockOutputs(pBlock);
-        GetGame()->RecordMiniGameResult(pPuzzle->WasSkipped(), pPuzzle->GetPlayTime(),
-                                        LayerBool(pBlock, "DontCountController") ? 1 : 0);
+        GetObjectHost().FirePuzzleBlockOutputs(pBlock);
+        GetObjectHost().RecordPuzzleResult(pPuzzle->WasSkipped(), pPuzzle->GetPlayTime(),
+                                           LayerBool(pBlock, "DontCountController") ? 1 : 0);
     }
     if (pPuzzle->IsKeptWhenDone())
         m_pClosingLogicObject = pPuzzle;
@@ -275,7 +277,7 @@ void CQuestLocationController::CompleteLogicObject(bool bUseInput, bool& bButton
     if (!m_pActiveLogicObject)
         return;
     const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pActiveLogicObject;
-    const bool bTouch = GetGame() != nullptr && GetGame()->IsTouchInput();
+    const bool bTouch = GetGame() != nullptr && GetObjectHost().IsTouchPlay();
     pPuzzle->FeedPointer(bUseInput || (bTouch && bButton), bButton, x, y);
     if (pPuzzle->Update(fTime, fStep))
         bButton = false;
@@ -283,7 +285,7 @@ void CQuestLocationController::CompleteLogicObject(bool bUseInput, bool& bButton
 
 void CQuestLocationController::ReleaseKeptLogicObject()
 {
-    if (GetGame() != nullptr && (GetGame()->IsTransitionRunning() || GetGame()->GetCurrentLocation() == this))
+    if (GetGame() != nullptr && (GetObjectHost().IsLocationChanging() || GetObjectHost().GetPlayerLocation() == this))
         return;
     m_pClosingLogicObject = nullptr;
 }
@@ -294,8 +296,8 @@ bool CQuestLocationController::IsControlledPlaceObject(const PlaceSDK::CPlaceObj
 {
     if (GetGame() == nullptr || pObject == nullptr)
         return false;
-    return std::any_of(GetGame()->GetChapter().GetQuestObjects().begin(),
-                       GetGame()->GetChapter().GetQuestObjects().end(), [pObject](const CQuestObject* pQuest) {
+    return std::any_of(GetObjectHost().GetChapterObjects().begin(), GetObjectHost().GetChapterObjects().end(),
+                       [pObject](const CQuestObject* pQuest) {
                            return pQuest->GetPlaceObject() != nullptr &&
                                   &pQuest->GetPlaceObject()->GetObject() == pObject;
                        });
@@ -328,7 +330,7 @@ void CQuestLocationController::PreloadSprites()
     if (m_pParentLocation != nullptr)
         return;
     if (!m_pSprFiles)
-        m_pSprFiles = MakeSprFiles(GetGame() != nullptr ? GetGame()->GetGameApplication() : nullptr);
+        m_pSprFiles = MakeSprFiles(GetGame() != nullptr ? GetObjectHost().GetApplication() : nullptr);
     std::vector<PlaceSDK::CPlaceFile*> places{m_pPlace.Get()};
     for (const CQuestLocationController* pSub : m_subLocations)
         places.push_back(pSub->m_pPlace.Get());
@@ -350,9 +352,9 @@ void CQuestLocationController::OnCoinPut(CQuestObject* /*pObject*/)
         return;
     // A coin without its sound is logged, not fatal.
     for (const Engine::CRefPtr<Engine::Sound::CSampleBankFile>& pBank :
-         {GetGame()->GetChapterSampleBank(), GetGame()->GetCommonSampleBank()}) {
+         {GetObjectHost().GetLocationSoundBank(), GetObjectHost().GetCommonSoundBank()}) {
         if (pBank && pBank->HasSample("coin_put")) {
-            GetGame()->PlaySoundFX("coin_put");
+            GetObjectHost().PlayEffectSound("coin_put");
             return;
         }
     }
@@ -366,7 +368,7 @@ bool CQuestLocationController::Serialize(CArchive& ar)
     const bool bWriting = ar.IsWriting();
     CPartGame* pPart = GetGame();
     const std::vector<CQuestObject*> none;
-    const std::vector<CQuestObject*>& objects = pPart != nullptr ? pPart->GetChapter().GetQuestObjects() : none;
+    const std::vector<CQuestObject*>& objects = pPart != nullptr ? GetObjectHost().GetChapterObjects() : none;
     const auto objectIndex = [&objects](const CQuestObject* pObject) {
         const auto it = std::find(objects.begin(), objects.end(), pObject);
         return it == objects.end() ? -1 : static_cast<int32_t>(it - objects.begin());
@@ -453,7 +455,7 @@ bool CQuestLocationController::Serialize(CArchive& ar)
         }
     }
 
-    Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
+    Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? GetObjectHost().GetInventoryPanel() : nullptr;
     float fListAlpha = pInventory ? pInventory->GetListAlpha() : 0.0f;
     Transfer(ar, fListAlpha);
     if (!bWriting && !m_hoObjects.empty()) {
@@ -466,7 +468,8 @@ bool CQuestLocationController::Serialize(CArchive& ar)
             m_itemsToFind = m_hoObjects;
     }
 
-    const std::vector<CLogicBlock*> blocks = pPart != nullptr ? ChapterBlocks(*pPart) : std::vector<CLogicBlock*>();
+    const std::vector<CLogicBlock*> blocks =
+        pPart != nullptr ? ChapterBlocks(QuestObjectHostOf(*pPart)) : std::vector<CLogicBlock*>();
     const auto blockIndex = [&blocks](int32_t nIndex) {
         if (nIndex < -1 || nIndex >= static_cast<int32_t>(blocks.size()))
             ThrowBadIndex(nIndex);
@@ -477,14 +480,14 @@ bool CQuestLocationController::Serialize(CArchive& ar)
     int32_t nHOBlock = -1;
     if (bWriting && pHOController != nullptr && pPart != nullptr) {
         for (size_t i = 0; i < blocks.size() && nHOBlock < 0; ++i) {
-            if (pPart->FindControllerByBlock(blocks[i]) == pHOController)
+            if (QuestLogicHostOf(*pPart).FindBlockController(blocks[i]) == pHOController)
                 nHOBlock = static_cast<int32_t>(i);
         }
     }
     Transfer(ar, nHOBlock);
     if (!bWriting) {
         CLogicBlock* pBlock = blockIndex(nHOBlock);
-        m_pHOController = pBlock != nullptr ? pPart->FindControllerByBlock(pBlock) : nullptr;
+        m_pHOController = pBlock != nullptr ? QuestLogicHostOf(*pPart).FindBlockController(pBlock) : nullptr;
     }
 
     bool bPuzzle = bool(m_pActiveLogicObject);
@@ -495,15 +498,16 @@ bool CQuestLocationController::Serialize(CArchive& ar)
         if (!bWriting) {
             CLogicBlock* pBlock = blockIndex(nPuzzleBlock);
             // Only an action-object block with a class makes a puzzle, and only its controller makes it.
-            auto* pController =
-                pBlock != nullptr && Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(pBlock) != nullptr &&
-                        HasLogicProperty(pBlock->m_properties, "Class")
-                    ? Engine::DynamicCast<CQuestActionObjectController>(pPart->FindControllerByBlock(pBlock))
-                    : nullptr;
+            auto* pController = pBlock != nullptr &&
+                                        Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(pBlock) != nullptr &&
+                                        HasLogicProperty(pBlock->m_properties, "Class")
+                                    ? Engine::DynamicCast<CQuestActionObjectController>(
+                                          QuestLogicHostOf(*pPart).FindBlockController(pBlock))
+                                    : nullptr;
             if (pController == nullptr)
                 ThrowBadIndex(nPuzzleBlock);
             m_pActiveLogicObject = nullptr;
-            pPart->GetLogicHost().CreateQuestLogicObject(pController);
+            QuestLogicHostOf(*pPart).CreateQuestLogicObject(pController);
             // The block's "PlaceFile" must name this location, or the puzzle went elsewhere.
             if (!m_pActiveLogicObject || m_pActiveLogicObject->GetBlock() == nullptr ||
                 m_pActiveLogicObject->GetBlock()->GetMaster() != pBlock)
@@ -514,7 +518,7 @@ bool CQuestLocationController::Serialize(CArchive& ar)
         m_pActiveLogicObject = nullptr;
     }
 
-    if (pPart != nullptr && pPart->IsTouchInput())
+    if (pPart != nullptr && GetObjectHost().IsTouchPlay())
         Transfer(ar, m_bKeepAboveInventory);
     return true;
 }

@@ -25,6 +25,7 @@ class CPartGame;
 class CQuestActionObjectController;
 class CQuestHintList;
 class CQuestObject;
+class IPartEnvironment;
 class IQuestLogicHost;
 class IQuestObjectHost;
 
@@ -111,9 +112,8 @@ public:
     PlaceSDK::CPlaceFile* GetPlaceFile() const { return m_pPlaceFile.Get(); }
     // A tween on the group's clock from one value to the other, no delay, with the duration and the acceleration
     // and deceleration fractions.
-    static Engine::CRefPtr<Engine::CTweenFloatAccelDecel> StartTween(Engine::CTweenNode* pGroup, float fFrom,
-                                                                     float fTo, double dDuration, double dAccel,
-                                                                     double dDecel);
+    static Engine::CRefPtr<Engine::CTweenFloatAccelDecel> StartTween(Engine::CTweenNode* pGroup, float fFrom, float fTo,
+                                                                     double dDuration, double dAccel, double dDecel);
     // A live tween gives its value; once its clock has passed its end it is released and the poll answers true.
     static bool PollTween(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pTween, float& fValue);
     // Refuses the puzzle's content: "<class>::Init(...) : FAILED : <reason>".
@@ -123,6 +123,7 @@ public:
     // What the puzzle asks of its game part (only for a puzzle made with one).
     IQuestLogicHost& GetLogicHost() const;
     IQuestObjectHost& GetObjectHost() const;
+    IPartEnvironment& GetEnvironment() const;
     // The action-object block that opened the puzzle.
     LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
     bool IsCompleted() const { return m_bCompleted; }

@@ -7,7 +7,9 @@
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
 #include "game/logic/QuestLogicController.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
+#include "game/dialogs/screens/TweenGroup.h"
+#include "engine/sound/SampleBank.h"
 #include "game/quest/DialMarks.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
@@ -47,7 +49,7 @@ void CQuestLogicObjectChapter2Clock::Init(CQuestActionObjectController* /*pContr
         RefuseContent(kClass, "\"num_hours\" is below 1");
     if (HasLogicProperty(properties, "enable_signs")) {
         m_bSigns = ReadBoolProperty(properties, "enable_signs", false);
-        m_fSignFadeTime = static_cast<float>(GetPartGame()->GetSetting("signs_set_fire_time"));
+        m_fSignFadeTime = static_cast<float>(GetObjectHost().ReadSetting("signs_set_fire_time"));
     }
     for (int32_t i = 0; i < layer.GetObjectCount(); ++i) {
         PlaceSDK::CPlaceObject& object = *layer.GetObject(i);
@@ -79,8 +81,7 @@ void CQuestLogicObjectChapter2Clock::UpdateSigns()
 {
     for (CClockHand& hand : m_hands) {
         if (hand.m_dSignState == 0.0 && !hand.m_pSignTween)
-            hand.m_pSignTween =
-                StartTween(GetPartGame()->GetClocks().GetUiTweens(), 0.0f, 1.0f, m_fSignFadeTime, 1.0, 1.0);
+            hand.m_pSignTween = StartTween(GetObjectHost().GetUiTweenGroup(), 0.0f, 1.0f, m_fSignFadeTime, 1.0, 1.0);
         if (PollTween(hand.m_pSignTween, hand.m_fSignAlpha))
             hand.m_dSignState += 1.0;
     }
@@ -169,7 +170,7 @@ bool CQuestLogicObjectChapter2Clock::Update(double fTime, double fStep)
             }
         }
         if (m_nActiveHand >= 0) {
-            GetPartGame()->GetPointer().Request(12);
+            GetObjectHost().RequestCursor(12);
             if (bPress) {
                 PlayCheckedSound("chapter2/location_cabinet/cabinet_watch_hand_rotate");
                 PlayCheckedSound("chapter6/location_shrine/shrine_arrow_rotate");
@@ -180,8 +181,7 @@ bool CQuestLogicObjectChapter2Clock::Update(double fTime, double fStep)
         return false;
     }
     m_fDragAngle = std::atan2(dy, dx);
-    const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pGameBank =
-        GetPartGame()->GetMusicPlaylist() ? GetPartGame()->GetMusicPlaylist()->GetBank() : nullptr;
+    const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pGameBank = GetObjectHost().GetMusicSoundBank();
     const char* pTick = "chapter2_window_cabinet_watch_hourhand";
     if (pGameBank && pGameBank->HasSample(pTick) && !pGameBank->IsFxPlaying(pTick))
         pGameBank->PlayFx(pTick);

@@ -10,7 +10,9 @@
 #include "engine/core/Logger.h"
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
@@ -65,7 +67,7 @@ void CQuestObject::Render(float /*fAlpha*/)
 
 void CQuestObject::RefreshHover()
 {
-    if (GetGame() != nullptr && GetGame()->IsTouchInput())
+    if (GetGame() != nullptr && GetObjectHost().IsTouchPlay())
         return;
     if (!m_bHoverPassed)
         m_bHovered = false;
@@ -74,13 +76,13 @@ void CQuestObject::RefreshHover()
 
 bool CQuestObject::IsPointerOver() const
 {
-    return GetGame() != nullptr && GetGame()->IsTouchInput() ? m_bTouchHover : m_bHovered;
+    return GetGame() != nullptr && GetObjectHost().IsTouchPlay() ? m_bTouchHover : m_bHovered;
 }
 
 CQuestObject::SPointer CQuestObject::ReadPointer() const
 {
     SPointer p;
-    const Engine::CGameApplication* pApp = GetGame() != nullptr ? GetGame()->GetGameApplication() : nullptr;
+    const Engine::CGameApplication* pApp = GetGame() != nullptr ? GetObjectHost().GetApplication() : nullptr;
     if (pApp == nullptr || pApp->GetInput() == nullptr)
         return p;
     const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
@@ -91,7 +93,7 @@ CQuestObject::SPointer CQuestObject::ReadPointer() const
 
 Engine::Geometry::CVector2 CQuestObject::PointerInScene(const SPointer& pointer) const
 {
-    return GetGame()->GetSpaces().GetWindow().TransformPoint({pointer.x, pointer.y});
+    return GetObjectHost().GetWindowTransform().TransformPoint({pointer.x, pointer.y});
 }
 
 Engine::Geometry::CVector2 PlaceObjectPointToWorld(const PlaceSDK::CPlaceObject& object, int32_t n)
@@ -111,7 +113,7 @@ void CQuestObject::OnClick(double fTime, double fStep)
 {
     m_bClickPending = true;
     if (GetGame() != nullptr && m_pObjectBlock != nullptr)
-        GetGame()->GetInteraction().ApplySelectedObject(this, fTime, fStep);
+        GetObjectHost().UseSelectionOn(this, fTime, fStep);
 }
 
 void CQuestObject::OnRelease(double /*fTime*/, double /*fStep*/, bool /*bCurrent*/) { m_bClickPending = false; }
@@ -155,11 +157,11 @@ void CQuestObject::ReadObjectBlock()
         return;
     const PlaceSDK::CPlaceCustomProperties& properties = m_pObjectBlock->GetMaster()->m_properties;
     if (HasLogicProperty(properties, "ObjectHideInClassicHO") && GetGame() != nullptr &&
-        GetGame()->GetResources().GetPlaceFiles()) {
+        GetObjectHost().GetPlaceFileHolder()) {
         CLogicPropertyHolder holder(properties);
         const PlaceSDK::CPlaceObjectInstance* pCover =
-            PlaceSDK::GetObjectProperty(holder, *GetGame()->GetResources().GetPlaceFiles(), "ObjectHideInClassicHO");
-        m_pCoveringObject = pCover != nullptr ? GetGame()->FindQuestObject(&pCover->GetObject()) : nullptr;
+            PlaceSDK::GetObjectProperty(holder, *GetObjectHost().GetPlaceFileHolder(), "ObjectHideInClassicHO");
+        m_pCoveringObject = pCover != nullptr ? GetLogicHost().FindPlaceObjectOwner(&pCover->GetObject()) : nullptr;
     }
     m_bApplyForAllHoveredObjects = ReadBoolProperty(properties, "ApplyForAllHoveredObjects", false);
     m_bCanBeHiddenInHO = ReadBoolProperty(properties, "CanBeHiddenInHO", false);

@@ -1,3 +1,6 @@
+// The game doubles the tests share: the forwarding logic host, the recording game part and the helpers that enter
+// a location.
+
 #include "tests/support/GameDoubles.h"
 
 #include "engine/app/GameApplication.h"

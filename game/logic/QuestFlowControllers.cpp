@@ -4,8 +4,8 @@
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Rect.h"
 #include "game/logic/QuestControllers.h"
-#include "game/part/PartEnvironment.h"
 #include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicHOController.h"
 #include "sdk/logic/LogicObjects.h"
@@ -102,7 +102,7 @@ void CQuestSummatorController::Activate(const CLogicActivation& activation)
     m_bFired = true;
     Engine::CString logicFile;
     int32_t nIndex = 0;
-    if (!GetEnvironment().AreCheatsActive() && GetLogicHost().GetBlockHiddenObjectIndex(m_pBlock, logicFile, nIndex))
+    if (!GetObjectHost().AreCheatsOn() && GetLogicHost().GetBlockHiddenObjectIndex(m_pBlock, logicFile, nIndex))
         GetLogicHost().DeferSummatorActivation(this, activation);
     else
         Fire(*this, activation);
@@ -119,7 +119,7 @@ void CQuestSummatorController::Fire(CQuestSummatorController& controller, const 
 {
     CPartGame& partGame = *controller.GetGame();
     IQuestLogicHost& host = controller.GetLogicHost();
-    if (controller.GetEnvironment().AreAchievementsEnabled())
+    if (controller.GetObjectHost().AreAchievementsOn())
         host.TellTutorialOfBlock(controller.m_pBlock->GetMaster()->m_sName);
     Engine::CString logicFile;
     int32_t nIndex = 0;
@@ -146,7 +146,7 @@ void CQuestMessageController::Activate(const CLogicActivation& /*activation*/)
     const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
     const Engine::CString textId = ReadStringProperty(properties, "MessageTextID");
     const Engine::CString text = HasLogicProperty(properties, "MessageTextID")
-                                     ? GetEnvironment().GetLocaleManager().FindString(textId)
+                                     ? GetObjectHost().GetLocale().FindString(textId)
                                      : Engine::CString();
     if (!ReadBoolProperty(properties, "MessageBox", false)) {
         GetLogicHost().ShowFailFeedback(text, 0, 0);
@@ -222,7 +222,7 @@ bool CQuestMessageController::IsOnLeftHalf(const CQuestMessageController& contro
     };
     const int32_t nLeft = mapX(rect.left, rect.top);
     const int32_t nRight = mapX(rect.right, rect.bottom);
-    const int32_t nHalf = controller.GetEnvironment().GetScreenWidth() / 2;
+    const int32_t nHalf = controller.GetObjectHost().GetDisplayWidth() / 2;
     return (nLeft + nRight) / 2 < nHalf;
 }
 

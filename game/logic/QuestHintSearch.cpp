@@ -11,7 +11,6 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestControllers.h"
 #include "game/logic/QuestHintList.h"
-#include "game/part/PartEnvironment.h"
 #include "game/part/QuestLogicHost.h"
 #include "game/part/QuestObjectHost.h"
 #include "game/quest/InventoryPanel.h"
@@ -135,7 +134,7 @@ bool IsHiddenObjectModeOn(CPartGame& game)
 
 bool AreDebugModesOn(CPartGame& game)
 {
-    return PartEnvironmentOf(game).AreCheatsActive() || PartEnvironmentOf(game).IsAutoPlayActive();
+    return QuestObjectHostOf(game).AreCheatsOn() || QuestObjectHostOf(game).IsAutoPlayOn();
 }
 
 // The object's action hands out a block of "NoteBook": the object is what the notebook tells the player to use.

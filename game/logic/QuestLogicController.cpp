@@ -5,7 +5,6 @@
 
 #include "engine/core/Archive.h"
 #include "engine/core/LocaleManager.h"
-#include "game/part/PartEnvironment.h"
 #include "game/part/QuestLogicHost.h"
 #include "game/part/QuestObjectHost.h"
 #include "sdk/logic/LogicObjects.h"
@@ -23,8 +22,6 @@ bool CQuestLogicController::Serialize(CArchive& /*ar*/) { return true; }
 IQuestLogicHost& CQuestLogicController::GetLogicHost() const { return QuestLogicHostOf(*m_pPartGame); }
 
 IQuestObjectHost& CQuestLogicController::GetObjectHost() const { return QuestObjectHostOf(*m_pPartGame); }
-
-IPartEnvironment& CQuestLogicController::GetEnvironment() const { return PartEnvironmentOf(*m_pPartGame); }
 
 void CQuestLogicController::MarkReached(CLogicBlock* pBlock) { pBlock->m_nFlags |= kReachedFlag; }
 

@@ -19,7 +19,6 @@
 
 class CArchive;
 class CPartGame;
-class IPartEnvironment;
 class IQuestLogicHost;
 class IQuestObjectHost;
 
@@ -121,11 +120,9 @@ public:
 
     // The owning game part, not counted (null for a controller made without one).
     CPartGame* GetGame() const { return m_pPartGame; }
-    // What the controller asks of its game part and reads of the application it runs in (only for a controller
-    // made with a game part).
+    // What the controller asks of its game part (only for a controller made with a game part).
     IQuestLogicHost& GetLogicHost() const;
     IQuestObjectHost& GetObjectHost() const;
-    IPartEnvironment& GetEnvironment() const;
     // Sets the reached flag of the block.
     static void MarkReached(LogicSDK::CLogicBlock* pBlock);
 

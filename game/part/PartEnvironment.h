@@ -1,16 +1,13 @@
 #pragma once
 // What the game part reads of the application it runs in: the cheat mode, the "enable_achievments" option, the
-// locale, the screen width, a chapter's ordinal and the debug auto-play; and the loading jobs it runs there. The
-// application's own (CPartApplication) unless a test set another through CPartGame::SetEnvironment;
-// PartEnvironmentOf() gives the one the chapter's layers read.
+// locale, the screen width, a chapter's ordinal and the debug auto-play; and the loading jobs it runs there. The application's own (CPartApplication)
+// unless a test set another through CPartGame::SetEnvironment.
 
 #include <cstdint>
 
 namespace Engine {
 class CLocaleManager;
 }
-
-class CPartGame;
 
 class IPartEnvironment {
 public:
@@ -29,6 +26,3 @@ public:
     // the game clock.
     virtual void RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fMinTime) = 0;
 };
-
-// The environment of the game part.
-IPartEnvironment& PartEnvironmentOf(const CPartGame& part);

@@ -385,3 +385,15 @@ void CPartObjectHost::OnLocationComplete(CQuestLocationController* pLocation)
 // --- The pan and zoom view ---
 
 Engine::Geometry::CMatrix23 CPartObjectHost::GetPanZoomMatrix() const { return GetViewMatrix(m_game); }
+
+// --- What the game part reads of its application ---
+
+bool CPartObjectHost::AreCheatsOn() const { return m_game.GetEnvironment().AreCheatsActive(); }
+
+bool CPartObjectHost::AreAchievementsOn() const { return m_game.GetEnvironment().AreAchievementsEnabled(); }
+
+bool CPartObjectHost::IsAutoPlayOn() const { return m_game.GetEnvironment().IsAutoPlayActive(); }
+
+Engine::CLocaleManager& CPartObjectHost::GetLocale() const { return m_game.GetEnvironment().GetLocaleManager(); }
+
+int32_t CPartObjectHost::GetDisplayWidth() const { return m_game.GetEnvironment().GetScreenWidth(); }

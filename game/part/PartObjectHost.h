@@ -136,6 +136,12 @@ public:
 
     Engine::Geometry::CMatrix23 GetPanZoomMatrix() const override;
 
+    bool AreCheatsOn() const override;
+    bool AreAchievementsOn() const override;
+    bool IsAutoPlayOn() const override;
+    Engine::CLocaleManager& GetLocale() const override;
+    int32_t GetDisplayWidth() const override;
+
 private:
     CPartGame& m_game;
 };

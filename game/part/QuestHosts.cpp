@@ -1,5 +1,5 @@
-// The seams the quest and logic layers reach the game part through: its logic, object and location hosts, its
-// object factory and its environment, each the game part's own unless a test set another.
+// The seams the quest and logic layers reach the game part through: its logic, object and location hosts and its
+// object factory, each the game part's own unless a test set another.
 
 #include "game/part/PartGame.h"
 
@@ -10,5 +10,3 @@ IQuestObjectHost& QuestObjectHostOf(CPartGame& part) { return part.GetObjectHost
 IQuestLocationHost& QuestLocationHostOf(CPartGame& part) { return part.GetLocationHost(); }
 
 IQuestObjectFactory& QuestObjectFactoryOf(CPartGame& part) { return part.GetObjectFactory(); }
-
-IPartEnvironment& PartEnvironmentOf(const CPartGame& part) { return part.GetEnvironment(); }

@@ -21,6 +21,7 @@
 
 namespace Engine {
 class CGameApplication;
+class CLocaleManager;
 class CGlimEmitterInstance;
 class CGlimParticleFile;
 class CGlimParticleSystem;
@@ -291,6 +292,16 @@ public:
     // --- The pan and zoom view ---
     // The pan/zoom view's matrix (screen = content x scale + offset); the identity without a view.
     virtual Engine::Geometry::CMatrix23 GetPanZoomMatrix() const = 0;
+
+    // --- What the game part reads of its application ---
+    // The cheat mode, the "enable_achievments" option and the debug auto-play, as the game part's environment tells.
+    virtual bool AreCheatsOn() const = 0;
+    virtual bool AreAchievementsOn() const = 0;
+    virtual bool IsAutoPlayOn() const = 0;
+    // The locale the texts are looked up in.
+    virtual Engine::CLocaleManager& GetLocale() const = 0;
+    // The screen width; 0 without a graphics driver.
+    virtual int32_t GetDisplayWidth() const = 0;
 };
 
 // The object host of the game part: its own answers, or the host a test set.

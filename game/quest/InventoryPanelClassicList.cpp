@@ -16,7 +16,6 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/values/GameSettings.h"
 #include "game/minigames/Stroke.h"
-#include "game/part/PartEnvironment.h"
 #include "game/part/QuestObjectHost.h"
 #include "sdk/particles/host/GlimParticleSystem.h"
 #include "game/quest/QuestObject.h"
@@ -234,7 +233,7 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
     if (!part.GetCommonSpriteFile())
         throw Engine::CException("CInventoryPanel::DrawClassicHiddenList(...) : FAILED : No common sprites");
     Engine::Graphics::CSpriteInstance& stroke = *part.GetCommonSpriteFile()->GetAnimSpriteTexture("stroke");
-    const Engine::CLocaleManager& locale = PartEnvironmentOf(*m_pPartGame).GetLocaleManager();
+    const Engine::CLocaleManager& locale = QuestObjectHostOf(*m_pPartGame).GetLocale();
 
     int32_t nDevice = 0;
     int32_t nGap = 20;

@@ -6,7 +6,6 @@
 #include "engine/core/LocaleManager.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
-#include "game/part/PartEnvironment.h"
 #include "game/part/QuestObjectHost.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
@@ -20,7 +19,7 @@ CQuestHelpButtonObject::~CQuestHelpButtonObject() = default;
 
 void CQuestHelpButtonObject::ReadObjectBlock()
 {
-    m_helpText = GetEnvironment().GetLocaleManager().FindString(
+    m_helpText = GetObjectHost().GetLocale().FindString(
         PlaceSDK::GetStringSetting(m_pObjectBlock->GetMaster()->m_properties, "HelpTextID"));
 }
 

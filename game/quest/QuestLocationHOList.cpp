@@ -8,7 +8,6 @@
 #include "engine/graphics/Font.h"
 #include "engine/values/GameSettings.h"
 #include "game/logic/QuestControllers.h"
-#include "game/part/PartEnvironment.h"
 #include "game/part/QuestObjectHost.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
@@ -130,7 +129,7 @@ void CQuestLocationController::ShowWordList(int32_t nShown)
 {
     if (GetGame() == nullptr)
         return;
-    const Engine::CLocaleManager& locale = GetEnvironment().GetLocaleManager();
+    const Engine::CLocaleManager& locale = GetObjectHost().GetLocale();
     Engine::Graphics::CFont* pFont = GetObjectHost().GetTextFont().Get();
     // Widest first; entries of equal width keep their order.
     std::vector<std::pair<float, size_t>> widths;

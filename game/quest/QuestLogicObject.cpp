@@ -12,7 +12,6 @@
 #include "game/logic/QuestControllers.h"
 #include "game/logic/QuestHintList.h"
 
-#include "game/part/PartEnvironment.h"
 #include "game/part/QuestLogicHost.h"
 #include "game/part/QuestObjectHost.h"
 #include "engine/sound/SampleBank.h"
@@ -31,8 +30,6 @@ Engine::ClassTypeNode* CQuestLogicObject::GetType() const { return GetStaticType
 IQuestLogicHost& CQuestLogicObject::GetLogicHost() const { return QuestLogicHostOf(*m_pPartGame); }
 
 IQuestObjectHost& CQuestLogicObject::GetObjectHost() const { return QuestObjectHostOf(*m_pPartGame); }
-
-IPartEnvironment& CQuestLogicObject::GetEnvironment() const { return PartEnvironmentOf(*m_pPartGame); }
 
 bool CQuestLogicObject::UpdateTime(double fStep)
 {

@@ -25,7 +25,6 @@ class CPartGame;
 class CQuestActionObjectController;
 class CQuestHintList;
 class CQuestObject;
-class IPartEnvironment;
 class IQuestLogicHost;
 class IQuestObjectHost;
 
@@ -123,7 +122,6 @@ public:
     // What the puzzle asks of its game part (only for a puzzle made with one).
     IQuestLogicHost& GetLogicHost() const;
     IQuestObjectHost& GetObjectHost() const;
-    IPartEnvironment& GetEnvironment() const;
     // The action-object block that opened the puzzle.
     LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
     bool IsCompleted() const { return m_bCompleted; }

@@ -5,7 +5,6 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
-#include "game/part/PartEnvironment.h"
 #include "game/part/QuestObjectHost.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceQueries.h"
@@ -80,7 +79,7 @@ Engine::Geometry::CVector2 CQuestObject::GetHintArrowPoint(const Engine::Geometr
         return m_HintPoint;
     const Engine::Geometry::CPoint aimPoint = GetControlPointScreenPos(m_pPlaceObject->GetObject(), 1);
     const Engine::Geometry::CVector2 aim{static_cast<float>(aimPoint.x), static_cast<float>(aimPoint.y)};
-    const float fWidth = static_cast<float>(GetEnvironment().GetScreenWidth());
+    const float fWidth = static_cast<float>(GetObjectHost().GetDisplayWidth());
     const float fHeight = static_cast<float>(GetObjectHost().GetDisplayHeight());
     const float fInsetX = static_cast<float>(GetObjectHost().ReadSettingInt("location_hint_distance_from_edge"));
     const float fInsetY = static_cast<float>(GetObjectHost().ReadSettingInt("location_hint_distance_from_edge_down"));

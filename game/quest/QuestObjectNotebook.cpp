@@ -5,7 +5,6 @@
 #include "game/dialogs/Notebook.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestDialogs.h"
-#include "game/part/PartEnvironment.h"
 #include "game/part/QuestObjectHost.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/particles/host/GlimEmitterInstance.h"
@@ -58,7 +57,7 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
                                                          ? pSection->GetPageAt(nPage)
                                                          : pSection->AddPage(group.GetName());
         if (pPage)
-            AddGroupToNotebookPage(*pPage, group, GetEnvironment().GetLocaleManager());
+            AddGroupToNotebookPage(*pPage, group, GetObjectHost().GetLocale());
     }
 
     const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(activation.GetConnector());

@@ -9,7 +9,6 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SampleBank.h"
 #include "game/logic/LogicPropertyHolder.h"
-#include "game/part/PartEnvironment.h"
 #include "game/part/QuestLogicHost.h"
 #include "game/part/QuestObjectHost.h"
 #include "game/quest/InventoryPanel.h"
@@ -71,8 +70,7 @@ void CQuestPaintObject::ShowWrongItemMessage()
     if (GetObjectHost().IsLocationChanging())
         return;
     GetLogicHost().ShowFailFeedback(
-        GetEnvironment().GetLocaleManager().FindString(PlaceSDK::GetStringSetting(Properties(*this), "MessageTextID")),
-        0, 0);
+        GetObjectHost().GetLocale().FindString(PlaceSDK::GetStringSetting(Properties(*this), "MessageTextID")), 0, 0);
 }
 
 void CQuestPaintObject::PlayUnlessPlaying(const char* pName)

@@ -9,7 +9,6 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/TextRenderer.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
-#include "game/part/PartEnvironment.h"
 #include "game/part/QuestObjectHost.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObjectKinds.h"
@@ -31,7 +30,7 @@ void CQuestSkipButtonObject::UpdateText()
 {
     Engine::CRefPtr<Engine::Graphics::CFont> pFont = GetObjectHost().GetDialogFont();
     m_pFont = pFont && pFont->GetRefCount() > 0 ? pFont : Engine::CRefPtr<Engine::Graphics::CFont>();
-    m_text = GetEnvironment().GetLocaleManager().FindString("SKIP_MINIGAME");
+    m_text = GetObjectHost().GetLocale().FindString("SKIP_MINIGAME");
 }
 
 void CQuestSkipButtonObject::UpdateStep(double fTime, double fStep, bool bCurrent)
@@ -41,7 +40,7 @@ void CQuestSkipButtonObject::UpdateStep(double fTime, double fStep, bool bCurren
     if (bCurrent && m_bActive) {
         double fChargeTime = GetObjectHost().ReadSetting(GetObjectHost().IsPlayerExpert() ? "expert_hint_charge_time"
                                                                                           : "hint_charge_time");
-        if (GetEnvironment().AreCheatsActive())
+        if (GetObjectHost().AreCheatsOn())
             fChargeTime = 1.0;
         m_fCharge = std::clamp(static_cast<float>(m_fCharge + fStep / fChargeTime), 0.0f, 1.0f);
     }

@@ -16,6 +16,7 @@
 #include "game/mainmenu/QuestOptionsDlg.h"
 #include "game/mainmenu/TrophyRoom.h"
 
+using Engine::CRefPtr;
 using Engine::Controls::CBaseControl;
 
 namespace {

@@ -1,27 +1,69 @@
 // The game part's update step: the timers of the chapter's play, the pointer and keys of the step, the cheat keys,
-// automatic play, the HUD state, the interaction, the cursor and the autosave, in that order.
+// automatic play, the HUD state, the interaction, the cursor and the autosave, in that order; with the animations
+// of the step, the location scenes, the step behind a mini-game, the click effect and the sparkle's choice.
 
 #include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
 #include "engine/app/KeyCodes.h"
 #include "engine/app/SocialHooks.h"
+#include "engine/controls/BaseControl.h"
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Random.h"
 #include "engine/core/Timer.h"
+#include "engine/core/ValueHelpers.h"
+#include "engine/core/XMLFile.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SampleBank.h"
+#include "game/dialogs/ChapterMap.h"
+#include "game/dialogs/PuzzleButton.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/StrategyGuide.h"
 #include "game/dialogs/achievements/Achievements.h"
+#include "game/dialogs/menu/MenuDialog.h"
+#include "game/dialogs/screens/SceneFader.h"
+#include "game/dialogs/screens/SceneTimeline.h"
+#include "game/dialogs/screens/ScreenDialogs.h"
+#include "game/dialogs/screens/TweenGroup.h"
 #include "game/logic/QuestHintList.h"
+#include "game/mainmenu/TrophyRoom.h"
+#include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/quest/QuestLogicObject.h"
 #include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/particles/host/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlaceQueries.h"
+#include "sdk/place/PlaceSprFileList.h"
+#include "sdk/place/PlaceSpriteFiles.h"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 using Engine::CRefPtr;
+namespace Controls = Engine::Controls;
+namespace Graphics = Engine::Graphics;
 using Engine::Geometry::CRect;
 using Engine::Geometry::CVector2;
 
@@ -30,12 +72,190 @@ namespace {
 constexpr int32_t kUpdateBookButton = 1005;
 constexpr int32_t kUpdateCombineButton = 1012;
 
-bool HasExpired(const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pFade)
+}  // namespace
+
+// --- Updates ---
+
+void CPartGame::UpdateAnimations(double fTime, double fStep)
 {
-    return CPartGame::IsLive(pFade.Get()) && pFade->m_dStartTime + pFade->m_dDuration < pFade->m_dCurrentTime;
+    const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
+    if (m_clocks.GetGameTweens()) {
+        const double fUiTime = m_clocks.GetUiTweens()->GetElapsed();
+        CSceneTimeline::Update(*this, fUiTime);
+        CSceneTimeline::RemoveFinished(*this);
+
+        if (m_hud.GetTrophyRoom() && m_hud.GetTrophyRoomDialog() &&
+            (m_hud.GetTrophyRoomDialog()->m_nStyle & Controls::STYLE_VISIBLE) != 0) {
+            if (PlaceSDK::CPlaceFile* pPlace = m_hud.GetTrophyRoom()->GetPlace()) {
+                pPlace->SetSubSceneTimeByName("main", fUiTime);
+                pPlace->UpdateEmitters(false, 0.0f, 0.0f, true, fTime, fStep);
+                pPlace->UpdateSpriteFrames(fTime);
+                pPlace->UpdateMeshes(false, 0.0f, 0.0f, false, fTime, fStep);
+            }
+        }
+
+        const auto runEffects = [fStep](Engine::CGlimParticleSystem* pSystem, double fClock) {
+            if (pSystem == nullptr)
+                return;
+            pSystem->MarkFinished(static_cast<float>(fClock));
+            pSystem->RemoveDeadEmitters();
+            pSystem->SimulateAll(static_cast<float>(fClock), static_cast<float>(fStep));
+            pSystem->EmitAll(static_cast<float>(fClock), static_cast<float>(fStep));
+        };
+        PrepareLocationScenes(fStep);
+        runEffects(m_resources.GetGameEffects(), m_clocks.GetGameTweens()->GetElapsed());
+        runEffects(m_resources.GetEffectFiles(), fUiTime);
+
+        if (m_frame.GetCharacterDim() == 0.0f) {
+            for (const Engine::CWeakPtr<PlaceSDK::CPlaceFile>& pWeak : m_resources.GetWeakPlaces()) {
+                PlaceSDK::CPlaceFile* pPlace = pWeak.Get();
+                if (pPlace == nullptr)
+                    continue;
+                pPlace->SetSubSceneTime(-1, fUiTime);
+                pPlace->UpdateEmitters(false, 0.0f, 0.0f, true, fTime, fStep);
+                pPlace->UpdateSpriteFrames(fTime);
+            }
+        }
+    }
+
+    if (bTouch && m_windows.GetPanZoomView() && m_pGameApp->GetGraphics() != nullptr) {
+        const Engine::Graphics::CVideoMode& mode = m_pGameApp->GetGraphics()->m_videoMode;
+        const float fZoom = std::max(m_windows.GetPanZoomView()->m_scale, 1.0f);
+        float fLift = static_cast<float>(m_frame.GetInventoryHeight()) / 2.0f;
+        if (m_pGameApp->GetDeviceProfile() == 1)
+            fLift += (2.0f - fZoom) * 27.0f;
+        m_windows.GetPanZoomView()->m_content = Engine::Geometry::CRect{
+            0.0f, 0.0f, static_cast<float>(mode.m_nWidth), static_cast<float>(mode.m_nHeight) - (fZoom - 1.0f) * fLift};
+    }
+    // The game part's own scenes run on the game clock while one of them holds the player up.
+    if (m_windows.GetScenePlayer() && m_windows.GetScenePlayer()->IsScenePlaying(true)) {
+        bool bReturnInventoryObject = false;
+        m_windows.GetScenePlayer()->Update(true, nullptr, bReturnInventoryObject, m_clocks.GetGameTime(), fStep);
+    }
+    if (bTouch)
+        m_input.DropTap();
+    if (m_windows.GetPanZoomView())
+        m_windows.GetPanZoomView()->Update(fTime);
 }
 
-}  // namespace
+void CPartGame::PrepareLocationScenes(double fStep)
+{
+    CQuestLocationController* pCurrent = m_chapter.GetCurrentLocation();
+    if (pCurrent == nullptr)
+        return;
+    CQuestLocationController* locations[2] = {pCurrent, nullptr};
+    size_t nLocations = 1;
+    CQuestLocationController* pOther = nullptr;
+    if (!IsTransitionRunning())
+        // A window's host location keeps playing behind it.
+        pOther = m_chapter.FindLocationByPlace(pCurrent->GetBackgroundPlace().Get());
+    else
+        pOther = m_transition.GetPrevious();
+    if (pOther != nullptr && pOther != pCurrent)
+        locations[nLocations++] = pOther;
+    // Each place is refreshed once, at the clock of the location whose scenes set it. The lists reuse the memory of
+    // the last frame's (taken from the part while in use, so a nested call makes its own).
+    std::vector<std::pair<PlaceSDK::CPlaceFile*, double>> places = std::move(m_frame.GetSceneRefreshPlaces());
+    std::vector<PlaceSDK::CPlaceFile*> touched = std::move(m_frame.GetSceneTouchedPlaces());
+    places.clear();
+    for (CQuestLocationController* pLocation : std::span<CQuestLocationController* const>(locations, nLocations)) {
+        touched.clear();
+        pLocation->PrepareScenes(&touched, pLocation->GetClockTime(), fStep);
+        const double fClock = pLocation->GetClockTime();
+        for (PlaceSDK::CPlaceFile* pPlace : touched) {
+            const auto listed = [pPlace](const auto& entry) { return entry.first == pPlace; };
+            if (std::none_of(places.begin(), places.end(), listed))
+                places.emplace_back(pPlace, fClock);
+        }
+    }
+    for (const auto& [pPlace, fClock] : places)
+        CScenePlayer::RefreshPlaceFile(*pPlace, fClock, fStep, true);
+    m_frame.GetSceneRefreshPlaces() = std::move(places);
+    m_frame.GetSceneTouchedPlaces() = std::move(touched);
+}
+
+void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
+{
+    if (m_windows.GetPanZoomView()) {
+        m_windows.GetPanZoomView()->SetEnabled(false);
+        m_windows.GetPanZoomView()->Update(fTime);
+    }
+    if (m_pPlaylist)
+        m_pPlaylist->Update();
+    if (m_pGameApp != nullptr && m_pPlaylist && m_pPlaylist->GetBank()) {
+        auto* pMiniGame = Engine::ScreenView<Engine::IMiniGame>(m_pGameApp->GetCurrentMiniGame().Get());
+        if (pMiniGame != nullptr && pMiniGame->KeepsMusic())
+            m_pPlaylist->GetBank()->PlayMusic(nullptr, 0, -1.0);
+    }
+    m_clocks.Advance(fTime, fStep);
+    // Connectors waiting out a delay keep their time while the mini-game runs.
+    const double fGameTime = m_clocks.GetGameTime();
+    m_connectors.RunQueuedConnectors(false, false, false, fGameTime, fStep);
+    // The widget objects keep their time with no location played.
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects())
+        pObject->UpdateInactive(fTime, fStep);
+    // The HUD message's countdown and fade.
+    if (m_hud.GetHudDialog())
+        m_dialogSteps.UpdateMessageFade(fStep);
+}
+
+// --- Small objects and accessors ---
+
+void CPartGame::ShowClickEffect()
+{
+    if (!m_resources.GetCreatedAbsEffects() || m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
+        return;
+    const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
+    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_navigation.CreateAbsEmitter("click");
+    pEmitter->m_fX = static_cast<float>(mouse.m_x);
+    pEmitter->m_fY = static_cast<float>(mouse.m_y);
+    pEmitter->m_fZ = 0.0f;
+}
+
+void CPartGame::FlagPlacesInUse()
+{
+    if (m_pGameApp == nullptr || m_chapter.GetCurrentLocation() == nullptr)
+        return;
+    const auto mark = [this](PlaceSDK::CPlaceFile* pPlace) {
+        if (pPlace == nullptr)
+            return;
+        if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pPlace->GetSpriteFiles()))
+            m_pGameApp->MarkHolderEntries(pList->GetHolder());
+    };
+    mark(m_chapter.GetCurrentLocation()->GetPlace().Get());
+    mark(m_chapter.GetCurrentLocation()->GetBackgroundPlace().Get());
+    for (CQuestLocationController* pWindow : m_chapter.GetCurrentLocation()->GetWindowLocations())
+        mark(pWindow->GetPlace().Get());
+}
+
+void CPartGame::ChooseSparkleObject()
+{
+    CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
+    if (pLocation == nullptr || pLocation->IsHiddenObjectSceneWithItems() || pLocation->IsWindowLocation())
+        return;
+    // Objects the cursor already marks as usable need no sparkle.
+    static constexpr int32_t kMarkedCursors[] = {1, 2, 3, 4, 10, 20, 21, 22, 23, 24, 25};
+    m_frame.GetSparkleCandidates().clear();
+    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
+        if (pObject->GetLocation() != pLocation || !pObject->IsActive() || pObject->IsCoin())
+            continue;
+        const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors),
+                                       pObject->GetCursorType()) != std::end(kMarkedCursors);
+        if (!bMarked)
+            m_frame.GetSparkleCandidates().push_back(pObject);
+    }
+    if (m_frame.GetSparkleCandidates().empty())
+        return;
+    const auto nCount = static_cast<int32_t>(m_frame.GetSparkleCandidates().size());
+    int32_t nIndex = 0;
+    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
+        nIndex = pLocation->NextSparkleIndex(nCount);
+    } else {
+        nIndex = static_cast<int32_t>(Engine::GetGlobalRandom().Next() % static_cast<uint32_t>(nCount));
+    }
+    CQuestObject* pObject = m_frame.GetSparkleCandidates()[static_cast<size_t>(nIndex)];
+    pLocation->ShowSparkle(pObject);
+}
 
 // --- Input of the application ---
 
@@ -44,12 +264,6 @@ bool CPartGame::KeyWentDown(int32_t nScanCode) const
     if (m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
         return false;
     return Engine::KeyWentDown(m_pGameApp->GetInput()->GetKeyboard(), nScanCode);
-}
-
-bool CPartInteraction::PlaysThroughPuzzle(const CQuestLocationController* pLocation)
-{
-    const CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject();
-    return pPuzzle && pPuzzle->UsesHoPanel() && !pPuzzle->ShowsHoPanel();
 }
 
 bool CPartGame::IsLastStep() const { return m_pGameApp != nullptr && m_pGameApp->IsLastStep(); }
@@ -72,74 +286,18 @@ int32_t CPartGame::GetCursorKind() const
     if (m_pGameApp == nullptr || !m_pGameApp->AreHardwareCursorsAvailable())
         return 12;
     switch (nKind) {
-    case 0:
-        return 3;
+    case 0: return 3;
     case 1:
-    case 2:
-        return 11;
-    case 3:
-        return 4;
-    case 4:
-        return 14;
-    case 5:
-        return 15;
-    case 7:
-        return 10;
+    case 2: return 11;
+    case 3: return 4;
+    case 4: return 14;
+    case 5: return 15;
+    case 7: return 10;
     case 8:
-    case 9:
-        return nKind;
-    case 10:
-        return 13;
-    default:
-        return nKind >= 20 && nKind <= 25 ? nKind : 12;
+    case 9: return nKind;
+    case 10: return 13;
+    default: return nKind >= 20 && nKind <= 25 ? nKind : 12;
     }
-}
-
-bool CPartInteraction::UpdateHoPanel(const CVector2& pointer, bool& bPress, double fGameTime, double fGameStep,
-                                     std::vector<int32_t>& entries)
-{
-    CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
-    if (pLocation == nullptr)
-        return false;
-    return pLocation->Update(fGameTime, fGameStep, false, bPress, pointer.x, pointer.y, &entries);
-}
-
-void CPartInteraction::UpdateWindowTransform()
-{
-    CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
-    if (pLocation == nullptr)
-        return;
-    if (m_game.m_transition.IsRunning() && pLocation->IsWindowLocation()) {
-        const float a = m_game.m_transition.GetTweenCount() > 1 ? 1.0f - m_game.m_transition.GetTweenValue(1) : 1.0f;
-        const float b = m_game.m_transition.GetTweenCount() > 3 ? 1.0f - m_game.m_transition.GetTweenValue(3) : a;
-        m_game.m_navigation.ComputeWindowTransforms(pLocation, true, a, true, b);
-    } else if (m_game.IsTouchInput()) {
-        m_game.m_navigation.ComputeWindowTransforms(pLocation, pLocation->IsWindowLocation(), 1.0f, false, 1.0f);
-    }
-}
-
-void CPartInteraction::CheckEndTweens()
-{
-    if (HasExpired(m_game.m_fades.GetChapterEndFade()))
-        m_game.m_progress.SetResult(1);
-    if (HasExpired(m_game.m_fades.GetExitFade()))
-        m_game.m_progress.SetResult(2);
-}
-
-void CPartInteraction::CheckAutoSave()
-{
-    if (m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow())
-        return;
-    if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
-        m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(false))
-        return;
-    if (m_game.m_navigation.IsAnythingPending(false) || m_game.IsLive(m_game.m_dialogs.GetCharacter().Get()))
-        return;
-    const auto allows = [](const CQuestLocationController* pLocation) {
-        return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->HasLocationFlag();
-    };
-    if (allows(m_game.m_chapter.GetCurrentLocation()) && allows(m_game.m_transition.GetPrevious()))
-        SaveProgress();
 }
 
 // --- The update ---
@@ -274,8 +432,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         const CVector2 centre =
             m_spaces.GetWindow().TransformPoint(CVector2{in.mouse.x + m_windows.GetInventory()->GetDragOffset().x,
                                                          in.mouse.y + m_windows.GetInventory()->GetDragOffset().y});
-        in.dropRect = CRect{centre.x - fHalfWidth, centre.y - fHalfHeight, centre.x + fHalfWidth,
-                            centre.y + fHalfHeight};
+        in.dropRect =
+            CRect{centre.x - fHalfWidth, centre.y - fHalfHeight, centre.x + fHalfWidth, centre.y + fHalfHeight};
         in.bHasDropRect = true;
         if (bTouch && !bAutomatic && !m_windows.GetInventory()->IsItemDragged())
             in.dropRect = m_interaction.GetTouchSquare(in.mouse);

@@ -1,9 +1,8 @@
-// Aids for the people who build the chapters: the text overlay (frame rate, memory, pointer and objects), the three
-// checks of the level data that log what they find, and the dump of the chapter's logic documents.
+// Aids for the people who build the chapters: the three checks of the level data that log what they find (objects
+// in the screen's invisible strips, flipped pickup pictures, sprite frame counts) and the dump of the chapter's logic
+// documents.
 
 #include "engine/app/GameApplication.h"
-#include "game/part/PartGame.h"
-
 #include "engine/core/Archive.h"
 #include "engine/core/Logger.h"
 #include "engine/core/StdioFileStream.h"
@@ -12,6 +11,7 @@
 #include "engine/graphics/TextRenderer.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
+#include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kMagenta = 0xFF00FF;
 // The strips at the screen's sides that some screens do not show.
 constexpr int32_t kInvisibleZone = 75;
 
@@ -73,7 +71,8 @@ Engine::CString SpriteNameOf(PlaceSDK::CPlaceObjectInstance* pObject)
 Engine::CString SpriteFileOf(PlaceSDK::CPlaceObjectInstance* pObject)
 {
     PlaceSDK::CPlaceSpriteInstance* pSprite = SpriteOf(pObject);
-    if (pSprite == nullptr || pSprite->m_pSpriteInstance == nullptr || pSprite->m_pSpriteInstance->m_pSprFile == nullptr)
+    if (pSprite == nullptr || pSprite->m_pSpriteInstance == nullptr ||
+        pSprite->m_pSpriteInstance->m_pSprFile == nullptr)
         return Engine::CString();
     return pSprite->m_pSpriteInstance->m_pSprFile->GetFileName();
 }
@@ -88,111 +87,6 @@ bool IsSpriteTooSmall(PlaceSDK::CPlaceObjectInstance* pObject, int32_t& nWidth, 
 }
 
 }  // namespace
-
-void CPartRenderer::DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha,
-                                  Engine::Graphics::CFont* pFont, int32_t nFlags, float x, float y, float fWidth,
-                                  float fHeight)
-{
-    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (pGraphics == nullptr || pFont == nullptr)
-        return;
-    Engine::Graphics::CTextRenderer renderer(pGraphics);
-    renderer.SetFont(Engine::CRefPtr<Engine::Graphics::CFont>(pFont));
-    const uint32_t nAlpha = static_cast<uint32_t>(std::clamp(fAlpha, 0.0f, 1.0f) * 255.0f + 0.5f);
-    renderer.m_nColor = (nAlpha << 24) | (nColour & 0xFFFFFFu);
-    Engine::Graphics::DrawTextUtf8(renderer, x, y, text, fWidth, fHeight, nFlags, 0);
-}
-
-void CPartRenderer::DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha,
-                                      float x, float y)
-{
-    int32_t W = 0;
-    int32_t H = 0;
-    m_game.GetBackBufferSize(W, H);
-    DrawDebugText(nColour, text, fAlpha, m_game.m_resources.GetDebugFont().Get(), nFlags, x, y, static_cast<float>(W),
-                  static_cast<float>(H));
-}
-
-std::vector<const CQuestObject*> CPartRenderer::ObjectsToLabel() const
-{
-    std::vector<const CQuestObject*> objects;
-    if (m_game.m_chapter.GetCurrentLocation() == nullptr)
-        return objects;
-    const bool bHOWithItems = m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
-    for (auto it = m_game.m_chapter.GetQuestObjects().rbegin(); it != m_game.m_chapter.GetQuestObjects().rend(); ++it) {
-        const CQuestObject* pObject = *it;
-        if (pObject->GetLocation() != m_game.m_chapter.GetCurrentLocation())
-            continue;
-        if (m_game.m_debugAids.IsLabelFilterOn() && (!pObject->IsActive() || (bHOWithItems && pObject->IsFound())))
-            continue;
-        objects.push_back(pObject);
-    }
-    return objects;
-}
-
-void CPartRenderer::DrawObjectLabels()
-{
-    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (pGraphics == nullptr)
-        return;
-    Engine::Graphics::CDrawContext context(pGraphics);
-    PlaceSDK::CLineBatch::CreateBuffer(context);
-    PlaceSDK::CLineBatch lines(context);
-    for (const CQuestObject* pObject : ObjectsToLabel())
-        pObject->DrawDebug(lines, m_game.m_spaces.GetView());
-    lines.DrawPending();
-}
-
-void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
-{
-    if (!m_game.m_debugAids.IsOverlayShown() || !m_game.GetEnvironment().AreCheatsActive() ||
-        !m_game.m_resources.GetDebugFont())
-        return;
-    int32_t W = 0;
-    int32_t H = 0;
-    m_game.GetBackBufferSize(W, H);
-    const float L = std::trunc(m_game.m_resources.GetDebugFont()->GetLineHeightPixels());
-    float y = bKeepBackBuffer ? static_cast<float>(H) - L : 0.0f;
-    const uint64_t nBytes = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetSystemServices() != nullptr
-                                ? m_game.m_pGameApp->GetSystemServices()->GetProcessMemoryUsage()
-                                : 0;
-    m_pDebugTextLines->DrawDebugTextLine(
-        Engine::CString::Format("fps %i  %.1lfM",
-                                m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetFramesLastSecond() : 0,
-                                static_cast<double>(nBytes) / 1048576.0),
-        0, kWhite, 1.0f, 0.0f, y);
-    y += L;
-    if (bTouch)
-        return;
-    m_pDebugTextLines->DrawDebugTextLine(
-        Engine::CString::Format("%i,%i (%i,%i-%i,%i)", m_game.m_input.GetMousePos()[0], m_game.m_input.GetMousePos()[1],
-                                m_game.m_input.GetMouseRect()[0], m_game.m_input.GetMouseRect()[1],
-                                m_game.m_input.GetMouseRect()[2], m_game.m_input.GetMouseRect()[3]),
-        0, kWhite, 1.0f, 0.0f, y);
-    y += L;
-    // The pointer as the inventory last saw it, in its own space, and the cell under it.
-    const int32_t nInventoryX =
-        m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetLastPointer().x : 0;
-    const int32_t nInventoryY =
-        m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetLastPointer().y : 0;
-    const int32_t nCell = m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetHoveredCell() : -1;
-    m_pDebugTextLines->DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0,
-                                         kWhite, 1.0f, 0.0f, y);
-    y += L;
-    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true))
-        m_pDebugTextLines->DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);
-    y += L;
-    for (const CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
-        y += L;
-        m_pDebugTextLines->DrawDebugTextLine(ObjectName(*pObject), 0, kWhite, 0.75f, 0.0f, y);
-    }
-    y = 0.0f;
-    for (const CQuestObject* pObject : m_game.m_frame.GetActiveObjects()) {
-        const bool bHidden = pObject->GetPlaceObject() != nullptr && pObject->GetPlaceObject()->GetObject().HasFlag(8);
-        m_pDebugTextLines->DrawDebugTextLine(ObjectName(*pObject), 2, bHidden ? kMagenta : kWhite, 0.75f, 0.0f, y);
-        y += L;
-    }
-}
 
 void CPartDebugChecks::CheckInvisibleZones()
 {

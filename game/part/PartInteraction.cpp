@@ -1,28 +1,93 @@
 // Play mode's interaction of one update step: which quest object a press uses, what a press on nothing does, the
-// streak of hidden-object items found in a row, the way out of a hidden-object scene and the inventory's input.
+// streak of hidden-object items found in a row, the way out of a hidden-object scene, the inventory's input, the HUD
+// buttons' state, the misclicks of a hidden-object scene and their cursor crash, and the automatic save.
 
 #include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
+#include "engine/app/KeyCodes.h"
+#include "engine/app/SocialHooks.h"
+#include "engine/controls/BaseControl.h"
+#include "engine/controls/ControlsBuilder.h"
+#include "engine/controls/Desktop.h"
+#include "engine/controls/DesktopManager.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Timer.h"
+#include "engine/core/XMLFile.h"
+#include "engine/graphics/Font.h"
+#include "engine/graphics/Graphics.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SprFileManager.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "engine/scene/Scene.h"
 #include "engine/sound/SampleBank.h"
+#include "game/dialogs/ChapterMap.h"
+#include "game/dialogs/Notebook.h"
+#include "game/dialogs/PuzzleButton.h"
+#include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/StrategyGuide.h"
+#include "game/dialogs/achievements/Achievements.h"
+#include "game/dialogs/menu/MenuDialog.h"
+#include "game/dialogs/screens/SceneFader.h"
+#include "game/dialogs/screens/SceneTimeline.h"
+#include "game/dialogs/screens/ScreenDialogs.h"
+#include "game/dialogs/screens/TweenGroup.h"
+#include "game/logic/QuestHintList.h"
+#include "game/mainmenu/TrophyRoom.h"
+#include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestLogicObject.h"
 #include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/particles/host/GlimFileManager.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlaceQueries.h"
+#include "sdk/place/PlaceSprFileList.h"
+#include "sdk/place/PlaceSpriteFiles.h"
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
+using Engine::CRefPtr;
+using Engine::CString;
+namespace Controls = Engine::Controls;
+using Engine::Controls::CBaseControl;
+using Engine::Geometry::CIntRect;
 using Engine::Geometry::CRect;
 using Engine::Geometry::CVector2;
 
 namespace {
 
+constexpr uint32_t kHudStateBlocked = Engine::Controls::STYLE_INPUT_BLOCKED;
+constexpr uint32_t kHudStateVisible = Engine::Controls::STYLE_VISIBLE;
+
+// Left and top inclusive, right and bottom exclusive.
+bool Inside(const CIntRect& rect, const CVector2& point)
+{
+    return point.x >= static_cast<float>(rect.left) && point.x < static_cast<float>(rect.right) &&
+           point.y >= static_cast<float>(rect.top) && point.y < static_cast<float>(rect.bottom);
+}
+
+CBaseControl* Child(Engine::Controls::CBaseControl* pDialog, int32_t nId)
+{
+    return pDialog != nullptr ? pDialog->FindChild(nId).Get() : nullptr;
+}
+
 constexpr double kStreakSeconds = 60.0;
+
 // A tutorial balloon pointing at an item of the inventory stands this far above the item's cell.
 constexpr int32_t kBalloonAboveCell = 25;
-
 
 bool Contains(const CRect& rect, float x, float y)
 {
@@ -35,7 +100,97 @@ const Engine::CString& BlockName(const CQuestObject* pObject)
     return pObject->GetObjectBlock() != nullptr ? pObject->GetObjectBlock()->m_sName : kNone;
 }
 
+// The crash picture lives in the game part's common place (the application keeps no cursor place of its own).
+constexpr const char* kCrashScene = "default_cursor_crash";
+
+bool HasExpired(const Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pFade)
+{
+    return CPartGame::IsLive(pFade.Get()) && pFade->m_dStartTime + pFade->m_dDuration < pFade->m_dCurrentTime;
+}
+
 }  // namespace
+
+// --- Pan and zoom ---
+
+void CPartInteraction::OnTap(const Engine::Geometry::CVector2& point)
+{
+    if (m_game.m_pGameApp == nullptr || !m_game.m_pGameApp->IsTouchInputEnabled())
+        return;
+    m_game.m_input.QueueTap(point);
+}
+
+bool CPartInteraction::IsOverHudButtons(const CVector2& hud) const
+{
+    CBaseControl* pHint = Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kHintButton);
+    CBaseControl* pMenu = Child(m_game.m_hud.GetMenuButtonDialog().Get(), HudIds::kPauseButton);
+    if (pHint != nullptr) {
+        CIntRect rect = pHint->GetScreenOffset();
+        // The hint button's picture stands above its control; only its lower part lines up with the menu button.
+        if (pMenu != nullptr) {
+            const int32_t nMenuHeight = pMenu->m_rcWindow.bottom - pMenu->m_rcWindow.top;
+            rect.top = (rect.top + rect.bottom) / 2 - nMenuHeight / 2;
+        }
+        if (Inside(rect, hud))
+            return true;
+    }
+    if (pMenu != nullptr && Inside(pMenu->GetScreenOffset(), hud))
+        return true;
+    CBaseControl* pGuide = Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kGuideButton);
+    if (pGuide != nullptr && pGuide->IsShownInChain(true) && Inside(pGuide->GetScreenOffset(), hud))
+        return true;
+    auto* pDesktop = m_game.m_pGameApp != nullptr
+                         ? dynamic_cast<Engine::Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+                         : nullptr;
+    CBaseControl* pHover = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
+    return pHover != nullptr && (pHover == Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kBackButton) ||
+                                 pHover == Child(m_game.m_hud.GetHudDialog().Get(), HudIds::kCombineButton));
+}
+
+void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
+{
+    CBaseControl* pHud = m_game.m_hud.GetHudDialog().Get();
+    if (pHud == nullptr)
+        return;
+    if (m_game.m_windows.GetNotebook())
+        SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, m_game.m_windows.GetNotebook()->IsEmpty());
+    CBaseControl* pMap = Child(pHud, HudIds::kMapButton);
+    CBaseControl* pBack = Child(pHud, HudIds::kBackButton);
+    if (bMayOpen) {
+        SetStyleBits(pMap, kHudStateBlocked, false);
+        // The back button takes input only once the message has faded whole in.
+        if (fMessageFade == 1.0f)
+            SetStyleBits(pBack, kHudStateBlocked, false);
+    } else {
+        SetStyleBits(pMap, kHudStateBlocked, true);
+        SetStyleBits(pBack, kHudStateBlocked, true);
+        if (m_game.m_pending.IsMapDisabled())
+            SetStyleBits(pBack, kHudStateVisible, false);
+    }
+    const bool bSliding = m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsSliding();
+    if (m_game.IsTouchInput() && m_game.m_pGameApp->IsDeviceSmall()) {
+        SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, bSliding);
+        SetStyleBits(Child(m_game.m_hud.GetMenuButtonDialog().Get(), HudIds::kPauseButton), kHudStateBlocked, bSliding);
+    }
+
+    if (pBack != nullptr && !m_game.IsLive(m_game.m_transition.GetClock()) &&
+        (pBack->m_nStyle & kHudStateBlocked) == 0 && pBack->IsShownInChain(true) && pBack->m_Color.a > 0.999f)
+        m_game.m_dialogSteps.UpdateHintBackText(pBack);
+    m_game.GetHudControls().PlaceCoinButton();
+
+    bool bArrows = false;
+    if (m_game.m_windows.GetInventory()) {
+        const CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
+        bArrows = static_cast<int32_t>(inventory.GetItems().size()) > inventory.GetVisibleCount();
+    }
+    bool bBackArrow = bArrows;
+    bool bOnArrow = bArrows;
+    if (bArrows && m_game.IsTouchInput()) {
+        bBackArrow = m_game.m_windows.GetInventory()->GetFirstVisible() > 0;
+        bOnArrow = m_game.m_windows.GetInventory()->HasItemsAfterPage();
+    }
+    SetStyleBits(Child(pHud, HudIds::kPageBack), kHudStateVisible, bBackArrow);
+    SetStyleBits(Child(pHud, HudIds::kPageOn), kHudStateVisible, bOnArrow);
+}
 
 bool CPartInteraction::IsObjectClickable(const CQuestObject* pObject, const CQuestLocationController* pLocation) const
 {
@@ -326,7 +481,8 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
             const CRect inner = m_game.GetHudLayout().GetInventoryInnerOnScreen();
             Engine::IGameGraphics* pGraphics =
                 m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetGameGraphics() : nullptr;
-            if (!Contains(inner, in.mouse.x, in.mouse.y) && pGraphics != nullptr && pGraphics->GetDesktopCursor() == 1) {
+            if (!Contains(inner, in.mouse.x, in.mouse.y) && pGraphics != nullptr &&
+                pGraphics->GetDesktopCursor() == 1) {
                 const bool bClaimed =
                     bTouch &&
                     ((pLocation != nullptr && pLocation->GetActiveLogicObject()) ||
@@ -412,4 +568,124 @@ void CPartInteraction::UpdateInventoryInput(bool& bPress, bool& bRightPress, boo
             }
         }
     }
+}
+
+void CPartInteraction::UpdateMisclicks(bool bOverHud, bool bPress, CQuestObject* pUsed, double fStep)
+{
+    if (m_game.GetEnvironment().IsAutoPlayActive() || m_game.IsTouchInput() || bOverHud || m_game.m_pGameApp == nullptr)
+        return;
+    const CGameSettings& settings = m_game.m_pGameApp->GetGameSettings();
+    const bool bHOScene = m_game.m_chapter.GetCurrentLocation() != nullptr &&
+                          m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectScene();
+    if (!m_game.m_input.IsCursorFrozen() && bHOScene) {
+        if (bPress) {
+            if (!m_game.IsLastStep() || pUsed != nullptr)
+                return;
+            Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
+            if (pTutorial && pTutorial->GetRefCount() > 0 && pTutorial->IsClickToContinue())
+                return;
+            if (m_game.m_input.CountMisclick() <= settings.GetInt("max_empty_clicks"))
+                return;
+            if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank())
+                pBank->PlayFx("ho_wrong_click");
+            m_game.m_progress.CountCursorFreezeInHO();
+            m_game.m_chapter.GetCurrentLocation()->CountFreeze();
+            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
+                m_game.m_navigation.CreateAbsEmitter("cursor_crush");
+            const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
+            m_game.m_input.FreezeCursor(settings.GetFloat("cursor_freez_time"), mouse.m_x, mouse.m_y);
+            if (pEmitter) {
+                pEmitter->m_fX = static_cast<float>(mouse.m_x);
+                pEmitter->m_fY = static_cast<float>(mouse.m_y);
+                pEmitter->m_fZ = 0.0f;
+            }
+            m_game.GetLogicHost().ShowFailFeedback(
+                m_game.GetEnvironment().GetLocaleManager().FindString("HINT_MESSAGES_HO"), 0, 0);
+            return;
+        }
+        m_game.m_input.ForgiveMisclicks(fStep, settings.GetFloat("empty_click_reset_time"));
+        return;
+    }
+    if (m_game.m_input.AdvanceFreeze(fStep) > 0.0)
+        AnimateCursorCrash(fStep);
+}
+
+void CPartInteraction::AnimateCursorCrash(double /*fStep*/)
+{
+    if (m_game.m_pGameApp == nullptr || !m_game.m_resources.GetCommonPlace() ||
+        m_game.m_resources.GetCommonPlace()->GetScene() == nullptr)
+        return;
+    const double fFreeze = m_game.m_pGameApp->GetGameSettings().GetFloat("cursor_freez_time");
+    Engine::CRefPtr<Engine::Scene::CSubScene> pSubScene =
+        PlaceSDK::FindSubScene(*m_game.m_resources.GetCommonPlace()->GetScene(), kCrashScene);
+    if (!pSubScene)
+        throw Engine::CException("CPartGame::AnimateCursorCrash(...) : FAILED : No sub-scene '%s' in the common place",
+                                 kCrashScene);
+    const double fLength = pSubScene->GetLength();
+    double fTime = 0.0;
+    const double fLeft = m_game.m_input.GetFreezeTime();
+    if (fFreeze * 0.5 < fLeft) {
+        fTime = std::clamp(fFreeze - fLeft, 0.0, fLength);
+    } else {
+        if (!m_game.m_input.IsCrashPositionCaptured()) {
+            const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
+            m_game.m_input.CaptureCrashPosition(mouse.m_x, mouse.m_y);
+        }
+        fTime = std::clamp(fLeft, 0.0, fLength);
+    }
+    m_game.m_input.SetCrashTime(fTime);
+    m_game.m_resources.GetCommonPlace()->SetSubSceneTimeByName(kCrashScene, fTime);
+}
+
+bool CPartInteraction::PlaysThroughPuzzle(const CQuestLocationController* pLocation)
+{
+    const CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject();
+    return pPuzzle && pPuzzle->UsesHoPanel() && !pPuzzle->ShowsHoPanel();
+}
+
+bool CPartInteraction::UpdateHoPanel(const CVector2& pointer, bool& bPress, double fGameTime, double fGameStep,
+                                     std::vector<int32_t>& entries)
+{
+    CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
+    if (pLocation == nullptr)
+        return false;
+    return pLocation->Update(fGameTime, fGameStep, false, bPress, pointer.x, pointer.y, &entries);
+}
+
+void CPartInteraction::UpdateWindowTransform()
+{
+    CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
+    if (pLocation == nullptr)
+        return;
+    if (m_game.m_transition.IsRunning() && pLocation->IsWindowLocation()) {
+        const float a = m_game.m_transition.GetTweenCount() > 1 ? 1.0f - m_game.m_transition.GetTweenValue(1) : 1.0f;
+        const float b = m_game.m_transition.GetTweenCount() > 3 ? 1.0f - m_game.m_transition.GetTweenValue(3) : a;
+        m_game.m_navigation.ComputeWindowTransforms(pLocation, true, a, true, b);
+    } else if (m_game.IsTouchInput()) {
+        m_game.m_navigation.ComputeWindowTransforms(pLocation, pLocation->IsWindowLocation(), 1.0f, false, 1.0f);
+    }
+}
+
+void CPartInteraction::CheckEndTweens()
+{
+    if (HasExpired(m_game.m_fades.GetChapterEndFade()))
+        m_game.m_progress.SetResult(1);
+    if (HasExpired(m_game.m_fades.GetExitFade()))
+        m_game.m_progress.SetResult(2);
+}
+
+void CPartInteraction::CheckAutoSave()
+{
+    if (m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow())
+        return;
+    if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
+        m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(false))
+        return;
+    if (m_game.m_navigation.IsAnythingPending(false) || m_game.IsLive(m_game.m_dialogs.GetCharacter().Get()))
+        return;
+    const auto allows = [](const CQuestLocationController* pLocation) {
+        return pLocation != nullptr && !pLocation->IsWindowLocation() && !pLocation->HasLocationFlag();
+    };
+    if (allows(m_game.m_chapter.GetCurrentLocation()) && allows(m_game.m_transition.GetPrevious()))
+        SaveProgress();
 }

@@ -1,13 +1,13 @@
-// The combine panel: it slides out of the HUD's combine button, takes one inventory item into each of its two
-// slots and tries the action both items lead to; a mismatch shows the wrong picture and flies the items back.
+// The dialog steps of the combine panel: it slides out of the HUD's combine button, takes one inventory item into
+// each of its two slots and tries the action both items lead to; a mismatch shows the wrong picture and flies the
+// items back.
 
 #include "engine/app/GameApplication.h"
-#include "game/part/PartGame.h"
-
-#include "engine/core/ValueHelpers.h"
 #include "engine/core/LocaleManager.h"
+#include "engine/core/ValueHelpers.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 
 #include <algorithm>

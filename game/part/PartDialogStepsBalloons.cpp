@@ -1,22 +1,24 @@
-// Guidance outside the hint button: the location-complete countdown and dialog, the result steps of the
-// hidden-object result and options dialogs, and the shared balloon of the one-time hints.
+// The dialog steps' balloons and guidance outside the hint button: the location-complete countdown and dialog, the
+// result steps of the hidden-object result and options dialogs, the shared balloon of the one-time hints, and the
+// tutorial step's balloon, made while the step's text shows and placed where the step points.
 
 #include "engine/app/GameApplication.h"
-#include "game/part/PartGame.h"
-
 #include "engine/controls/ControlsBuilder.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Logger.h"
-#include "engine/sound/SoundManager.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/sound/SoundManager.h"
 #include "game/dialogs/BalloonFrame.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/part/HudControlIds.h"
+#include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceQueries.h"
 
 #include <cmath>
 
@@ -112,35 +114,6 @@ void CPartDialogSteps::UpdateHiddenResultDialog(bool& bOverHud)
         return;
     }
     CloseResultDialogOnOk(dialog);
-}
-
-void CPartHiddenScenes::OpenHiddenResultDialog(CQuestLogicController* pController)
-{
-    auto* pObject = dynamic_cast<CQuestObject*>(pController);
-    if (pObject == nullptr) {
-        // A scene that rewards no item has no result to show (a dialog without a picture never takes its OK):
-        // what waits for the dialog goes on at once.
-        m_game.m_dialogs.SetHiddenResultFor(nullptr);
-        m_game.m_dialogs.SetHiddenResultOpen(false);
-        m_game.m_pending.ReleaseQueuedConnectors(0);
-        return;
-    }
-    m_game.m_dialogs.SetHiddenResultFor(pController);
-    m_game.m_dialogs.SetHiddenResultOpen(true);
-    if (!m_game.m_resources.GetGamePlace())
-        return;
-    CRefPtr<CQuestHiddenResultDlg> pDialog = m_game.m_dialogSteps.ShowHiddenResult(pObject);
-    if (m_game.m_dialogs.GetHiddenResult())
-        m_game.m_dialogs.GetHiddenResult()->Destroy();
-    m_game.m_dialogs.SetHiddenResult(pDialog);
-    pDialog->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
-    if (m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall())
-        pDialog->GetChildByID(1003)->SetFontRecursive(m_game.m_resources.GetTextFont().Get(), true);
-    pDialog->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2, m_game.GetScreenHeight() / 2 - m_game.m_frame.GetInventoryHeight() / 2);
-    SetStyleBits(pDialog.Get(), kVisible, true);
-    pDialog->SetShowDuration(m_game.GetEnvironment().IsAutoPlayActive() ? 0.01f : 1.0f);
-    pDialog->Show();
-    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
 }
 
 void CPartDialogSteps::UpdateOptionsDialog()
@@ -260,15 +233,6 @@ void CPartDialogSteps::UpdateHintBackText(Controls::CBaseControl* pBackButton)
                     nRight - 120, nBottom - 35);
 }
 
-void CPartGame::ShowHintCoinsTip()
-{
-    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (pProfile == nullptr || pProfile->m_bHintCoinsTipShown || GetEnvironment().IsAutoPlayActive())
-        return;
-    pProfile->m_bHintCoinsTipShown = true;
-    m_dialogSteps.ShowHintCoinsText();
-}
-
 void CPartDialogSteps::ShowHintCoinsText()
 {
     if (m_game.GetEnvironment().IsAutoPlayActive() || !m_game.m_windows.GetInventory())
@@ -294,4 +258,95 @@ void CPartDialogSteps::ShowCombineTutorialText()
     const bool bSmallTouch = m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();
     ShowHintBalloon(m_game.GetEnvironment().GetLocaleManager().FindString("TUTORIAL_COMBINE"), true, false, false,
                     bSmallTouch ? 0 : 5, true, x, y);
+}
+
+void CPartDialogSteps::SetupBalloonFrame(CPuzzleDlg& dialog, int32_t nTipKind, Engine::Graphics::CSprFile* pSprites)
+{
+    // The frame's pieces come from the sprites when the content has them; the frame stands on the dialog's own
+    // rectangle.
+    auto* pHint = Engine::DynamicCast<CQuestHintDlg>(&dialog);
+    if (pHint == nullptr || pSprites == nullptr || pSprites->FindAnimSpriteOrNull("tip_center") == nullptr)
+        return;
+    auto* pGraphics = m_game.m_pGameApp != nullptr
+                          ? dynamic_cast<Engine::Graphics::CGraphics*>(m_game.m_pGameApp->GetGraphics())
+                          : nullptr;
+    pHint->SetupBalloon(nTipKind, pGraphics, dialog.m_rcWindow, pSprites, m_game.m_resources.GetTextFont().Get());
+}
+
+CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateTutorialBalloon(bool bWithButtons)
+{
+    CRefPtr<CQuestHintDlg> pDialog = BuildDialog<CQuestHintDlg>("QuestHintDlg", m_game.m_resources.GetTextFont().Get());
+    const bool bSmallTouch = m_game.IsSmallLayout();
+    if (!bWithButtons || bSmallTouch) {
+        if (CRefPtr<Controls::CBaseControl> pButton = pDialog->FindChild(1002))
+            pButton->Destroy();
+    }
+    SetupBalloonFrame(*pDialog, 0, m_game.m_resources.GetGameSprites().Get());
+    SetStyleBits(pDialog.Get(), Controls::STYLE_VISIBLE, true);
+    return CRefPtr<CPuzzleDlg>(pDialog.Get());
+}
+
+void CPartDialogSteps::UpdateTutorialBalloon()
+{
+    if (!m_game.IsLive(m_game.m_windows.GetTutorial().Get()))
+        return;
+    CQuestTutorial& tutorial = *m_game.m_windows.GetTutorial();
+    PlaceSDK::CPlaceObject* pObject = tutorial.GetStepShowObject();
+    const float fValue = tutorial.GetStepValue();
+    CString textId;
+    const bool bText = tutorial.GetStepText(textId) && !textId.IsEmpty();
+    // Where the balloon points: the step's object, placed by the objects' pass. A step that names no object (one
+    // that only waits for a click, a HUD button or a logic block) has no such place; its text must still be seen,
+    // since the step waits for the player, so its balloon points at the middle of the screen.
+    int32_t anPos[2] = {m_game.m_guidance.GetTutorialBalloonPos().x, m_game.m_guidance.GetTutorialBalloonPos().y};
+    CString objectName;
+    bool bOnlyInBackground = false;
+    bool bOnlyInInventory = false;
+    if (anPos[0] == -1 && anPos[1] == -1 && !tutorial.GetStepObject(objectName, bOnlyInBackground, bOnlyInInventory)) {
+        anPos[0] = m_game.GetEnvironment().GetScreenWidth() / 2;
+        anPos[1] = m_game.GetScreenHeight() / 2;
+    }
+    const bool bPlaced = anPos[0] != -1 || anPos[1] != -1;
+    const auto showObject = [&](bool bShow) {
+        if (pObject == nullptr)
+            return;
+        Engine::CColor color = pObject->GetColor();
+        color.a = fValue;
+        pObject->SetColor(color);
+        pObject->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, !bShow);
+    };
+    if (fValue == 0.0f || !bText || !bPlaced) {
+        if (m_game.m_dialogs.GetTutorialBalloon()) {
+            m_game.m_dialogs.GetTutorialBalloon()->Destroy();
+            m_game.m_dialogs.SetTutorialBalloon(nullptr);
+        }
+        showObject(false);
+        return;
+    }
+
+    const CString& text = m_game.GetEnvironment().GetLocaleManager().FindString(textId);
+    const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
+    const bool bSmallTouch = m_game.IsSmallLayout();
+    if (pObject != nullptr && bSmallTouch && (pObject->GetFlags() & PlaceSDK::CPlaceObject::FLAG_HIDDEN) != 0) {
+        const Engine::Geometry::CVector2 centre{static_cast<float>(PlaceSDK::ObjectCenterX(*pObject)),
+                                                static_cast<float>(PlaceSDK::ObjectCenterY(*pObject))};
+        if (tutorial.GetStepZoomIn())
+            m_game.m_interaction.ZoomViewTo(centre);
+        else
+            m_game.m_interaction.FocusViewIfOutside(centre);
+    }
+    showObject(true);
+
+    // Fitting and placing move the layer's rectangles from where they stand, so a new text or position takes a
+    // balloon fresh from the layer.
+    if (m_game.m_dialogs.IsTutorialBalloonLaidOutFor(text, anPos[0], anPos[1]))
+        return;
+    if (m_game.m_dialogs.GetTutorialBalloon())
+        m_game.m_dialogs.GetTutorialBalloon()->Destroy();
+    m_game.m_dialogs.SetTutorialBalloon(CreateTutorialBalloon(tutorial.IsClickToContinue()));
+    m_game.m_dialogs.MarkTutorialBalloonLaidOut(text, anPos[0], anPos[1]);
+    auto& balloon = static_cast<CQuestHintDlg&>(*m_game.m_dialogs.GetTutorialBalloon());
+    SetBalloonDialogText(balloon, text);
+    FitBalloonDialogToText(balloon);
+    PlaceBalloonDialog(balloon, true, bSmallTouch, false, bTouch, anPos[0], anPos[1]);
 }

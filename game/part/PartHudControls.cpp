@@ -1,23 +1,44 @@
-// Coins: the counter text, the board at the top centre that slides down when the mouse comes near, the trophy room
-// button on it, the coin's flight to the counter, and the in-game trophy room with its achievements view.
+// What the HUD's controls do: the handler of every HUD button press, the coin board at the top centre that slides
+// down when the mouse comes near with its trophy room button, the coin's flight to the counter, and the in-game
+// trophy room with its achievements view.
 
-#include "game/part/PartGame.h"
-
+#include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
+#include "engine/app/KeyCodes.h"
+#include "engine/core/Exception.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Random.h"
 #include "engine/core/String.h"
 #include "engine/core/ValueHelpers.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/TextRenderer.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
+#include "game/dialogs/ChapterMap.h"
+#include "game/dialogs/PuzzleButton.h"
+#include "game/dialogs/QuestDialogs.h"
+#include "game/dialogs/QuestInventoryHint.h"
+#include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/menu/MenuButton.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/dialogs/screens/SceneTimeline.h"
 #include "game/mainmenu/MainMenuState.h"
+#include "game/part/GameClockPause.h"
+#include "game/part/PartGame.h"
+#include "game/quest/QuestExitButtonObject.h"
+#include "game/quest/QuestHintMarker.h"
 #include "game/quest/QuestObject.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceEmitterRuntime.h"
 #include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceGlimObject.h"
+#include "sdk/place/PlaceInstance.h"
 
+#include <algorithm>
 #include <cmath>
 
+using Engine::CRefPtr;
 using Engine::Controls::CBaseControl;
 using Engine::Geometry::CMatrix23;
 using Engine::Geometry::CVector2;
@@ -29,23 +50,15 @@ bool IsDialogShown(const CMenuDialog* pDialog) { return pDialog != nullptr && pD
 // Menu show: from the start of the fade, visible and blocking input.
 void ShowMenu(CMenuDialog& dialog) { dialog.Show(0.0); }
 
+// The centre of a control's screen rectangle, in integer halves.
+void HudControlsCentreOf(const CBaseControl& control, float& x, float& y)
+{
+    const Engine::Geometry::CIntRect rect = control.GetScreenOffset();
+    x = static_cast<float>((rect.left + rect.right) / 2);
+    y = static_cast<float>((rect.top + rect.bottom) / 2);
+}
+
 }  // namespace
-
-int32_t CPartGame::GetCoinCount() const
-{
-    const CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    return pProfile != nullptr ? pProfile->m_nSharedCounter : 0;
-}
-
-void CPartGame::GetMousePosition(int32_t& x, int32_t& y) const
-{
-    x = y = 0;
-    if (m_pGameApp == nullptr || m_pGameApp->GetInput() == nullptr)
-        return;
-    const Engine::CMouseState& mouse = m_pGameApp->GetInput()->GetMouse();
-    x = mouse.m_x;
-    y = mouse.m_y;
-}
 
 int32_t CPartHudControls::GetCoinBoardHeight() const
 {
@@ -61,70 +74,6 @@ int32_t CPartHudControls::GetCoinBoardOffset() const
     const int32_t H = m_game.GetHudLayout().GetHudSpriteHeight("inv-top-center");
     const int32_t S = m_game.GetSettingInt("coin_board_down_shift");
     return static_cast<int32_t>((e - 1.0f) * static_cast<float>(H - S));
-}
-
-void CPartRenderer::DrawCoinBoard(float fSlide, float fHeight)
-{
-    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (pGraphics == nullptr || !m_game.m_resources.GetGameSprites())
-        return;
-    const CMatrix23 saved = pGraphics->GetTransform();
-    float h = static_cast<float>(m_game.GetHudControls().GetCoinBoardHeight());
-    if (m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_chapter.GetCurrentLocation() != nullptr &&
-        m_game.m_chapter.GetCurrentLocation()->HasItemsToFind()) {
-        if (m_game.m_pGameApp->GetDeviceProfile() == 2)
-            h += 15.0f;
-        else if (m_game.m_pGameApp->GetDeviceProfile() == 1)
-            h += 5.0f;
-    }
-    const float p = m_game.m_chapter.GetCurrentLocation() != nullptr
-                        ? m_game.m_chapter.GetCurrentLocation()->GetCoinPanelExpansion()
-                        : 0.0f;
-    CMatrix23 board = m_game.m_spaces.GetHud();
-    board.ty += (1.0f - fSlide) * fHeight - p * h;
-    m_game.ApplyTransform(board);
-    int32_t W = 0;
-    int32_t H = 0;
-    m_game.GetBackBufferSize(W, H);
-    Engine::Graphics::CSpriteInstance& sprite =
-        *m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture("inv-top-center");
-    Engine::Graphics::CDrawContext context(pGraphics);
-    Engine::Graphics::DrawSprite(context, sprite,
-                                 static_cast<float>(W / 2 - Engine::Graphics::SpriteFrameWidth(-1, sprite) / 2), 0.0f,
-                                 0xFFFFFFFFu, sprite.m_Item.m_nFlags);
-    context.Flush();
-    DrawCoinCount();
-    m_game.ApplyTransform(saved);
-}
-
-void CPartRenderer::DrawCoinCount()
-{
-    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
-        m_game.m_pGameApp->IsDeviceSmall()) {
-        DrawCoinCountTouch();
-        return;
-    }
-    DrawCoinText(static_cast<float>(m_game.GetSettingInt("coin_text_delta_x")),
-                 static_cast<float>(m_game.GetSettingInt("coin_text_delta_y")),
-                 Engine::CString::Format("x %i", m_game.GetCoinCount()));
-}
-
-void CPartRenderer::DrawCoinCountTouch()
-{
-    DrawCoinText(23.0f, 23.0f, Engine::CString::Format("%i", m_game.GetCoinCount()));
-}
-
-void CPartRenderer::DrawCoinText(float dx, float dy, const Engine::CString& text)
-{
-    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (pGraphics == nullptr || !m_game.m_windows.GetInventory() || !m_game.m_resources.GetFractionFont())
-        return;
-    Engine::Graphics::CTextRenderer renderer(pGraphics);
-    renderer.SetFont(m_game.m_resources.GetFractionFont());
-    const Engine::Geometry::CIntRect& rect = m_game.m_windows.GetInventory()->GetCoinRect();
-    Engine::Graphics::DrawTextSpan(renderer, static_cast<float>(rect.left) + dx, static_cast<float>(rect.top) + dy,
-                                   static_cast<float>(rect.right) + dx, static_cast<float>(rect.bottom) + dy, text, 33,
-                                   0);
 }
 
 void CPartHudControls::PlaceCoinButton()
@@ -281,8 +230,7 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
                     pChild->m_nStyle |= Engine::Controls::STYLE_INPUT_BLOCKED;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -323,5 +271,150 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
         pInfo->Close();
         if (pAchievements != nullptr)
             pAchievements->m_nStyle &= ~Engine::Controls::STYLE_INPUT_BLOCKED;
+    }
+}
+
+void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, double /*fNow*/, double /*fStep*/)
+{
+    if (!m_game.m_hud.GetHudDialog() || !m_game.m_hud.GetHudDialog()->IsAlive())
+        return;
+    int32_t nId = m_game.m_hud.GetHudDialog()->GetMenuResult();
+    // The page arrows work under the combine dialog, which blocks everything else.
+    const bool bPageArrows = m_game.IsLive(m_game.m_dialogs.GetCombine().Get()) && (nId == 1009 || nId == 1010);
+    if (m_game.IsInputBlocked() && !bPageArrows)
+        return;
+    if (m_game.m_selection.TakeForceCombine()) {
+        if (!m_game.GetEnvironment().IsAutoPlayActive())
+            nId = 1012;
+    }
+    if (nId == 0)
+        return;
+    if (Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial()) {
+        if (nId != 1011 && !pTutorial->FilterClick(Engine::CString(), nId, false)) {
+            m_game.m_hud.GetHudDialog()->ClearMenuResult();
+            return;
+        }
+        pTutorial->OnButtonClicked(nId);
+    }
+
+    switch (nId) {
+    case 1003: {
+        m_game.m_hints.CountMapPress();
+        const Engine::CString key = Engine::CString::Format(
+            "CHAPTER%i_MAP_PRESSED_%i_LOCATION_<%s>", m_game.GetChapterOrdinal(), m_game.m_hints.GetMapPresses(),
+            m_game.m_chapter.GetCurrentLocation() != nullptr ? m_game.m_chapter.GetCurrentLocation()->GetName().CStr()
+                                                             : "");
+        Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(m_game.m_progress.GetPlayTime()));
+        m_game.m_navigation.GoToChapterMap(fGameTime, fGameStep);
+        break;
+    }
+    case 1004: {
+        if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
+            m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems()) {
+            m_game.m_hints.CountPress(true);
+            m_game.m_chapter.GetCurrentLocation()->CountHOHint();
+        } else {
+            m_game.m_hints.CountPress(false);
+        }
+        m_game.GetLocationHost().CancelInteraction(false, false, true, true);
+        const float fBefore = m_game.m_hints.GetCharge();
+        const size_t nHintsBefore = m_game.m_chapter.GetCurrentLocation() != nullptr
+                                        ? m_game.m_chapter.GetCurrentLocation()->GetShownHints().size()
+                                        : 0;
+        m_game.GetHintButton().OnHintPressed();
+        const bool bShown = m_game.m_hints.GetCharge() != fBefore ||
+                            (m_game.m_chapter.GetCurrentLocation() != nullptr &&
+                             m_game.m_chapter.GetCurrentLocation()->GetShownHints().size() != nHintsBefore);
+        // A hint whose picture points the way keeps the charge; it is still announced while its picture shows.
+        const bool bPicturesPending = m_game.m_chapter.GetCurrentLocation() != nullptr &&
+                                      m_game.m_chapter.GetCurrentLocation()->HasHintPictures();
+        if (bShown && (m_game.m_hints.GetCharge() < 0.5f || bPicturesPending)) {
+            if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
+                pBank && pBank->HasSample("hidden_hint"))
+                pBank->PlayFx("hidden_hint");
+            if (Engine::CRefPtr<CBaseControl> pButton = m_game.GetHintButton().GetControl()) {
+                Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
+                    m_game.m_navigation.CreateAbsEmitter("hint_used");
+                if (pEmitter) {
+                    HudControlsCentreOf(*pButton, pEmitter->m_fX, pEmitter->m_fY);
+                    pEmitter->m_fZ = 0.0f;
+                }
+            }
+            if (m_game.m_hud.GetFader())
+                SceneFaderSetTarget(*m_game.m_hud.GetFader(), 0, fGameTime);
+        }
+        break;
+    }
+    case 1005:
+        m_game.m_hints.CountBookPress();
+        m_game.m_input.ClearMisclicks();
+        m_game.GetLocationHost().CancelInteraction(true, true, true, true);
+        m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
+        m_game.GetObjectHost().OpenNotebook();
+        HideCommandLabels();
+        if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
+            pBank && pBank->HasSample("book_open"))
+            pBank->PlayFx("book_open");
+        break;
+    case 1007: m_game.m_navigation.GoBack(true, fGameTime, fGameStep); break;
+    case 1009:
+    case 1010:
+        if (m_game.m_windows.GetInventory())
+            m_game.m_windows.GetInventory()->MovePage(nId == 1009 ? -1 : 1);
+        break;
+    case 1012:
+        m_game.m_input.ClearMisclicks();
+        m_game.GetLocationHost().CancelInteraction(true, false, false, true);
+        m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
+        m_game.m_dialogSteps.OpenCombineDialog();
+        HideCommandLabels();
+        break;
+    case 1013: OpenTrophyRoom(); break;
+    default:
+        // 1006 and 1008 are no commands.
+        break;
+    }
+    m_game.m_hud.GetHudDialog()->ClearMenuResult();
+}
+
+void CPartHudControls::HideCommandLabels()
+{
+    if (m_game.m_windows.GetInventory())
+        m_game.m_windows.GetInventory()->HideLabels();
+    if (CBaseControl* pLabel = m_game.m_hud.GetHudDialog()->FindChild(1006).Get())
+        pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
+}
+
+void CPartHudControls::OpenTrophyRoom()
+{
+    if (m_game.m_windows.GetInventory())
+        m_game.m_windows.GetInventory()->StopDrag();
+    if (!m_game.m_hud.GetTrophyRoomDialog())
+        return;
+    // The room shows what the player owns and can afford now.
+    if (m_game.m_hud.GetTrophyRoom())
+        m_game.m_hud.GetTrophyRoom()->Sync(m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject()
+                                                                        : nullptr);
+    CMenuDialog& room = *m_game.m_hud.GetTrophyRoomDialog();
+    room.Show(0.0);
+    if (CBaseControl* pParent = room.GetParent()) {
+        // To the front of the desktop's windows.
+        Engine::CRefPtr<CBaseControl> pKeep(&room);
+        pParent->RemoveChild(&room);
+        pParent->AddChild(&room);
+    }
+}
+
+void CPartHudControls::ClearHudCommandsAndLabels()
+{
+    if (m_game.m_hud.GetHudDialog()) {
+        m_game.m_hud.GetHudDialog()->ClearMenuResult();
+        if (m_game.m_hud.GetHudDialog()->GetHoverCaption())
+            m_game.m_hud.GetHudDialog()->GetHoverCaption()->MarkHidden();
+    }
+    if (m_game.m_hud.GetMenuButtonDialog())
+        m_game.m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();
+    if (m_game.m_windows.GetInventory()) {
+        m_game.m_windows.GetInventory()->HideLabels();
     }
 }

@@ -1,14 +1,13 @@
-// The two book windows over the HUD: the notebook (tabbed sections of pages, the pages of earlier chapters built at
-// the chapter's load) and the strategy guide (pages with links and pictures to enlarge).
+// The dialog steps of the two book windows over the HUD: the notebook (tabbed sections of pages, the pages of
+// earlier chapters built at the chapter's load) and the strategy guide (pages with links and pictures to enlarge).
 
 #include "engine/app/GameApplication.h"
-#include "game/part/PartGame.h"
-
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/part/HudControlIds.h"
+#include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -88,6 +87,7 @@ CRefPtr<CQuestGuideDlg> CPartDialogSteps::CreateGuideDialog(const CString& text)
 }
 
 void CPartDialogSteps::PlaceNotebookDialog() { PlaceRaisedDialog(m_game.m_dialogs.GetNotebook().Get()); }
+
 void CPartDialogSteps::PlaceGuideDialog() { PlaceRaisedDialog(m_game.m_dialogs.GetGuide().Get()); }
 
 bool CPartDialogSteps::IsClickOutsideControl(const Controls::CBaseControl* pControl) const
@@ -99,35 +99,6 @@ bool CPartDialogSteps::IsClickOutsideControl(const Controls::CBaseControl* pCont
     const int32_t nRight = screen.left + (pControl->m_rcWindow.right - pControl->m_rcWindow.left);
     const int32_t nBottom = screen.top + (pControl->m_rcWindow.bottom - pControl->m_rcWindow.top);
     return point.x < screen.left || point.x >= nRight || point.y < screen.top || point.y >= nBottom;
-}
-
-// --- Notebook ---
-
-void CPartGame::OpenNotebook()
-{
-    SetStyleBits(m_hud.GetHudDialog().Get(), kBooksBlocked, true);
-    SetStyleBits(m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, true);
-    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled() && m_windows.GetNotebook())
-        m_windows.GetNotebook()->SelectSection(0);
-    if (IsBusy()) {
-        m_dialogs.RequestNotebookWhenFree();
-        return;
-    }
-    // The request stands while the window is open; before the chapter's places are loaded it waits for them.
-    if (m_windows.GetNotebook())
-        m_windows.GetNotebook()->RequestOpen();
-    if (!m_resources.GetNotebookPlace())
-        return;
-    SetBookButtonOpen(m_hud.GetHudDialog().Get(), true);
-    m_dialogs.SetNotebook(m_dialogSteps.CreateNotebookDialog(CString()));
-    m_dialogs.GetNotebook()->SetEffects(CPuzzleDlg::EFFECT_NONE, CPuzzleDlg::EFFECT_NONE);
-    m_dialogs.GetNotebook()->SetNotebook(m_windows.GetNotebook());
-    m_dialogs.GetNotebook()->Refresh();
-    m_dialogSteps.PlaceNotebookDialog();
-    SetStyleBits(m_dialogs.GetNotebook().Get(), kBooksVisible, true);
-    m_dialogs.GetNotebook()->SetBackground(FindAppearObject(m_resources.GetNotebookPlace().Get()));
-    m_dialogs.GetNotebook()->SetShowDuration(1.0f);
-    m_dialogs.GetNotebook()->Show();
 }
 
 void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
@@ -175,8 +146,9 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
         const CRefPtr<Controls::CBaseControl> pBook = dialog.GetChildByID(1015);
         const Engine::Geometry::CIntRect area = pBook->GetScreenOffset();
         const Engine::Geometry::CPoint point = GetMousePoint();
-        const bool bInside = point.x >= area.left && point.x < area.left + (pBook->m_rcWindow.right - pBook->m_rcWindow.left) &&
-                             point.y >= area.top && point.y < area.top + (pBook->m_rcWindow.bottom - pBook->m_rcWindow.top);
+        const bool bInside =
+            point.x >= area.left && point.x < area.left + (pBook->m_rcWindow.right - pBook->m_rcWindow.left) &&
+            point.y >= area.top && point.y < area.top + (pBook->m_rcWindow.bottom - pBook->m_rcWindow.top);
         if (!bInside) {
             dialog.ForgetAnswer();
             SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
@@ -329,7 +301,8 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
         point = dialog.GetTapPoint();
     // The page stands where the view moved it.
     const Engine::Geometry::CVector2 page = dialog.GetPagePosition();
-    const Engine::Geometry::CVector2 pagePoint{static_cast<float>(point.x) - page.x, static_cast<float>(point.y) - page.y};
+    const Engine::Geometry::CVector2 pagePoint{static_cast<float>(point.x) - page.x,
+                                               static_cast<float>(point.y) - page.y};
     const CRefPtr<CGuidePageElement> pPage = guide.GetCurrentPage();
     int32_t nTarget = -1;
     const bool bHit = pPage && pPage->HitTest(pagePoint, nTarget) && nTarget >= 0;
@@ -388,8 +361,7 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
         m_game.PlayInterfaceSound("book_close");
         dialog.Hide();
         return;
-    default:
-        return;
+    default: return;
     }
     if (bTurned)
         m_game.PlayInterfaceSound("page_turn");

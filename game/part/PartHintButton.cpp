@@ -1,20 +1,33 @@
-// The game part's steps on the hint search: the hint button's step (one hint of what can be done next, and its
-// survey line), the automatic hint and the debug auto-play's step, where the hint visuals start, and the put of an
-// object a target hint names.
+// The hint button: its recharge over the game clock, the press that shows one hint of what can be done next (and
+// its survey line), the automatic hint and the debug auto-play's step, the put of an object a target hint names,
+// where the hint visuals start, the periodic glow that lights an object of the location, and the hint overlay of the
+// common place.
 
+#include "engine/app/GameApplication.h"
+#include "engine/app/Input.h"
+#include "engine/app/KeyCodes.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
 #include "engine/core/Vector.h"
+#include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestControllers.h"
 #include "game/logic/QuestHintList.h"
 #include "game/part/PartGame.h"
+#include "game/quest/QuestHintMarker.h"
 #include "game/quest/QuestLocationController.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceEmitterRuntime.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceGlimObject.h"
+#include "sdk/place/PlaceInstance.h"
 
+#include <algorithm>
 #include <cmath>
+
+using Engine::Controls::CBaseControl;
 
 namespace {
 
@@ -58,6 +71,22 @@ Engine::Geometry::CVector2 HintStepScreenPositionOf(const CQuestObject& object, 
     const Engine::Geometry::CMatrix23 world = object.GetPlaceObject()->GetWorld2DTransform();
     return {afView[0] * world.tx + afView[1] * world.ty + afView[2],
             afView[3] * world.tx + afView[4] * world.ty + afView[5]};
+}
+
+// The centre of a control's screen rectangle, in integer halves.
+void CentreOf(const CBaseControl& control, float& x, float& y)
+{
+    const Engine::Geometry::CIntRect rect = control.GetScreenOffset();
+    x = static_cast<float>((rect.left + rect.right) / 2);
+    y = static_cast<float>((rect.top + rect.bottom) / 2);
+}
+
+void SetDisabled(CBaseControl& control, bool bDisabled)
+{
+    if (bDisabled)
+        control.m_nStyle |= Engine::Controls::STYLE_DISABLED;
+    else
+        control.m_nStyle &= ~Engine::Controls::STYLE_DISABLED;
 }
 
 }  // namespace
@@ -273,3 +302,170 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
 }
 
 int32_t CPartHintButton::GetHintsPressed() const { return m_game.m_hints.GetPresses(); }
+
+Engine::CRefPtr<CBaseControl> CPartHintButton::GetControl() const
+{
+    return m_game.m_hud.GetHudDialog() ? m_game.m_hud.GetHudDialog()->FindChild(1004) : nullptr;
+}
+
+void CPartHintButton::GetHudControlPosition(Engine::Geometry::CVector2& out, const CQuestObject* pReference,
+                                            Engine::Geometry::CVector2* pOut1, Engine::Geometry::CVector2* pOut2,
+                                            bool bScreenSpace) const
+{
+    out = {};
+    if (const Engine::CRefPtr<CBaseControl> pButton = GetControl()) {
+        const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
+        out = {static_cast<float>((rect.left + rect.right) / 2), static_cast<float>((rect.top + rect.bottom) / 2)};
+    }
+    if (!bScreenSpace)
+        out = m_game.m_spaces.GetWindow().TransformPoint(out);
+    if (pOut1 == nullptr && pOut2 == nullptr)
+        return;
+    Engine::Geometry::CVector2 point;
+    if (m_game.m_windows.GetInventory() && pReference != nullptr) {
+        const Engine::Geometry::CPoint screen = m_game.m_windows.GetInventory()->GetItemScreenPosition(pReference);
+        point = {static_cast<float>(screen.x), static_cast<float>(screen.y)};
+    }
+    if (pOut2 != nullptr)
+        *pOut2 = point;
+    if (pOut1 != nullptr)
+        *pOut1 = bScreenSpace ? point : m_game.m_spaces.GetWindow().TransformPoint(point);
+}
+
+void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
+{
+    if (m_game.m_chapter.GetCurrentLocation() == nullptr)
+        return;
+    const bool bMayCelebrate = m_game.IsHudShown();
+    if (m_game.m_hud.GetFader())
+        m_game.m_hud.GetFader()->Update(fGameTime, fGameStep);
+    Engine::CRefPtr<CBaseControl> pButton = GetControl();
+    if (m_game.IsBusy() || m_game.IsTransitionLive()) {
+        if (pButton)
+            SetDisabled(*pButton, true);
+        return;
+    }
+
+    const bool bHiddenObjectScene = m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
+    const bool bExpert = m_game.IsExpertMode();
+    const char* pSetting = bExpert ? (bHiddenObjectScene ? "expert_hint_charge_in_ho_time" : "expert_hint_charge_time")
+                                   : (bHiddenObjectScene ? "hint_charge_in_ho_time" : "hint_charge_time");
+    float fRate = 1.0f / static_cast<float>(m_game.GetSetting(pSetting));
+    if (m_game.GetEnvironment().AreCheatsActive())
+        fRate = 1.0f;
+
+    const float fOld = m_game.m_hints.GetCharge();
+    m_game.m_hints.AddCharge(fRate * static_cast<float>(fGameStep));
+    if (m_game.m_hud.GetFader())
+        m_game.m_hud.GetFader()->SetProgress(m_game.m_hints.GetCharge());
+
+    if (m_game.GetEnvironment().AreCheatsActive() && m_game.KeyWentDown(Engine::KEY_F2)) {
+        for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
+            if (pObject->IsHintTarget() && pObject->IsActive() &&
+                pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation())
+                pObject->LightHintGlow();
+        m_game.m_hints.SetCharge(1.0f);
+    }
+
+    if (fOld != 1.0f && m_game.m_hints.GetCharge() == 1.0f) {
+        if (bMayCelebrate) {
+            if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
+                pBank && pBank->HasSample("hidden_hint_charge"))
+                pBank->PlayFx("hidden_hint_charge");
+            if (pButton) {
+                Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
+                    m_game.m_navigation.CreateAbsEmitter("hint_ready");
+                if (pEmitter) {
+                    CentreOf(*pButton, pEmitter->m_fX, pEmitter->m_fY);
+                    pEmitter->m_fZ = 0.0f;
+                }
+            }
+        }
+        if (m_game.m_hud.GetFader())
+            SceneFaderSetTarget(*m_game.m_hud.GetFader(), 1, fGameTime);
+    }
+    if (pButton)
+        SetDisabled(*pButton, m_game.m_hints.GetCharge() != 1.0f);
+    if (m_game.m_hints.GetCharge() == 1.0f && m_game.m_hud.GetFader() && !m_game.m_hud.GetFader()->IsFading())
+        SceneFaderSetTarget(*m_game.m_hud.GetFader(), 1, fGameTime);
+    // The button's picture fills with the charge inside its border.
+    if (auto* pHintButton = Engine::DynamicCast<CPuzzleHintButton>(pButton.Get())) {
+        pHintButton->ShowCharge(m_game.m_hints.GetCharge(), m_game.GetSettingInt("hint_border_width"));
+    }
+}
+
+void CPartHintButton::UpdateHintGlow(bool bClockRuns, double fStep)
+{
+    if (m_game.IsExpertMode() ||
+        (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->HasFlaggedScene()))
+        return;
+    if (m_game.m_clocks.GetGameTweens() && bClockRuns)
+        m_game.m_hints.AdvanceGlowTimer(static_cast<float>(fStep));
+    if (!(m_game.m_hints.GetGlowTimer() < 0.0f) || m_game.m_frame.GetCharacterDim() != 0.0f ||
+        m_game.m_chapter.GetCurrentLocation() == nullptr ||
+        m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject())
+        return;
+    // The tutorial leads the player's eye while it runs.
+    if (m_game.IsLive(m_game.m_windows.GetTutorial().Get()) && !m_game.m_windows.GetTutorial()->IsFinished())
+        return;
+    m_game.ChooseSparkleObject();
+    float fPeriod = 1.0f;
+    float fSpread = 0.0f;
+    if (!m_game.GetEnvironment().AreCheatsActive()) {
+        fPeriod = static_cast<float>(m_game.GetSetting("game_hint_glim_period"));
+        fSpread = static_cast<float>(m_game.GetSetting("game_hint_glim_pediod_delta"));
+    }
+    Engine::CRandom& random = Engine::GetGlobalRandom();
+    const float u1 = static_cast<float>(random.Next()) / 4294967295.0f;
+    const float u2 = static_cast<float>(random.Next()) / 4294967295.0f;
+    m_game.m_hints.SetGlowTimer(fPeriod + fSpread * (u1 - u2));
+}
+
+void CPartHintButton::UpdateHintOverlay(bool bShown, const std::vector<int32_t>& ids, double fGameTime,
+                                        double /*fGameStep*/)
+{
+    if (!m_game.m_resources.GetCommonPlace())
+        return;
+    PlaceSDK::CPlaceFile& place = *m_game.m_resources.GetCommonPlace();
+    if (m_game.m_hud.GetFader())
+        for (const int32_t nIndex : {m_game.m_hud.GetFader()->GetCurrent(), m_game.m_hud.GetFader()->GetPrevious()}) {
+            const CSceneFaderEntry& entry = m_game.m_hud.GetFader()->GetEntry(nIndex);
+            if (!entry.m_sName.IsEmpty())
+                place.SetSubSceneTimeByName(entry.m_sName.CStr(), entry.m_dAnimTime);
+        }
+    PlaceSDK::CPlaceLayerInstance* pLayer = place.FindLayer("hint");
+    if (pLayer == nullptr)
+        return;
+    PlaceSDK::CPlaceLayer& layer = *pLayer->GetLayer();
+    for (PlaceSDK::CPlaceObject* pObject : layer.GetObjects())
+        pObject->SetFlag(8, !bShown);
+    if (!bShown) {
+        // The overlay's effect starts afresh when it shows again: its clock marks and those of each of its emitters
+        // are reset.
+        PlaceSDK::CPlaceObjectInstance* pInstance = PlaceSDK::CPlaceFile::FindObject(layer, "hint");
+        auto* pHint =
+            pInstance != nullptr ? dynamic_cast<PlaceSDK::CPlaceGlimObject*>(&pInstance->GetObject()) : nullptr;
+        if (PlaceSDK::CPlaceEmitterRuntime* pRuntime = pHint != nullptr ? pHint->GetEmitter() : nullptr) {
+            pRuntime->m_fLastSpawnTime = -1.0f;
+            for (PlaceSDK::SPlaceEmitterSlot& slot : pRuntime->GetSlots())
+                slot.fLastUpdateAge = -1.0f;
+        }
+        return;
+    }
+    if (place.GetScene() == nullptr)
+        return;
+    // The overlay plays "hint" and the "hint_%i" scene of every marker shown now on the game clock.
+    place.SetSubSceneTimeByName("hint", fGameTime);
+    for (const int32_t nId : ids)
+        place.SetSubSceneTimeByName(Engine::CString::Format("hint_%i", nId).CStr(), fGameTime);
+}
+
+void CPartHintButton::ReleaseObjectEffects(CQuestLocationController* pLocation)
+{
+    if (pLocation == nullptr)
+        return;
+    pLocation->ClearShownHints();
+    pLocation->ClearHintVisuals();
+}
+
+void CPartHintButton::HideHintOverlay() { UpdateHintOverlay(false, {}, 0.0, 0.0); }

@@ -1,15 +1,16 @@
-// The back action, the exit button of window locations and the settling of pending work.
+// The way back out of a location: the back action and the exit button of window locations, the map command, the
+// leave of a hidden-object scene, the end of a location change and the settling of pending work.
 
 #include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
-#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/dialogs/ChapterMap.h"
 #include "game/dialogs/QuestDialogs.h"
-#include "game/part/GameClockPause.h"
-#include "game/quest/QuestExitButtonObject.h"
 #include "game/dialogs/QuestInventoryHint.h"
+#include "game/dialogs/screens/ScenePlayer.h"
+#include "game/part/GameClockPause.h"
 #include "game/part/PartGame.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/logic/LogicObjects.h"
@@ -110,32 +111,10 @@ void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
     m_game.GetHudControls().ClearHudCommandsAndLabels();
 }
 
-void CPartHudControls::ClearHudCommandsAndLabels()
-{
-    if (m_game.m_hud.GetHudDialog()) {
-        m_game.m_hud.GetHudDialog()->ClearMenuResult();
-        if (m_game.m_hud.GetHudDialog()->GetHoverCaption())
-            m_game.m_hud.GetHudDialog()->GetHoverCaption()->MarkHidden();
-    }
-    if (m_game.m_hud.GetMenuButtonDialog())
-        m_game.m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();
-    if (m_game.m_windows.GetInventory()) {
-        m_game.m_windows.GetInventory()->HideLabels();
-    }
-}
-
 bool CPartNavigation::IsAnythingPending(bool bHold) const
 {
     return m_game.m_pending.HasObjectActions() || (!bHold && m_game.m_pending.HasQueuedConnectors()) ||
            m_game.m_pending.HasPickupWaiters() || IsFlightPending() || !m_game.m_objectAnimations.IsEmpty();
-}
-
-void CPartGame::FlushQueuedActions(double fNow, double fStep)
-{
-    // Actions that queue others leave them for the next round.
-    for (CPartPending::SObjectAction& entry : m_pending.TakeObjectActions())
-        if (entry.pObject != nullptr && entry.action)
-            entry.action(*entry.pObject, fNow, fStep);
 }
 
 void CPartNavigation::FinishAllLocationScenes()
@@ -144,34 +123,6 @@ void CPartNavigation::FinishAllLocationScenes()
         pLocation->FinishRunningScenes();
         pLocation->RemoveRunningScenes();
     }
-}
-
-double CPartConnectors::FinishPending(bool bHold, double fNow, double fStep)
-{
-    Engine::CTimer* pTimer = m_game.GetAppTimer();
-    // The loop is invisible to the clocks, also when a step throws.
-    const CGameClockPause pause(pTimer);
-    const int64_t nStart = pTimer != nullptr ? pTimer->GetTime() : 0;
-    // One round runs even when nothing counts as pending: under hold the queued connectors are not counted, yet
-    // they must run to their end.
-    int32_t nRound = 0;
-    do {
-        // Content that queues its own work again would keep the game here for ever.
-        if (nRound++ == CPartGame::kMaxPendingRounds) {
-            Engine::CLogger::GetInstance().Printf(
-                "CPartGame::FinishPending(...) : pending work not settled after %i rounds",
-                CPartGame::kMaxPendingRounds);
-            break;
-        }
-        m_game.FlushQueuedActions(fNow, fStep);
-        m_game.m_input.ClearMisclicks();
-        m_game.m_navigation.FinishAllLocationScenes();
-        m_game.m_navigation.MarkCollectedHoObjects();
-        m_game.m_navigation.FinishFlights(fNow, fStep);
-        RunQueuedConnectors(true, false, bHold, 0.0, 0.0);
-        UpdateObjectAnimations(true, 0.0);
-    } while (m_game.m_navigation.IsAnythingPending(bHold));
-    return pTimer != nullptr ? static_cast<double>(pTimer->GetTime() - nStart) / 1000000.0 : 0.0;
 }
 
 bool CPartNavigation::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool /*bResetIdle*/)

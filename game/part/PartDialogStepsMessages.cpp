@@ -1,10 +1,8 @@
-// The character dialog of a message block (its balloon, voice, the avatar's lips, the persons' highlight and the
-// continuation of the logic behind it), the fade of the HUD message and the incorrect-click message.
+// The dialog steps of the character dialog of a message block (its balloon, voice, the avatar's lips, the persons'
+// highlight and the continuation of the logic behind it), the fade of the HUD message and the incorrect-click
+// message.
 
 #include "engine/app/GameApplication.h"
-#include "game/part/LogicWalks.h"
-#include "game/part/PartGame.h"
-
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/Exception.h"
 #include "engine/core/LocaleManager.h"
@@ -13,6 +11,8 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/HudControlIds.h"
+#include "game/part/LogicWalks.h"
+#include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
@@ -24,15 +24,16 @@ using Engine::CRefPtr;
 using Engine::CString;
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicConnector;
-using LogicSDK::CLogicConnectorList;
 namespace Controls = Engine::Controls;
 
 namespace {
 
 constexpr uint32_t kMessagesVisible = Controls::STYLE_VISIBLE;
 constexpr uint32_t kMessagesBlocked = Controls::STYLE_INPUT_BLOCKED;
+
 // The connector flag that hides the person it leads to.
 constexpr int32_t kHidesPerson = 0x10;
+
 constexpr int32_t kDone = 1001;
 constexpr int32_t kSkip = 1003;
 
@@ -42,67 +43,6 @@ CLogicBlock* MessagesTargetOf(const CLogicConnector* pConnector)
 }
 
 }  // namespace
-
-// --- Opening ---
-
-void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageController* pController, bool bAtLeft,
-                                        bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
-{
-    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
-    if (m_game.m_hud.GetHudDialog() && m_game.m_windows.GetInventory()) {
-        m_game.m_dialogSteps.ClearInventorySelection();
-        m_game.m_dialogs.SetCharacter(m_game.m_dialogSteps.CreateMessageBox(text));
-        m_game.m_dialogs.GetCharacter()->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2,
-                                                  m_game.GetScreenHeight() / 2);
-        m_game.m_dialogSteps.LayoutCharacterDialog();
-
-        if (auto* pPicture =
-                Engine::DynamicCast<CPuzzleStatic>(m_game.m_dialogs.GetCharacter()->GetChildByID(1006).Get())) {
-            auto* pSprite = pAvatar != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pAvatar->GetObject())
-                                               : nullptr;
-            pPicture->SetPicture(pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr);
-        }
-        CRefPtr<Controls::CBaseControl> pSkip = m_game.m_dialogs.GetCharacter()->GetChildByID(1003);
-        pSkip->SetFontRecursive(m_game.m_resources.GetSkipFont().Get(), true);
-        m_game.m_dialogs.GetCharacter()->GetChildByID(1004)->SetFontRecursive(m_game.m_resources.GetClickFont().Get(),
-                                                                              true);
-        const int32_t nDevice = m_game.m_pGameApp->GetDeviceProfile();
-        if (bTouch && (nDevice == 1 || nDevice == 2))
-            SetStyleBits(pSkip.Get(), kMessagesVisible, false);
-
-        if (auto* pBalloon =
-                Engine::DynamicCast<CPuzzleBaloonStatic>(m_game.m_dialogs.GetCharacter()->GetChildByID(1005).Get())) {
-            pBalloon->SetTail(bAtLeft ? 1 : 2, bQuoteAtCenter);
-            const auto piece = [this](const char* pName) {
-                return m_game.m_resources.GetGameSprites()
-                           ? m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture(pName)
-                           : nullptr;
-            };
-            pBalloon->SetPieces(piece("dlg_left"), piece("dlg_middle"), piece("dlg_right"), piece("dlg_pers_left"),
-                                piece("dlg_pers_right"));
-        }
-
-        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kMessagesBlocked, true);
-        SetStyleBits(m_game.m_dialogs.GetCharacter().Get(), kMessagesVisible, true);
-        m_game.PlayInterfaceSound("character_dialog_open");
-        m_game.m_dialogs.GetCharacter()->SetShowDuration(
-            m_game.GetEnvironment().IsAutoPlayActive()
-                ? 0.01f
-                : static_cast<float>(m_game.GetSetting("person_baloon_fade_time")));
-        m_game.m_dialogs.GetCharacter()->Show();
-
-        m_game.m_messages.SetController(pController);
-        if (!m_game.m_messages.IsContinuing()) {
-            m_game.m_messages.MarkStart(
-                pController != nullptr && pController->GetBlock() != nullptr
-                    ? ReadStringProperty(pController->GetBlock()->GetMaster()->m_properties, "MessageTextID")
-                    : CString(),
-                m_game.m_progress.GetPlayTime());
-        }
-    }
-    if (bTouch)
-        m_game.m_interaction.ResetView(true);
-}
 
 void CPartDialogSteps::LayoutCharacterDialog()
 {
@@ -122,28 +62,6 @@ void CPartDialogSteps::LayoutCharacterDialog()
             nAvatarHeight = Engine::Graphics::SpriteFrameHeight(0, *pLeft);
     LayoutMessageBox(*m_game.m_dialogs.GetCharacter(), m_game.m_frame.GetInventoryHeight(), nAvatarHeight, anMargins,
                      m_game.GetEnvironment().GetScreenWidth(), m_game.GetScreenHeight());
-}
-
-// --- Voice ---
-
-void CPartConnectors::PlayMessageVoice(const CString& id)
-{
-    const bool bChapter =
-        m_game.m_resources.GetChapterBank() && m_game.m_resources.GetChapterBank()->HasSample(id.CStr());
-    const bool bLocation =
-        m_game.m_resources.GetLocationBank() && m_game.m_resources.GetLocationBank()->HasSample(id.CStr());
-    if (bChapter || bLocation) {
-        m_game.m_messages.ChooseVoice(id, bLocation);
-        return;
-    }
-    // Without a current location its bank's part reads with an empty name.
-    const CString part = CString::Format("chapter%i_%s", m_game.m_nChapterId + 1,
-                                         m_game.m_chapter.GetCurrentLocation() != nullptr
-                                             ? m_game.m_chapter.GetCurrentLocation()->GetName().CStr()
-                                             : "");
-    Engine::CLogger::GetInstance().Printf("ERROR! Message sample not found. ID: %s. Sample bank part: %s", id.CStr(),
-                                          part.CStr());
-    throw Engine::CException("ERROR! Message sample not found. ID: %s. Sample bank part: %s", id.CStr(), part.CStr());
 }
 
 void CPartDialogSteps::StartMessageVoice()
@@ -171,24 +89,6 @@ void CPartDialogSteps::StopMessageVoice()
              m_game.m_resources.GetLocationBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
         m_game.m_resources.GetLocationBank()->StopFx(m_game.m_messages.GetVoiceId().CStr());
     m_game.m_messages.ForgetVoice();
-}
-
-// --- Persons ---
-
-void CPartConnectors::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& properties, bool bShow)
-{
-    const auto highlight = [&](const char* pName) {
-        PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetLogicHost().GetPlaceObjectProperty(properties, pName);
-        if (CQuestObject* pPerson = pObject != nullptr ? m_game.FindQuestObject(&pObject->GetObject()) : nullptr)
-            pPerson->SetPersonShown(bShow);
-    };
-    highlight("PersonPlaceObject");
-    for (int32_t i = 1;; ++i) {
-        const CString name = CString::Format("PersonPart%i", i);
-        if (!HasLogicProperty(properties, name.CStr()))
-            break;
-        highlight(name.CStr());
-    }
 }
 
 bool CPartDialogSteps::IsPersonHidingConnector(const CLogicConnector* pConnector)

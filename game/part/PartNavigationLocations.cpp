@@ -1,13 +1,14 @@
-// The game part's location spaces (the fits of a location's place onto the screen), the empty-space step of window
-// locations, the location entry services and the location queries.
+// The location spaces (the fits of a location's place onto the screen and the trophy room's), the empty-space step
+// of window locations, the location entry services (ambient sound, effect emitters, flights) and the location
+// queries.
 
 #include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Random.h"
 #include "engine/core/ValueHelpers.h"
-#include "game/quest/QuestExitButtonObject.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/part/PartGame.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceObject.h"
@@ -68,39 +69,16 @@ bool IsRelativelyTaller(int32_t nWidth, int32_t nHeight, int32_t nScreenWidth, i
     return static_cast<int64_t>(a.numerator) * b.denominator < static_cast<int64_t>(b.numerator) * a.denominator;
 }
 
+CRefPtr<Engine::CGlimEmitterInstance> CreateIn(const CRefPtr<Engine::CGlimParticleFile>& pFile,
+                                               const CTweenGroup* pClock, const CString& name)
+{
+    if (!pFile)
+        throw Engine::CException("Unable to find Glim emitter '%s'", name.CStr());
+    const float fStart = pClock ? static_cast<float>(pClock->GetElapsed()) : 0.0f;
+    return pFile->CreateEmitter(name, fStart);
+}
+
 }  // namespace
-
-CMatrix23 GetViewMatrix(const CPartGame& partGame)
-{
-    CMatrix23 m;
-    if (partGame.GetWindows().GetPanZoomView() == nullptr)
-        return m;
-    const Engine::CPanZoomView& view = *partGame.GetWindows().GetPanZoomView();
-    const CVector2 offset = view.GetEffectiveOffset();
-    m.a = view.m_scale;
-    m.d = view.m_scale;
-    m.tx = offset.x;
-    m.ty = offset.y;
-    return m;
-}
-
-CRect GetViewVisibleRect(const Engine::CPanZoomView* pView)
-{
-    if (pView == nullptr || pView->m_scale == 0.0f)
-        return {};
-    const CVector2 e = pView->GetEffectiveOffset();
-    const float s = pView->m_scale;
-    return {-e.x / s, -e.y / s, (pView->m_viewportWidth - e.x) / s, (pView->m_viewportHeight - e.y) / s};
-}
-
-void CPartGame::GetBackBufferSize(int32_t& nWidth, int32_t& nHeight) const
-{
-    nWidth = nHeight = 0;
-    if (m_pGameApp == nullptr || m_pGameApp->GetGraphics() == nullptr)
-        return;
-    nWidth = m_pGameApp->GetGraphics()->m_videoMode.m_nWidth;
-    nHeight = m_pGameApp->GetGraphics()->m_videoMode.m_nHeight;
-}
 
 void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocation, bool bZoom, float /*fFactor*/,
                                               bool bOvershoot, float fProgress)
@@ -395,19 +373,6 @@ void CPartNavigation::FitViewToRect(const CRect& rect, bool bAnimate)
     m_game.m_windows.GetPanZoomView()->FitRect(rect, bAnimate);
 }
 
-namespace {
-
-CRefPtr<Engine::CGlimEmitterInstance> CreateIn(const CRefPtr<Engine::CGlimParticleFile>& pFile,
-                                               const CTweenGroup* pClock, const CString& name)
-{
-    if (!pFile)
-        throw Engine::CException("Unable to find Glim emitter '%s'", name.CStr());
-    const float fStart = pClock ? static_cast<float>(pClock->GetElapsed()) : 0.0f;
-    return pFile->CreateEmitter(name, fStart);
-}
-
-}  // namespace
-
 CRefPtr<Engine::CGlimEmitterInstance> CPartNavigation::CreateChapterObjectEmitter(const CString& name)
 {
     return CreateIn(m_game.m_resources.GetChapterObjectsEffects(), m_game.m_clocks.GetUiTweens(), name);
@@ -501,22 +466,6 @@ void CPartNavigation::CompleteDonePuzzles(double fNow, double fStep)
     }
 }
 
-void CPartGame::FlagPlacesInUse()
-{
-    if (m_pGameApp == nullptr || m_chapter.GetCurrentLocation() == nullptr)
-        return;
-    const auto mark = [this](PlaceSDK::CPlaceFile* pPlace) {
-        if (pPlace == nullptr)
-            return;
-        if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(&pPlace->GetSpriteFiles()))
-            m_pGameApp->MarkHolderEntries(pList->GetHolder());
-    };
-    mark(m_chapter.GetCurrentLocation()->GetPlace().Get());
-    mark(m_chapter.GetCurrentLocation()->GetBackgroundPlace().Get());
-    for (CQuestLocationController* pWindow : m_chapter.GetCurrentLocation()->GetWindowLocations())
-        mark(pWindow->GetPlace().Get());
-}
-
 void CPartNavigation::MarkCollectedHoObjects()
 {
     CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
@@ -526,33 +475,4 @@ void CPartNavigation::MarkCollectedHoObjects()
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
         if (pObject->IsClassicHiddenObject() && (pObject->IsFlying() || (pObject->IsActive() && pObject->IsHidden())))
             pObject->SetFound(true);
-}
-
-void CPartGame::ChooseSparkleObject()
-{
-    CQuestLocationController* pLocation = m_chapter.GetCurrentLocation();
-    if (pLocation == nullptr || pLocation->IsHiddenObjectSceneWithItems() || pLocation->IsWindowLocation())
-        return;
-    // Objects the cursor already marks as usable need no sparkle.
-    static constexpr int32_t kMarkedCursors[] = {1, 2, 3, 4, 10, 20, 21, 22, 23, 24, 25};
-    m_frame.GetSparkleCandidates().clear();
-    for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
-        if (pObject->GetLocation() != pLocation || !pObject->IsActive() || pObject->IsCoin())
-            continue;
-        const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors),
-                                       pObject->GetCursorType()) != std::end(kMarkedCursors);
-        if (!bMarked)
-            m_frame.GetSparkleCandidates().push_back(pObject);
-    }
-    if (m_frame.GetSparkleCandidates().empty())
-        return;
-    const auto nCount = static_cast<int32_t>(m_frame.GetSparkleCandidates().size());
-    int32_t nIndex = 0;
-    if (m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled()) {
-        nIndex = pLocation->NextSparkleIndex(nCount);
-    } else {
-        nIndex = static_cast<int32_t>(Engine::GetGlobalRandom().Next() % static_cast<uint32_t>(nCount));
-    }
-    CQuestObject* pObject = m_frame.GetSparkleCandidates()[static_cast<size_t>(nIndex)];
-    pLocation->ShowSparkle(pObject);
 }

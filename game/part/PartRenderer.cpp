@@ -1,27 +1,195 @@
 // One drawn frame of the chapter: the current location (and the one being left during a change), the game part's
 // playbacks, the black overlays of transitions, the HUD with the inventory bar, the dragged item, the dialogs, the
-// trophy room and the debug aids, in a fixed order.
+// character dialog's target, the trophy room, the tutorial overlay, the cursor's crash and the debug text overlay,
+// in a fixed order.
 
 #include "engine/app/GameApplication.h"
-#include "game/part/PartGame.h"
-
+#include "engine/app/Input.h"
 #include "engine/controls/DesktopManager.h"
+#include "engine/core/Archive.h"
+#include "engine/core/Exception.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/core/Logger.h"
+#include "engine/core/StdioFileStream.h"
 #include "engine/core/ValueHelpers.h"
+#include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
+#include "engine/graphics/TextRenderer.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
+#include "engine/scene/Scene.h"
+#include "engine/sound/SampleBank.h"
+#include "game/dialogs/BalloonFrame.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceLineBatch.h"
+#include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
+using Engine::CRefPtr;
+using Engine::CString;
 using Engine::Controls::CBaseControl;
 using Engine::Geometry::CMatrix23;
 using Engine::Geometry::CVector2;
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kMagenta = 0xFF00FF;
+
+Engine::CString RendererObjectName(const CQuestObject& object)
+{
+    if (object.GetPlaceObject() != nullptr)
+        return object.GetPlaceObject()->GetObject().GetName();
+    return object.GetName();
+}
+
+constexpr const char* kCrashLayer = "default_cutsor_crash";
+
+// The render target and the 2D projection of its size; the back buffer's size for the default target.
+void SetTargetWithProjection(Engine::Graphics::CGraphics& graphics,
+                             const Engine::CRefPtr<Engine::Graphics::CRenderTarget>& pTarget)
+{
+    graphics.SetRenderTarget(pTarget);
+    if (pTarget && pTarget.Get() != graphics.GetDefaultRenderTarget().Get())
+        graphics.SetOrtho2D(pTarget->m_nWidth, pTarget->m_nHeight, -1.0f, 1.0f);
+    else
+        graphics.SetOrtho2D(graphics.m_videoMode.m_nWidth, graphics.m_videoMode.m_nHeight, -1.0f, 1.0f);
+}
+
+void BlendingOn(Engine::Graphics::CGraphics& graphics)
+{
+    graphics.gSwitch(Engine::Graphics::SWITCH_BLEND, true);
+    graphics.gSetBlendFunc(Engine::Graphics::BLEND_SRC_ALPHA, Engine::Graphics::BLEND_INV_SRC_ALPHA, 0);
+}
+
+}  // namespace
+
+void CPartRenderer::DrawDebugText(uint32_t nColour, const Engine::CString& text, float fAlpha,
+                                  Engine::Graphics::CFont* pFont, int32_t nFlags, float x, float y, float fWidth,
+                                  float fHeight)
+{
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    if (pGraphics == nullptr || pFont == nullptr)
+        return;
+    Engine::Graphics::CTextRenderer renderer(pGraphics);
+    renderer.SetFont(Engine::CRefPtr<Engine::Graphics::CFont>(pFont));
+    const uint32_t nAlpha = static_cast<uint32_t>(std::clamp(fAlpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+    renderer.m_nColor = (nAlpha << 24) | (nColour & 0xFFFFFFu);
+    Engine::Graphics::DrawTextUtf8(renderer, x, y, text, fWidth, fHeight, nFlags, 0);
+}
+
+void CPartRenderer::DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha,
+                                      float x, float y)
+{
+    int32_t W = 0;
+    int32_t H = 0;
+    m_game.GetBackBufferSize(W, H);
+    DrawDebugText(nColour, text, fAlpha, m_game.m_resources.GetDebugFont().Get(), nFlags, x, y, static_cast<float>(W),
+                  static_cast<float>(H));
+}
+
+std::vector<const CQuestObject*> CPartRenderer::ObjectsToLabel() const
+{
+    std::vector<const CQuestObject*> objects;
+    if (m_game.m_chapter.GetCurrentLocation() == nullptr)
+        return objects;
+    const bool bHOWithItems = m_game.m_chapter.GetCurrentLocation()->IsHiddenObjectSceneWithItems();
+    for (auto it = m_game.m_chapter.GetQuestObjects().rbegin(); it != m_game.m_chapter.GetQuestObjects().rend(); ++it) {
+        const CQuestObject* pObject = *it;
+        if (pObject->GetLocation() != m_game.m_chapter.GetCurrentLocation())
+            continue;
+        if (m_game.m_debugAids.IsLabelFilterOn() && (!pObject->IsActive() || (bHOWithItems && pObject->IsFound())))
+            continue;
+        objects.push_back(pObject);
+    }
+    return objects;
+}
+
+void CPartRenderer::DrawObjectLabels()
+{
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    if (pGraphics == nullptr)
+        return;
+    Engine::Graphics::CDrawContext context(pGraphics);
+    PlaceSDK::CLineBatch::CreateBuffer(context);
+    PlaceSDK::CLineBatch lines(context);
+    for (const CQuestObject* pObject : ObjectsToLabel())
+        pObject->DrawDebug(lines, m_game.m_spaces.GetView());
+    lines.DrawPending();
+}
+
+void CPartRenderer::DrawDebugOverlay(bool bTouch, bool bKeepBackBuffer)
+{
+    if (!m_game.m_debugAids.IsOverlayShown() || !m_game.GetEnvironment().AreCheatsActive() ||
+        !m_game.m_resources.GetDebugFont())
+        return;
+    int32_t W = 0;
+    int32_t H = 0;
+    m_game.GetBackBufferSize(W, H);
+    const float L = std::trunc(m_game.m_resources.GetDebugFont()->GetLineHeightPixels());
+    float y = bKeepBackBuffer ? static_cast<float>(H) - L : 0.0f;
+    const uint64_t nBytes = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetSystemServices() != nullptr
+                                ? m_game.m_pGameApp->GetSystemServices()->GetProcessMemoryUsage()
+                                : 0;
+    m_pDebugTextLines->DrawDebugTextLine(
+        Engine::CString::Format("fps %i  %.1lfM",
+                                m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetFramesLastSecond() : 0,
+                                static_cast<double>(nBytes) / 1048576.0),
+        0, kWhite, 1.0f, 0.0f, y);
+    y += L;
+    if (bTouch)
+        return;
+    m_pDebugTextLines->DrawDebugTextLine(
+        Engine::CString::Format("%i,%i (%i,%i-%i,%i)", m_game.m_input.GetMousePos()[0], m_game.m_input.GetMousePos()[1],
+                                m_game.m_input.GetMouseRect()[0], m_game.m_input.GetMouseRect()[1],
+                                m_game.m_input.GetMouseRect()[2], m_game.m_input.GetMouseRect()[3]),
+        0, kWhite, 1.0f, 0.0f, y);
+    y += L;
+    // The pointer as the inventory last saw it, in its own space, and the cell under it.
+    const int32_t nInventoryX =
+        m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetLastPointer().x : 0;
+    const int32_t nInventoryY =
+        m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetLastPointer().y : 0;
+    const int32_t nCell = m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetHoveredCell() : -1;
+    m_pDebugTextLines->DrawDebugTextLine(Engine::CString::Format("%i,%i    %i", nInventoryX, nInventoryY, nCell), 0,
+                                         kWhite, 1.0f, 0.0f, y);
+    y += L;
+    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true))
+        m_pDebugTextLines->DrawDebugTextLine("Scene playing.", 0, kWhite, 1.0f, 0.0f, y);
+    y += L;
+    for (const CQuestObject* pObject : m_game.m_frame.GetPointerList()) {
+        y += L;
+        m_pDebugTextLines->DrawDebugTextLine(RendererObjectName(*pObject), 0, kWhite, 0.75f, 0.0f, y);
+    }
+    y = 0.0f;
+    for (const CQuestObject* pObject : m_game.m_frame.GetActiveObjects()) {
+        const bool bHidden = pObject->GetPlaceObject() != nullptr && pObject->GetPlaceObject()->GetObject().HasFlag(8);
+        m_pDebugTextLines->DrawDebugTextLine(RendererObjectName(*pObject), 2, bHidden ? kMagenta : kWhite, 0.75f, 0.0f,
+                                             y);
+        y += L;
+    }
+}
+
+void CPartRenderer::DrawCursorCrash()
+{
+    if (!m_game.m_input.IsCursorFrozen() || !m_game.m_resources.GetCommonPlace())
+        return;
+    if (PlaceSDK::CPlaceLayerInstance* pLayer = m_game.m_resources.GetCommonPlace()->GetLayer(kCrashLayer))
+        m_game.m_resources.GetCommonPlace()->RenderLayer(*pLayer->GetLayer(),
+                                                         static_cast<float>(m_game.m_input.GetFreezePos()[0]),
+                                                         static_cast<float>(m_game.m_input.GetFreezePos()[1]), 1.0f);
+}
 
 CPartRenderer::SSavedView CPartRenderer::SaveView() const
 {
@@ -499,27 +667,6 @@ void CPartRenderer::Render()
     m_game.ApplyTransform(entry);
 }
 
-namespace {
-
-// The render target and the 2D projection of its size; the back buffer's size for the default target.
-void SetTargetWithProjection(Engine::Graphics::CGraphics& graphics,
-                             const Engine::CRefPtr<Engine::Graphics::CRenderTarget>& pTarget)
-{
-    graphics.SetRenderTarget(pTarget);
-    if (pTarget && pTarget.Get() != graphics.GetDefaultRenderTarget().Get())
-        graphics.SetOrtho2D(pTarget->m_nWidth, pTarget->m_nHeight, -1.0f, 1.0f);
-    else
-        graphics.SetOrtho2D(graphics.m_videoMode.m_nWidth, graphics.m_videoMode.m_nHeight, -1.0f, 1.0f);
-}
-
-void BlendingOn(Engine::Graphics::CGraphics& graphics)
-{
-    graphics.gSwitch(Engine::Graphics::SWITCH_BLEND, true);
-    graphics.gSetBlendFunc(Engine::Graphics::BLEND_SRC_ALPHA, Engine::Graphics::BLEND_INV_SRC_ALPHA, 0);
-}
-
-}  // namespace
-
 void CPartRenderer::DrawCharacterDialog()
 {
     m_game.DrawControl(m_game.m_dialogs.GetCharacter().Get());
@@ -639,4 +786,32 @@ void CPartRenderer::DrawCharacterTarget(Engine::Graphics::CRenderTarget& target,
     pGraphics->gSetTextureAddress(0, Engine::Graphics::ADDRESS_CLAMP, Engine::Graphics::ADDRESS_CLAMP);
     BlendingOn(*pGraphics);
     pGraphics->DrawQuads(pBuffer, 0, 1);
+}
+
+bool CPartRenderer::GetTutorialOverlay(bool& bAboveHud) const
+{
+    bAboveHud = false;
+    if (!CPartGame::IsLive(m_game.m_windows.GetTutorial().Get()) ||
+        m_game.m_windows.GetTutorial()->GetStepMapLocation() != -1)
+        return false;
+    // A target in the inventory lies in the HUD, so the balloon pointing at it must cover the HUD.
+    CString name;
+    bool bOnlyInBackground = false;
+    m_game.m_windows.GetTutorial()->GetStepObject(name, bOnlyInBackground, bAboveHud);
+    return true;
+}
+
+void CPartRenderer::DrawTutorialOverlay()
+{
+    CString textId;
+    if (!CPartGame::IsLive(m_game.m_windows.GetTutorial().Get()) ||
+        !m_game.m_windows.GetTutorial()->GetStepText(textId) ||
+        !CPartGame::IsLive(m_game.m_dialogs.GetTutorialBalloon().Get()))
+        return;
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    if (pGraphics == nullptr)
+        return;
+    pGraphics->SetGlobalAlpha(m_game.m_windows.GetTutorial()->GetStepValue());
+    m_game.DrawControl(m_game.m_dialogs.GetTutorialBalloon().Get());
+    pGraphics->SetGlobalAlpha(1.0f);
 }

@@ -1,7 +1,9 @@
 // The location change: the transition, the swap of the current location, its bank, ambient sound, entry actions
-// and cutscene chains, and the change's sound.
+// and cutscene chains, the residency of the locations' sprite files, the touch view's fit after a change; the start
+// of a chapter and the settling of a chapter before its state is stored.
 
 #include "engine/app/GameApplication.h"
+#include "engine/app/Input.h"
 #include "engine/app/QuestProfile.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Timer.h"
@@ -14,6 +16,7 @@
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceQueries.h"
 #include "sdk/place/PlaceSprFileList.h"
 
@@ -21,7 +24,6 @@ using Engine::CRefPtr;
 using Engine::CString;
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicConnector;
-using LogicSDK::CLogicConnectorList;
 
 namespace {
 
@@ -30,12 +32,6 @@ bool IsClassicHiddenObjectScene(const CQuestLocationController* pLocation)
 {
     return pLocation != nullptr && pLocation->IsHiddenObjectScene() && !pLocation->GetItemsToFind().empty();
 }
-
-}  // namespace
-
-// --- Low-memory residency ---
-
-namespace {
 
 // The location whose files a window or a sub-location shares: its parent, else itself.
 CQuestLocationController* BaseLocation(CQuestLocationController* pLocation)
@@ -107,13 +103,6 @@ void CPartNavigation::PrepareLocationObjects(CQuestLocationController* pLocation
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
         if (pObject->GetLocation() == pLocation && pObject->NeedsPreparation())
             pObject->PrepareForLocation();
-}
-
-void CPartGame::PlayInterfaceSound(const char* pName)
-{
-    m_frame.AddPlayedInterfaceSound(pName);
-    if (m_pPlaylist && m_pPlaylist->GetBank() && m_pPlaylist->GetBank()->HasSample(pName))
-        m_pPlaylist->GetBank()->PlayFx(pName);
 }
 
 void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options)
@@ -434,4 +423,91 @@ void CPartNavigation::FitTouchViewAfterChange(CQuestLocationController* pTarget,
             ? static_cast<float>(m_game.m_windows.GetInventory()->GetHeight()) * m_game.m_spaces.GetViewScale().y / 2.0f
             : 0.0f;
     FitViewToRect({a.x, a.y + fDown, b.x, b.y + fDown});
+}
+
+bool CPartNavigation::TakePendingActionsMark() { return m_game.m_pending.TakePendingActionsMark(); }
+
+bool CPartNavigation::RunPendingActions(double fTime1, double fTime2)
+{
+    m_game.m_connectors.FinishPending(false, fTime1, fTime2);
+    return !CPartGame::IsLive(m_game.m_dialogs.GetCharacter().Get()) && !m_game.m_dialogs.IsHiddenResultOpen();
+}
+
+bool CPartNavigation::IsInventoryRequested(float /*fPanelVisibility*/) const
+{
+    if (!m_game.m_windows.GetInventory() || m_game.m_pGameApp == nullptr || m_game.m_pGameApp->GetInput() == nullptr)
+        return false;
+    const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
+    const Engine::Geometry::CRect& rc = m_game.m_windows.GetInventory()->GetScreenRect();
+    const auto x = static_cast<float>(mouse.m_x);
+    const auto y = static_cast<float>(mouse.m_y);
+    return rc.right > rc.left && x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
+}
+
+void CPartNavigation::RecordPlayedScene(const Engine::CString& key, bool bForward, const Engine::CString& interval)
+{
+    m_game.m_chapter.RecordPlayedScene(key, bForward, interval);
+}
+
+void CPartNavigation::StartChapter(bool bRestored)
+{
+    // The pages of the chapters before this one in the chapter order (-1: a chapter outside the order).
+    const int32_t nSlot = m_game.GetChapterOrdinal();
+    m_game.m_dialogSteps.BuildNotebookPages(nSlot > 0 ? nSlot - 1 : -1);
+    const CGameClockPause pause(m_game.GetAppTimer());
+    // The level data's findings go to the log; a touch build does without them.
+    if (!m_game.IsTouchInput()) {
+        m_game.GetDebugChecks().CheckSpriteFrames();
+        m_game.GetDebugChecks().CheckInvisibleZones();
+        m_game.GetDebugChecks().CheckObjectPlacement();
+    }
+    if (!bRestored) {
+        // Location 0 only holds the items that start in the inventory; play starts in the next one.
+        if (m_game.m_chapter.GetLocations().size() < 2)
+            throw Engine::CException("CPartGame::StartChapter(...) : FAILED : chapter has fewer than two locations");
+        SLocationChange options;
+        options.bInstant = true;
+        m_game.GetLocationHost().ChangeLocation(m_game.m_chapter.GetLocations()[1], options);
+    }
+    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
+        if (const Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject())
+            pPuzzle->CheckData();
+    m_game.GetHudLayout().LayoutHudDialogs();
+    if (m_game.m_windows.GetInventory())
+        m_game.m_windows.GetInventory()->CreateQuestHint();
+    if (bRestored)
+        RefreshHiddenObjectLists();
+    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_pPlaylist &&
+        !IsCutsceneLocation(m_game.m_chapter.GetCurrentLocation()))
+        m_game.m_pPlaylist->SkipCutsceneItem();
+    // The group members and the inventory entry go with the object.
+    if (bRestored)
+        for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
+            if (pObject->HidesAfterLoad())
+                pObject->Hide();
+    if (m_game.m_pPlaylist)
+        m_game.m_pPlaylist->PlayCurrentTrack();
+}
+
+void CPartNavigation::RefreshHiddenObjectLists()
+{
+    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
+        if (pLocation->HasItemsToFind())
+            pLocation->RefreshHiddenObjectList();
+}
+
+void CPartNavigation::SettleForSave(bool bMiniGameWasRunning)
+{
+    const double fNow = m_game.m_clocks.GetGameTime();
+    if (bMiniGameWasRunning)
+        m_game.CompleteMiniGameBlock();
+    CompleteDonePuzzles(fNow, 0.0);
+    m_game.m_dialogSteps.CloseMessageNow(fNow, 0.0);
+    m_game.GetLocationHost().CancelInteraction(true, true, false, true);
+    FinishFlights(fNow, 0.0);
+    m_game.m_connectors.UpdateObjectAnimations(true, 0.0);
+    FinishAllLocationScenes();
+    m_game.FlushQueuedActions(fNow, 0.0);
+    m_game.m_connectors.RunQueuedConnectors(true, false, false, fNow, 0.0);
+    m_game.m_connectors.FinishPending(false, fNow, 0.0);
 }

@@ -142,8 +142,7 @@ void CPartInteraction::UpdateTutorialGestures()
     if (m_game.m_windows.GetPanZoomView()->m_scale >= m_game.m_windows.GetPanZoomView()->m_maxScale - 0.2f)
         pTutorial->OnZoomedIn();
     Engine::CInput* pInput = m_game.m_pGameApp->GetInput();
-    const bool bReleased =
-        pInput != nullptr && !pInput->GetMouse().m_buttons[0] && pInput->GetMouse().m_prevButtons[0];
+    const bool bReleased = pInput != nullptr && !pInput->GetMouse().m_buttons[0] && pInput->GetMouse().m_prevButtons[0];
     if (bReleased && m_game.m_input.TakeTouchDown()) {
         if (pTutorial->GetStepValue() == 1.0f)
             pTutorial->OnMoved();

@@ -1,5 +1,5 @@
-// The game part's interactive objects and location blocks from the chapter's logic, the links made between them
-// once all exist, and the hidden-object scenes that tie a hidden-object logic file to its location.
+// Building the chapter's objects from its logic: the interactive objects and their init flags, the location blocks
+// and their controllers, the coin icons, the links made between them once all exist, and the init run.
 
 #include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
@@ -22,10 +22,10 @@
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/logic/LogicHOController.h"
 #include "sdk/logic/LogicRewrites.h"
-#include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlaceQueries.h"
 
@@ -48,6 +48,7 @@ constexpr int32_t kLocationDeactivate = 0x02;
 constexpr int32_t kObjectsMoveToLocation = 0x80;
 constexpr int32_t kObjectsGroupObjectType = 4;
 constexpr int32_t kMiniGameType = 1;
+
 // The layer of the common place whose first object is the coin counter's icon.
 constexpr const char* kCoinIconsLayer = "CrystalsIcons";
 
@@ -90,13 +91,6 @@ void ForEachInput(CLogicBlock* pBlock, F operation)
 const PlaceSDK::CPlaceCustomProperties& PropertiesOf(const CLogicBlock* pBlock)
 {
     return pBlock->GetMaster()->m_properties;
-}
-
-int32_t InputCount(CLogicBlock* pBlock)
-{
-    int32_t nCount = 0;
-    ForEachInput(pBlock, [&](CLogicConnector*) { ++nCount; });
-    return nCount;
 }
 
 }  // namespace
@@ -458,15 +452,6 @@ void CPartLoader::CheckLocationBlockConnectors(CLogicBlock* pBlock)
     });
 }
 
-void CPartGame::StartEndFade()
-{
-    if (!m_clocks.GetUiTweens() || m_pGameApp == nullptr)
-        return;
-    m_fades.SetEndFade(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(
-        new Engine::CTweenFloatAccelDecel(Engine::CRefPtr<Engine::CTweenNode>(m_clocks.GetUiTweens()), 1.0f, 0.0f, 0.0,
-                                          m_pGameApp->GetGameSettings().GetFloat("map_fade_time"), 1.0, 1.0)));
-}
-
 // --- Links once every object exists ---
 
 void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
@@ -571,308 +556,6 @@ void CPartLoader::LinkWindowLocations()
             pA->AddWindowLocation(pB);
         }
     }
-}
-
-// --- Hidden-object scenes ---
-
-LogicSDK::CLogicBlock* CPartHiddenScenes::FindHOActionObjectBlock(const CString& fileName, int32_t nIndex)
-{
-    LogicSDK::CLogicIterator it(m_game.m_chapter.GetChapterDocument() != nullptr
-                                    ? *m_game.m_chapter.GetChapterDocument()
-                                    : m_game.m_chapter.GetChapterLogic(),
-                                false, false);
-    while (it.Next()) {
-        CLogicBlock* pBlock = it.GetCurrent()->GetMaster();
-        const PlaceSDK::CPlaceCustomProperties& properties = pBlock->m_properties;
-        if (ObjectsIsA<LogicSDK::CLogicActionObjectBlock>(pBlock) && HasLogicProperty(properties, "LogicFile") &&
-            ReadStringProperty(properties, "LogicFile").Equals(fileName) &&
-            LogicSDK::GetIntegerProperty(properties, "HiddenObjectIndex", -1) == nIndex)
-            return pBlock;
-    }
-    throw Engine::CException("Не найден ObjectActionBlock в основной схеме для logic-файла ХО. '%s', HOIndex: %i",
-                             fileName.CStr(), nIndex);
-}
-
-CLogicBlock* CPartConnectors::FindHiddenObjectSceneBlock(const CString& logicFile, int32_t nIndex)
-{
-    if (m_game.m_chapter.GetChapterDocument() == nullptr)
-        return nullptr;
-    return m_game.GetHiddenScenes().FindHOActionObjectBlock(logicFile, nIndex);
-}
-
-namespace {
-
-// The hidden-object logic the block's "LogicFile" names; throws when no such file was loaded.
-LogicSDK::CLogicDocument& HOLogicOf(CPartGame& game, const CLogicBlock* pBlock)
-{
-    const CString file = ReadStringProperty(PropertiesOf(pBlock), "LogicFile");
-    const int32_t nIndex = game.GetChapter().IndexOfHOLogicFile(file);
-    if (nIndex < 0)
-        throw Engine::CException("Can't find hidden-object logic file '%s'", file.CStr());
-    return *game.GetChapter().GetHOLogic()[static_cast<size_t>(nIndex)];
-}
-
-template <class F>
-void ForEachObjectBlock(LogicSDK::CLogicDocument& document, F operation)
-{
-    LogicSDK::CLogicIterator it(document, false, false);
-    while (it.Next()) {
-        CLogicBlock* pBlock = it.GetCurrent()->GetMaster();
-        if (ObjectsIsA<LogicSDK::CLogicObjectBlock>(pBlock))
-            operation(pBlock);
-    }
-}
-
-}  // namespace
-
-void CPartHiddenScenes::FillClassicHiddenList(CQuestLocationController* pLocation)
-{
-    pLocation->ClearClassicHiddenObjects();
-    for (CQuestObject* pObject : m_game.m_chapter.GetClassicHiddenObjects()) {
-        if (pObject->GetLocation() == pLocation)
-            pLocation->AddClassicHiddenObject(pObject);
-    }
-}
-
-LogicSDK::CLogicBlock* CPartHiddenScenes::GetObjectBlockOfConnector(const CLogicConnector* pConnector)
-{
-    CLogicBlock* pTarget = ObjectsTargetOf(pConnector);
-    if (ObjectsIsA<LogicSDK::CLogicObjectBlock>(pTarget))
-        return pTarget;
-    if (!ObjectsIsA<LogicSDK::CLogicConditionBlock>(pTarget))
-        return nullptr;
-    for (int32_t nList : {1, 2}) {
-        CLogicConnectorList* pList = pTarget->GetList(nList);
-        if (CLogicBlock::GetOutputConnectorCount(pList) == 0)
-            continue;
-        CLogicBlock* pObject = ObjectsTargetOf(CLogicBlock::GetOutputConnector(pList, 0));
-        return ObjectsIsA<LogicSDK::CLogicObjectBlock>(pObject) ? pObject : nullptr;
-    }
-    return nullptr;
-}
-
-CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock* pBlock, double fTime, double fStep)
-{
-    const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);
-    if (!HasLogicProperty(properties, "LogicFile") || !HasLogicProperty(properties, "HiddenObjectIndex"))
-        throw Engine::CException("'LogicFile' or 'HiddenObjectIndex' not specified for object block '%s'",
-                                 pBlock->m_sName.CStr());
-    const int32_t nSceneIndex = LogicSDK::GetIntegerProperty(properties, "HiddenObjectIndex");
-    LogicSDK::CLogicDocument& document = HOLogicOf(m_game, pBlock);
-
-    CQuestLocationController* pLocation = nullptr;
-    std::vector<CQuestObject*> classics;
-    ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
-        auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock));
-        if (pObject == nullptr)
-            return;
-        if (pObject->IsClassicHiddenObject()) {
-            classics.push_back(pObject);
-            pObject->SetActive(false);
-            pObject->SetEnabledByInit(false);
-        }
-        if (pObject->GetLocation() == nullptr)
-            return;
-        if (pLocation == nullptr) {
-            pLocation = pObject->GetLocation();
-            for (CQuestObject* pClassic : m_game.m_chapter.GetClassicHiddenObjects()) {
-                if (pClassic->GetLocation() == pLocation)
-                    pClassic->SetActive(false);
-            }
-        } else if (pObject->GetLocation() != pLocation) {
-            Engine::CLogger::GetInstance().Printf("Location for all HO objects should be same: ObjectBlock '%s'",
-                                                  pObjectBlock->m_sName.CStr());
-            pLocation = pObject->GetLocation();
-        }
-        if (pObject->IsClassicHiddenObject())
-            pObject->SetFound(false);
-    });
-    if (pLocation == nullptr)
-        throw Engine::CException("Hidden-object scene of block '%s' has no location", pBlock->m_sName.CStr());
-    // What earlier play showed or hid in the scene goes back to how the chapter started it; the items to find show.
-    pLocation->RestoreObjectVisibility(false);
-    for (CQuestObject* pClassic : classics)
-        pClassic->ShowPlaceObject();
-
-    pLocation->SetHOLogicFile(ReadStringProperty(properties, "LogicFile"));
-    pLocation->SetHOController(m_game.FindControllerByBlock(pBlock));
-    FillClassicHiddenList(pLocation);
-    pLocation->SetHOIndexZero(nSceneIndex == 0);
-
-    LogicSDK::CLogicIterator inits(document, false, false);
-    while (inits.Next()) {
-        CLogicBlock* pInit = inits.GetCurrent()->GetMaster();
-        if (!ObjectsIsA<LogicSDK::CLogicInitBlock>(pInit))
-            continue;
-        pInit->m_nFlags |= CQuestLogicController::kReachedFlag;
-        if (!HasLogicProperty(pInit->m_properties, "HiddenObjectIndex"))
-            throw Engine::CException("'HiddenObjectIndex' not specified for init block '%s'", pInit->m_sName.CStr());
-        const int32_t nInitIndex = LogicSDK::GetIntegerProperty(pInit->m_properties, "HiddenObjectIndex");
-        ForEachOutput(pInit, [&](CLogicConnector* pConnector) {
-            if ((CLogicBlock::GetConnectorFlags(pConnector) & 1) != 0) {
-                CLogicBlock* pObjectBlock = GetObjectBlockOfConnector(pConnector);
-                auto* pObject = pObjectBlock != nullptr
-                                    ? Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock))
-                                    : nullptr;
-                if (pObject != nullptr && pObject->IsClassicHiddenObject())
-                    pObject->SetEnabledByInit(true);
-            }
-            if (nInitIndex == nSceneIndex)
-                m_game.GetLogicHost().ExecuteActionBlock(pConnector, true, -1, true, false, false, fTime, fStep);
-        });
-    }
-    if (nSceneIndex == 0) {
-        ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
-            auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock));
-            if (pObject != nullptr && !(pObject->IsClassicHiddenObject() && pObject->IsEnabledByInit()))
-                m_game.m_loader.ApplyObjectInitFlags(pObject, pObjectBlock);
-        });
-    }
-
-    int32_t nActive = 0;
-    for (const CQuestObject* pObject : pLocation->GetClassicHiddenObjects())
-        nActive += pObject->IsActive() ? 1 : 0;
-    int32_t nInputs = 0;
-    LogicSDK::CLogicIterator summators(document, false, false);
-    while (summators.Next()) {
-        CLogicBlock* pSummator = summators.GetCurrent()->GetMaster();
-        CString file;
-        int32_t nIndex = 0;
-        if (ObjectsIsA<LogicSDK::CLogicSummatorBlock>(pSummator) &&
-            m_game.GetLogicHost().GetBlockHiddenObjectIndex(pSummator, file, nIndex) && nIndex == nSceneIndex) {
-            nInputs = InputCount(pSummator);
-            break;
-        }
-    }
-    if (nInputs != nActive)
-        throw Engine::CException(
-            "Не совпадает кол-во входов в сумматоре ХО и кол-во объектов дли поиска на локации. %s",
-            pBlock->m_sName.CStr());
-    if (auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pLocation->GetHOController()))
-        pLocation->SetPictureHidden(pController->IsPictureHidden());
-    // The location's list: each classic hidden object under its locale name ("NameID", else its block's name),
-    // started once the init blocks have chosen the active ones; those are the items to find.
-    pLocation->ClearHOList();
-    for (CQuestObject* pObject : pLocation->GetClassicHiddenObjects()) {
-        const PlaceSDK::CPlaceCustomProperties* pProperties =
-            pObject->GetObjectBlock() != nullptr ? &PropertiesOf(pObject->GetObjectBlock()) : nullptr;
-        pLocation->AddHOItem(pObject, pProperties != nullptr && HasLogicProperty(*pProperties, "NameID")
-                                          ? ReadStringProperty(*pProperties, "NameID")
-                                      : pObject->GetObjectBlock() != nullptr ? pObject->GetObjectBlock()->m_sName
-                                                                             : pObject->GetName());
-    }
-    pLocation->StartHOList(pLocation->IsPictureHidden());
-    pLocation->RebuildHODisplayIndex();
-    pLocation->StartHOPlay();
-    return pLocation;
-}
-
-void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* pController, double fTime, double fStep)
-{
-    CLogicBlock* pBlock = pController->GetBlock();
-    LogicSDK::CLogicDocument& document = HOLogicOf(m_game, pBlock);
-    CQuestLocationController* pLocation = nullptr;
-    bool bFirst = true;
-    ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
-        if (!bFirst)
-            return;
-        bFirst = false;
-        if (auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock)))
-            pLocation = pObject->GetLocation();
-    });
-    const int32_t nWithoutHints = pLocation != nullptr
-                                      ? m_game.m_progress.CountHiddenObjectScene(true, pLocation->GetHOPlayTime(),
-                                                                                 pLocation->GetHOHintsUsed() == 0)
-                                      : m_game.m_progress.CountHiddenObjectScene(false, 0.0, false);
-    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
-    if (m_game.GetEnvironment().AreAchievementsEnabled() && pProfile != nullptr) {
-        pProfile->m_nAchievementCounterC = nWithoutHints;
-        for (const auto& [nCount, nAchievement] : {std::pair{1, 401}, std::pair{3, 403}, std::pair{7, 407}}) {
-            if (nWithoutHints == nCount && !pProfile->HasEarnedAchievement(nAchievement))
-                m_game.UnlockAchievement(nAchievement);
-        }
-    }
-    // The location writes the scene's win statistics and closes its list.
-    if (pLocation != nullptr) {
-        pLocation->OnHOWin();
-        pLocation->StopHOPlay();
-    }
-    CQuestLogicController* pResult = nullptr;
-    CLogicConnectorList* pList = pBlock->GetMaster()->GetList(1);
-    for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
-        CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pList, i);
-        m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, 0, true, false, false, fTime, fStep);
-        if (CLogicBlock::GetConnectorFlags(pConnector) == kObjectsConnectorPickup)
-            pResult = m_game.FindControllerByBlock(ObjectsTargetOf(pConnector));
-    }
-    OpenHiddenResultDialog(pResult);
-}
-
-bool CPartHiddenScenes::IsObjectOfActionInLocation(const CQuestActionObjectController& controller,
-                                                   const CQuestLocationController& location)
-{
-    if (controller.GetBlock() == nullptr)
-        return false;
-    CLogicConnector* pFirst = nullptr;
-    ForEachOutput(controller.GetBlock()->GetMaster(), [&](CLogicConnector* pConnector) {
-        if (pFirst == nullptr)
-            pFirst = pConnector;
-    });
-    if (pFirst == nullptr || !ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pFirst)))
-        return false;
-    const auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(ObjectsTargetOf(pFirst)));
-    return pObject != nullptr && pObject->GetLocation() == &location;
-}
-
-bool CPartHiddenScenes::IsActionObjectInLocation(const CQuestActionObjectController& controller,
-                                                 const CQuestLocationController& location)
-{
-    CLogicBlock* pBlock = controller.GetBlock();
-    if (pBlock == nullptr)
-        return false;
-    const int32_t nType = CQuestActionObjectController::GetActionObjectType(pBlock);
-    // The objects that the action blocks reached from the connectors lead to; true at one in the location.
-    const auto reachesObjectIn = [&](CLogicBlock* pFrom, int32_t nFlagsNeeded) {
-        bool bFound = false;
-        const auto visit = [&](CLogicConnector* pConnector, CLogicBlock* pOtherEnd) {
-            if (bFound || (nFlagsNeeded != 0 && (CLogicBlock::GetConnectorFlags(pConnector) & nFlagsNeeded) == 0) ||
-                !ObjectsIsA<LogicSDK::CLogicActionBlock>(pOtherEnd))
-                return;
-            ForEachOutput(pOtherEnd, [&](CLogicConnector* pOut) {
-                auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(ObjectsTargetOf(pOut)));
-                bFound = bFound || (pObject != nullptr && pObject->GetLocation() == &location);
-            });
-        };
-        ForEachInput(pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, ObjectsSourceOf(pConnector)); });
-        ForEachOutput(pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, ObjectsTargetOf(pConnector)); });
-        return bFound;
-    };
-    if ((nType & kMiniGameType) != 0)
-        return reachesObjectIn(pBlock, 0);
-    if ((nType & 4) != 0)
-        return location.GetPlace() &&
-               location.GetPlace()->GetPath().Equals(ReadStringProperty(pBlock->m_properties, "PlaceFile"));
-    const int32_t nFile = m_game.m_chapter.IndexOfHOLogicFile(ReadStringProperty(pBlock->m_properties, "LogicFile"));
-    if (nFile < 0)
-        return false;
-    CQuestLocationController* pScene = nullptr;
-    ForEachObjectBlock(*m_game.m_chapter.GetHOLogic()[static_cast<size_t>(nFile)], [&](CLogicBlock* pObjectBlock) {
-        auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock));
-        if (pScene == nullptr && pObject != nullptr && pObject->IsClassicHiddenObject())
-            pScene = pObject->GetLocation();
-    });
-    if (pScene == nullptr || pScene->GetBlock() == nullptr)
-        return false;
-    return reachesObjectIn(pScene->GetBlock()->GetMaster(), kObjectsMoveToLocation);
-}
-
-void CPartGame::UnlockAchievement(int32_t nId)
-{
-    CQuestProfile* pProfile = m_pGameApp != nullptr ? m_pGameApp->GetProfileObject() : nullptr;
-    if (pProfile != nullptr)
-        pProfile->AddPendingId(nId);
-    if (m_hud.GetAchievementsView())
-        m_hud.GetAchievementsView()->Unlock(nId);
 }
 
 void CPartLoader::BuildChapterControllers()

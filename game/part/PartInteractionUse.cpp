@@ -1,5 +1,5 @@
-// Using the selected item on a quest object, clicking it, taking it into the inventory, the texts of wrong uses and
-// clicks, and the queries other code asks before it takes input.
+// Using the selected item on a quest object, clicking it, the texts of wrong uses and clicks, the crystals
+// collected, and the queries other code asks before it takes input.
 
 #include "engine/app/GameApplication.h"
 #include "engine/core/LocaleManager.h"
@@ -24,7 +24,6 @@ namespace {
 constexpr uint8_t kUseConnectorFired = 0x02;
 constexpr int32_t kCrystalSetAchievement = 501;
 constexpr int32_t kCrystalSets = 6;
-
 
 CLogicBlock* MasterOf(const CQuestObject& object)
 {
@@ -65,6 +64,15 @@ void WriteSurvey(const Engine::CString& key, double fValue)
         log.Printf("SURVEY: %s = %f", key.CStr(), fValue);
 }
 
+Engine::CString PickFailMessage(CPartInteraction& part, CPartInput& input, const char* pFormat,
+                                CPartInput::EFailMessage kind)
+{
+    int32_t nPrevious = input.GetPreviousMessage(kind);
+    Engine::CString text = part.PickRandomMessage(pFormat, nPrevious);
+    input.SetPreviousMessage(kind, nPrevious);
+    return text;
+}
+
 }  // namespace
 
 CLogicBlock* CPartInteraction::FindUseActionBlock(const CQuestObject& item, const CQuestObject& target, bool bMarkFired)
@@ -99,7 +107,8 @@ CLogicConnector* CPartInteraction::FindClickConnector(const CQuestObject& target
     // (a hidden-object item is enabled by one and picked up by its root action).
     UseForEachInput(pBlock, [&](CLogicConnector* pConnector) {
         CLogicBlock* pSource = pConnector->m_pSource->GetBlock()->GetMaster();
-        if (pFound == nullptr && !HasInputs(pSource) && Engine::DynamicCast<LogicSDK::CLogicInitBlock>(pSource) == nullptr)
+        if (pFound == nullptr && !HasInputs(pSource) &&
+            Engine::DynamicCast<LogicSDK::CLogicInitBlock>(pSource) == nullptr)
             pFound = pConnector;
     });
     return pFound;
@@ -187,19 +196,6 @@ Engine::CString CPartInteraction::PickRandomMessage(const char* pFormat, int32_t
     return locale.FindString(Engine::CString::Format(pFormat, nPrevious));
 }
 
-namespace {
-
-Engine::CString PickFailMessage(CPartInteraction& part, CPartInput& input, const char* pFormat,
-                                CPartInput::EFailMessage kind)
-{
-    int32_t nPrevious = input.GetPreviousMessage(kind);
-    Engine::CString text = part.PickRandomMessage(pFormat, nPrevious);
-    input.SetPreviousMessage(kind, nPrevious);
-    return text;
-}
-
-}  // namespace
-
 Engine::CString CPartInteraction::PickIncorrectUseMessage()
 {
     return PickFailMessage(*this, m_game.m_input, "INCORRECT_USE_MESSAGE_%i", CPartInput::EFailMessage::IncorrectUse);
@@ -209,128 +205,6 @@ Engine::CString CPartInteraction::PickIncorrectClickMessage()
 {
     return PickFailMessage(*this, m_game.m_input, "INCORRECT_CLICK_MESSAGE_%i",
                            CPartInput::EFailMessage::IncorrectClick);
-}
-
-void CPartConnectors::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int32_t nWrongCombine)
-{
-    if (m_game.m_transition.IsMessageHeld() && nHold != 0)
-        return;
-    m_game.m_messages.SetFloatingText(text);
-    if (m_game.m_hud.GetHudDialog()) {
-        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_game.m_hud.GetHudDialog()->FindChild(1006))
-            pText->SetText(text);
-    }
-    if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank()) {
-        const char* pSound = nWrongCombine != 0 ? "wrong_combine" : "quest_fail";
-        if (pBank->HasSample(pSound))
-            pBank->PlayFx(pSound);
-    }
-    if (m_game.m_clocks.GetUiTweens() && m_game.m_resources.GetCreatedAbsEffects() && m_game.m_pGameApp != nullptr &&
-        m_game.m_hud.GetHudDialog()) {
-        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_game.m_hud.GetHudDialog()->FindChild(1006)) {
-            const Engine::Geometry::CIntRect& rect = pText->m_rcWindow;
-            const CGameSettings& settings = m_game.m_pGameApp->GetGameSettings();
-            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_game.m_navigation.CreateAbsEmitter("quest_fail");
-            if (pEmitter) {
-                pEmitter->m_fX = static_cast<float>((rect.left + rect.right) / 2 + settings.GetInt("quest_fail_glim_delta_x"));
-                pEmitter->m_fY = static_cast<float>((rect.top + rect.bottom) / 2 + settings.GetInt("quest_fail_glim_delta_y"));
-                pEmitter->m_fZ = 0.0f;
-            }
-        }
-    }
-    m_game.m_messages.SetFloatingTime(m_game.m_pGameApp != nullptr
-                                          ? m_game.m_pGameApp->GetGameSettings().GetFloat("message_max_show_time")
-                                          : m_game.m_messages.GetFloatingShowTime());
-    m_game.m_transition.SetMessageHeld(nHold != 0);
-}
-
-void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra)
-{
-    if (pObject->IsNotebookPageTaken())
-        return;
-    // A classic hidden object taken is found.
-    if (pObject->IsClassicHiddenObject())
-        pObject->SetFound(true);
-    CLogicBlock* pBlock = MasterOf(*pObject);
-    const bool bWithoutFly = pBlock != nullptr && ReadBoolProperty(pBlock->m_properties, "PickupWithoutFly", false);
-    if (bFly && !bWithoutFly) {
-        if (m_game.m_chapter.GetCurrentLocation() != nullptr)
-            m_game.m_chapter.GetCurrentLocation()->ClearObjectHints(pObject);
-        m_game.PlayInterfaceSound(pObject->IsHOItem() ? "hidden_part_found_fly_HO" : "hidden_part_found_fly");
-    } else {
-        bFly = false;
-    }
-    bool bFlight = false;
-    Engine::CTweenNode* pTweens = m_game.m_clocks.GetGameTweens();
-    if (pObject->IsHOItem()) {
-        // To its word in the list (the centre of the word's box, in the panel's space where the flights run); a
-        // location without a word list gives the point (0, 0), and the flight then aims at the item's place in the
-        // location's picture list.
-        if (m_game.m_windows.GetInventory()) {
-            Engine::Geometry::CVector2 target{0.0f, 0.0f};
-            if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
-                !m_game.m_chapter.GetCurrentLocation()->GetHOGroups().empty() &&
-                !m_game.m_chapter.GetCurrentLocation()->IsPictureList()) {
-                const Engine::Geometry::CPoint centre = m_game.m_windows.GetInventory()->GetClassicListSlotCenter(
-                    m_game.m_chapter.GetCurrentLocation(), pObject);
-                target = {static_cast<float>(centre.x), static_cast<float>(centre.y)};
-            }
-            pObject->FlyToInventory(pTweens, -1, 0, target, {-1.0f, -1.0f});
-            m_game.m_windows.GetInventory()->AddPartInFlight(pObject);
-        }
-        bFlight = true;
-    } else if (nDirect == 0 && !pObject->IsCoin()) {
-        // The panel places the item at once, or starts its own flight to the cell.
-        if (m_game.m_windows.GetInventory())
-            m_game.m_windows.GetInventory()->AddItem(pObject, bFly, nExtra != 0);
-        pObject->SetInInventory(true);
-        bFlight = bFly;
-    } else if (pObject->IsCoin()) {
-        // To the coin counter; the connectors waiting for the pickup count it when it lands.
-        m_game.GetHudControls().FlyCoinToCounter(pObject);
-        bFlight = pObject->IsFlying();
-    } else {
-        const bool bPage = pBlock != nullptr && HasLogicProperty(pBlock->m_properties, "NotebookPage") &&
-                           ReadBoolProperty(pBlock->m_properties, "NotebookPage", false);
-        if (bPage) {
-            pObject->MarkNotebookPageTaken();
-            m_game.PlayInterfaceSound("history_pickup");
-            bFlight = true;
-            // To the notebook button, in the panel's space where the flights run.
-            Engine::Geometry::CVector2 target;
-            if (m_game.m_hud.GetHudDialog())
-                if (Engine::Controls::CBaseControl* pBook = m_game.m_hud.GetHudDialog()->FindChild(1005).Get()) {
-                    const Engine::Geometry::CIntRect rect = pBook->GetScreenOffset();
-                    target = m_game.m_spaces.GetHudInverse().TransformPoint(
-                        {static_cast<float>(rect.left + rect.right) / 2.0f,
-                         static_cast<float>(rect.top + rect.bottom) / 2.0f});
-                }
-            if (m_game.m_windows.GetInventory())
-                pObject->FlyToInventory(pTweens, -1, 0, target, {-1.0f, -1.0f});
-        } else {
-            bFlight = !bWithoutFly;
-            if (m_game.m_windows.GetInventory()) {
-                bool bIsNew = false;
-                const int32_t nCell = m_game.m_windows.GetInventory()->FindOrAddItem(pObject, bIsNew);
-                if (bFlight)
-                    pObject->FlyToInventory(pTweens, nCell, 0, {-1.0f, -1.0f}, {-1.0f, -1.0f});
-                else
-                    // Taken without a flight, the item comes into view in its cell and pulses there.
-                    pObject->AppearInCell(nCell);
-            }
-        }
-        if (bFlight && m_game.m_windows.GetInventory())
-            m_game.m_windows.GetInventory()->AddPartInFlight(pObject);
-    }
-    if (!bFlight) {
-        for (PlaceSDK::CPlaceObjectInstance* pPlaceObject : {pObject->GetPlaceObject(), pObject->GetSecondObject()}) {
-            if (pPlaceObject != nullptr)
-                pPlaceObject->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
-        }
-    } else if (pObject->GetSecondObject() != nullptr && !pObject->KeepsSecondObject()) {
-        pObject->GetSecondObject()->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
-    }
-    pObject->MarkPickedUp();
 }
 
 bool CPartInteraction::IsBusyWith(bool /*bFlag*/) const
@@ -343,17 +217,6 @@ bool CPartInteraction::IsBusyWith(bool /*bFlag*/) const
            (m_game.m_hud.GetTrophyRoomDialog() && m_game.m_hud.GetTrophyRoomDialog()->IsShownInChain(true)) ||
            m_game.m_dialogs.GetHintBalloon() || m_game.m_dialogs.GetSkipConfirm() || m_game.m_dialogs.GetCombine() ||
            m_game.m_frame.GetCharacterDim() != 0.0f;
-}
-
-bool CPartGame::IsInputBlocked() const
-{
-    const auto shown = [](const auto& pDialog) { return pDialog && pDialog->IsShownInChain(true); };
-    return m_dialogs.IsLocationCompletePending() ||
-           (m_windows.GetScenePlayer() && m_windows.GetScenePlayer()->IsScenePlaying(true)) ||
-           m_dialogs.GetLocationComplete() || shown(m_hud.GetTrophyRoomDialog()) || m_dialogs.GetHiddenResult() ||
-           m_dialogs.GetNotebook() || m_dialogs.GetGuide() || shown(m_dialogs.GetPause()) ||
-           m_dialogs.GetHintBalloon() || m_fades.GetChapterEndFade() || m_fades.GetExitFade() ||
-           m_dialogs.GetSkipConfirm() || m_dialogs.GetCombine();
 }
 
 bool CPartInteraction::NotifyActiveLogicObject(intptr_t nValue)
@@ -406,9 +269,3 @@ int64_t CPartInteraction::SaveProgress()
         m_game.m_pGameApp->SaveChapterState();
     return Engine::CTimer::ResumeFromMark(mark);
 }
-
-CQuestLocationController* CPartGame::FindLocationByPlaceFileName(const Engine::CString& name) const
-{
-    return m_chapter.FindLocationByPlaceFileName(name, m_progress.AreLocationsFromXml());
-}
-

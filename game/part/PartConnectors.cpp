@@ -1,30 +1,60 @@
 // How the chapter's graph advances: a fired connector carries out its own actions and activates its target block's
 // controller, at once or after a delay or a wait through the game part's queue; an action block reached by the
-// player's use of objects carries out its own actions, fades or hides the objects used and fires its outputs.
+// player's use of objects carries out its own actions, fades or hides the objects used and fires its outputs; the
+// scenes of connectors and action blocks, the object animations, the hidden-object scenes the summators open and
+// end, the settling of pending work and the chapter's end.
 
 #include "engine/app/GameApplication.h"
 #include "engine/core/Exception.h"
+#include "engine/core/LocaleManager.h"
 #include "engine/core/Logger.h"
+#include "engine/reflection/Binders.h"
+#include "engine/reflection/Holders.h"
+#include "engine/reflection/TypeRegistry.h"
+#include "engine/scene/Scene.h"
 #include "engine/sound/SampleBank.h"
+#include "game/dialogs/ChapterMap.h"
+#include "game/dialogs/PuzzleButton.h"
+#include "game/dialogs/QuestDialogs.h"
+#include "game/dialogs/QuestInventoryHint.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/achievements/Achievements.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
-#include "engine/scene/Scene.h"
-#include "sdk/place/PlaceQueries.h"
+#include "game/part/GameClockPause.h"
+#include "game/part/HudControlIds.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/PartGame.h"
+#include "game/quest/QuestCrystalObject.h"
+#include "game/quest/QuestExitButtonObject.h"
 #include "game/quest/QuestObject.h"
+#include "game/registry/ConstructorArguments.h"
 #include "sdk/logic/LogicBlockProperties.h"
+#include "sdk/logic/LogicGraph.h"
+#include "sdk/logic/LogicHOController.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/logic/LogicRewrites.h"
 #include "sdk/place/PlaceEmitterRuntime.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceGlimObject.h"
 #include "sdk/place/PlaceGroupObject.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlacePropertyValue.h"
+#include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
+#include <cmath>
 
+using Engine::CRefPtr;
+using Engine::CString;
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicConnector;
+using LogicSDK::CLogicConnectorList;
 
 namespace {
 
@@ -37,8 +67,10 @@ constexpr int32_t kDisableB = 4;
 constexpr int32_t kKindShow = 8;
 constexpr int32_t kKindHide = 4;
 constexpr int32_t kConnectorsGroupObjectType = 4;
-
-CLogicBlock* ConnectorsTargetOf(const CLogicConnector* pConnector) { return pConnector->m_pTarget->GetBlock()->GetMaster(); }
+CLogicBlock* ConnectorsTargetOf(const CLogicConnector* pConnector)
+{
+    return pConnector->m_pTarget->GetBlock()->GetMaster();
+}
 
 template <class TBlock>
 bool ConnectorsIsA(CLogicBlock* pBlock)
@@ -143,7 +175,8 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
         m_game.m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, nWaitKey, pTarget, bInteractive);
         return;
     }
-    if (ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTargetBlock) && ReadBoolProperty(properties, "ShowHiddenResultDlg", false)) {
+    if (ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTargetBlock) &&
+        ReadBoolProperty(properties, "ShowHiddenResultDlg", false)) {
         m_game.GetHiddenScenes().OpenHiddenResultDialog(pTarget);
         m_game.m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
         ApplySceneEndProperties(properties);
@@ -151,7 +184,8 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
     }
     pConnector->m_nFlags |= kConnectorFired;
     if (pTarget != nullptr)
-        pTarget->Activate(MakeActivation(pConnector, fFadeTime, fNow, fDt, bInitial, false, bInteractive, bThird, false));
+        pTarget->Activate(
+            MakeActivation(pConnector, fFadeTime, fNow, fDt, bInitial, false, bInteractive, bThird, false));
     PlayConnectorScene(pConnector, fNow);
 }
 
@@ -196,10 +230,10 @@ void CPartConnectors::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProper
     onPlayers("UpdateSceneToEnd", [](CScenePlayer& player, const Engine::CString& name,
                                      const PlaceSDK::CPlaceFile* pPlace) { player.UpdateSceneToEnd(name, pPlace); });
     const float fFadeTime = ReadFloatProperty(properties, "FadeSceneToEndTime", 0.5f);
-    onPlayers("FadeSceneToEnd", [fFadeTime](CScenePlayer& player, const Engine::CString& name,
-                                            const PlaceSDK::CPlaceFile* pPlace) {
-        player.FadeSceneToEnd(name, pPlace, fFadeTime);
-    });
+    onPlayers("FadeSceneToEnd",
+              [fFadeTime](CScenePlayer& player, const Engine::CString& name, const PlaceSDK::CPlaceFile* pPlace) {
+                  player.FadeSceneToEnd(name, pPlace, fFadeTime);
+              });
 }
 
 void CPartConnectors::PlayConnectorScene(CLogicConnector* pConnector, double fNow)
@@ -467,7 +501,8 @@ void CPartConnectors::UpdateObjectAnimations(bool bForce, double fDt)
             pObject->SetObjectAlpha(1.0f - fFactor);
         } else if ((entry.nKindFlags & kKindHide) != 0) {
             // Members keep their proportions while the group fades.
-            if (pPlaceObject != nullptr && pPlaceObject->GetTypeId() == kConnectorsGroupObjectType && !pObject->HasMemberAlphas())
+            if (pPlaceObject != nullptr && pPlaceObject->GetTypeId() == kConnectorsGroupObjectType &&
+                !pObject->HasMemberAlphas())
                 pObject->RecordMemberAlphas();
             pObject->SetObjectAlpha(fFactor);
         }
@@ -512,4 +547,132 @@ bool CPartConnectors::HasLiveParticles(const PlaceSDK::CPlaceObject* pPlaceObjec
 bool CPartConnectors::RemoveObjectAnimation(const CQuestObject* pObject)
 {
     return m_game.m_objectAnimations.Remove(pObject);
+}
+
+bool CPartConnectors::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
+                                           Engine::CString& sceneName, Engine::CRefPtr<PlaceSDK::CPlaceFile>& pPlace,
+                                           bool& bPlayForward, bool& bEndless)
+{
+    if (!HasLogicProperty(properties, pName))
+        return false;
+    if (!m_game.m_resources.GetPlaceFiles())
+        throw Engine::CException("CPartGame::ResolveSceneProperty(...) : FAILED : No place files for scene '%s'",
+                                 pName);
+    CLogicPropertyHolder holder(properties);
+    PlaceSDK::CSceneIntervalRef interval =
+        PlaceSDK::GetSceneIntervalProperty(holder, *m_game.m_resources.GetPlaceFiles(), pName);
+    sceneName = interval.m_sName;
+    pPlace = interval.m_pFile;
+    bPlayForward = ReadBoolProperty(properties, "ScenePlayForward", true);
+    bEndless = ReadBoolProperty(properties, "SceneEndless", false);
+    return true;
+}
+
+// The mini-game that its block started runs as the application's state of its own; the game part waits behind it
+// (UpdateBehindMiniGame) and keeps nothing of the activation.
+void CPartConnectors::ActivateState(double /*fTime1*/, double /*fTime2*/) {}
+
+void CPartConnectors::OpenHiddenObjectScene(int32_t /*nConnectorFlags*/, CLogicBlock* pBlock, double fTime1,
+                                            double fTime2)
+{
+    // The scene's items become the ones to find, listed under their words, until the scene is won.
+    m_game.GetHiddenScenes().StartHiddenObjectScene(pBlock, fTime1, fTime2);
+}
+
+bool CPartConnectors::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
+{
+    CLogicBlock* pMaster = pBlock->GetMaster();
+    if (pMaster->GetListCount() < 2)
+        return false;
+    LogicSDK::CLogicConnectorList* pList = pMaster->GetList(1);
+    for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
+        CLogicBlock* pTarget = CLogicBlock::GetOutputConnector(pList, i)->m_pTarget->GetBlock()->GetMaster();
+        if (Engine::DynamicCast<LogicSDK::CLogicTerminatorBlock>(pTarget) == nullptr ||
+            !HasLogicProperty(pTarget->m_properties, "HiddenObjectIndex"))
+            continue;
+        nIndex = LogicSDK::GetIntegerProperty(pTarget->m_properties, "HiddenObjectIndex");
+        logicFile = m_game.m_chapter.FindLogicFileName(&pTarget->GetDocument());
+        return true;
+    }
+    return false;
+}
+
+void CPartConnectors::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2)
+{
+    if (pController->GetHiddenObjectBlock() == nullptr)
+        return;
+    auto* pScene = Engine::DynamicCast<CQuestActionObjectController>(
+        m_game.FindControllerByBlock(pController->GetHiddenObjectBlock()));
+    if (pScene == nullptr || pScene->IsCompleted())
+        return;
+    // The scene is won: its statistics, its list closes, the block's outputs wait for the result dialog.
+    pScene->MarkCompleted();
+    m_game.GetHiddenScenes().CompleteHiddenObjectScene(pScene, fTime1, fTime2);
+}
+
+void CPartConnectors::DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation)
+{
+    m_game.m_pending.DeferSummator(pController, activation);
+}
+
+void CPartConnectors::FireDeferredSummators()
+{
+    // Firing may defer further activations; those wait for the next round.
+    for (const auto& [pController, activation] : m_game.m_pending.TakeDeferredSummators())
+        CQuestSummatorController::Fire(*pController, activation);
+}
+
+void CPartConnectors::EndFloatingMessage() { m_game.m_messages.EndFloating(); }
+
+PlaceSDK::CPlaceObjectInstance*
+CPartConnectors::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName)
+{
+    if (!m_game.m_resources.GetPlaceFiles() || !HasLogicProperty(properties, pName))
+        return nullptr;
+    CLogicPropertyHolder holder(properties);
+    return PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), pName, nullptr, true, true);
+}
+
+CLogicBlock* CPartConnectors::FindHiddenObjectSceneBlock(const CString& logicFile, int32_t nIndex)
+{
+    if (m_game.m_chapter.GetChapterDocument() == nullptr)
+        return nullptr;
+    return m_game.GetHiddenScenes().FindHOActionObjectBlock(logicFile, nIndex);
+}
+
+double CPartConnectors::FinishPending(bool bHold, double fNow, double fStep)
+{
+    Engine::CTimer* pTimer = m_game.GetAppTimer();
+    // The loop is invisible to the clocks, also when a step throws.
+    const CGameClockPause pause(pTimer);
+    const int64_t nStart = pTimer != nullptr ? pTimer->GetTime() : 0;
+    // One round runs even when nothing counts as pending: under hold the queued connectors are not counted, yet
+    // they must run to their end.
+    int32_t nRound = 0;
+    do {
+        // Content that queues its own work again would keep the game here for ever.
+        if (nRound++ == CPartGame::kMaxPendingRounds) {
+            Engine::CLogger::GetInstance().Printf(
+                "CPartGame::FinishPending(...) : pending work not settled after %i rounds",
+                CPartGame::kMaxPendingRounds);
+            break;
+        }
+        m_game.FlushQueuedActions(fNow, fStep);
+        m_game.m_input.ClearMisclicks();
+        m_game.m_navigation.FinishAllLocationScenes();
+        m_game.m_navigation.MarkCollectedHoObjects();
+        m_game.m_navigation.FinishFlights(fNow, fStep);
+        RunQueuedConnectors(true, false, bHold, 0.0, 0.0);
+        UpdateObjectAnimations(true, 0.0);
+    } while (m_game.m_navigation.IsAnythingPending(bHold));
+    return pTimer != nullptr ? static_cast<double>(pTimer->GetTime() - nStart) / 1000000.0 : 0.0;
+}
+
+void CPartConnectors::OnChapterEnd()
+{
+    if (!m_game.m_progress.IsChapterDone())
+        Engine::CLogger::GetInstance().SurveyFloat(
+            Engine::CString::Format("CHAPTER%i_DONE_TOTAL_PLAY_TIME", m_game.GetChapterOrdinal()).CStr(),
+            static_cast<float>(m_game.m_progress.GetPlayTime()));
+    m_game.SetChapterDone(true);
 }

@@ -1,4 +1,4 @@
-// The game part's own answers to its quest objects and hint steps, each handed to the member object or the game
+// The game part's own answers to its quest layer and hint steps, each handed to the member object or the game
 // part's operation that does the work.
 
 #include "game/part/PartObjectHost.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The game part's own answers to what its quest objects and hint steps ask of it (IQuestObjectHost): each handed
+// The game part's own answers to what its quest layer and hint steps ask of it (IQuestObjectHost): each handed
 // to the member object or the game part's operation that does the work. A test double may derive from it and
 // override what it watches.
 

@@ -1,13 +1,11 @@
 #pragma once
-// What the quest objects and the hint steps ask of the game part beyond the logic: the notebook opening, the
-// hint-coins tip, a part put into its place, the nothing-to-do reaction, where a hint's tail starts, the hint list's
-// step (its freshness and the automatic hint), and what the hint search reads of the chapter (the current location,
-// the quest objects, the logic document, the inventory panel, the combine hints' switch, which objects are only
-// clicked and which actions a location offers). The game part answers them itself unless a test set another host
-// through CPartGame::SetObjectHost; QuestObjectHostOf() gives the host its callers go through. Beside them, what the
-// quest objects read and set off in the game part: its application, the open puzzle's events, the cursor, the
-// location change under way, the notebook and the heads-up display, the screen's and the inventory's effects, a
-// collected crystal.
+// What the quest layer (the quest objects, the puzzles, the location controllers, the inventory panel) and the hint
+// steps ask of the game part beyond the logic: the notebook, the tips and the parts put, the hint list's step and
+// what the hint search reads of the chapter; the game's settings and the application's switches, the transforms and
+// the tween clocks they draw and move with, the sounds, the chapter's files and effects, the player's selection and
+// the tutorial, the hint visuals, and the puzzles' and lists' ends. The game part answers them itself
+// (CPartObjectHost) unless a test set another host through CPartGame::SetObjectHost; QuestObjectHostOf() gives the
+// host its callers go through.
 
 #include "engine/core/Matrix23.h"
 #include "engine/core/Rect.h"
@@ -21,10 +19,10 @@
 
 namespace Engine {
 class CGameApplication;
-class CLocaleManager;
 class CGlimEmitterInstance;
 class CGlimParticleFile;
 class CGlimParticleSystem;
+class CLocaleManager;
 }  // namespace Engine
 
 namespace Engine::Graphics {
@@ -49,19 +47,18 @@ class CPlaceFileHolder;
 class CPlaceObject;
 }  // namespace PlaceSDK
 
-class CTweenGroup;
-struct SObjectAnimation;
-
 class CInventoryPanel;
 class CNotebook;
-class CQuestMenuDlg;
 class CPartGame;
 class CQuestActionController;
 class CQuestActionObjectController;
 class CQuestHintList;
 class CQuestLocationController;
-class CQuestTutorial;
+class CQuestMenuDlg;
 class CQuestObject;
+class CQuestTutorial;
+class CTweenGroup;
+struct SObjectAnimation;
 
 class IQuestObjectHost {
 public:
@@ -136,7 +133,7 @@ public:
     virtual bool IsPartBusy() const = 0;
     // The player's input goes nowhere now.
     virtual bool IsPlayerInputBlocked() const = 0;
-    // The mouse button went down, or up, this step (none while the input is blocked is the caller's test).
+    // The mouse button went down, or came up, this step.
     virtual bool WasMouseButtonPressed(int32_t nButton) const = 0;
     virtual bool WasMouseButtonReleased(int32_t nButton) const = 0;
     // The last step of the frame.

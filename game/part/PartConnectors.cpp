@@ -143,7 +143,7 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
     const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
     if (ReadBoolProperty(properties, "WaitForHiddenResultDlg", false))
         nWaitKey = 0;
-    m_game.m_pending.MarkActionExecuted();
+    m_game.GetPending().MarkActionExecuted();
     CLogicBlock* pTargetBlock = ConnectorsTargetOf(pConnector);
     CQuestLogicController* pTarget = m_game.FindControllerByBlock(pTargetBlock);
     const bool bHold = bCheckTarget && pTarget == pExpected;
@@ -151,34 +151,32 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
     double fDelay = CPartLoader::GetConnectorDelay(pConnector);
     // Its presence is what counts, whatever its value.
     if (HasLogicProperty(properties, "HideInventoryAfterScene"))
-        m_game.m_pending.HideInventoryAfterScene();
+        m_game.GetPending().HideInventoryAfterScene();
     if (ReadBoolProperty(properties, "AutohintDontApplyConnectorFlags", false))
         return;
-    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (HasLogicProperty(properties, "ShowVxReviewPostDlg") && pProfile != nullptr)
         pProfile->m_bReviewRequested = ReadBoolProperty(properties, "ShowVxReviewPostDlg", false);
     if (HasLogicProperty(properties, "DisableMap"))
-        m_game.m_pending.SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
+        m_game.GetPending().SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
     if (HasLogicProperty(properties, "ShowCombineHint") && pProfile != nullptr &&
         !m_game.GetEnvironment().IsAutoPlayActive())
         pProfile->m_bCombineHintPending = ReadBoolProperty(properties, "ShowCombineHint", false);
     ApplyConnectorMusicAndSound(properties);
 
     if (m_game.GetEnvironment().IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) &&
-        m_game.m_chapter.GetCurrentLocation() != nullptr &&
-        m_game.m_chapter.GetCurrentLocation()->GetBlock() != nullptr &&
-        ReadBoolProperty(m_game.m_chapter.GetCurrentLocation()->GetBlock()->GetMaster()->m_properties, "Cutscene",
-                         false) &&
+        m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->GetBlock() != nullptr &&
+        ReadBoolProperty(m_game.GetCurrentLocation()->GetBlock()->GetMaster()->m_properties, "Cutscene", false) &&
         fDelay > 1.0)
         fDelay = 1.0;
     if ((fDelay != 0.0 && !bHold) || nWaitKey != -1) {
-        m_game.m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, nWaitKey, pTarget, bInteractive);
+        m_game.GetPending().QueueConnector(pConnector, bInitial, fDelay, fFadeTime, nWaitKey, pTarget, bInteractive);
         return;
     }
     if (ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTargetBlock) &&
         ReadBoolProperty(properties, "ShowHiddenResultDlg", false)) {
         m_game.GetHiddenScenes().OpenHiddenResultDialog(pTarget);
-        m_game.m_pending.QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
+        m_game.GetPending().QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
         ApplySceneEndProperties(properties);
         return;
     }
@@ -191,14 +189,14 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
 
 void CPartConnectors::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomProperties& properties)
 {
-    if (ReadBoolProperty(properties, "MoveToNextMusicItem", false) && m_game.m_pPlaylist)
-        m_game.m_pPlaylist->MoveToNextItem();
-    if (ReadBoolProperty(properties, "StopMusic", false) && m_game.m_pPlaylist)
-        m_game.m_pPlaylist->Stop();
+    if (ReadBoolProperty(properties, "MoveToNextMusicItem", false) && m_game.GetMusicPlaylist())
+        m_game.GetMusicPlaylist()->MoveToNextItem();
+    if (ReadBoolProperty(properties, "StopMusic", false) && m_game.GetMusicPlaylist())
+        m_game.GetMusicPlaylist()->Stop();
     // The item leaves the cursor and flies back into its cell; the drag ends with it.
-    if (ReadBoolProperty(properties, "ClearSelection", false) && m_game.m_windows.GetInventory())
-        m_game.m_windows.GetInventory()->CancelSelection(true);
-    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    if (ReadBoolProperty(properties, "ClearSelection", false) && m_game.GetWindows().GetInventory())
+        m_game.GetWindows().GetInventory()->CancelSelection(true);
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (HasLogicProperty(properties, "ShowGrave") && pProfile != nullptr)
         pProfile->AddPendingId(LogicSDK::GetIntegerProperty(properties, "ShowGrave"));
     if (HasLogicProperty(properties, "PlaySoundFX"))
@@ -207,8 +205,7 @@ void CPartConnectors::ApplyConnectorMusicAndSound(const PlaceSDK::CPlaceCustomPr
 
 bool CPartConnectors::IsBlockingScenePlaying() const
 {
-    return m_game.m_chapter.GetCurrentLocation() != nullptr &&
-           m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true);
+    return m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsScenePlaying(true);
 }
 
 void CPartConnectors::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProperties& properties)
@@ -216,16 +213,16 @@ void CPartConnectors::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProper
     const auto onPlayers =
         [&](const char* pName,
             const std::function<void(CScenePlayer&, const Engine::CString&, const PlaceSDK::CPlaceFile*)>& operation) {
-            if (!HasLogicProperty(properties, pName) || !m_game.m_resources.GetPlaceFiles())
+            if (!HasLogicProperty(properties, pName) || !m_game.GetResources().GetPlaceFiles())
                 return;
             CLogicPropertyHolder holder(properties);
             const PlaceSDK::CSceneIntervalRef scene =
-                PlaceSDK::GetSceneIntervalProperty(holder, *m_game.m_resources.GetPlaceFiles(), pName);
+                PlaceSDK::GetSceneIntervalProperty(holder, *m_game.GetResources().GetPlaceFiles(), pName);
             const Engine::CString name = scene.m_pSubScene ? scene.m_pSubScene->GetName() : Engine::CString();
-            if (m_game.m_chapter.GetCurrentLocation() != nullptr)
-                operation(m_game.m_chapter.GetCurrentLocation()->GetScenePlayer(), name, scene.m_pFile.Get());
-            if (m_game.m_windows.GetScenePlayer())
-                operation(*m_game.m_windows.GetScenePlayer(), name, scene.m_pFile.Get());
+            if (m_game.GetCurrentLocation() != nullptr)
+                operation(m_game.GetCurrentLocation()->GetScenePlayer(), name, scene.m_pFile.Get());
+            if (m_game.GetWindows().GetScenePlayer())
+                operation(*m_game.GetWindows().GetScenePlayer(), name, scene.m_pFile.Get());
         };
     onPlayers("UpdateSceneToEnd", [](CScenePlayer& player, const Engine::CString& name,
                                      const PlaceSDK::CPlaceFile* pPlace) { player.UpdateSceneToEnd(name, pPlace); });
@@ -239,21 +236,20 @@ void CPartConnectors::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProper
 void CPartConnectors::PlayConnectorScene(CLogicConnector* pConnector, double fNow)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
-    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_windows.GetPanZoomView() &&
-        HasLogicProperty(properties, "ZoomToObject")) {
+    if (m_game.IsTouchInput() && m_game.GetWindows().GetPanZoomView() && HasLogicProperty(properties, "ZoomToObject")) {
         if (PlaceSDK::CPlaceObjectInstance* pObject =
                 m_game.GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
             const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(pObject->GetObject());
-            m_game.m_windows.GetPanZoomView()->FitRect(Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y},
-                                                       true);
+            m_game.GetWindows().GetPanZoomView()->FitRect(
+                Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y}, true);
         }
     }
-    if (!HasLogicProperty(properties, "Scene") || !m_game.m_resources.GetPlaceFiles())
+    if (!HasLogicProperty(properties, "Scene") || !m_game.GetResources().GetPlaceFiles())
         return;
     CLogicPropertyHolder holder(properties);
     const PlaceSDK::CSceneIntervalRef scene =
-        PlaceSDK::GetSceneIntervalProperty(holder, *m_game.m_resources.GetPlaceFiles(), "Scene");
-    m_game.m_pending.MarkSceneStarted();
+        PlaceSDK::GetSceneIntervalProperty(holder, *m_game.GetResources().GetPlaceFiles(), "Scene");
+    m_game.GetPending().MarkSceneStarted();
     ApplySceneEndProperties(properties);
     PlaySceneFromProperties(properties, scene, ReadBoolProperty(properties, "ScenePlayForward", true),
                             ReadBoolProperty(properties, "SceneEndless", false), false, fNow);
@@ -272,7 +268,7 @@ void CPartConnectors::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProper
     options.bForward = bForward;
     options.fFadeTime = ReadFloatProperty(properties, "SceneFadeTime", 0.0f);
     options.pInterval = scene.m_sName.IsEmpty() ? nullptr : &scene;
-    CQuestLocationController* pLocation = m_game.m_chapter.FindLocationByPlace(scene.m_pFile.Get());
+    CQuestLocationController* pLocation = m_game.GetChapter().FindLocationByPlace(scene.m_pFile.Get());
     if (pLocation != nullptr) {
         options.bBlocks = HasLogicProperty(properties, "SceneDontBlockOtherScenes") &&
                           !ReadBoolProperty(properties, "SceneDontBlockOtherScenes", false);
@@ -284,9 +280,9 @@ void CPartConnectors::PlaySceneFromProperties(const PlaceSDK::CPlaceCustomProper
         options.bHideInventory = ReadBoolProperty(properties, "HideInventory", false);
         options.pCamera = m_game.GetLogicHost().GetPlaceObjectProperty(properties, "SceneCamera");
         pLocation->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
-    } else if (!bOnLocationOnly && m_game.m_windows.GetScenePlayer()) {
+    } else if (!bOnLocationOnly && m_game.GetWindows().GetScenePlayer()) {
         options.bBlocks = true;
-        m_game.m_windows.GetScenePlayer()->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
+        m_game.GetWindows().GetScenePlayer()->PlayScene(name, *scene.m_pFile, bEndless, bLimit, fLimit, options, fNow);
     }
 }
 
@@ -296,20 +292,20 @@ void CPartConnectors::RunQueuedConnectors(bool bForce, bool bLocationTargetsOnly
     // Firing may add entries (visited in this pass) or remove some (a forced run inside an activation): the walk
     // goes by index against the current length and keeps no reference across a firing.
     size_t i = 0;
-    for (int32_t nVisited = 0; i < m_game.m_pending.GetQueuedConnectorCount() && nVisited < kMaxEntriesPerPass;
+    for (int32_t nVisited = 0; i < m_game.GetPending().GetQueuedConnectorCount() && nVisited < kMaxEntriesPerPass;
          ++nVisited) {
-        const CPartPending::SQueuedConnector& entry = m_game.m_pending.GetQueuedConnector(i);
-        if ((bHoldWhileDialog && entry.nWaitKey == 0 && m_game.m_dialogs.IsHiddenResultOpen()) ||
+        const CPartPending::SQueuedConnector& entry = m_game.GetPending().GetQueuedConnector(i);
+        if ((bHoldWhileDialog && entry.nWaitKey == 0 && m_game.GetDialogs().IsHiddenResultOpen()) ||
             (bLocationTargetsOnly && Engine::DynamicCast<CQuestLocationController>(entry.pTarget) == nullptr)) {
             ++i;
             continue;
         }
-        if (!m_game.m_pending.CountDownQueuedConnector(i, bForce, fDt)) {
+        if (!m_game.GetPending().CountDownQueuedConnector(i, bForce, fDt)) {
             ++i;
             continue;
         }
-        const CPartPending::SQueuedConnector fired = m_game.m_pending.TakeQueuedConnector(i);
-        m_game.m_pending.MarkActionExecuted();
+        const CPartPending::SQueuedConnector fired = m_game.GetPending().TakeQueuedConnector(i);
+        m_game.GetPending().MarkActionExecuted();
         fired.pConnector->m_nFlags |= kConnectorFired;
         if (fired.pTarget != nullptr)
             fired.pTarget->Activate(MakeActivation(fired.pConnector, static_cast<float>(fired.fFadeTime), fNow, fDt,
@@ -327,8 +323,8 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
         if (pObject != nullptr && pObject->GetObjectBlock() != nullptr)
             pObject->GetObjectBlock()->GetMaster()->m_nFlags |= CQuestLogicController::kReachedFlag;
     }
-    if (m_game.m_windows.GetTutorial())
-        m_game.m_windows.GetTutorial()->OnLogicBlock(pActionBlock->m_sName);
+    if (m_game.GetWindows().GetTutorial())
+        m_game.GetWindows().GetTutorial()->OnLogicBlock(pActionBlock->m_sName);
     auto* pController = Engine::DynamicCast<CQuestActionController>(m_game.FindControllerByBlock(pActionBlock));
     if (pController != nullptr && pController->HasScene() && pController->WaitsForOtherScenes() &&
         IsBlockingScenePlaying())
@@ -343,21 +339,21 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
                                           pB != nullptr ? pB->GetObjectBlock()->m_sName.CStr() : "")
                 : Engine::CString::Format("CHAPTER%i_ACTION_BLOCK_<%s>_<%s>", m_game.GetChapterOrdinal(),
                                           pActionBlock->m_sName.CStr(), pB->GetObjectBlock()->m_sName.CStr());
-        log.Printf("SURVEY: %s = %f", key.CStr(), m_game.m_progress.GetPlayTime());
+        log.Printf("SURVEY: %s = %f", key.CStr(), m_game.GetProgress().GetPlayTime());
     }
     ApplyActionFlags(pActionBlock, pA, pB);
     const PlaceSDK::CPlaceCustomProperties& properties = pActionBlock->m_properties;
     if (HasLogicProperty(properties, "DisableMap"))
-        m_game.m_pending.SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
+        m_game.GetPending().SetMapDisabled(ReadBoolProperty(properties, "DisableMap", false));
     ApplyConnectorMusicAndSound(properties);
-    if (pController != nullptr && pController->HasScene() && m_game.m_resources.GetPlaceFiles()) {
+    if (pController != nullptr && pController->HasScene() && m_game.GetResources().GetPlaceFiles()) {
         ApplySceneEndProperties(properties);
         CLogicPropertyHolder holder(properties);
         const PlaceSDK::CSceneIntervalRef scene =
-            PlaceSDK::GetSceneIntervalProperty(holder, *m_game.m_resources.GetPlaceFiles(), "Scene");
+            PlaceSDK::GetSceneIntervalProperty(holder, *m_game.GetResources().GetPlaceFiles(), "Scene");
         PlaySceneFromProperties(properties, scene, pController->PlaysSceneForward(), pController->IsSceneEndless(),
                                 true, fNow);
-        m_game.m_pending.MarkSceneStarted();
+        m_game.GetPending().MarkSceneStarted();
     }
 
     const std::vector<CLogicConnector*> outputs = OutputsOf(pActionBlock);
@@ -377,7 +373,7 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
             if (fDelay == 0.0f)
                 m_game.GetLogicHost().PickupObject(pObject, bPickup, 1, 0);
             else
-                m_game.m_pending.QueueConnector(pConnector, false, fDelay, 0.0, -1, pObject, true);
+                m_game.GetPending().QueueConnector(pConnector, false, fDelay, 0.0, -1, pObject, true);
             bPickupDontWait = CPartLoader::GetTriggerDontWaitForPickup(pConnector);
             if (pObject->IsCoin())
                 pB = pObject;
@@ -388,11 +384,11 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
     for (CLogicConnector* pConnector : outputs) {
         if (pPickupConnector != nullptr && bPickup && !bPickupDontWait &&
             !CPartLoader::GetTriggerDontWaitForPickup(pConnector)) {
-            m_game.m_pending.AddPickupWaiter({pConnector, pB, true});
+            m_game.GetPending().AddPickupWaiter({pConnector, pB, true});
             continue;
         }
-        if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
-            m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() && outputs.size() == 1 && pA == nullptr &&
+        if (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsWindowLocation() &&
+            outputs.size() == 1 && pA == nullptr &&
             (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorButton) != 0) {
             PlayButtonSound();
             bButtonSound = true;
@@ -400,27 +396,27 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
         m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, -1, true, false, false, fNow, fDt);
     }
     if (bButtonSound)
-        FinishPending(true, m_game.m_clocks.GetGameTime(), 0.0);
+        FinishPending(true, m_game.GetClocks().GetGameTime(), 0.0);
 }
 
 void CPartConnectors::PlayButtonSound()
 {
-    m_game.m_pending.MarkButtonSoundPlayed();
-    if (m_game.m_pGameApp == nullptr)
+    m_game.GetPending().MarkButtonSoundPlayed();
+    if (m_game.GetGameApplication() == nullptr)
         return;
-    auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(
-        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_game.m_pGameApp->FindSoundPart("common").Get()));
+    auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(Engine::DynamicCast<Engine::Sound::CSampleBankFile>(
+        m_game.GetGameApplication()->FindSoundPart("common").Get()));
     if (pBank && pBank->HasSample("button1"))
         pBank->PlayFx("button1");
 }
 
 void CPartConnectors::PlayRequiredButtonSound()
 {
-    m_game.m_pending.MarkButtonSoundPlayed();
-    if (m_game.m_pGameApp == nullptr)
+    m_game.GetPending().MarkButtonSoundPlayed();
+    if (m_game.GetGameApplication() == nullptr)
         return;
-    auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(
-        Engine::DynamicCast<Engine::Sound::CSampleBankFile>(m_game.m_pGameApp->FindSoundPart("common").Get()));
+    auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(Engine::DynamicCast<Engine::Sound::CSampleBankFile>(
+        m_game.GetGameApplication()->FindSoundPart("common").Get()));
     if (!pBank || !pBank->HasSample("button1"))
         throw Engine::CException("Can't find FX by id = '%s'", "button1");
     pBank->PlayFx("button1");
@@ -449,9 +445,9 @@ void CPartConnectors::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* 
     if ((nFlags & kHideA) != 0) {
         if (pA != nullptr)
             pA->Hide();
-    } else if (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->GetSelected() != nullptr) {
+    } else if (m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->GetSelected() != nullptr) {
         // The item used stays the player's: it goes back into its cell.
-        m_game.m_windows.GetInventory()->CancelSelection(true);
+        m_game.GetWindows().GetInventory()->CancelSelection(true);
     }
     if (pB != nullptr) {
         if (fFadeTime == 0.0f) {
@@ -466,7 +462,7 @@ void CPartConnectors::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* 
             animation.bFromActionFlags = true;
             animation.nActionFlags = nFlags;
             animation.pObject = pB;
-            m_game.m_objectAnimations.Add(animation);
+            m_game.GetObjectAnimations().Add(animation);
         }
     }
     if (auto* pController = Engine::DynamicCast<CQuestActionController>(m_game.FindControllerByBlock(pActionBlock)))
@@ -476,8 +472,9 @@ void CPartConnectors::ApplyActionFlags(CLogicBlock* pActionBlock, CQuestObject* 
 void CPartConnectors::UpdateObjectAnimations(bool bForce, double fDt)
 {
     size_t i = 0;
-    for (int32_t nVisited = 0; i < m_game.m_objectAnimations.GetCount() && nVisited < kMaxEntriesPerPass; ++nVisited) {
-        SObjectAnimation& entry = m_game.m_objectAnimations.At(i);
+    for (int32_t nVisited = 0; i < m_game.GetObjectAnimations().GetCount() && nVisited < kMaxEntriesPerPass;
+         ++nVisited) {
+        SObjectAnimation& entry = m_game.GetObjectAnimations().At(i);
         CQuestObject* pObject = entry.pObject;
         pObject->SetAnimating(true);
         const double fRemaining = entry.fRemaining - fDt;
@@ -513,7 +510,7 @@ void CPartConnectors::UpdateObjectAnimations(bool bForce, double fDt)
             continue;
         }
         const SObjectAnimation ended = entry;
-        m_game.m_objectAnimations.EraseAt(i);
+        m_game.GetObjectAnimations().EraseAt(i);
         pObject->SetAnimating(false);
         if (ended.bParticleWait || ended.bFromActionFlags) {
             pObject->SetObjectAlpha(1.0f);
@@ -546,7 +543,7 @@ bool CPartConnectors::HasLiveParticles(const PlaceSDK::CPlaceObject* pPlaceObjec
 
 bool CPartConnectors::RemoveObjectAnimation(const CQuestObject* pObject)
 {
-    return m_game.m_objectAnimations.Remove(pObject);
+    return m_game.GetObjectAnimations().Remove(pObject);
 }
 
 bool CPartConnectors::ResolveSceneProperty(const char* pName, const PlaceSDK::CPlaceCustomProperties& properties,
@@ -555,12 +552,12 @@ bool CPartConnectors::ResolveSceneProperty(const char* pName, const PlaceSDK::CP
 {
     if (!HasLogicProperty(properties, pName))
         return false;
-    if (!m_game.m_resources.GetPlaceFiles())
+    if (!m_game.GetResources().GetPlaceFiles())
         throw Engine::CException("CPartGame::ResolveSceneProperty(...) : FAILED : No place files for scene '%s'",
                                  pName);
     CLogicPropertyHolder holder(properties);
     PlaceSDK::CSceneIntervalRef interval =
-        PlaceSDK::GetSceneIntervalProperty(holder, *m_game.m_resources.GetPlaceFiles(), pName);
+        PlaceSDK::GetSceneIntervalProperty(holder, *m_game.GetResources().GetPlaceFiles(), pName);
     sceneName = interval.m_sName;
     pPlace = interval.m_pFile;
     bPlayForward = ReadBoolProperty(properties, "ScenePlayForward", true);
@@ -591,7 +588,7 @@ bool CPartConnectors::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engin
             !HasLogicProperty(pTarget->m_properties, "HiddenObjectIndex"))
             continue;
         nIndex = LogicSDK::GetIntegerProperty(pTarget->m_properties, "HiddenObjectIndex");
-        logicFile = m_game.m_chapter.FindLogicFileName(&pTarget->GetDocument());
+        logicFile = m_game.GetChapter().FindLogicFileName(&pTarget->GetDocument());
         return true;
     }
     return false;
@@ -612,30 +609,30 @@ void CPartConnectors::OnHiddenObjectSceneDone(CQuestSummatorController* pControl
 
 void CPartConnectors::DeferSummatorActivation(CQuestSummatorController* pController, const CLogicActivation& activation)
 {
-    m_game.m_pending.DeferSummator(pController, activation);
+    m_game.GetPending().DeferSummator(pController, activation);
 }
 
 void CPartConnectors::FireDeferredSummators()
 {
     // Firing may defer further activations; those wait for the next round.
-    for (const auto& [pController, activation] : m_game.m_pending.TakeDeferredSummators())
+    for (const auto& [pController, activation] : m_game.GetPending().TakeDeferredSummators())
         CQuestSummatorController::Fire(*pController, activation);
 }
 
-void CPartConnectors::EndFloatingMessage() { m_game.m_messages.EndFloating(); }
+void CPartConnectors::EndFloatingMessage() { m_game.GetMessages().EndFloating(); }
 
 PlaceSDK::CPlaceObjectInstance*
 CPartConnectors::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName)
 {
-    if (!m_game.m_resources.GetPlaceFiles() || !HasLogicProperty(properties, pName))
+    if (!m_game.GetResources().GetPlaceFiles() || !HasLogicProperty(properties, pName))
         return nullptr;
     CLogicPropertyHolder holder(properties);
-    return PlaceSDK::GetObjectProperty(holder, *m_game.m_resources.GetPlaceFiles(), pName, nullptr, true, true);
+    return PlaceSDK::GetObjectProperty(holder, *m_game.GetResources().GetPlaceFiles(), pName, nullptr, true, true);
 }
 
 CLogicBlock* CPartConnectors::FindHiddenObjectSceneBlock(const CString& logicFile, int32_t nIndex)
 {
-    if (m_game.m_chapter.GetChapterDocument() == nullptr)
+    if (m_game.GetChapter().GetChapterDocument() == nullptr)
         return nullptr;
     return m_game.GetHiddenScenes().FindHOActionObjectBlock(logicFile, nIndex);
 }
@@ -658,21 +655,21 @@ double CPartConnectors::FinishPending(bool bHold, double fNow, double fStep)
             break;
         }
         m_game.FlushQueuedActions(fNow, fStep);
-        m_game.m_input.ClearMisclicks();
-        m_game.m_navigation.FinishAllLocationScenes();
-        m_game.m_navigation.MarkCollectedHoObjects();
-        m_game.m_navigation.FinishFlights(fNow, fStep);
+        m_game.GetInput().ClearMisclicks();
+        m_game.GetNavigation().FinishAllLocationScenes();
+        m_game.GetNavigation().MarkCollectedHoObjects();
+        m_game.GetNavigation().FinishFlights(fNow, fStep);
         RunQueuedConnectors(true, false, bHold, 0.0, 0.0);
         UpdateObjectAnimations(true, 0.0);
-    } while (m_game.m_navigation.IsAnythingPending(bHold));
+    } while (m_game.GetNavigation().IsAnythingPending(bHold));
     return pTimer != nullptr ? static_cast<double>(pTimer->GetTime() - nStart) / 1000000.0 : 0.0;
 }
 
 void CPartConnectors::OnChapterEnd()
 {
-    if (!m_game.m_progress.IsChapterDone())
+    if (!m_game.GetProgress().IsChapterDone())
         Engine::CLogger::GetInstance().SurveyFloat(
             Engine::CString::Format("CHAPTER%i_DONE_TOTAL_PLAY_TIME", m_game.GetChapterOrdinal()).CStr(),
-            static_cast<float>(m_game.m_progress.GetPlayTime()));
+            static_cast<float>(m_game.GetProgress().GetPlayTime()));
     m_game.SetChapterDone(true);
 }

@@ -72,60 +72,60 @@ CLogicBlock* ConnectorsServicesMasterOf(const CQuestObject& object)
 void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageController* pController, bool bAtLeft,
                                         bool bQuoteAtCenter, PlaceSDK::CPlaceObjectInstance* pAvatar)
 {
-    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
-    if (m_game.m_hud.GetHudDialog() && m_game.m_windows.GetInventory()) {
-        m_game.m_dialogSteps.ClearInventorySelection();
-        m_game.m_dialogs.SetCharacter(m_game.m_dialogSteps.CreateMessageBox(text));
-        m_game.m_dialogs.GetCharacter()->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2,
-                                                  m_game.GetScreenHeight() / 2);
-        m_game.m_dialogSteps.LayoutCharacterDialog();
+    const bool bTouch = m_game.IsTouchInput();
+    if (m_game.GetHud().GetHudDialog() && m_game.GetWindows().GetInventory()) {
+        m_game.GetDialogSteps().ClearInventorySelection();
+        m_game.GetDialogs().SetCharacter(m_game.GetDialogSteps().CreateMessageBox(text));
+        m_game.GetDialogs().GetCharacter()->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2,
+                                                     m_game.GetScreenHeight() / 2);
+        m_game.GetDialogSteps().LayoutCharacterDialog();
 
         if (auto* pPicture =
-                Engine::DynamicCast<CPuzzleStatic>(m_game.m_dialogs.GetCharacter()->GetChildByID(1006).Get())) {
+                Engine::DynamicCast<CPuzzleStatic>(m_game.GetDialogs().GetCharacter()->GetChildByID(1006).Get())) {
             auto* pSprite =
                 pAvatar != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pAvatar->GetObject()) : nullptr;
             pPicture->SetPicture(pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr);
         }
-        CRefPtr<Controls::CBaseControl> pSkip = m_game.m_dialogs.GetCharacter()->GetChildByID(1003);
-        pSkip->SetFontRecursive(m_game.m_resources.GetSkipFont().Get(), true);
-        m_game.m_dialogs.GetCharacter()->GetChildByID(1004)->SetFontRecursive(m_game.m_resources.GetClickFont().Get(),
-                                                                              true);
-        const int32_t nDevice = m_game.m_pGameApp->GetDeviceProfile();
+        CRefPtr<Controls::CBaseControl> pSkip = m_game.GetDialogs().GetCharacter()->GetChildByID(1003);
+        pSkip->SetFontRecursive(m_game.GetResources().GetSkipFont().Get(), true);
+        m_game.GetDialogs().GetCharacter()->GetChildByID(1004)->SetFontRecursive(
+            m_game.GetResources().GetClickFont().Get(), true);
+        const int32_t nDevice = m_game.GetGameApplication()->GetDeviceProfile();
         if (bTouch && (nDevice == 1 || nDevice == 2))
             SetStyleBits(pSkip.Get(), kConnectorsServicesVisible, false);
 
-        if (auto* pBalloon =
-                Engine::DynamicCast<CPuzzleBaloonStatic>(m_game.m_dialogs.GetCharacter()->GetChildByID(1005).Get())) {
+        if (auto* pBalloon = Engine::DynamicCast<CPuzzleBaloonStatic>(
+                m_game.GetDialogs().GetCharacter()->GetChildByID(1005).Get())) {
             pBalloon->SetTail(bAtLeft ? 1 : 2, bQuoteAtCenter);
             const auto piece = [this](const char* pName) {
-                return m_game.m_resources.GetGameSprites()
-                           ? m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture(pName)
+                return m_game.GetResources().GetGameSprites()
+                           ? m_game.GetResources().GetGameSprites()->GetAnimSpriteTexture(pName)
                            : nullptr;
             };
             pBalloon->SetPieces(piece("dlg_left"), piece("dlg_middle"), piece("dlg_right"), piece("dlg_pers_left"),
                                 piece("dlg_pers_right"));
         }
 
-        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kConnectorsServicesBlocked, true);
-        SetStyleBits(m_game.m_dialogs.GetCharacter().Get(), kConnectorsServicesVisible, true);
+        SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kConnectorsServicesBlocked, true);
+        SetStyleBits(m_game.GetDialogs().GetCharacter().Get(), kConnectorsServicesVisible, true);
         m_game.PlayInterfaceSound("character_dialog_open");
-        m_game.m_dialogs.GetCharacter()->SetShowDuration(
+        m_game.GetDialogs().GetCharacter()->SetShowDuration(
             m_game.GetEnvironment().IsAutoPlayActive()
                 ? 0.01f
                 : static_cast<float>(m_game.GetSetting("person_baloon_fade_time")));
-        m_game.m_dialogs.GetCharacter()->Show();
+        m_game.GetDialogs().GetCharacter()->Show();
 
-        m_game.m_messages.SetController(pController);
-        if (!m_game.m_messages.IsContinuing()) {
-            m_game.m_messages.MarkStart(
+        m_game.GetMessages().SetController(pController);
+        if (!m_game.GetMessages().IsContinuing()) {
+            m_game.GetMessages().MarkStart(
                 pController != nullptr && pController->GetBlock() != nullptr
                     ? ReadStringProperty(pController->GetBlock()->GetMaster()->m_properties, "MessageTextID")
                     : CString(),
-                m_game.m_progress.GetPlayTime());
+                m_game.GetProgress().GetPlayTime());
         }
     }
     if (bTouch)
-        m_game.m_interaction.ResetView(true);
+        m_game.GetInteraction().ResetView(true);
 }
 
 // --- Voice ---
@@ -133,18 +133,17 @@ void CPartConnectors::ShowPersonMessage(const CString& text, CQuestMessageContro
 void CPartConnectors::PlayMessageVoice(const CString& id)
 {
     const bool bChapter =
-        m_game.m_resources.GetChapterBank() && m_game.m_resources.GetChapterBank()->HasSample(id.CStr());
+        m_game.GetResources().GetChapterBank() && m_game.GetResources().GetChapterBank()->HasSample(id.CStr());
     const bool bLocation =
-        m_game.m_resources.GetLocationBank() && m_game.m_resources.GetLocationBank()->HasSample(id.CStr());
+        m_game.GetResources().GetLocationBank() && m_game.GetResources().GetLocationBank()->HasSample(id.CStr());
     if (bChapter || bLocation) {
-        m_game.m_messages.ChooseVoice(id, bLocation);
+        m_game.GetMessages().ChooseVoice(id, bLocation);
         return;
     }
     // Without a current location its bank's part reads with an empty name.
-    const CString part = CString::Format("chapter%i_%s", m_game.m_nChapterId + 1,
-                                         m_game.m_chapter.GetCurrentLocation() != nullptr
-                                             ? m_game.m_chapter.GetCurrentLocation()->GetName().CStr()
-                                             : "");
+    const CString part =
+        CString::Format("chapter%i_%s", m_game.GetChapterId() + 1,
+                        m_game.GetCurrentLocation() != nullptr ? m_game.GetCurrentLocation()->GetName().CStr() : "");
     Engine::CLogger::GetInstance().Printf("ERROR! Message sample not found. ID: %s. Sample bank part: %s", id.CStr(),
                                           part.CStr());
     throw Engine::CException("ERROR! Message sample not found. ID: %s. Sample bank part: %s", id.CStr(), part.CStr());
@@ -172,13 +171,13 @@ void CPartConnectors::CreateQuestLogicObject(CQuestActionObjectController* pCont
 {
     CLogicBlock* pBlock = pController->GetBlock()->GetMaster();
     const PlaceSDK::CPlaceCustomProperties& properties = pBlock->m_properties;
-    if (!m_game.m_resources.GetPlaceFiles())
+    if (!m_game.GetResources().GetPlaceFiles())
         throw Engine::CException("CPartGame::CreateQuestLogicObject(...) : FAILED : No place files for block '%s'",
                                  pBlock->m_sName.CStr());
     CLogicPropertyHolder holder(properties);
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace =
-        PlaceSDK::GetPlaceFileProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PlaceFile");
-    CQuestLocationController* pLocation = m_game.m_chapter.FindLocationByPlace(pPlace.Get());
+        PlaceSDK::GetPlaceFileProperty(holder, *m_game.GetResources().GetPlaceFiles(), "PlaceFile");
+    CQuestLocationController* pLocation = m_game.GetChapter().FindLocationByPlace(pPlace.Get());
     if (pLocation == nullptr)
         throw Engine::CException("CPartGame::CreateQuestLogicObject(...) : FAILED : No location shows block '%s'",
                                  pBlock->m_sName.CStr());
@@ -216,10 +215,10 @@ Engine::SMiniGameParams CPartConnectors::ReadMiniGameParams(CLogicBlock* pBlock,
     if (HasLogicProperty(properties, "HintTextLocaleID"))
         params.hintTextId =
             m_game.GetEnvironment().GetLocaleManager().FindString(ReadStringProperty(properties, "HintTextLocaleID"));
-    params.nSecondInt = m_game.m_nChapterId;
+    params.nSecondInt = m_game.GetChapterId();
     params.bFlag = bDisableZoom;
-    if (m_game.m_windows.GetInventory()) {
-        const Engine::Geometry::CRect& rc = m_game.m_windows.GetInventory()->GetScreenRect();
+    if (m_game.GetWindows().GetInventory()) {
+        const Engine::Geometry::CRect& rc = m_game.GetWindows().GetInventory()->GetScreenRect();
         const float edges[4] = {rc.left, rc.top, rc.right, rc.bottom};
         for (int i = 0; i < 4; ++i)
             params.anInventoryRect[i] = static_cast<int32_t>(std::lround(edges[i]));
@@ -229,21 +228,21 @@ Engine::SMiniGameParams CPartConnectors::ReadMiniGameParams(CLogicBlock* pBlock,
 
 void CPartConnectors::StartMiniGame(CQuestActionObjectController* pController, bool bDisableZoom)
 {
-    if (m_game.m_pGameApp == nullptr)
+    if (m_game.GetGameApplication() == nullptr)
         return;
-    if (m_game.GetEnvironment().IsAutoPlayActive() && m_game.m_pGameApp->IsAutoPlayStopAtMiniGames())
+    if (m_game.GetEnvironment().IsAutoPlayActive() && m_game.GetGameApplication()->IsAutoPlayStopAtMiniGames())
         m_game.GetEnvironment().SetAutoPlayActive(false);
     m_game.GetHintButton().ReleaseObjectEffects(m_game.GetCurrentLocation());
     m_game.GetHintButton().HideHintOverlay();
     m_game.GetLogicHost().EndFloatingMessage();
     // The start (the mini-game's load included) is not play time.
     CGameClockPause pause(m_game.GetAppTimer());
-    if (Engine::IGameGraphics* pGraphics = m_game.m_pGameApp->GetGameGraphics())
+    if (Engine::IGameGraphics* pGraphics = m_game.GetGameApplication()->GetGameGraphics())
         pGraphics->SetCursor(1);
-    m_game.SetInputBlocked(m_game.m_hud.GetHudDialog().Get(), true);
-    m_game.SetInputBlocked(m_game.m_hud.GetMenuButtonDialog().Get(), true);
-    m_game.m_frame.SetMiniGameReturn(pController);
-    m_game.m_navigation.FinishFlights(m_game.m_clocks.GetGameTime(), 0.0);
+    m_game.SetInputBlocked(m_game.GetHud().GetHudDialog().Get(), true);
+    m_game.SetInputBlocked(m_game.GetHud().GetMenuButtonDialog().Get(), true);
+    m_game.GetFrame().SetMiniGameReturn(pController);
+    m_game.GetNavigation().FinishFlights(m_game.GetClocks().GetGameTime(), 0.0);
     Engine::SMiniGameParams params = ReadMiniGameParams(pController->GetBlock(), bDisableZoom);
     Engine::SMiniGameBlock block;
     block.name = pController->GetBlock()->GetMaster()->m_sName;
@@ -254,18 +253,18 @@ void CPartConnectors::StartMiniGame(CQuestActionObjectController* pController, b
     block.bHasDelayBlackBelow = HasLogicProperty(properties, "MiniGameDelayBlackBelow");
     block.bDelayBlackBelow = ReadBoolProperty(properties, "MiniGameDelayBlackBelow", false);
     params.pBlock = &block;
-    m_game.m_pGameApp->StartMiniGame(params);
+    m_game.GetGameApplication()->StartMiniGame(params);
 }
 
 void CPartConnectors::SkipLogicObject(double fTime1, double fTime2)
 {
     if (m_game.GetEnvironment().AreAchievementsEnabled()) {
-        if (!m_game.m_dialogs.GetSkipConfirm()) {
+        if (!m_game.GetDialogs().GetSkipConfirm()) {
             m_game.GetPuzzles().OpenSkipConfirmDialog();
             return;
         }
-        m_game.m_dialogs.GetSkipConfirm()->Destroy();
-        m_game.m_dialogs.SetSkipConfirm(nullptr);
+        m_game.GetDialogs().GetSkipConfirm()->Destroy();
+        m_game.GetDialogs().SetSkipConfirm(nullptr);
     }
     CQuestLocationController* pLocation = m_game.GetCurrentLocation();
     Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation != nullptr ? pLocation->GetActiveLogicObject() : nullptr;
@@ -280,7 +279,7 @@ void CPartConnectors::SkipLogicObject(double fTime1, double fTime2)
         const Engine::CString key =
             Engine::CString::Format("CHAPTER%i_SKIP_PRESSED_IN_GAME_LOCATION_<%s>_LOGIC_OBJECT_CONTROLLER_SKIPPED_<%s>",
                                     nOrdinal, pLocationName, name.CStr());
-        log.SurveyFloat(key.CStr(), static_cast<float>(m_game.m_progress.GetPlayTime()));
+        log.SurveyFloat(key.CStr(), static_cast<float>(m_game.GetProgress().GetPlayTime()));
         log.SurveyFloat((key + "_TIME").CStr(), static_cast<float>(pPuzzle->GetPlayTime()));
         pPuzzle->SkipWhole();
         return;
@@ -289,17 +288,17 @@ void CPartConnectors::SkipLogicObject(double fTime1, double fTime2)
         Engine::CString::Format("CHAPTER%i_SKIP_PRESSED_IN_GAME_LOCATION_<%s>_LOGIC_OBJECT_CONTROLLER_STEP_<%s>",
                                 nOrdinal, pLocationName, name.CStr())
             .CStr(),
-        static_cast<float>(m_game.m_progress.GetPlayTime()));
+        static_cast<float>(m_game.GetProgress().GetPlayTime()));
     pPuzzle->SkipStep(fTime1, fTime2);
 }
 
 void CPartConnectors::ShowFailFeedback(const Engine::CString& text, int32_t nHold, int32_t nWrongCombine)
 {
-    if (m_game.m_transition.IsMessageHeld() && nHold != 0)
+    if (m_game.GetTransition().IsMessageHeld() && nHold != 0)
         return;
-    m_game.m_messages.SetFloatingText(text);
-    if (m_game.m_hud.GetHudDialog()) {
-        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_game.m_hud.GetHudDialog()->FindChild(1006))
+    m_game.GetMessages().SetFloatingText(text);
+    if (m_game.GetHud().GetHudDialog()) {
+        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_game.GetHud().GetHudDialog()->FindChild(1006))
             pText->SetText(text);
     }
     if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank()) {
@@ -307,12 +306,13 @@ void CPartConnectors::ShowFailFeedback(const Engine::CString& text, int32_t nHol
         if (pBank->HasSample(pSound))
             pBank->PlayFx(pSound);
     }
-    if (m_game.m_clocks.GetUiTweens() && m_game.m_resources.GetCreatedAbsEffects() && m_game.m_pGameApp != nullptr &&
-        m_game.m_hud.GetHudDialog()) {
-        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_game.m_hud.GetHudDialog()->FindChild(1006)) {
+    if (m_game.GetClocks().GetUiTweens() && m_game.GetResources().GetCreatedAbsEffects() &&
+        m_game.GetGameApplication() != nullptr && m_game.GetHud().GetHudDialog()) {
+        if (Engine::CRefPtr<Engine::Controls::CBaseControl> pText = m_game.GetHud().GetHudDialog()->FindChild(1006)) {
             const Engine::Geometry::CIntRect& rect = pText->m_rcWindow;
-            const CGameSettings& settings = m_game.m_pGameApp->GetGameSettings();
-            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = m_game.m_navigation.CreateAbsEmitter("quest_fail");
+            const CGameSettings& settings = m_game.GetGameApplication()->GetGameSettings();
+            Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
+                m_game.GetNavigation().CreateAbsEmitter("quest_fail");
             if (pEmitter) {
                 pEmitter->m_fX =
                     static_cast<float>((rect.left + rect.right) / 2 + settings.GetInt("quest_fail_glim_delta_x"));
@@ -322,10 +322,11 @@ void CPartConnectors::ShowFailFeedback(const Engine::CString& text, int32_t nHol
             }
         }
     }
-    m_game.m_messages.SetFloatingTime(m_game.m_pGameApp != nullptr
-                                          ? m_game.m_pGameApp->GetGameSettings().GetFloat("message_max_show_time")
-                                          : m_game.m_messages.GetFloatingShowTime());
-    m_game.m_transition.SetMessageHeld(nHold != 0);
+    m_game.GetMessages().SetFloatingTime(
+        m_game.GetGameApplication() != nullptr
+            ? m_game.GetGameApplication()->GetGameSettings().GetFloat("message_max_show_time")
+            : m_game.GetMessages().GetFloatingShowTime());
+    m_game.GetTransition().SetMessageHeld(nHold != 0);
 }
 
 void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra)
@@ -338,35 +339,34 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
     CLogicBlock* pBlock = ConnectorsServicesMasterOf(*pObject);
     const bool bWithoutFly = pBlock != nullptr && ReadBoolProperty(pBlock->m_properties, "PickupWithoutFly", false);
     if (bFly && !bWithoutFly) {
-        if (m_game.m_chapter.GetCurrentLocation() != nullptr)
-            m_game.m_chapter.GetCurrentLocation()->ClearObjectHints(pObject);
+        if (m_game.GetCurrentLocation() != nullptr)
+            m_game.GetCurrentLocation()->ClearObjectHints(pObject);
         m_game.PlayInterfaceSound(pObject->IsHOItem() ? "hidden_part_found_fly_HO" : "hidden_part_found_fly");
     } else {
         bFly = false;
     }
     bool bFlight = false;
-    Engine::CTweenNode* pTweens = m_game.m_clocks.GetGameTweens();
+    Engine::CTweenNode* pTweens = m_game.GetClocks().GetGameTweens();
     if (pObject->IsHOItem()) {
         // To its word in the list (the centre of the word's box, in the panel's space where the flights run); a
         // location without a word list gives the point (0, 0), and the flight then aims at the item's place in the
         // location's picture list.
-        if (m_game.m_windows.GetInventory()) {
+        if (m_game.GetWindows().GetInventory()) {
             Engine::Geometry::CVector2 target{0.0f, 0.0f};
-            if (m_game.m_chapter.GetCurrentLocation() != nullptr &&
-                !m_game.m_chapter.GetCurrentLocation()->GetHOGroups().empty() &&
-                !m_game.m_chapter.GetCurrentLocation()->IsPictureList()) {
-                const Engine::Geometry::CPoint centre = m_game.m_windows.GetInventory()->GetClassicListSlotCenter(
-                    m_game.m_chapter.GetCurrentLocation(), pObject);
+            if (m_game.GetCurrentLocation() != nullptr && !m_game.GetCurrentLocation()->GetHOGroups().empty() &&
+                !m_game.GetCurrentLocation()->IsPictureList()) {
+                const Engine::Geometry::CPoint centre =
+                    m_game.GetWindows().GetInventory()->GetClassicListSlotCenter(m_game.GetCurrentLocation(), pObject);
                 target = {static_cast<float>(centre.x), static_cast<float>(centre.y)};
             }
             pObject->FlyToInventory(pTweens, -1, 0, target, {-1.0f, -1.0f});
-            m_game.m_windows.GetInventory()->AddPartInFlight(pObject);
+            m_game.GetWindows().GetInventory()->AddPartInFlight(pObject);
         }
         bFlight = true;
     } else if (nDirect == 0 && !pObject->IsCoin()) {
         // The panel places the item at once, or starts its own flight to the cell.
-        if (m_game.m_windows.GetInventory())
-            m_game.m_windows.GetInventory()->AddItem(pObject, bFly, nExtra != 0);
+        if (m_game.GetWindows().GetInventory())
+            m_game.GetWindows().GetInventory()->AddItem(pObject, bFly, nExtra != 0);
         pObject->SetInInventory(true);
         bFlight = bFly;
     } else if (pObject->IsCoin()) {
@@ -382,20 +382,20 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
             bFlight = true;
             // To the notebook button, in the panel's space where the flights run.
             Engine::Geometry::CVector2 target;
-            if (m_game.m_hud.GetHudDialog())
-                if (Engine::Controls::CBaseControl* pBook = m_game.m_hud.GetHudDialog()->FindChild(1005).Get()) {
+            if (m_game.GetHud().GetHudDialog())
+                if (Engine::Controls::CBaseControl* pBook = m_game.GetHud().GetHudDialog()->FindChild(1005).Get()) {
                     const Engine::Geometry::CIntRect rect = pBook->GetScreenOffset();
-                    target = m_game.m_spaces.GetHudInverse().TransformPoint(
+                    target = m_game.GetSpaces().GetHudInverse().TransformPoint(
                         {static_cast<float>(rect.left + rect.right) / 2.0f,
                          static_cast<float>(rect.top + rect.bottom) / 2.0f});
                 }
-            if (m_game.m_windows.GetInventory())
+            if (m_game.GetWindows().GetInventory())
                 pObject->FlyToInventory(pTweens, -1, 0, target, {-1.0f, -1.0f});
         } else {
             bFlight = !bWithoutFly;
-            if (m_game.m_windows.GetInventory()) {
+            if (m_game.GetWindows().GetInventory()) {
                 bool bIsNew = false;
-                const int32_t nCell = m_game.m_windows.GetInventory()->FindOrAddItem(pObject, bIsNew);
+                const int32_t nCell = m_game.GetWindows().GetInventory()->FindOrAddItem(pObject, bIsNew);
                 if (bFlight)
                     pObject->FlyToInventory(pTweens, nCell, 0, {-1.0f, -1.0f}, {-1.0f, -1.0f});
                 else
@@ -403,8 +403,8 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
                     pObject->AppearInCell(nCell);
             }
         }
-        if (bFlight && m_game.m_windows.GetInventory())
-            m_game.m_windows.GetInventory()->AddPartInFlight(pObject);
+        if (bFlight && m_game.GetWindows().GetInventory())
+            m_game.GetWindows().GetInventory()->AddPartInFlight(pObject);
     }
     if (!bFlight) {
         for (PlaceSDK::CPlaceObjectInstance* pPlaceObject : {pObject->GetPlaceObject(), pObject->GetSecondObject()}) {
@@ -429,9 +429,9 @@ CQuestObject* CPartConnectors::FindPlaceObjectOwner(const PlaceSDK::CPlaceObject
     return m_game.FindQuestObject(pObject);
 }
 
-const Engine::CString& CPartConnectors::GetPlayerAvatarName() const { return m_game.m_messages.GetAvatarName(); }
+const Engine::CString& CPartConnectors::GetPlayerAvatarName() const { return m_game.GetMessages().GetAvatarName(); }
 
-const float* CPartConnectors::GetFrameViewTransform() const { return m_game.m_frame.GetViewTransform(); }
+const float* CPartConnectors::GetFrameViewTransform() const { return m_game.GetFrame().GetViewTransform(); }
 
 void CPartConnectors::PlayCommonSoundFX(const char* pName)
 {

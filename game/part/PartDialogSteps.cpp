@@ -63,10 +63,10 @@ CRefPtr<Controls::CBaseControl>
 CPartDialogSteps::BuildLayerControls(const char* pLayer, Controls::CBaseControl* pParent, PlaceSDK::CPlaceFile* pPlace)
 {
     if (pPlace == nullptr)
-        pPlace = m_game.m_resources.GetGamePlace().Get();
+        pPlace = m_game.GetResources().GetGamePlace().Get();
     if (pPlace == nullptr)
         throw Engine::CException("CPartGame::BuildDialog(...) : FAILED : No place for layer '%s'", pLayer);
-    return ::BuildLayerControls(m_game.m_pGameApp, *pPlace, pLayer, pParent);
+    return ::BuildLayerControls(m_game.GetGameApplication(), *pPlace, pLayer, pParent);
 }
 
 void CPartDialogSteps::RefuseDialog(Controls::CBaseControl& control, const char* pLayer)
@@ -77,9 +77,9 @@ void CPartDialogSteps::RefuseDialog(Controls::CBaseControl& control, const char*
 
 Engine::Geometry::CPoint CPartDialogSteps::GetMousePoint() const
 {
-    if (m_game.m_pGameApp == nullptr || m_game.m_pGameApp->GetInput() == nullptr)
+    if (m_game.GetGameApplication() == nullptr || m_game.GetGameApplication()->GetInput() == nullptr)
         return {0, 0};
-    const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
+    const Engine::CMouseState& mouse = m_game.GetGameApplication()->GetInput()->GetMouse();
     return {mouse.m_x, mouse.m_y};
 }
 
@@ -91,15 +91,15 @@ bool CPartDialogSteps::WasLeftReleased() const { return m_game.IsMouseButtonRele
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateMessageBox(const CString& text)
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("msgbox", m_game.m_resources.GetTextFont().Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("msgbox", m_game.GetResources().GetTextFont().Get());
     pDialog->SetChildText(1002, text);
     return pDialog;
 }
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::ShowExitConfirm(const CString& text)
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("exit-confirm", m_game.m_resources.GetDialogFont().Get(),
-                                                          m_game.m_dialogs.GetPause().Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("exit-confirm", m_game.GetResources().GetDialogFont().Get(),
+                                                          m_game.GetDialogs().GetPause().Get());
     pDialog->SetChildText(1001, m_game.GetEnvironment().GetLocaleManager().FindString("BUTTON_YES"));
     pDialog->SetChildText(1002, m_game.GetEnvironment().GetLocaleManager().FindString("BUTTON_NO"));
     pDialog->SetChildText(1003, text);
@@ -108,7 +108,7 @@ CRefPtr<CPuzzleDlg> CPartDialogSteps::ShowExitConfirm(const CString& text)
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::ShowSkipTutorialConfirm()
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-tutorial", m_game.m_resources.GetDialogFont().Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-tutorial", m_game.GetResources().GetDialogFont().Get());
     pDialog->SetChildText(1001, m_game.GetEnvironment().GetLocaleManager().FindString("BUTTON_YES"));
     pDialog->SetChildText(1002, m_game.GetEnvironment().GetLocaleManager().FindString("BUTTON_NO"));
     pDialog->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2, m_game.GetScreenHeight() / 2);
@@ -117,20 +117,20 @@ CRefPtr<CPuzzleDlg> CPartDialogSteps::ShowSkipTutorialConfirm()
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateSkipConfirmDialog()
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-confirm", m_game.m_resources.GetDialogFont().Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("skip-confirm", m_game.GetResources().GetDialogFont().Get());
     for (int32_t nId : {1001, 1002})
-        pDialog->GetChildByID(nId)->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
+        pDialog->GetChildByID(nId)->SetFontRecursive(m_game.GetResources().GetDialogFont().Get(), true);
     return pDialog;
 }
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateLocationCompleteDialog()
 {
-    return BuildDialog<CPuzzleDlg>("location-complete", m_game.m_resources.GetDialogFont().Get());
+    return BuildDialog<CPuzzleDlg>("location-complete", m_game.GetResources().GetDialogFont().Get());
 }
 
 CRefPtr<CQuestHiddenResultDlg> CPartDialogSteps::ShowHiddenResult(CQuestObject* pObject)
 {
-    if (m_game.m_pPlaylist && m_game.m_pPlaylist->GetBank())
+    if (m_game.GetMusicPlaylist() && m_game.GetMusicPlaylist()->GetBank())
         m_game.PlayInterfaceSound("ho_item_window");
     CRefPtr<CQuestHiddenResultDlg> pDialog = BuildDialog<CQuestHiddenResultDlg>("hidden-result-dlg", nullptr);
     pDialog->SetFoundObject(pObject);
@@ -151,8 +151,8 @@ CRefPtr<CQuestHiddenResultDlg> CPartDialogSteps::ShowHiddenResult(CQuestObject* 
 
     float fScale = static_cast<float>(m_game.GetSetting("hidden_result_picture_scale"));
     float fDelta = static_cast<float>(m_game.GetSetting("hidden_result_picture_scale_delta"));
-    const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
-    if (bTouch && m_game.m_pGameApp->GetDeviceProfile() == 1 && nFrame == 0 && pPicture != nullptr) {
+    const bool bTouch = m_game.IsTouchInput();
+    if (bTouch && m_game.GetGameApplication()->GetDeviceProfile() == 1 && nFrame == 0 && pPicture != nullptr) {
         const int32_t nWidth = nFrames > 0 ? Engine::Graphics::SpriteFrameWidth(0, *pPicture)
                                            : Engine::Graphics::SpriteImageWidth(*pPicture);
         if (nWidth > 100) {
@@ -164,7 +164,7 @@ CRefPtr<CQuestHiddenResultDlg> CPartDialogSteps::ShowHiddenResult(CQuestObject* 
         pStatic->SetBreathing(fScale, fDelta);
     }
     if (bTouch)
-        m_game.m_interaction.ResetView(true);
+        m_game.GetInteraction().ResetView(true);
     return pDialog;
 }
 
@@ -172,27 +172,27 @@ CRefPtr<CQuestHiddenResultDlg> CPartDialogSteps::ShowHiddenResult(CQuestObject* 
 
 void CPartDialogSteps::CheckOpenPause()
 {
-    CQuestMenuButtonDlg* pMenuButtons = m_game.m_hud.GetMenuButtonDialog().Get();
-    if (pMenuButtons == nullptr || m_game.m_pGameApp == nullptr)
+    CQuestMenuButtonDlg* pMenuButtons = m_game.GetHud().GetMenuButtonDialog().Get();
+    if (pMenuButtons == nullptr || m_game.GetGameApplication() == nullptr)
         return;
-    const bool bKeys = m_game.m_pGameApp->IsLastStep();
-    const bool bSuspended = m_game.m_pGameApp->IsJustSuspended();
+    const bool bKeys = m_game.IsLastStep();
+    const bool bSuspended = m_game.GetGameApplication()->IsJustSuspended();
     if (!bKeys && !bSuspended)
         return;
     bool bAutomatic = bSuspended;
-    if (bKeys && m_game.m_pGameApp->GetInput() != nullptr) {
-        const Engine::CKeyboardState& keys = m_game.m_pGameApp->GetInput()->GetKeyboard();
+    if (bKeys && m_game.GetGameApplication()->GetInput() != nullptr) {
+        const Engine::CKeyboardState& keys = m_game.GetGameApplication()->GetInput()->GetKeyboard();
         // A held key reads non-zero (the platform's keyboards store 1, others the high bit).
         bAutomatic = bAutomatic || (keys.m_keys[kEscapeKey] != 0 && keys.m_prevKeys[kEscapeKey] == 0);
     }
     if (bAutomatic) {
-        const bool bFlaggedScene = m_game.m_chapter.GetCurrentLocation() != nullptr &&
-                                   m_game.m_chapter.GetCurrentLocation()->GetScenePlayer().HasFlaggedScene();
-        const bool bTrophyShown =
-            m_game.m_hud.GetTrophyRoomDialog() && (m_game.m_hud.GetTrophyRoomDialog()->m_nStyle & kDialogsVisible) != 0;
-        if (bFlaggedScene || m_game.m_pending.IsInventoryHiddenAfterScene() ||
-            (m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->IsFullyShown()) || bTrophyShown ||
-            m_game.m_dialogs.GetNotebook() || m_game.m_dialogs.GetGuide())
+        const bool bFlaggedScene =
+            m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->GetScenePlayer().HasFlaggedScene();
+        const bool bTrophyShown = m_game.GetHud().GetTrophyRoomDialog() &&
+                                  (m_game.GetHud().GetTrophyRoomDialog()->m_nStyle & kDialogsVisible) != 0;
+        if (bFlaggedScene || m_game.GetPending().IsInventoryHiddenAfterScene() ||
+            (m_game.GetDialogs().GetPause() && m_game.GetDialogs().GetPause()->IsFullyShown()) || bTrophyShown ||
+            m_game.GetDialogs().GetNotebook() || m_game.GetDialogs().GetGuide())
             bAutomatic = false;
     }
 
@@ -200,20 +200,20 @@ void CPartDialogSteps::CheckOpenPause()
     if (nButton == 1001 || nButton == 1005 || bAutomatic) {
         CancelCombine();
         pMenuButtons->ClearMenuButtonResult();
-        if (m_game.m_windows.GetTutorial())
-            m_game.m_windows.GetTutorial()->FlushStep();
+        if (m_game.GetWindows().GetTutorial())
+            m_game.GetWindows().GetTutorial()->FlushStep();
         m_game.GetLocationHost().CancelInteraction(false, false, false, false);
-        m_game.m_connectors.FinishPending(true, m_game.m_clocks.GetGameTime(), 0.0);
-        if (m_game.m_windows.GetInventory())
-            m_game.m_windows.GetInventory()->HideQuestHint();
-        const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
-        m_game.m_dialogs.SetPause(
-            BuildDialog<CPuzzleDlg>(m_game.m_hud.IsGuideButtonShown() && bTouch ? "gamepause_with_guide" : "gamepause",
-                                    m_game.m_resources.GetDialogFont().Get()));
+        m_game.GetConnectors().FinishPending(true, m_game.GetClocks().GetGameTime(), 0.0);
+        if (m_game.GetWindows().GetInventory())
+            m_game.GetWindows().GetInventory()->HideQuestHint();
+        const bool bTouch = m_game.IsTouchInput();
+        m_game.GetDialogs().SetPause(BuildDialog<CPuzzleDlg>(
+            m_game.GetHud().IsGuideButtonShown() && bTouch ? "gamepause_with_guide" : "gamepause",
+            m_game.GetResources().GetDialogFont().Get()));
         SetStyleBits(pMenuButtons, kDialogsBlocked, true);
-        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, true);
+        SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kDialogsBlocked, true);
 
-        const CRefPtr<Controls::CBaseControl> pFrame = m_game.m_dialogs.GetPause()->GetChildByID(1000);
+        const CRefPtr<Controls::CBaseControl> pFrame = m_game.GetDialogs().GetPause()->GetChildByID(1000);
         const Engine::Geometry::CIntRect frame = pFrame->m_pPlaceObject != nullptr
                                                      ? Controls::CBaseControl::PlaceObjectRect(*pFrame->m_pPlaceObject)
                                                      : pFrame->m_rcWindow;
@@ -221,59 +221,59 @@ void CPartDialogSteps::CheckOpenPause()
         const int32_t nHeight = frame.bottom - frame.top;
         const int32_t nLeft = m_game.GetEnvironment().GetScreenWidth() / 2 - nWidth / 2;
         const int32_t nTop = m_game.GetScreenHeight() / 2 - nHeight / 2;
-        m_game.m_dialogs.GetPause()->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
+        m_game.GetDialogs().GetPause()->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
 
-        SetStyleBits(m_game.m_dialogs.GetPause().Get(), kDialogsVisible, true);
+        SetStyleBits(m_game.GetDialogs().GetPause().Get(), kDialogsVisible, true);
         if (bSuspended) {
             // Behind another window a fade would go unseen: the dialog stands at once.
-            SetStyleBits(m_game.m_dialogs.GetPause().Get(), kDialogsBlocked, false);
-            m_game.m_dialogs.GetPause()->ShowAtOnce();
+            SetStyleBits(m_game.GetDialogs().GetPause().Get(), kDialogsBlocked, false);
+            m_game.GetDialogs().GetPause()->ShowAtOnce();
         } else {
-            m_game.m_dialogs.GetPause()->Show();
+            m_game.GetDialogs().GetPause()->Show();
         }
-        m_game.m_dialogs.GetPause()->ClearResult();
-        if (auto* pRoot = dynamic_cast<Controls::CBaseControl*>(m_game.m_dialogs.GetPause()->m_pParent.Get()))
-            Controls::BringToFrontInList(pRoot, m_game.m_dialogs.GetPause().Get());
+        m_game.GetDialogs().GetPause()->ClearResult();
+        if (auto* pRoot = dynamic_cast<Controls::CBaseControl*>(m_game.GetDialogs().GetPause()->m_pParent.Get()))
+            Controls::BringToFrontInList(pRoot, m_game.GetDialogs().GetPause().Get());
         if (CQuestInventoryHint* pCaption =
-                m_game.m_hud.GetHudDialog() ? m_game.m_hud.GetHudDialog()->GetHoverCaption().Get() : nullptr) {
+                m_game.GetHud().GetHudDialog() ? m_game.GetHud().GetHudDialog()->GetHoverCaption().Get() : nullptr) {
             pCaption->StartHiding();
         }
         if (bTouch) {
             SetStyleBits(pMenuButtons, kDialogsBlocked, true);
-            SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, true);
+            SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kDialogsBlocked, true);
         }
     }
-    if (nButton == 1003 && m_game.m_dialogs.GetPause())
-        m_game.m_dialogs.GetPause()->ClearResult();
+    if (nButton == 1003 && m_game.GetDialogs().GetPause())
+        m_game.GetDialogs().GetPause()->ClearResult();
 }
 
 void CPartDialogSteps::UpdatePauseDialog()
 {
-    if (m_game.m_dialogs.GetExitConfirm()) {
-        CPuzzleDlg& confirm = *m_game.m_dialogs.GetExitConfirm();
+    if (m_game.GetDialogs().GetExitConfirm()) {
+        CPuzzleDlg& confirm = *m_game.GetDialogs().GetExitConfirm();
         if (confirm.IsHidden()) {
             if (confirm.GetResult() == 1001)
                 m_game.StartExitFade();
             confirm.Destroy();
-            m_game.m_dialogs.SetExitConfirm(nullptr);
+            m_game.GetDialogs().SetExitConfirm(nullptr);
             return;
         }
         if (confirm.IsHideRequested() || confirm.IsShowRequested() || !confirm.IsFullyShown() ||
             confirm.GetResult() == 0)
             return;
         confirm.Hide();
-        if (confirm.GetResult() == 1001 && m_game.m_dialogs.GetPause())
-            m_game.m_dialogs.GetPause()->Hide();
+        if (confirm.GetResult() == 1001 && m_game.GetDialogs().GetPause())
+            m_game.GetDialogs().GetPause()->Hide();
         return;
     }
-    if (!m_game.m_dialogs.GetPause() || !m_game.m_dialogs.GetPause()->IsShownInChain(true))
+    if (!m_game.GetDialogs().GetPause() || !m_game.GetDialogs().GetPause()->IsShownInChain(true))
         return;
-    CPuzzleDlg& pause = *m_game.m_dialogs.GetPause();
+    CPuzzleDlg& pause = *m_game.GetDialogs().GetPause();
     int32_t nAnswer = 0;
     if (pause.IsFullyShown()) {
         nAnswer = pause.GetResult();
         if (!pause.IsShowRequested() && !pause.IsHideRequested() && !pause.IsHidden() &&
-            (m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow()))
+            (m_game.GetEnvironment().IsAutoPlayActive() || m_game.GetHints().IsAutoHintNow()))
             nAnswer = 1001;
     }
     switch (nAnswer) {
@@ -281,34 +281,34 @@ void CPartDialogSteps::UpdatePauseDialog()
     case 1002: {
         if (m_game.GetEnvironment().AreAchievementsEnabled()) {
             const CSoundManager& sound = CSoundManager::GetInstance();
-            m_game.m_dialogs.SaveVolumes(sound.GetGroupVolume(0), sound.GetGroupVolume(1));
+            m_game.GetDialogs().SaveVolumes(sound.GetGroupVolume(0), sound.GetGroupVolume(1));
         }
-        m_game.m_dialogs.SetOptions(BuildDialog<CQuestOptionsDlg>(
-            "OptionsDlg", m_game.m_resources.GetDialogFont().Get(), m_game.m_dialogs.GetPause().Get(),
-            m_game.m_resources.GetOptionsPlace().Get()));
-        m_game.m_dialogs.GetOptions()->SetApplication(m_game.m_pGameApp);
-        m_game.m_dialogs.GetOptions()->Show(0.0);
-        m_game.m_dialogs.GetOptions()->SetOpenedInGame(true);
-        m_game.m_dialogs.GetOptions()->ReadSettings();
-        const Engine::Geometry::CIntRect screen = m_game.m_dialogs.GetOptions()->GetScreenOffset();
+        m_game.GetDialogs().SetOptions(BuildDialog<CQuestOptionsDlg>(
+            "OptionsDlg", m_game.GetResources().GetDialogFont().Get(), m_game.GetDialogs().GetPause().Get(),
+            m_game.GetResources().GetOptionsPlace().Get()));
+        m_game.GetDialogs().GetOptions()->SetApplication(m_game.GetGameApplication());
+        m_game.GetDialogs().GetOptions()->Show(0.0);
+        m_game.GetDialogs().GetOptions()->SetOpenedInGame(true);
+        m_game.GetDialogs().GetOptions()->ReadSettings();
+        const Engine::Geometry::CIntRect screen = m_game.GetDialogs().GetOptions()->GetScreenOffset();
         const int32_t nWidth =
-            m_game.m_dialogs.GetOptions()->m_rcWindow.right - m_game.m_dialogs.GetOptions()->m_rcWindow.left;
+            m_game.GetDialogs().GetOptions()->m_rcWindow.right - m_game.GetDialogs().GetOptions()->m_rcWindow.left;
         const int32_t nHeight =
-            m_game.m_dialogs.GetOptions()->m_rcWindow.bottom - m_game.m_dialogs.GetOptions()->m_rcWindow.top;
+            m_game.GetDialogs().GetOptions()->m_rcWindow.bottom - m_game.GetDialogs().GetOptions()->m_rcWindow.top;
         const int32_t nLeft = m_game.GetEnvironment().GetScreenWidth() / 2 - nWidth / 2 -
-                              (screen.left - m_game.m_dialogs.GetOptions()->m_rcWindow.left);
-        const int32_t nTop =
-            m_game.GetScreenHeight() / 2 - nHeight / 2 - (screen.top - m_game.m_dialogs.GetOptions()->m_rcWindow.top);
-        m_game.m_dialogs.GetOptions()->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
+                              (screen.left - m_game.GetDialogs().GetOptions()->m_rcWindow.left);
+        const int32_t nTop = m_game.GetScreenHeight() / 2 - nHeight / 2 -
+                             (screen.top - m_game.GetDialogs().GetOptions()->m_rcWindow.top);
+        m_game.GetDialogs().GetOptions()->MoveWindow(nLeft, nTop, nLeft + nWidth, nTop + nHeight);
         break;
     }
     case 1004:
-        m_game.m_dialogs.SetExitConfirm(
+        m_game.GetDialogs().SetExitConfirm(
             ShowExitConfirm(m_game.GetEnvironment().GetLocaleManager().FindString("EXIT_GAME_CONFIRM")));
-        m_game.m_dialogs.GetExitConfirm()->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2,
-                                                    m_game.GetScreenHeight() / 2);
-        SetStyleBits(m_game.m_dialogs.GetExitConfirm().Get(), kDialogsVisible, true);
-        m_game.m_dialogs.GetExitConfirm()->Show();
+        m_game.GetDialogs().GetExitConfirm()->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2,
+                                                       m_game.GetScreenHeight() / 2);
+        SetStyleBits(m_game.GetDialogs().GetExitConfirm().Get(), kDialogsVisible, true);
+        m_game.GetDialogs().GetExitConfirm()->Show();
         break;
     case 1005: OpenGuideBook(); break;
     default: break;
@@ -319,62 +319,62 @@ void CPartDialogSteps::UpdatePauseDialog()
         SetStyleBits(&pause, kDialogsVisible, false);
         pause.ClearResult();
         pause.Destroy();
-        m_game.m_dialogs.SetPause(nullptr);
-        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, false);
-        SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kDialogsBlocked, false);
-        if (m_game.m_hud.GetHudDialog())
-            m_game.m_hud.GetHudDialog()->ClearMenuResult();
-        if (m_game.m_hud.GetMenuButtonDialog())
-            m_game.m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();
+        m_game.GetDialogs().SetPause(nullptr);
+        SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kDialogsBlocked, false);
+        SetStyleBits(m_game.GetHud().GetMenuButtonDialog().Get(), kDialogsBlocked, false);
+        if (m_game.GetHud().GetHudDialog())
+            m_game.GetHud().GetHudDialog()->ClearMenuResult();
+        if (m_game.GetHud().GetMenuButtonDialog())
+            m_game.GetHud().GetMenuButtonDialog()->ClearMenuButtonResult();
     }
 }
 
 void CPartDialogSteps::UpdateSkipConfirm()
 {
-    if (!m_game.m_dialogs.GetSkipConfirm())
+    if (!m_game.GetDialogs().GetSkipConfirm())
         return;
-    CPuzzleDlg& dialog = *m_game.m_dialogs.GetSkipConfirm();
+    CPuzzleDlg& dialog = *m_game.GetDialogs().GetSkipConfirm();
     if (!dialog.IsShowRequested() && !dialog.IsHideRequested() && !dialog.IsHidden() && dialog.GetResult() != 0)
         dialog.Hide();
     if (!dialog.IsHidden())
         return;
-    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kDialogsBlocked, false);
+    SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kDialogsBlocked, false);
     if (dialog.GetResult() == 1001) {
-        if (m_game.m_chapter.GetCurrentLocation() != nullptr)
-            if (CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject())
+        if (m_game.GetCurrentLocation() != nullptr)
+            if (CRefPtr<CQuestLogicObject> pPuzzle = m_game.GetCurrentLocation()->GetActiveLogicObject())
                 pPuzzle->MarkSkipped();
-        m_game.GetLogicHost().SkipLogicObject(m_game.m_clocks.GetGameTime(), 0.0);
+        m_game.GetLogicHost().SkipLogicObject(m_game.GetClocks().GetGameTime(), 0.0);
     }
-    if (m_game.m_dialogs.GetSkipConfirm()) {
-        m_game.m_dialogs.GetSkipConfirm()->Destroy();
-        m_game.m_dialogs.SetSkipConfirm(nullptr);
+    if (m_game.GetDialogs().GetSkipConfirm()) {
+        m_game.GetDialogs().GetSkipConfirm()->Destroy();
+        m_game.GetDialogs().SetSkipConfirm(nullptr);
     }
 }
 
 void CPartDialogSteps::UpdateSkipTutorialConfirm()
 {
-    const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.m_hints.IsAutoHintNow();
-    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
-    if (pProfile != nullptr && pProfile->m_bSkipTutorialRequest && !m_game.m_dialogs.GetSkipTutorial()) {
+    const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.GetHints().IsAutoHintNow();
+    CQuestProfile* pProfile = m_game.GetProfile();
+    if (pProfile != nullptr && pProfile->m_bSkipTutorialRequest && !m_game.GetDialogs().GetSkipTutorial()) {
         if (bAutomatic) {
             pProfile->m_bSkipTutorialRequest = false;
         } else {
-            m_game.m_dialogs.SetSkipTutorial(ShowSkipTutorialConfirm());
-            SetStyleBits(m_game.m_dialogs.GetSkipTutorial().Get(), Engine::Controls::STYLE_VISIBLE, true);
-            m_game.m_dialogs.GetSkipTutorial()->Show();
+            m_game.GetDialogs().SetSkipTutorial(ShowSkipTutorialConfirm());
+            SetStyleBits(m_game.GetDialogs().GetSkipTutorial().Get(), Engine::Controls::STYLE_VISIBLE, true);
+            m_game.GetDialogs().GetSkipTutorial()->Show();
         }
     }
-    if (!m_game.m_dialogs.GetSkipTutorial())
+    if (!m_game.GetDialogs().GetSkipTutorial())
         return;
-    CPuzzleDlg& dialog = *m_game.m_dialogs.GetSkipTutorial();
+    CPuzzleDlg& dialog = *m_game.GetDialogs().GetSkipTutorial();
     if (dialog.IsHidden()) {
         if (dialog.GetResult() == 1002)
             FinishTutorial();
         if (pProfile != nullptr)
             pProfile->m_bSkipTutorialRequest = false;
-        m_game.m_frame.SetSaveRequested(true);
-        m_game.m_dialogs.GetSkipTutorial()->Destroy();
-        m_game.m_dialogs.SetSkipTutorial(nullptr);
+        m_game.GetFrame().SetSaveRequested(true);
+        m_game.GetDialogs().GetSkipTutorial()->Destroy();
+        m_game.GetDialogs().SetSkipTutorial(nullptr);
         return;
     }
     if (dialog.IsFullyShown() && !dialog.IsFading() && (bAutomatic || dialog.GetResult() != 0))
@@ -384,10 +384,10 @@ void CPartDialogSteps::UpdateSkipTutorialConfirm()
 void CPartDialogSteps::FinishTutorial()
 {
     // The profile's mark keeps later chapter loads from making the tutorial.
-    if (CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr)
+    if (CQuestProfile* pProfile = m_game.GetProfile())
         pProfile->m_bGameFlag1 = true;
-    if (m_game.m_windows.GetTutorial())
-        m_game.m_windows.GetTutorial()->Finish();
+    if (m_game.GetWindows().GetTutorial())
+        m_game.GetWindows().GetTutorial()->Finish();
 }
 
 // --- Layout ---
@@ -395,7 +395,7 @@ void CPartDialogSteps::FinishTutorial()
 int32_t CPartDialogSteps::GetDialogRaise(int32_t nMargin, int32_t nHeight) const
 {
     const int32_t nScreen = m_game.GetScreenHeight();
-    const int32_t nInventory = m_game.m_frame.GetInventoryHeight();
+    const int32_t nInventory = m_game.GetFrame().GetInventoryHeight();
     if (nHeight + nInventory > nScreen)
         return 0;
     return nScreen / 2 - (nScreen - nInventory) / 2 - nMargin;
@@ -403,46 +403,46 @@ int32_t CPartDialogSteps::GetDialogRaise(int32_t nMargin, int32_t nHeight) const
 
 void CPartDialogSteps::Relayout()
 {
-    if (m_game.m_windows.GetInventory()) {
-        m_game.m_windows.GetInventory()->Layout();
-        m_game.m_windows.GetInventory()->RelayoutClassicHiddenList();
+    if (m_game.GetWindows().GetInventory()) {
+        m_game.GetWindows().GetInventory()->Layout();
+        m_game.GetWindows().GetInventory()->RelayoutClassicHiddenList();
         // The row starts again at its first cell with no glide or queued steps of the old layout.
-        m_game.m_windows.GetInventory()->ScrollToStart();
-        m_game.m_frame.SetInventoryHeight(m_game.m_windows.GetInventory()->GetHeight());
+        m_game.GetWindows().GetInventory()->ScrollToStart();
+        m_game.GetFrame().SetInventoryHeight(m_game.GetWindows().GetInventory()->GetHeight());
     }
     m_game.GetHudLayout().UpdateHudTransform();
-    m_game.m_frame.SetPlayAreaSize(m_game.GetEnvironment().GetScreenWidth(),
-                                   m_game.GetScreenHeight() - m_game.m_frame.GetInventoryHeight());
-    if (m_game.m_chapter.GetCurrentLocation() != nullptr)
-        m_game.m_navigation.ComputeWindowTransforms(
-            m_game.m_chapter.GetCurrentLocation(),
-            m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject() != nullptr, 1.0f, false, 1.0f);
-    if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_game.m_hud.GetTrophyRoomDialog().Get()))
+    m_game.GetFrame().SetPlayAreaSize(m_game.GetEnvironment().GetScreenWidth(),
+                                      m_game.GetScreenHeight() - m_game.GetFrame().GetInventoryHeight());
+    if (m_game.GetCurrentLocation() != nullptr)
+        m_game.GetNavigation().ComputeWindowTransforms(m_game.GetCurrentLocation(),
+                                                       m_game.GetCurrentLocation()->GetActiveLogicObject() != nullptr,
+                                                       1.0f, false, 1.0f);
+    if (auto* pTrophyRoom = dynamic_cast<CQuestTrophyRoomDlg*>(m_game.GetHud().GetTrophyRoomDialog().Get()))
         pTrophyRoom->Layout();
     m_game.GetHudLayout().LayoutHudDialogs();
 
     const int32_t nWidth = m_game.GetEnvironment().GetScreenWidth();
     const int32_t nHeight = m_game.GetScreenHeight();
-    for (CPuzzleDlg* pDialog : {m_game.m_dialogs.GetSkipTutorial().Get(), m_game.m_dialogs.GetPause().Get()})
+    for (CPuzzleDlg* pDialog : {m_game.GetDialogs().GetSkipTutorial().Get(), m_game.GetDialogs().GetPause().Get()})
         if (pDialog != nullptr)
             pDialog->CenterOn(nWidth / 2, nHeight / 2);
-    for (CPuzzleDlg* pDialog : {static_cast<CPuzzleDlg*>(m_game.m_dialogs.GetHiddenResult().Get()),
-                                m_game.m_dialogs.GetLocationComplete().Get()})
+    for (CPuzzleDlg* pDialog : {static_cast<CPuzzleDlg*>(m_game.GetDialogs().GetHiddenResult().Get()),
+                                m_game.GetDialogs().GetLocationComplete().Get()})
         if (pDialog != nullptr)
-            pDialog->CenterOn(nWidth / 2, nHeight / 2 - m_game.m_frame.GetInventoryHeight() / 2);
-    for (CPuzzleDlg* pDialog : {static_cast<CPuzzleDlg*>(m_game.m_dialogs.GetNotebook().Get()),
-                                static_cast<CPuzzleDlg*>(m_game.m_dialogs.GetGuide().Get())})
+            pDialog->CenterOn(nWidth / 2, nHeight / 2 - m_game.GetFrame().GetInventoryHeight() / 2);
+    for (CPuzzleDlg* pDialog : {static_cast<CPuzzleDlg*>(m_game.GetDialogs().GetNotebook().Get()),
+                                static_cast<CPuzzleDlg*>(m_game.GetDialogs().GetGuide().Get())})
         if (pDialog != nullptr && pDialog->IsShownInChain(true))
             PlaceRaisedDialog(pDialog);
-    if (m_game.m_dialogs.GetCharacter())
+    if (m_game.GetDialogs().GetCharacter())
         LayoutCharacterDialog();
-    if (m_game.m_dialogs.GetHintBalloon()) {
-        m_game.m_dialogs.GetHintBalloon()->ClearResult();
-        m_game.m_dialogs.GetHintBalloon()->Hide();
-        m_game.m_dialogs.GetHintBalloon()->FinishTween();
+    if (m_game.GetDialogs().GetHintBalloon()) {
+        m_game.GetDialogs().GetHintBalloon()->ClearResult();
+        m_game.GetDialogs().GetHintBalloon()->Hide();
+        m_game.GetDialogs().GetHintBalloon()->FinishTween();
     }
     // Hint arrows aim again from the new screen's edges.
-    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
+    for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects())
         pObject->ForgetHintPoint();
 }
 
@@ -458,25 +458,25 @@ float CPartDialogSteps::GetDialogUnderlayAlpha() const
     const auto hasPuzzle = [](const CQuestLocationController* pLocation) {
         return pLocation != nullptr && pLocation->GetActiveLogicObject() != nullptr;
     };
-    const bool bPreviousPuzzle = hasPuzzle(m_game.m_transition.GetPrevious());
-    if (!hasPuzzle(m_game.m_chapter.GetCurrentLocation()) && !bPreviousPuzzle)
+    const bool bPreviousPuzzle = hasPuzzle(m_game.GetTransition().GetPrevious());
+    if (!hasPuzzle(m_game.GetCurrentLocation()) && !bPreviousPuzzle)
         return 0.0f;
-    if (m_game.m_transition.GetTweenCount() < 2)
+    if (m_game.GetTransition().GetTweenCount() < 2)
         return fAlpha;
-    const float fFade = m_game.m_transition.GetTweenValue(1);
+    const float fFade = m_game.GetTransition().GetTweenValue(1);
     return bPreviousPuzzle ? fAlpha * fFade : fAlpha * (1.0f - fFade);
 }
 
 bool CPartDialogSteps::IsHiddenObjectListShown(const CQuestLocationController* pLocation) const
 {
-    if (m_game.m_transition.IsPreviousOpaque() || pLocation == nullptr)
+    if (m_game.GetTransition().IsPreviousOpaque() || pLocation == nullptr)
         return false;
     bool bFadeOutside = false;
-    if (m_game.m_transition.GetClock() != nullptr && m_game.m_transition.GetTweenCount() >= 2) {
-        const Engine::CTweenInterval& fade = *m_game.m_transition.GetTweens()[1];
+    if (m_game.GetTransition().GetClock() != nullptr && m_game.GetTransition().GetTweenCount() >= 2) {
+        const Engine::CTweenInterval& fade = *m_game.GetTransition().GetTweens()[1];
         bFadeOutside = fade.m_dCurrentTime < fade.m_dStartTime || fade.HasRun();
     }
-    if (pLocation->IsHiddenObjectScene() && m_game.m_dialogs.GetHiddenResult())
+    if (pLocation->IsHiddenObjectScene() && m_game.GetDialogs().GetHiddenResult())
         return true;
     // A won scene has no items left to find.
     return !bFadeOutside && pLocation->IsHiddenObjectSceneWithItems();
@@ -484,10 +484,10 @@ bool CPartDialogSteps::IsHiddenObjectListShown(const CQuestLocationController* p
 
 void CPartDialogSteps::HandleTouchMessagePress()
 {
-    if (!m_game.m_interaction.IsHudMessageShown())
+    if (!m_game.GetInteraction().IsHudMessageShown())
         return;
-    SStepInput& in = m_game.m_input.GetStep();
-    CBaseControl* pBar = DialogStepsChild(m_game.m_hud.GetHudDialog().Get(), HudIds::kMessageBar);
+    SStepInput& in = m_game.GetInput().GetStep();
+    CBaseControl* pBar = DialogStepsChild(m_game.GetHud().GetHudDialog().Get(), HudIds::kMessageBar);
     if (pBar != nullptr && DialogStepsInside(pBar->GetScreenOffset(), in.mouse)) {
         in.bOverUi = true;
         m_game.GetLogicHost().EndFloatingMessage();
@@ -495,9 +495,9 @@ void CPartDialogSteps::HandleTouchMessagePress()
     }
     m_game.GetLogicHost().EndFloatingMessage();
     const Engine::Geometry::CRect inner = m_game.GetHudLayout().GetInventoryInnerOnScreen();
-    const bool bInInventory = m_game.m_windows.GetInventory() && in.hud.x >= inner.left && in.hud.x < inner.right &&
+    const bool bInInventory = m_game.GetWindows().GetInventory() && in.hud.x >= inner.left && in.hud.x < inner.right &&
                               in.hud.y >= inner.top && in.hud.y < inner.bottom;
-    if (!m_game.m_hints.IsAutoHintNow() && !m_game.GetEnvironment().IsAutoPlayActive() && !bInInventory)
+    if (!m_game.GetHints().IsAutoHintNow() && !m_game.GetEnvironment().IsAutoPlayActive() && !bInInventory)
         in.bOverUi = true;
 }
 
@@ -508,8 +508,8 @@ void CPartDialogSteps::UpdateDialogSteps(bool& bOverHud, bool bOverUi, double fG
     UpdateGuide(bOverHud, fGameTime, fGameStep);
     UpdateHiddenResultDialog(bOverHud);
     UpdateCombineDialog(bOverHud || bOverUi, fGameTime, fGameStep,
-                        static_cast<int32_t>(m_game.m_input.GetStep().mouse.x),
-                        static_cast<int32_t>(m_game.m_input.GetStep().mouse.y));
+                        static_cast<int32_t>(m_game.GetInput().GetStep().mouse.x),
+                        static_cast<int32_t>(m_game.GetInput().GetStep().mouse.y));
     UpdateHintBalloon();
     UpdateLocationCompleteDialog(bOverHud, fGameTime, fGameStep);
 }
@@ -518,8 +518,8 @@ void CPartDialogSteps::UpdateTailDialogs(bool bInputAllowed, double fGameStep)
 {
     if (bInputAllowed)
         CheckOpenPause();
-    else if (m_game.m_hud.GetMenuButtonDialog())
-        m_game.m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();
+    else if (m_game.GetHud().GetMenuButtonDialog())
+        m_game.GetHud().GetMenuButtonDialog()->ClearMenuButtonResult();
     UpdatePauseDialog();
     UpdateOptionsDialog();
     UpdateLocationComplete(fGameStep);
@@ -528,10 +528,10 @@ void CPartDialogSteps::UpdateTailDialogs(bool bInputAllowed, double fGameStep)
 
 void CPartDialogSteps::ShowClassicHoHint()
 {
-    CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
-    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    CQuestLocationController* pLocation = m_game.GetCurrentLocation();
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (m_game.GetEnvironment().IsAutoPlayActive() || pLocation == nullptr || pProfile == nullptr ||
-        pProfile->m_bGameFlag2 || m_game.IsLive(m_game.m_dialogs.GetHintBalloon().Get()) ||
+        pProfile->m_bGameFlag2 || m_game.IsLive(m_game.GetDialogs().GetHintBalloon().Get()) ||
         !pLocation->IsHiddenObjectScene())
         return;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = pLocation->GetPlace();
@@ -541,13 +541,13 @@ void CPartDialogSteps::ShowClassicHoHint()
     if (pPot == nullptr)
         return;
 
-    const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
-    const bool bSmall = bTouch && m_game.m_pGameApp->IsDeviceSmall();
+    const bool bTouch = m_game.IsTouchInput();
+    const bool bSmall = bTouch && m_game.GetGameApplication()->IsDeviceSmall();
     const Engine::Geometry::CIntRect rect = PlaceSDK::PlaceObjectScreenRect(pPot->GetObject());
     Engine::Geometry::CVector2 anchor =
         bSmall ? Engine::Geometry::CVector2{(rect.left + rect.right) * 0.5f, (rect.top + rect.bottom) * 0.5f}
                : Engine::Geometry::CVector2{static_cast<float>(rect.right + 100), static_cast<float>(rect.top + 20)};
-    anchor = m_game.m_spaces.GetView().TransformPoint(anchor);
+    anchor = m_game.GetSpaces().GetView().TransformPoint(anchor);
     int32_t x = static_cast<int32_t>(std::lround(anchor.x));
     int32_t y = static_cast<int32_t>(std::lround(anchor.y));
     if (bSmall) {
@@ -557,10 +557,10 @@ void CPartDialogSteps::ShowClassicHoHint()
         y += m_game.GetScreenHeight() / 2;
     }
 
-    m_game.m_dialogs.MarkClassicBalloonOpen();
+    m_game.GetDialogs().MarkClassicBalloonOpen();
     ShowHintBalloon(m_game.GetEnvironment().GetLocaleManager().FindString("CLASSIC_HO_HINT"), true, false, true,
                     bSmall ? 0 : 4, false, x, y);
-    CPuzzleDlg& balloon = *m_game.m_dialogs.GetHintBalloon();
+    CPuzzleDlg& balloon = *m_game.GetDialogs().GetHintBalloon();
     Engine::Geometry::CIntRect window = balloon.m_rcWindow;
     if (!bTouch) {
         const int32_t dx = m_game.GetSettingInt("ho_hint_about_hidden_objects_delta_x");

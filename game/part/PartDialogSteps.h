@@ -2,7 +2,7 @@
 // The game part's dialogs and their steps: building dialogs from the layers of the game's places, the message box and
 // the confirmations, the pause dialog with its options and exit, the character dialog with its voice and the logic
 // after it, the location-complete and result dialogs, the hint balloons, the tutorial balloon, the notebook and the
-// strategy guide, and the combine panel. It works on the game part's state, whose own code it is.
+// strategy guide, and the combine panel. It works on the game part it belongs to.
 
 #include "engine/controls/BaseControl.h"
 #include "engine/core/Point.h"

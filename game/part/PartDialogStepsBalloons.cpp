@@ -37,7 +37,7 @@ constexpr uint32_t kBlocked = Controls::STYLE_INPUT_BLOCKED;
 
 void CPartDialogSteps::CloseResultDialogOnOk(CPuzzleDlg& dialog)
 {
-    const int32_t nPressed = m_game.m_hints.IsAutoHintNow() ? 1001 : dialog.GetResult();
+    const int32_t nPressed = m_game.GetHints().IsAutoHintNow() ? 1001 : dialog.GetResult();
     if (dialog.IsFading() || nPressed == 0)
         return;
     dialog.ClearResult();
@@ -49,50 +49,49 @@ void CPartDialogSteps::CloseResultDialogOnOk(CPuzzleDlg& dialog)
 
 void CPartDialogSteps::UpdateLocationComplete(double fGameStep)
 {
-    if (!m_game.m_dialogs.IsLocationCompletePending())
+    if (!m_game.GetDialogs().IsLocationCompletePending())
         return;
     const auto canCount = [&] {
-        const bool bScene = m_game.m_chapter.GetCurrentLocation() != nullptr &&
-                            m_game.m_chapter.GetCurrentLocation()->IsScenePlaying(true);
-        const bool bFlights = m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->HasAnimatingItems();
+        const bool bScene = m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsScenePlaying(true);
+        const bool bFlights =
+            m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->HasAnimatingItems();
         return !bScene && !bFlights && !m_game.IsBusy();
     };
     if (canCount())
-        m_game.m_dialogs.SetLocationCompleteDelay(m_game.m_dialogs.GetLocationCompleteDelay() - fGameStep);
-    if (m_game.m_dialogs.GetLocationCompleteDelay() >= 0.0)
+        m_game.GetDialogs().SetLocationCompleteDelay(m_game.GetDialogs().GetLocationCompleteDelay() - fGameStep);
+    if (m_game.GetDialogs().GetLocationCompleteDelay() >= 0.0)
         return;
-    m_game.m_dialogs.SetLocationCompletePending(false);
-    m_game.m_dialogs.SetLocationCompleteDelay(0.0);
-    if (m_game.m_dialogs.GetLocationComplete() || !canCount())
+    m_game.GetDialogs().SetLocationCompletePending(false);
+    m_game.GetDialogs().SetLocationCompleteDelay(0.0);
+    if (m_game.GetDialogs().GetLocationComplete() || !canCount())
         return;
-    m_game.m_dialogs.SetLocationComplete(CreateLocationCompleteDialog());
-    m_game.m_dialogs.GetLocationComplete()->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2,
-                                                     m_game.GetScreenHeight() / 2 -
-                                                         m_game.m_frame.GetInventoryHeight() / 2);
-    SetStyleBits(m_game.m_dialogs.GetLocationComplete().Get(), kVisible, true);
-    m_game.m_dialogs.GetLocationComplete()->Show();
-    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
-    const CString name = CString::Format("CHAPTER%i_LOCATION_COMPLETE_DLG_LOCATION_<%s>", m_game.GetChapterOrdinal(),
-                                         m_game.m_chapter.GetCurrentLocation() != nullptr
-                                             ? m_game.m_chapter.GetCurrentLocation()->GetName().CStr()
-                                             : "");
-    Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_game.m_progress.GetPlayTime()));
-    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled())
-        m_game.m_interaction.ResetView(true);
+    m_game.GetDialogs().SetLocationComplete(CreateLocationCompleteDialog());
+    m_game.GetDialogs().GetLocationComplete()->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2,
+                                                        m_game.GetScreenHeight() / 2 -
+                                                            m_game.GetFrame().GetInventoryHeight() / 2);
+    SetStyleBits(m_game.GetDialogs().GetLocationComplete().Get(), kVisible, true);
+    m_game.GetDialogs().GetLocationComplete()->Show();
+    SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBlocked, true);
+    const CString name =
+        CString::Format("CHAPTER%i_LOCATION_COMPLETE_DLG_LOCATION_<%s>", m_game.GetChapterOrdinal(),
+                        m_game.GetCurrentLocation() != nullptr ? m_game.GetCurrentLocation()->GetName().CStr() : "");
+    Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_game.GetProgress().GetPlayTime()));
+    if (m_game.IsTouchInput())
+        m_game.GetInteraction().ResetView(true);
 }
 
 void CPartDialogSteps::UpdateLocationCompleteDialog(bool& bOverHud, double fGameTime, double fGameStep)
 {
-    if (!m_game.m_dialogs.GetLocationComplete())
+    if (!m_game.GetDialogs().GetLocationComplete())
         return;
-    CPuzzleDlg& dialog = *m_game.m_dialogs.GetLocationComplete();
-    m_game.m_input.ClearMisclicks();
+    CPuzzleDlg& dialog = *m_game.GetDialogs().GetLocationComplete();
+    m_game.GetInput().ClearMisclicks();
     bOverHud = true;
     if (dialog.IsHidden()) {
         dialog.Destroy();
-        m_game.m_dialogs.SetLocationComplete(nullptr);
-        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, false);
-        m_game.m_navigation.GoToChapterMap(fGameTime, fGameStep);
+        m_game.GetDialogs().SetLocationComplete(nullptr);
+        SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBlocked, false);
+        m_game.GetNavigation().GoToChapterMap(fGameTime, fGameStep);
         return;
     }
     CloseResultDialogOnOk(dialog);
@@ -100,17 +99,17 @@ void CPartDialogSteps::UpdateLocationCompleteDialog(bool& bOverHud, double fGame
 
 void CPartDialogSteps::UpdateHiddenResultDialog(bool& bOverHud)
 {
-    if (!m_game.m_dialogs.GetHiddenResult())
+    if (!m_game.GetDialogs().GetHiddenResult())
         return;
-    CPuzzleDlg& dialog = *m_game.m_dialogs.GetHiddenResult();
+    CPuzzleDlg& dialog = *m_game.GetDialogs().GetHiddenResult();
     bOverHud = true;
     if (dialog.IsHidden()) {
         dialog.Destroy();
-        m_game.m_dialogs.SetHiddenResult(nullptr);
-        m_game.m_dialogs.SetHiddenResultOpen(false);
-        m_game.m_dialogs.SetHiddenResultFor(nullptr);
-        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, false);
-        m_game.m_pending.ReleaseQueuedConnectors(0);
+        m_game.GetDialogs().SetHiddenResult(nullptr);
+        m_game.GetDialogs().SetHiddenResultOpen(false);
+        m_game.GetDialogs().SetHiddenResultFor(nullptr);
+        SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBlocked, false);
+        m_game.GetPending().ReleaseQueuedConnectors(0);
         return;
     }
     CloseResultDialogOnOk(dialog);
@@ -118,9 +117,9 @@ void CPartDialogSteps::UpdateHiddenResultDialog(bool& bOverHud)
 
 void CPartDialogSteps::UpdateOptionsDialog()
 {
-    if (!m_game.m_dialogs.GetOptions())
+    if (!m_game.GetDialogs().GetOptions())
         return;
-    CQuestOptionsDlg& dialog = *m_game.m_dialogs.GetOptions();
+    CQuestOptionsDlg& dialog = *m_game.GetDialogs().GetOptions();
     const int32_t nPressed = dialog.GetResult();
     if (nPressed != 1500 && nPressed != 1501)
         return;
@@ -135,22 +134,22 @@ void CPartDialogSteps::UpdateOptionsDialog()
         dialog.ApplySettings();
     } else if (m_game.GetEnvironment().AreAchievementsEnabled()) {
         CSoundManager& sound = CSoundManager::GetInstance();
-        sound.SetGroup0Volume(m_game.m_dialogs.GetSavedVolume(0));
-        sound.SetGroup1Volume(m_game.m_dialogs.GetSavedVolume(1));
+        sound.SetGroup0Volume(m_game.GetDialogs().GetSavedVolume(0));
+        sound.SetGroup1Volume(m_game.GetDialogs().GetSavedVolume(1));
     }
     dialog.Destroy();
-    m_game.m_dialogs.SetOptions(nullptr);
+    m_game.GetDialogs().SetOptions(nullptr);
 }
 
 // --- Hint balloons ---
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateHintBalloonDialog(int32_t nTipKind)
 {
-    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("MiniGameHint", m_game.m_resources.GetTextFont().Get(),
-                                                          nullptr, m_game.m_resources.GetCommonPlace().Get());
-    SetupBalloonFrame(*pDialog, nTipKind, m_game.m_resources.GetCommonSprites().Get());
+    CRefPtr<CPuzzleDlg> pDialog = BuildDialog<CPuzzleDlg>("MiniGameHint", m_game.GetResources().GetTextFont().Get(),
+                                                          nullptr, m_game.GetResources().GetCommonPlace().Get());
+    SetupBalloonFrame(*pDialog, nTipKind, m_game.GetResources().GetCommonSprites().Get());
     if (CRefPtr<Controls::CBaseControl> pCaption = pDialog->FindChild(1002))
-        pCaption->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
+        pCaption->SetFontRecursive(m_game.GetResources().GetDialogFont().Get(), true);
     return pDialog;
 }
 
@@ -159,13 +158,13 @@ void CPartDialogSteps::ShowHintBalloon(const CString& text, bool bUsePoint, bool
 {
     if (!bUsePoint) {
         x = m_game.GetEnvironment().GetScreenWidth() / 2;
-        y = m_game.GetScreenHeight() / 2 - m_game.m_frame.GetInventoryHeight() / 2;
+        y = m_game.GetScreenHeight() / 2 - m_game.GetFrame().GetInventoryHeight() / 2;
     }
-    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, true);
+    SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBlocked, true);
     CRefPtr<CPuzzleDlg> pBalloon = CreateHintBalloonDialog(nTipKind);
-    if (m_game.m_dialogs.GetHintBalloon())
-        m_game.m_dialogs.GetHintBalloon()->Destroy();
-    m_game.m_dialogs.SetHintBalloon(pBalloon);
+    if (m_game.GetDialogs().GetHintBalloon())
+        m_game.GetDialogs().GetHintBalloon()->Destroy();
+    m_game.GetDialogs().SetHintBalloon(pBalloon);
     if (CRefPtr<Controls::CBaseControl> pCaption = pBalloon->FindChild(1002))
         pCaption->SetText(text);
     // The balloon takes its place object's size, its buttons standing in its middle.
@@ -201,16 +200,16 @@ void CPartDialogSteps::ShowHintBalloon(const CString& text, bool bUsePoint, bool
 
 void CPartDialogSteps::UpdateHintBalloon()
 {
-    if (!m_game.m_dialogs.GetHintBalloon())
+    if (!m_game.GetDialogs().GetHintBalloon())
         return;
-    CPuzzleDlg& balloon = *m_game.m_dialogs.GetHintBalloon();
+    CPuzzleDlg& balloon = *m_game.GetDialogs().GetHintBalloon();
     if (balloon.IsHidden()) {
-        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBlocked, false);
+        SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBlocked, false);
         balloon.Destroy();
-        m_game.m_dialogs.SetHintBalloon(nullptr);
-        m_game.m_dialogs.MarkClassicBalloonClosed();
-        if (m_game.m_dialogs.DoesBalloonEndReport() && m_game.m_windows.GetTutorial())
-            m_game.m_windows.GetTutorial()->OnGameAction();
+        m_game.GetDialogs().SetHintBalloon(nullptr);
+        m_game.GetDialogs().MarkClassicBalloonClosed();
+        if (m_game.GetDialogs().DoesBalloonEndReport() && m_game.GetWindows().GetTutorial())
+            m_game.GetWindows().GetTutorial()->OnGameAction();
         return;
     }
     if (!balloon.IsFading() && balloon.GetResult() == 1002) {
@@ -221,7 +220,7 @@ void CPartDialogSteps::UpdateHintBalloon()
 
 void CPartDialogSteps::UpdateHintBackText(Controls::CBaseControl* pBackButton)
 {
-    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (m_game.GetEnvironment().IsAutoPlayActive() || pProfile == nullptr || pBackButton == nullptr ||
         pProfile->m_bHintBackTip)
         return;
@@ -235,27 +234,27 @@ void CPartDialogSteps::UpdateHintBackText(Controls::CBaseControl* pBackButton)
 
 void CPartDialogSteps::ShowHintCoinsText()
 {
-    if (m_game.GetEnvironment().IsAutoPlayActive() || !m_game.m_windows.GetInventory())
+    if (m_game.GetEnvironment().IsAutoPlayActive() || !m_game.GetWindows().GetInventory())
         return;
     // Under the coin counter the coins fly to (the inventory's coin rectangle, on the screen), where the player
     // looks; the balloon blocks the game until its button is pressed, so it must stand on the screen.
-    const Engine::Geometry::CIntRect& coins = m_game.m_windows.GetInventory()->GetCoinRect();
+    const Engine::Geometry::CIntRect& coins = m_game.GetWindows().GetInventory()->GetCoinRect();
     const int32_t x = (coins.left + coins.right) / 2;
     const int32_t y = (coins.top + coins.bottom) / 2 + 200;
-    const bool bSmallTouch = m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();
+    const bool bSmallTouch = m_game.IsTouchInput() && m_game.GetGameApplication()->IsDeviceSmall();
     ShowHintBalloon(m_game.GetEnvironment().GetLocaleManager().FindString("HINT_COINS"), true, false, true,
                     bSmallTouch ? 0 : 7, false, x, y);
-    m_game.m_dialogs.MarkCoinsBalloonShown();
+    m_game.GetDialogs().MarkCoinsBalloonShown();
 }
 
 void CPartDialogSteps::ShowCombineTutorialText()
 {
-    if (m_game.GetEnvironment().IsAutoPlayActive() || !m_game.m_dialogs.GetCombine())
+    if (m_game.GetEnvironment().IsAutoPlayActive() || !m_game.GetDialogs().GetCombine())
         return;
-    const Engine::Geometry::CIntRect screen = m_game.m_dialogs.GetCombine()->GetScreenOffset();
-    const int32_t x = screen.left + m_game.m_dialogs.GetCombine()->GetWidth() / 2;
+    const Engine::Geometry::CIntRect screen = m_game.GetDialogs().GetCombine()->GetScreenOffset();
+    const int32_t x = screen.left + m_game.GetDialogs().GetCombine()->GetWidth() / 2;
     const int32_t y = screen.top + 200;
-    const bool bSmallTouch = m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();
+    const bool bSmallTouch = m_game.IsTouchInput() && m_game.GetGameApplication()->IsDeviceSmall();
     ShowHintBalloon(m_game.GetEnvironment().GetLocaleManager().FindString("TUTORIAL_COMBINE"), true, false, false,
                     bSmallTouch ? 0 : 5, true, x, y);
 }
@@ -267,30 +266,31 @@ void CPartDialogSteps::SetupBalloonFrame(CPuzzleDlg& dialog, int32_t nTipKind, E
     auto* pHint = Engine::DynamicCast<CQuestHintDlg>(&dialog);
     if (pHint == nullptr || pSprites == nullptr || pSprites->FindAnimSpriteOrNull("tip_center") == nullptr)
         return;
-    auto* pGraphics = m_game.m_pGameApp != nullptr
-                          ? dynamic_cast<Engine::Graphics::CGraphics*>(m_game.m_pGameApp->GetGraphics())
+    auto* pGraphics = m_game.GetGameApplication() != nullptr
+                          ? dynamic_cast<Engine::Graphics::CGraphics*>(m_game.GetGameApplication()->GetGraphics())
                           : nullptr;
-    pHint->SetupBalloon(nTipKind, pGraphics, dialog.m_rcWindow, pSprites, m_game.m_resources.GetTextFont().Get());
+    pHint->SetupBalloon(nTipKind, pGraphics, dialog.m_rcWindow, pSprites, m_game.GetResources().GetTextFont().Get());
 }
 
 CRefPtr<CPuzzleDlg> CPartDialogSteps::CreateTutorialBalloon(bool bWithButtons)
 {
-    CRefPtr<CQuestHintDlg> pDialog = BuildDialog<CQuestHintDlg>("QuestHintDlg", m_game.m_resources.GetTextFont().Get());
+    CRefPtr<CQuestHintDlg> pDialog =
+        BuildDialog<CQuestHintDlg>("QuestHintDlg", m_game.GetResources().GetTextFont().Get());
     const bool bSmallTouch = m_game.IsSmallLayout();
     if (!bWithButtons || bSmallTouch) {
         if (CRefPtr<Controls::CBaseControl> pButton = pDialog->FindChild(1002))
             pButton->Destroy();
     }
-    SetupBalloonFrame(*pDialog, 0, m_game.m_resources.GetGameSprites().Get());
+    SetupBalloonFrame(*pDialog, 0, m_game.GetResources().GetGameSprites().Get());
     SetStyleBits(pDialog.Get(), Controls::STYLE_VISIBLE, true);
     return CRefPtr<CPuzzleDlg>(pDialog.Get());
 }
 
 void CPartDialogSteps::UpdateTutorialBalloon()
 {
-    if (!m_game.IsLive(m_game.m_windows.GetTutorial().Get()))
+    if (!m_game.IsLive(m_game.GetWindows().GetTutorial().Get()))
         return;
-    CQuestTutorial& tutorial = *m_game.m_windows.GetTutorial();
+    CQuestTutorial& tutorial = *m_game.GetWindows().GetTutorial();
     PlaceSDK::CPlaceObject* pObject = tutorial.GetStepShowObject();
     const float fValue = tutorial.GetStepValue();
     CString textId;
@@ -298,7 +298,7 @@ void CPartDialogSteps::UpdateTutorialBalloon()
     // Where the balloon points: the step's object, placed by the objects' pass. A step that names no object (one
     // that only waits for a click, a HUD button or a logic block) has no such place; its text must still be seen,
     // since the step waits for the player, so its balloon points at the middle of the screen.
-    int32_t anPos[2] = {m_game.m_guidance.GetTutorialBalloonPos().x, m_game.m_guidance.GetTutorialBalloonPos().y};
+    int32_t anPos[2] = {m_game.GetGuidance().GetTutorialBalloonPos().x, m_game.GetGuidance().GetTutorialBalloonPos().y};
     CString objectName;
     bool bOnlyInBackground = false;
     bool bOnlyInInventory = false;
@@ -316,36 +316,36 @@ void CPartDialogSteps::UpdateTutorialBalloon()
         pObject->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, !bShow);
     };
     if (fValue == 0.0f || !bText || !bPlaced) {
-        if (m_game.m_dialogs.GetTutorialBalloon()) {
-            m_game.m_dialogs.GetTutorialBalloon()->Destroy();
-            m_game.m_dialogs.SetTutorialBalloon(nullptr);
+        if (m_game.GetDialogs().GetTutorialBalloon()) {
+            m_game.GetDialogs().GetTutorialBalloon()->Destroy();
+            m_game.GetDialogs().SetTutorialBalloon(nullptr);
         }
         showObject(false);
         return;
     }
 
     const CString& text = m_game.GetEnvironment().GetLocaleManager().FindString(textId);
-    const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
+    const bool bTouch = m_game.IsTouchInput();
     const bool bSmallTouch = m_game.IsSmallLayout();
     if (pObject != nullptr && bSmallTouch && (pObject->GetFlags() & PlaceSDK::CPlaceObject::FLAG_HIDDEN) != 0) {
         const Engine::Geometry::CVector2 centre{static_cast<float>(PlaceSDK::ObjectCenterX(*pObject)),
                                                 static_cast<float>(PlaceSDK::ObjectCenterY(*pObject))};
         if (tutorial.GetStepZoomIn())
-            m_game.m_interaction.ZoomViewTo(centre);
+            m_game.GetInteraction().ZoomViewTo(centre);
         else
-            m_game.m_interaction.FocusViewIfOutside(centre);
+            m_game.GetInteraction().FocusViewIfOutside(centre);
     }
     showObject(true);
 
     // Fitting and placing move the layer's rectangles from where they stand, so a new text or position takes a
     // balloon fresh from the layer.
-    if (m_game.m_dialogs.IsTutorialBalloonLaidOutFor(text, anPos[0], anPos[1]))
+    if (m_game.GetDialogs().IsTutorialBalloonLaidOutFor(text, anPos[0], anPos[1]))
         return;
-    if (m_game.m_dialogs.GetTutorialBalloon())
-        m_game.m_dialogs.GetTutorialBalloon()->Destroy();
-    m_game.m_dialogs.SetTutorialBalloon(CreateTutorialBalloon(tutorial.IsClickToContinue()));
-    m_game.m_dialogs.MarkTutorialBalloonLaidOut(text, anPos[0], anPos[1]);
-    auto& balloon = static_cast<CQuestHintDlg&>(*m_game.m_dialogs.GetTutorialBalloon());
+    if (m_game.GetDialogs().GetTutorialBalloon())
+        m_game.GetDialogs().GetTutorialBalloon()->Destroy();
+    m_game.GetDialogs().SetTutorialBalloon(CreateTutorialBalloon(tutorial.IsClickToContinue()));
+    m_game.GetDialogs().MarkTutorialBalloonLaidOut(text, anPos[0], anPos[1]);
+    auto& balloon = static_cast<CQuestHintDlg&>(*m_game.GetDialogs().GetTutorialBalloon());
     SetBalloonDialogText(balloon, text);
     FitBalloonDialogToText(balloon);
     PlaceBalloonDialog(balloon, true, bSmallTouch, false, bTouch, anPos[0], anPos[1]);

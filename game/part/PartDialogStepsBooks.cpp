@@ -67,28 +67,28 @@ void SetBookButtonOpen(Controls::CBaseControl* pHud, bool bOpen)
 CRefPtr<CQuestNoteBookDlg> CPartDialogSteps::CreateNotebookDialog(const CString& text)
 {
     CRefPtr<CQuestNoteBookDlg> pDialog = BuildDialog<CQuestNoteBookDlg>(
-        "dlg", m_game.m_resources.GetTextFont().Get(), nullptr, m_game.m_resources.GetNotebookPlace().Get());
+        "dlg", m_game.GetResources().GetTextFont().Get(), nullptr, m_game.GetResources().GetNotebookPlace().Get());
     pDialog->SetChildText(1002, text);
-    pDialog->SetNumberFont(m_game.m_resources.GetNumbersFont());
-    if (m_game.m_pGameApp == nullptr || !m_game.m_pGameApp->IsTouchInputEnabled())
-        pDialog->SetBookmark(m_game.m_resources.GetNotebookSprites()
-                                 ? m_game.m_resources.GetNotebookSprites()->GetAnimSpriteTexture("selected_tab")
+    pDialog->SetNumberFont(m_game.GetResources().GetNumbersFont());
+    if (!m_game.IsTouchInput())
+        pDialog->SetBookmark(m_game.GetResources().GetNotebookSprites()
+                                 ? m_game.GetResources().GetNotebookSprites()->GetAnimSpriteTexture("selected_tab")
                                  : nullptr);
     return pDialog;
 }
 
 CRefPtr<CQuestGuideDlg> CPartDialogSteps::CreateGuideDialog(const CString& text)
 {
-    CRefPtr<CQuestGuideDlg> pDialog = BuildDialog<CQuestGuideDlg>("dlg", m_game.m_resources.GetTextFont().Get(),
-                                                                  nullptr, m_game.m_resources.GetGuidePlace().Get());
+    CRefPtr<CQuestGuideDlg> pDialog = BuildDialog<CQuestGuideDlg>("dlg", m_game.GetResources().GetTextFont().Get(),
+                                                                  nullptr, m_game.GetResources().GetGuidePlace().Get());
     pDialog->SetChildText(1002, text);
-    pDialog->SetPageFont(m_game.m_resources.GetFractionFont());
+    pDialog->SetPageFont(m_game.GetResources().GetFractionFont());
     return pDialog;
 }
 
-void CPartDialogSteps::PlaceNotebookDialog() { PlaceRaisedDialog(m_game.m_dialogs.GetNotebook().Get()); }
+void CPartDialogSteps::PlaceNotebookDialog() { PlaceRaisedDialog(m_game.GetDialogs().GetNotebook().Get()); }
 
-void CPartDialogSteps::PlaceGuideDialog() { PlaceRaisedDialog(m_game.m_dialogs.GetGuide().Get()); }
+void CPartDialogSteps::PlaceGuideDialog() { PlaceRaisedDialog(m_game.GetDialogs().GetGuide().Get()); }
 
 bool CPartDialogSteps::IsClickOutsideControl(const Controls::CBaseControl* pControl) const
 {
@@ -103,37 +103,37 @@ bool CPartDialogSteps::IsClickOutsideControl(const Controls::CBaseControl* pCont
 
 void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
 {
-    if (m_game.m_dialogs.IsNotebookRequested() && !m_game.IsBusy()) {
-        m_game.m_dialogs.TakeNotebookRequest();
+    if (m_game.GetDialogs().IsNotebookRequested() && !m_game.IsBusy()) {
+        m_game.GetDialogs().TakeNotebookRequest();
         m_game.GetObjectHost().OpenNotebook();
     }
-    if (m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->IsOpenRequested() &&
-        !m_game.m_dialogs.GetNotebook()) {
+    if (m_game.GetWindows().GetNotebook() && m_game.GetWindows().GetNotebook()->IsOpenRequested() &&
+        !m_game.GetDialogs().GetNotebook()) {
         m_game.GetLocationHost().CancelInteraction(true, true, false, true);
-        m_game.m_navigation.FinishFlights(fTime, fStep);
+        m_game.GetNavigation().FinishFlights(fTime, fStep);
         m_game.GetObjectHost().OpenNotebook();
     }
-    if (!m_game.m_dialogs.GetNotebook())
+    if (!m_game.GetDialogs().GetNotebook())
         return;
-    CQuestNoteBookDlg& dialog = *m_game.m_dialogs.GetNotebook();
-    CRefPtr<Controls::CBaseControl> pCoins = m_game.m_hud.GetMenuButtonDialog()
-                                                 ? m_game.m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter)
-                                                 : nullptr;
+    CQuestNoteBookDlg& dialog = *m_game.GetDialogs().GetNotebook();
+    CRefPtr<Controls::CBaseControl> pCoins =
+        m_game.GetHud().GetMenuButtonDialog() ? m_game.GetHud().GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter)
+                                              : nullptr;
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.IsHidden()) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
         SetStyleBits(&dialog, kBooksVisible, false);
-        if (m_game.m_windows.GetNotebook())
-            m_game.m_windows.GetNotebook()->DropOpenRequest();
+        if (m_game.GetWindows().GetNotebook())
+            m_game.GetWindows().GetNotebook()->DropOpenRequest();
         dialog.Destroy();
-        m_game.m_dialogs.SetNotebook(nullptr);
-        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
-        SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, false);
-        if (m_game.m_pGameApp != nullptr && m_game.m_resources.GetSprFiles()) {
+        m_game.GetDialogs().SetNotebook(nullptr);
+        SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBooksBlocked, false);
+        SetStyleBits(m_game.GetHud().GetMenuButtonDialog().Get(), kBooksBlocked, false);
+        if (m_game.GetGameApplication() != nullptr && m_game.GetResources().GetSprFiles()) {
             if (auto* pList = dynamic_cast<PlaceSDK::CPlaceSprFileList*>(
-                    &m_game.m_resources.GetNotebookPlace()->GetSpriteFiles()))
-                m_game.m_pGameApp->ReleaseHolderEntriesExceptOwned(pList->GetHolder(),
-                                                                   *m_game.m_resources.GetSprFiles());
+                    &m_game.GetResources().GetNotebookPlace()->GetSpriteFiles()))
+                m_game.GetGameApplication()->ReleaseHolderEntriesExceptOwned(pList->GetHolder(),
+                                                                             *m_game.GetResources().GetSprFiles());
         }
         m_game.RunLoadingStep(false, false, -1, 0.0);
         return;
@@ -151,35 +151,35 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
             point.y >= area.top && point.y < area.top + (pBook->m_rcWindow.bottom - pBook->m_rcWindow.top);
         if (!bInside) {
             dialog.ForgetAnswer();
-            SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
+            SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBooksBlocked, false);
             m_game.PlayInterfaceSound("book_close");
             dialog.Hide();
-            SetBookButtonOpen(m_game.m_hud.GetHudDialog().Get(), false);
+            SetBookButtonOpen(m_game.GetHud().GetHudDialog().Get(), false);
             return;
         }
     }
-    const int32_t nAnswer = m_game.m_hints.IsAutoHintNow() ? kClose : dialog.GetAnswer();
+    const int32_t nAnswer = m_game.GetHints().IsAutoHintNow() ? kClose : dialog.GetAnswer();
     if (nAnswer == 0)
         return;
     dialog.ForgetAnswer();
-    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
+    SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBooksBlocked, false);
     switch (nAnswer) {
     case 1002:
-        if (m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->PrevSpread())
+        if (m_game.GetWindows().GetNotebook() && m_game.GetWindows().GetNotebook()->PrevSpread())
             m_game.PlayInterfaceSound("page_turn");
         break;
     case 1003:
-        if (m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->NextSpread())
+        if (m_game.GetWindows().GetNotebook() && m_game.GetWindows().GetNotebook()->NextSpread())
             m_game.PlayInterfaceSound("page_turn");
         break;
     case kClose:
         m_game.PlayInterfaceSound("book_close");
         dialog.Hide();
-        SetBookButtonOpen(m_game.m_hud.GetHudDialog().Get(), false);
+        SetBookButtonOpen(m_game.GetHud().GetHudDialog().Get(), false);
         return;
     default:
-        if (TabOfAnswer(nAnswer) >= 0 && m_game.m_windows.GetNotebook())
-            m_game.m_windows.GetNotebook()->SelectSection(TabOfAnswer(nAnswer));
+        if (TabOfAnswer(nAnswer) >= 0 && m_game.GetWindows().GetNotebook())
+            m_game.GetWindows().GetNotebook()->SelectSection(TabOfAnswer(nAnswer));
         break;
     }
     dialog.Refresh();
@@ -187,13 +187,13 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
 
 void CPartDialogSteps::BuildNotebookPages(int32_t nChapterIndex)
 {
-    if (!m_game.m_dialogs.HasNotebookPages() || !m_game.m_resources.GetNotebookPlace() ||
-        !m_game.m_windows.GetNotebook())
+    if (!m_game.GetDialogs().HasNotebookPages() || !m_game.GetResources().GetNotebookPlace() ||
+        !m_game.GetWindows().GetNotebook())
         return;
     const CString marker = CString::Format("chapter%i", nChapterIndex + 1);
     for (const char* pLayer : {"hystory", "spells"}) {
-        PlaceSDK::CPlaceLayerInstance* pInstance = m_game.m_resources.GetNotebookPlace()->FindLayer(pLayer);
-        const CRefPtr<CNotebookSection> pSection = m_game.m_windows.GetNotebook()->FindSectionByName(pLayer);
+        PlaceSDK::CPlaceLayerInstance* pInstance = m_game.GetResources().GetNotebookPlace()->FindLayer(pLayer);
+        const CRefPtr<CNotebookSection> pSection = m_game.GetWindows().GetNotebook()->FindSectionByName(pLayer);
         if (pInstance == nullptr || pSection == nullptr)
             continue;
         PlaceSDK::CPlaceLayer& layer = *pInstance->GetLayer();
@@ -216,9 +216,8 @@ void CPartDialogSteps::BuildNotebookPages(int32_t nChapterIndex)
 
 void CPartDialogSteps::OpenGuideBook()
 {
-    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
-        m_game.m_pGameApp->IsDeviceSmall() && m_game.m_chapter.GetCurrentLocation() != nullptr &&
-        m_game.m_chapter.GetCurrentLocation()->HasItemsToFind())
+    if (m_game.IsSmallLayout() && m_game.GetCurrentLocation() != nullptr &&
+        m_game.GetCurrentLocation()->HasItemsToFind())
         return;
     OpenGuide();
     m_game.PlayInterfaceSound("book_open");
@@ -226,76 +225,77 @@ void CPartDialogSteps::OpenGuideBook()
 
 void CPartDialogSteps::OpenGuide()
 {
-    m_game.m_dialogs.SetGuide(CreateGuideDialog(CString()));
-    if (auto* pDesktop = m_game.m_pGameApp != nullptr
-                             ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+    m_game.GetDialogs().SetGuide(CreateGuideDialog(CString()));
+    if (auto* pDesktop = m_game.GetGameApplication() != nullptr
+                             ? dynamic_cast<Controls::CDesktopManager*>(m_game.GetGameApplication()->GetDesktop())
                              : nullptr)
-        pDesktop->SetFocus(m_game.m_dialogs.GetGuide().Get());
-    m_game.m_dialogs.GetGuide()->SetEffects(CPuzzleDlg::EFFECT_NONE, CPuzzleDlg::EFFECT_NONE);
-    m_game.m_dialogs.GetGuide()->SetGuide(m_game.m_windows.GetStrategyGuide());
-    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
-    if (bTouch && m_game.m_pGameApp->GetDeviceProfile() != 3 && m_game.m_pGameApp->GetDeviceProfile() != 4)
-        m_game.m_dialogs.GetGuide()->CreateScroller();
-    m_game.m_dialogs.GetGuide()->Open();
+        pDesktop->SetFocus(m_game.GetDialogs().GetGuide().Get());
+    m_game.GetDialogs().GetGuide()->SetEffects(CPuzzleDlg::EFFECT_NONE, CPuzzleDlg::EFFECT_NONE);
+    m_game.GetDialogs().GetGuide()->SetGuide(m_game.GetWindows().GetStrategyGuide());
+    const bool bTouch = m_game.IsTouchInput();
+    if (bTouch && m_game.GetGameApplication()->GetDeviceProfile() != 3 &&
+        m_game.GetGameApplication()->GetDeviceProfile() != 4)
+        m_game.GetDialogs().GetGuide()->CreateScroller();
+    m_game.GetDialogs().GetGuide()->Open();
     PlaceGuideDialog();
-    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, true);
-    SetStyleBits(m_game.m_dialogs.GetGuide().Get(), kBooksVisible, true);
-    m_game.m_dialogs.GetGuide()->SetBackground(FindAppearObject(m_game.m_resources.GetGuidePlace().Get()));
-    m_game.m_dialogs.GetGuide()->SetShowDuration(1.0f);
-    m_game.m_dialogs.GetGuide()->Show();
+    SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBooksBlocked, true);
+    SetStyleBits(m_game.GetDialogs().GetGuide().Get(), kBooksVisible, true);
+    m_game.GetDialogs().GetGuide()->SetBackground(FindAppearObject(m_game.GetResources().GetGuidePlace().Get()));
+    m_game.GetDialogs().GetGuide()->SetShowDuration(1.0f);
+    m_game.GetDialogs().GetGuide()->Show();
     if (bTouch)
-        SetStyleBits(m_game.m_dialogs.GetPause().Get(), kBooksBlocked, true);
+        SetStyleBits(m_game.GetDialogs().GetPause().Get(), kBooksBlocked, true);
 }
 
 void CPartDialogSteps::OpenGuidePicture(int32_t nScreenshot)
 {
-    m_game.m_dialogs.SetGuidePicture(BuildDialog<CQuestGuidePictureDlg>(
-        "picture_dlg", m_game.m_resources.GetTextFont().Get(), m_game.m_dialogs.GetGuide().Get(),
-        m_game.m_resources.GetGuidePlace().Get()));
-    if (auto* pDesktop = m_game.m_pGameApp != nullptr
-                             ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+    m_game.GetDialogs().SetGuidePicture(BuildDialog<CQuestGuidePictureDlg>(
+        "picture_dlg", m_game.GetResources().GetTextFont().Get(), m_game.GetDialogs().GetGuide().Get(),
+        m_game.GetResources().GetGuidePlace().Get()));
+    if (auto* pDesktop = m_game.GetGameApplication() != nullptr
+                             ? dynamic_cast<Controls::CDesktopManager*>(m_game.GetGameApplication()->GetDesktop())
                              : nullptr)
-        pDesktop->SetFocus(m_game.m_dialogs.GetGuidePicture().Get());
-    if (m_game.m_windows.GetStrategyGuide())
-        m_game.m_windows.GetStrategyGuide()->SelectPage(nScreenshot,
-                                                        m_game.m_windows.GetStrategyGuide()->GetCurrentPage().Get());
-    m_game.m_dialogs.GetGuidePicture()->SetPicture(nScreenshot);
-    PlaceRaisedDialog(m_game.m_dialogs.GetGuidePicture().Get());
-    SetStyleBits(m_game.m_dialogs.GetGuidePicture().Get(), kBooksVisible, true);
-    m_game.m_dialogs.GetGuidePicture()->Show();
+        pDesktop->SetFocus(m_game.GetDialogs().GetGuidePicture().Get());
+    if (m_game.GetWindows().GetStrategyGuide())
+        m_game.GetWindows().GetStrategyGuide()->SelectPage(
+            nScreenshot, m_game.GetWindows().GetStrategyGuide()->GetCurrentPage().Get());
+    m_game.GetDialogs().GetGuidePicture()->SetPicture(nScreenshot);
+    PlaceRaisedDialog(m_game.GetDialogs().GetGuidePicture().Get());
+    SetStyleBits(m_game.GetDialogs().GetGuidePicture().Get(), kBooksVisible, true);
+    m_game.GetDialogs().GetGuidePicture()->Show();
 }
 
 void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
 {
-    if (!m_game.m_windows.GetStrategyGuide())
+    if (!m_game.GetWindows().GetStrategyGuide())
         return;
-    CStrategyGuide& guide = *m_game.m_windows.GetStrategyGuide();
-    if (m_game.m_dialogs.GetGuidePicture() && m_game.m_dialogs.GetGuide()) {
-        CQuestGuidePictureDlg& picture = *m_game.m_dialogs.GetGuidePicture();
+    CStrategyGuide& guide = *m_game.GetWindows().GetStrategyGuide();
+    if (m_game.GetDialogs().GetGuidePicture() && m_game.GetDialogs().GetGuide()) {
+        CQuestGuidePictureDlg& picture = *m_game.GetDialogs().GetGuidePicture();
         if (picture.IsHidden()) {
             picture.Destroy();
-            m_game.m_dialogs.SetGuidePicture(nullptr);
-            m_game.m_dialogs.GetGuide()->Open();
+            m_game.GetDialogs().SetGuidePicture(nullptr);
+            m_game.GetDialogs().GetGuide()->Open();
             return;
         }
-        const bool bClose = m_game.m_hints.IsAutoHintNow() || (!picture.IsFading() && IsClickOutsideControl(&picture));
+        const bool bClose =
+            m_game.GetHints().IsAutoHintNow() || (!picture.IsFading() && IsClickOutsideControl(&picture));
         if (bClose && !picture.IsHideRequested()) {
             m_game.PlayInterfaceSound("book_close");
             picture.Hide();
         }
         return;
     }
-    if (guide.IsOpenRequested() && !m_game.m_dialogs.GetGuide()) {
+    if (guide.IsOpenRequested() && !m_game.GetDialogs().GetGuide()) {
         m_game.GetLocationHost().CancelInteraction(true, true, false, true);
-        m_game.m_navigation.FinishFlights(fTime, fStep);
+        m_game.GetNavigation().FinishFlights(fTime, fStep);
         OpenGuide();
     }
-    if (!m_game.m_dialogs.GetGuide())
+    if (!m_game.GetDialogs().GetGuide())
         return;
-    CQuestGuideDlg& dialog = *m_game.m_dialogs.GetGuide();
-    const bool bTouchPhone =
-        m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall();
-    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
+    CQuestGuideDlg& dialog = *m_game.GetDialogs().GetGuide();
+    const bool bTouchPhone = m_game.IsSmallLayout();
+    const bool bTouch = m_game.IsTouchInput();
     Engine::Geometry::CPoint point = GetMousePoint();
     if (bTouchPhone)
         point = dialog.GetTapPoint();
@@ -307,7 +307,7 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
     int32_t nTarget = -1;
     const bool bHit = pPage && pPage->HitTest(pagePoint, nTarget) && nTarget >= 0;
     if (bHit)
-        m_game.m_pointer.Request(12);
+        m_game.GetPointer().Request(12);
     const bool bRelease = bTouchPhone ? dialog.IsTapped() : WasLeftReleased();
     if (bHit && bRelease && (!bTouch || dialog.IsTapped())) {
         if (guide.GetCurrentPageIndex() == 0) {
@@ -320,20 +320,20 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
         }
     }
 
-    CRefPtr<Controls::CBaseControl> pCoins = m_game.m_hud.GetMenuButtonDialog()
-                                                 ? m_game.m_hud.GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter)
-                                                 : nullptr;
+    CRefPtr<Controls::CBaseControl> pCoins =
+        m_game.GetHud().GetMenuButtonDialog() ? m_game.GetHud().GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter)
+                                              : nullptr;
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.IsHidden()) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
         SetStyleBits(&dialog, kBooksVisible, false);
         guide.DropOpenRequest();
         dialog.Destroy();
-        m_game.m_dialogs.SetGuide(nullptr);
-        SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
-        SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kBooksBlocked, false);
+        m_game.GetDialogs().SetGuide(nullptr);
+        SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBooksBlocked, false);
+        SetStyleBits(m_game.GetHud().GetMenuButtonDialog().Get(), kBooksBlocked, false);
         if (bTouch)
-            SetStyleBits(m_game.m_dialogs.GetPause().Get(), kBooksBlocked, false);
+            SetStyleBits(m_game.GetDialogs().GetPause().Get(), kBooksBlocked, false);
         if (guide.GetCommonSprites() != nullptr)
             guide.GetCommonSprites()->SetSpriteFlags(0);
         if (guide.GetSprites() != nullptr)
@@ -345,13 +345,13 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
         return;
 
     bBusy = true;
-    int32_t nAnswer = m_game.m_hints.IsAutoHintNow() ? kClose : dialog.GetAnswer();
+    int32_t nAnswer = m_game.GetHints().IsAutoHintNow() ? kClose : dialog.GetAnswer();
     if (nAnswer == 0 && IsClickOutsideControl(&dialog))
         nAnswer = kClose;
     if (nAnswer == 0)
         return;
     dialog.ForgetAnswer();
-    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kBooksBlocked, false);
+    SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBooksBlocked, false);
     bool bTurned = false;
     switch (nAnswer) {
     case 1002: bTurned = guide.TurnBack(); break;

@@ -28,62 +28,62 @@ bool Contains(const Engine::Geometry::CIntRect& rect, int32_t x, int32_t y)
 
 void CPartDialogSteps::ClearInventorySelection()
 {
-    if (!m_game.m_windows.GetInventory())
+    if (!m_game.GetWindows().GetInventory())
         return;
-    m_game.m_windows.GetInventory()->Deselect();
-    m_game.m_windows.GetInventory()->ClearCombination();
-    m_game.m_windows.GetInventory()->StopDrag();
-    m_game.m_windows.GetInventory()->HideQuestHintOnDrop();
+    m_game.GetWindows().GetInventory()->Deselect();
+    m_game.GetWindows().GetInventory()->ClearCombination();
+    m_game.GetWindows().GetInventory()->StopDrag();
+    m_game.GetWindows().GetInventory()->HideQuestHintOnDrop();
 }
 
 void CPartDialogSteps::OpenCombineDialog()
 {
-    if (m_game.m_dialogs.GetCombine())
+    if (m_game.GetDialogs().GetCombine())
         return;
-    m_game.m_dialogs.SetCombine(BuildDialog<CQuestCombineDlg>("combine-dlg", nullptr));
+    m_game.GetDialogs().SetCombine(BuildDialog<CQuestCombineDlg>("combine-dlg", nullptr));
     Engine::Graphics::CSpriteInstance* pWrong =
-        m_game.m_resources.GetCommonSprites()
-            ? m_game.m_resources.GetCommonSprites()->GetAnimSpriteTexture("combine_wrong")
+        m_game.GetResources().GetCommonSprites()
+            ? m_game.GetResources().GetCommonSprites()->GetAnimSpriteTexture("combine_wrong")
             : nullptr;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot)
-        if (CQuestCombineStatic* pSlot = m_game.m_dialogs.GetCombine()->GetSlot(nSlot))
+        if (CQuestCombineStatic* pSlot = m_game.GetDialogs().GetCombine()->GetSlot(nSlot))
             pSlot->SetFlashPicture(pWrong);
-    m_game.m_dialogs.GetCombine()->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
+    m_game.GetDialogs().GetCombine()->SetFontRecursive(m_game.GetResources().GetDialogFont().Get(), true);
     // The slots keep their full look while the panel slides.
-    m_game.m_dialogs.GetCombine()->SetFadeAlpha(1.0f);
+    m_game.GetDialogs().GetCombine()->SetFadeAlpha(1.0f);
     LayoutCombineDialog(0.0f);
-    m_game.m_dialogs.GetCombine()->m_nStyle |= Controls::STYLE_VISIBLE;
-    m_game.m_dialogs.GetCombine()->SetShowDuration(static_cast<float>(m_game.GetSetting("combine_dlg_fade_time")));
-    m_game.m_dialogs.GetCombine()->Show();
-    m_game.m_dialogs.GetCombine()->SetEffects(CPuzzleDlg::EFFECT_SLIDE_UP, CPuzzleDlg::EFFECT_SLIDE_UP);
+    m_game.GetDialogs().GetCombine()->m_nStyle |= Controls::STYLE_VISIBLE;
+    m_game.GetDialogs().GetCombine()->SetShowDuration(static_cast<float>(m_game.GetSetting("combine_dlg_fade_time")));
+    m_game.GetDialogs().GetCombine()->Show();
+    m_game.GetDialogs().GetCombine()->SetEffects(CPuzzleDlg::EFFECT_SLIDE_UP, CPuzzleDlg::EFFECT_SLIDE_UP);
 }
 
 void CPartDialogSteps::LayoutCombineDialog(float fSlide)
 {
-    if (!m_game.m_dialogs.GetCombine() || !m_game.m_hud.GetHudDialog())
+    if (!m_game.GetDialogs().GetCombine() || !m_game.GetHud().GetHudDialog())
         return;
     const float fHeader = static_cast<float>(m_game.GetSetting("combine_dlg_header_height"));
     const float fDelta = static_cast<float>(m_game.GetSetting("combine_dlg_header_height_delta"));
     const Engine::Geometry::CIntRect button =
-        m_game.m_hud.GetHudDialog()->GetChildByID(kCombineButton)->GetScreenOffset();
-    const int32_t nWidth = m_game.m_dialogs.GetCombine()->GetWidth();
-    const int32_t nHeight = m_game.m_dialogs.GetCombine()->GetHeight();
+        m_game.GetHud().GetHudDialog()->GetChildByID(kCombineButton)->GetScreenOffset();
+    const int32_t nWidth = m_game.GetDialogs().GetCombine()->GetWidth();
+    const int32_t nHeight = m_game.GetDialogs().GetCombine()->GetHeight();
     const auto nTop = static_cast<int32_t>(static_cast<float>(button.top) + fDelta -
                                            (static_cast<float>(nHeight) - fHeader) * fSlide);
-    m_game.m_dialogs.GetCombine()->MoveWindow(button.left, nTop, button.left + nWidth, nTop + nHeight);
+    m_game.GetDialogs().GetCombine()->MoveWindow(button.left, nTop, button.left + nWidth, nTop + nHeight);
     for (int32_t nId : {1001, 1002})
-        if (CRefPtr<Controls::CBaseControl> pChild = m_game.m_dialogs.GetCombine()->FindChild(nId))
+        if (CRefPtr<Controls::CBaseControl> pChild = m_game.GetDialogs().GetCombine()->FindChild(nId))
             pChild->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, fSlide);
 }
 
 void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, double fStep, int32_t x, int32_t y)
 {
-    if (!m_game.m_dialogs.GetCombine())
+    if (!m_game.GetDialogs().GetCombine())
         return;
-    CQuestCombineDlg& dialog = *m_game.m_dialogs.GetCombine();
+    CQuestCombineDlg& dialog = *m_game.GetDialogs().GetCombine();
     if (dialog.IsHidden()) {
         dialog.Destroy();
-        m_game.m_dialogs.SetCombine(nullptr);
+        m_game.GetDialogs().SetCombine(nullptr);
         return;
     }
     if (dialog.IsFading()) {
@@ -91,7 +91,7 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
         return;
     }
     CQuestObject* pCursorItem =
-        m_game.m_windows.GetInventory() ? m_game.m_windows.GetInventory()->GetSelected() : nullptr;
+        m_game.GetWindows().GetInventory() ? m_game.GetWindows().GetInventory()->GetSelected() : nullptr;
     if (WasLeftPressed()) {
         for (int32_t nSlot = 0; nSlot < 2; ++nSlot) {
             if (!Contains(dialog.GetSlotRect(nSlot), x, y))
@@ -107,8 +107,8 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
             }
             if (CQuestObject* pItem = dialog.GetSlotItem(nSlot)) {
                 pItem->SetInCombineSlot(false);
-                if (m_game.m_windows.GetInventory())
-                    m_game.m_windows.GetInventory()->TakeItem(pItem);
+                if (m_game.GetWindows().GetInventory())
+                    m_game.GetWindows().GetInventory()->TakeItem(pItem);
                 dialog.ClearSlot(nSlot);
             }
         }
@@ -123,10 +123,10 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
     if (dialog.TakeFilledPair()) {
         CQuestObject* pFirst = dialog.GetSlotItem(0);
         CQuestObject* pSecond = dialog.GetSlotItem(1);
-        if (m_game.m_connectors.ExecuteSharedAction(pFirst, pSecond, fTime, fStep)) {
-            if (m_game.m_windows.GetInventory()) {
-                m_game.m_windows.GetInventory()->RemoveItem(pFirst);
-                m_game.m_windows.GetInventory()->RemoveItem(pSecond);
+        if (m_game.GetConnectors().ExecuteSharedAction(pFirst, pSecond, fTime, fStep)) {
+            if (m_game.GetWindows().GetInventory()) {
+                m_game.GetWindows().GetInventory()->RemoveItem(pFirst);
+                m_game.GetWindows().GetInventory()->RemoveItem(pSecond);
             }
             CloseCombineDialogs();
             ClearInventorySelection();
@@ -140,7 +140,7 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
     }
     if (dialog.GetResult() != 0 || bCloseAsked)
         CancelCombine();
-    if (m_game.m_dialogs.GetCombine() && dialog.TakeCombined()) {
+    if (m_game.GetDialogs().GetCombine() && dialog.TakeCombined()) {
         ReturnCombineItems();
         dialog.ClearSlot(0);
         dialog.ClearSlot(1);
@@ -149,30 +149,30 @@ void CPartDialogSteps::UpdateCombineDialog(bool bClickTaken, double fTime, doubl
 
 void CPartDialogSteps::CancelCombine()
 {
-    if (!m_game.m_dialogs.GetCombine())
+    if (!m_game.GetDialogs().GetCombine())
         return;
     ReturnCombineItems();
-    m_game.m_dialogs.GetCombine()->ClearSlot(0);
-    m_game.m_dialogs.GetCombine()->ClearSlot(1);
-    m_game.m_dialogs.GetCombine()->Hide();
+    m_game.GetDialogs().GetCombine()->ClearSlot(0);
+    m_game.GetDialogs().GetCombine()->ClearSlot(1);
+    m_game.GetDialogs().GetCombine()->Hide();
     ClearInventorySelection();
 }
 
 void CPartDialogSteps::CloseCombineDialogs()
 {
-    if (m_game.m_dialogs.GetCombine() && !m_game.m_dialogs.GetCombine()->IsFading())
-        m_game.m_dialogs.GetCombine()->Hide();
-    if (m_game.m_dialogs.GetHintBalloon())
-        m_game.m_dialogs.GetHintBalloon()->Hide();
+    if (m_game.GetDialogs().GetCombine() && !m_game.GetDialogs().GetCombine()->IsFading())
+        m_game.GetDialogs().GetCombine()->Hide();
+    if (m_game.GetDialogs().GetHintBalloon())
+        m_game.GetDialogs().GetHintBalloon()->Hide();
 }
 
 void CPartDialogSteps::ReturnCombineItems()
 {
-    if (!m_game.m_dialogs.GetCombine())
+    if (!m_game.GetDialogs().GetCombine())
         return;
     for (int32_t nSlot = 0; nSlot < 2; ++nSlot) {
-        if (CQuestObject* pItem = m_game.m_dialogs.GetCombine()->GetSlotItem(nSlot)) {
-            const Engine::Geometry::CIntRect slot = m_game.m_dialogs.GetCombine()->GetSlotRect(nSlot);
+        if (CQuestObject* pItem = m_game.GetDialogs().GetCombine()->GetSlotItem(nSlot)) {
+            const Engine::Geometry::CIntRect slot = m_game.GetDialogs().GetCombine()->GetSlotRect(nSlot);
             FlyItemBackToInventory(pItem, slot.left, slot.top);
         }
     }
@@ -181,13 +181,13 @@ void CPartDialogSteps::ReturnCombineItems()
 void CPartDialogSteps::FlyItemBackToInventory(CQuestObject* pItem, int32_t x, int32_t y)
 {
     pItem->SetInCombineSlot(false);
-    if (!m_game.m_windows.GetInventory() || !m_game.m_clocks.GetGameTweens())
+    if (!m_game.GetWindows().GetInventory() || !m_game.GetClocks().GetGameTweens())
         return;
-    const int32_t nIndex = m_game.m_windows.GetInventory()->IndexOf(pItem);
-    const int32_t nFirst = m_game.m_windows.GetInventory()->GetFirstVisible();
-    if (nIndex < nFirst || nIndex >= nFirst + m_game.m_windows.GetInventory()->GetVisibleCount())
+    const int32_t nIndex = m_game.GetWindows().GetInventory()->IndexOf(pItem);
+    const int32_t nFirst = m_game.GetWindows().GetInventory()->GetFirstVisible();
+    if (nIndex < nFirst || nIndex >= nFirst + m_game.GetWindows().GetInventory()->GetVisibleCount())
         return;
-    pItem->FlyToInventory(m_game.m_clocks.GetGameTweens(), nIndex, 1, {-1.0f, -1.0f},
+    pItem->FlyToInventory(m_game.GetClocks().GetGameTweens(), nIndex, 1, {-1.0f, -1.0f},
                           {static_cast<float>(x), static_cast<float>(y)});
 }
 
@@ -197,29 +197,29 @@ void CPartDialogSteps::ActivateCombineWindow(bool bShowButton)
     const Engine::Geometry::CMatrix23 saved =
         pGraphics != nullptr ? pGraphics->GetTransform() : Engine::Geometry::CMatrix23::Identity();
     m_game.ApplyTransform(Engine::Geometry::CMatrix23::Identity());
-    if (m_game.IsLive(m_game.m_dialogs.GetCombine().Get()))
-        m_game.DrawControl(m_game.m_dialogs.GetCombine().Get());
-    else if (bShowButton && m_game.m_hud.GetHudDialog())
-        m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(kCombineButton).Get());
+    if (m_game.IsLive(m_game.GetDialogs().GetCombine().Get()))
+        m_game.DrawControl(m_game.GetDialogs().GetCombine().Get());
+    else if (bShowButton && m_game.GetHud().GetHudDialog())
+        m_game.DrawControl(m_game.GetHud().GetHudDialog()->FindChild(kCombineButton).Get());
     m_game.ApplyTransform(saved);
 }
 
 void CPartDialogSteps::UpdateCombineTip()
 {
-    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (pProfile == nullptr || !pProfile->m_bCombineHintPending ||
-        (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->HasAnimatingItems()))
+        (m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->HasAnimatingItems()))
         return;
     if (pProfile->m_bCombineHintShown) {
         pProfile->m_bCombineHintPending = false;
         return;
     }
-    m_game.m_selection.SetCombineTipWanted(true);
-    if (m_game.m_dialogs.GetCombine() && m_game.m_dialogs.GetCombine()->IsFullyShown()) {
+    m_game.GetSelection().SetCombineTipWanted(true);
+    if (m_game.GetDialogs().GetCombine() && m_game.GetDialogs().GetCombine()->IsFullyShown()) {
         pProfile->m_bCombineHintShown = true;
         pProfile->m_bCombineHintPending = false;
         ShowCombineTutorialText();
-        m_game.m_hints.SetCharge(1.0f);
-        m_game.m_selection.SetCombineTipWanted(false);
+        m_game.GetHints().SetCharge(1.0f);
+        m_game.GetSelection().SetCombineTipWanted(false);
     }
 }

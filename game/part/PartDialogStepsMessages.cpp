@@ -46,49 +46,49 @@ CLogicBlock* MessagesTargetOf(const CLogicConnector* pConnector)
 
 void CPartDialogSteps::LayoutCharacterDialog()
 {
-    if (!m_game.m_dialogs.GetCharacter())
+    if (!m_game.GetDialogs().GetCharacter())
         return;
     int32_t anMargins[3] = {20, 20, 40};
-    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled()) {
-        if (m_game.m_pGameApp->GetDeviceProfile() == 2)
+    if (m_game.IsTouchInput()) {
+        if (m_game.GetGameApplication()->GetDeviceProfile() == 2)
             anMargins[0] = 0, anMargins[1] = 35, anMargins[2] = 40;
-        else if (m_game.m_pGameApp->GetDeviceProfile() == 1)
+        else if (m_game.GetGameApplication()->GetDeviceProfile() == 1)
             anMargins[0] = 0, anMargins[1] = 35, anMargins[2] = 20;
     }
     int32_t nAvatarHeight = 0;
-    if (m_game.m_resources.GetGameSprites())
+    if (m_game.GetResources().GetGameSprites())
         if (Engine::Graphics::CSpriteInstance* pLeft =
-                m_game.m_resources.GetGameSprites()->GetAnimSpriteTexture("dlg_left"))
+                m_game.GetResources().GetGameSprites()->GetAnimSpriteTexture("dlg_left"))
             nAvatarHeight = Engine::Graphics::SpriteFrameHeight(0, *pLeft);
-    LayoutMessageBox(*m_game.m_dialogs.GetCharacter(), m_game.m_frame.GetInventoryHeight(), nAvatarHeight, anMargins,
-                     m_game.GetEnvironment().GetScreenWidth(), m_game.GetScreenHeight());
+    LayoutMessageBox(*m_game.GetDialogs().GetCharacter(), m_game.GetFrame().GetInventoryHeight(), nAvatarHeight,
+                     anMargins, m_game.GetEnvironment().GetScreenWidth(), m_game.GetScreenHeight());
 }
 
 void CPartDialogSteps::StartMessageVoice()
 {
-    if (!m_game.m_messages.BeginVoice())
+    if (!m_game.GetMessages().BeginVoice())
         return;
-    if (m_game.m_messages.GetVoiceId().IsEmpty())
+    if (m_game.GetMessages().GetVoiceId().IsEmpty())
         return;
-    if (m_game.m_resources.GetChapterBank() &&
-        m_game.m_resources.GetChapterBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
-        m_game.m_resources.GetChapterBank()->PlayFx(m_game.m_messages.GetVoiceId().CStr());
-    else if (m_game.m_resources.GetLocationBank() &&
-             m_game.m_resources.GetLocationBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
-        m_game.m_resources.GetLocationBank()->PlayFx(m_game.m_messages.GetVoiceId().CStr());
+    if (m_game.GetResources().GetChapterBank() &&
+        m_game.GetResources().GetChapterBank()->HasSample(m_game.GetMessages().GetVoiceId().CStr()))
+        m_game.GetResources().GetChapterBank()->PlayFx(m_game.GetMessages().GetVoiceId().CStr());
+    else if (m_game.GetResources().GetLocationBank() &&
+             m_game.GetResources().GetLocationBank()->HasSample(m_game.GetMessages().GetVoiceId().CStr()))
+        m_game.GetResources().GetLocationBank()->PlayFx(m_game.GetMessages().GetVoiceId().CStr());
 }
 
 void CPartDialogSteps::StopMessageVoice()
 {
-    if (m_game.m_messages.GetVoiceId().IsEmpty())
+    if (m_game.GetMessages().GetVoiceId().IsEmpty())
         return;
-    if (m_game.m_resources.GetChapterBank() &&
-        m_game.m_resources.GetChapterBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
-        m_game.m_resources.GetChapterBank()->StopFx(m_game.m_messages.GetVoiceId().CStr());
-    else if (m_game.m_resources.GetLocationBank() &&
-             m_game.m_resources.GetLocationBank()->HasSample(m_game.m_messages.GetVoiceId().CStr()))
-        m_game.m_resources.GetLocationBank()->StopFx(m_game.m_messages.GetVoiceId().CStr());
-    m_game.m_messages.ForgetVoice();
+    if (m_game.GetResources().GetChapterBank() &&
+        m_game.GetResources().GetChapterBank()->HasSample(m_game.GetMessages().GetVoiceId().CStr()))
+        m_game.GetResources().GetChapterBank()->StopFx(m_game.GetMessages().GetVoiceId().CStr());
+    else if (m_game.GetResources().GetLocationBank() &&
+             m_game.GetResources().GetLocationBank()->HasSample(m_game.GetMessages().GetVoiceId().CStr()))
+        m_game.GetResources().GetLocationBank()->StopFx(m_game.GetMessages().GetVoiceId().CStr());
+    m_game.GetMessages().ForgetVoice();
 }
 
 bool CPartDialogSteps::IsPersonHidingConnector(const CLogicConnector* pConnector)
@@ -106,19 +106,19 @@ bool CPartDialogSteps::IsPersonHidingConnector(const CLogicConnector* pConnector
 
 void CPartDialogSteps::UpdateCharacterDialog(bool bPressed, bool& bBusy, double fTime, double fStep)
 {
-    if (!m_game.m_dialogs.GetCharacter()) {
-        m_game.m_messages.CloseLips();
+    if (!m_game.GetDialogs().GetCharacter()) {
+        m_game.GetMessages().CloseLips();
         return;
     }
-    CPuzzleDlg& dialog = *m_game.m_dialogs.GetCharacter();
+    CPuzzleDlg& dialog = *m_game.GetDialogs().GetCharacter();
     bool bVoicePlaying = false;
-    if (!m_game.m_messages.GetVoiceId().IsEmpty()) {
-        const CRefPtr<Engine::Sound::CSampleBankFile>& pBank = m_game.m_messages.IsVoiceInLocationBank()
-                                                                   ? m_game.m_resources.GetLocationBank()
-                                                                   : m_game.m_resources.GetChapterBank();
-        bVoicePlaying = pBank && pBank->IsFxPlaying(m_game.m_messages.GetVoiceId().CStr());
+    if (!m_game.GetMessages().GetVoiceId().IsEmpty()) {
+        const CRefPtr<Engine::Sound::CSampleBankFile>& pBank = m_game.GetMessages().IsVoiceInLocationBank()
+                                                                   ? m_game.GetResources().GetLocationBank()
+                                                                   : m_game.GetResources().GetChapterBank();
+        bVoicePlaying = pBank && pBank->IsFxPlaying(m_game.GetMessages().GetVoiceId().CStr());
     }
-    m_game.m_messages.MoveLips(bVoicePlaying && !dialog.IsFading(), fStep);
+    m_game.GetMessages().MoveLips(bVoicePlaying && !dialog.IsFading(), fStep);
 
     bBusy = true;
     if (dialog.IsHideRequested() || dialog.IsShowRequested())
@@ -134,17 +134,18 @@ void CPartDialogSteps::UpdateCharacterDialog(bool bPressed, bool& bBusy, double 
     StartMessageVoice();
     int32_t nAnswer = dialog.GetResult();
     if (nAnswer == 0) {
-        auto* pDesktop = m_game.m_pGameApp != nullptr
-                             ? dynamic_cast<Controls::CDesktopManager*>(m_game.m_pGameApp->GetDesktop())
+        auto* pDesktop = m_game.GetGameApplication() != nullptr
+                             ? dynamic_cast<Controls::CDesktopManager*>(m_game.GetGameApplication()->GetDesktop())
                              : nullptr;
         const Controls::CBaseControl* pTracked = pDesktop != nullptr ? pDesktop->GetHover() : nullptr;
         const CRefPtr<Controls::CBaseControl> pPause =
-            m_game.m_hud.GetMenuButtonDialog() ? m_game.m_hud.GetMenuButtonDialog()->FindChild(HudIds::kPauseButton)
-                                               : CRefPtr<Controls::CBaseControl>();
+            m_game.GetHud().GetMenuButtonDialog()
+                ? m_game.GetHud().GetMenuButtonDialog()->FindChild(HudIds::kPauseButton)
+                : CRefPtr<Controls::CBaseControl>();
         const CRefPtr<Controls::CBaseControl> pSkip = dialog.FindChild(kSkip);
         const bool bOnOwnControl = pTracked != nullptr && (pTracked == pPause.Get() || pTracked == pSkip.Get());
-        const bool bPauseShown = m_game.m_dialogs.GetPause() && m_game.m_dialogs.GetPause()->IsFullyShown();
-        if ((bPressed || m_game.m_hints.IsAutoHintNow()) && !bOnOwnControl && !bPauseShown)
+        const bool bPauseShown = m_game.GetDialogs().GetPause() && m_game.GetDialogs().GetPause()->IsFullyShown();
+        if ((bPressed || m_game.GetHints().IsAutoHintNow()) && !bOnOwnControl && !bPauseShown)
             nAnswer = kDone;
         else
             return;
@@ -157,48 +158,49 @@ void CPartDialogSteps::UpdateCharacterDialog(bool bPressed, bool& bBusy, double 
                                : static_cast<float>(m_game.GetSetting("person_baloon_fade_time")));
     m_game.PlayInterfaceSound("character_dialog_close");
     dialog.Hide();
-    if (m_game.m_messages.GetController() != nullptr)
-        EndCharacterDialog(m_game.m_messages.GetController()->GetBlock(), fTime);
-    m_game.m_messages.SetSkipped(nAnswer == kSkip);
+    if (m_game.GetMessages().GetController() != nullptr)
+        EndCharacterDialog(m_game.GetMessages().GetController()->GetBlock(), fTime);
+    m_game.GetMessages().SetSkipped(nAnswer == kSkip);
 }
 
 // --- End and continuation ---
 
 void CPartDialogSteps::CloseCharacterDialog(double fTime, bool bSurvey)
 {
-    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kMessagesBlocked, false);
-    m_game.m_dialogs.GetCharacter()->Destroy();
-    m_game.m_dialogs.SetCharacter(nullptr);
-    m_game.m_messages.ClearAvatarName();
+    SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kMessagesBlocked, false);
+    m_game.GetDialogs().GetCharacter()->Destroy();
+    m_game.GetDialogs().SetCharacter(nullptr);
+    m_game.GetMessages().ClearAvatarName();
     StopMessageVoice();
-    if (m_game.m_messages.GetController() == nullptr)
+    if (m_game.GetMessages().GetController() == nullptr)
         return;
-    CLogicBlock* pBlock = m_game.m_messages.TakeController()->GetBlock();
-    m_game.m_messages.SetContinuing(true);
+    CLogicBlock* pBlock = m_game.GetMessages().TakeController()->GetBlock();
+    m_game.GetMessages().SetContinuing(true);
     std::vector<const CLogicBlock*> visited;
-    ContinueAfterMessage(pBlock, m_game.m_messages.WasSkipped(), 0, fTime, visited);
-    if (bSurvey && !m_game.m_dialogs.GetCharacter()) {
-        const CString name =
-            CString::Format("CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", m_game.GetChapterOrdinal(),
-                            m_game.m_messages.GetMessageId().CStr(), m_game.m_messages.WasSkipped() ? "SKIP" : "DONE",
-                            static_cast<int32_t>(m_game.m_progress.GetPlayTime() - m_game.m_messages.GetStartTime()));
-        Engine::CLogger::GetInstance().SurveyFloat(name.CStr(), static_cast<float>(m_game.m_messages.GetStartTime()));
+    ContinueAfterMessage(pBlock, m_game.GetMessages().WasSkipped(), 0, fTime, visited);
+    if (bSurvey && !m_game.GetDialogs().GetCharacter()) {
+        const CString name = CString::Format(
+            "CHAPTER%i_DIALOG_<%s>_%s_TIME_%i", m_game.GetChapterOrdinal(), m_game.GetMessages().GetMessageId().CStr(),
+            m_game.GetMessages().WasSkipped() ? "SKIP" : "DONE",
+            static_cast<int32_t>(m_game.GetProgress().GetPlayTime() - m_game.GetMessages().GetStartTime()));
+        Engine::CLogger::GetInstance().SurveyFloat(name.CStr(),
+                                                   static_cast<float>(m_game.GetMessages().GetStartTime()));
     }
-    m_game.m_messages.SetContinuing(false);
+    m_game.GetMessages().SetContinuing(false);
 }
 
 void CPartDialogSteps::CloseMessageNow(double fNow, double /*fStep*/)
 {
-    if (m_game.m_dialogs.GetCharacter() && m_game.m_dialogs.GetCharacter()->IsFading())
+    if (m_game.GetDialogs().GetCharacter() && m_game.GetDialogs().GetCharacter()->IsFading())
         CloseCharacterDialog(fNow, false);
     // A message the chapter's record cannot name (one of a hidden-object logic) would not come back after the save,
     // and what follows it would never run: it is answered as its "OK" answers it. The logic behind it may open the
     // next message of a talk, answered the same way when the record cannot name it either.
-    for (int32_t i = 0;
-         i < kMaxSettledMessages && m_game.m_dialogs.GetCharacter() && !m_game.m_record.CanRestoreWaitingMessage();
+    for (int32_t i = 0; i < kMaxSettledMessages && m_game.GetDialogs().GetCharacter() &&
+                        !m_game.GetChapterRecord().CanRestoreWaitingMessage();
          ++i) {
-        EndCharacterDialog(m_game.m_messages.GetController()->GetBlock(), fNow);
-        m_game.m_messages.SetSkipped(false);
+        EndCharacterDialog(m_game.GetMessages().GetController()->GetBlock(), fNow);
+        m_game.GetMessages().SetSkipped(false);
         CloseCharacterDialog(fNow, false);
     }
 }
@@ -229,7 +231,7 @@ void CPartDialogSteps::ContinueAfterMessage(CLogicBlock* pBlock, bool bSkipped, 
             return;
         }
         if (!bSkipped && IsPersonHidingConnector(pConnector)) {
-            m_game.m_messages.CountCharacterHidden();
+            m_game.GetMessages().CountCharacterHidden();
             return;
         }
         m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, -1, true, false, false, fTime, 0.0);
@@ -243,34 +245,34 @@ float CPartDialogSteps::UpdateMessageFade(double fStep)
     const float fMax = static_cast<float>(m_game.GetSetting("message_max_show_time"));
     const float fFade = static_cast<float>(m_game.GetSetting("message_fade_in_time"));
     const auto dt = static_cast<float>(fStep);
-    float t = m_game.m_messages.GetFloatingTime();
-    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
+    float t = m_game.GetMessages().GetFloatingTime();
+    const bool bTouch = m_game.IsTouchInput();
     t -= bTouch && t < 0.0f ? dt / fFade : dt;
     t = std::clamp(t, -1.0f, 100.0f);
-    m_game.m_messages.SetFloatingTime(t);
+    m_game.GetMessages().SetFloatingTime(t);
 
     float g = 1.0f;
     if (t > fMax - fFade)
         g = (fMax - t) / fFade;
-    else if (m_game.m_transition.IsMessageHeld())
+    else if (m_game.GetTransition().IsMessageHeld())
         g = 1.0f;
     else if (t == -1.0f)
         g = 0.0f;
     else if (t < 0.0f)
         g = t + 1.0f;
-    if (m_game.m_transition.IsMessageHeld() && t == -1.0f)
+    if (m_game.GetTransition().IsMessageHeld() && t == -1.0f)
         g = 0.0f;
 
-    if (!m_game.m_hud.GetHudDialog())
+    if (!m_game.GetHud().GetHudDialog())
         return 1.0f - g;
     for (int32_t nId : {1006, 1008}) {
-        if (CRefPtr<Controls::CBaseControl> pChild = m_game.m_hud.GetHudDialog()->FindChild(nId)) {
+        if (CRefPtr<Controls::CBaseControl> pChild = m_game.GetHud().GetHudDialog()->FindChild(nId)) {
             pChild->m_Color = Engine::CColor(1.0f, 1.0f, 1.0f, g);
             SetStyleBits(pChild.Get(), kMessagesVisible, g != 0.0f);
         }
     }
     const float o = 1.0f - g;
-    if (CRefPtr<Controls::CBaseControl> pGiving = m_game.m_hud.GetHudDialog()->FindChild(1007)) {
+    if (CRefPtr<Controls::CBaseControl> pGiving = m_game.GetHud().GetHudDialog()->FindChild(1007)) {
         pGiving->m_Color.a = o;
         SetStyleBits(pGiving.Get(), kMessagesBlocked, o != 1.0f);
     }
@@ -279,5 +281,5 @@ float CPartDialogSteps::UpdateMessageFade(double fStep)
 
 void CPartDialogSteps::ShowIncorrectClickMessage()
 {
-    m_game.GetLogicHost().ShowFailFeedback(m_game.m_interaction.PickIncorrectClickMessage(), 0, 0);
+    m_game.GetLogicHost().ShowFailFeedback(m_game.GetInteraction().PickIncorrectClickMessage(), 0, 0);
 }

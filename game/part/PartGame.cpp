@@ -1,6 +1,8 @@
 // The game part's own making and unmaking (its registration with the application, the constructor and the
-// destructor), the loading screen's steps, and its queries: the common place and sprites, the coin count, the
-// pointer, the settings and the profile, the expert mode, the transition, the achievements and the end fade.
+// destructor), the loading screen's steps, the guide button, the settle before saving, and its queries and small
+// services: the common place and sprites, the game dialog and the book button, the coin count, the pointer, the
+// settings and the profile, the expert mode, the HUD and the transition, whether input is blocked, the location of a
+// place file, the achievements, the chapter-done flag and the end fade.
 
 #include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"

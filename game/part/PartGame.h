@@ -113,8 +113,6 @@ private:
 class CPartGame : public Engine::CGameState, public Engine::IPartGame, public Engine::CPanZoomListener {
     // The application's view of the game part is its second base in the class tree, at its offset in the layout.
     QV_CLASS_TYPE_NODE(CPartGame, Engine::CGameState, Engine::IPartGame)
-    // The dialogs' building and steps are the game part's own code, on its state.
-    friend class CPartDialogSteps;
     // The load works on the game part's state.
     friend class CPartLoader;
 
@@ -346,14 +344,12 @@ public:
     CQuestLocationController* FindLocationByPlaceFileName(const Engine::CString& name) const;
 
     // --- Hidden-object scenes (GetHiddenScenes()) ---
-    friend class CPartHiddenScenes;
     // The profile earns the achievement and its notification waits to be shown.
     void UnlockAchievement(int32_t nId);
 
     // --- Connectors and action blocks ---
     // The firing of connectors and action blocks is GetConnectors()' work; what the controllers ask of the game part
     // goes through GetLogicHost().
-    friend class CPartConnectors;
     // The quest object of a place object, null when none.
     CQuestObject* FindQuestObject(const PlaceSDK::CPlaceObject* pObject);
     Engine::CRefPtr<Engine::Sound::CSampleBankFile> GetCommonSampleBank();
@@ -374,11 +370,10 @@ public:
     int32_t GetChapterId() const { return m_nChapterId; }
     Engine::CGameApplication* GetGameApplication() const { return m_pGameApp; }
 
-protected:
-    // The application's loading step (GetEnvironment()).
+    // The application's loading step (GetEnvironment()), which the loads of the chapter, of a location and of the
+    // books run between their parts.
     void RunLoadingStep(bool bProgress, bool bTickControls, int32_t nFrames, double fMinTime);
 
-public:
     // --- Hints: the list the hint search fills, the hint button's step and charge, the debug auto-play, and what
     // the search reads of the game part ---
     // The chapter's hint list, made on first use.
@@ -406,7 +401,6 @@ public:
 
     // --- Location spaces, location entry and pending work ---
     // Moving between locations and entering them is the navigation's (GetNavigation()).
-    friend class CPartNavigation;
     using SLocationChange = CPartNavigation::SLocationChange;
     static constexpr int32_t kMaxPendingRounds = 10000;
     // The back buffer's size; 0 x 0 without graphics.
@@ -469,7 +463,6 @@ public:
     // --- The HUD: its layout and caption (GetHudLayout()), its controls' commands, the coins and the trophy room
     // (GetHudControls()), the hint button (GetHintButton()) ---
     friend class CPartHudLayout;
-    friend class CPartHudControls;
     friend class CPartHintButton;
     // The small queries the HUD's work and many layers ask.
     // The active profile's coins; 0 without a profile.

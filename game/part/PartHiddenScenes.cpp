@@ -164,28 +164,28 @@ void CPartHiddenScenes::OpenHiddenResultDialog(CQuestLogicController* pControlle
     if (pObject == nullptr) {
         // A scene that rewards no item has no result to show (a dialog without a picture never takes its OK):
         // what waits for the dialog goes on at once.
-        m_game.m_dialogs.SetHiddenResultFor(nullptr);
-        m_game.m_dialogs.SetHiddenResultOpen(false);
-        m_game.m_pending.ReleaseQueuedConnectors(0);
+        m_game.GetDialogs().SetHiddenResultFor(nullptr);
+        m_game.GetDialogs().SetHiddenResultOpen(false);
+        m_game.GetPending().ReleaseQueuedConnectors(0);
         return;
     }
-    m_game.m_dialogs.SetHiddenResultFor(pController);
-    m_game.m_dialogs.SetHiddenResultOpen(true);
-    if (!m_game.m_resources.GetGamePlace())
+    m_game.GetDialogs().SetHiddenResultFor(pController);
+    m_game.GetDialogs().SetHiddenResultOpen(true);
+    if (!m_game.GetResources().GetGamePlace())
         return;
-    CRefPtr<CQuestHiddenResultDlg> pDialog = m_game.m_dialogSteps.ShowHiddenResult(pObject);
-    if (m_game.m_dialogs.GetHiddenResult())
-        m_game.m_dialogs.GetHiddenResult()->Destroy();
-    m_game.m_dialogs.SetHiddenResult(pDialog);
-    pDialog->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
-    if (m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall())
-        pDialog->GetChildByID(1003)->SetFontRecursive(m_game.m_resources.GetTextFont().Get(), true);
+    CRefPtr<CQuestHiddenResultDlg> pDialog = m_game.GetDialogSteps().ShowHiddenResult(pObject);
+    if (m_game.GetDialogs().GetHiddenResult())
+        m_game.GetDialogs().GetHiddenResult()->Destroy();
+    m_game.GetDialogs().SetHiddenResult(pDialog);
+    pDialog->SetFontRecursive(m_game.GetResources().GetDialogFont().Get(), true);
+    if (m_game.IsTouchInput() && m_game.GetGameApplication()->IsDeviceSmall())
+        pDialog->GetChildByID(1003)->SetFontRecursive(m_game.GetResources().GetTextFont().Get(), true);
     pDialog->CenterOn(m_game.GetEnvironment().GetScreenWidth() / 2,
-                      m_game.GetScreenHeight() / 2 - m_game.m_frame.GetInventoryHeight() / 2);
+                      m_game.GetScreenHeight() / 2 - m_game.GetFrame().GetInventoryHeight() / 2);
     SetStyleBits(pDialog.Get(), kHiddenScenesVisible, true);
     pDialog->SetShowDuration(m_game.GetEnvironment().IsAutoPlayActive() ? 0.01f : 1.0f);
     pDialog->Show();
-    SetStyleBits(m_game.m_hud.GetHudDialog().Get(), kHiddenScenesBlocked, true);
+    SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kHiddenScenesBlocked, true);
 }
 
 bool CPartHiddenScenes::IsActionAvailable(const CQuestActionController& action,
@@ -204,9 +204,9 @@ bool CPartHiddenScenes::IsActionObjectAvailable(const CQuestActionObjectControll
 
 LogicSDK::CLogicBlock* CPartHiddenScenes::FindHOActionObjectBlock(const CString& fileName, int32_t nIndex)
 {
-    LogicSDK::CLogicIterator it(m_game.m_chapter.GetChapterDocument() != nullptr
-                                    ? *m_game.m_chapter.GetChapterDocument()
-                                    : m_game.m_chapter.GetChapterLogic(),
+    LogicSDK::CLogicIterator it(m_game.GetChapter().GetChapterDocument() != nullptr
+                                    ? *m_game.GetChapter().GetChapterDocument()
+                                    : m_game.GetChapter().GetChapterLogic(),
                                 false, false);
     while (it.Next()) {
         CLogicBlock* pBlock = it.GetCurrent()->GetMaster();
@@ -223,7 +223,7 @@ LogicSDK::CLogicBlock* CPartHiddenScenes::FindHOActionObjectBlock(const CString&
 void CPartHiddenScenes::FillClassicHiddenList(CQuestLocationController* pLocation)
 {
     pLocation->ClearClassicHiddenObjects();
-    for (CQuestObject* pObject : m_game.m_chapter.GetClassicHiddenObjects()) {
+    for (CQuestObject* pObject : m_game.GetChapter().GetClassicHiddenObjects()) {
         if (pObject->GetLocation() == pLocation)
             pLocation->AddClassicHiddenObject(pObject);
     }
@@ -270,7 +270,7 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
             return;
         if (pLocation == nullptr) {
             pLocation = pObject->GetLocation();
-            for (CQuestObject* pClassic : m_game.m_chapter.GetClassicHiddenObjects()) {
+            for (CQuestObject* pClassic : m_game.GetChapter().GetClassicHiddenObjects()) {
                 if (pClassic->GetLocation() == pLocation)
                     pClassic->SetActive(false);
             }
@@ -320,7 +320,7 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
         ForEachObjectBlock(document, [&](CLogicBlock* pObjectBlock) {
             auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock));
             if (pObject != nullptr && !(pObject->IsClassicHiddenObject() && pObject->IsEnabledByInit()))
-                m_game.m_loader.ApplyObjectInitFlags(pObject, pObjectBlock);
+                m_game.GetLoader().ApplyObjectInitFlags(pObject, pObjectBlock);
         });
     }
 
@@ -376,10 +376,10 @@ void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* 
             pLocation = pObject->GetLocation();
     });
     const int32_t nWithoutHints = pLocation != nullptr
-                                      ? m_game.m_progress.CountHiddenObjectScene(true, pLocation->GetHOPlayTime(),
-                                                                                 pLocation->GetHOHintsUsed() == 0)
-                                      : m_game.m_progress.CountHiddenObjectScene(false, 0.0, false);
-    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+                                      ? m_game.GetProgress().CountHiddenObjectScene(true, pLocation->GetHOPlayTime(),
+                                                                                    pLocation->GetHOHintsUsed() == 0)
+                                      : m_game.GetProgress().CountHiddenObjectScene(false, 0.0, false);
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (m_game.GetEnvironment().AreAchievementsEnabled() && pProfile != nullptr) {
         pProfile->m_nAchievementCounterC = nWithoutHints;
         for (const auto& [nCount, nAchievement] : {std::pair{1, 401}, std::pair{3, 403}, std::pair{7, 407}}) {
@@ -450,11 +450,11 @@ bool CPartHiddenScenes::IsActionObjectInLocation(const CQuestActionObjectControl
     if ((nType & 4) != 0)
         return location.GetPlace() &&
                location.GetPlace()->GetPath().Equals(ReadStringProperty(pBlock->m_properties, "PlaceFile"));
-    const int32_t nFile = m_game.m_chapter.IndexOfHOLogicFile(ReadStringProperty(pBlock->m_properties, "LogicFile"));
+    const int32_t nFile = m_game.GetChapter().IndexOfHOLogicFile(ReadStringProperty(pBlock->m_properties, "LogicFile"));
     if (nFile < 0)
         return false;
     CQuestLocationController* pScene = nullptr;
-    ForEachObjectBlock(*m_game.m_chapter.GetHOLogic()[static_cast<size_t>(nFile)], [&](CLogicBlock* pObjectBlock) {
+    ForEachObjectBlock(*m_game.GetChapter().GetHOLogic()[static_cast<size_t>(nFile)], [&](CLogicBlock* pObjectBlock) {
         auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pObjectBlock));
         if (pScene == nullptr && pObject != nullptr && pObject->IsClassicHiddenObject())
             pScene = pObject->GetLocation();

@@ -51,7 +51,8 @@ std::vector<Engine::Graphics::CSprFile*>
 CPartNavigation::GetResourceFiles(const CQuestLocationController* pLocation) const
 {
     std::vector<Engine::Graphics::CSprFile*> files;
-    Engine::IGameGraphics* pGraphics = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetGameGraphics() : nullptr;
+    Engine::IGameGraphics* pGraphics =
+        m_game.GetGameApplication() != nullptr ? m_game.GetGameApplication()->GetGameGraphics() : nullptr;
     if (pLocation == nullptr || pGraphics == nullptr)
         return files;
     std::vector<const CQuestLocationController*> locations{pLocation};
@@ -71,16 +72,17 @@ CPartNavigation::GetResourceFiles(const CQuestLocationController* pLocation) con
 
 void CPartNavigation::ReleaseResourceFile(Engine::Graphics::CSprFile& file)
 {
-    const bool bKept = m_game.m_resources.IsKeptInLowMemory(&file);
-    if (!bKept && m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetGameGraphics() != nullptr)
-        m_game.m_pGameApp->GetGameGraphics()->ReleaseFileEntries(file);
+    const bool bKept = m_game.GetResources().IsKeptInLowMemory(&file);
+    if (!bKept && m_game.GetGameApplication() != nullptr && m_game.GetGameApplication()->GetGameGraphics() != nullptr)
+        m_game.GetGameApplication()->GetGameGraphics()->ReleaseFileEntries(file);
 }
 
 void CPartNavigation::ReleaseFilesExceptTheChapters(Engine::Graphics::CSprFileHolder& holder)
 {
-    const std::vector<Engine::Graphics::CSprFile*> kept = m_game.m_resources.GetLowMemoryKeptFiles();
-    if (m_game.m_pGameApp != nullptr)
-        m_game.m_pGameApp->ReleaseHolderEntriesExcept(holder, m_game.m_resources.GetSprFiles().Get(), kept);
+    const std::vector<Engine::Graphics::CSprFile*> kept = m_game.GetResources().GetLowMemoryKeptFiles();
+    if (m_game.GetGameApplication() != nullptr)
+        m_game.GetGameApplication()->ReleaseHolderEntriesExcept(holder, m_game.GetResources().GetSprFiles().Get(),
+                                                                kept);
 }
 
 bool CPartNavigation::IsCutsceneLocation(const CQuestLocationController* pLocation)
@@ -100,7 +102,7 @@ void CPartNavigation::RunLocationEntryActions(CLogicBlock* pBlock, double fNow, 
 
 void CPartNavigation::PrepareLocationObjects(CQuestLocationController* pLocation)
 {
-    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
+    for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects())
         if (pObject->GetLocation() == pLocation && pObject->NeedsPreparation())
             pObject->PrepareForLocation();
 }
@@ -115,22 +117,22 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
     CQuestLocationController* pBankLocation = nullptr;
     if (!pTarget->IsWindowLocation())
         pBankLocation = pTarget;
-    else if (m_game.m_chapter.GetCurrentLocation() == nullptr)
+    else if (m_game.GetCurrentLocation() == nullptr)
         pBankLocation = pTarget->GetParentLocation();
 
-    if ((m_game.m_transition.GetClock() != nullptr && m_game.m_transition.IsRunning()) ||
-        pTarget == m_game.m_chapter.GetCurrentLocation()) {
-        m_game.m_transition.MarkEntered();
+    if ((m_game.GetTransition().GetClock() != nullptr && m_game.GetTransition().IsRunning()) ||
+        pTarget == m_game.GetCurrentLocation()) {
+        m_game.GetTransition().MarkEntered();
         return;
     }
 
     // The first crystal's tip keeps the target's panel up; any other change starts the panels of both closed.
-    CQuestProfile* pProfile = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetProfileObject() : nullptr;
+    CQuestProfile* pProfile = m_game.GetProfile();
     if (pProfile != nullptr && pProfile->m_nSharedCounter == 1 &&
-        m_game.IsLive(m_game.m_dialogs.GetHintBalloon().Get())) {
+        m_game.IsLive(m_game.GetDialogs().GetHintBalloon().Get())) {
         pTarget->KeepPanelUp();
     } else {
-        for (CQuestLocationController* pLocation : {pTarget, m_game.m_chapter.GetCurrentLocation()}) {
+        for (CQuestLocationController* pLocation : {pTarget, m_game.GetCurrentLocation()}) {
             if (pLocation != nullptr) {
                 pLocation->ClosePanel();
             }
@@ -139,233 +141,233 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
 
     const auto setting = [this](const char* pName) { return m_game.GetSetting(pName); };
     bool bAutoPlay = m_game.GetEnvironment().IsAutoPlayActive();
-    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
-    const bool bLowMemory = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsLowMemory();
+    const bool bTouch = m_game.IsTouchInput();
+    const bool bLowMemory = m_game.GetGameApplication() != nullptr && m_game.GetGameApplication()->IsLowMemory();
 
     // Fade time.
     double fFade = pTarget->GetForceCrossFadeTime() > 0.0f ? static_cast<double>(pTarget->GetForceCrossFadeTime())
                                                            : setting("location_change_time");
-    const bool bWindowChange =
-        pTarget->IsWindowLocation() ||
-        (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation());
+    const bool bWindowChange = pTarget->IsWindowLocation() || (m_game.GetCurrentLocation() != nullptr &&
+                                                               m_game.GetCurrentLocation()->IsWindowLocation());
     if (bWindowChange)
         fFade = setting("window_location_change_time");
-    if (IsClassicHiddenObjectScene(m_game.m_chapter.GetCurrentLocation()))
+    if (IsClassicHiddenObjectScene(m_game.GetCurrentLocation()))
         fFade = setting("classic_ho_inventory_fade_time");
-    if (bAutoPlay && pTarget->IsWindowLocation() && m_game.m_pGameApp->IsAutoPlayStopAtWindows()) {
+    if (bAutoPlay && pTarget->IsWindowLocation() && m_game.GetGameApplication()->IsAutoPlayStopAtWindows()) {
         m_game.GetEnvironment().SetAutoPlayActive(false);
         bAutoPlay = false;
     }
 
     const double fZoomTime = bAutoPlay ? 0.1 : setting("location_change_zoom_time");
     bool bZoomEffect =
-        !AreLocationsRelated(m_game.m_chapter.GetCurrentLocation(), pTarget) || m_game.m_transition.IsFirstAfterLoad();
+        !AreLocationsRelated(m_game.GetCurrentLocation(), pTarget) || m_game.GetTransition().IsFirstAfterLoad();
 
-    m_game.m_transition.SetHudOverlay(options.bHudOverlay);
+    m_game.GetTransition().SetHudOverlay(options.bHudOverlay);
     // A move asked with fades: the location left fades to black, the one entered fades in from it.
     const bool bBlackOverlay = options.bBlackOverlay || options.bFadeOut;
     const bool bEndFade = options.bEndFade || options.bFadeIn;
-    m_game.m_transition.SetBlackOverlay(bBlackOverlay);
-    m_game.m_transition.SetEndFade(bEndFade);
+    m_game.GetTransition().SetBlackOverlay(bBlackOverlay);
+    m_game.GetTransition().SetEndFade(bEndFade);
 
     // Transition tweens.
-    const bool bTweens = (!options.bInstant || options.bHudOverlay) && m_game.m_chapter.GetCurrentLocation() != nullptr;
+    const bool bTweens = (!options.bInstant || options.bHudOverlay) && m_game.GetCurrentLocation() != nullptr;
     if (bTweens) {
-        m_game.m_transition.SetSource(m_game.m_chapter.GetCurrentLocation());
-        m_game.m_transition.SetLocationMatrix(m_game.m_spaces.GetView());
-        m_game.m_transition.StartTweens(CRefPtr<Engine::CTweenNode>(m_game.m_clocks.GetUiTweens()));
+        m_game.GetTransition().SetSource(m_game.GetCurrentLocation());
+        m_game.GetTransition().SetLocationMatrix(m_game.GetSpaces().GetView());
+        m_game.GetTransition().StartTweens(CRefPtr<Engine::CTweenNode>(m_game.GetClocks().GetUiTweens()));
         if (options.bZoom) {
-            m_game.m_transition.ZoomToward(options.zoomOffset);
-            m_game.m_transition.AddTween(0.0f, 1.0f, 0.0, fZoomTime);
-            m_game.m_transition.AddTween(1.0f, 0.0f, fZoomTime - fFade, fFade);
+            m_game.GetTransition().ZoomToward(options.zoomOffset);
+            m_game.GetTransition().AddTween(0.0f, 1.0f, 0.0, fZoomTime);
+            m_game.GetTransition().AddTween(1.0f, 0.0f, fZoomTime - fFade, fFade);
         } else {
-            m_game.m_transition.ClearZoom();
+            m_game.GetTransition().ClearZoom();
             if (options.bHudOverlay && !bBlackOverlay && !bEndFade)
                 fFade = 0.0;
-            m_game.m_transition.AddTween(0.0f, 1.0f, 0.0, fFade);
-            m_game.m_transition.AddTween(1.0f, 0.0f, 0.0, fFade);
+            m_game.GetTransition().AddTween(0.0f, 1.0f, 0.0, fFade);
+            m_game.GetTransition().AddTween(1.0f, 0.0f, 0.0, fFade);
             if (bWindowChange) {
                 const double fWindowZoom = setting("window_location_zoom_time");
-                m_game.m_transition.AddTween(0.0f, 1.0f, 0.0, fWindowZoom);
-                m_game.m_transition.AddTween(1.0f, 0.0f, 0.0, fWindowZoom);
+                m_game.GetTransition().AddTween(0.0f, 1.0f, 0.0, fWindowZoom);
+                m_game.GetTransition().AddTween(1.0f, 0.0f, 0.0, fWindowZoom);
             }
         }
-        m_game.m_transition.FitClockToTweens();
+        m_game.GetTransition().FitClockToTweens();
     }
 
     // Touch input keeps the view of the location a window opens over, to come back to it.
     bool bViewRestored = false;
-    if (bTouch && m_game.m_chapter.GetCurrentLocation() != nullptr) {
-        if (m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() && pTarget->IsViewRectSaved()) {
+    if (bTouch && m_game.GetCurrentLocation() != nullptr) {
+        if (m_game.GetCurrentLocation()->IsWindowLocation() && pTarget->IsViewRectSaved()) {
             FitViewToRect(pTarget->GetSavedViewRect());
             bViewRestored = true;
         } else if (pTarget->IsWindowLocation()) {
-            m_game.m_chapter.GetCurrentLocation()->SaveViewRect(GetViewVisibleRect(m_game.m_windows.GetPanZoomView()));
+            m_game.GetCurrentLocation()->SaveViewRect(GetViewVisibleRect(m_game.GetWindows().GetPanZoomView()));
         }
     }
 
     // A restore into a window: the location it opens over plays its scenes behind it from the start.
-    if (m_game.m_transition.GetSource() == nullptr && m_game.m_chapter.GetCurrentLocation() == nullptr &&
+    if (m_game.GetTransition().GetSource() == nullptr && m_game.GetCurrentLocation() == nullptr &&
         pTarget->IsWindowLocation()) {
-        if (CQuestLocationController* pHost = m_game.m_chapter.FindLocationByPlace(pTarget->GetBackgroundPlace().Get()))
+        if (CQuestLocationController* pHost =
+                m_game.GetChapter().FindLocationByPlace(pTarget->GetBackgroundPlace().Get()))
             pHost->PrepareScenes(nullptr, options.fNow, options.fStep);
     }
 
-    m_game.m_input.DropTap();
+    m_game.GetInput().DropTap();
     // The puzzle left unfinished hears that the player goes.
-    if (m_game.m_chapter.GetCurrentLocation() != nullptr) {
-        const CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_chapter.GetCurrentLocation()->GetActiveLogicObject();
+    if (m_game.GetCurrentLocation() != nullptr) {
+        const CRefPtr<CQuestLogicObject> pPuzzle = m_game.GetCurrentLocation()->GetActiveLogicObject();
         if (pPuzzle && !pPuzzle->IsCompleted())
             pPuzzle->OnLeaveLocation();
     }
-    m_game.m_transition.SetPrevious(m_game.m_chapter.GetCurrentLocation());
-    m_game.m_chapter.SetCurrentLocation(pTarget);
+    m_game.GetTransition().SetPrevious(m_game.GetCurrentLocation());
+    m_game.GetChapter().SetCurrentLocation(pTarget);
     // The target's hidden-object entries wait, or stand struck when nothing of them is left to pick.
     if (!pTarget->GetHOObjects().empty())
         pTarget->ResetHOStates();
 
     m_game.GetHintButton().ReleaseObjectEffects(pTarget);
     // The sparkle of the location left stays there.
-    if (m_game.m_transition.GetPrevious() != nullptr && m_game.m_transition.GetPrevious() != pTarget)
-        m_game.m_transition.GetPrevious()->ClearActivePlaces();
+    if (m_game.GetTransition().GetPrevious() != nullptr && m_game.GetTransition().GetPrevious() != pTarget)
+        m_game.GetTransition().GetPrevious()->ClearActivePlaces();
     ComputeWindowTransforms(pTarget, pTarget->ZoomsInOnCrossFade(), 1.0f, true, 1.0f);
     PlayAmbient(pTarget);
-    const int32_t nIndex = m_game.m_chapter.GetLocationIndex(pTarget);
-    if (nIndex >= 1 && nIndex <= m_game.m_chapter.GetOrdinaryLocationCount())
-        m_game.m_transition.SetLastMapLocation(pTarget);
+    const int32_t nIndex = m_game.GetChapter().GetLocationIndex(pTarget);
+    if (nIndex >= 1 && nIndex <= m_game.GetChapter().GetOrdinaryLocationCount())
+        m_game.GetTransition().SetLastMapLocation(pTarget);
 
     // Cutscene chains: the chain's sound waits for the delays of its locations.
     const bool bCutscene = IsCutsceneLocation(pTarget);
-    const bool bLaterChainStep = bCutscene && m_game.m_transition.IsInCutsceneChain();
+    const bool bLaterChainStep = bCutscene && m_game.GetTransition().IsInCutsceneChain();
     if (bCutscene) {
         CString name;
         double fDelay = -1.0;
         CPartConnectors::FindConnectorSoundAndDelay(pTarget->GetBlock(), name, fDelay);
-        if (!m_game.m_transition.IsInCutsceneChain()) {
+        if (!m_game.GetTransition().IsInCutsceneChain()) {
             if (fDelay < 0.0 || name.IsEmpty())
                 throw Engine::CException("Cutscene : PlaySampleFX или Delay не найдены на коннекторах выходящих из "
                                          "локации катсцены.");
             if (bAutoPlay)
                 fDelay = 1.0;
-            m_game.m_transition.StartChainSound(name, fDelay);
+            m_game.GetTransition().StartChainSound(name, fDelay);
         } else {
             if (fDelay < 0.0)
                 throw Engine::CException("Cutscene : Delay не найден на коннекторах выходящих из локации катсцены.");
             if (bAutoPlay)
                 fDelay = 1.0;
-            m_game.m_transition.AdvanceChainSound(fDelay);
+            m_game.GetTransition().AdvanceChainSound(fDelay);
             if (bLowMemory)
                 bZoomEffect = false;
         }
     } else {
         // The chain's files go with the transition, except those the location entered uses.
-        if (bLowMemory && m_game.m_transition.IsInCutsceneChain()) {
+        if (bLowMemory && m_game.GetTransition().IsInCutsceneChain()) {
             const std::vector<Engine::Graphics::CSprFile*> kept = GetResourceFiles(BaseLocation(pTarget));
-            for (const CQuestLocationController* pChained : m_game.m_transition.GetCutsceneChain())
+            for (const CQuestLocationController* pChained : m_game.GetTransition().GetCutsceneChain())
                 for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(pChained))
                     if (!Holds(kept, pFile))
-                        m_game.m_transition.QueueRelease(pFile);
-            m_game.m_transition.ClearCutsceneChain();
+                        m_game.GetTransition().QueueRelease(pFile);
+            m_game.GetTransition().ClearCutsceneChain();
         }
-        m_game.m_transition.StopChainSound();
+        m_game.GetTransition().StopChainSound();
     }
 
     // Entry actions.
     if (bLowMemory && bZoomEffect && bCutscene && !bLaterChainStep) {
-        m_game.m_transition.ClearCutsceneChain();
+        m_game.GetTransition().ClearCutsceneChain();
         CollectCutsceneChain(pTarget);
-        m_game.m_transition.DeferEntry();
+        m_game.GetTransition().DeferEntry();
     } else {
         RunLocationEntryActions(pTarget->GetBlock(), options.fNow, options.fStep);
     }
-    m_game.m_transition.SetInCutsceneChain(bCutscene);
+    m_game.GetTransition().SetInCutsceneChain(bCutscene);
 
     // The files of the location left that the one entered does not use go: at once without a transition, else
     // when it ends.
-    if (bLowMemory && bZoomEffect && !bLaterChainStep && m_game.m_transition.GetPrevious() != nullptr) {
+    if (bLowMemory && bZoomEffect && !bLaterChainStep && m_game.GetTransition().GetPrevious() != nullptr) {
         const std::vector<Engine::Graphics::CSprFile*> kept = GetResourceFiles(BaseLocation(pTarget));
-        for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(m_game.m_transition.GetPrevious()))) {
+        for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(m_game.GetTransition().GetPrevious()))) {
             if (Holds(kept, pFile))
                 continue;
             if (options.bInstant || fFade == 0.0)
                 ReleaseResourceFile(*pFile);
             else
-                m_game.m_transition.QueueRelease(pFile);
+                m_game.GetTransition().QueueRelease(pFile);
         }
     }
 
-    if (m_game.m_clocks.GetGameTweens())
-        FinishFlights(m_game.m_clocks.GetGameTweens()->GetElapsed(), 0.0);
-    m_game.m_transition.SetPreviousOpaque(false);
+    if (m_game.GetClocks().GetGameTweens())
+        FinishFlights(m_game.GetClocks().GetGameTweens()->GetElapsed(), 0.0);
+    m_game.GetTransition().SetPreviousOpaque(false);
 
     // Without a transition the puzzle left gets its closing update at once.
-    if (!bTweens && m_game.m_transition.GetPrevious() != nullptr) {
-        const CRefPtr<CQuestLogicObject> pPuzzle = m_game.m_transition.GetPrevious()->GetActiveLogicObject();
+    if (!bTweens && m_game.GetTransition().GetPrevious() != nullptr) {
+        const CRefPtr<CQuestLogicObject> pPuzzle = m_game.GetTransition().GetPrevious()->GetActiveLogicObject();
         if (pPuzzle && !pPuzzle->IsCompleted()) {
             pPuzzle->UpdateOnExit(options.fNow, options.fStep);
             if (pPuzzle->IsCompleted())
-                m_game.m_transition.GetPrevious()->CompleteLogicObject(options.fNow, options.fStep);
+                m_game.GetTransition().GetPrevious()->CompleteLogicObject(options.fNow, options.fStep);
         }
     }
 
-    if (pBankLocation != nullptr && m_game.m_pGameApp != nullptr)
-        m_game.m_resources.SetLocationBank(m_game.m_loader.FetchSampleBank(
-            CString::Format("chapter%i_%s", m_game.m_nChapterId + 1, pBankLocation->GetName().CStr())));
+    if (pBankLocation != nullptr && m_game.GetGameApplication() != nullptr)
+        m_game.GetResources().SetLocationBank(m_game.GetLoader().FetchSampleBank(
+            CString::Format("chapter%i_%s", m_game.GetChapterId() + 1, pBankLocation->GetName().CStr())));
 
     if (bLowMemory && bZoomEffect) {
         if (!bLaterChainStep)
-            m_game.m_transition.SetPreviousOpaque(true);
+            m_game.GetTransition().SetPreviousOpaque(true);
         // A chain that starts with nothing to fade from still gets a transition of no length, whose end runs the
         // chain's deferred entry actions.
-        if (bCutscene && !bLaterChainStep && m_game.m_transition.GetSource() == nullptr) {
-            m_game.m_transition.StartTweens(CRefPtr<Engine::CTweenNode>(m_game.m_clocks.GetUiTweens()));
-            m_game.m_transition.AddTween(1.0f, 0.0f, 0.0, 0.0);
-            m_game.m_transition.StartChainFade();
+        if (bCutscene && !bLaterChainStep && m_game.GetTransition().GetSource() == nullptr) {
+            m_game.GetTransition().StartTweens(CRefPtr<Engine::CTweenNode>(m_game.GetClocks().GetUiTweens()));
+            m_game.GetTransition().AddTween(1.0f, 0.0f, 0.0, 0.0);
+            m_game.GetTransition().StartChainFade();
         }
         for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(BaseLocation(pTarget)))
             pFile->SetSpriteFlags(1);
         // The chain's locations are all wanted until the chain ends.
-        for (const CQuestLocationController* pChained : m_game.m_transition.GetCutsceneChain()) {
+        for (const CQuestLocationController* pChained : m_game.GetTransition().GetCutsceneChain()) {
             for (Engine::Graphics::CSprFile* pFile : GetResourceFiles(pChained)) {
-                if (m_game.m_pGameApp->GetGameGraphics() != nullptr)
-                    m_game.m_pGameApp->GetGameGraphics()->MarkFileEntries(*pFile);
-                m_game.m_transition.UnqueueRelease(pFile);
+                if (m_game.GetGameApplication()->GetGameGraphics() != nullptr)
+                    m_game.GetGameApplication()->GetGameGraphics()->MarkFileEntries(*pFile);
+                m_game.GetTransition().UnqueueRelease(pFile);
             }
         }
     }
     if (!(bLowMemory && bZoomEffect)) {
         m_game.RunLoadingStep(false, false, -1, 0.0);
     } else if (!bTweens) {
-        m_game.m_transition.SetPreviousOpaque(false);
-        if (m_game.m_transition.TakeFirstAfterLoad()) {
+        m_game.GetTransition().SetPreviousOpaque(false);
+        if (m_game.GetTransition().TakeFirstAfterLoad()) {
             m_game.RunLoadingStep(true, false, 100, 2.0);
             m_game.FinishLoadingScreen();
-            m_game.m_pGameApp->ReportResources();
+            m_game.GetGameApplication()->ReportResources();
             m_game.ClearLoadingScreen();
         } else {
             m_game.RunLoadingStep(false, false, -1, 0.0);
         }
     }
-    if (!m_game.m_transition.IsPreviousOpaque())
+    if (!m_game.GetTransition().IsPreviousOpaque())
         PrepareLocationObjects(pTarget);
     if (options.bHudOverlay && !(bLowMemory && bLaterChainStep))
-        m_game.m_transition.SetPreviousOpaque(true);
+        m_game.GetTransition().SetPreviousOpaque(true);
 
     if (bTouch)
         FitTouchViewAfterChange(pTarget, bZoomEffect, bTweens, bViewRestored);
 
-    m_game.m_transition.SetMessageHeld(false);
+    m_game.GetTransition().SetMessageHeld(false);
     FindBackButton(pTarget->GetPlace().Get(), pTarget);
-    m_game.m_transition.MarkEntered();
+    m_game.GetTransition().MarkEntered();
     // Automatic play through puzzles stops at a puzzle it cannot play through (a location without one is no stop).
-    if (bAutoPlay && m_game.m_pGameApp->IsAutoPlayThroughPuzzles() && pTarget->GetActiveLogicObject()) {
-        if (m_game.m_interaction.PlaysThroughPuzzle(pTarget))
+    if (bAutoPlay && m_game.GetGameApplication()->IsAutoPlayThroughPuzzles() && pTarget->GetActiveLogicObject()) {
+        if (m_game.GetInteraction().PlaysThroughPuzzle(pTarget))
             return;
         m_game.GetEnvironment().SetAutoPlayActive(false);
     }
 
     // The change's sound.
-    const CQuestLocationController* pPrevious = m_game.m_transition.GetPrevious();
+    const CQuestLocationController* pPrevious = m_game.GetTransition().GetPrevious();
     const bool bTargetPlain = !pTarget->IsHiddenObjectScene() && !pTarget->IsWindowLocation();
     if (pPrevious != nullptr && bTargetPlain && !pPrevious->IsHiddenObjectScene() && !pPrevious->IsWindowLocation())
         m_game.PlayInterfaceSound("move_to_location");
@@ -382,9 +384,9 @@ void CPartNavigation::FitTouchViewAfterChange(CQuestLocationController* pTarget,
 {
     if (!pTarget->IsWindowLocation()) {
         if (bZoomEffect)
-            m_game.m_interaction.ResetView(false);
-        else if (!bViewRestored && !m_game.m_transition.IsPreviousOpaque() && bTweens)
-            m_game.m_interaction.ResetView(true);
+            m_game.GetInteraction().ResetView(false);
+        else if (!bViewRestored && !m_game.GetTransition().IsPreviousOpaque() && bTweens)
+            m_game.GetInteraction().ResetView(true);
         return;
     }
     if (!pTarget->GetPlace())
@@ -403,7 +405,7 @@ void CPartNavigation::FitTouchViewAfterChange(CQuestLocationController* pTarget,
                                flag("TransformLikeMiniGame") ||
                                (pProperties != nullptr && HasLogicProperty(*pProperties, "TransformLikeMiniGameUpper"));
     if (bLikeMiniGame) {
-        m_game.m_interaction.ResetView(true);
+        m_game.GetInteraction().ResetView(true);
         return;
     }
     if (!flag("ZoomInOnCrossFade") || pProperties == nullptr || !HasLogicProperty(*pProperties, "ZoomToObject"))
@@ -416,29 +418,30 @@ void CPartNavigation::FitTouchViewAfterChange(CQuestLocationController* pTarget,
         const float dy = (r.top + r.bottom) / 2.0f - (rect.top + rect.bottom) / 2.0f;
         rect = {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
     }
-    const Engine::Geometry::CVector2 a = m_game.m_spaces.GetView().TransformPoint({rect.left, rect.top});
-    const Engine::Geometry::CVector2 b = m_game.m_spaces.GetView().TransformPoint({rect.right, rect.bottom});
-    const float fDown =
-        m_game.m_windows.GetInventory()
-            ? static_cast<float>(m_game.m_windows.GetInventory()->GetHeight()) * m_game.m_spaces.GetViewScale().y / 2.0f
-            : 0.0f;
+    const Engine::Geometry::CVector2 a = m_game.GetSpaces().GetView().TransformPoint({rect.left, rect.top});
+    const Engine::Geometry::CVector2 b = m_game.GetSpaces().GetView().TransformPoint({rect.right, rect.bottom});
+    const float fDown = m_game.GetWindows().GetInventory()
+                            ? static_cast<float>(m_game.GetWindows().GetInventory()->GetHeight()) *
+                                  m_game.GetSpaces().GetViewScale().y / 2.0f
+                            : 0.0f;
     FitViewToRect({a.x, a.y + fDown, b.x, b.y + fDown});
 }
 
-bool CPartNavigation::TakePendingActionsMark() { return m_game.m_pending.TakePendingActionsMark(); }
+bool CPartNavigation::TakePendingActionsMark() { return m_game.GetPending().TakePendingActionsMark(); }
 
 bool CPartNavigation::RunPendingActions(double fTime1, double fTime2)
 {
-    m_game.m_connectors.FinishPending(false, fTime1, fTime2);
-    return !CPartGame::IsLive(m_game.m_dialogs.GetCharacter().Get()) && !m_game.m_dialogs.IsHiddenResultOpen();
+    m_game.GetConnectors().FinishPending(false, fTime1, fTime2);
+    return !CPartGame::IsLive(m_game.GetDialogs().GetCharacter().Get()) && !m_game.GetDialogs().IsHiddenResultOpen();
 }
 
 bool CPartNavigation::IsInventoryRequested(float /*fPanelVisibility*/) const
 {
-    if (!m_game.m_windows.GetInventory() || m_game.m_pGameApp == nullptr || m_game.m_pGameApp->GetInput() == nullptr)
+    if (!m_game.GetWindows().GetInventory() || m_game.GetGameApplication() == nullptr ||
+        m_game.GetGameApplication()->GetInput() == nullptr)
         return false;
-    const Engine::CMouseState& mouse = m_game.m_pGameApp->GetInput()->GetMouse();
-    const Engine::Geometry::CRect& rc = m_game.m_windows.GetInventory()->GetScreenRect();
+    const Engine::CMouseState& mouse = m_game.GetGameApplication()->GetInput()->GetMouse();
+    const Engine::Geometry::CRect& rc = m_game.GetWindows().GetInventory()->GetScreenRect();
     const auto x = static_cast<float>(mouse.m_x);
     const auto y = static_cast<float>(mouse.m_y);
     return rc.right > rc.left && x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
@@ -446,14 +449,14 @@ bool CPartNavigation::IsInventoryRequested(float /*fPanelVisibility*/) const
 
 void CPartNavigation::RecordPlayedScene(const Engine::CString& key, bool bForward, const Engine::CString& interval)
 {
-    m_game.m_chapter.RecordPlayedScene(key, bForward, interval);
+    m_game.GetChapter().RecordPlayedScene(key, bForward, interval);
 }
 
 void CPartNavigation::StartChapter(bool bRestored)
 {
     // The pages of the chapters before this one in the chapter order (-1: a chapter outside the order).
     const int32_t nSlot = m_game.GetChapterOrdinal();
-    m_game.m_dialogSteps.BuildNotebookPages(nSlot > 0 ? nSlot - 1 : -1);
+    m_game.GetDialogSteps().BuildNotebookPages(nSlot > 0 ? nSlot - 1 : -1);
     const CGameClockPause pause(m_game.GetAppTimer());
     // The level data's findings go to the log; a touch build does without them.
     if (!m_game.IsTouchInput()) {
@@ -463,51 +466,51 @@ void CPartNavigation::StartChapter(bool bRestored)
     }
     if (!bRestored) {
         // Location 0 only holds the items that start in the inventory; play starts in the next one.
-        if (m_game.m_chapter.GetLocations().size() < 2)
+        if (m_game.GetChapter().GetLocations().size() < 2)
             throw Engine::CException("CPartGame::StartChapter(...) : FAILED : chapter has fewer than two locations");
         SLocationChange options;
         options.bInstant = true;
-        m_game.GetLocationHost().ChangeLocation(m_game.m_chapter.GetLocations()[1], options);
+        m_game.GetLocationHost().ChangeLocation(m_game.GetChapter().GetLocations()[1], options);
     }
-    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
+    for (CQuestLocationController* pLocation : m_game.GetChapter().GetLocations())
         if (const Engine::CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject())
             pPuzzle->CheckData();
     m_game.GetHudLayout().LayoutHudDialogs();
-    if (m_game.m_windows.GetInventory())
-        m_game.m_windows.GetInventory()->CreateQuestHint();
+    if (m_game.GetWindows().GetInventory())
+        m_game.GetWindows().GetInventory()->CreateQuestHint();
     if (bRestored)
         RefreshHiddenObjectLists();
-    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_pPlaylist &&
-        !IsCutsceneLocation(m_game.m_chapter.GetCurrentLocation()))
-        m_game.m_pPlaylist->SkipCutsceneItem();
+    if (m_game.GetCurrentLocation() != nullptr && m_game.GetMusicPlaylist() &&
+        !IsCutsceneLocation(m_game.GetCurrentLocation()))
+        m_game.GetMusicPlaylist()->SkipCutsceneItem();
     // The group members and the inventory entry go with the object.
     if (bRestored)
-        for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
+        for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects())
             if (pObject->HidesAfterLoad())
                 pObject->Hide();
-    if (m_game.m_pPlaylist)
-        m_game.m_pPlaylist->PlayCurrentTrack();
+    if (m_game.GetMusicPlaylist())
+        m_game.GetMusicPlaylist()->PlayCurrentTrack();
 }
 
 void CPartNavigation::RefreshHiddenObjectLists()
 {
-    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations())
+    for (CQuestLocationController* pLocation : m_game.GetChapter().GetLocations())
         if (pLocation->HasItemsToFind())
             pLocation->RefreshHiddenObjectList();
 }
 
 void CPartNavigation::SettleForSave(bool bMiniGameWasRunning)
 {
-    const double fNow = m_game.m_clocks.GetGameTime();
+    const double fNow = m_game.GetClocks().GetGameTime();
     if (bMiniGameWasRunning)
         m_game.CompleteMiniGameBlock();
     CompleteDonePuzzles(fNow, 0.0);
-    m_game.m_dialogSteps.CloseMessageNow(fNow, 0.0);
+    m_game.GetDialogSteps().CloseMessageNow(fNow, 0.0);
     m_game.GetLocationHost().CancelInteraction(true, true, false, true);
     FinishFlights(fNow, 0.0);
-    m_game.m_connectors.UpdateObjectAnimations(true, 0.0);
+    m_game.GetConnectors().UpdateObjectAnimations(true, 0.0);
     FinishAllLocationScenes();
     m_game.FlushQueuedActions(fNow, 0.0);
-    m_game.m_connectors.RunQueuedConnectors(true, false, false, fNow, 0.0);
-    m_game.m_connectors.FinishPending(false, fNow, 0.0);
+    m_game.GetConnectors().RunQueuedConnectors(true, false, false, fNow, 0.0);
+    m_game.GetConnectors().FinishPending(false, fNow, 0.0);
 }

@@ -85,8 +85,9 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
 {
     if (pLocation == nullptr || !pLocation->GetPlace())
         return;
-    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
-    const int32_t nDevice = m_game.m_pGameApp != nullptr ? m_game.m_pGameApp->GetDeviceProfile() : 0;
+    const bool bTouch = m_game.IsTouchInput();
+    const int32_t nDevice =
+        m_game.GetGameApplication() != nullptr ? m_game.GetGameApplication()->GetDeviceProfile() : 0;
     const bool bSmallDevice = bTouch && (nDevice == 1 || nDevice == 2);
 
     bool bLikeMiniGame = BlockBool(*pLocation, "TransformLikeMiniGame");
@@ -102,7 +103,7 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
     m_game.GetBackBufferSize(W, H);
     const float fW = static_cast<float>(W);
     const float fH = static_cast<float>(H);
-    const int32_t invH = m_game.m_frame.GetInventoryHeight();
+    const int32_t invH = m_game.GetFrame().GetInventoryHeight();
 
     PlaceSDK::CPlaceFile& place = *pLocation->GetPlace();
     PlaceSDK::CPlaceLayerInstance* pBg = place.GetLayer("bg");
@@ -133,7 +134,7 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
     CVector2 viewScale{s, s};
     const CMatrix23 view = GetViewMatrix(m_game);
     if (bTouch) {
-        m_game.m_spaces.SetTouchBase(base);
+        m_game.GetSpaces().SetTouchBase(base);
         base = CMatrix23::Multiply(view, base);
     }
 
@@ -190,15 +191,15 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
         bFitted = false;
     }
     if (bFitted && bTouch) {
-        m_game.m_spaces.SetTouchBase(m);
+        m_game.GetSpaces().SetTouchBase(m);
         m = CMatrix23::Multiply(view, m);
     }
 
-    m_game.m_spaces.SetView(m);
-    m_game.m_spaces.SetViewFit(viewOffset, viewScale);
-    m_game.m_spaces.SetWindow(CMatrix23::Invert(m));
+    m_game.GetSpaces().SetView(m);
+    m_game.GetSpaces().SetViewFit(viewOffset, viewScale);
+    m_game.GetSpaces().SetWindow(CMatrix23::Invert(m));
     for (int32_t i = 0; i < 6; ++i)
-        m_game.m_frame.SetViewTransformValue(i, (&m.a)[i]);
+        m_game.GetFrame().SetViewTransformValue(i, (&m.a)[i]);
 
     if (bZoom) {
         CMatrix23 zoom;
@@ -211,13 +212,13 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
             lift.ty = -static_cast<float>(invH / 2);
             zoomed = CMatrix23::Multiply(zoomed, lift);
         }
-        m_game.m_spaces.SetView(zoomed);
-        m_game.m_spaces.SetWindow(CMatrix23::Invert(zoomed));
+        m_game.GetSpaces().SetView(zoomed);
+        m_game.GetSpaces().SetWindow(CMatrix23::Invert(zoomed));
         for (int32_t i = 0; i < 6; ++i)
-            m_game.m_frame.SetViewTransformValue(i, (&zoomed.a)[i]);
+            m_game.GetFrame().SetViewTransformValue(i, (&zoomed.a)[i]);
         pLocation->SetZoomPoint(p.x, p.y);
         const CMatrix23 zoomedBg = CMatrix23::Multiply(base, GetWindowZoomMatrix(p.x, p.y, true));
-        m_game.m_spaces.SetZoomedBackground(zoomedBg, CMatrix23::Invert(zoomedBg));
+        m_game.GetSpaces().SetZoomedBackground(zoomedBg, CMatrix23::Invert(zoomedBg));
     }
     ComputeTrophyRoomMatrix();
 }
@@ -229,7 +230,7 @@ bool CPartNavigation::IsShownLikeMiniGame(const CQuestLocationController& locati
 
 CMatrix23 CPartNavigation::GetWindowZoomMatrix(float fCenterX, float fCenterY, bool bEaseOut) const
 {
-    const float s = !m_game.m_transition.IsRunning() ? 1.0f : m_game.m_transition.GetTweens()[0]->GetValue();
+    const float s = !m_game.GetTransition().IsRunning() ? 1.0f : m_game.GetTransition().GetTweens()[0]->GetValue();
     const float f = bEaseOut ? s * (2.0f - s) : (1.0f - s) * (1.0f - s);
     const float e = 1.0f + static_cast<float>(m_game.GetSetting("window_location_bacground_max_zoom")) * f;
     return ScaleOnto(e, {fCenterX, fCenterY}, {fCenterX, fCenterY});
@@ -237,7 +238,7 @@ CMatrix23 CPartNavigation::GetWindowZoomMatrix(float fCenterX, float fCenterY, b
 
 void CPartNavigation::ComputeTrophyRoomMatrix()
 {
-    if (!m_game.m_resources.GetTrophyRoomPlace())
+    if (!m_game.GetResources().GetTrophyRoomPlace())
         return;
     int32_t W = 0;
     int32_t H = 0;
@@ -245,9 +246,9 @@ void CPartNavigation::ComputeTrophyRoomMatrix()
     // The place starts at its origin and reaches as far as its farthest object.
     int32_t pw = 0;
     int32_t ph = 0;
-    for (int32_t nLayer = 0; nLayer < m_game.m_resources.GetTrophyRoomPlace()->GetLayerCount(); ++nLayer)
+    for (int32_t nLayer = 0; nLayer < m_game.GetResources().GetTrophyRoomPlace()->GetLayerCount(); ++nLayer)
         for (const PlaceSDK::CPlaceObject* pObject :
-             m_game.m_resources.GetTrophyRoomPlace()->GetLayer(nLayer)->GetObjects()) {
+             m_game.GetResources().GetTrophyRoomPlace()->GetLayer(nLayer)->GetObjects()) {
             const Engine::Geometry::CIntRect r = PlaceSDK::PlaceObjectScreenRect(*pObject);
             pw = std::max(pw, r.right);
             ph = std::max(ph, r.bottom);
@@ -255,7 +256,7 @@ void CPartNavigation::ComputeTrophyRoomMatrix()
     // A place without area would divide by zero in the fraction and the scale.
     if (pw <= 0 || ph <= 0)
         throw Engine::CException("Zero-size trophy room place '%s'",
-                                 m_game.m_resources.GetTrophyRoomPlace()->GetFileName().CStr());
+                                 m_game.GetResources().GetTrophyRoomPlace()->GetFileName().CStr());
     const float fW = static_cast<float>(W);
     const float fH = static_cast<float>(H);
     const float sy = fH / static_cast<float>(ph);
@@ -264,7 +265,7 @@ void CPartNavigation::ComputeTrophyRoomMatrix()
     m.a = sx;
     m.d = sy;
     m.tx = -(sx * static_cast<float>(pw) - fW) / 2.0f;
-    m_game.m_spaces.SetTrophyRoom(m, CMatrix23::Invert(m));
+    m_game.GetSpaces().SetTrophyRoom(m, CMatrix23::Invert(m));
 }
 
 void CPartNavigation::HandleEmptySpace(bool bClicked, CQuestLocationController* pLocation, bool bOverUi, bool bOverHud,
@@ -278,18 +279,18 @@ void CPartNavigation::HandleEmptySpace(bool bClicked, CQuestLocationController* 
     PlaceSDK::CPlaceLayerInstance* pBg = pLocation->GetPlace()->FindLayer("bg");
     PlaceSDK::CPlaceObjectInstance* pRect = pBg != nullptr ? pBg->FindObject("rect") : nullptr;
     PlaceSDK::CPlaceObjectInstance* pCircle = pBg != nullptr ? pBg->FindObject("circle") : nullptr;
-    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
-    if (bTouch && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsItemDragged())
+    const bool bTouch = m_game.IsTouchInput();
+    if (bTouch && m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->IsItemDragged())
         return;
     // While the tutorial points at something in the window, a press beside it does not leave.
-    if (m_game.GetEnvironment().AreAchievementsEnabled() && m_game.IsLive(m_game.m_windows.GetTutorial().Get()) &&
-        !m_game.m_windows.GetTutorial()->IsFinished() && !m_game.m_windows.GetTutorial()->IsIdle())
+    if (m_game.GetEnvironment().AreAchievementsEnabled() && m_game.IsLive(m_game.GetWindows().GetTutorial().Get()) &&
+        !m_game.GetWindows().GetTutorial()->IsFinished() && !m_game.GetWindows().GetTutorial()->IsIdle())
         return;
     // Under touch the automatic hint's tap is no press beside the window.
-    if (bTouch && m_game.m_hints.IsAutoHintNow())
+    if (bTouch && m_game.GetHints().IsAutoHintNow())
         return;
     // No exit while a location change runs.
-    if (m_game.m_transition.IsRunning() || Engine::RectContainsPointF(screenPoint, blockingRect))
+    if (m_game.GetTransition().IsRunning() || Engine::RectContainsPointF(screenPoint, blockingRect))
         return;
     if (pCircle != nullptr) {
         const PlaceSDK::CPlaceObject& circle = pCircle->GetObject();
@@ -312,8 +313,8 @@ void CPartNavigation::HandleEmptySpace(bool bClicked, CQuestLocationController* 
         m_game.GetFrameSteps().GoBack(true, fGameTime, fGameStep);
         bPress = false;
         bAct = false;
-    } else if (m_game.m_transition.GetBackButton() != nullptr) {
-        m_game.m_transition.GetBackButton()->OnHover(fGameTime, fGameStep);
+    } else if (m_game.GetTransition().GetBackButton() != nullptr) {
+        m_game.GetTransition().GetBackButton()->OnHover(fGameTime, fGameStep);
     }
 }
 
@@ -328,7 +329,7 @@ void CPartNavigation::CollectCutsceneChain(CQuestLocationController* pLocation)
 {
     while (pLocation != nullptr) {
         // A cycle of cutscene locations ends where it closes.
-        if (!m_game.m_transition.AddToCutsceneChain(pLocation))
+        if (!m_game.GetTransition().AddToCutsceneChain(pLocation))
             return;
         CQuestLocationController* pNext = nullptr;
         if (pLocation->GetBlock() != nullptr) {
@@ -342,7 +343,7 @@ void CPartNavigation::CollectCutsceneChain(CQuestLocationController* pLocation)
                         pConnector->m_pTarget == nullptr)
                         continue;
                     CQuestLocationController* pTarget =
-                        m_game.m_chapter.FindLocationByBlock(pConnector->m_pTarget->GetBlock()->GetMaster());
+                        m_game.GetChapter().FindLocationByBlock(pConnector->m_pTarget->GetBlock()->GetMaster());
                     if (pTarget != nullptr && IsCutsceneLocation(pTarget))
                         pNext = pTarget;
                 }
@@ -354,61 +355,61 @@ void CPartNavigation::CollectCutsceneChain(CQuestLocationController* pLocation)
 
 void CPartNavigation::PlayAmbient(CQuestLocationController* pLocation)
 {
-    if (!m_game.m_resources.GetChapterBank())
+    if (!m_game.GetResources().GetChapterBank())
         return;
     CString name;
     if (pLocation != nullptr && BlockHas(*pLocation, "AmbientSound"))
         name = ReadStringProperty(*BlockProperties(*pLocation), "AmbientSound");
-    m_game.m_resources.GetChapterBank()->PlayMusic(name.IsEmpty() ? nullptr : name.CStr(), 1, -1.0);
+    m_game.GetResources().GetChapterBank()->PlayMusic(name.IsEmpty() ? nullptr : name.CStr(), 1, -1.0);
 }
 
 void CPartNavigation::FitViewToRect(const CRect& rect, bool bAnimate)
 {
-    if (m_game.m_pGameApp == nullptr || !m_game.m_pGameApp->IsTouchInputEnabled() || !m_game.m_windows.GetPanZoomView())
+    if (!m_game.IsTouchInput() || !m_game.GetWindows().GetPanZoomView())
         return;
     int32_t W = 0;
     int32_t H = 0;
     m_game.GetBackBufferSize(W, H);
-    m_game.m_windows.GetPanZoomView()->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
-    m_game.m_windows.GetPanZoomView()->FitRect(rect, bAnimate);
+    m_game.GetWindows().GetPanZoomView()->m_content = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
+    m_game.GetWindows().GetPanZoomView()->FitRect(rect, bAnimate);
 }
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartNavigation::CreateChapterObjectEmitter(const CString& name)
 {
-    return CreateIn(m_game.m_resources.GetChapterObjectsEffects(), m_game.m_clocks.GetUiTweens(), name);
+    return CreateIn(m_game.GetResources().GetChapterObjectsEffects(), m_game.GetClocks().GetUiTweens(), name);
 }
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartNavigation::CreateCommonObjectEmitter(const CString& name)
 {
-    return CreateIn(m_game.m_resources.GetObjectsEffects(), m_game.m_clocks.GetUiTweens(), name);
+    return CreateIn(m_game.GetResources().GetObjectsEffects(), m_game.GetClocks().GetUiTweens(), name);
 }
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartNavigation::CreateEmitter(const CString& name)
 {
-    return CreateIn(m_game.m_resources.GetCreatedEffects(), m_game.m_clocks.GetUiTweens(), name);
+    return CreateIn(m_game.GetResources().GetCreatedEffects(), m_game.GetClocks().GetUiTweens(), name);
 }
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartNavigation::CreateAbsEmitter(const CString& name)
 {
-    return CreateIn(m_game.m_resources.GetCreatedAbsEffects(), m_game.m_clocks.GetUiTweens(), name);
+    return CreateIn(m_game.GetResources().GetCreatedAbsEffects(), m_game.GetClocks().GetUiTweens(), name);
 }
 
 CRefPtr<Engine::CGlimEmitterInstance> CPartNavigation::CreateInventoryEmitter(const CString& name)
 {
-    return CreateIn(m_game.m_resources.GetCreatedInventoryEffects(), m_game.m_clocks.GetUiTweens(), name);
+    return CreateIn(m_game.GetResources().GetCreatedInventoryEffects(), m_game.GetClocks().GetUiTweens(), name);
 }
 
 void CPartNavigation::ResetCreatedEmitters()
 {
-    if (!m_game.m_resources.GetCreatedEffects())
+    if (!m_game.GetResources().GetCreatedEffects())
         return;
-    for (int32_t i = 0; i < m_game.m_resources.GetCreatedEffects()->GetEmitterCount(); ++i)
-        m_game.m_resources.GetCreatedEffects()->GetEmitterAt(i)->m_nEmitting = 0;
+    for (int32_t i = 0; i < m_game.GetResources().GetCreatedEffects()->GetEmitterCount(); ++i)
+        m_game.GetResources().GetCreatedEffects()->GetEmitterAt(i)->m_nEmitting = 0;
 }
 
 bool CPartNavigation::IsFlightPending() const
 {
-    return std::any_of(m_game.m_chapter.GetQuestObjects().begin(), m_game.m_chapter.GetQuestObjects().end(),
+    return std::any_of(m_game.GetChapter().GetQuestObjects().begin(), m_game.GetChapter().GetQuestObjects().end(),
                        [](const CQuestObject* pObject) { return pObject->IsFlying() || pObject->IsArrivalPending(); });
 }
 
@@ -416,9 +417,9 @@ void CPartNavigation::FinishFlights(double fNow, double fStep)
 {
     // The panel's own flights first, then every object still on its way; a landing fires the connectors that
     // waited for it, and those may start new flights, which the callers' rounds land in turn.
-    if (m_game.m_windows.GetInventory())
-        m_game.m_windows.GetInventory()->LandPendingParts(fNow, fStep);
-    const std::vector<CQuestObject*> objects = m_game.m_chapter.GetQuestObjects();
+    if (m_game.GetWindows().GetInventory())
+        m_game.GetWindows().GetInventory()->LandPendingParts(fNow, fStep);
+    const std::vector<CQuestObject*> objects = m_game.GetChapter().GetQuestObjects();
     for (CQuestObject* pObject : objects) {
         if (pObject->IsFlying() || pObject->IsArrivalPending())
             pObject->FinishFlight(false, fNow, fStep);
@@ -428,38 +429,38 @@ void CPartNavigation::FinishFlights(double fNow, double fStep)
 bool CPartNavigation::PrepareLocationChange(double fNow, double fStep)
 {
     // The selection stays: the location controller has already dropped it unless its connector keeps it.
-    m_game.m_transition.SetMessageHeld(false);
+    m_game.GetTransition().SetMessageHeld(false);
     m_game.GetLocationHost().CancelInteraction(true, true, false, true);
-    m_game.GetHintButton().ReleaseObjectEffects(m_game.m_chapter.GetCurrentLocation());
+    m_game.GetHintButton().ReleaseObjectEffects(m_game.GetCurrentLocation());
     m_game.GetLocationHost().CancelInteraction(true, true, false, true);
     FinishFlights(fNow, fStep);
-    if (m_game.m_hud.GetHudDialog())
-        m_game.m_hud.GetHudDialog()->ClearMenuResult();
-    if (m_game.m_hud.GetMenuButtonDialog())
-        m_game.m_hud.GetMenuButtonDialog()->ClearMenuButtonResult();
+    if (m_game.GetHud().GetHudDialog())
+        m_game.GetHud().GetHudDialog()->ClearMenuResult();
+    if (m_game.GetHud().GetMenuButtonDialog())
+        m_game.GetHud().GetMenuButtonDialog()->ClearMenuButtonResult();
     // The books and a message stay on screen over the change, so it waits for them.
-    return !(m_game.m_windows.GetNotebook() && m_game.m_windows.GetNotebook()->IsOpenRequested()) &&
-           !m_game.m_dialogs.GetNotebook() && !m_game.m_dialogs.GetGuide() && !m_game.m_dialogs.GetGuidePicture() &&
-           !m_game.IsLive(m_game.m_dialogs.GetCharacter().Get());
+    return !(m_game.GetWindows().GetNotebook() && m_game.GetWindows().GetNotebook()->IsOpenRequested()) &&
+           !m_game.GetDialogs().GetNotebook() && !m_game.GetDialogs().GetGuide() &&
+           !m_game.GetDialogs().GetGuidePicture() && !m_game.IsLive(m_game.GetDialogs().GetCharacter().Get());
 }
 
 void CPartNavigation::OnLocationComplete(CQuestLocationController* pLocation)
 {
-    m_game.m_dialogs.SetLocationCompletePending(true);
-    m_game.m_dialogs.SetLocationCompleteDelay(m_game.GetSetting("location_complete_pause_before_go_to_map"));
+    m_game.GetDialogs().SetLocationCompletePending(true);
+    m_game.GetDialogs().SetLocationCompleteDelay(m_game.GetSetting("location_complete_pause_before_go_to_map"));
     m_game.PlayInterfaceSound("location_complete");
     // Location 0 only holds the starting items; it has no place on the map.
-    if (pLocation == nullptr || m_game.m_chapter.GetLocationIndex(pLocation) < 1 ||
-        pLocation->GetMapMarker() == nullptr || !m_game.m_windows.GetChapterMap())
+    if (pLocation == nullptr || m_game.GetChapter().GetLocationIndex(pLocation) < 1 ||
+        pLocation->GetMapMarker() == nullptr || !m_game.GetWindows().GetChapterMap())
         return;
     if (CChapterMapLocation* pEntry =
-            m_game.m_windows.GetChapterMap()->FindLocation(&pLocation->GetMapMarker()->GetObject()))
+            m_game.GetWindows().GetChapterMap()->FindLocation(&pLocation->GetMapMarker()->GetObject()))
         pEntry->MarkComplete();
 }
 
 void CPartNavigation::CompleteDonePuzzles(double fNow, double fStep)
 {
-    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
+    for (CQuestLocationController* pLocation : m_game.GetChapter().GetLocations()) {
         const CRefPtr<CQuestLogicObject> pPuzzle = pLocation->GetActiveLogicObject();
         if (pPuzzle && pPuzzle->IsCompleted())
             pLocation->CompleteLogicObject(fNow, fStep);
@@ -468,11 +469,11 @@ void CPartNavigation::CompleteDonePuzzles(double fNow, double fStep)
 
 void CPartNavigation::MarkCollectedHoObjects()
 {
-    CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
+    CQuestLocationController* pLocation = m_game.GetCurrentLocation();
     if (pLocation == nullptr || !pLocation->IsHiddenObjectSceneWithItems() ||
-        !m_game.m_dialogSteps.IsHiddenObjectListShown(pLocation))
+        !m_game.GetDialogSteps().IsHiddenObjectListShown(pLocation))
         return;
-    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
+    for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects())
         if (pObject->IsClassicHiddenObject() && (pObject->IsFlying() || (pObject->IsActive() && pObject->IsHidden())))
             pObject->SetFound(true);
 }

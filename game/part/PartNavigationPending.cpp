@@ -45,16 +45,16 @@ CLogicBlock* SingleOutputTarget(CLogicBlock* pBlock, int32_t nList, bool bFirst 
 
 void CPartNavigation::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocationController* pLocation)
 {
-    m_game.m_transition.PassBackButton();
+    m_game.GetTransition().PassBackButton();
     if (pLocation == nullptr || !pLocation->IsWindowLocation())
         return;
     // Small touch screens close windows without a button.
-    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() && m_game.m_pGameApp->IsDeviceSmall())
+    if (m_game.IsSmallLayout())
         return;
     const CQuestLocationController* pParent = pLocation->GetParentLocation();
     CQuestObject* pBackButton = nullptr;
-    if (m_game.m_chapter.GetChapterDocument() != nullptr && pParent != nullptr) {
-        LogicSDK::CLogicIterator it(*m_game.m_chapter.GetChapterDocument(), false, false);
+    if (m_game.GetChapter().GetChapterDocument() != nullptr && pParent != nullptr) {
+        LogicSDK::CLogicIterator it(*m_game.GetChapter().GetChapterDocument(), false, false);
         while (pBackButton == nullptr && it.Next()) {
             CLogicBlock* pBlock = it.GetCurrent();
             if (Engine::DynamicCast<LogicSDK::CLogicActionBlock>(pBlock) == nullptr || pBlock->GetListCount() < 2)
@@ -75,11 +75,12 @@ void CPartNavigation::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocatio
         throw Engine::CException("Не найдена кнопка 'back' или 'exit' в схеме. Возможно не указан class "
                                  "'CQuestExitButtonObject' в сехеме на объекте кнопки 'back'. Файл локации %s",
                                  pPlace != nullptr ? pPlace->GetFileName().CStr() : "");
-    m_game.m_transition.ShowBackButton(pBackButton);
+    m_game.GetTransition().ShowBackButton(pBackButton);
     // The window's way out, for the hint search's walk.
     pLocation->SetBackExit(pBackButton);
-    if (m_game.m_hud.GetHudDialog()) {
-        CRefPtr<Engine::Controls::CBaseControl> pBack = m_game.m_hud.GetHudDialog()->GetChildByID(kBackButtonControl);
+    if (m_game.GetHud().GetHudDialog()) {
+        CRefPtr<Engine::Controls::CBaseControl> pBack =
+            m_game.GetHud().GetHudDialog()->GetChildByID(kBackButtonControl);
         if (pBack)
             pBack->m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);
     }
@@ -87,39 +88,38 @@ void CPartNavigation::FindBackButton(PlaceSDK::CPlaceFile* pPlace, CQuestLocatio
 
 void CPartNavigation::GoBack(bool bExitMode, double fGameTime, double fGameStep)
 {
-    m_game.m_transition.SetMessageHeld(false);
+    m_game.GetTransition().SetMessageHeld(false);
     m_game.GetLocationHost().CancelInteraction(true, true, true, true);
-    m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
+    m_game.GetConnectors().FinishPending(true, fGameTime, fGameStep);
     m_game.GetLocationHost().CancelInteraction(true, true, true, true);
     FinishFlights(fGameTime, fGameStep);
-    const bool bFree = !m_game.m_dialogs.IsHiddenResultOpen() &&
-                       (!bExitMode || (!m_game.m_dialogs.GetCharacter() && !m_game.m_dialogs.IsGuideOpen()));
-    CQuestObject* pBackButton = m_game.m_transition.GetBackButton();
+    const bool bFree = !m_game.GetDialogs().IsHiddenResultOpen() &&
+                       (!bExitMode || (!m_game.GetDialogs().GetCharacter() && !m_game.GetDialogs().IsGuideOpen()));
+    CQuestObject* pBackButton = m_game.GetTransition().GetBackButton();
     if (pBackButton != nullptr && bFree) {
         pBackButton->OnClick(fGameTime, fGameStep);
-    } else if (pBackButton == nullptr && m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled() &&
-               m_game.m_chapter.GetCurrentLocation() != nullptr &&
-               m_game.m_chapter.GetCurrentLocation()->IsWindowLocation() &&
-               m_game.m_chapter.GetCurrentLocation()->GetParentLocation() != nullptr) {
+    } else if (pBackButton == nullptr && m_game.IsTouchInput() && m_game.GetCurrentLocation() != nullptr &&
+               m_game.GetCurrentLocation()->IsWindowLocation() &&
+               m_game.GetCurrentLocation()->GetParentLocation() != nullptr) {
         SLocationChange options;
         options.fNow = fGameTime;
         options.fStep = fGameStep;
-        m_game.GetLocationHost().ChangeLocation(m_game.m_chapter.GetCurrentLocation()->GetParentLocation(), options);
+        m_game.GetLocationHost().ChangeLocation(m_game.GetCurrentLocation()->GetParentLocation(), options);
     }
-    if (m_game.m_windows.GetChapterMap())
-        m_game.m_windows.GetChapterMap()->ResetHighlights();
+    if (m_game.GetWindows().GetChapterMap())
+        m_game.GetWindows().GetChapterMap()->ResetHighlights();
     m_game.GetHudControls().ClearHudCommandsAndLabels();
 }
 
 bool CPartNavigation::IsAnythingPending(bool bHold) const
 {
-    return m_game.m_pending.HasObjectActions() || (!bHold && m_game.m_pending.HasQueuedConnectors()) ||
-           m_game.m_pending.HasPickupWaiters() || IsFlightPending() || !m_game.m_objectAnimations.IsEmpty();
+    return m_game.GetPending().HasObjectActions() || (!bHold && m_game.GetPending().HasQueuedConnectors()) ||
+           m_game.GetPending().HasPickupWaiters() || IsFlightPending() || !m_game.GetObjectAnimations().IsEmpty();
 }
 
 void CPartNavigation::FinishAllLocationScenes()
 {
-    for (CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
+    for (CQuestLocationController* pLocation : m_game.GetChapter().GetLocations()) {
         pLocation->FinishRunningScenes();
         pLocation->RemoveRunningScenes();
     }
@@ -128,40 +128,40 @@ void CPartNavigation::FinishAllLocationScenes()
 bool CPartNavigation::CancelInteraction(bool bClearMessage, bool bClearHints, bool bDropSelection, bool /*bResetIdle*/)
 {
     // A drag that already ended waits only for this to let its item go back into its cell.
-    if (m_game.m_selection.TakePendingDeselection()) {
-        if (m_game.m_windows.GetInventory())
-            m_game.m_windows.GetInventory()->CancelSelection(false);
+    if (m_game.GetSelection().TakePendingDeselection()) {
+        if (m_game.GetWindows().GetInventory())
+            m_game.GetWindows().GetInventory()->CancelSelection(false);
     }
     if (bClearMessage) {
-        m_game.m_messages.ClearFloating();
+        m_game.GetMessages().ClearFloating();
     }
     if (bClearHints)
-        m_game.GetHintButton().ReleaseObjectEffects(m_game.m_chapter.GetCurrentLocation());
-    if (bDropSelection && m_game.m_windows.GetInventory()) {
-        m_game.m_windows.GetInventory()->CancelSelection(false);
-        m_game.m_windows.GetInventory()->ClearCombination();
+        m_game.GetHintButton().ReleaseObjectEffects(m_game.GetCurrentLocation());
+    if (bDropSelection && m_game.GetWindows().GetInventory()) {
+        m_game.GetWindows().GetInventory()->CancelSelection(false);
+        m_game.GetWindows().GetInventory()->ClearCombination();
     }
     return true;
 }
 
 void CPartNavigation::GoToChapterMap(double fGameTime, double fGameStep)
 {
-    m_game.m_transition.SetMessageHeld(false);
+    m_game.GetTransition().SetMessageHeld(false);
     m_game.GetLocationHost().CancelInteraction(true, true, true, true);
-    m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
+    m_game.GetConnectors().FinishPending(true, fGameTime, fGameStep);
     ResetCreatedEmitters();
     // The location-complete dialog gives the command again when it closes.
-    if (m_game.m_dialogs.IsLocationCompletePending()) {
-        m_game.m_dialogs.SetLocationCompleteDelay(0.0);
+    if (m_game.GetDialogs().IsLocationCompletePending()) {
+        m_game.GetDialogs().SetLocationCompleteDelay(0.0);
         return;
     }
     EnterMapMode(fGameTime, fGameStep);
     m_game.GetHudControls().ClearHudCommandsAndLabels();
-    m_game.m_dialogs.SetLocationCompleteDelay(0.0);
-    m_game.m_dialogs.SetLocationCompletePending(false);
-    if (m_game.m_dialogs.GetLocationComplete()) {
-        m_game.m_dialogs.GetLocationComplete()->Destroy();
-        m_game.m_dialogs.SetLocationComplete(nullptr);
+    m_game.GetDialogs().SetLocationCompleteDelay(0.0);
+    m_game.GetDialogs().SetLocationCompletePending(false);
+    if (m_game.GetDialogs().GetLocationComplete()) {
+        m_game.GetDialogs().GetLocationComplete()->Destroy();
+        m_game.GetDialogs().SetLocationComplete(nullptr);
     }
 }
 
@@ -173,10 +173,9 @@ void CPartNavigation::EnterMapMode(double fGameTime, double fGameStep)
 
 void CPartNavigation::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
 {
-    if (m_game.m_chapter.GetCurrentLocation() == nullptr ||
-        m_game.m_chapter.GetCurrentLocation()->GetBlock() == nullptr)
+    if (m_game.GetCurrentLocation() == nullptr || m_game.GetCurrentLocation()->GetBlock() == nullptr)
         return;
-    const LogicSDK::CLogicLayer* pLayer = m_game.m_chapter.GetCurrentLocation()->GetBlock()->GetMasterLayer();
+    const LogicSDK::CLogicLayer* pLayer = m_game.GetCurrentLocation()->GetBlock()->GetMasterLayer();
     if (pLayer == nullptr)
         return;
     std::vector<CQuestLocationController*> targets;
@@ -213,22 +212,23 @@ void CPartNavigation::LeaveHiddenObjectScene(double fGameTime, double fGameStep)
 
 void CPartNavigation::FinishLocationChange(bool bTransition, double fGameTime, double fGameStep)
 {
-    const bool bRunOut = bTransition && m_game.m_transition.HasRunOut();
+    const bool bRunOut = bTransition && m_game.GetTransition().HasRunOut();
     // The chain fade has no length: it ends on the first update after it began.
-    if (!m_game.m_transition.IsFinishForced() && !bRunOut && !m_game.m_transition.IsChainFade())
+    if (!m_game.GetTransition().IsFinishForced() && !bRunOut && !m_game.GetTransition().IsChainFade())
         return;
-    m_game.m_transition.ClearFinishRequests();
-    if (m_game.m_hud.GetHudDialog()) {
-        CRefPtr<Engine::Controls::CBaseControl> pBack = m_game.m_hud.GetHudDialog()->GetChildByID(kBackButtonControl);
+    m_game.GetTransition().ClearFinishRequests();
+    if (m_game.GetHud().GetHudDialog()) {
+        CRefPtr<Engine::Controls::CBaseControl> pBack =
+            m_game.GetHud().GetHudDialog()->GetChildByID(kBackButtonControl);
         if (pBack) {
-            if (m_game.m_transition.IsBackButtonShown())
+            if (m_game.GetTransition().IsBackButtonShown())
                 pBack->m_nStyle |= Engine::Controls::STYLE_VISIBLE;
             else
                 pBack->m_nStyle &= ~static_cast<uint32_t>(Engine::Controls::STYLE_VISIBLE);
         }
     }
     // The puzzle of the location left gets its closing update and may finish there.
-    if (CQuestLocationController* pSource = m_game.m_transition.GetSource()) {
+    if (CQuestLocationController* pSource = m_game.GetTransition().GetSource()) {
         const CRefPtr<CQuestLogicObject> pPuzzle = pSource->GetActiveLogicObject();
         if (pPuzzle && !pPuzzle->IsCompleted()) {
             pPuzzle->UpdateOnExit(fGameTime, fGameStep);
@@ -236,62 +236,62 @@ void CPartNavigation::FinishLocationChange(bool bTransition, double fGameTime, d
                 pSource->CompleteLogicObject(fGameTime, fGameStep);
         }
     }
-    m_game.m_transition.End();
-    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->IsWindowLocation())
-        ComputeWindowTransforms(m_game.m_chapter.GetCurrentLocation(), true, 1.0f, true, 1.0f);
-    const bool bHudOverlay = m_game.m_transition.IsHudOverlay();
-    m_game.m_transition.SetHudOverlay(false);
-    m_game.m_transition.SetBlackOverlay(false);
-    const bool bLowMemory = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsLowMemory();
-    const bool bTouch = m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled();
+    m_game.GetTransition().End();
+    if (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsWindowLocation())
+        ComputeWindowTransforms(m_game.GetCurrentLocation(), true, 1.0f, true, 1.0f);
+    const bool bHudOverlay = m_game.GetTransition().IsHudOverlay();
+    m_game.GetTransition().SetHudOverlay(false);
+    m_game.GetTransition().SetBlackOverlay(false);
+    const bool bLowMemory = m_game.GetGameApplication() != nullptr && m_game.GetGameApplication()->IsLowMemory();
+    const bool bTouch = m_game.IsTouchInput();
     if (bLowMemory) {
-        const bool bPreviousOpaque = m_game.m_transition.IsPreviousOpaque();
-        if (m_game.m_transition.HasQueuedReleases() || bPreviousOpaque) {
+        const bool bPreviousOpaque = m_game.GetTransition().IsPreviousOpaque();
+        if (m_game.GetTransition().HasQueuedReleases() || bPreviousOpaque) {
             if (bTouch)
-                m_game.m_interaction.SaveProgress();
+                m_game.GetInteraction().SaveProgress();
             else
-                m_game.m_frame.SetSaveRequested(true);
-            m_game.m_transition.SetPreviousOpaque(false);
-            for (const Engine::CWeakPtr<Engine::Graphics::CSprFile>& pWeak : m_game.m_transition.TakeQueuedReleases())
+                m_game.GetFrame().SetSaveRequested(true);
+            m_game.GetTransition().SetPreviousOpaque(false);
+            for (const Engine::CWeakPtr<Engine::Graphics::CSprFile>& pWeak :
+                 m_game.GetTransition().TakeQueuedReleases())
                 if (Engine::Graphics::CSprFile* pFile = pWeak.Get())
                     ReleaseResourceFile(*pFile);
             m_game.RunLoadingStep(false, false, -1, 0.0);
         }
-        if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_transition.TakeDeferredEntry()) {
+        if (m_game.GetCurrentLocation() != nullptr && m_game.GetTransition().TakeDeferredEntry()) {
             // The transition is over: nothing is left for them to wait for.
-            RunLocationEntryActions(m_game.m_chapter.GetCurrentLocation()->GetBlock(), fGameTime, fGameStep, -1);
+            RunLocationEntryActions(m_game.GetCurrentLocation()->GetBlock(), fGameTime, fGameStep, -1);
         }
         if (bPreviousOpaque)
-            PrepareLocationObjects(m_game.m_chapter.GetCurrentLocation());
-        if (!bHudOverlay || m_game.m_transition.HasEndFade()) {
+            PrepareLocationObjects(m_game.GetCurrentLocation());
+        if (!bHudOverlay || m_game.GetTransition().HasEndFade()) {
             m_game.StartEndFade();
-            m_game.m_transition.SetHudOverlay(bHudOverlay);
+            m_game.GetTransition().SetHudOverlay(bHudOverlay);
         }
         if (bTouch && bPreviousOpaque)
-            m_game.m_interaction.ResetView(false);
+            m_game.GetInteraction().ResetView(false);
     } else {
-        if (bTouch && m_game.m_chapter.GetCurrentLocation() != nullptr &&
-            !m_game.m_chapter.GetCurrentLocation()->IsWindowLocation())
-            m_game.m_interaction.ResetView(true);
-        if (m_game.m_transition.HasEndFade()) {
+        if (bTouch && m_game.GetCurrentLocation() != nullptr && !m_game.GetCurrentLocation()->IsWindowLocation())
+            m_game.GetInteraction().ResetView(true);
+        if (m_game.GetTransition().HasEndFade()) {
             m_game.StartEndFade();
-            m_game.m_transition.SetHudOverlay(bHudOverlay);
+            m_game.GetTransition().SetHudOverlay(bHudOverlay);
         }
     }
-    m_game.m_transition.SetPreviousOpaque(false);
-    m_game.m_transition.SetEndFade(false);
+    m_game.GetTransition().SetPreviousOpaque(false);
+    m_game.GetTransition().SetEndFade(false);
     // The end fade of an earlier change that has run out goes, and with it its drawing after the HUD.
-    if (m_game.m_fades.GetEndFade() &&
-        m_game.m_fades.GetEndFade()->m_dStartTime + m_game.m_fades.GetEndFade()->m_dDuration <
-            m_game.m_fades.GetEndFade()->m_dCurrentTime) {
-        m_game.m_fades.SetEndFade(nullptr);
-        m_game.m_transition.SetHudOverlay(false);
+    if (m_game.GetFades().GetEndFade() &&
+        m_game.GetFades().GetEndFade()->m_dStartTime + m_game.GetFades().GetEndFade()->m_dDuration <
+            m_game.GetFades().GetEndFade()->m_dCurrentTime) {
+        m_game.GetFades().SetEndFade(nullptr);
+        m_game.GetTransition().SetHudOverlay(false);
     }
 }
 
 bool CPartNavigation::CanOpenMap() const
 {
-    if (m_game.m_windows.GetScenePlayer() && m_game.m_windows.GetScenePlayer()->IsScenePlaying(true))
+    if (m_game.GetWindows().GetScenePlayer() && m_game.GetWindows().GetScenePlayer()->IsScenePlaying(true))
         return false;
-    return !m_game.m_pending.IsMapDisabled();
+    return !m_game.GetPending().IsMapDisabled();
 }

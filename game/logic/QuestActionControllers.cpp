@@ -1,7 +1,10 @@
+// The action and action-object controllers: a scene, a puzzle, a mini-game or a hidden-object scene the block
+// starts, their completion, and their part of the save.
+
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "game/logic/QuestControllers.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLogicHost.h"
 #include "sdk/logic/LogicHOController.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
@@ -33,8 +36,7 @@ void CQuestActionController::ReadBlockParams(CLogicBlock* pBlock)
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pScenePlace;
     bool bPlayForward = true;
     bool bEndless = false;
-    if (GetGame()->GetLogicHost().ResolveSceneProperty("Scene", properties, sceneName, pScenePlace, bPlayForward,
-                                                       bEndless)) {
+    if (GetLogicHost().ResolveSceneProperty("Scene", properties, sceneName, pScenePlace, bPlayForward, bEndless)) {
         m_bHasScene = true;
         m_sceneName = sceneName;
         m_pScenePlace = pScenePlace;
@@ -108,19 +110,19 @@ void CQuestActionObjectController::Activate(const CLogicActivation& activation)
     const bool bMiniGame = HasLogicProperty(m_pBlock->GetMaster()->m_properties, "MiniGameClass");
     if (m_bIsLogicObject) {
         if ((nFlags & 0x2) != 0)
-            GetGame()->GetLogicHost().SkipLogicObject(activation.GetNow(), activation.GetStep());
+            GetLogicHost().SkipLogicObject(activation.GetNow(), activation.GetStep());
         else
-            GetGame()->GetLogicHost().CreateQuestLogicObject(this);
+            GetLogicHost().CreateQuestLogicObject(this);
     } else if (bMiniGame) {
         // A chapter start never throws the player into a mini-game.
         if ((nFlags & 0x2000) != 0 && activation.IsInteractive()) {
             const bool bDisableZoom =
                 ReadBoolProperty(activation.GetConnector()->m_properties, "MiniGameDisableZoomIn", false);
-            GetGame()->GetLogicHost().StartMiniGame(this, bDisableZoom);
-            GetGame()->GetLogicHost().ActivateState(activation.GetNow(), activation.GetStep());
+            GetLogicHost().StartMiniGame(this, bDisableZoom);
+            GetLogicHost().ActivateState(activation.GetNow(), activation.GetStep());
         }
     } else {
-        GetGame()->GetLogicHost().OpenHiddenObjectScene(nFlags, m_pBlock, activation.GetNow(), activation.GetStep());
+        GetLogicHost().OpenHiddenObjectScene(nFlags, m_pBlock, activation.GetNow(), activation.GetStep());
     }
 }
 

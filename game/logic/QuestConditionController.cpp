@@ -1,6 +1,8 @@
+// The condition controller: the tests of its block over the objects' states, and the outputs of the answer.
+
 #include "engine/core/Exception.h"
 #include "game/logic/QuestControllers.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLogicHost.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicHOController.h"
 #include "sdk/logic/LogicObjects.h"
@@ -20,8 +22,7 @@ constexpr int32_t kListFalse = 2;
 constexpr int32_t kListTests = 3;
 
 // The integer of a property the condition needs, or the given message.
-int32_t GetRequiredInteger(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName,
-                           const char* pMessage)
+int32_t GetRequiredInteger(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName, const char* pMessage)
 {
     if (!HasLogicProperty(properties, pName))
         throw Engine::CException("%s", pMessage);
@@ -105,9 +106,10 @@ bool CQuestConditionController::Evaluate()
         const int32_t nFlags = GetConditionConnectorFlags(pConnector);
         const int32_t nOperation = GetConditionConnectorOperation(pConnector);
         // A connector to anything but an object block with its quest object tests nothing and does not hold.
-        const CQuestObject* pObject = Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) != nullptr
-                                          ? Engine::DynamicCast<CQuestObject>(GetGame()->FindControllerByBlock(pTarget))
-                                          : nullptr;
+        const CQuestObject* pObject =
+            Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) != nullptr
+                ? Engine::DynamicCast<CQuestObject>(GetLogicHost().FindBlockController(pTarget))
+                : nullptr;
         const bool bHolds = pObject != nullptr && ConnectorHolds(*pObject, nFlags, nOperation);
         if (bBlockAnd && !bHolds)
             return false;

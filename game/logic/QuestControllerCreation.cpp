@@ -1,5 +1,8 @@
+// The making of a logic document's controllers: a controller of each block's kind, made and registered in the
+// game part's table, and the summators after the rest.
+
 #include "game/logic/QuestControllers.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectFactory.h"
 #include "sdk/logic/LogicGraph.h"
 
 using LogicSDK::CLogicBlock;
@@ -26,13 +29,13 @@ TController* Add(CQuestControllerTable& table, CLogicBlock* pBlock, TController*
 void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& document, bool bChapterLogic,
                             bool bSummators)
 {
-    CQuestControllerTable& table = partGame.GetControllerTable();
+    CQuestControllerTable& table = QuestObjectFactoryOf(partGame).GetRegisteredControllers();
     // Masters only: the controller belongs to a block, whichever of its appearances the flow reaches.
     LogicSDK::CLogicIterator blocks(document, false, false);
     while (blocks.Next()) {
         CLogicBlock* pBlock = blocks.GetCurrent()->GetMaster();
         if (IsA<LogicSDK::CLogicObjectBlock>(pBlock)) {
-            partGame.GetObjectFactory().CreateQuestObject(pBlock, bChapterLogic);
+            QuestObjectFactoryOf(partGame).CreateQuestObject(pBlock, bChapterLogic);
         } else if (IsA<LogicSDK::CLogicActionBlock>(pBlock)) {
             auto* pAction = table.Create<CQuestActionController>(&partGame);
             pAction->ReadBlockParams(pBlock);
@@ -40,7 +43,7 @@ void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& docum
         } else if (IsA<LogicSDK::CLogicSummatorBlock>(pBlock)) {
             // Made in the pass below, once every other block has its controller.
         } else if (IsA<LogicSDK::CLogicLocationBlock>(pBlock)) {
-            partGame.GetObjectFactory().CreateLocationController(pBlock);
+            QuestObjectFactoryOf(partGame).CreateLocationController(pBlock);
         } else if (IsA<LogicSDK::CLogicActionObjectBlock>(pBlock)) {
             Add(table, pBlock, table.Create<CQuestActionObjectController>(&partGame))->ReadBlockParams(pBlock);
         } else if (IsA<LogicSDK::CLogicMemoryBlock>(pBlock)) {
@@ -61,7 +64,7 @@ void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& docum
 
 void CreateSummatorControllers(CPartGame& partGame, LogicSDK::CLogicDocument& document)
 {
-    CQuestControllerTable& table = partGame.GetControllerTable();
+    CQuestControllerTable& table = QuestObjectFactoryOf(partGame).GetRegisteredControllers();
     LogicSDK::CLogicIterator summators(document, false, false);
     while (summators.Next()) {
         CLogicBlock* pBlock = summators.GetCurrent()->GetMaster();

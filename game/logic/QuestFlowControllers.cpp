@@ -1,9 +1,11 @@
+// The flow controllers: the memory block's counting, the summator's gathering of its inputs (and the hidden-object
+// scene it may end), the message block's text and person, and the terminator's chapter end.
+
 #include "engine/core/LocaleManager.h"
 #include "engine/core/Rect.h"
-#include "engine/sound/SampleBank.h"
-#include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestControllers.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicHOController.h"
 #include "sdk/logic/LogicObjects.h"
@@ -58,9 +60,7 @@ void CQuestMemoryController::Activate(const CLogicActivation& activation)
     FireList(activation, *this, kListCounted);
     const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
     if (HasLogicProperty(properties, "PlaySoundFX")) {
-        Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetGame()->GetCommonSampleBank();
-        if (pBank)
-            pBank->PlayFx(ReadStringProperty(properties, "PlaySoundFX").CStr());
+        GetLogicHost().PlayCommonSoundFX(ReadStringProperty(properties, "PlaySoundFX").CStr());
     }
 }
 
@@ -88,8 +88,8 @@ CQuestSummatorController::CQuestSummatorController(CPartGame* pPartGame, CLogicB
         m_bAndMode = false;
     Engine::CString logicFile;
     int32_t nIndex = 0;
-    if (pPartGame->GetLogicHost().GetBlockHiddenObjectIndex(pBlock, logicFile, nIndex))
-        m_pHiddenObjectBlock = pPartGame->GetConnectors().FindHiddenObjectSceneBlock(logicFile, nIndex);
+    if (GetLogicHost().GetBlockHiddenObjectIndex(pBlock, logicFile, nIndex))
+        m_pHiddenObjectBlock = GetLogicHost().FindHiddenObjectSceneBlock(logicFile, nIndex);
 }
 
 void CQuestSummatorController::Activate(const CLogicActivation& activation)
@@ -102,9 +102,8 @@ void CQuestSummatorController::Activate(const CLogicActivation& activation)
     m_bFired = true;
     Engine::CString logicFile;
     int32_t nIndex = 0;
-    if (!GetGame()->GetEnvironment().AreCheatsActive() &&
-        GetGame()->GetLogicHost().GetBlockHiddenObjectIndex(m_pBlock, logicFile, nIndex))
-        GetGame()->GetLogicHost().DeferSummatorActivation(this, activation);
+    if (!GetObjectHost().AreCheatsOn() && GetLogicHost().GetBlockHiddenObjectIndex(m_pBlock, logicFile, nIndex))
+        GetLogicHost().DeferSummatorActivation(this, activation);
     else
         Fire(*this, activation);
 }
@@ -119,24 +118,23 @@ bool CQuestSummatorController::Serialize(CArchive& ar)
 void CQuestSummatorController::Fire(CQuestSummatorController& controller, const CLogicActivation& activation)
 {
     CPartGame& partGame = *controller.GetGame();
-    if (partGame.GetEnvironment().AreAchievementsEnabled()) {
-        if (Engine::CRefPtr<CQuestTutorial> pTutorial = partGame.GetTutorial())
-            pTutorial->OnLogicBlock(controller.m_pBlock->GetMaster()->m_sName);
-    }
+    IQuestLogicHost& host = controller.GetLogicHost();
+    if (controller.GetObjectHost().AreAchievementsOn())
+        host.TellTutorialOfBlock(controller.m_pBlock->GetMaster()->m_sName);
     Engine::CString logicFile;
     int32_t nIndex = 0;
-    if (partGame.GetLogicHost().GetBlockHiddenObjectIndex(controller.m_pBlock, logicFile, nIndex))
-        partGame.GetLogicHost().OnHiddenObjectSceneDone(&controller, activation.GetNow(), activation.GetStep());
+    if (host.GetBlockHiddenObjectIndex(controller.m_pBlock, logicFile, nIndex))
+        host.OnHiddenObjectSceneDone(&controller, activation.GetNow(), activation.GetStep());
     LogicSDK::CLogicConnectorList* pOutputs = controller.m_pBlock->GetList(kListOutputs);
     for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pOutputs); ++i) {
         CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pOutputs, i);
         if ((CLogicBlock::GetConnectorFlags(pConnector) & kConnectorPickup) != 0) {
             CLogicBlock* pTarget = pConnector->m_pTarget->GetBlock()->GetMaster();
             auto* pObject = Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) != nullptr
-                                ? Engine::DynamicCast<CQuestObject>(partGame.FindControllerByBlock(pTarget))
+                                ? Engine::DynamicCast<CQuestObject>(host.FindBlockController(pTarget))
                                 : nullptr;
             if (pObject != nullptr)
-                partGame.GetLogicHost().PickupObject(pObject, true, 0, 0);
+                host.PickupObject(pObject, true, 0, 0);
         }
         FireConnector(partGame, pConnector, activation);
     }
@@ -148,33 +146,32 @@ void CQuestMessageController::Activate(const CLogicActivation& /*activation*/)
     const PlaceSDK::CPlaceCustomProperties& properties = m_pBlock->GetMaster()->m_properties;
     const Engine::CString textId = ReadStringProperty(properties, "MessageTextID");
     const Engine::CString text = HasLogicProperty(properties, "MessageTextID")
-                                     ? GetGame()->GetEnvironment().GetLocaleManager().FindString(textId)
+                                     ? GetObjectHost().GetLocale().FindString(textId)
                                      : Engine::CString();
     if (!ReadBoolProperty(properties, "MessageBox", false)) {
-        GetGame()->GetLogicHost().ShowFailFeedback(text, 0, 0);
+        GetLogicHost().ShowFailFeedback(text, 0, 0);
         return;
     }
 
     bool bAtLeft = false;
     bool bQuoteAtCenter = false;
     if (HasLogicProperty(properties, "PersonPlaceObject")) {
-        GetGame()->GetLogicHost().ShowPersonParts(properties, true);
+        GetLogicHost().ShowPersonParts(properties, true);
         PlaceSDK::CPlaceObjectInstance* pPerson =
-            GetGame()->GetLogicHost().GetPlaceObjectProperty(properties, "PersonPlaceObject");
+            GetLogicHost().GetPlaceObjectProperty(properties, "PersonPlaceObject");
         if (HasLogicProperty(properties, "PersonPlaceObjectAtLeft"))
             bAtLeft = ReadBoolProperty(properties, "PersonPlaceObjectAtLeft", false);
         else if (pPerson != nullptr)
             bAtLeft = IsPersonOnLeft(pPerson);
         // Without a person's quest object the quote keeps its place.
         const CQuestObject* pQuestObject =
-            pPerson != nullptr ? GetGame()->FindQuestObject(&pPerson->GetObject()) : nullptr;
+            pPerson != nullptr ? GetLogicHost().FindPlaceObjectOwner(&pPerson->GetObject()) : nullptr;
         if (pQuestObject != nullptr && pQuestObject->GetObjectBlock() != nullptr)
             bQuoteAtCenter = ReadBoolProperty(pQuestObject->GetObjectBlock()->GetMaster()->m_properties,
                                               "MessageQuoteAtCenter", false);
     }
 
-    PlaceSDK::CPlaceObjectInstance* pAvatar =
-        GetGame()->GetLogicHost().GetPlaceObjectProperty(properties, "PlaceObject");
+    PlaceSDK::CPlaceObjectInstance* pAvatar = GetLogicHost().GetPlaceObjectProperty(properties, "PlaceObject");
     if (pAvatar != nullptr) {
         // The avatar shows the player's current avatar: the sprite of that name in the object's sprite file.
         auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pAvatar->GetObject());
@@ -182,13 +179,13 @@ void CQuestMessageController::Activate(const CLogicActivation& /*activation*/)
             pAvatar = nullptr;
         } else if (PlaceSDK::CPlaceSpriteRef* pCurrent = pSprite->GetSprite()) {
             if (PlaceSDK::CPlaceSpriteRef* pNamed =
-                    pCurrent->GetFile().FindReference(GetGame()->GetMessages().GetAvatarName()))
+                    pCurrent->GetFile().FindReference(GetLogicHost().GetPlayerAvatarName()))
                 pSprite->SetSprite(pNamed);
         }
     }
-    GetGame()->GetLogicHost().ShowPersonMessage(text, this, bAtLeft, bQuoteAtCenter, pAvatar);
-    GetGame()->GetLogicHost().PlayMessageVoice(textId);
-    GetGame()->GetLogicHost().EndFloatingMessage();
+    GetLogicHost().ShowPersonMessage(text, this, bAtLeft, bQuoteAtCenter, pAvatar);
+    GetLogicHost().PlayMessageVoice(textId);
+    GetLogicHost().EndFloatingMessage();
 }
 
 bool CQuestMessageController::IsPersonOnLeft(PlaceSDK::CPlaceObjectInstance* pPerson) const
@@ -218,14 +215,14 @@ bool CQuestMessageController::IsPersonOnLeft(PlaceSDK::CPlaceObjectInstance* pPe
 bool CQuestMessageController::IsOnLeftHalf(const CQuestMessageController& controller,
                                            const Engine::Geometry::CIntRect& rect)
 {
-    const float* pView = controller.GetGame()->GetFrame().GetViewTransform();
+    const float* pView = controller.GetLogicHost().GetFrameViewTransform();
     const auto mapX = [pView](int32_t x, int32_t y) {
         return static_cast<int32_t>(
             std::floor(pView[0] * static_cast<float>(x) + pView[1] * static_cast<float>(y) + pView[2] + 0.5f));
     };
     const int32_t nLeft = mapX(rect.left, rect.top);
     const int32_t nRight = mapX(rect.right, rect.bottom);
-    const int32_t nHalf = controller.GetGame()->GetEnvironment().GetScreenWidth() / 2;
+    const int32_t nHalf = controller.GetObjectHost().GetDisplayWidth() / 2;
     return (nLeft + nRight) / 2 < nHalf;
 }
 
@@ -233,5 +230,5 @@ void CQuestTerminatorController::Activate(const CLogicActivation& /*activation*/
 {
     MarkReached(m_pBlock);
     if (ReadBoolProperty(m_pBlock->GetMaster()->m_properties, "ChapterEnd", false))
-        GetGame()->GetLogicHost().OnChapterEnd();
+        GetLogicHost().OnChapterEnd();
 }

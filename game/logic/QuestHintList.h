@@ -158,16 +158,17 @@ public:
     int32_t CountOpenQuests(CQuestLocationController* pLocation, std::vector<const void*>& counted);
     Engine::CRefPtr<CInventoryPanel> GetInventory() const;
 
-    // The step of every update: entries found before the graph moved on are dropped; an automatic hint of this
-    // step shows a hint, or under automatic play lets queued work run out and uses the object the search points
-    // at (the mouse goes there), or, with nothing to point at, takes the map command while the map may open.
+    // The step of every update: entries found before the graph moved on are dropped; the game part then plays an
+    // automatic hint of this step: it shows a hint, or under automatic play lets queued work run out and uses the
+    // object the search points at (the mouse goes there), or, with nothing to point at, takes the map command while
+    // the map may open.
     void Update(const Engine::Geometry::CVector2& pointer, bool bPress, bool bMayOpen, double fGameTime,
                 double fGameStep);
 
 private:
     bool AddLocationObjectSweeps(CQuestLocationController* pLocation, bool bHiddenObjectMode, bool bAdd);
-    int32_t CountReachableQuests(CQuestLocationController* pLocation,
-                                 std::vector<CQuestLocationController*>& visited, std::vector<const void*>& counted);
+    int32_t CountReachableQuests(CQuestLocationController* pLocation, std::vector<CQuestLocationController*>& visited,
+                                 std::vector<const void*>& counted);
     // The locations the object's handing-out actions lead to.
     std::vector<CQuestLocationController*> LinkedLocations(const CQuestObject& object) const;
 

@@ -1,5 +1,6 @@
 // The hint search: what the player can do next, found by walking the chapter's graph from the current location and
-// the inventory, and the hint button's and the debug auto-play's steps on top of it. The search never throws: every
+// the inventory, and the hint list's step (the automatic hint on top of it is the game part's). The search reads
+// the chapter through the game part's object and logic hosts and never throws: every
 // property is tested for presence first, a block without controller counts as one that blocks nothing, and a
 // condition that cannot be evaluated ends only the path through it.
 
@@ -10,7 +11,9 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestControllers.h"
 #include "game/logic/QuestHintList.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
+#include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/logic/LogicObjects.h"
@@ -85,7 +88,7 @@ bool BlockBool(const CLogicBlock* pBlock, const char* pName)
 
 CQuestActionController* ActionControllerOf(CPartGame& game, const CLogicBlock* pAction)
 {
-    return Engine::DynamicCast<CQuestActionController>(game.FindControllerByBlock(pAction));
+    return Engine::DynamicCast<CQuestActionController>(QuestLogicHostOf(game).FindBlockController(pAction));
 }
 
 // A missing controller blocks nothing.
@@ -112,7 +115,7 @@ CLogicBlock* HandingActionOf(CPartGame& game, const CLogicConnector* pConnector)
 template <class TController>
 TController* ControllerOf(CPartGame& game, const CLogicBlock* pBlock)
 {
-    return Engine::DynamicCast<TController>(game.FindControllerByBlock(pBlock));
+    return Engine::DynamicCast<TController>(QuestLogicHostOf(game).FindBlockController(pBlock));
 }
 
 // The location controller of a location block, null for other blocks or without controller.
@@ -123,15 +126,15 @@ CQuestLocationController* LocationOf(CPartGame& game, CLogicBlock* pBlock)
     return ControllerOf<CQuestLocationController>(game, pBlock);
 }
 
-bool IsHiddenObjectModeOn(const CPartGame& game)
+bool IsHiddenObjectModeOn(CPartGame& game)
 {
-    const CQuestLocationController* pCurrent = game.GetCurrentLocation();
+    const CQuestLocationController* pCurrent = QuestObjectHostOf(game).GetPlayerLocation();
     return pCurrent != nullptr && pCurrent->IsHiddenObjectSceneWithItems();
 }
 
-bool AreDebugModesOn(const CPartGame& game)
+bool AreDebugModesOn(CPartGame& game)
 {
-    return game.GetEnvironment().AreCheatsActive() || game.GetEnvironment().IsAutoPlayActive();
+    return QuestObjectHostOf(game).AreCheatsOn() || QuestObjectHostOf(game).IsAutoPlayOn();
 }
 
 // The object's action hands out a block of "NoteBook": the object is what the notebook tells the player to use.
@@ -223,7 +226,7 @@ bool CQuestHintList::Search(CQuestLocationController* pLocation, bool bAdd)
     bool bFound = AddLocationObjectHints(pLocation, bAdd);
     bFound = AddActionObjectHints(pLocation, bAdd) || bFound;
     bFound = AddInventoryUseHints(pLocation, bAdd) || bFound;
-    if (m_pOwner->GetHints().AreCombineHintsOn())
+    if (QuestObjectHostOf(*m_pOwner).AreCombineHintsOn())
         bFound = AddCombineHints(bAdd) || bFound;
     std::vector<CQuestLocationController*> visited;
     bFound = AddLocationHints(pLocation, visited, bAdd) || bFound;
@@ -232,7 +235,7 @@ bool CQuestHintList::Search(CQuestLocationController* pLocation, bool bAdd)
 
 bool CQuestHintList::AddPuzzleHints(bool bAdd)
 {
-    const CQuestLocationController* pCurrent = m_pOwner->GetCurrentLocation();
+    const CQuestLocationController* pCurrent = QuestObjectHostOf(*m_pOwner).GetPlayerLocation();
     if (pCurrent == nullptr)
         return false;
     Engine::CRefPtr<CQuestLogicObject> pPuzzle = pCurrent->GetActiveLogicObject();
@@ -260,7 +263,7 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
             AddObjectHint(kPriorityHere, pObject, nullptr);
     };
     // The first sweep: what the player sees and can take now.
-    for (CQuestObject* pObject : game.GetChapter().GetQuestObjects()) {
+    for (CQuestObject* pObject : QuestObjectHostOf(game).GetChapterObjects()) {
         if (pObject->GetLocation() != pLocation || pObject->IsExcluded())
             continue;
         if (bHiddenObjectMode) {
@@ -276,7 +279,7 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
         }
     }
     // The second sweep: hidden items of the scene, or items to pick up that the hint always shows.
-    for (CQuestObject* pObject : game.GetChapter().GetQuestObjects()) {
+    for (CQuestObject* pObject : QuestObjectHostOf(game).GetChapterObjects()) {
         if (pObject->GetLocation() != pLocation || pObject->IsDone())
             continue;
         const bool bCandidate =
@@ -314,7 +317,7 @@ bool CQuestHintList::AddActionObjectHints(CQuestLocationController* pLocation, b
         if (bAdd)
             AddObjectHint(kPriorityHere, pObject, nullptr);
     };
-    for (CQuestObject* pObject : game.GetChapter().GetQuestObjects()) {
+    for (CQuestObject* pObject : QuestObjectHostOf(game).GetChapterObjects()) {
         if (pObject->GetLocation() != pLocation || !pObject->IsActive() || pObject->IsInventoryItem())
             continue;
         for (int32_t i = 0; i < InputCount(pObject->GetObjectBlock(), kListIn); ++i) {
@@ -440,9 +443,9 @@ bool CQuestHintList::AddLocationHints(CQuestLocationController* pLocation,
             return true;
     }
     visited.push_back(pLocation);
-    for (CQuestObject* pObject : m_pOwner->GetChapter().GetQuestObjects()) {
+    for (CQuestObject* pObject : QuestObjectHostOf(*m_pOwner).GetChapterObjects()) {
         if (pObject->GetLocation() != pLocation || pObject->IsInventoryItem() ||
-            !(pObject->IsActive() || m_pOwner->IsMerelyClickable(pObject)))
+            !(pObject->IsActive() || QuestObjectHostOf(*m_pOwner).IsOnlyClicked(pObject)))
             continue;
         for (CQuestLocationController* pLinked : LinkedLocations(*pObject)) {
             // Further locations are only searched; the entry is the door out of the first one.
@@ -458,7 +461,7 @@ bool CQuestHintList::AddLocationHints(CQuestLocationController* pLocation,
 
 bool CQuestHintList::ShowObjectHint(CQuestObject* pObject, intptr_t nValue, bool bFlag)
 {
-    CQuestLocationController* pCurrent = m_pOwner->GetCurrentLocation();
+    CQuestLocationController* pCurrent = QuestObjectHostOf(*m_pOwner).GetPlayerLocation();
     if (pCurrent == nullptr || pCurrent->IsHintShown(pObject, nValue))
         return false;
     int32_t nVisual = -1;
@@ -505,7 +508,7 @@ int32_t CQuestHintList::CountReachableQuests(CQuestLocationController* pLocation
         return 0;
     visited.push_back(pLocation);
     int32_t nCount = CountOpenQuests(pLocation, counted);
-    for (CQuestObject* pObject : m_pOwner->GetChapter().GetQuestObjects()) {
+    for (CQuestObject* pObject : QuestObjectHostOf(*m_pOwner).GetChapterObjects()) {
         if (pObject->GetLocation() != pLocation || !pObject->IsActive() || pObject->IsInventoryItem())
             continue;
         for (CQuestLocationController* pLinked : LinkedLocations(*pObject))
@@ -517,20 +520,20 @@ int32_t CQuestHintList::CountReachableQuests(CQuestLocationController* pLocation
 int32_t CQuestHintList::CountOpenQuests(CQuestLocationController* pLocation, std::vector<const void*>& counted)
 {
     CPartGame& game = *m_pOwner;
-    if (pLocation == nullptr || game.GetChapter().GetChapterDocument() == nullptr)
+    if (pLocation == nullptr || QuestObjectHostOf(game).GetChapterLogic() == nullptr)
         return 0;
     int32_t nCount = 0;
-    LogicSDK::CLogicIterator it(*game.GetChapter().GetChapterDocument(), false, false);
+    LogicSDK::CLogicIterator it(*QuestObjectHostOf(game).GetChapterLogic(), false, false);
     while (it.Next()) {
-        CQuestLogicController* pController = game.FindControllerByBlock(it.GetCurrent());
+        CQuestLogicController* pController = QuestLogicHostOf(game).FindBlockController(it.GetCurrent());
         if (auto* pAction = Engine::DynamicCast<CQuestActionController>(pController)) {
             if (pAction->CountsThisQuest() && !pAction->IsDone() &&
-                game.GetHiddenScenes().IsActionAvailable(*pAction, *pLocation))
+                QuestObjectHostOf(game).IsActionAvailableIn(*pAction, *pLocation))
                 ++nCount;
         } else if (auto* pActionObject = Engine::DynamicCast<CQuestActionObjectController>(pController)) {
             if (pActionObject->CountsThisQuest() && !pActionObject->IsCompleted() &&
                 std::find(counted.begin(), counted.end(), pActionObject) == counted.end() &&
-                game.GetHiddenScenes().IsActionObjectAvailable(*pActionObject, *pLocation)) {
+                QuestObjectHostOf(game).IsActionObjectAvailableIn(*pActionObject, *pLocation)) {
                 counted.push_back(pActionObject);
                 ++nCount;
             }
@@ -539,30 +542,16 @@ int32_t CQuestHintList::CountOpenQuests(CQuestLocationController* pLocation, std
     return nCount;
 }
 
-Engine::CRefPtr<CInventoryPanel> CQuestHintList::GetInventory() const { return m_pOwner->GetInventory(); }
+Engine::CRefPtr<CInventoryPanel> CQuestHintList::GetInventory() const
+{
+    return QuestObjectHostOf(*m_pOwner).GetInventoryPanel();
+}
 
 void CQuestHintList::Update(const Engine::Geometry::CVector2& /*pointer*/, bool /*bPress*/, bool bMayOpen,
                             double fGameTime, double fGameStep)
 {
-    CPartGame& part = *m_pOwner;
-    if (part.GetHints().TakeStale())
+    IQuestObjectHost& host = QuestObjectHostOf(*m_pOwner);
+    if (host.TakeStaleHintsMark())
         Clear();
-    if (!part.GetHints().IsAutoHintNow())
-        return;
-    if (!part.GetEnvironment().IsAutoPlayActive()) {
-        part.GetHintButton().OnHintPressed();
-        return;
-    }
-    part.GetConnectors().FinishPending(false, fGameTime, fGameStep);
-    Engine::Geometry::CVector2 point;
-    CQuestObject* pObject = nullptr;
-    bool bFound = false;
-    part.GetHintButton().UpdateAutoPlay(point, pObject, bFound);
-    if (pObject != nullptr) {
-        part.GetFrameSteps().MoveMouseTo(static_cast<int32_t>(std::lround(point.x)),
-                                         static_cast<int32_t>(std::lround(point.y)));
-        pObject->OnClick(fGameTime, fGameStep);
-    } else if (!bFound && bMayOpen) {
-        part.GetNavigation().GoToChapterMap(fGameTime, fGameStep);
-    }
+    host.PlayAutoHint(bMayOpen, fGameTime, fGameStep);
 }

@@ -1,8 +1,12 @@
+// The controllers' base: the save, the reached mark, the way to the game part's hosts; the chapter's controller
+// table; the property readers of the logic blocks; and the firing of a connector and of a block's outputs.
+
 #include "game/logic/QuestLogicController.h"
 
 #include "engine/core/Archive.h"
 #include "engine/core/LocaleManager.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceCustomProperties.h"
 #include "sdk/place/PlaceFile.h"
@@ -15,7 +19,9 @@ using PlaceSDK::CPlaceCustomProperties;
 
 bool CQuestLogicController::Serialize(CArchive& /*ar*/) { return true; }
 
-Engine::CRefPtr<CPartGame> CQuestLogicController::GetPartGame() const { return Engine::CRefPtr<CPartGame>(m_pPartGame); }
+IQuestLogicHost& CQuestLogicController::GetLogicHost() const { return QuestLogicHostOf(*m_pPartGame); }
+
+IQuestObjectHost& CQuestLogicController::GetObjectHost() const { return QuestObjectHostOf(*m_pPartGame); }
 
 void CQuestLogicController::MarkReached(CLogicBlock* pBlock) { pBlock->m_nFlags |= kReachedFlag; }
 
@@ -53,9 +59,10 @@ CQuestLogicController* CQuestControllerTable::Find(const CLogicBlock* pBlock)
 {
     if (m_bUnsorted)
         Sort();
-    const auto it = std::lower_bound(
-        m_pairs.begin(), m_pairs.end(), pBlock,
-        [](const CPair& pair, const CLogicBlock* pKey) { return std::less<const CLogicBlock*>()(pair.first, pKey); });
+    const auto it =
+        std::lower_bound(m_pairs.begin(), m_pairs.end(), pBlock, [](const CPair& pair, const CLogicBlock* pKey) {
+            return std::less<const CLogicBlock*>()(pair.first, pKey);
+        });
     return it != m_pairs.end() && it->first == pBlock ? it->second : nullptr;
 }
 
@@ -102,8 +109,8 @@ Engine::CString ReadStringProperty(const CPlaceCustomProperties& properties, con
 
 void FireConnector(CPartGame& partGame, LogicSDK::CLogicConnector* pConnector, const CLogicActivation& activation)
 {
-    partGame.GetLogicHost().ExecuteActionBlock(pConnector, activation.IsInitial(), -1, activation.IsInteractive(),
-                                               false, false, activation.GetNow(), activation.GetStep());
+    QuestLogicHostOf(partGame).ExecuteActionBlock(pConnector, activation.IsInitial(), -1, activation.IsInteractive(),
+                                                  false, false, activation.GetNow(), activation.GetStep());
 }
 
 void FireOutputs(CPartGame& partGame, LogicSDK::CLogicConnectorList* pList, const CLogicActivation& activation)
@@ -112,6 +119,3 @@ void FireOutputs(CPartGame& partGame, LogicSDK::CLogicConnectorList* pList, cons
     for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
         FireConnector(partGame, CLogicBlock::GetOutputConnector(pList, i), activation);
 }
-
-
-

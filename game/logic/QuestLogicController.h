@@ -19,6 +19,8 @@
 
 class CArchive;
 class CPartGame;
+class IQuestLogicHost;
+class IQuestObjectHost;
 
 namespace Engine {
 class CLocaleManager;
@@ -116,10 +118,11 @@ public:
     // controllers and of their fields is the format. Nothing here; true.
     virtual bool Serialize(CArchive& ar);
 
-    // A new counted reference to the owning game part.
-    Engine::CRefPtr<CPartGame> GetPartGame() const;
     // The owning game part, not counted (null for a controller made without one).
     CPartGame* GetGame() const { return m_pPartGame; }
+    // What the controller asks of its game part (only for a controller made with a game part).
+    IQuestLogicHost& GetLogicHost() const;
+    IQuestObjectHost& GetObjectHost() const;
     // Sets the reached flag of the block.
     static void MarkReached(LogicSDK::CLogicBlock* pBlock);
 
@@ -167,10 +170,7 @@ public:
         return pController;
     }
     // A controller made in the arena by other means (by class name) is destroyed with the others.
-    void Adopt(CQuestLogicController* pController)
-    {
-        m_made.push_back(pController);
-    }
+    void Adopt(CQuestLogicController* pController) { m_made.push_back(pController); }
     // Runs the destructor of every controller made here, last first, each once, without freeing its storage; the
     // arena's live counts drop by one each and the lists are emptied.
     void DestroyAll();

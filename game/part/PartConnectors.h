@@ -120,7 +120,7 @@ public:
     bool GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
                                    int32_t& nIndex) override;
     // The chapter document's action-object block of equal "LogicFile" and "HiddenObjectIndex", null when none.
-    LogicSDK::CLogicBlock* FindHiddenObjectSceneBlock(const Engine::CString& logicFile, int32_t nIndex);
+    LogicSDK::CLogicBlock* FindHiddenObjectSceneBlock(const Engine::CString& logicFile, int32_t nIndex) override;
     // The hidden-object scene the summator ends is done: no scene is open, and the first time its action object is
     // completed through CompleteHiddenObjectScene (statistics, the list's win, the outputs behind the result dialog).
     void OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2) override;
@@ -148,6 +148,16 @@ public:
     // or its layer or object is not there.
     PlaceSDK::CPlaceObjectInstance* GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
                                                            const char* pName) override;
+    // The chapter's controller of the block, its quest object of the place object, the messages' avatar name and
+    // the frame's view matrix, as the game part keeps them.
+    CQuestLogicController* FindBlockController(const LogicSDK::CLogicBlock* pBlock) override;
+    CQuestObject* FindPlaceObjectOwner(const PlaceSDK::CPlaceObject* pObject) override;
+    const Engine::CString& GetPlayerAvatarName() const override;
+    const float* GetFrameViewTransform() const override;
+    // The effect from the chapter's common bank; nothing without it.
+    void PlayCommonSoundFX(const char* pName) override;
+    // The tutorial's reaction to the block of the name; nothing without a tutorial.
+    void TellTutorialOfBlock(const Engine::CString& name) override;
 
 private:
     CPartGame& m_game;

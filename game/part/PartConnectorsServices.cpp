@@ -1,6 +1,8 @@
 // What the chapter's controllers ask of the connectors' work beyond the graph's advance: a person's message with its
 // voice and the persons it shows, the quest logic objects and the mini-games action-object blocks start and skip,
-// the pickup of an object into the inventory and the feedback of a failed use.
+// the pickup of an object into the inventory and the feedback of a failed use; and what they read of the game part
+// (a block's controller, a place object's quest object, the avatar's name, the view), a common sound and the
+// tutorial's news of a block.
 
 #include "engine/app/GameApplication.h"
 #include "engine/controls/DesktopManager.h"
@@ -413,4 +415,32 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
         pObject->GetSecondObject()->GetObject().SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, true);
     }
     pObject->MarkPickedUp();
+}
+
+// --- What the controllers read of the game part ---
+
+CQuestLogicController* CPartConnectors::FindBlockController(const LogicSDK::CLogicBlock* pBlock)
+{
+    return m_game.FindControllerByBlock(pBlock);
+}
+
+CQuestObject* CPartConnectors::FindPlaceObjectOwner(const PlaceSDK::CPlaceObject* pObject)
+{
+    return m_game.FindQuestObject(pObject);
+}
+
+const Engine::CString& CPartConnectors::GetPlayerAvatarName() const { return m_game.GetMessages().GetAvatarName(); }
+
+const float* CPartConnectors::GetFrameViewTransform() const { return m_game.GetFrame().GetViewTransform(); }
+
+void CPartConnectors::PlayCommonSoundFX(const char* pName)
+{
+    if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank())
+        pBank->PlayFx(pName);
+}
+
+void CPartConnectors::TellTutorialOfBlock(const Engine::CString& name)
+{
+    if (Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial())
+        pTutorial->OnLogicBlock(name);
 }

@@ -36,6 +36,7 @@
 #include "game/part/PartLoader.h"
 #include "game/part/PartMessages.h"
 #include "game/part/PartNavigation.h"
+#include "game/part/PartObjectHost.h"
 #include "game/part/PartPending.h"
 #include "game/part/PartPointer.h"
 #include "game/part/PartProgress.h"
@@ -558,21 +559,7 @@ private:
     CPartDebugChecks m_debugChecks{*this};
     IQuestLogicHost* m_pLogicHost = nullptr;
     // The game part's own answers to its quest objects.
-    class COwnObjectHost final : public IQuestObjectHost {
-    public:
-        explicit COwnObjectHost(CPartGame& game) : m_game(game) {}
-        void OpenNotebook() override { m_game.OpenNotebook(); }
-        void ShowHintCoinsTip() override { m_game.ShowHintCoinsTip(); }
-        void OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, double fStep) override
-        {
-            m_game.OnHiddenPartPut(pObject, bPut, fTime, fStep);
-        }
-        void ShowNothingToDo() override { m_game.ShowNothingToDo(); }
-
-    private:
-        CPartGame& m_game;
-    };
-    COwnObjectHost m_ownObjectHost{*this};
+    CPartObjectHost m_ownObjectHost{*this};
     IQuestObjectHost* m_pObjectHost = nullptr;
     IQuestObjectFactory* m_pObjectFactory = nullptr;
     CPartApplication m_application{m_pGameApp};

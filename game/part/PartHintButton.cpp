@@ -1,6 +1,7 @@
 // The hint button: its recharge over the game clock, the press that shows one hint of what can be done next (and
-// its survey line), the debug auto-play's step and the put of an object a target hint names, the periodic glow that
-// lights an object of the location, and the hint overlay of the common place.
+// its survey line), the automatic hint and the debug auto-play's step, the put of an object a target hint names,
+// where the hint visuals start, the periodic glow that lights an object of the location, and the hint overlay of the
+// common place.
 
 #include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
@@ -207,6 +208,35 @@ void CPartHintButton::OnHintPressed()
     WriteHintSurvey(Engine::CString::Format("CHAPTER%i_HINT_PRESSED_IN_GAME_%i_LOCATION_<%s>_NOTHING_TO_DO", nChapter,
                                             GetHintsPressed(), locationName.CStr()),
                     m_game.GetProgress().GetPlayTime());
+}
+
+void CPartHintButton::PlayAutoHint(bool bMayOpenMap, double fGameTime, double fGameStep)
+{
+    if (!m_game.m_hints.IsAutoHintNow())
+        return;
+    if (!m_game.GetEnvironment().IsAutoPlayActive()) {
+        OnHintPressed();
+        return;
+    }
+    m_game.m_connectors.FinishPending(false, fGameTime, fGameStep);
+    Engine::Geometry::CVector2 point;
+    CQuestObject* pObject = nullptr;
+    bool bFound = false;
+    UpdateAutoPlay(point, pObject, bFound);
+    if (pObject != nullptr) {
+        m_game.GetFrameSteps().MoveMouseTo(static_cast<int32_t>(std::lround(point.x)),
+                                           static_cast<int32_t>(std::lround(point.y)));
+        pObject->OnClick(fGameTime, fGameStep);
+    } else if (!bFound && bMayOpenMap) {
+        m_game.m_navigation.GoToChapterMap(fGameTime, fGameStep);
+    }
+}
+
+void CPartHintButton::StartHintsAtButton()
+{
+    Engine::Geometry::CVector2 start;
+    GetHudControlPosition(start, nullptr, nullptr, nullptr, false);
+    m_game.m_hints.SetStartPoint(start);
 }
 
 void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound)

@@ -48,6 +48,12 @@ public:
     // The debug auto-play step (only while the application's auto-play is on): what to click next, a point or an
     // object at its screen position; bFound tells whether there is a target.
     void UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound);
+    // The hint list's step when an automatic hint is due: without the debug auto-play the button is pressed; with it
+    // the pending work ends and the object the auto-play picks is clicked with the pointer moved onto it, or, with
+    // nothing to click and bMayOpenMap, the chapter map opens.
+    void PlayAutoHint(bool bMayOpenMap, double fGameTime, double fGameStep);
+    // The hint visuals shown next start at the button (its centre in place coordinates).
+    void StartHintsAtButton();
     // Puts, for the player, an object that waits to be put into the puzzle (a target hint's datum): a coin's
     // handling and tip, the part-put handling, and a classic hidden-object item's finding.
     void CompleteHintedPut(CQuestObject* pObject);

@@ -83,6 +83,8 @@ public:
     // The location block goes to the location of its "PlaceFile" (BindLocationBlock). (The logic's
     // controller creation comes here through the game part's GetObjectFactory().)
     CQuestLocationController* CreateLocationController(LogicSDK::CLogicBlock* pBlock) override;
+    // The game part's controller table.
+    CQuestControllerTable& GetRegisteredControllers() override;
     CQuestLocationController* BindLocationBlock(LogicSDK::CLogicBlock* pBlock);
     // What the location's block says of it (map marker, cutscene, cross-fades, zoom point, exit on an empty click,
     // enabled at the start), read into the location; throws for a location without a block.

@@ -354,6 +354,8 @@ CQuestLocationController* CPartLoader::CreateLocationController(CLogicBlock* pBl
     return BindLocationBlock(pBlock);
 }
 
+CQuestControllerTable& CPartLoader::GetRegisteredControllers() { return m_game.GetControllerTable(); }
+
 CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = PropertiesOf(pBlock);

@@ -427,6 +427,8 @@ void CPartNavigation::FitTouchViewAfterChange(CQuestLocationController* pTarget,
     FitViewToRect({a.x, a.y + fDown, b.x, b.y + fDown});
 }
 
+bool CPartNavigation::TakePendingActionsMark() { return m_game.GetPending().TakePendingActionsMark(); }
+
 bool CPartNavigation::RunPendingActions(double fTime1, double fTime2)
 {
     m_game.GetConnectors().FinishPending(false, fTime1, fTime2);
@@ -443,6 +445,11 @@ bool CPartNavigation::IsInventoryRequested(float /*fPanelVisibility*/) const
     const auto x = static_cast<float>(mouse.m_x);
     const auto y = static_cast<float>(mouse.m_y);
     return rc.right > rc.left && x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
+}
+
+void CPartNavigation::RecordPlayedScene(const Engine::CString& key, bool bForward, const Engine::CString& interval)
+{
+    m_game.GetChapter().RecordPlayedScene(key, bForward, interval);
 }
 
 void CPartNavigation::StartChapter(bool bRestored)

@@ -111,8 +111,15 @@ public:
     // Actions held while the pending-actions mark is set; running them settles the pending work and answers false
     // while a dialog (the character's or the hidden-object result) stays open.
     bool RunPendingActions(double fTime1, double fTime2) override;
+    // Takes the mark the connectors leave for held actions.
+    bool TakePendingActionsMark() override;
+    // Before a change the logic asks for: drops the interaction and lands flights; true when no notebook, guide or
+    // message dialog is in the way.
+    bool PrepareLocationChange(double fNow, double fStep) override;
     // The pointer asks for the inventory panel: it lies over the panel's rectangle.
     bool IsInventoryRequested(float fPanelVisibility) const override;
+    // Into the chapter's played scenes.
+    void RecordPlayedScene(const Engine::CString& key, bool bForward, const Engine::CString& interval) override;
     // Fires every output connector of the block, list by list, as an action.
     void RunLocationEntryActions(LogicSDK::CLogicBlock* pBlock, double fNow, double fStep, int32_t nDirection = -1);
     // Every object of the location that needs it prepares for it.
@@ -149,9 +156,6 @@ public:
     bool IsFlightPending() const;
     // The map command's settle: the interaction ends (the selection stays) and flights land.
     void EnterMapMode(double fGameTime, double fGameStep);
-    // Before a change the logic asks for: drops the interaction and lands flights; true when no notebook, guide or
-    // message dialog is in the way.
-    bool PrepareLocationChange(double fNow, double fStep);
     // The location-complete dialog is due after its pause; the location's map entry is complete.
     void OnLocationComplete(CQuestLocationController* pLocation);
     // The open puzzle of every location that is done completes its block.

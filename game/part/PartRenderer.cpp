@@ -196,12 +196,6 @@ void CPartRenderer::DrawCursorCrash()
             static_cast<float>(m_game.GetInput().GetFreezePos()[1]), 1.0f);
 }
 
-int32_t CPartRenderer::GetDraggedItemFrame(int32_t nFrameCount, bool bPart)
-{
-    const int32_t nIndex = (bPart || nFrameCount == 3 || nFrameCount == 4) ? 1 : 0;
-    return nIndex >= nFrameCount ? nFrameCount - 1 : nIndex;
-}
-
 CPartRenderer::SSavedView CPartRenderer::SaveView() const
 {
     SSavedView saved;
@@ -260,7 +254,7 @@ void CPartRenderer::DrawDraggedItem(bool bTouch)
     CQuestObject* pItem = inventory.GetSelected();
     if (auto* pSprite = dynamic_cast<PlaceSDK::CPlaceSpriteInstance*>(pItem->GetPlaceObject())) {
         if (pSprite->m_pSpriteInstance != nullptr) {
-            pSprite->m_pSpriteInstance->m_Item.m_nFrame = GetDraggedItemFrame(
+            pSprite->m_pSpriteInstance->m_Item.m_nFrame = CInventoryPanel::GetDraggedItemFrame(
                 Engine::Graphics::SpriteFrameCount(*pSprite->m_pSpriteInstance), pItem->GetCounterOwner() != nullptr);
         }
     }

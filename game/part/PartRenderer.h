@@ -73,9 +73,6 @@ public:
     void ClearCharacterTarget();
     void RenderCharacterLayer(Engine::Graphics::CRenderTarget& target, PlaceSDK::CPlaceLayer& layer);
     void DrawCharacterTarget(Engine::Graphics::CRenderTarget& target, float fAlpha);
-    // The frame a dragged item shows: 1 for a part of another object or a sprite of 3 or 4 frames, else 0; the last
-    // frame when the sprite has no such frame.
-    static int32_t GetDraggedItemFrame(int32_t nFrameCount, bool bPart);
     void DrawHudBar();
     void DrawHudBarPc();
     void DrawHudBarSmall();

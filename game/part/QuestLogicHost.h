@@ -1,8 +1,10 @@
 #pragma once
 // What the chapter's logic controllers and quest objects ask of the game part: fire a connector, resolve a scene or a
 // place object a block names, start a block's puzzle, mini-game or hidden-object scene, take an object, end a
-// hidden-object scene, defer a summator, show feedback and person messages, end the chapter. The game part's
-// connectors (CPartConnectors) do the work; CPartGame::GetLogicHost() gives the host its callers go through.
+// hidden-object scene, defer a summator, show feedback and person messages, end the chapter; find the controller of
+// a block, the quest object of a place object and a hidden-object scene's block, read the player's avatar and the
+// view, play a common sound and tell the tutorial of a block. The game part's connectors (CPartConnectors) do the
+// work; QuestLogicHostOf() gives the host its callers go through (CPartGame::GetLogicHost()).
 
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
@@ -16,10 +18,12 @@ class CLogicConnector;
 
 namespace PlaceSDK {
 class CPlaceCustomProperties;
+class CPlaceObject;
 class CPlaceFile;
 class CPlaceObjectInstance;
 }  // namespace PlaceSDK
 
+class CPartGame;
 class CQuestActionObjectController;
 class CQuestLogicController;
 class CQuestMessageController;
@@ -75,4 +79,21 @@ public:
     // The place object a "place object" property names; null when absent or not there.
     virtual PlaceSDK::CPlaceObjectInstance* GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
                                                                    const char* pName) = 0;
+    // The controller registered for the block; null when it has none.
+    virtual CQuestLogicController* FindBlockController(const LogicSDK::CLogicBlock* pBlock) = 0;
+    // The quest object made on the place object; null when none.
+    virtual CQuestObject* FindPlaceObjectOwner(const PlaceSDK::CPlaceObject* pObject) = 0;
+    // The hidden-object scene's block of the chapter's logic that the logic file and index name; null when none.
+    virtual LogicSDK::CLogicBlock* FindHiddenObjectSceneBlock(const Engine::CString& logicFile, int32_t nIndex) = 0;
+    // The sprite name of the player's avatar.
+    virtual const Engine::CString& GetPlayerAvatarName() const = 0;
+    // The frame's view matrix, row by row (x' = m[0] x + m[1] y + m[2], y' = m[3] x + m[4] y + m[5]).
+    virtual const float* GetFrameViewTransform() const = 0;
+    // Plays the effect of the common sample bank; nothing without the bank.
+    virtual void PlayCommonSoundFX(const char* pName) = 0;
+    // The tutorial, when there is one, hears that the logic reached the block of the name.
+    virtual void TellTutorialOfBlock(const Engine::CString& name) = 0;
 };
+
+// The logic host of the game part: its connectors, or the host a test set.
+IQuestLogicHost& QuestLogicHostOf(CPartGame& part);

@@ -1,3 +1,6 @@
+// The inventory panel's own state: its type, its making over the game place, its layout on screen, its fonts and
+// sprites, the animating and marked items, the selection from a hint, the page moves and an item's effect.
+
 #include "game/quest/InventoryPanel.h"
 
 #include "engine/core/Archive.h"
@@ -9,7 +12,7 @@
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/reflection/TypeNode.h"
 #include "game/dialogs/QuestInventoryHint.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -182,7 +185,7 @@ void CInventoryPanel::CreateItemEffect(int32_t nIndex)
     if (nIndex < 0 || nIndex >= static_cast<int32_t>(m_items.size()) || m_pPartGame == nullptr)
         return;
     const Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
-        m_pPartGame->GetNavigation().CreateInventoryEmitter("item_inv_quest");
+        QuestObjectHostOf(*m_pPartGame).CreateInventoryEffect("item_inv_quest");
     if (pEmitter)
         AttachEffect(pEmitter.Get(), false, nIndex);
 }

@@ -150,6 +150,9 @@ public:
     // The frame an object shows in its cell: 1 for a part of a composite or a sprite of 3 or 4 frames, else 0;
     // and its shadow's frame: 2 for 3 or 4 frames, else the last one. Both kept within the sprite's frames.
     static int32_t InventoryPictureFrame(const CQuestObject& object, int32_t nFrameCount);
+    // The frame a dragged item shows: 1 for a part of another object or a sprite of 3 or 4 frames, else 0; the last
+    // frame when the sprite has no such frame.
+    static int32_t GetDraggedItemFrame(int32_t nFrameCount, bool bPart);
     static int32_t InventoryShadowFrame(int32_t nFrameCount);
     // The dragged item's sprite at the point, scaled, with the draw flags and alpha.
     virtual void DrawDraggedItem(float x, float y, float fScale, uint32_t nFlags, float fAlpha);
@@ -252,7 +255,7 @@ public:
     // The row's step: scroll queue and glide, finished effects, coin glint, shadows, slides, the classic list's
     // fade, the zoom pulse, the caption and, under touch input, the drag scroll.
     void Update(bool bTapReleased, bool bListShown, bool bAnimateZoom, int32_t x, int32_t y, double fTime,
-                   double fStep);
+                double fStep);
     // Every part still flying lands at once.
     void LandPendingParts(double fTime, double fStep);
     // The object flying in joins the parts in flight (once), which LandPendingParts lands at once; the game part

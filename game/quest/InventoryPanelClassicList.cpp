@@ -16,7 +16,8 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/values/GameSettings.h"
 #include "game/minigames/Stroke.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -43,7 +44,7 @@ bool IsListedGroup(const std::vector<CQuestObject*>& group)
 // Touch input on one of the two small devices.
 bool IsPhoneLayout(CPartGame* pPart, int32_t* pDevice = nullptr)
 {
-    Engine::CGameApplication* pApp = pPart != nullptr ? pPart->GetGameApplication() : nullptr;
+    Engine::CGameApplication* pApp = pPart != nullptr ? QuestObjectHostOf(*pPart).GetApplication() : nullptr;
     if (pApp == nullptr || !pApp->IsTouchInputEnabled())
         return false;
     const int32_t nDevice = pApp->GetDeviceProfile();
@@ -71,10 +72,10 @@ const T* At(const std::vector<T>& values, int32_t nIndex)
 }
 
 // The panel's effects come from the game part's created effects; each file draws only its own instances.
-void DrawCreatedEmitter(const CPartGame& part, const Engine::CGlimEmitterInstance* pEmitter)
+void DrawCreatedEmitter(IQuestObjectHost& part, const Engine::CGlimEmitterInstance* pEmitter)
 {
     if (pEmitter != nullptr)
-        part.GetResources().RenderCreatedEmitter(pEmitter);
+        part.RenderCreatedEmitter(pEmitter);
 }
 
 }  // namespace
@@ -105,24 +106,25 @@ void CInventoryPanel::LayoutClassicHiddenList()
         settings.Find("classic_hidden_row_height_pixels") != nullptr
             ? settings.GetInt("classic_hidden_row_height_pixels")
             : static_cast<int32_t>(settings.GetFloat("classic_hidden_row_height") * static_cast<float>(nLineHeight));
-    const int32_t nDelta = settings.Find("classic_hidden_delta_y") != nullptr ? settings.GetInt("classic_hidden_delta_y") : 0;
+    const int32_t nDelta =
+        settings.Find("classic_hidden_delta_y") != nullptr ? settings.GetInt("classic_hidden_delta_y") : 0;
 
     int32_t nRowStart = m_CellRect.left;
     int32_t y = nDelta + 7;
     int32_t nDevice = 0;
     if (IsPhoneLayout(m_pPartGame, &nDevice)) {
-        Engine::CGameApplication* pApp = m_pPartGame->GetGameApplication();
+        Engine::CGameApplication* pApp = QuestObjectHostOf(*m_pPartGame).GetApplication();
         Engine::Graphics::CSprFile* pSprites = m_pGameSprites.Get();
         if (pSprites == nullptr)
             throw Engine::CException("CInventoryPanel::LayoutClassicHiddenList(...) : FAILED : No game sprites");
-        const float fPanel =
-            static_cast<float>(Engine::Graphics::SpriteFrameHeight(-1, *pSprites->GetAnimSpriteTexture("iphone-ho-inventory")));
-        const float fScreen = pApp->GetGraphics() != nullptr
-                                  ? static_cast<float>(pApp->GetGraphics()->m_videoMode.m_nHeight)
-                                  : 0.0f;
-        const float fTranslation = static_cast<float>(static_cast<int32_t>(m_pPartGame->GetSpaces().GetHud().ty));
-        y = static_cast<int32_t>(fScreen + fPanel / 2.0f - fTranslation - fPanel - 1.5f * static_cast<float>(nRowHeight) -
-                                 static_cast<float>(nLineHeight) / 2.0f);
+        const float fPanel = static_cast<float>(
+            Engine::Graphics::SpriteFrameHeight(-1, *pSprites->GetAnimSpriteTexture("iphone-ho-inventory")));
+        const float fScreen =
+            pApp->GetGraphics() != nullptr ? static_cast<float>(pApp->GetGraphics()->m_videoMode.m_nHeight) : 0.0f;
+        const float fTranslation =
+            static_cast<float>(static_cast<int32_t>(QuestObjectHostOf(*m_pPartGame).GetHudTransform().ty));
+        y = static_cast<int32_t>(fScreen + fPanel / 2.0f - fTranslation - fPanel -
+                                 1.5f * static_cast<float>(nRowHeight) - static_cast<float>(nLineHeight) / 2.0f);
         if (nDevice == 1)
             y -= 2;
         nRowStart = m_PanelRect.left + 10;
@@ -147,7 +149,7 @@ void CInventoryPanel::LayoutClassicHiddenList()
 
 void CInventoryPanel::RelayoutClassicHiddenList()
 {
-    if (m_pPartGame != nullptr && m_pPartGame->GetGameApplication() != nullptr)
+    if (m_pPartGame != nullptr && QuestObjectHostOf(*m_pPartGame).GetApplication() != nullptr)
         LayoutClassicHiddenList();
 }
 
@@ -223,20 +225,20 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
 {
     if (pLocation == nullptr || m_pPartGame == nullptr || !m_pHOWhiteFont)
         return;
-    CPartGame& part = *m_pPartGame;
-    Engine::Graphics::CGraphics* pGraphics = part.GetDrawGraphics();
+    IQuestObjectHost& part = QuestObjectHostOf(*m_pPartGame);
+    Engine::Graphics::CGraphics* pGraphics = part.GetGraphicsDriver();
     if (pGraphics == nullptr)
         return;
     const float fFadeMin = Settings().GetFloat("classic_hidden_text_alpha_fade_min");
-    if (!part.GetResources().GetCommonSprites())
+    if (!part.GetCommonSpriteFile())
         throw Engine::CException("CInventoryPanel::DrawClassicHiddenList(...) : FAILED : No common sprites");
-    Engine::Graphics::CSpriteInstance& stroke = *part.GetResources().GetCommonSprites()->GetAnimSpriteTexture("stroke");
-    const Engine::CLocaleManager& locale = part.GetEnvironment().GetLocaleManager();
+    Engine::Graphics::CSpriteInstance& stroke = *part.GetCommonSpriteFile()->GetAnimSpriteTexture("stroke");
+    const Engine::CLocaleManager& locale = QuestObjectHostOf(*m_pPartGame).GetLocale();
 
     int32_t nDevice = 0;
     int32_t nGap = 20;
-    if (part.IsTouchInput()) {
-        nDevice = part.GetGameApplication()->GetDeviceProfile();
+    if (part.IsTouchPlay()) {
+        nDevice = part.GetApplication()->GetDeviceProfile();
         nGap = nDevice == 1 ? 15 : nDevice == 2 ? 30 : nGap;
     }
     const int32_t nColumn = GetClassicListColumnWidth();
@@ -327,8 +329,8 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
                                       : 1.0f;
         const float fLeft = static_cast<float>(position.x) + static_cast<float>(nColumn / 2) - entry.fWordWidth / 2.0f;
         const float fCentreY = static_cast<float>(position.y + nLineHeight / 2);
-        DrawStroke(context, fAppearance * (fState - 1.0f), fState, fLeft, fCentreY, entry.fWordWidth,
-                   entry.fWordHeight, stroke);
+        DrawStroke(context, fAppearance * (fState - 1.0f), fState, fLeft, fCentreY, entry.fWordWidth, entry.fWordHeight,
+                   stroke);
     }
     context.Flush();
 
@@ -344,12 +346,12 @@ void CInventoryPanel::DrawClassicHiddenList(CQuestLocationController* pLocation)
     for (const SEffect& effect : m_cellEffects)
         if (effect.bInList)
             DrawCreatedEmitter(part, effect.pEmitter.Get());
-    if (part.GetResources().GetEffectFiles()) {
-        part.GetResources().GetEffectFiles()->SetTransform(Engine::ViewTransformRecord(Engine::Geometry::CMatrix23()));
+    if (part.GetEffectFiles()) {
+        part.GetEffectFiles()->SetTransform(Engine::ViewTransformRecord(Engine::Geometry::CMatrix23()));
         for (const SEffect& effect : m_FlightEffects)
             if (effect.bInList)
                 DrawCreatedEmitter(part, effect.pEmitter.Get());
-        part.GetResources().GetEffectFiles()->SetTransform(Engine::ViewTransformRecord(pGraphics->GetTransform()));
+        part.GetEffectFiles()->SetTransform(Engine::ViewTransformRecord(pGraphics->GetTransform()));
     }
 }
 
@@ -359,18 +361,16 @@ void CInventoryPanel::StartStrokeEffect(const Engine::CString& effectName, int32
 {
     if (m_pPartGame == nullptr)
         return;
-    CPartGame& part = *m_pPartGame;
+    IQuestObjectHost& part = QuestObjectHostOf(*m_pPartGame);
     CPoint centre;
-    if (!GetClassicListEntryCenter(nEntry, part.GetCurrentLocation(), centre))
+    if (!GetClassicListEntryCenter(nEntry, part.GetPlayerLocation(), centre))
         return;
     const bool bTwo = Settings().GetInt("classic_hidden_set_two_line_stroke_emmiters") != 0;
 
     // The spline is drawn from the common place's layer of stroke splines; without one no effect runs, and the
     // strike-through goes on alone.
     const PlaceSDK::CPlaceLayerInstance* pLayer =
-        part.GetResources().GetCommonPlace()
-            ? part.GetResources().GetCommonPlace()->FindLayer("ClassicHiddeInvGlimSplines")
-            : nullptr;
+        part.GetCommonPlaceFile() ? part.GetCommonPlaceFile()->FindLayer("ClassicHiddeInvGlimSplines") : nullptr;
     std::vector<PlaceSDK::CPlaceObject*> splines;
     if (pLayer != nullptr && pLayer->GetLayer() != nullptr) {
         for (int32_t i = 0; i < pLayer->GetLayer()->GetObjectCount(); ++i) {
@@ -392,10 +392,10 @@ void CInventoryPanel::StartStrokeEffect(const Engine::CString& effectName, int32
     Engine::Geometry::CSpline spline = PlaceSDK::GetWorldRegion(*splines[nPick]);
     spline.RebuildLengthTable();
 
-    Engine::CRefPtr<Engine::CGlimEmitterInstance> pForward = part.GetNavigation().CreateInventoryEmitter(effectName);
+    Engine::CRefPtr<Engine::CGlimEmitterInstance> pForward = part.CreateInventoryEffect(effectName);
     Engine::CRefPtr<Engine::CGlimEmitterInstance> pBackward;
     if (bTwo)
-        pBackward = part.GetNavigation().CreateInventoryEmitter(effectName);
+        pBackward = part.CreateInventoryEffect(effectName);
     for (Engine::CGlimEmitterInstance* pEmitter : {pForward.Get(), pBackward.Get()}) {
         if (pEmitter == nullptr)
             continue;
@@ -426,7 +426,7 @@ void CInventoryPanel::AdvanceStrokeEffects()
 {
     if (m_pPartGame == nullptr || !m_bListActive)
         return;
-    const CQuestLocationController* pLocation = m_pPartGame->GetCurrentLocation();
+    const CQuestLocationController* pLocation = QuestObjectHostOf(*m_pPartGame).GetPlayerLocation();
     if (pLocation == nullptr || pLocation->GetHOStates().empty())
         return;
     const bool bBackward = m_StrokeEmitters2.size() == m_StrokeEmitters.size();

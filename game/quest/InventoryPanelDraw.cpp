@@ -13,7 +13,8 @@
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/values/GameSettings.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
+#include "sdk/particles/host/GlimParticleSystem.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceInstance.h"
@@ -44,12 +45,16 @@ CMatrix23 TranslationOf(float x, float y)
 // The sprite of a place object, or null when it is no sprite object or has none.
 CSpriteInstance* PlaceSpriteOf(PlaceSDK::CPlaceObjectInstance* pPlaceObject)
 {
-    auto* pSprite =
-        pPlaceObject != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pPlaceObject->GetObject()) : nullptr;
+    auto* pSprite = pPlaceObject != nullptr
+                        ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&pPlaceObject->GetObject())
+                        : nullptr;
     return pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
 }
 
-float FrameWidthOf(const CSpriteInstance& sprite) { return static_cast<float>(Engine::Graphics::SpriteFrameWidth(-1, sprite)); }
+float FrameWidthOf(const CSpriteInstance& sprite)
+{
+    return static_cast<float>(Engine::Graphics::SpriteFrameWidth(-1, sprite));
+}
 float FrameHeightOf(const CSpriteInstance& sprite)
 {
     return static_cast<float>(Engine::Graphics::SpriteFrameHeight(-1, sprite));
@@ -77,7 +82,7 @@ private:
 
 Engine::Graphics::CGraphics* CInventoryPanel::DrawGraphics() const
 {
-    return m_pPartGame != nullptr ? m_pPartGame->GetDrawGraphics() : nullptr;
+    return m_pPartGame != nullptr ? QuestObjectHostOf(*m_pPartGame).GetGraphicsDriver() : nullptr;
 }
 
 CSpriteInstance* CInventoryPanel::PanelSprite(const char* pName) const
@@ -97,19 +102,25 @@ void CInventoryPanel::RenderEmitter(const Engine::CGlimEmitterInstance* pEmitter
 {
     if (pEmitter == nullptr || m_pPartGame == nullptr)
         return;
-    m_pPartGame->GetResources().RenderObjectEmitter(pEmitter);
+    QuestObjectHostOf(*m_pPartGame).RenderObjectEmitter(pEmitter);
 }
 
 void CInventoryPanel::SetParticleView(const CMatrix23& view) const
 {
     if (m_pPartGame == nullptr)
         return;
-    m_pPartGame->GetResources().SetEffectsView(Engine::ViewTransformRecord(view));
+    QuestObjectHostOf(*m_pPartGame).SetEffectsView(Engine::ViewTransformRecord(view));
+}
+
+int32_t CInventoryPanel::GetDraggedItemFrame(int32_t nFrameCount, bool bPart)
+{
+    const int32_t nIndex = (bPart || nFrameCount == 3 || nFrameCount == 4) ? 1 : 0;
+    return nIndex >= nFrameCount ? nFrameCount - 1 : nIndex;
 }
 
 int32_t CInventoryPanel::InventoryPictureFrame(const CQuestObject& object, int32_t nFrameCount)
 {
-    return CPartRenderer::GetDraggedItemFrame(nFrameCount, object.GetCounterOwner() != nullptr);
+    return GetDraggedItemFrame(nFrameCount, object.GetCounterOwner() != nullptr);
 }
 
 int32_t CInventoryPanel::InventoryShadowFrame(int32_t nFrameCount)
@@ -122,7 +133,8 @@ int32_t CInventoryPanel::InventoryShadowFrame(int32_t nFrameCount)
 
 CVector2 CInventoryPanel::MeasureCoinCounter()
 {
-    Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
+    Engine::CGameApplication* pApp =
+        m_pPartGame != nullptr ? QuestObjectHostOf(*m_pPartGame).GetApplication() : nullptr;
     if (pApp == nullptr)
         throw Engine::CException("CInventoryPanel::MeasureCoinCounter(...) : FAILED : The panel has no game");
     // The counter's widest text, measured every frame: formatted again only when the locale's format changes.
@@ -155,10 +167,10 @@ void CInventoryPanel::DrawTop(bool bSkipFrame, bool bWithCentre, const CVector2&
         CSpriteInstance& left = *PanelSprite("inv-top-1");
         CSpriteInstance& right = *PanelSprite("inv-top-3");
         const float fMiddleWidth = std::max(1.0f, FrameWidthOf(middle));
-        Engine::Graphics::DrawSpriteScaled(
-            context, middle, offset.x + static_cast<float>(m_CellRect.left),
-            offset.y + static_cast<float>(m_CellRect.bottom + 3) - FrameHeightOf(middle),
-            static_cast<float>(m_CellRect.right - m_CellRect.left) / fMiddleWidth, 1.0f, nWhite, kPanelDrawFlags);
+        Engine::Graphics::DrawSpriteScaled(context, middle, offset.x + static_cast<float>(m_CellRect.left),
+                                           offset.y + static_cast<float>(m_CellRect.bottom + 3) - FrameHeightOf(middle),
+                                           static_cast<float>(m_CellRect.right - m_CellRect.left) / fMiddleWidth, 1.0f,
+                                           nWhite, kPanelDrawFlags);
         Engine::Graphics::DrawSprite(context, left, offset.x + static_cast<float>(m_PanelRect.left - m_nDecorWidth),
                                      offset.y + static_cast<float>(m_PanelRect.bottom + 3) - FrameHeightOf(left),
                                      nWhite, kPanelDrawFlags);
@@ -171,7 +183,7 @@ void CInventoryPanel::DrawTop(bool bSkipFrame, bool bWithCentre, const CVector2&
         int32_t nScreenWidth = 0;
         int32_t nScreenHeight = 0;
         if (m_pPartGame != nullptr)
-            m_pPartGame->GetBackBufferSize(nScreenWidth, nScreenHeight);
+            QuestObjectHostOf(*m_pPartGame).GetDisplaySize(nScreenWidth, nScreenHeight);
         const int32_t nWidth = Engine::Graphics::SpriteFrameWidth(-1, centre);
         const int32_t nHeight = Engine::Graphics::SpriteFrameHeight(-1, centre);
         const int32_t x = nScreenWidth / 2 - nWidth / 2;
@@ -204,10 +216,9 @@ void CInventoryPanel::DrawBar(const char* pLeft, const char* pMiddle, const char
     const float fMiddleWidth = std::max(1.0f, FrameWidthOf(middle));
     const uint32_t nWhite = Engine::CColor::WhiteWithAlpha(1.0f);
     CDrawContext context(pGraphics);
-    Engine::Graphics::DrawSpriteScaled(context, middle, static_cast<float>(m_CellRect.left + 200),
-                                       fBottom - FrameHeightOf(middle),
-                                       static_cast<float>(m_CellRect.right - m_CellRect.left - 400) / fMiddleWidth,
-                                       1.0f, nWhite, kPanelDrawFlags);
+    Engine::Graphics::DrawSpriteScaled(
+        context, middle, static_cast<float>(m_CellRect.left + 200), fBottom - FrameHeightOf(middle),
+        static_cast<float>(m_CellRect.right - m_CellRect.left - 400) / fMiddleWidth, 1.0f, nWhite, kPanelDrawFlags);
     Engine::Graphics::DrawSprite(context, left, static_cast<float>(m_CellRect.left - 45), fBottom - FrameHeightOf(left),
                                  nWhite, kPanelDrawFlags);
     Engine::Graphics::DrawSprite(context, right, static_cast<float>(m_CellRect.right + 45) - FrameWidthOf(right),
@@ -286,7 +297,7 @@ void CInventoryPanel::DrawItems(bool bPhone, float dx, float dy)
     Engine::Graphics::CGraphics* pGraphics = DrawGraphics();
     if (pGraphics == nullptr || m_pPartGame == nullptr)
         return;
-    Engine::CGameApplication* pApp = m_pPartGame->GetGameApplication();
+    Engine::CGameApplication* pApp = QuestObjectHostOf(*m_pPartGame).GetApplication();
     const bool bTouch = pApp != nullptr && pApp->IsTouchInputEnabled();
     const CGameSettings& settings = Settings();
 
@@ -375,22 +386,23 @@ void CInventoryPanel::DrawItems(bool bPhone, float dx, float dy)
             const bool bSelected = &object == m_pSelected;
             if (bSelected && bTouch && !bDragged) {
                 if (!bPhone || bTapped) {
-                    if (m_pPartGame->GetResources().GetCommonSprites()) {
-                        CSpriteInstance& marker = *m_pPartGame->GetResources().GetCommonSprites()->GetAnimSpriteTexture(
-                            "inventory_selection");
+                    if (QuestObjectHostOf(*m_pPartGame).GetCommonSpriteFile()) {
+                        CSpriteInstance& marker = *QuestObjectHostOf(*m_pPartGame)
+                                                       .GetCommonSpriteFile()
+                                                       ->GetAnimSpriteTexture("inventory_selection");
                         Engine::Graphics::DrawSpriteCentered(context, marker, p, Engine::CColor::WhiteWithAlpha(1.0f),
                                                              kPanelDrawFlags);
                     }
                 }
-                DrawItemSprite(true, nShadow, nMain, *pSprite, bTapped ? 1.25f : 1.0f, item.m_fShadowAlpha,
-                               shadowPoint, q);
+                DrawItemSprite(true, nShadow, nMain, *pSprite, bTapped ? 1.25f : 1.0f, item.m_fShadowAlpha, shadowPoint,
+                               q);
             } else if (bSelected && !(bDragged && bTapped)) {
                 // The picture follows the pointer; the cell keeps its fading shadow.
                 DrawItemSprite(false, nShadow, nMain, *pSprite, 1.0f, item.m_fShadowAlpha, shadowPoint, q);
             } else if (!object.IsFlying() && !(!object.GetParts().empty() && object.GetPartsCounter() == 0) &&
                        q.x >= fClipLeft && q.x <= fClipRight) {
-                DrawItemSprite(true, nShadow, nMain, *pSprite, 1.0f, bTapped ? 1.0f : item.m_fShadowAlpha,
-                               shadowPoint, q);
+                DrawItemSprite(true, nShadow, nMain, *pSprite, 1.0f, bTapped ? 1.0f : item.m_fShadowAlpha, shadowPoint,
+                               q);
             }
         }
         context.Flush();
@@ -415,20 +427,20 @@ void CInventoryPanel::DrawItemSprite(bool bDrawMain, int32_t nShadowFrame, int32
     Engine::Graphics::CGraphics* pGraphics = DrawGraphics();
     if (pGraphics == nullptr)
         return;
-    Engine::CGameApplication* pApp = m_pPartGame->GetGameApplication();
+    Engine::CGameApplication* pApp = QuestObjectHostOf(*m_pPartGame).GetApplication();
     const bool bTouch = pApp != nullptr && pApp->IsTouchInputEnabled();
-    const float s = m_pPartGame->GetSelection().GetItemScale() * fScale;
+    const float s = QuestObjectHostOf(*m_pPartGame).GetHeldItemScale() * fScale;
     CDrawContext context(pGraphics);
     if (!bTouch && fShadowAlpha != 0.0f) {
         const CFrameShown shown(sprite, nShadowFrame);
-        Engine::Graphics::DrawSpriteScaledCentered(context, sprite, shadowPoint, s, s, Engine::CColor::WhiteWithAlpha(fShadowAlpha),
-                                                   kPanelDrawFlags);
+        Engine::Graphics::DrawSpriteScaledCentered(context, sprite, shadowPoint, s, s,
+                                                   Engine::CColor::WhiteWithAlpha(fShadowAlpha), kPanelDrawFlags);
         context.Flush();
     }
     if (bDrawMain) {
         const CFrameShown shown(sprite, nMainFrame);
-        Engine::Graphics::DrawSpriteScaledCentered(context, sprite, mainPoint, s, s, Engine::CColor::WhiteWithAlpha(1.0f),
-                                                   kPanelDrawFlags);
+        Engine::Graphics::DrawSpriteScaledCentered(context, sprite, mainPoint, s, s,
+                                                   Engine::CColor::WhiteWithAlpha(1.0f), kPanelDrawFlags);
         context.Flush();
     }
 }
@@ -448,10 +460,10 @@ void CInventoryPanel::DrawFractionalCount(const CVector2& position, const CQuest
     const Engine::CString text =
         Engine::CString::Format("%i/%i", object.GetPartsCounter(), static_cast<int32_t>(object.GetParts().size()));
     const CMatrix23 saved = pGraphics->GetTransform();
-    const CVector2 point = saved.TransformPoint(
-        {position.x + settings.GetFloat("inventory_fractional_numbers_offset_x"),
-         position.y + static_cast<float>(m_nCellHeight) * 0.25f +
-             settings.GetFloat("inventory_fractional_numbers_offset_y")});
+    const CVector2 point =
+        saved.TransformPoint({position.x + settings.GetFloat("inventory_fractional_numbers_offset_x"),
+                              position.y + static_cast<float>(m_nCellHeight) * 0.25f +
+                                  settings.GetFloat("inventory_fractional_numbers_offset_y")});
     const float s =
         object.GetCounterFlash() != 0.0f ? 1.0f + 0.25f * std::sin(3.14159265f * object.GetCounterFlash()) : 1.0f;
     CMatrix23 place = TranslationOf(point.x, point.y);
@@ -544,7 +556,8 @@ void CInventoryPanel::DrawObjectSprite(CSpriteInstance& sprite, CQuestObject& ob
         drawEmitter();
     {
         const CFrameShown shown(sprite, nShown);
-        Engine::Graphics::DrawSpriteMatrix(context, sprite, placed, Engine::CColor::WhiteWithAlpha(fAlpha), kPanelDrawFlags);
+        Engine::Graphics::DrawSpriteMatrix(context, sprite, placed, Engine::CColor::WhiteWithAlpha(fAlpha),
+                                           kPanelDrawFlags);
         context.Flush();
     }
     if (object.IsInventoryEmitterAbove())

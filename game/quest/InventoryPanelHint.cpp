@@ -6,7 +6,7 @@
 #include "engine/graphics/sprites/RuntimeSprFile.h"
 #include "engine/values/GameSettings.h"
 #include "game/dialogs/QuestInventoryHint.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
@@ -29,14 +29,15 @@ void Hide(CQuestInventoryHint& hint)
 
 void CInventoryPanel::CreateQuestHint()
 {
-    Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
+    Engine::CGameApplication* pApp =
+        m_pPartGame != nullptr ? QuestObjectHostOf(*m_pPartGame).GetApplication() : nullptr;
     if (!m_pGamePlace || pApp == nullptr)
         throw Engine::CException("CInventoryPanel::CreateQuestHint(...) : FAILED : The panel has no place");
     PlaceSDK::CPlaceLayer* pLayer = m_pGamePlace->GetLayer("QuestInventoryHint")->GetLayer();
     Engine::Graphics::CSprFile* pSprites = m_pGameSprites.Get();
     Engine::CRefPtr<CQuestInventoryHint> pHint(
         new CQuestInventoryHint(pSprites != nullptr ? pSprites->GetGraphics() : nullptr, pLayer));
-    pHint->Setup(pSprites, m_pPartGame->GetResources().GetTextFont().Get(), 33, CBalloonFrame::TIP_NONE);
+    pHint->Setup(pSprites, QuestObjectHostOf(*m_pPartGame).GetTextFont().Get(), 33, CBalloonFrame::TIP_NONE);
     const CGameSettings& settings = pApp->GetGameSettings();
     const float fDelay = settings.GetFloat("quest_hint_start_time");
     // The offset is required with the others, though the caption places itself at the pointer.
@@ -81,10 +82,11 @@ bool CInventoryPanel::OnHover(float x, float y, double fStep)
     CQuestInventoryHint& hint = *m_pQuestHint;
     int32_t h = m_nHoveredCell;
 
-    Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
+    Engine::CGameApplication* pApp =
+        m_pPartGame != nullptr ? QuestObjectHostOf(*m_pPartGame).GetApplication() : nullptr;
     // The game part plays a location and nothing lies over it; a dialog up front holds the caption back.
-    const bool bMayAppear = m_pPartGame == nullptr || m_pPartGame->GetChapter().GetCurrentLocation() != nullptr;
-    if (m_pPartGame != nullptr && m_pPartGame->IsBusy()) {
+    const bool bMayAppear = m_pPartGame == nullptr || QuestObjectHostOf(*m_pPartGame).GetPlayerLocation() != nullptr;
+    if (m_pPartGame != nullptr && QuestObjectHostOf(*m_pPartGame).IsPartBusy()) {
         Hide(hint);
         return bOverCell;
     }
@@ -130,7 +132,7 @@ bool CInventoryPanel::OnHover(float x, float y, double fStep)
     // The caption is drawn on the screen: it stands at the pointer where the player sees it.
     Engine::Geometry::CVector2 anchor{x, y};
     if (m_pPartGame != nullptr)
-        anchor = m_pPartGame->GetSpaces().GetHud().TransformPoint(anchor);
+        anchor = QuestObjectHostOf(*m_pPartGame).GetHudTransform().TransformPoint(anchor);
     int32_t nY = static_cast<int32_t>(std::floor(anchor.y + 0.5f));
     if (pApp != nullptr && pApp->GetGameSettings().Find("finger_vertical_shift_in_minigame") != nullptr)
         nY -= pApp->GetGameSettings().GetInt("finger_vertical_shift_in_minigame");

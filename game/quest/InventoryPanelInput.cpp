@@ -7,7 +7,8 @@
 #include "engine/values/GameSettings.h"
 #include "game/dialogs/QuestInventoryHint.h"
 #include "game/dialogs/QuestTutorial.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
+#include "sdk/logic/LogicObjects.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
@@ -27,8 +28,9 @@ bool IsEmitting(const Engine::CRefPtr<Engine::CGlimEmitterInstance>& pEmitter)
 
 bool IsTouch(CPartGame* pPartGame)
 {
-    return pPartGame != nullptr && pPartGame->GetGameApplication() != nullptr &&
-           pPartGame->GetGameApplication()->IsTouchInputEnabled();
+    const Engine::CGameApplication* pApp =
+        pPartGame != nullptr ? QuestObjectHostOf(*pPartGame).GetApplication() : nullptr;
+    return pApp != nullptr && pApp->IsTouchInputEnabled();
 }
 
 }  // namespace
@@ -42,9 +44,9 @@ void CInventoryPanel::SelectItem(CQuestObject* pObject, bool bInstantShadow)
     m_bSelectionHeld = false;
     m_pSelected = pObject;
     if (m_pPartGame != nullptr) {
-        m_pPartGame->PlayInterfaceSound("hidden_item_select");
+        QuestObjectHostOf(*m_pPartGame).PlayInterfaceEffect("hidden_item_select");
         // A tutorial step may wait for this item to be taken up.
-        m_pPartGame->GetInteraction().NotifyTutorialApply(pObject, nullptr);
+        QuestObjectHostOf(*m_pPartGame).TellTutorialOfUse(pObject, nullptr);
     }
     if (IsEmitting(pObject->GetAttachedEffect()))
         pObject->GetAttachedEffect()->m_nEmitting = 0;
@@ -73,18 +75,20 @@ void CInventoryPanel::CancelSelection(bool bFlyBack)
     if (bFlyBack && !pObject->IsFlying()) {
         m_pSelected->MarkFlyingBack();
         const int32_t nIndex = IndexOf(pObject);
-        Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
-        if (nIndex >= 0 && pApp != nullptr && pApp->GetInput() != nullptr && m_pPartGame->GetClocks().GetGameTweens()) {
+        Engine::CGameApplication* pApp =
+            m_pPartGame != nullptr ? QuestObjectHostOf(*m_pPartGame).GetApplication() : nullptr;
+        if (nIndex >= 0 && pApp != nullptr && pApp->GetInput() != nullptr &&
+            QuestObjectHostOf(*m_pPartGame).GetGameTweenGroup()) {
             const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
-            pObject->FlyToInventory(m_pPartGame->GetClocks().GetGameTweens(), nIndex, 1, {-1.0f, -1.0f},
-                                    {static_cast<float>(mouse.m_x) + m_dragOffset.x,
-                                     static_cast<float>(mouse.m_y) + m_dragOffset.y});
+            pObject->FlyToInventory(
+                QuestObjectHostOf(*m_pPartGame).GetGameTweenGroup(), nIndex, 1, {-1.0f, -1.0f},
+                {static_cast<float>(mouse.m_x) + m_dragOffset.x, static_cast<float>(mouse.m_y) + m_dragOffset.y});
         }
     }
     m_pSelected = nullptr;
     HideQuestHintOnDrop();
     if (m_pPartGame != nullptr)
-        m_pPartGame->GetSelection().ResetHeldItemTime();
+        QuestObjectHostOf(*m_pPartGame).ResetHeldItemTime();
     m_bItemDragged = false;
     m_bDragStarted = false;
 }
@@ -102,12 +106,12 @@ void CInventoryPanel::AbandonDrag()
     m_pSelected = nullptr;
 }
 
-void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, const CQuestObject* pIgnored,
-                                      double fTime, double fStep)
+void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, const CQuestObject* pIgnored, double fTime,
+                                      double fStep)
 {
     if (nAction == 1) {
         if (m_pSelected != nullptr && m_pPartGame != nullptr)
-            m_pPartGame->PlayInterfaceSound("hidden_item_cancel");
+            QuestObjectHostOf(*m_pPartGame).PlayInterfaceEffect("hidden_item_cancel");
         CancelSelection(m_pSelected != nullptr && !m_pSelected->IsFlying());
         return;
     }
@@ -129,7 +133,7 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
     if (bTouch && o == pIgnored)
         return;
     if (m_pPartGame != nullptr) {
-        const Engine::CRefPtr<CQuestTutorial> pTutorial = m_pPartGame->GetTutorial();
+        const Engine::CRefPtr<CQuestTutorial> pTutorial = QuestObjectHostOf(*m_pPartGame).GetTutorialWindow();
         const Engine::CString name = o->GetObjectBlock() != nullptr ? o->GetObjectBlock()->m_sName : Engine::CString();
         if (pTutorial && !pTutorial->FilterClick(name, -1, true))
             return;
@@ -143,14 +147,14 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
     if (o->IsAppearingInSlot())
         o->FinishFlight(false, fTime, fStep);
     if (!IsGlideAlive() && m_nPendingScrollSteps == 0) {
-        if (m_pPartGame != nullptr && m_pPartGame->GetSelection().IsSwapOnSelect()) {
+        if (m_pPartGame != nullptr && QuestObjectHostOf(*m_pPartGame).IsSwapOnSelect()) {
             CQuestObject* pPrevious = m_pSelected;
             SelectItemAt(i);
             m_nDragStartX = x;
             m_nDragStartY = y;
             if (pPrevious != nullptr && pPrevious != o) {
                 if (TryCombine(pPrevious, o, fTime, fStep)) {
-                    m_pPartGame->CloseCombineViews();
+                    QuestObjectHostOf(*m_pPartGame).CloseCombineWindows();
                     return;
                 }
                 const int32_t j = IndexOf(pPrevious);
@@ -176,7 +180,7 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
         const float fHeight = m_pSelected->GetPlaceObject() != nullptr && pPicture != nullptr
                                   ? PlaceSDK::GetFrameHeight(*m_pSelected->GetPlaceObject())
                                   : 0.0f;
-        const float fScale = m_pPartGame != nullptr ? m_pPartGame->GetSelection().GetItemScale() : 1.0f;
+        const float fScale = m_pPartGame != nullptr ? QuestObjectHostOf(*m_pPartGame).GetHeldItemScale() : 1.0f;
         const float fHalf = std::trunc(-fHeight * fScale * 0.5f);
         m_dragOffset = {0.0f, std::trunc(fHalf * m)};
     } else {
@@ -186,15 +190,15 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
                         std::floor(centre.y - static_cast<float>(y) - z)};
     }
     if (m_pSelected != nullptr && m_pPartGame != nullptr)
-        m_pPartGame->GetSelection().AttachCursorItem(m_pSelected);
+        QuestObjectHostOf(*m_pPartGame).AttachCursorItem(m_pSelected);
 }
 
 bool CInventoryPanel::TryCombine(CQuestObject* pFirst, CQuestObject* pSecond, double fTime, double fStep)
 {
-    if (m_pPartGame == nullptr || !m_pPartGame->GetConnectors().ExecuteSharedAction(pFirst, pSecond, fTime, fStep))
+    if (m_pPartGame == nullptr || !QuestObjectHostOf(*m_pPartGame).CombineItems(pFirst, pSecond, fTime, fStep))
         return false;
     CancelSelection(false);
-    m_pPartGame->CloseCombineViews();
+    QuestObjectHostOf(*m_pPartGame).CloseCombineWindows();
     RemoveItem(pFirst);
     RemoveItem(pSecond);
     return true;
@@ -202,8 +206,8 @@ bool CInventoryPanel::TryCombine(CQuestObject* pFirst, CQuestObject* pSecond, do
 
 // --- The step ---
 
-void CInventoryPanel::Update(bool bTapReleased, bool bListShown, bool bAnimateZoom, int32_t x, int32_t y,
-                             double fTime, double fStep)
+void CInventoryPanel::Update(bool bTapReleased, bool bListShown, bool bAnimateZoom, int32_t x, int32_t y, double fTime,
+                             double fStep)
 {
     if (m_pScrollTween && m_pScrollTween->m_dStartTime + m_pScrollTween->m_dDuration < m_pScrollTween->m_dCurrentTime)
         m_pScrollTween = nullptr;
@@ -271,7 +275,7 @@ void CInventoryPanel::UpdateTouchDrag(bool bTapReleased, int32_t x, int32_t y)
     const int32_t dx = m_nDragStartX - x;
     const int32_t dy = m_nDragStartY - y;
     const float fDistance = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-    Engine::CGameApplication* pApp = m_pPartGame->GetGameApplication();
+    Engine::CGameApplication* pApp = QuestObjectHostOf(*m_pPartGame).GetApplication();
     const bool bDown = pApp->GetInput() != nullptr && pApp->GetInput()->GetMouse().m_buttons[0] != 0;
     if (m_nPendingScrollSteps == 0 && !IsGlideAlive() && !m_bDragScrolling &&
         static_cast<int32_t>(m_items.size()) > m_nVisibleCount && !m_bDragStarted && !m_bTapped &&
@@ -293,9 +297,9 @@ void CInventoryPanel::UpdateTouchDrag(bool bTapReleased, int32_t x, int32_t y)
     if (bDown)
         return;
     m_bDragScrolling = false;
-    const float fTarget = std::clamp(static_cast<float>(m_nFirstVisible) +
-                                         static_cast<float>(dx) / static_cast<float>(m_nCellWidth),
-                                     0.0f, static_cast<float>(GetMaxFirstVisible()));
+    const float fTarget =
+        std::clamp(static_cast<float>(m_nFirstVisible) + static_cast<float>(dx) / static_cast<float>(m_nCellWidth),
+                   0.0f, static_cast<float>(GetMaxFirstVisible()));
     m_nFirstVisible = static_cast<int32_t>(std::trunc(fTarget));
     const float f = fTarget - std::trunc(fTarget);
     const bool bGlide = f > 0.01f && f < 0.99f;

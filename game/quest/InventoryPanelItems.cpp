@@ -5,7 +5,8 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/values/GameSettings.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
+#include "sdk/logic/LogicObjects.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
@@ -26,7 +27,8 @@ int32_t RectHeight(const Engine::Geometry::CIntRect& rect) { return rect.bottom 
 
 const CGameSettings& CInventoryPanel::Settings() const
 {
-    Engine::CGameApplication* pApp = m_pPartGame != nullptr ? m_pPartGame->GetGameApplication() : nullptr;
+    Engine::CGameApplication* pApp =
+        m_pPartGame != nullptr ? QuestObjectHostOf(*m_pPartGame).GetApplication() : nullptr;
     if (pApp == nullptr)
         throw Engine::CException("CInventoryPanel::Settings(...) : FAILED : The panel has no game");
     return pApp->GetGameSettings();
@@ -60,7 +62,7 @@ void CInventoryPanel::LayoutCells()
     int32_t nScreenWidth = 0;
     int32_t nScreenHeight = 0;
     if (m_pPartGame != nullptr)
-        m_pPartGame->GetBackBufferSize(nScreenWidth, nScreenHeight);
+        QuestObjectHostOf(*m_pPartGame).GetDisplaySize(nScreenWidth, nScreenHeight);
     // A narrow screen still shows one cell: the grid takes its column count as a modulus.
     m_nVisibleCount = std::max(1, std::min((nScreenWidth - 2 * m_nMenuWidth) / m_nCellWidth - 1, nMaxItems));
 
@@ -90,18 +92,19 @@ Engine::Geometry::CVector2 CInventoryPanel::GetCellCenterDragged(int32_t nIndex,
 {
     const int32_t w = nCellWidth > 0 ? nCellWidth : m_nCellWidth;
     const int32_t h = nCellHeight > 0 ? nCellHeight : m_nCellHeight;
-    const float fSlide =
-        nIndex >= 0 && nIndex < static_cast<int32_t>(m_items.size()) ? m_items[static_cast<size_t>(nIndex)].m_fSlide
-                                                                      : 0.0f;
+    const float fSlide = nIndex >= 0 && nIndex < static_cast<int32_t>(m_items.size())
+                             ? m_items[static_cast<size_t>(nIndex)].m_fSlide
+                             : 0.0f;
     float fOffset = IsGlideAlive() ? m_pScrollTween->GetValue() : 0.0f;
     if (m_bDragScrolling)
         fOffset += fDragOffset;
-    const float x = static_cast<float>(w * (nIndex - m_nFirstVisible) + m_CellRect.left) +
-                    static_cast<float>(w) * fSlide + fOffset;
+    const float x =
+        static_cast<float>(w * (nIndex - m_nFirstVisible) + m_CellRect.left) + static_cast<float>(w) * fSlide + fOffset;
     return {static_cast<float>(w / 2) + x, static_cast<float>(h / 2 + m_nCellCenterY + m_CellRect.top)};
 }
 
-Engine::Geometry::CPoint CInventoryPanel::GetGridCellCenter(int32_t nIndex, int32_t nCellWidth, int32_t nCellHeight) const
+Engine::Geometry::CPoint CInventoryPanel::GetGridCellCenter(int32_t nIndex, int32_t nCellWidth,
+                                                            int32_t nCellHeight) const
 {
     const int32_t w = nCellWidth > 0 ? nCellWidth : m_nCellWidth;
     const int32_t h = nCellHeight > 0 ? nCellHeight : m_nCellHeight;
@@ -117,15 +120,15 @@ int32_t CInventoryPanel::HitTestCell(float fX, float fY) const
     if (x < m_CellRect.left || x >= m_CellRect.right || y < m_CellRect.top || y >= m_CellRect.bottom ||
         m_nCellWidth <= 0 || m_nCellHeight <= 0)
         return -1;
-    const int32_t c =
-        (x - m_CellRect.left) / m_nCellWidth + ((y - m_CellRect.top) / m_nCellHeight) * m_nVisibleCount;
+    const int32_t c = (x - m_CellRect.left) / m_nCellWidth + ((y - m_CellRect.top) / m_nCellHeight) * m_nVisibleCount;
     return c >= m_nVisibleCount ? -1 : c + m_nFirstVisible;
 }
 
 Engine::Geometry::CPoint CInventoryPanel::ScreenToPanel(const Engine::Geometry::CVector2& screen) const
 {
     const Engine::Geometry::CVector2 point =
-        m_pPartGame != nullptr ? m_pPartGame->GetSpaces().GetHudInverse().TransformPoint(screen) : screen;
+        m_pPartGame != nullptr ? QuestObjectHostOf(*m_pPartGame).GetHudInverseTransform().TransformPoint(screen)
+                               : screen;
     return {static_cast<int32_t>(std::floor(point.x + 0.5f)), static_cast<int32_t>(std::floor(point.y + 0.5f))};
 }
 
@@ -136,7 +139,7 @@ Engine::Geometry::CPoint CInventoryPanel::GetItemScreenPosition(const CQuestObje
         return {0, 0};
     Engine::Geometry::CVector2 centre = GetCellCenter(nIndex);
     if (m_pPartGame != nullptr)
-        centre = m_pPartGame->GetSpaces().GetHud().TransformPoint(centre);
+        centre = QuestObjectHostOf(*m_pPartGame).GetHudTransform().TransformPoint(centre);
     return {static_cast<int32_t>(std::floor(centre.x + 0.5f)), static_cast<int32_t>(std::floor(centre.y + 0.5f))};
 }
 
@@ -195,7 +198,7 @@ int32_t CInventoryPanel::AddItem(CQuestObject* pObject, bool bFly, bool bQuiet)
             CreateItemEffect(nIndex);
         return nIndex;
     }
-    CTweenGroup* pTweens = m_pPartGame != nullptr ? m_pPartGame->GetClocks().GetGameTweens() : nullptr;
+    CTweenGroup* pTweens = m_pPartGame != nullptr ? QuestObjectHostOf(*m_pPartGame).GetGameTweenGroup() : nullptr;
     pObject->FlyToInventory(pTweens, nIndex, 0, {-1.0f, -1.0f}, {-1.0f, -1.0f});
     return nIndex;
 }
@@ -274,7 +277,7 @@ void CInventoryPanel::StartGlide(float fFrom, double dDuration)
 {
     Engine::CRefPtr<Engine::CTweenNode> pParent;
     if (m_pPartGame != nullptr)
-        pParent = m_pPartGame->GetClocks().GetGameTweens();
+        pParent = QuestObjectHostOf(*m_pPartGame).GetGameTweenGroup();
     m_pScrollTween = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(
         new Engine::CTweenFloatAccelDecel(pParent, fFrom, 0.0f, 0.0, dDuration, 1.0, 1.0));
 }
@@ -306,14 +309,13 @@ void CInventoryPanel::Serialize(CArchive& archive, uint32_t /*nVersion*/)
 {
     static const std::vector<CQuestObject*> kNone;
     const std::vector<CQuestObject*>& objects =
-        m_pPartGame != nullptr ? m_pPartGame->GetChapter().GetQuestObjects() : kNone;
+        m_pPartGame != nullptr ? QuestObjectHostOf(*m_pPartGame).GetChapterObjects() : kNone;
     if (archive.IsWriting()) {
         archive.WriteUInt32(static_cast<uint32_t>(m_items.size()));
         for (const SItem& item : m_items) {
             const auto it = std::find(objects.begin(), objects.end(), item.m_pObject);
-            archive.WriteInt32(item.m_pObject == nullptr || it == objects.end()
-                                   ? -1
-                                   : static_cast<int32_t>(it - objects.begin()));
+            archive.WriteInt32(
+                item.m_pObject == nullptr || it == objects.end() ? -1 : static_cast<int32_t>(it - objects.begin()));
         }
         return;
     }

@@ -1,11 +1,14 @@
+// The circle widget's work: reading its block, turning and snapping its rings, judging a settled turn against the
+// answers, and its part of the save.
+
 #include "game/quest/QuestCircleObject.h"
 
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "engine/sound/SampleBank.h"
 #include "game/logic/LogicPropertyHolder.h"
-#include "game/part/PartGame.h"
-#include "game/quest/QuestLogicObjectChapter2Clock.h"
+#include "game/part/QuestObjectHost.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "game/quest/QuestObjectEvents.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
@@ -21,15 +24,6 @@ constexpr const char* kTurnSound = "temple_safe";
 
 }  // namespace
 
-float NormalizeAngle(float fAngle)
-{
-    while (fAngle < 0.0f)
-        fAngle += kTurn;
-    while (fAngle > kTurn)
-        fAngle -= kTurn;
-    return fAngle;
-}
-
 CQuestCircleObject::~CQuestCircleObject() = default;
 
 void CQuestCircleObject::ReadObjectBlock()
@@ -40,7 +34,7 @@ void CQuestCircleObject::ReadObjectBlock()
     m_centre = {(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f};
 
     CLogicPropertyHolder holder(properties);
-    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = GetGame()->GetPlaceFileManager();
+    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = GetObjectHost().GetPlaceFileHolder();
     m_extraObjects.clear();
     for (int32_t i = 2;; ++i) {
         const Engine::CString name = Engine::CString::Format("PlaceObject%i", i);
@@ -64,9 +58,8 @@ void CQuestCircleObject::ReadObjectBlock()
     ring.m_nHour = PlaceSDK::GetIntSetting(properties, "StartHour");
     // The hour is saved and a load accepts only 0..N-1: a start outside them would make a save that never reads back.
     if (ring.m_nHour < 0 || ring.m_nHour >= m_nHours)
-        throw Engine::CException(
-            "CQuestCircleObject::ReadObjectBlock(...) : FAILED : StartHour %d is outside 0..%d", ring.m_nHour,
-            m_nHours - 1);
+        throw Engine::CException("CQuestCircleObject::ReadObjectBlock(...) : FAILED : StartHour %d is outside 0..%d",
+                                 ring.m_nHour, m_nHours - 1);
     ring.m_fAngle = static_cast<float>(ring.m_nHour) * kTurn / static_cast<float>(m_nHours);
     const PlaceSDK::CPlaceTransform& transform = object.GetTransform();
     ring.m_fRadius = transform.size.x * transform.scale.x * 0.5f;
@@ -88,7 +81,7 @@ std::pair<float, int32_t> CQuestCircleObject::SnapToHour(float fAngle) const
 {
     int32_t nHour = 0;
     float fSnapped = 0.0f;
-    CQuestLogicObjectChapter2Clock::SnapToPosition(NormalizeAngle(fAngle), m_nHours, nHour, fSnapped);
+    SnapToPosition(NormalizeAngle(fAngle), m_nHours, nHour, fSnapped);
     return {fSnapped, nHour};
 }
 
@@ -104,7 +97,7 @@ void CQuestCircleObject::StartTurnTween(float fFrom, float fTo, bool bSound)
     m_pTurnTween->m_bRelative = true;
     if (!bSound)
         return;
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetGame()->GetCommonSampleBank();
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetObjectHost().GetCommonSoundBank();
     if (pBank && pBank->HasSample(kTurnSound))
         pBank->PlayFx(kTurnSound);
 }
@@ -112,7 +105,7 @@ void CQuestCircleObject::StartTurnTween(float fFrom, float fTo, bool bSound)
 void CQuestCircleObject::SendEvent()
 {
     CQuestCircleObjectEvent event(this, m_bMatched);
-    GetGame()->GetInteraction().NotifyActiveLogicObject(event.AsValue());
+    GetObjectHost().NotifyOpenPuzzle(event.AsValue());
     m_bMatched = false;
 }
 
@@ -149,7 +142,7 @@ void CQuestCircleObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         m_fDragAngle = std::atan2(d.y, d.x);
         const float fAngle = m_fDragAngle - m_fGrabAngle + ring.m_fAngle;
         SetAngle(fAngle);
-        GetGame()->GetPointer().Request(kDragCursor);
+        GetObjectHost().RequestCursor(kDragCursor);
         if (pointer.bDown)
             return;
         Release(ring, fAngle);
@@ -169,7 +162,7 @@ void CQuestCircleObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     }
     if (m_nGrabbedRing < 0)
         return;
-    GetGame()->GetPointer().Request(kDragCursor);
+    GetObjectHost().RequestCursor(kDragCursor);
     if (bPress) {
         m_bDragging = true;
         m_fGrabAngle = m_fDragAngle = std::atan2(d.y, d.x);
@@ -187,7 +180,8 @@ void CQuestCircleObject::Release(CCircleRing& ring, float fAngle)
     if (!IsHidden() && nHour != nPrevious) {
         // Past the last answer (none at all, or a solved circle enabled again) every turn misses.
         const auto nAnswers = static_cast<int32_t>(ring.m_answers.size());
-        m_bMatched = ring.m_nAnswerIndex < nAnswers && nHour == ring.m_answers[static_cast<size_t>(ring.m_nAnswerIndex)];
+        m_bMatched =
+            ring.m_nAnswerIndex < nAnswers && nHour == ring.m_answers[static_cast<size_t>(ring.m_nAnswerIndex)];
         if (!m_bMatched) {
             ring.m_nAnswerIndex = 0;
         } else if (++ring.m_nAnswerIndex == nAnswers) {

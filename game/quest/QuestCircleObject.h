@@ -7,6 +7,7 @@
 
 #include "engine/core/Polyline.h"
 #include "engine/scene/Tween.h"
+#include "game/quest/DialMarks.h"
 #include "game/quest/QuestObject.h"
 
 #include <utility>
@@ -25,9 +26,6 @@ struct CCircleRing {
     // The next expected answer; the answer count once solved.
     int32_t m_nAnswerIndex = 0;
 };
-
-// The angle brought into 0..2π by whole turns.
-float NormalizeAngle(float fAngle);
 
 class CQuestCircleObject : public CQuestObject {
     QV_CLASS_TYPE_NODE(CQuestCircleObject, CQuestObject)

@@ -1,7 +1,10 @@
+// The coin's activation (shown, hidden, enabled, disabled or collected by its connectors) and its hover cursor.
+
 #include "game/quest/QuestCrystalObject.h"
 
 #include "game/logic/QuestLogicController.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
 #include "sdk/logic/LogicObjects.h"
 
 namespace {
@@ -23,7 +26,7 @@ void CQuestCrystalObject::Activate(const CLogicActivation& activation)
         return;
     LogicSDK::CLogicBlock* pTarget = pConnector->m_pTarget->GetBlock()->GetMaster();
     const auto* pTargetObject = Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) != nullptr
-                                    ? Engine::DynamicCast<CQuestObject>(GetGame()->FindControllerByBlock(pTarget))
+                                    ? Engine::DynamicCast<CQuestObject>(GetLogicHost().FindBlockController(pTarget))
                                     : nullptr;
     if (pTargetObject == nullptr || !pTargetObject->IsCoin())
         return;
@@ -42,13 +45,13 @@ void CQuestCrystalObject::Activate(const CLogicActivation& activation)
     if ((nFlags & kCollect) == 0)
         return;
     if (activation.IsQueuedInteractive())
-        GetGame()->GetLogicHost().PickupObject(this, !activation.IsInitial(), 1, activation.IsPartPut() ? 1 : 0);
+        GetLogicHost().PickupObject(this, !activation.IsInitial(), 1, activation.IsPartPut() ? 1 : 0);
     else
-        GetGame()->GetInteraction().OnCrystalCollected();
+        GetObjectHost().OnCrystalCollected();
 }
 
 bool CQuestCrystalObject::ShowsHoverCursor() const
 {
-    const CQuestLocationController* pLocation = GetGame() != nullptr ? GetGame()->GetCurrentLocation() : nullptr;
+    const CQuestLocationController* pLocation = GetGame() != nullptr ? GetObjectHost().GetPlayerLocation() : nullptr;
     return pLocation == nullptr || pLocation->GetClassicHiddenObjects().empty();
 }

@@ -1,9 +1,11 @@
+// The window location's close button at work: its glow under the pointer, its push on a click and its drawing.
+
 #include "engine/app/GameApplication.h"
 #include "game/quest/QuestExitButtonObject.h"
 
 #include "engine/core/ValueHelpers.h"
 #include "engine/graphics/DrawContext.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceQueries.h"
 
@@ -33,9 +35,8 @@ void CQuestExitButtonObject::OnHover(double /*fTime*/, double fStep)
 {
     m_bHovered = true;
     m_bHoverPassed = true;
-    CPartGame* pPartGame = GetGame();
-    const bool bTouch = pPartGame != nullptr && pPartGame->GetGameApplication() != nullptr &&
-                        pPartGame->GetGameApplication()->IsTouchInputEnabled();
+    const Engine::CGameApplication* pApp = GetGame() != nullptr ? GetObjectHost().GetApplication() : nullptr;
+    const bool bTouch = pApp != nullptr && pApp->IsTouchInputEnabled();
     if (!m_bActive || bTouch)
         return;
     m_fHover = Engine::ClampToRange(m_fHover + m_fHoverSpeed * static_cast<float>(fStep) * 2.0f, 0.0f, 1.0f);
@@ -44,12 +45,12 @@ void CQuestExitButtonObject::OnHover(double /*fTime*/, double fStep)
 void CQuestExitButtonObject::OnClick(double fTime, double fStep)
 {
     CQuestObject::OnClick(fTime, fStep);
-    GetGame()->GetConnectors().PlayRequiredButtonSound();
-    const double fSpeedUp = GetGame()->GetSetting("window_location_close_push_speedup");
-    const double fZoomTime = GetGame()->GetSetting("window_location_zoom_time");
-    m_pPushTween = CQuestLogicObject::StartTween(GetGame()->GetClocks().GetGameTweens(), 0.0f,
+    GetObjectHost().PlayRequiredButtonClick();
+    const double fSpeedUp = GetObjectHost().ReadSetting("window_location_close_push_speedup");
+    const double fZoomTime = GetObjectHost().ReadSetting("window_location_zoom_time");
+    m_pPushTween = CQuestLogicObject::StartTween(GetObjectHost().GetGameTweenGroup(), 0.0f,
                                                  static_cast<float>(fSpeedUp), fZoomTime / fSpeedUp, 0.0, 0.0);
-    m_pPushTween->m_bRelative = !GetGame()->GetClocks().GetGameTweens();
+    m_pPushTween->m_bRelative = !GetObjectHost().GetGameTweenGroup();
 }
 
 void CQuestExitButtonObject::Render(float fAlpha)
@@ -57,7 +58,7 @@ void CQuestExitButtonObject::Render(float fAlpha)
     if (m_pPlaceObject == nullptr || IsHidden())
         return;
     PlaceSDK::CPlaceObjectInstance& button = *PlaceSDK::AsSpriteObject(m_pPlaceObject);
-    Engine::Graphics::CGraphics* pGraphics = GetGame()->GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = GetObjectHost().GetGraphicsDriver();
     if (pGraphics == nullptr)
         return;
     Engine::Graphics::CDrawContext context(pGraphics);

@@ -1,3 +1,6 @@
+// The hint markers at work: their flights (by scene or by spline) and fades, the hints a location shows for an object
+// or an inventory item, the active-place and sparkle effects, and the markers' step and drawing.
+
 #include "game/quest/QuestHintMarker.h"
 
 #include "engine/controls/BaseControl.h"
@@ -6,7 +9,8 @@
 #include "engine/graphics/Graphics.h"
 #include "game/dialogs/screens/TweenGroup.h"
 #include "game/logic/QuestHintList.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
+#include "sdk/particles/host/GlimParticleFile.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/particles/GlimParticles.h"
 #include "sdk/place/PlaceFile.h"
@@ -28,7 +32,10 @@ constexpr double kFlightEase = 0.3;
 // Each stage of a flight that runs on a scene's clock.
 constexpr double kSceneStageTime = 0.5;
 
-bool HasEnded(const CTweenFloatAccelDecel& tween) { return tween.m_dCurrentTime > tween.m_dStartTime + tween.m_dDuration; }
+bool HasEnded(const CTweenFloatAccelDecel& tween)
+{
+    return tween.m_dCurrentTime > tween.m_dStartTime + tween.m_dDuration;
+}
 
 bool HintMarkerIsEmitting(const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter)
 {
@@ -45,10 +52,7 @@ CVector2 Lerp(const CVector2& a, const CVector2& b, float t) { return {a.x + (b.
 
 }  // namespace
 
-bool IsLiveEmitter(const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter)
-{
-    return pEmitter && !pEmitter->m_bFinished;
-}
+bool IsLiveEmitter(const CRefPtr<Engine::CGlimEmitterInstance>& pEmitter) { return pEmitter && !pEmitter->m_bFinished; }
 
 CQuestHintMarker::~CQuestHintMarker() { ReleaseEmitters(); }
 
@@ -174,9 +178,10 @@ void CQuestHintMarker::FlyByScene(Engine::CTweenNode* pSceneTween)
 
 void CQuestHintMarker::FlyBySpline(CPartGame& part, bool bSingleStage, bool bNoSource)
 {
-    if (!part.GetResources().GetCommonPlace())
+    IQuestObjectHost& host = QuestObjectHostOf(part);
+    if (!host.GetCommonPlaceFile())
         throw Engine::CException("CQuestHintMarker::FlyBySpline(...) : FAILED : No common place");
-    PlaceSDK::CPlaceFile& common = *part.GetResources().GetCommonPlace();
+    PlaceSDK::CPlaceFile& common = *host.GetCommonPlaceFile();
     PlaceSDK::CPlaceObjectInstance* pObject = common.GetObject(*common.GetLayer("splines")->GetLayer(), "hint");
     m_pSpline = dynamic_cast<PlaceSDK::CPlaceSplineObject*>(&pObject->GetObject());
     if (m_pSpline == nullptr)
@@ -190,15 +195,16 @@ void CQuestHintMarker::FlyBySpline(CPartGame& part, bool bSingleStage, bool bNoS
         m_Position = m_pTarget->GetHintPoint();
     Engine::Geometry::CSpline& spline = m_pSpline->GetSpline();
     spline.RebuildLengthTable();
-    m_SplineFit = spline.FitSimilarity(m_FlightStart, FlightEnd(part.GetSpaces().GetView()));
+    m_SplineFit = spline.FitSimilarity(m_FlightStart, FlightEnd(host.GetViewTransform()));
     const float L = spline.GetLength() * std::hypot(m_SplineFit.a, m_SplineFit.c);
-    const double T = FlightTime(part.GetSetting("hint_fly_time"), L);
+    const double T = FlightTime(host.ReadSetting("hint_fly_time"), L);
 
     m_pFlightHolder =
-        CRefPtr<Engine::CTweenNode>(new CTweenGroup(CRefPtr<Engine::CTweenNode>(part.GetClocks().GetGameTweens()), 0.0));
+        CRefPtr<Engine::CTweenNode>(new CTweenGroup(CRefPtr<Engine::CTweenNode>(host.GetGameTweenGroup()), 0.0));
     const CRefPtr<Engine::CTweenNode> holder = m_pFlightHolder;
     m_flightControllers.clear();
-    m_flightControllers.emplace_back(new CTweenFloatAccelDecel(holder, 0.0f, 1.0f, 0.0, T / 2.0, kFlightEase, kFlightEase));
+    m_flightControllers.emplace_back(
+        new CTweenFloatAccelDecel(holder, 0.0f, 1.0f, 0.0, T / 2.0, kFlightEase, kFlightEase));
     if (!bSingleStage)
         m_flightControllers.emplace_back(
             new CTweenFloatAccelDecel(holder, 0.0f, 1.0f, T / 2.0, T / 2.0, kFlightEase, kFlightEase));
@@ -209,7 +215,7 @@ void CQuestHintMarker::FlyBySpline(CPartGame& part, bool bSingleStage, bool bNoS
 CRefPtr<CQuestHintMarker> CQuestLocationController::NewHintMarker() const
 {
     return CRefPtr<CQuestHintMarker>(
-        new CQuestHintMarker(static_cast<float>(GetGame()->GetSetting("hint_emitter_display_time"))));
+        new CQuestHintMarker(static_cast<float>(GetObjectHost().ReadSetting("hint_emitter_display_time"))));
 }
 
 void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
@@ -218,10 +224,10 @@ void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
     // cell, where the inventory's sparkle shows (the flight's extra point); otherwise it bends halfway.
     const bool bByItem = marker.m_pSource != nullptr && marker.m_pSource->IsInInventory();
     CVector2 cell;
-    GetGame()->GetHintButton().GetHudControlPosition(marker.m_FlightStart, bByItem ? marker.m_pSource : nullptr,
-                                                     bByItem ? &cell : nullptr, nullptr, true);
-    const CVector2 end =
-        marker.m_bTransformEnd ? GetGame()->GetSpaces().GetView().TransformPoint(marker.m_Position) : marker.m_Position;
+    GetObjectHost().GetHintButtonPosition(marker.m_FlightStart, bByItem ? marker.m_pSource : nullptr,
+                                          bByItem ? &cell : nullptr, nullptr, true);
+    const CVector2 end = marker.m_bTransformEnd ? GetObjectHost().GetViewTransform().TransformPoint(marker.m_Position)
+                                                : marker.m_Position;
     if (bByItem) {
         marker.m_FlightExtra = cell;
         marker.m_FlightMiddle = cell;
@@ -233,15 +239,15 @@ void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
 
 void CQuestLocationController::StartHintTail(CQuestHintMarker& marker) const
 {
-    marker.m_pTailEmitter = GetGame()->GetNavigation().CreateAbsEmitter("hint_tail");
+    marker.m_pTailEmitter = GetObjectHost().CreateScreenEmitter("hint_tail");
     if (marker.m_pTailEmitter) {
         marker.m_pTailEmitter->m_fX = marker.m_FlightStart.x;
         marker.m_pTailEmitter->m_fY = marker.m_FlightStart.y;
     }
 }
 
-void CQuestLocationController::AddHintMarkerAt(CQuestObject* pSource, Engine::CTweenNode* pSceneTween,
-                                               bool bFlyByScene, bool bNoTail, float x, float y)
+void CQuestLocationController::AddHintMarkerAt(CQuestObject* pSource, Engine::CTweenNode* pSceneTween, bool bFlyByScene,
+                                               bool bNoTail, float x, float y)
 {
     CRefPtr<CQuestHintMarker> pMarker = NewHintMarker();
     pMarker->m_Position = {x, y};
@@ -256,7 +262,7 @@ void CQuestLocationController::AddHintMarkerAt(CQuestObject* pSource, Engine::CT
     else
         pMarker->FlyBySpline(*GetGame(), bNoTail, pSource == nullptr);
     m_hintMarkers.push_back(pMarker);
-    GetGame()->GetInteraction().FocusViewOnObject({x, y});
+    GetObjectHost().FocusViewOn({x, y});
 }
 
 void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQuestObject* pSource,
@@ -267,9 +273,8 @@ void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQu
     pMarker->m_pTarget = pTarget;
     pMarker->m_pSource = pSource;
     if (pTarget != nullptr && !m_pBackgroundPlace)
-        GetGame()->GetInteraction().FocusViewOnObject(
-            {(pTarget->GetBounds().left + pTarget->GetBounds().right) / 2.0f,
-             (pTarget->GetBounds().top + pTarget->GetBounds().bottom) / 2.0f});
+        GetObjectHost().FocusViewOn({(pTarget->GetBounds().left + pTarget->GetBounds().right) / 2.0f,
+                                     (pTarget->GetBounds().top + pTarget->GetBounds().bottom) / 2.0f});
     if (pSource != nullptr) {
         if (pTarget != nullptr)
             pMarker->m_Position = pTarget->GetHintPoint();
@@ -281,7 +286,7 @@ void CQuestLocationController::AddHintMarkerForObject(CQuestObject* pTarget, CQu
         else
             pMarker->FlyBySpline(*GetGame(), false, false);
     } else {
-        pMarker->m_FlightStart = GetGame()->GetSpaces().GetView().TransformPoint(GetGame()->GetHints().GetStartPoint());
+        pMarker->m_FlightStart = GetObjectHost().GetViewTransform().TransformPoint(GetObjectHost().GetHintStartPoint());
         pMarker->m_bFadingIn = true;
         if (pTarget != nullptr)
             pMarker->m_Position = pTarget->GetHintPoint();
@@ -300,12 +305,10 @@ void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, 
 {
     m_shownHints.emplace_back(pObject, nValue);
     // A game part without an application draws nothing, so there is no marker to show.
-    if (GetGame() == nullptr || GetGame()->GetGameApplication() == nullptr)
+    if (GetGame() == nullptr || GetObjectHost().GetApplication() == nullptr)
         return;
     // The tail starts at the hint button.
-    Engine::Geometry::CVector2 start;
-    GetGame()->GetHintButton().GetHudControlPosition(start, nullptr, nullptr, nullptr, false);
-    GetGame()->GetHints().SetStartPoint(start);
+    GetObjectHost().StartHintsAtHintButton();
     if (pObject == nullptr) {
         // A combine hint names one of the two items by the value.
         if (auto* pItem = reinterpret_cast<CQuestObject*>(nValue); pItem != nullptr && pItem->IsInInventory())
@@ -316,7 +319,7 @@ void CQuestLocationController::ShowHint(CQuestObject* pObject, intptr_t nValue, 
         // An item's use: the tail passes the item's cell on its way to the object the item is used on (given by the
         // value in the debug modes, else the one the use is hinted on here).
         CQuestObject* pTarget = nValue != 0 ? reinterpret_cast<CQuestObject*>(nValue)
-                                            : GetGame()->GetHintList().FindUseTarget(*pObject, this);
+                                            : GetObjectHost().GetChapterHintList().FindUseTarget(*pObject, this);
         if (pTarget != nullptr)
             AddHintMarkerForObject(pTarget, pObject, nullptr, false, nVisual);
         else
@@ -332,7 +335,7 @@ void CQuestLocationController::ShowItemHint(CQuestObject& item)
     // from the hint button and the inventory's sparkle shows on the cell.
     CVector2 start;
     CVector2 cell;
-    GetGame()->GetHintButton().GetHudControlPosition(start, &item, &cell, nullptr, false);
+    GetObjectHost().GetHintButtonPosition(start, &item, &cell, nullptr, false);
     AddHintMarkerAt(&item, nullptr, false, false, cell.x, cell.y);
 }
 
@@ -354,7 +357,8 @@ void CQuestLocationController::ClearObjectHints(const CQuestObject* pObject)
             pMarker->m_bShown = false;
             pMarker->m_bFadingOut = true;
         }
-        for (CRefPtr<Engine::CGlimEmitterInstance>* pEmitter : {&pMarker->m_pTailEmitter, &pMarker->m_pInventoryEmitter}) {
+        for (CRefPtr<Engine::CGlimEmitterInstance>* pEmitter :
+             {&pMarker->m_pTailEmitter, &pMarker->m_pInventoryEmitter}) {
             if (*pEmitter)
                 m_fadingEffects.push_back({*pEmitter, 0.0f});
             *pEmitter = nullptr;
@@ -377,7 +381,7 @@ void CQuestLocationController::ClearHintVisuals()
 
 CRefPtr<Engine::CGlimEmitterInstance> CQuestLocationController::CreateInventoryHintEmitter(float x, float y)
 {
-    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = GetGame()->GetNavigation().CreateAbsEmitter("hint_inv");
+    CRefPtr<Engine::CGlimEmitterInstance> pEmitter = GetObjectHost().CreateScreenEmitter("hint_inv");
     if (pEmitter) {
         pEmitter->m_fX = x;
         pEmitter->m_fY = y;
@@ -387,9 +391,9 @@ CRefPtr<Engine::CGlimEmitterInstance> CQuestLocationController::CreateInventoryH
 
 void CQuestLocationController::ShowActivePlace(CQuestObject* pObject, bool bSecondStyle)
 {
-    const bool bTouch = GetGame()->IsTouchInput();
+    const bool bTouch = GetObjectHost().IsTouchPlay();
     CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
-        GetGame()->GetNavigation().CreateEmitter(bTouch || bSecondStyle ? "active_place_2" : "active_place");
+        GetObjectHost().CreateLocationEmitter(bTouch || bSecondStyle ? "active_place_2" : "active_place");
     if (!pEmitter)
         return;
     if (bTouch) {
@@ -407,8 +411,7 @@ void CQuestLocationController::ShowSparkle(CQuestObject* pObject)
 {
     m_pSparkleObject = pObject;
     // Without an application, or before the chapter's effects are loaded, there is no effect to show.
-    if (GetGame() == nullptr || GetGame()->GetGameApplication() == nullptr ||
-        !GetGame()->GetResources().GetCreatedEffects())
+    if (GetGame() == nullptr || GetObjectHost().GetApplication() == nullptr || !GetObjectHost().GetCreatedEffects())
         return;
     ClearActivePlaces();
     if (pObject != nullptr)
@@ -431,7 +434,7 @@ bool CQuestLocationController::UpdateHintMarkers(double dt, std::vector<int32_t>
             pShownHintIndices->push_back(pMarker->m_nHintIndex);
         bool bPositionRequest = false;
         bool bInventoryRequest = false;
-        pMarker->Update(bPositionRequest, bInventoryRequest, dt, GetGame()->GetSpaces().GetView());
+        pMarker->Update(bPositionRequest, bInventoryRequest, dt, GetObjectHost().GetViewTransform());
         if (bPositionRequest) {
             pMarker->m_bFadingIn = true;
             pMarker->m_fVisibility = 0.0f;
@@ -446,7 +449,8 @@ bool CQuestLocationController::UpdateHintMarkers(double dt, std::vector<int32_t>
         }
     }
     std::erase_if(m_hintMarkers, [](const CRefPtr<CQuestHintMarker>& pMarker) {
-        if (!pMarker->m_bFinished || HintMarkerIsEmitting(pMarker->m_pTailEmitter) || HintMarkerIsEmitting(pMarker->m_pInventoryEmitter))
+        if (!pMarker->m_bFinished || HintMarkerIsEmitting(pMarker->m_pTailEmitter) ||
+            HintMarkerIsEmitting(pMarker->m_pInventoryEmitter))
             return false;
         pMarker->ReleaseEmitters();
         return true;
@@ -468,19 +472,20 @@ bool CQuestLocationController::UpdateHintMarkers(double dt, std::vector<int32_t>
 void CQuestLocationController::RenderHintMarkers(bool bBackButtonPass, float fAlpha)
 {
     // No quest object is ever marked as reached through the back button, so that pass has nothing to draw.
-    if (bBackButtonPass || GetGame() == nullptr || !GetGame()->GetResources().GetCommonPlace())
+    if (bBackButtonPass || GetGame() == nullptr || !GetObjectHost().GetCommonPlaceFile())
         return;
-    Engine::Graphics::CGraphics* pGraphics = GetGame()->GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = GetObjectHost().GetGraphicsDriver();
     if (pGraphics == nullptr)
         return;
-    PlaceSDK::CPlaceFile& common = *GetGame()->GetResources().GetCommonPlace();
+    PlaceSDK::CPlaceFile& common = *GetObjectHost().GetCommonPlaceFile();
     const CMatrix23 saved = pGraphics->GetTransform();
-    const CMatrix23& window = GetGame()->GetSpaces().GetView();
+    const CMatrix23& window = GetObjectHost().GetViewTransform();
     for (const CRefPtr<CQuestHintMarker>& pMarker : m_hintMarkers) {
         if (!(pMarker->m_fVisibility > 0.0f))
             continue;
-        const Engine::CString name =
-            pMarker->m_nHintIndex < 0 ? Engine::CString("hint") : Engine::CString::Format("hint_%i", pMarker->m_nHintIndex);
+        const Engine::CString name = pMarker->m_nHintIndex < 0
+                                         ? Engine::CString("hint")
+                                         : Engine::CString::Format("hint_%i", pMarker->m_nHintIndex);
         PlaceSDK::CPlaceLayer& layer = *common.GetLayer(name.CStr())->GetLayer();
         const CVector2 at = window.TransformPoint(pMarker->m_Position);
         CMatrix23 view;
@@ -488,10 +493,10 @@ void CQuestLocationController::RenderHintMarkers(bool bBackButtonPass, float fAl
         view.d = window.d;
         view.tx = at.x;
         view.ty = at.y;
-        GetGame()->ApplyTransform(view);
+        GetObjectHost().SetDrawTransform(view);
         Engine::Graphics::CDrawContext context(pGraphics);
         common.RenderLayerTo(context, layer, 0.0f, 0.0f, fAlpha * pMarker->m_fVisibility);
         context.Flush();
     }
-    GetGame()->ApplyTransform(saved);
+    GetObjectHost().SetDrawTransform(saved);
 }

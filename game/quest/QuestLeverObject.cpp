@@ -1,3 +1,6 @@
+// The lever's work: reading its track and positions, dragging and settling the knob, telling the open puzzle its
+// position, drawing the knob and its part of the save.
+
 #include "game/quest/QuestLeverObject.h"
 
 #include "engine/core/Archive.h"
@@ -5,7 +8,7 @@
 #include "engine/core/ValueHelpers.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/quest/QuestObjectEvents.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
@@ -105,7 +108,7 @@ void CQuestLeverObject::SendEvent(bool bFinished)
     if (!m_bEnabled)
         return;
     CQuestLeverObjectEvent event(this, m_nPosition, bFinished);
-    GetGame()->GetInteraction().NotifyActiveLogicObject(event.AsValue());
+    GetObjectHost().NotifyOpenPuzzle(event.AsValue());
 }
 
 Engine::Geometry::CVector2 CQuestLeverObject::TrackPointAt(float y) const
@@ -124,7 +127,7 @@ Engine::Geometry::CVector2 CQuestLeverObject::TrackPointAt(float y) const
 void CQuestLeverObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 {
     RefreshHover();
-    if (!bCurrent || GetGame()->IsTransitionRunning() || m_positions.empty())
+    if (!bCurrent || GetObjectHost().IsLocationChanging() || m_positions.empty())
         return;
     if (TakeRestoredFromSave())
         SendEvent(false);
@@ -165,7 +168,7 @@ void CQuestLeverObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         const bool bOverKnob = Engine::RectContainsPointF(
             p, {fLeft, fTop, fLeft + static_cast<float>(m_nKnobWidth), fTop + static_cast<float>(m_nKnobHeight)});
         if (!m_bInputLocked && bOverObject && bOverKnob)
-            GetGame()->GetPointer().Request(kLeverObjectDragCursor);
+            GetObjectHost().RequestCursor(kLeverObjectDragCursor);
         if (bOverObject && bOverKnob && bPress) {
             m_bDragging = true;
             m_dragStart = p;
@@ -173,7 +176,7 @@ void CQuestLeverObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         return;
     }
     if (!m_bInputLocked)
-        GetGame()->GetPointer().Request(kLeverObjectDragCursor);
+        GetObjectHost().RequestCursor(kLeverObjectDragCursor);
     if (bHeld)
         return;
     PlaceSDK::SetFrameClamped(*m_pPlaceObject, 0);

@@ -8,9 +8,13 @@
 #include "engine/graphics/sprites/SprFileManager.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/screens/ScenePlayer.h"
 #include "game/dialogs/screens/ScreenFiles.h"
 #include "game/logic/QuestControllers.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLocationHost.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicGraph.h"
@@ -70,12 +74,12 @@ int32_t TransferCount(CArchive& ar, size_t nCount, int nMinBytes)
 }
 
 // The blocks of the chapter document in the order the save numbers them.
-std::vector<CLogicBlock*> ChapterBlocks(CPartGame& part)
+std::vector<CLogicBlock*> ChapterBlocks(IQuestObjectHost& part)
 {
     std::vector<CLogicBlock*> blocks;
-    if (part.GetChapter().GetChapterDocument() == nullptr)
+    if (part.GetChapterLogic() == nullptr)
         return blocks;
-    LogicSDK::CLogicIterator it(*part.GetChapter().GetChapterDocument(), false, false);
+    LogicSDK::CLogicIterator it(*part.GetChapterLogic(), false, false);
     while (it.Next())
         blocks.push_back(it.GetCurrent()->GetMaster());
     return blocks;
@@ -97,6 +101,50 @@ Engine::CString CQuestLocationController::LayerNameOf(const CLogicBlock* pBlock)
     return pLayer != nullptr ? pLayer->m_sName : Engine::CString();
 }
 
+// --- Making and the location's own parts ---
+
+CQuestLocationController::CQuestLocationController(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pPlace,
+                                                   bool bHiddenObjectScene)
+    : CQuestLogicController(pPartGame), m_bHiddenObjectScene(bHiddenObjectScene), m_pPlace(pPlace)
+{
+}
+
+CQuestLocationController::~CQuestLocationController() = default;
+
+Engine::CRefPtr<PlaceSDK::CPlaceFile> CQuestLocationController::GetPlace() const { return m_pPlace; }
+
+void CQuestLocationController::SetBlock(LogicSDK::CLogicBlock* pBlock)
+{
+    if (m_pBlock != nullptr)
+        Engine::CLogger::GetInstance().Printf("Дублирующаяся локация в схеме: %s и %s", LayerNameOf(m_pBlock).CStr(),
+                                              LayerNameOf(pBlock).CStr());
+    m_pBlock = pBlock;
+}
+
+CScenePlayer& CQuestLocationController::GetScenePlayer()
+{
+    if (!m_pScenePlayer)
+        m_pScenePlayer = Engine::CRefPtr<CScenePlayer>(
+            new CScenePlayer(GetGame() != nullptr ? GetObjectHost().GetPlaceFileHolder().Get() : nullptr));
+    return *m_pScenePlayer;
+}
+
+bool CQuestLocationController::HasFlaggedScene() const { return m_pScenePlayer && m_pScenePlayer->HasFlaggedScene(); }
+
+bool CQuestLocationController::IsHintShown(const CQuestObject* pObject, intptr_t nValue) const
+{
+    return std::find(m_shownHints.begin(), m_shownHints.end(), std::make_pair(pObject, nValue)) != m_shownHints.end();
+}
+
+void CQuestLocationController::RefreshHiddenObjectList()
+{
+    m_itemsToFind.erase(
+        std::remove_if(m_itemsToFind.begin(), m_itemsToFind.end(),
+                       [](const CQuestObject* pObject) { return pObject->IsDone() || pObject->IsPickedUp(); }),
+        m_itemsToFind.end());
+    RefreshHOCounts();
+}
+
 // --- Activation ---
 
 void CQuestLocationController::Activate(const CLogicActivation& activation)
@@ -107,32 +155,32 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
         activation.GetConnector() != nullptr ? CLogicBlock::GetConnectorFlags(activation.GetConnector()) : 0;
     if (GetGame() == nullptr)
         return;
-    CPartGame& part = *GetGame();
+    IQuestObjectHost& part = GetObjectHost();
     if ((nFlags & kOpen) != 0) {
         m_bNewlyOpened = true;
         m_bOpen = true;
-        if (part.GetPlayTime() > 0.001) {
+        if (part.GetChapterPlayTime() > 0.001) {
             const Engine::CString key = Engine::CString::Format(
-                "CHAPTER%i_LOCATION_ACTIVATED_<%s>", part.GetChapterOrdinal(), LayerNameOf(m_pBlock).CStr());
-            Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(part.GetPlayTime()));
+                "CHAPTER%i_LOCATION_ACTIVATED_<%s>", part.GetChapterPosition(), LayerNameOf(m_pBlock).CStr());
+            Engine::CLogger::GetInstance().SurveyFloat(key.CStr(), static_cast<float>(part.GetChapterPlayTime()));
         }
     }
     if ((nFlags & kComplete) != 0) {
         m_bOpen = false;
-        part.GetNavigation().OnLocationComplete(this);
+        part.OnLocationComplete(this);
         m_bWon = true;
     }
     if ((nFlags & kMoveHere) == 0)
         return;
     // Flags come from a connector, so there is one here.
     const PlaceSDK::CPlaceCustomProperties& properties = activation.GetConnector()->m_properties;
-    CPartGame::SLocationChange change;
+    SLocationChange change;
     change.nConnectorFlags = nFlags;
     change.fNow = activation.GetNow();
     change.fStep = activation.GetStep();
     if (ReadBoolProperty(properties, "ZoomOnMoveToLocation", false)) {
         if (const PlaceSDK::CPlaceObjectInstance* pTarget =
-                part.GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
+                GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
             const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(pTarget->GetObject().GetTransform());
             change.bZoom = true;
             change.zoomOffset = {(rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f};
@@ -144,16 +192,16 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
                         !ReadBoolProperty(properties, "DontFadeOnLocationChange", false);
     change.bFadeIn = bFades && ReadBoolProperty(properties, "FadeInOnLocationChange", false);
     change.bFadeOut = bFades && ReadBoolProperty(properties, "FadeOutOnLocationChange", false);
-    if (Engine::CRefPtr<CQuestTutorial> pTutorial = part.GetTutorial())
-        pTutorial->OnLogicBlock(LayerNameOf(m_pBlock));
-    const bool bCancelled = part.GetLocationHost().CancelInteraction(true, true, !bKeepSelection, true);
-    if (part.GetPending().TakePendingActionsMark()) {
-        if (!part.GetLocationHost().RunPendingActions(activation.GetNow(), activation.GetStep()))
+    GetLogicHost().TellTutorialOfBlock(LayerNameOf(m_pBlock));
+    IQuestLocationHost& host = QuestLocationHostOf(*GetGame());
+    const bool bCancelled = host.CancelInteraction(true, true, !bKeepSelection, true);
+    if (host.TakePendingActionsMark()) {
+        if (!host.RunPendingActions(activation.GetNow(), activation.GetStep()))
             return;
     }
     // Flights land first; the books and a message dialog keep the player where he is.
-    if (bCancelled && part.GetNavigation().PrepareLocationChange(activation.GetNow(), activation.GetStep()))
-        part.GetLocationHost().ChangeLocation(this, change);
+    if (bCancelled && host.PrepareLocationChange(activation.GetNow(), activation.GetStep()))
+        host.ChangeLocation(this, change);
 }
 
 // --- The step on screen ---
@@ -165,16 +213,17 @@ bool CQuestLocationController::Update(double fTime, double fStep, bool bUseInput
         PlayMainScene();
     const float fStepF = static_cast<float>(fStep);
     CPartGame* pPart = GetGame();
-    const float fHold = pPart != nullptr ? static_cast<float>(pPart->GetSetting("panel_display_time_after_coin")) : 0.0f;
+    const float fHold =
+        pPart != nullptr ? static_cast<float>(GetObjectHost().ReadSetting("panel_display_time_after_coin")) : 0.0f;
     m_fCoinPanelTimer = m_nCoinCount > 0 ? fHold : std::clamp(m_fCoinPanelTimer - fStepF, 0.0f, fHold);
     bool bForced = m_nCoinCount > 0;
-    if (!bForced && pPart != nullptr && pPart->GetCurrentLocation() == this)
-        bForced = pPart->GetLocationHost().IsInventoryRequested(m_fPanelVisibility) || m_fCoinPanelTimer > 0.0f;
-    if (pPart == nullptr || !pPart->GetSelection().IsDialogOverPanel())
+    if (!bForced && pPart != nullptr && GetObjectHost().GetPlayerLocation() == this)
+        bForced = QuestLocationHostOf(*pPart).IsInventoryRequested(m_fPanelVisibility) || m_fCoinPanelTimer > 0.0f;
+    if (pPart == nullptr || !GetObjectHost().IsDialogOverPanel())
         m_fPanelVisibility = MoveTowards(m_fPanelVisibility, bForced ? 1.0f : 0.0f, 2.0f * fStepF);
     // The coin board slides down while the pointer rests on it.
-    if (pPart != nullptr && pPart->GetCurrentLocation() == this) {
-        const bool bHovered = pPart->GetHudControls().IsCoinPanelHovered(m_fCoinPanelExpansion);
+    if (pPart != nullptr && GetObjectHost().GetPlayerLocation() == this) {
+        const bool bHovered = GetObjectHost().IsCoinPanelHovered(m_fCoinPanelExpansion);
         m_fCoinPanelExpansion = MoveTowards(m_fCoinPanelExpansion, bHovered ? 1.0f : 0.0f, 2.0f * fStepF);
     }
 
@@ -209,26 +258,26 @@ void CQuestLocationController::CompleteLogicObject(double /*fTime*/, double /*fS
     m_pActiveLogicObject = nullptr;
     LogicSDK::CLogicBlock* pBlock = pPuzzle->GetBlock();
     if (GetGame() != nullptr && pBlock != nullptr) {
-        if (CQuestLogicController* pController = GetGame()->FindControllerByBlock(pBlock)) {
+        if (CQuestLogicController* pController = GetLogicHost().FindBlockController(pBlock)) {
             if (auto* pAction = Engine::DynamicCast<CQuestActionObjectController>(pController))
                 pAction->MarkCompleted();
         }
-        GetGame()->GetPuzzles().FireBlockOutputs(pBlock);
-        GetGame()->RecordMiniGameResult(pPuzzle->WasSkipped(), pPuzzle->GetPlayTime(),
-                                        LayerBool(pBlock, "DontCountController") ? 1 : 0);
+        GetObjectHost().FirePuzzleBlockOutputs(pBlock);
+        GetObjectHost().RecordPuzzleResult(pPuzzle->WasSkipped(), pPuzzle->GetPlayTime(),
+                                           LayerBool(pBlock, "DontCountController") ? 1 : 0);
     }
     if (pPuzzle->IsKeptWhenDone())
         m_pClosingLogicObject = pPuzzle;
 }
 
-void CQuestLocationController::CompleteLogicObject(bool bUseInput, bool& bButton, double fTime, double fStep,
-                                                   float x, float y)
+void CQuestLocationController::CompleteLogicObject(bool bUseInput, bool& bButton, double fTime, double fStep, float x,
+                                                   float y)
 {
     CompleteLogicObject(fTime, fStep);
     if (!m_pActiveLogicObject)
         return;
     const Engine::CRefPtr<CQuestLogicObject> pPuzzle = m_pActiveLogicObject;
-    const bool bTouch = GetGame() != nullptr && GetGame()->IsTouchInput();
+    const bool bTouch = GetGame() != nullptr && GetObjectHost().IsTouchPlay();
     pPuzzle->FeedPointer(bUseInput || (bTouch && bButton), bButton, x, y);
     if (pPuzzle->Update(fTime, fStep))
         bButton = false;
@@ -236,7 +285,7 @@ void CQuestLocationController::CompleteLogicObject(bool bUseInput, bool& bButton
 
 void CQuestLocationController::ReleaseKeptLogicObject()
 {
-    if (GetGame() != nullptr && (GetGame()->IsTransitionRunning() || GetGame()->GetCurrentLocation() == this))
+    if (GetGame() != nullptr && (GetObjectHost().IsLocationChanging() || GetObjectHost().GetPlayerLocation() == this))
         return;
     m_pClosingLogicObject = nullptr;
 }
@@ -247,8 +296,8 @@ bool CQuestLocationController::IsControlledPlaceObject(const PlaceSDK::CPlaceObj
 {
     if (GetGame() == nullptr || pObject == nullptr)
         return false;
-    return std::any_of(GetGame()->GetChapter().GetQuestObjects().begin(),
-                       GetGame()->GetChapter().GetQuestObjects().end(), [pObject](const CQuestObject* pQuest) {
+    return std::any_of(GetObjectHost().GetChapterObjects().begin(), GetObjectHost().GetChapterObjects().end(),
+                       [pObject](const CQuestObject* pQuest) {
                            return pQuest->GetPlaceObject() != nullptr &&
                                   &pQuest->GetPlaceObject()->GetObject() == pObject;
                        });
@@ -281,7 +330,7 @@ void CQuestLocationController::PreloadSprites()
     if (m_pParentLocation != nullptr)
         return;
     if (!m_pSprFiles)
-        m_pSprFiles = MakeSprFiles(GetGame() != nullptr ? GetGame()->GetGameApplication() : nullptr);
+        m_pSprFiles = MakeSprFiles(GetGame() != nullptr ? GetObjectHost().GetApplication() : nullptr);
     std::vector<PlaceSDK::CPlaceFile*> places{m_pPlace.Get()};
     for (const CQuestLocationController* pSub : m_subLocations)
         places.push_back(pSub->m_pPlace.Get());
@@ -303,9 +352,9 @@ void CQuestLocationController::OnCoinPut(CQuestObject* /*pObject*/)
         return;
     // A coin without its sound is logged, not fatal.
     for (const Engine::CRefPtr<Engine::Sound::CSampleBankFile>& pBank :
-         {GetGame()->GetChapterSampleBank(), GetGame()->GetCommonSampleBank()}) {
+         {GetObjectHost().GetLocationSoundBank(), GetObjectHost().GetCommonSoundBank()}) {
         if (pBank && pBank->HasSample("coin_put")) {
-            GetGame()->PlaySoundFX("coin_put");
+            GetObjectHost().PlayEffectSound("coin_put");
             return;
         }
     }
@@ -319,7 +368,7 @@ bool CQuestLocationController::Serialize(CArchive& ar)
     const bool bWriting = ar.IsWriting();
     CPartGame* pPart = GetGame();
     const std::vector<CQuestObject*> none;
-    const std::vector<CQuestObject*>& objects = pPart != nullptr ? pPart->GetChapter().GetQuestObjects() : none;
+    const std::vector<CQuestObject*>& objects = pPart != nullptr ? GetObjectHost().GetChapterObjects() : none;
     const auto objectIndex = [&objects](const CQuestObject* pObject) {
         const auto it = std::find(objects.begin(), objects.end(), pObject);
         return it == objects.end() ? -1 : static_cast<int32_t>(it - objects.begin());
@@ -406,7 +455,7 @@ bool CQuestLocationController::Serialize(CArchive& ar)
         }
     }
 
-    Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
+    Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? GetObjectHost().GetInventoryPanel() : nullptr;
     float fListAlpha = pInventory ? pInventory->GetListAlpha() : 0.0f;
     Transfer(ar, fListAlpha);
     if (!bWriting && !m_hoObjects.empty()) {
@@ -419,7 +468,8 @@ bool CQuestLocationController::Serialize(CArchive& ar)
             m_itemsToFind = m_hoObjects;
     }
 
-    const std::vector<CLogicBlock*> blocks = pPart != nullptr ? ChapterBlocks(*pPart) : std::vector<CLogicBlock*>();
+    const std::vector<CLogicBlock*> blocks =
+        pPart != nullptr ? ChapterBlocks(QuestObjectHostOf(*pPart)) : std::vector<CLogicBlock*>();
     const auto blockIndex = [&blocks](int32_t nIndex) {
         if (nIndex < -1 || nIndex >= static_cast<int32_t>(blocks.size()))
             ThrowBadIndex(nIndex);
@@ -430,14 +480,14 @@ bool CQuestLocationController::Serialize(CArchive& ar)
     int32_t nHOBlock = -1;
     if (bWriting && pHOController != nullptr && pPart != nullptr) {
         for (size_t i = 0; i < blocks.size() && nHOBlock < 0; ++i) {
-            if (pPart->FindControllerByBlock(blocks[i]) == pHOController)
+            if (QuestLogicHostOf(*pPart).FindBlockController(blocks[i]) == pHOController)
                 nHOBlock = static_cast<int32_t>(i);
         }
     }
     Transfer(ar, nHOBlock);
     if (!bWriting) {
         CLogicBlock* pBlock = blockIndex(nHOBlock);
-        m_pHOController = pBlock != nullptr ? pPart->FindControllerByBlock(pBlock) : nullptr;
+        m_pHOController = pBlock != nullptr ? QuestLogicHostOf(*pPart).FindBlockController(pBlock) : nullptr;
     }
 
     bool bPuzzle = bool(m_pActiveLogicObject);
@@ -448,15 +498,16 @@ bool CQuestLocationController::Serialize(CArchive& ar)
         if (!bWriting) {
             CLogicBlock* pBlock = blockIndex(nPuzzleBlock);
             // Only an action-object block with a class makes a puzzle, and only its controller makes it.
-            auto* pController =
-                pBlock != nullptr && Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(pBlock) != nullptr &&
-                        HasLogicProperty(pBlock->m_properties, "Class")
-                    ? Engine::DynamicCast<CQuestActionObjectController>(pPart->FindControllerByBlock(pBlock))
-                    : nullptr;
+            auto* pController = pBlock != nullptr &&
+                                        Engine::DynamicCast<LogicSDK::CLogicActionObjectBlock>(pBlock) != nullptr &&
+                                        HasLogicProperty(pBlock->m_properties, "Class")
+                                    ? Engine::DynamicCast<CQuestActionObjectController>(
+                                          QuestLogicHostOf(*pPart).FindBlockController(pBlock))
+                                    : nullptr;
             if (pController == nullptr)
                 ThrowBadIndex(nPuzzleBlock);
             m_pActiveLogicObject = nullptr;
-            pPart->GetLogicHost().CreateQuestLogicObject(pController);
+            QuestLogicHostOf(*pPart).CreateQuestLogicObject(pController);
             // The block's "PlaceFile" must name this location, or the puzzle went elsewhere.
             if (!m_pActiveLogicObject || m_pActiveLogicObject->GetBlock() == nullptr ||
                 m_pActiveLogicObject->GetBlock()->GetMaster() != pBlock)
@@ -467,7 +518,7 @@ bool CQuestLocationController::Serialize(CArchive& ar)
         m_pActiveLogicObject = nullptr;
     }
 
-    if (pPart != nullptr && pPart->IsTouchInput())
+    if (pPart != nullptr && GetObjectHost().IsTouchPlay())
         Transfer(ar, m_bKeepAboveInventory);
     return true;
 }

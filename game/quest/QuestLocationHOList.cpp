@@ -8,7 +8,7 @@
 #include "engine/graphics/Font.h"
 #include "engine/values/GameSettings.h"
 #include "game/logic/QuestControllers.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
@@ -84,7 +84,7 @@ void CQuestLocationController::AddHOItem(CQuestObject* pObject, const Engine::CS
 void CQuestLocationController::StartHOList(bool bPictureList)
 {
     if (GetGame() != nullptr) {
-        if (Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory())
+        if (Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel())
             m_nPageSize = pInventory->GetVisibleInList();
     }
     m_fHOPlayTime = 0.0;
@@ -107,8 +107,8 @@ void CQuestLocationController::StartHOList(bool bPictureList)
             *pAppearance = bVisible ? 1.0f : 0.0f;
         ++nListed;
     }
-    if (!bPictureList && GetGame() != nullptr && GetGame()->IsTouchInput()) {
-        const int32_t nDevice = GetGame()->GetGameApplication()->GetDeviceProfile();
+    if (!bPictureList && GetGame() != nullptr && GetObjectHost().IsTouchPlay()) {
+        const int32_t nDevice = GetObjectHost().GetApplication()->GetDeviceProfile();
         if (nDevice == 1 || nDevice == 2)
             ShowWordList(0);
     }
@@ -129,8 +129,8 @@ void CQuestLocationController::ShowWordList(int32_t nShown)
 {
     if (GetGame() == nullptr)
         return;
-    const Engine::CLocaleManager& locale = GetGame()->GetEnvironment().GetLocaleManager();
-    Engine::Graphics::CFont* pFont = GetGame()->GetResources().GetTextFont().Get();
+    const Engine::CLocaleManager& locale = GetObjectHost().GetLocale();
+    Engine::Graphics::CFont* pFont = GetObjectHost().GetTextFont().Get();
     // Widest first; entries of equal width keep their order.
     std::vector<std::pair<float, size_t>> widths;
     int32_t nListed = 0;
@@ -146,13 +146,15 @@ void CQuestLocationController::ShowWordList(int32_t nShown)
         }
         widths.emplace_back(fWidth, n);
     }
-    std::stable_sort(widths.begin(), widths.end(),
-                     [](const std::pair<float, size_t>& a, const std::pair<float, size_t>& b) { return a.first > b.first; });
+    std::stable_sort(
+        widths.begin(), widths.end(),
+        [](const std::pair<float, size_t>& a, const std::pair<float, size_t>& b) { return a.first > b.first; });
 
     if (nListed != static_cast<int32_t>(kWidthRank.size())) {
         for (size_t n = 0; n < m_hoGroups.size(); ++n) {
             if (IsListed(m_hoGroups[n]))
-                Engine::CLogger::GetInstance().Printf("word %s x %i", m_hoNames[n].CStr(), CountOf(m_hoGroups[n], IsActive));
+                Engine::CLogger::GetInstance().Printf("word %s x %i", m_hoNames[n].CStr(),
+                                                      CountOf(m_hoGroups[n], IsActive));
         }
         const Engine::CString placeName = m_pPlace ? m_pPlace->GetPath() : m_name;
         throw Engine::CException("Проверьте ХО %s (picture=%i)! Одинаковые слова в переводе (Locale.xml)",
@@ -207,14 +209,13 @@ void CQuestLocationController::OnHOItemFound(int32_t nEntry)
     if (pState == nullptr || pCount == nullptr)
         return;
     const Engine::CRefPtr<CInventoryPanel> pInventory =
-        GetGame() != nullptr ? GetGame()->GetInventory() : Engine::CRefPtr<CInventoryPanel>();
+        GetGame() != nullptr ? GetObjectHost().GetInventoryPanel() : Engine::CRefPtr<CInventoryPanel>();
     if (pInventory)
         pInventory->StartStrokeEffect("item_inv_ho_stroke", nEntry);
     *pState = 0.0f;
     if (*pCount == 0) {
         if (GetGame() != nullptr && pInventory)
-            pInventory->AttachEffect(GetGame()->GetNavigation().CreateInventoryEmitter("item_inv_ho").Get(), true,
-                                     nEntry);
+            pInventory->AttachEffect(GetObjectHost().CreateInventoryEffect("item_inv_ho").Get(), true, nEntry);
     }
 }
 
@@ -292,12 +293,11 @@ bool CQuestLocationController::UpdateHOList(double fStep)
 {
     if (GetGame() == nullptr)
         return false;
-    CPartGame& part = *GetGame();
+    IQuestObjectHost& part = GetObjectHost();
     const float dt = static_cast<float>(fStep);
-    const float fSpeed =
-        1.0f / static_cast<float>(part.GetSetting(m_bPictureList ? "picture_hidden_stroke_amount_time"
-                                                                 : "hidden_stroke_amount_time"));
-    const bool bShownHere = !m_bPictureList && part.GetCurrentLocation() == this;
+    const float fSpeed = 1.0f / static_cast<float>(part.ReadSetting(m_bPictureList ? "picture_hidden_stroke_amount_time"
+                                                                                   : "hidden_stroke_amount_time"));
+    const bool bShownHere = !m_bPictureList && part.GetPlayerLocation() == this;
     int32_t nListed = 0;
     for (size_t n = 0; n < m_hoGroups.size(); ++n) {
         const std::vector<CQuestObject*>& group = m_hoGroups[n];
@@ -305,16 +305,17 @@ bool CQuestLocationController::UpdateHOList(double fStep)
         const int32_t i = nListed;
         if (bShownHere) {
             const int32_t nLeft = CountOf(group, IsLeft);
-            const bool bCovered = nLeft != 0 && std::all_of(group.begin(), group.end(), [](const CQuestObject* pObject) {
-                                      return pObject->IsPickedUp() || pObject->IsCovered();
-                                  });
+            const bool bCovered =
+                nLeft != 0 && std::all_of(group.begin(), group.end(), [](const CQuestObject* pObject) {
+                    return pObject->IsPickedUp() || pObject->IsCovered();
+                });
             if (float* pAvailability = Slot(m_hoAvailability, static_cast<int32_t>(n)))
                 *pAvailability = MoveTowards(*pAvailability, bCovered, 0.66f * dt);
             if (bListed) {
                 if (float* pAppearance = Slot(m_hoAppearance, i))
-                    *pAppearance = MoveTowards(*pAppearance, static_cast<size_t>(i) < m_hoVisible.size() &&
-                                                                 m_hoVisible[static_cast<size_t>(i)],
-                                               dt);
+                    *pAppearance = MoveTowards(
+                        *pAppearance,
+                        static_cast<size_t>(i) < m_hoVisible.size() && m_hoVisible[static_cast<size_t>(i)], dt);
             }
         }
         if (!bListed)
@@ -337,15 +338,15 @@ bool CQuestLocationController::UpdateHOList(double fStep)
     if (!m_bPictureList && IsWordPageDone())
         NextWordPage();
 
-    const auto nStruck = std::count_if(m_hoStates.begin(), m_hoStates.end(),
-                                       [this](float fState) { return fState >= m_fStrokeEnd; });
+    const auto nStruck =
+        std::count_if(m_hoStates.begin(), m_hoStates.end(), [this](float fState) { return fState >= m_fStrokeEnd; });
     bool bComplete = nStruck == m_nListedEntryCount;
     if (!m_bPictureList)
         bComplete = bComplete && m_nListedEntryCount > 0 &&
                     static_cast<size_t>(m_nListedEntryCount - 1) < m_hoVisible.size() &&
                     m_hoVisible[static_cast<size_t>(m_nListedEntryCount - 1)];
     if (bComplete)
-        part.GetConnectors().FireDeferredSummators();
+        part.FireDeferredSummators();
     return bComplete;
 }
 
@@ -355,24 +356,26 @@ void CQuestLocationController::LayoutPictureList()
 {
     if (GetGame() == nullptr)
         return;
-    CPartGame& part = *GetGame();
-    const Engine::CRefPtr<CInventoryPanel> pInventory = part.GetInventory();
+    IQuestObjectHost& part = GetObjectHost();
+    const Engine::CRefPtr<CInventoryPanel> pInventory = part.GetInventoryPanel();
     if (!pInventory)
         return;
     const CInventoryPanel& panel = *pInventory;
-    const Engine::Geometry::CPoint first = panel.GetGridCellCenter(0, panel.GetPictureWidth(), panel.GetPictureHeight());
-    const Engine::Geometry::CPoint second = panel.GetGridCellCenter(1, panel.GetPictureWidth(), panel.GetPictureHeight());
+    const Engine::Geometry::CPoint first =
+        panel.GetGridCellCenter(0, panel.GetPictureWidth(), panel.GetPictureHeight());
+    const Engine::Geometry::CPoint second =
+        panel.GetGridCellCenter(1, panel.GetPictureWidth(), panel.GetPictureHeight());
     const int32_t w = second.x - first.x;
     const float fRowY = static_cast<float>(first.y + 10);
     int32_t nCapacity = panel.GetPictureColumns();
-    if (part.IsTouchInput() && part.GetGameApplication()->GetDeviceProfile() == 2)
+    if (part.IsTouchPlay() && part.GetApplication()->GetDeviceProfile() == 2)
         ++nCapacity;
     float x = static_cast<float>((panel.GetCellRect().left + panel.GetCellRect().right) / 2 -
                                  panel.GetPictureColumns() * w / 2 + w / 2);
 
     const auto aimFlight = [&part](CQuestObject& object) {
         if (object.IsFlying())
-            object.RetargetFlight(part.GetSpaces().GetHud().TransformPoint(object.GetHOListPosition()));
+            object.RetargetFlight(part.GetHudTransform().TransformPoint(object.GetHOListPosition()));
     };
     int32_t nPlaced = 0;
     CQuestObject* pLast = nullptr;
@@ -404,7 +407,7 @@ void CQuestLocationController::LayoutPictureList()
     } else if (nPlaced == 1) {
         pLast->ShowHOCounter(true);
         pLast->PlaceHOListEntry({static_cast<float>(first.x + (nCapacity - 1) * w / 2),
-                                 fRowY + static_cast<float>(part.GetSetting("picture_hidden_last_object_delta_y"))});
+                                 fRowY + static_cast<float>(part.ReadSetting("picture_hidden_last_object_delta_y"))});
         aimFlight(*pLast);
     }
 }
@@ -437,12 +440,12 @@ void CQuestLocationController::OnHOWin()
         pBlock = pController->GetBlock();
     if (GetGame() != nullptr) {
         Engine::CLogger& log = Engine::CLogger::GetInstance();
-        const int32_t nChapter = GetGame()->GetChapterOrdinal();
+        const int32_t nChapter = GetObjectHost().GetChapterPosition();
         const Engine::CString layer = LayerNameOf(pBlock);
         const auto key = [&](const char* pSuffix) {
             return Engine::CString::Format("CHAPTER%i_HO_WIN_<%s>%s", nChapter, layer.CStr(), pSuffix);
         };
-        log.SurveyFloat(key("").CStr(), static_cast<float>(GetGame()->GetPlayTime()));
+        log.SurveyFloat(key("").CStr(), static_cast<float>(GetObjectHost().GetChapterPlayTime()));
         log.SurveyFloat(key("_TIME").CStr(), static_cast<float>(m_fHOPlayTime));
         log.SurveyInt(key("_EMPTY_CLICKS").CStr(), m_nEmptyClicks);
         log.SurveyInt(key("_FREEZ").CStr(), m_nFreezes);
@@ -454,7 +457,7 @@ void CQuestLocationController::OnHOWin()
     m_nHOHintsUsed = 0;
     m_bHOWon = true;
     if (GetGame() != nullptr) {
-        if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory())
+        if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel())
             pInventory->ClearStrokeEffects();
     }
     if (pController != nullptr)

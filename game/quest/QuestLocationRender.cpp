@@ -7,7 +7,8 @@
 #include "engine/graphics/Graphics.h"
 #include "game/dialogs/screens/ScreenDialogs.h"
 #include "game/dialogs/screens/ScreenFiles.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceDrawSupport.h"
@@ -95,7 +96,7 @@ void DrawPersonObjects(CPlaceFile& place, const std::vector<CPlaceObject*>& obje
 
 void CQuestLocationController::RenderPlace(CPlaceFile& place, float fAlpha, bool bInteractive)
 {
-    Engine::Graphics::CGraphics* pGraphics = GetGame() != nullptr ? GetGame()->GetDrawGraphics() : nullptr;
+    Engine::Graphics::CGraphics* pGraphics = GetGame() != nullptr ? GetObjectHost().GetGraphicsDriver() : nullptr;
     if (pGraphics == nullptr)
         return;
     CDrawContext context(pGraphics);
@@ -103,7 +104,7 @@ void CQuestLocationController::RenderPlace(CPlaceFile& place, float fAlpha, bool
 
     if (const CPlaceObjectInstance* pClip = FindBgObject(place, "cliprect")) {
         const CRect local = PlaceSDK::ObjectScreenRect(pClip->GetObject().GetTransform());
-        const CRect screen = TransformRect(GetGame()->GetSpaces().GetView(), local);
+        const CRect screen = TransformRect(GetObjectHost().GetViewTransform(), local);
         pGraphics->SetClipRect(static_cast<int32_t>(screen.left), static_cast<int32_t>(screen.top),
                                static_cast<int32_t>(screen.right - screen.left),
                                static_cast<int32_t>(screen.bottom - screen.top));
@@ -155,7 +156,7 @@ void CQuestLocationController::RenderPlace(CPlaceFile& place, float fAlpha, bool
                 bSuspended = false;
                 context.m_bClip = false;
             } else if (pObject->GetInstance() != nullptr) {
-                CQuestObject* pQuest = bInteractive ? GetGame()->FindQuestObject(pObject) : nullptr;
+                CQuestObject* pQuest = bInteractive ? GetLogicHost().FindPlaceObjectOwner(pObject) : nullptr;
                 if (pQuest != nullptr && pQuest->HasCustomRender()) {
                     Flush(context);
                     pass.reset();
@@ -176,15 +177,16 @@ void CQuestLocationController::RenderPlace(CPlaceFile& place, float fAlpha, bool
 void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool bSkipBackground, bool bSkipOwn,
                                       bool bHints, bool bCustomRender, bool bKeepBackBuffer)
 {
-    const bool bTouch = GetGame() != nullptr && GetGame()->IsTouchInput();
+    const bool bTouch = GetGame() != nullptr && GetObjectHost().IsTouchPlay();
     if (!bSkipBackground && !(bTouch && bKeepBackBuffer) && m_pBackgroundPlace) {
-        const CMatrix23 saved = GetGame()->GetDrawGraphics() != nullptr ? GetGame()->GetDrawGraphics()->GetTransform()
-                                                                        : CMatrix23::Identity();
+        const CMatrix23 saved = GetObjectHost().GetGraphicsDriver() != nullptr
+                                    ? GetObjectHost().GetGraphicsDriver()->GetTransform()
+                                    : CMatrix23::Identity();
         if (m_bZoomInOnCrossFade)
-            GetGame()->ApplyTransform(GetGame()->GetSpaces().GetZoomedBackground());
+            GetObjectHost().SetDrawTransform(GetObjectHost().GetZoomedBackgroundTransform());
         RenderPlace(*m_pBackgroundPlace, fBackgroundAlpha, bCustomRender);
         if (m_bZoomInOnCrossFade)
-            GetGame()->ApplyTransform(saved);
+            GetObjectHost().SetDrawTransform(saved);
         if (bTouch)
             RenderWorkspaceMask(*m_pBackgroundPlace);
     }
@@ -210,9 +212,9 @@ void CQuestLocationController::Render(float fAlpha, float fBackgroundAlpha, bool
 
 void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
 {
-    if (GetGame() == nullptr || GetGame()->GetDrawGraphics() == nullptr)
+    if (GetGame() == nullptr || GetObjectHost().GetGraphicsDriver() == nullptr)
         return;
-    const bool bTouch = GetGame()->IsTouchInput();
+    const bool bTouch = GetObjectHost().IsTouchPlay();
     if (m_pBackgroundPlace) {
         RenderPlace(*m_pBackgroundPlace, fAlpha, false);
         if (bTouch)
@@ -220,10 +222,10 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
     }
     if (!m_pPlace)
         return;
-    const float k = 1.0f - GetGame()->GetFrame().GetCharacterDim() *
-                               static_cast<float>(GetGame()->GetSetting("render_black_max_alpha"));
+    const float k = 1.0f - GetObjectHost().GetCharacterDim() *
+                               static_cast<float>(GetObjectHost().ReadSetting("render_black_max_alpha"));
     CPlaceFile& place = *m_pPlace;
-    CDrawContext context(GetGame()->GetDrawGraphics());
+    CDrawContext context(GetObjectHost().GetGraphicsDriver());
     PlaceSDK::SFlushOnExit flushOnExit{context};
     for (int32_t i = 0; i < place.GetLayerCount(); ++i) {
         CPlaceLayer& layer = *place.GetLayer(i);
@@ -242,7 +244,7 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
                 DrawTinted(place, *pObject, context, fAlpha, k, false);
                 continue;
             }
-            CQuestObject* pQuest = GetGame()->FindQuestObject(pObject);
+            CQuestObject* pQuest = GetLogicHost().FindPlaceObjectOwner(pObject);
             if (pQuest != nullptr && pQuest->IsHidden())
                 continue;
             if (pQuest != nullptr && bCustomRender && pQuest->HasCustomRender()) {
@@ -280,7 +282,7 @@ void CQuestLocationController::RenderPersonLayer(CQuestObject& person, float f, 
     const Engine::CRefPtr<CPlaceFile> pPlace = layerInstance.GetPlaceFile();
     CPlaceFile& place = *pPlace;
     const CPlaceObjectInstance* pRect = place.GetObject(layer, "rect");
-    Engine::Graphics::CGraphics& graphics = *GetGame()->GetDrawGraphics();
+    Engine::Graphics::CGraphics& graphics = *GetObjectHost().GetGraphicsDriver();
     const CMatrix23 saved = graphics.GetTransform();
 
     CVector2 c;
@@ -293,9 +295,8 @@ void CQuestLocationController::RenderPersonLayer(CQuestObject& person, float f, 
     }
     const CRect rr = PlaceSDK::ObjectScreenRect(pRect->GetObject().GetTransform());
     const CVector2 rc{(rr.left + rr.right) / 2.0f, (rr.top + rr.bottom) / 2.0f};
-    const float zx =
-        person.IsPersonFlipped() ? -GetGame()->GetSpaces().GetViewScale().x : GetGame()->GetSpaces().GetViewScale().x;
-    const float zy = GetGame()->GetSpaces().GetViewScale().y;
+    const float zx = person.IsPersonFlipped() ? -GetObjectHost().GetViewScale().x : GetObjectHost().GetViewScale().x;
+    const float zy = GetObjectHost().GetViewScale().y;
     CMatrix23 view;
     view.a = zx;
     view.d = zy;
@@ -303,16 +304,16 @@ void CQuestLocationController::RenderPersonLayer(CQuestObject& person, float f, 
     view.ty = c.y - zy * rc.y;
 
     Flush(context);
-    GetGame()->ApplyTransform(view);
+    GetObjectHost().SetDrawTransform(view);
     DrawPersonObjects(place, layer.GetObjects(), context, f, fPersonAlpha);
     Flush(context);
-    GetGame()->ApplyTransform(saved);
+    GetObjectHost().SetDrawTransform(saved);
 }
 
 void CQuestLocationController::RenderWorkspaceMask(CPlaceFile& place)
 {
-    Engine::CGameApplication* pApp = GetGame() != nullptr ? GetGame()->GetGameApplication() : nullptr;
-    Engine::Graphics::CGraphics* pGraphics = GetGame() != nullptr ? GetGame()->GetDrawGraphics() : nullptr;
+    Engine::CGameApplication* pApp = GetGame() != nullptr ? GetObjectHost().GetApplication() : nullptr;
+    Engine::Graphics::CGraphics* pGraphics = GetGame() != nullptr ? GetObjectHost().GetGraphicsDriver() : nullptr;
     Engine::IGameGraphics* pDraw = pApp != nullptr ? pApp->GetGameGraphics() : nullptr;
     const CPlaceObjectInstance* pWorkspace = FindBgObject(place, "workspace");
     if (pDraw == nullptr || pGraphics == nullptr || pWorkspace == nullptr)
@@ -323,7 +324,7 @@ void CQuestLocationController::RenderWorkspaceMask(CPlaceFile& place)
     r = TransformRect(pGraphics->GetTransform(), r);
     int32_t nWidth = 0;
     int32_t nHeight = 0;
-    GetGame()->GetBackBufferSize(nWidth, nHeight);
+    GetObjectHost().GetDisplaySize(nWidth, nHeight);
     const float w = static_cast<float>(nWidth);
     const float h = static_cast<float>(nHeight);
     constexpr uint32_t kBlack = 0xFF000000u;
@@ -371,7 +372,8 @@ CVector2 CQuestLocationController::GetFadeZoom(CMatrix23& zoom, float fProgress,
 {
     const CVector2 c = m_afZoomPoint[0] > 0.0f ? CVector2{m_afZoomPoint[0], m_afZoomPoint[1]} : WindowRectCenter();
     zoom = ScaleAbout(
-        FadeZoomScale(static_cast<float>(GetGame()->GetSetting("location_fade_min_zoom")), fProgress, bOvershoot), c);
+        FadeZoomScale(static_cast<float>(GetObjectHost().ReadSetting("location_fade_min_zoom")), fProgress, bOvershoot),
+        c);
     return c;
 }
 
@@ -379,7 +381,8 @@ CVector2 CQuestLocationController::GetFadeZoomCentred(CMatrix23& zoom, float fPr
 {
     const CVector2 c = WindowRectCenter();
     zoom = ScaleAbout(
-        FadeZoomScale(static_cast<float>(GetGame()->GetSetting("location_fade_min_zoom")), fProgress, bOvershoot), c);
+        FadeZoomScale(static_cast<float>(GetObjectHost().ReadSetting("location_fade_min_zoom")), fProgress, bOvershoot),
+        c);
     return c;
 }
 
@@ -387,7 +390,6 @@ CVector2 CQuestLocationController::WindowRectCenter() const
 {
     if (!m_pPlace)
         throw Engine::CException("Location '%s' has no place", m_name.CStr());
-    const CRect r =
-        PlaceSDK::ObjectScreenRect(m_pPlace->GetLayer("bg")->GetObject("rect")->GetObject().GetTransform());
+    const CRect r = PlaceSDK::ObjectScreenRect(m_pPlace->GetLayer("bg")->GetObject("rect")->GetObject().GetTransform());
     return {(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f};
 }

@@ -2,7 +2,8 @@
 // the first time the location is shown, and the scenes action blocks start are recorded with the game part.
 
 #include "engine/app/GameApplication.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLocationHost.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
@@ -18,7 +19,7 @@ void CQuestLocationController::PrepareScenes(std::vector<PlaceSDK::CPlaceFile*>*
     if (!m_pTweenGroup || m_pTweenGroup->GetRefCount() == 0)
         m_pTweenGroup = Engine::CRefPtr<CTweenGroup>(new CTweenGroup(true, 0.0));
     m_pTweenGroup->Advance(fTime, fStep);
-    const Engine::CGameApplication* pApp = GetGame() != nullptr ? GetGame()->GetGameApplication() : nullptr;
+    const Engine::CGameApplication* pApp = GetGame() != nullptr ? GetObjectHost().GetApplication() : nullptr;
     const bool bNoTimeStep = pApp != nullptr && pApp->IsStepWithoutTime();
     PlayMainScene();
     bool bReturnInventoryObject = false;
@@ -60,7 +61,7 @@ void CQuestLocationController::PlayScene(const Engine::CString& name, PlaceSDK::
     // The record's text is the interval: a restored chapter plays each recorded scene to the end of that interval,
     // so a camera's name there would fail the load.
     if (GetGame() != nullptr)
-        GetGame()->GetChapter().RecordPlayedScene(place.GetPath() + ":" + name, options.bForward,
+        QuestLocationHostOf(*GetGame()).RecordPlayedScene(place.GetPath() + ":" + name, options.bForward,
                                                   options.pInterval != nullptr ? options.pInterval->m_sName
                                                                                : Engine::CString());
 }

@@ -1,3 +1,6 @@
+// The puzzle frame the puzzles of the locations share: their type, their making on the action-object block, the
+// pointer and the button as they read them, their tweens, completion, skip, hints and save.
+
 #include "engine/app/GameApplication.h"
 #include "game/quest/QuestLogicObject.h"
 
@@ -8,7 +11,11 @@
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
 #include "game/logic/QuestHintList.h"
-#include "game/part/PartGame.h"
+
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
+#include "engine/sound/SampleBank.h"
+#include "game/dialogs/Notebook.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceQueries.h"
@@ -19,6 +26,10 @@ Engine::ClassTypeNode* CQuestLogicObject::GetStaticType()
 }
 
 Engine::ClassTypeNode* CQuestLogicObject::GetType() const { return GetStaticType(); }
+
+IQuestLogicHost& CQuestLogicObject::GetLogicHost() const { return QuestLogicHostOf(*m_pPartGame); }
+
+IQuestObjectHost& CQuestLogicObject::GetObjectHost() const { return QuestObjectHostOf(*m_pPartGame); }
 
 bool CQuestLogicObject::UpdateTime(double fStep)
 {
@@ -55,12 +66,13 @@ const PlaceSDK::CPlaceCustomProperties& BlockProperties(LogicSDK::CLogicBlock* p
 }
 
 // The application's mouse record; null without an application or input.
-const Engine::CMouseState* Mouse(const CPartGame* pPartGame)
+const Engine::CMouseState* Mouse(CPartGame* pPartGame)
 {
-    if (pPartGame == nullptr || pPartGame->GetGameApplication() == nullptr ||
-        pPartGame->GetGameApplication()->GetInput() == nullptr)
+    const Engine::CGameApplication* pApp =
+        pPartGame != nullptr ? QuestObjectHostOf(*pPartGame).GetApplication() : nullptr;
+    if (pApp == nullptr || pApp->GetInput() == nullptr)
         return nullptr;
-    return &pPartGame->GetGameApplication()->GetInput()->GetMouse();
+    return &pApp->GetInput()->GetMouse();
 }
 
 }  // namespace
@@ -105,7 +117,7 @@ bool CQuestLogicObject::IsBlockEnabled() const
     if (m_pPartGame == nullptr || m_pBlock == nullptr)
         return false;
     const auto* pController =
-        Engine::DynamicCast<CQuestActionObjectController>(m_pPartGame->FindControllerByBlock(m_pBlock));
+        Engine::DynamicCast<CQuestActionObjectController>(GetLogicHost().FindBlockController(m_pBlock));
     return pController != nullptr && pController->HasObjectFlag1();
 }
 
@@ -116,13 +128,13 @@ Engine::Geometry::CVector2 CQuestLogicObject::GetPointer() const
     const Engine::CMouseState* pMouse = Mouse(m_pPartGame);
     if (pMouse == nullptr)
         return {};
-    return m_pPartGame->GetSpaces().GetWindow().TransformPoint(
+    return GetObjectHost().GetWindowTransform().TransformPoint(
         {static_cast<float>(pMouse->m_x), static_cast<float>(pMouse->m_y)});
 }
 
 bool CQuestLogicObject::IsButtonDown() const
 {
-    if (m_pPartGame == nullptr || m_pPartGame->IsInputBlocked())
+    if (m_pPartGame == nullptr || GetObjectHost().IsPlayerInputBlocked())
         return false;
     if (m_bInputOverride)
         return m_bOverrideButton;
@@ -132,12 +144,14 @@ bool CQuestLogicObject::IsButtonDown() const
 
 bool CQuestLogicObject::WasButtonPressed() const
 {
-    return m_pPartGame != nullptr && !m_pPartGame->IsInputBlocked() && m_pPartGame->IsMouseButtonPressed(0);
+    return m_pPartGame != nullptr && !GetObjectHost().IsPlayerInputBlocked() &&
+           GetObjectHost().WasMouseButtonPressed(0);
 }
 
 bool CQuestLogicObject::WasButtonReleased() const
 {
-    return m_pPartGame != nullptr && !m_pPartGame->IsInputBlocked() && m_pPartGame->IsMouseButtonReleased(0);
+    return m_pPartGame != nullptr && !GetObjectHost().IsPlayerInputBlocked() &&
+           GetObjectHost().WasMouseButtonReleased(0);
 }
 
 Engine::CString CQuestLogicObject::GetNotebookPageForHint() const
@@ -146,7 +160,7 @@ Engine::CString CQuestLogicObject::GetNotebookPageForHint() const
         !HasLogicProperty(BlockProperties(m_pBlock), "SetNotebookPageForHint"))
         return {};
     PlaceSDK::CPlaceObjectInstance* pObject =
-        m_pPartGame->GetLogicHost().GetPlaceObjectProperty(BlockProperties(m_pBlock), "SetNotebookPageForHint");
+        GetLogicHost().GetPlaceObjectProperty(BlockProperties(m_pBlock), "SetNotebookPageForHint");
     return pObject != nullptr ? pObject->GetObject().GetName() : Engine::CString();
 }
 
@@ -159,7 +173,7 @@ bool CQuestLogicObject::AddFrameHints(int32_t nValue, CQuestHintList& list, bool
 {
     const Engine::CString page = GetNotebookPageForHint();
     if (!page.IsEmpty() && bAdd) {
-        Engine::CRefPtr<CNotebook> pNotebook = m_pPartGame->GetNotebook();
+        Engine::CRefPtr<CNotebook> pNotebook = GetObjectHost().GetNotebookWindow();
         if (!pNotebook || pNotebook->IndexOfHintPage(page) < 0)
             return false;
         list.AddTextHint(nValue, page);
@@ -172,14 +186,14 @@ bool CQuestLogicObject::AddFrameHints(int32_t nValue, CQuestHintList& list, bool
 
 void CQuestLogicObject::PlayCheckedSound(const char* pName) const
 {
-    if (m_pPartGame != nullptr && m_pPartGame->GetResources().GetLocationBank() &&
-        m_pPartGame->GetResources().GetLocationBank()->HasSample(pName))
-        m_pPartGame->PlaySoundFX(pName);
+    if (m_pPartGame != nullptr && GetObjectHost().GetLocationSoundBank() &&
+        GetObjectHost().GetLocationSoundBank()->HasSample(pName))
+        GetObjectHost().PlayEffectSound(pName);
 }
 
 PlaceSDK::CPlaceFile& CQuestLogicObject::LoadPlaceFile()
 {
-    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = m_pPartGame->GetPlaceFileManager();
+    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = GetObjectHost().GetPlaceFileHolder();
     if (!pFiles)
         throw Engine::CException("CQuestLogicObject::LoadPlaceFile(...) : FAILED : No place files");
     CLogicPropertyHolder holder(BlockProperties(m_pBlock));
@@ -188,8 +202,8 @@ PlaceSDK::CPlaceFile& CQuestLogicObject::LoadPlaceFile()
 }
 
 Engine::CRefPtr<Engine::CTweenFloatAccelDecel> CQuestLogicObject::StartTween(Engine::CTweenNode* pGroup, float fFrom,
-                                                                           float fTo, double dDuration,
-                                                                           double dAccel, double dDecel)
+                                                                             float fTo, double dDuration, double dAccel,
+                                                                             double dDecel)
 {
     return Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
         Engine::CRefPtr<Engine::CTweenNode>(pGroup), fFrom, fTo, 0.0, dDuration, dAccel, dDecel));
@@ -213,10 +227,10 @@ void CQuestLogicObject::RefuseContent(const char* pClass, const char* pReason)
 
 void CQuestLogicObject::PlayApplicationSound(const char* pName) const
 {
-    if (m_pPartGame == nullptr || m_pPartGame->GetGameApplication() == nullptr)
+    if (m_pPartGame == nullptr || GetObjectHost().GetApplication() == nullptr)
         return;
     auto pBank = Engine::CRefPtr<Engine::Sound::CSampleBankFile>(Engine::DynamicCast<Engine::Sound::CSampleBankFile>(
-        m_pPartGame->GetGameApplication()->FindSoundPart("common").Get()));
+        GetObjectHost().GetApplication()->FindSoundPart("common").Get()));
     if (pBank && pBank->HasSample(pName))
         pBank->PlayFx(pName);
 }

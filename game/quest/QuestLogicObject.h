@@ -25,6 +25,8 @@ class CPartGame;
 class CQuestActionObjectController;
 class CQuestHintList;
 class CQuestObject;
+class IQuestLogicHost;
+class IQuestObjectHost;
 
 class CQuestLogicObject : public Engine::CReferenced {
 public:
@@ -109,15 +111,17 @@ public:
     PlaceSDK::CPlaceFile* GetPlaceFile() const { return m_pPlaceFile.Get(); }
     // A tween on the group's clock from one value to the other, no delay, with the duration and the acceleration
     // and deceleration fractions.
-    static Engine::CRefPtr<Engine::CTweenFloatAccelDecel> StartTween(Engine::CTweenNode* pGroup, float fFrom,
-                                                                     float fTo, double dDuration, double dAccel,
-                                                                     double dDecel);
+    static Engine::CRefPtr<Engine::CTweenFloatAccelDecel> StartTween(Engine::CTweenNode* pGroup, float fFrom, float fTo,
+                                                                     double dDuration, double dAccel, double dDecel);
     // A live tween gives its value; once its clock has passed its end it is released and the poll answers true.
     static bool PollTween(Engine::CRefPtr<Engine::CTweenFloatAccelDecel>& pTween, float& fValue);
     // Refuses the puzzle's content: "<class>::Init(...) : FAILED : <reason>".
     [[noreturn]] static void RefuseContent(const char* pClass, const char* pReason);
 
     CPartGame* GetPartGame() const { return m_pPartGame; }
+    // What the puzzle asks of its game part (only for a puzzle made with one).
+    IQuestLogicHost& GetLogicHost() const;
+    IQuestObjectHost& GetObjectHost() const;
     // The action-object block that opened the puzzle.
     LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
     bool IsCompleted() const { return m_bCompleted; }

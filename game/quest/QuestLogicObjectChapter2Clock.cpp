@@ -1,10 +1,16 @@
+// The rotating-hands puzzle's work: reading its hands from the place, the signs, dragging and snapping a hand,
+// judging the answers, its drawing and its hints.
+
 #include "game/quest/QuestLogicObjectChapter2Clock.h"
 
 #include "engine/core/Exception.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
 #include "game/logic/QuestLogicController.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
+#include "game/dialogs/screens/TweenGroup.h"
+#include "engine/sound/SampleBank.h"
+#include "game/quest/DialMarks.h"
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
@@ -43,7 +49,7 @@ void CQuestLogicObjectChapter2Clock::Init(CQuestActionObjectController* /*pContr
         RefuseContent(kClass, "\"num_hours\" is below 1");
     if (HasLogicProperty(properties, "enable_signs")) {
         m_bSigns = ReadBoolProperty(properties, "enable_signs", false);
-        m_fSignFadeTime = static_cast<float>(GetPartGame()->GetSetting("signs_set_fire_time"));
+        m_fSignFadeTime = static_cast<float>(GetObjectHost().ReadSetting("signs_set_fire_time"));
     }
     for (int32_t i = 0; i < layer.GetObjectCount(); ++i) {
         PlaceSDK::CPlaceObject& object = *layer.GetObject(i);
@@ -71,35 +77,11 @@ void CQuestLogicObjectChapter2Clock::Init(CQuestActionObjectController* /*pContr
         RefuseContent(kClass, "signs need two hands");
 }
 
-void CQuestLogicObjectChapter2Clock::SnapToPosition(float fAngle, int32_t nPositions, int32_t& nPosition,
-                                                    float& fSnapped)
-{
-    if (fAngle < 0.0f)
-        fAngle += kClockTurn;
-    else if (fAngle > kClockTurn)
-        fAngle -= kClockTurn;
-    int32_t nBest = 0;
-    float fBestDiff = 0.0f;
-    for (int32_t k = 0; k <= nPositions; ++k) {
-        const float fMark = k == nPositions ? kClockTurn : static_cast<float>(k) * kClockTurn / static_cast<float>(nPositions);
-        const float fDiff = std::fabs(fAngle - fMark);
-        if (k == 0 || fDiff < fBestDiff) {
-            nBest = k;
-            fBestDiff = fDiff;
-        }
-    }
-    if (nBest == nPositions)
-        nBest = 0;
-    nPosition = nBest;
-    fSnapped = static_cast<float>(nBest) * kClockTurn / static_cast<float>(nPositions);
-}
-
 void CQuestLogicObjectChapter2Clock::UpdateSigns()
 {
     for (CClockHand& hand : m_hands) {
         if (hand.m_dSignState == 0.0 && !hand.m_pSignTween)
-            hand.m_pSignTween =
-                StartTween(GetPartGame()->GetClocks().GetUiTweens(), 0.0f, 1.0f, m_fSignFadeTime, 1.0, 1.0);
+            hand.m_pSignTween = StartTween(GetObjectHost().GetUiTweenGroup(), 0.0f, 1.0f, m_fSignFadeTime, 1.0, 1.0);
         if (PollTween(hand.m_pSignTween, hand.m_fSignAlpha))
             hand.m_dSignState += 1.0;
     }
@@ -188,7 +170,7 @@ bool CQuestLogicObjectChapter2Clock::Update(double fTime, double fStep)
             }
         }
         if (m_nActiveHand >= 0) {
-            GetPartGame()->GetPointer().Request(12);
+            GetObjectHost().RequestCursor(12);
             if (bPress) {
                 PlayCheckedSound("chapter2/location_cabinet/cabinet_watch_hand_rotate");
                 PlayCheckedSound("chapter6/location_shrine/shrine_arrow_rotate");
@@ -199,8 +181,7 @@ bool CQuestLogicObjectChapter2Clock::Update(double fTime, double fStep)
         return false;
     }
     m_fDragAngle = std::atan2(dy, dx);
-    const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pGameBank =
-        GetPartGame()->GetMusicPlaylist() ? GetPartGame()->GetMusicPlaylist()->GetBank() : nullptr;
+    const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pGameBank = GetObjectHost().GetMusicSoundBank();
     const char* pTick = "chapter2_window_cabinet_watch_hourhand";
     if (pGameBank && pGameBank->HasSample(pTick) && !pGameBank->IsFxPlaying(pTick))
         pGameBank->PlayFx(pTick);
@@ -251,8 +232,7 @@ void CQuestLogicObjectChapter2Clock::Render(float fAlpha, Engine::Graphics::CDra
         const auto* pSprite = static_cast<PlaceSDK::CPlaceSpriteInstance*>(hand.m_pSprite);
         if (pSprite->m_pSpriteInstance != nullptr)
             Engine::Graphics::DrawSpriteRotated(context, *pSprite->m_pSpriteInstance, m_centre, fAngle,
-                                                hand.m_fDrawScale, hand.m_fDrawScale, (nAlpha << 24) | 0xFFFFFFu,
-                                                0x44);
+                                                hand.m_fDrawScale, hand.m_fDrawScale, (nAlpha << 24) | 0xFFFFFFu, 0x44);
     }
     if (m_bSigns) {
         for (const CClockHand& hand : m_hands) {

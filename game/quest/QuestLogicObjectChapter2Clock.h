@@ -50,10 +50,6 @@ public:
     void OnLeaveLocation() override {}
     void CheckData() override {}
 
-    // The nearest of the marks k × 2π / positions (k = 0 .. positions; the lower on a tie) to the angle brought into
-    // one turn; the last mark is position 0 at angle 0.
-    static void SnapToPosition(float fAngle, int32_t nPositions, int32_t& nPosition, float& fSnapped);
-
     const std::vector<CClockHand>& GetHands() const { return m_hands; }
     int32_t GetPositionCount() const { return m_nPositions; }
     const Engine::Geometry::CVector2& GetCentre() const { return m_centre; }

@@ -1,8 +1,12 @@
+// The combination safe's work: reading its rolls, turning and snapping them, the lever, the opening and its hints.
+
 #include "game/quest/QuestLogicObjectChapter2Safe.h"
 
 #include "engine/core/Exception.h"
 #include "engine/scene/Scene.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
+#include "game/dialogs/screens/TweenGroup.h"
+#include "engine/sound/SampleBank.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
@@ -114,7 +118,7 @@ void CQuestLogicObjectChapter2Safe::StartLever()
     Engine::Scene::CScene& scene = *GetPlaceFile()->GetScene();
     const Engine::CRefPtr<Engine::Scene::CSubScene> pLever = PlaceSDK::FindSubScene(scene, kLever);
     const float fLength = static_cast<float>(scene.GetSubSceneDuration(*pLever));
-    m_pLeverTween = StartTween(GetPartGame()->GetClocks().GetUiTweens(), 0.0f, fLength, fLength, 0.0, 0.0);
+    m_pLeverTween = StartTween(GetObjectHost().GetUiTweenGroup(), 0.0f, fLength, fLength, 0.0, 0.0);
 }
 
 void CQuestLogicObjectChapter2Safe::StepLever()
@@ -145,13 +149,13 @@ bool CQuestLogicObjectChapter2Safe::Update(double fTime, double fStep)
         const float dy = pointer.y - (rect.top + rect.bottom) * 0.5f;
         const bool bHit = std::sqrt(dx * dx + dy * dy) <= 0.515f * (rect.bottom - rect.top);
         if (bHit)
-            GetPartGame()->GetPointer().Request(12);
+            GetObjectHost().RequestCursor(12);
         if (bHeld && bHit) {
-            StepRoll(roll, GetPartGame()->GetClocks().GetUiTweens());
+            StepRoll(roll, GetObjectHost().GetUiTweenGroup());
             const char* pRotate = "chapter2/location_library/library_safe_rotate";
-            if (!GetPartGame()->GetResources().GetLocationBank() ||
-                !GetPartGame()->GetResources().GetLocationBank()->IsFxPlaying(pRotate))
-                GetPartGame()->PlaySoundFX(pRotate);
+            if (!GetObjectHost().GetLocationSoundBank() ||
+                !GetObjectHost().GetLocationSoundBank()->IsFxPlaying(pRotate))
+                GetObjectHost().PlayEffectSound(pRotate);
         }
         if (!bHeld) {
             int32_t nPosition = 0;
@@ -169,13 +173,13 @@ bool CQuestLogicObjectChapter2Safe::Update(double fTime, double fStep)
     const Engine::Geometry::CRect lever = PlaceSDK::ObjectScreenRect(pLever->GetObject().GetTransform());
     if (bHeld && pointer.x >= lever.left && pointer.x <= lever.right && pointer.y >= lever.top &&
         pointer.y <= lever.bottom) {
-        GetPartGame()->PlaySoundFX("chapter2/location_library/library_safe_lever_turn");
+        GetObjectHost().PlayEffectSound("chapter2/location_library/library_safe_lever_turn");
         StartLever();
         if (bAllCorrect)
             m_bFinished = true;
     }
     if (!m_pLeverTween && bAllCorrect && !bAnyMoving) {
-        GetPartGame()->PlaySoundFX("chapter2/location_library/library_safe_lever_turn_final");
+        GetObjectHost().PlayEffectSound("chapter2/location_library/library_safe_lever_turn_final");
         StartLever();
         m_bFinished = true;
     }

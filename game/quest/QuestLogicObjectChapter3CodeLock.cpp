@@ -1,3 +1,6 @@
+// The symbol-wheel lock's work: its wheels' scrolling and fitting, the code check, the valve, the block's sounds,
+// its step, drawing, hints and save.
+
 #include "engine/app/GameApplication.h"
 #include "game/quest/QuestLogicObjectChapter3CodeLock.h"
 
@@ -9,7 +12,9 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/scene/Scene.h"
 #include "game/logic/QuestLogicController.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
+#include "engine/sound/SampleBank.h"
+#include "game/dialogs/Notebook.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
@@ -35,8 +40,8 @@ PlaceSDK::CPlaceObjectInstance* NthObject(PlaceSDK::CPlaceFile& place, const cha
 {
     PlaceSDK::CPlaceLayer& layer = *place.GetLayer(pLayer)->GetLayer();
     if (nIndex >= layer.GetObjectCount())
-        CQuestLogicObject::RefuseContent(kCodeLockClass, Engine::CString::Format("layer '%s' has too few objects", pLayer)
-                                                     .CStr());
+        CQuestLogicObject::RefuseContent(kCodeLockClass,
+                                         Engine::CString::Format("layer '%s' has too few objects", pLayer).CStr());
     return layer.GetObject(nIndex)->GetInstance();
 }
 
@@ -74,8 +79,8 @@ bool CCodeLockWheel::Scroll(Engine::CTweenNode* pGroup, int32_t nDelta)
     if (!m_bActive || m_pTween)
         return false;
     m_nIndex += nDelta;
-    m_pTween = CQuestLogicObject::StartTween(pGroup, m_fY, m_fY - static_cast<float>(nDelta) * m_fSymbolHeight, 0.5,
-                                             0.0, 0.0);
+    m_pTween =
+        CQuestLogicObject::StartTween(pGroup, m_fY, m_fY - static_cast<float>(nDelta) * m_fSymbolHeight, 0.5, 0.0, 0.0);
     return true;
 }
 
@@ -128,9 +133,9 @@ void CQuestLogicObjectChapter3CodeLock::Init(CQuestActionObjectController* pCont
     for (int32_t i = 0; i < elements.GetObjectCount(); ++i) {
         PlaceSDK::CPlaceObjectInstance* pStrip = elements.GetObject(i)->GetInstance();
         if (!PlaceSDK::HasProperty(*pStrip, "code"))
-            RefuseContent(kCodeLockClass, Engine::CString::Format("element '%s' has no \"code\"",
-                                                          pStrip->GetObject().GetName().CStr())
-                                      .CStr());
+            RefuseContent(
+                kCodeLockClass,
+                Engine::CString::Format("element '%s' has no \"code\"", pStrip->GetObject().GetName().CStr()).CStr());
         m_codes.push_back(PlaceSDK::GetIntProperty(*pStrip, "code"));
         PlaceSDK::CPlaceObjectInstance* pUp = NthObject(place, "@buttonsup", i);
         PlaceSDK::CPlaceObjectInstance* pDown = NthObject(place, "@buttonsdown", i);
@@ -201,8 +206,8 @@ void CQuestLogicObjectChapter3CodeLock::StartValve(bool bFailed)
     const double dRate = scene.GetTime().fScale;
     const float fStart = static_cast<float>(interval.dStart / dRate);
     const double dLength = (interval.dEnd - interval.dStart) / dRate;
-    m_pValveTween = StartTween(GetPartGame()->GetClocks().GetUiTweens(), fStart, fStart + static_cast<float>(dLength),
-                               dLength, 0.0, 0.0);
+    m_pValveTween =
+        StartTween(GetObjectHost().GetUiTweenGroup(), fStart, fStart + static_cast<float>(dLength), dLength, 0.0, 0.0);
 }
 
 bool CQuestLogicObjectChapter3CodeLock::UpdateValve()
@@ -220,13 +225,13 @@ bool CQuestLogicObjectChapter3CodeLock::UpdateValve()
 void CQuestLogicObjectChapter3CodeLock::PlayBlockSample(const char* pProperty)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = GetBlock()->GetMaster()->m_properties;
-    if (HasLogicProperty(properties, pProperty) && GetPartGame()->GetResources().GetLocationBank())
-        GetPartGame()->GetResources().GetLocationBank()->PlayFx(ReadStringProperty(properties, pProperty).CStr());
+    if (HasLogicProperty(properties, pProperty) && GetObjectHost().GetLocationSoundBank())
+        GetObjectHost().GetLocationSoundBank()->PlayFx(ReadStringProperty(properties, pProperty).CStr());
 }
 
 void CQuestLogicObjectChapter3CodeLock::FitPart()
 {
-    Engine::CRefPtr<CInventoryPanel> pInventory = GetPartGame()->GetInventory();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel();
     CQuestObject* pItem = pInventory ? pInventory->GetSelected() : nullptr;
     if (pItem == nullptr || pItem->GetPlaceObject() == nullptr)
         return;
@@ -234,13 +239,13 @@ void CQuestLogicObjectChapter3CodeLock::FitPart()
         (!WasButtonPressed() && !WasButtonReleased()))
         return;
     const Engine::CMouseState* pMouse =
-        GetPartGame()->GetGameApplication() != nullptr && GetPartGame()->GetGameApplication()->GetInput() != nullptr
-            ? &GetPartGame()->GetGameApplication()->GetInput()->GetMouse()
+        GetObjectHost().GetApplication() != nullptr && GetObjectHost().GetApplication()->GetInput() != nullptr
+            ? &GetObjectHost().GetApplication()->GetInput()->GetMouse()
             : nullptr;
     if (pMouse == nullptr)
         return;
-    const Engine::Geometry::CRect square = GetPartGame()->GetInteraction().GetTouchSquare(
-        {static_cast<float>(pMouse->m_x), static_cast<float>(pMouse->m_y)});
+    const Engine::Geometry::CRect square =
+        GetObjectHost().GetTouchSquare({static_cast<float>(pMouse->m_x), static_cast<float>(pMouse->m_y)});
     for (const Engine::CRefPtr<CCodeLockWheel>& pWheel : m_wheels) {
         if (!pWheel->IsActive() && pWheel->Overlaps(square)) {
             pWheel->Fit();
@@ -254,17 +259,17 @@ void CQuestLogicObjectChapter3CodeLock::OnStartPressed()
     m_pStartButton->Press();
     PlayApplicationSound("button1");
     if (CheckCode()) {
-        GetPartGame()->PlaySoundFX("chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate_final");
+        GetObjectHost().PlayEffectSound("chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate_final");
         StartValve(false);
         return;
     }
     ++m_nFailures;
     StartValve(true);
-    GetPartGame()->PlaySoundFX("chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate");
+    GetObjectHost().PlayEffectSound("chapter4/location_in_midwife_house/in_midwife_house_safe_valve_rotate");
     if (!IsBlockEnabled() || !GetNotebookPageForHint().Equals("tavern_book") || m_nFailures < 3)
         return;
     m_nFailures = 0;
-    Engine::CRefPtr<CNotebook> pNotebook = GetPartGame()->GetNotebook();
+    Engine::CRefPtr<CNotebook> pNotebook = GetObjectHost().GetNotebookWindow();
     if (pNotebook) {
         pNotebook->SelectSection(1);
         if (const Engine::CRefPtr<CNotebookSection> pSection = pNotebook->GetCurrentSection()) {
@@ -273,19 +278,19 @@ void CQuestLogicObjectChapter3CodeLock::OnStartPressed()
                 pSection->OpenSpreadAt(nPage);
         }
     }
-    GetPartGame()->GetObjectHost().OpenNotebook();
+    GetObjectHost().OpenNotebook();
 }
 
 bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)
 {
-    GetPartGame()->GetPointer().Request(12);
-    if (GetPartGame()->GetTransition().IsRunning() || IsCompleted())
+    GetObjectHost().RequestCursor(12);
+    if (GetObjectHost().IsLocationChanging() || IsCompleted())
         return false;
     CQuestLogicObject::Update(fTime, fStep);
     const Engine::Geometry::CVector2 pointer = GetPointer();
     const bool bHeld = IsButtonDown();
     const bool bClick = WasButtonReleased();
-    Engine::CRefPtr<CInventoryPanel> pInventory = GetPartGame()->GetInventory();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel();
     if (pInventory && pInventory->GetSelected() != nullptr) {
         if (bHeld)
             return false;
@@ -303,10 +308,10 @@ bool CQuestLogicObjectChapter3CodeLock::Update(double fTime, double fStep)
         const bool bInDown = Engine::RectContainsPointF(pointer, wheel.GetDownRect());
         if (wheel.IsActive() && bClick) {
             if (bInUp) {
-                if (wheel.StepUp(GetPartGame()->GetClocks().GetGameTweens()))
+                if (wheel.StepUp(GetObjectHost().GetGameTweenGroup()))
                     PlayBlockSample("SampleButtonPressed");
             } else if (bInDown) {
-                if (wheel.StepDown(GetPartGame()->GetClocks().GetGameTweens()))
+                if (wheel.StepDown(GetObjectHost().GetGameTweenGroup()))
                     PlayBlockSample("SampleButtonPressed");
             }
         }
@@ -395,7 +400,7 @@ void CQuestLogicObjectChapter3CodeLock::Render(float fAlpha, Engine::Graphics::C
     context.Flush();
     if (m_bValidateButton) {
         const Engine::Geometry::CRect clip = RectOf(*GetPlaceFile()->GetLayer("bg")->GetObject("cliprect"));
-        const Engine::Geometry::CMatrix23 view = GetViewMatrix(*GetPartGame());
+        const Engine::Geometry::CMatrix23 view = GetObjectHost().GetPanZoomMatrix();
         const Engine::Geometry::CVector2 a = view.TransformPoint({clip.left, clip.top});
         const Engine::Geometry::CVector2 b = view.TransformPoint({clip.right, clip.bottom});
         pGraphics->gSwitch(Engine::Graphics::SWITCH_SCISSOR_TEST, true);

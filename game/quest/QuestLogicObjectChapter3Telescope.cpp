@@ -1,3 +1,6 @@
+// The telescope's work: its rings' dragging and locking, the flash and the blur of the image, the wiped lens, its
+// step, drawing, hints and save.
+
 #include "game/quest/QuestLogicObjectChapter3Telescope.h"
 
 #include "engine/core/Archive.h"
@@ -5,7 +8,7 @@
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/sound/SampleBank.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "game/quest/QuestObjectEvents.h"
@@ -95,8 +98,8 @@ void CTelescopeRing::LockAt(float fAngle)
 
 void CTelescopeRing::StartFlash(double dDelay)
 {
-    m_pFlash = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
-        nullptr, 0.0f, 1.0f, dDelay, m_fFlashLength / 2.0f, 1.0, 1.0));
+    m_pFlash = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(
+        new Engine::CTweenFloatAccelDecel(nullptr, 0.0f, 1.0f, dDelay, m_fFlashLength / 2.0f, 1.0, 1.0));
     m_pFlash->m_bRelative = true;
     m_bFlash = true;
     m_bFlashFalling = false;
@@ -185,8 +188,8 @@ void CQuestLogicObjectChapter3Telescope::Init(CQuestActionObjectController* /*pC
         pTelescope->GetObject(pName);
     place.GetLayer("@parts");
     BuildRings(place);
-    m_fPlacementRange = static_cast<float>(GetPartGame()->GetSetting("telescope_right_placement_range"));
-    m_fRightAngle = static_cast<float>(GetPartGame()->GetSetting("telescope_right_place_angle"));
+    m_fPlacementRange = static_cast<float>(GetObjectHost().ReadSetting("telescope_right_placement_range"));
+    m_fRightAngle = static_cast<float>(GetObjectHost().ReadSetting("telescope_right_place_angle"));
     for (const Engine::CRefPtr<CTelescopeRing>& pRing : m_rings)
         SetBlurs(*pRing);
 }
@@ -208,7 +211,7 @@ bool CQuestLogicObjectChapter3Telescope::OnObjectEvent(intptr_t nValue)
         return false;
     m_pTelescope->SetEnabled(false);
     m_bActivated = true;
-    Engine::CRefPtr<CInventoryPanel> pInventory = GetPartGame()->GetInventory();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel();
     CQuestObject* pItem = pInventory ? pInventory->GetSelected() : nullptr;
     if (pItem == nullptr || pItem->GetPlaceObject() == nullptr ||
         std::strncmp(pItem->GetPlaceObject()->GetObject().GetName().CStr(), "brush", 5) != 0)
@@ -262,7 +265,7 @@ bool CQuestLogicObjectChapter3Telescope::Update(double fTime, double fStep)
         if (i + 1 < m_rings.size() && IsAligned(*pRing))
             ++nAligned;
     }
-    if (m_pGrabbed || GetPartGame()->IsBusy()) {
+    if (m_pGrabbed || GetObjectHost().IsPartBusy()) {
         for (const Engine::CRefPtr<CTelescopeRing>& pRing : m_rings)
             pRing->Unhover();
     }
@@ -282,7 +285,7 @@ bool CQuestLogicObjectChapter3Telescope::Update(double fTime, double fStep)
             const Engine::Geometry::CVector2 c = ring.Centre();
             const float fCursorAngle = std::atan2(cursor.y - c.y, cursor.x - c.x);
             ring.Drag(fCursorAngle);
-            Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetPartGame()->GetResources().GetLocationBank();
+            Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetObjectHost().GetLocationSoundBank();
             if (std::hypot(cursor.x - m_lastCursor.x, cursor.y - m_lastCursor.y) > 0.001f && pBank &&
                 pBank->HasSample(kTelescopeTurnSound) && !pBank->IsFxPlaying(kTelescopeTurnSound))
                 pBank->PlayFx(kTelescopeTurnSound);

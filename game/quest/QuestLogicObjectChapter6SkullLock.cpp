@@ -1,3 +1,6 @@
+// The skull lock's work: its slots and skulls, their turning and eyes, the rewards, the solving, its step, drawing,
+// hints and save.
+
 #include "engine/app/GameApplication.h"
 #include "game/quest/QuestLogicObjectChapter6SkullLock.h"
 
@@ -7,7 +10,9 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/reflection/TypeNode.h"
 #include "game/logic/QuestLogicController.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
+#include "engine/sound/SampleBank.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
@@ -105,8 +110,8 @@ void CSkullSlot::LightEyes(Engine::CGlimParticleFile& file, float fTime)
     const Engine::Geometry::CMatrix23 world = m_pSkull->GetWorld2DTransform();
     for (const Engine::CString& name : {first, second}) {
         const auto* pValue = PlaceSDK::ValueAs<PlaceSDK::CPlaceControlPointValue>(properties.FindValue(name));
-        const Engine::Geometry::CVector2 point = world.TransformPoint(pValue != nullptr ? pValue->GetValue()
-                                                                                         : Engine::Geometry::CVector2());
+        const Engine::Geometry::CVector2 point =
+            world.TransformPoint(pValue != nullptr ? pValue->GetValue() : Engine::Geometry::CVector2());
         Engine::CRefPtr<Engine::CGlimEmitterInstance> pEye = file.CreateEmitter("red_eye", fTime);
         pEye->m_fX = point.x;
         pEye->m_fY = point.y;
@@ -167,8 +172,8 @@ CQuestLogicObjectChapter6SkullLock::~CQuestLogicObjectChapter6SkullLock()
 CQuestObject* CQuestLogicObjectChapter6SkullLock::RewardObject(const char* pProperty) const
 {
     PlaceSDK::CPlaceObjectInstance* pObject =
-        GetPartGame()->GetLogicHost().GetPlaceObjectProperty(GetBlock()->GetMaster()->m_properties, pProperty);
-    return pObject != nullptr ? GetPartGame()->FindQuestObject(&pObject->GetObject()) : nullptr;
+        GetLogicHost().GetPlaceObjectProperty(GetBlock()->GetMaster()->m_properties, pProperty);
+    return pObject != nullptr ? GetLogicHost().FindPlaceObjectOwner(&pObject->GetObject()) : nullptr;
 }
 
 void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pController*/)
@@ -176,9 +181,9 @@ void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pC
     PlaceSDK::CPlaceFile& place = LoadPlaceFile();
     Engine::CString glim = place.GetPath();
     glim.ReplaceAll("place", "glim");
-    if (!GetPartGame()->GetResources().GetGameEffects())
+    if (!GetObjectHost().GetGameEffects())
         RefuseContent(kSkullLockClass, "the game part has no particle system");
-    m_pParticles = GetPartGame()->GetResources().GetGameEffects()->LoadFileRef(glim);
+    m_pParticles = GetObjectHost().GetGameEffects()->LoadFileRef(glim);
     m_pParticles->m_fLingerTime = 3.0f;
     PlaceSDK::CPlaceLayerInstance* pObjects = place.GetLayer("@objects");
     PlaceSDK::CPlaceLayerInstance* pStrokes = place.GetLayer("@stroke");
@@ -210,11 +215,11 @@ void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pC
     // Every reward the lock shows must be a quest object (a group shows its members itself).
     const PlaceSDK::CPlaceCustomProperties& properties = GetBlock()->GetMaster()->m_properties;
     const auto Require = [&](const char* pProperty, bool bGroupAllowed) {
-        PlaceSDK::CPlaceObjectInstance* pObject =
-            GetPartGame()->GetLogicHost().GetPlaceObjectProperty(properties, pProperty);
-        if (pObject == nullptr || (bGroupAllowed && pObject->GetObject().GetTypeId() == PlaceSDK::CPlaceObject::TYPE_GROUP))
+        PlaceSDK::CPlaceObjectInstance* pObject = GetLogicHost().GetPlaceObjectProperty(properties, pProperty);
+        if (pObject == nullptr ||
+            (bGroupAllowed && pObject->GetObject().GetTypeId() == PlaceSDK::CPlaceObject::TYPE_GROUP))
             return;
-        if (GetPartGame()->FindQuestObject(&pObject->GetObject()) == nullptr)
+        if (GetLogicHost().FindPlaceObjectOwner(&pObject->GetObject()) == nullptr)
             RefuseContent(kSkullLockClass,
                           Engine::CString::Format("reward \"%s\" has no quest object", pProperty).CStr());
     };
@@ -228,15 +233,15 @@ void CQuestLogicObjectChapter6SkullLock::Init(CQuestActionObjectController* /*pC
 void CQuestLogicObjectChapter6SkullLock::Reveal()
 {
     m_bRevealed = true;
-    if (PlaceSDK::CPlaceObjectInstance* pMain = GetPartGame()->GetLogicHost().GetPlaceObjectProperty(
-            GetBlock()->GetMaster()->m_properties, "CustomParamMain1")) {
+    if (PlaceSDK::CPlaceObjectInstance* pMain =
+            GetLogicHost().GetPlaceObjectProperty(GetBlock()->GetMaster()->m_properties, "CustomParamMain1")) {
         PlaceSDK::CPlaceObject& object = pMain->GetObject();
         if (object.GetTypeId() == PlaceSDK::CPlaceObject::TYPE_GROUP) {
             object.SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
             for (PlaceSDK::CPlaceObject* pChild : static_cast<PlaceSDK::CPlaceGroupObject&>(object).GetChildren())
                 pChild->SetFlag(PlaceSDK::CPlaceObject::FLAG_HIDDEN, false);
         } else {
-            ShowAndEnable(GetPartGame()->FindQuestObject(&object));
+            ShowAndEnable(GetLogicHost().FindPlaceObjectOwner(&object));
         }
     }
     ShowAndEnable(RewardObject("CustomParamHelp"));
@@ -265,7 +270,7 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
     m_fCurrentTime = static_cast<float>(fTime);
     if (IsCompleted())
         return false;
-    Engine::CTweenNode* pGroup = GetPartGame()->GetClocks().GetUiTweens();
+    Engine::CTweenNode* pGroup = GetObjectHost().GetUiTweenGroup();
     const Engine::Geometry::CVector2 pointer = GetPointer();
     const bool bHeld = IsButtonDown();
     bool bAllPlaced = true;
@@ -278,7 +283,7 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
     }
     if (bAllPlaced && !m_bRevealed)
         Reveal();
-    Engine::CRefPtr<CInventoryPanel> pInventory = GetPartGame()->GetInventory();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel();
     CQuestObject* pItem = pInventory ? pInventory->GetSelected() : nullptr;
     for (size_t i = 0; i < m_slots.size() && bHeld; ++i) {
         CSkullSlot& slot = *m_slots[i];
@@ -293,18 +298,18 @@ bool CQuestLogicObjectChapter6SkullLock::Update(double fTime, double fStep)
             if (CQuestObject* pShown =
                     RewardObject(Engine::CString::Format("CustomParamObj%i", static_cast<int32_t>(i + 1)).CStr()))
                 pShown->ShowPlaceObject();
-            GetPartGame()->GetResources().GetChapterBank()->PlayFx("cemetry_skull");
+            GetObjectHost().GetCommonSoundBank()->PlayFx("cemetry_skull");
             return true;
         }
         if (slot.IsPlaced()) {
             if (!m_bSolved && bAllPlaced && !bAnyTurning) {
                 slot.Turn();
-                GetPartGame()->GetResources().GetChapterBank()->PlayFx("cemetry_twist_skull");
+                GetObjectHost().GetCommonSoundBank()->PlayFx("cemetry_twist_skull");
             }
             continue;
         }
         if (WasButtonPressed())
-            GetPartGame()->GetDialogSteps().ShowIncorrectClickMessage();
+            GetObjectHost().ShowIncorrectClick();
         return true;
     }
     if (!m_bSolved && CheckSolved())
@@ -350,7 +355,7 @@ bool CQuestLogicObjectChapter6SkullLock::AddHints(int32_t nValue, CQuestHintList
         return true;
     }
     const Engine::Geometry::CVector3& position = (*itLastEmpty)->GetSkull()->GetObject().GetTransform().position;
-    Engine::CRefPtr<CInventoryPanel> pInventory = GetPartGame()->GetInventory();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel();
     if (pInventory) {
         for (const CInventoryPanel::SItem& item : pInventory->GetItems()) {
             if (IsSkullItem(item.m_pObject)) {
@@ -366,8 +371,8 @@ bool CQuestLogicObjectChapter6SkullLock::AddHints(int32_t nValue, CQuestHintList
 
 void CQuestLogicObjectChapter6SkullLock::SetParticleColour(const Engine::CColor& colour) const
 {
-    auto* pManager = GetPartGame()->GetGameApplication() != nullptr
-                         ? dynamic_cast<Engine::CGlimFileManager*>(GetPartGame()->GetGameApplication()->GetParticles())
+    auto* pManager = GetObjectHost().GetApplication() != nullptr
+                         ? dynamic_cast<Engine::CGlimFileManager*>(GetObjectHost().GetApplication()->GetParticles())
                          : nullptr;
     // The lock's own file among them (also when another manager loaded it).
     m_pParticles->SetColor(colour);

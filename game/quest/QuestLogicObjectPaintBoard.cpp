@@ -1,6 +1,7 @@
+// The paint board puzzle: its tool board of brushes over the painting it checks.
+
 #include "game/quest/QuestLogicObjectPaintBoard.h"
 
-#include "game/part/PartGame.h"
 #include "game/quest/QuestObjectEvents.h"
 #include "game/quest/QuestPaintObject.h"
 #include "game/quest/ToolBoard.h"

@@ -1,3 +1,6 @@
+// The mirror's work: reading its pictures, turning to the next frame, the pictures' fades, the answer, its drawing
+// and save.
+
 #include "game/quest/QuestMirrorObject.h"
 
 #include "engine/core/Archive.h"
@@ -5,7 +8,9 @@
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SampleBank.h"
-#include "game/part/PartGame.h"
+#include "game/part/ObjectAnimations.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/quest/QuestObjectEvents.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
@@ -19,7 +24,10 @@ constexpr const char* kClickSound = "cabinet_mirror";
 
 }  // namespace
 
-CQuestMirrorObject::CQuestMirrorObject(CPartGame* pPartGame) : CQuestObject(pPartGame) { m_nCursorType = kMirrorObjectDragCursor; }
+CQuestMirrorObject::CQuestMirrorObject(CPartGame* pPartGame) : CQuestObject(pPartGame)
+{
+    m_nCursorType = kMirrorObjectDragCursor;
+}
 
 CQuestMirrorObject::~CQuestMirrorObject() = default;
 
@@ -45,12 +53,12 @@ void CQuestMirrorObject::FadePicture(CQuestObject* pPicture, bool bIn)
 {
     if (pPicture == nullptr)
         return;
-    GetGame()->GetConnectors().RemoveObjectAnimation(pPicture);
+    GetObjectHost().StopObjectFade(pPicture);
     SObjectAnimation job;
     job.fRemaining = job.fTotal = m_fFadeTime;
     job.nKindFlags = bIn ? kFlagShow : kFlagHide;
     job.pObject = pPicture;
-    GetGame()->GetObjectAnimations().Add(job);
+    GetObjectHost().StartObjectFade(job);
 }
 
 void CQuestMirrorObject::HideAllPictures()
@@ -74,7 +82,7 @@ void CQuestMirrorObject::CheckAnswer()
         return;
     FadePicture(CurrentPicture(), true);
     CQuestMirrorAnswerEvent event(this, m_nIndex == m_nAnswer);
-    GetGame()->GetInteraction().NotifyActiveLogicObject(event.AsValue());
+    GetObjectHost().NotifyOpenPuzzle(event.AsValue());
 }
 
 void CQuestMirrorObject::UpdateStep(double fTime, double fStep, bool bCurrent)
@@ -85,14 +93,14 @@ void CQuestMirrorObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         const PlaceSDK::CPlaceCustomProperties& properties = m_pObjectBlock->GetMaster()->m_properties;
         for (int32_t i = 1; i <= m_nPictureCount; ++i) {
             const Engine::CString name = Engine::CString::Format("CustomParamObj%i", i);
-            PlaceSDK::CPlaceObjectInstance* pObject =
-                GetGame()->GetLogicHost().GetPlaceObjectProperty(properties, name.CStr());
-            m_pictures.push_back(pObject != nullptr ? GetGame()->FindQuestObject(&pObject->GetObject()) : nullptr);
+            PlaceSDK::CPlaceObjectInstance* pObject = GetLogicHost().GetPlaceObjectProperty(properties, name.CStr());
+            m_pictures.push_back(pObject != nullptr ? GetLogicHost().FindPlaceObjectOwner(&pObject->GetObject())
+                                                    : nullptr);
         }
         if (m_bReporting && m_bActive)
             FadePicture(CurrentPicture(), true);
     }
-    if (!bCurrent || GetGame()->IsBusy())
+    if (!bCurrent || GetObjectHost().IsPartBusy())
         return;
     if (!m_bReporting && !m_bPicturesHidden)
         HideAllPictures();
@@ -112,7 +120,7 @@ void CQuestMirrorObject::OnClick(double /*fTime*/, double /*fStep*/)
     m_nIndex = (m_nIndex + 1) % m_nPictureCount;
     if (m_pPlaceObject != nullptr)
         PlaceSDK::SetFrameClamped(*m_pPlaceObject, m_nIndex);
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetGame()->GetCommonSampleBank();
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetObjectHost().GetCommonSoundBank();
     if (pBank)
         pBank->PlayFxEx(kClickSound, Engine::Sound::CSoundDriver::CPlayParams{});
     if (m_bReporting)
@@ -124,7 +132,7 @@ void CQuestMirrorObject::Render(float fAlpha)
 {
     if (m_pPlaceObject == nullptr || IsHidden())
         return;
-    Engine::Graphics::CGraphics* pGraphics = GetGame()->GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = GetObjectHost().GetGraphicsDriver();
     if (pGraphics == nullptr)
         return;
     PlaceSDK::SetFrameClamped(*m_pPlaceObject, m_nIndex);

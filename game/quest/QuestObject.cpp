@@ -1,3 +1,7 @@
+// The quest object's own state: its making on a logic block, its picture and visibility, the pointer over it and
+// its clicks, its alpha, its block's settings, and what it becomes (an inventory item, a part, a hidden-object item,
+// picked up, waiting to be put).
+
 #include "engine/app/GameApplication.h"
 #include "game/quest/QuestObject.h"
 
@@ -6,7 +10,9 @@
 #include "engine/core/Logger.h"
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "game/dialogs/screens/ScenePlayer.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFile.h"
@@ -29,56 +35,6 @@ void SetColorAlpha(PlaceSDK::CPlaceObject& object, float fAlpha)
 
 }  // namespace
 
-CQuestLocationController::CQuestLocationController(CPartGame* pPartGame, PlaceSDK::CPlaceFile* pPlace,
-                                                   bool bHiddenObjectScene)
-    : CQuestLogicController(pPartGame), m_bHiddenObjectScene(bHiddenObjectScene), m_pPlace(pPlace)
-{
-}
-
-CQuestLocationController::~CQuestLocationController() = default;
-
-Engine::CRefPtr<PlaceSDK::CPlaceFile> CQuestLocationController::GetPlace() const
-{
-    return m_pPlace;
-}
-
-void CQuestLocationController::SetBlock(LogicSDK::CLogicBlock* pBlock)
-{
-    if (m_pBlock != nullptr)
-        Engine::CLogger::GetInstance().Printf("Дублирующаяся локация в схеме: %s и %s", LayerNameOf(m_pBlock).CStr(),
-                                              LayerNameOf(pBlock).CStr());
-    m_pBlock = pBlock;
-}
-
-CScenePlayer& CQuestLocationController::GetScenePlayer()
-{
-    if (!m_pScenePlayer)
-        m_pScenePlayer = Engine::CRefPtr<CScenePlayer>(
-            new CScenePlayer(GetGame() != nullptr ? GetGame()->GetPlaceFileManager().Get() : nullptr));
-    return *m_pScenePlayer;
-}
-
-bool CQuestLocationController::HasFlaggedScene() const
-{
-    return m_pScenePlayer && m_pScenePlayer->HasFlaggedScene();
-}
-
-bool CQuestLocationController::IsHintShown(const CQuestObject* pObject, intptr_t nValue) const
-{
-    return std::find(m_shownHints.begin(), m_shownHints.end(), std::make_pair(pObject, nValue)) != m_shownHints.end();
-}
-
-void CQuestLocationController::RefreshHiddenObjectList()
-{
-    m_itemsToFind.erase(
-        std::remove_if(m_itemsToFind.begin(), m_itemsToFind.end(),
-                       [](const CQuestObject* pObject) { return pObject->IsDone() || pObject->IsPickedUp(); }),
-        m_itemsToFind.end());
-    RefreshHOCounts();
-}
-
-
-
 CQuestObject::CQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pObjectBlock,
                            PlaceSDK::CPlaceObjectInstance* pPlaceObject)
     : CQuestLogicController(pPartGame), m_pPlaceObject(pPlaceObject), m_pObjectBlock(pObjectBlock)
@@ -93,9 +49,9 @@ CQuestObject::CQuestObject(CPartGame* pPartGame, LogicSDK::CLogicBlock* pObjectB
 
 Engine::Graphics::CSpriteInstance* CQuestObject::GetPictureInstance() const
 {
-    const auto* pSprite =
-        m_pPlaceObject != nullptr ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&m_pPlaceObject->GetObject())
-                                  : nullptr;
+    const auto* pSprite = m_pPlaceObject != nullptr
+                              ? Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&m_pPlaceObject->GetObject())
+                              : nullptr;
     return pSprite != nullptr ? pSprite->GetSpriteInstance() : nullptr;
 }
 
@@ -111,7 +67,7 @@ void CQuestObject::Render(float /*fAlpha*/)
 
 void CQuestObject::RefreshHover()
 {
-    if (GetGame() != nullptr && GetGame()->IsTouchInput())
+    if (GetGame() != nullptr && GetObjectHost().IsTouchPlay())
         return;
     if (!m_bHoverPassed)
         m_bHovered = false;
@@ -120,24 +76,24 @@ void CQuestObject::RefreshHover()
 
 bool CQuestObject::IsPointerOver() const
 {
-    return GetGame() != nullptr && GetGame()->IsTouchInput() ? m_bTouchHover : m_bHovered;
+    return GetGame() != nullptr && GetObjectHost().IsTouchPlay() ? m_bTouchHover : m_bHovered;
 }
 
 CQuestObject::SPointer CQuestObject::ReadPointer() const
 {
     SPointer p;
-    const Engine::CGameApplication* pApp = GetGame() != nullptr ? GetGame()->GetGameApplication() : nullptr;
+    const Engine::CGameApplication* pApp = GetGame() != nullptr ? GetObjectHost().GetApplication() : nullptr;
     if (pApp == nullptr || pApp->GetInput() == nullptr)
         return p;
     const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
-    p = {static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y), static_cast<float>(mouse.m_dx),
-         static_cast<float>(mouse.m_dy), mouse.m_buttons[0] != 0, mouse.m_prevButtons[0] != 0};
+    p = {static_cast<float>(mouse.m_x),  static_cast<float>(mouse.m_y), static_cast<float>(mouse.m_dx),
+         static_cast<float>(mouse.m_dy), mouse.m_buttons[0] != 0,       mouse.m_prevButtons[0] != 0};
     return p;
 }
 
 Engine::Geometry::CVector2 CQuestObject::PointerInScene(const SPointer& pointer) const
 {
-    return GetGame()->GetSpaces().GetWindow().TransformPoint({pointer.x, pointer.y});
+    return GetObjectHost().GetWindowTransform().TransformPoint({pointer.x, pointer.y});
 }
 
 Engine::Geometry::CVector2 PlaceObjectPointToWorld(const PlaceSDK::CPlaceObject& object, int32_t n)
@@ -157,7 +113,7 @@ void CQuestObject::OnClick(double fTime, double fStep)
 {
     m_bClickPending = true;
     if (GetGame() != nullptr && m_pObjectBlock != nullptr)
-        GetGame()->GetInteraction().ApplySelectedObject(this, fTime, fStep);
+        GetObjectHost().UseSelectionOn(this, fTime, fStep);
 }
 
 void CQuestObject::OnRelease(double /*fTime*/, double /*fStep*/, bool /*bCurrent*/) { m_bClickPending = false; }
@@ -187,8 +143,8 @@ void CQuestObject::SetObjectAlpha(float fAlpha)
 void CQuestObject::RecordMemberAlphas()
 {
     m_memberAlphas.clear();
-    auto* pGroup = m_pPlaceObject != nullptr ? dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&m_pPlaceObject->GetObject())
-                                             : nullptr;
+    auto* pGroup =
+        m_pPlaceObject != nullptr ? dynamic_cast<PlaceSDK::CPlaceGroupObject*>(&m_pPlaceObject->GetObject()) : nullptr;
     if (pGroup == nullptr)
         return;
     for (PlaceSDK::CPlaceObject* pChild : pGroup->GetChildren())
@@ -201,11 +157,11 @@ void CQuestObject::ReadObjectBlock()
         return;
     const PlaceSDK::CPlaceCustomProperties& properties = m_pObjectBlock->GetMaster()->m_properties;
     if (HasLogicProperty(properties, "ObjectHideInClassicHO") && GetGame() != nullptr &&
-        GetGame()->GetResources().GetPlaceFiles()) {
+        GetObjectHost().GetPlaceFileHolder()) {
         CLogicPropertyHolder holder(properties);
         const PlaceSDK::CPlaceObjectInstance* pCover =
-            PlaceSDK::GetObjectProperty(holder, *GetGame()->GetResources().GetPlaceFiles(), "ObjectHideInClassicHO");
-        m_pCoveringObject = pCover != nullptr ? GetGame()->FindQuestObject(&pCover->GetObject()) : nullptr;
+            PlaceSDK::GetObjectProperty(holder, *GetObjectHost().GetPlaceFileHolder(), "ObjectHideInClassicHO");
+        m_pCoveringObject = pCover != nullptr ? GetLogicHost().FindPlaceObjectOwner(&pCover->GetObject()) : nullptr;
     }
     m_bApplyForAllHoveredObjects = ReadBoolProperty(properties, "ApplyForAllHoveredObjects", false);
     m_bCanBeHiddenInHO = ReadBoolProperty(properties, "CanBeHiddenInHO", false);

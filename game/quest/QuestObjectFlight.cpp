@@ -9,7 +9,7 @@
 #include "engine/values/GameSettings.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/LogicPropertyHolder.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
@@ -60,11 +60,12 @@ CVector2 SplinePoint(const Engine::Geometry::CSpline& spline, int nSegment, floa
     return fit.TransformPoint({p.x, p.y});
 }
 
-const CGameSettings& SettingsOf(const CPartGame* pPartGame)
+const CGameSettings& SettingsOf(CPartGame* pPartGame)
 {
-    if (pPartGame == nullptr || pPartGame->GetGameApplication() == nullptr)
+    Engine::CGameApplication* pApp = pPartGame != nullptr ? QuestObjectHostOf(*pPartGame).GetApplication() : nullptr;
+    if (pApp == nullptr)
         throw Engine::CException("CQuestObject::FlyToInventory(...) : FAILED : The object has no game");
-    return pPartGame->GetGameApplication()->GetGameSettings();
+    return pApp->GetGameSettings();
 }
 
 }  // namespace
@@ -108,15 +109,15 @@ PlaceSDK::CPlaceObjectInstance* CQuestObject::FlyingPicture() const
 
 CVector2 CQuestObject::ToScreen(const CVector2& panelPoint) const
 {
-    return GetGame() != nullptr ? GetGame()->GetSpaces().GetHud().TransformPoint(panelPoint) : panelPoint;
+    return GetGame() != nullptr ? GetObjectHost().GetHudTransform().TransformPoint(panelPoint) : panelPoint;
 }
 
 double CQuestObject::FlightClock() const
 {
     if (m_pFlightTween)
         return m_pFlightTween->m_dCurrentTime;
-    return GetGame() != nullptr && GetGame()->GetClocks().GetGameTweens()
-               ? GetGame()->GetClocks().GetGameTweens()->m_dCurrentTime
+    return GetGame() != nullptr && GetObjectHost().GetGameTweenGroup()
+               ? GetObjectHost().GetGameTweenGroup()->m_dCurrentTime
                : 0.0;
 }
 
@@ -128,9 +129,8 @@ void CQuestObject::StartPulse(Engine::CTweenNode* pParent, double dOffset, doubl
     const Engine::CRefPtr<Engine::CTweenNode> group(m_pPulseGroup.Get());
     for (int32_t k = 0; k < 4; ++k) {
         const bool bOut = k % 2 == 0;
-        m_PulseTweens.emplace_back(new Engine::CTweenFloatAccelDecel(group, bOut ? 1.0f : fZoom, bOut ? fZoom : 1.0f,
-                                                                     dOffset + static_cast<double>(k) * q, q, 1.0,
-                                                                     1.0));
+        m_PulseTweens.emplace_back(new Engine::CTweenFloatAccelDecel(
+            group, bOut ? 1.0f : fZoom, bOut ? fZoom : 1.0f, dOffset + static_cast<double>(k) * q, q, 1.0, 1.0));
     }
     m_pPulseGroup->RecomputeDuration();
 }
@@ -145,15 +145,15 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
     m_nFlightCell = nCell;
     m_fFlightStartTime = pGroup != nullptr ? pGroup->m_dCurrentTime : 0.0;
     // The inventory counts the item as animating until it lands.
-    if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory()) {
+    if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel()) {
         pInventory->AddAnimatingItem(this);
     }
-    CQuestLocationController* pCurrent = GetGame()->GetCurrentLocation();
+    CQuestLocationController* pCurrent = GetObjectHost().GetPlayerLocation();
     if (m_bCoin && pCurrent != nullptr)
         pCurrent->OnCoinFlightStarted();
     if (!bReturn)
-        m_pTailEmitter = GetGame()->GetNavigation().CreateCommonObjectEmitter(
-            m_bExplicitTarget ? "item_inv_tail_ho" : "item_inv_tail_quest");
+        m_pTailEmitter =
+            GetObjectHost().CreateCommonEmitter(m_bExplicitTarget ? "item_inv_tail_ho" : "item_inv_tail_quest");
 
     // The picture's own placement on screen: its frame's pixels about its centre. An object without a picture
     // starts where it is sent from.
@@ -172,7 +172,7 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
         const Engine::Geometry::CMatrix world = object.GetWorldMatrix();
         const auto screenOf = [&](float u, float v) {
             const Engine::Geometry::CVector3 p = world.TransformPoint({u, v, 0.0f});
-            return GetGame()->GetSpaces().GetView().TransformPoint({p.x, p.y});
+            return GetObjectHost().GetViewTransform().TransformPoint({p.x, p.y});
         };
         const CVector2 origin = screenOf(0.5f, 0.5f);
         const CVector2 across = screenOf(0.5f + 1.0f / std::max(fFrameWidth, 1.0f), 0.5f);
@@ -193,19 +193,19 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
 
     CVector2 aim = target;
     if (!m_bExplicitTarget && !m_bCoin) {
-        const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory();
+        const Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel();
         aim = pInventory ? pInventory->GetCellCenter(nCell) : CVector2{};
     }
-    m_EndTransform = UniformScale(GetGame()->GetSelection().GetItemScale());
+    m_EndTransform = UniformScale(GetObjectHost().GetHeldItemScale());
     // A location that lays its hidden-object list out as pictures gives each its place in the row.
     if (m_pLocation != nullptr && !m_pLocation->GetHOGroups().empty() && m_pLocation->IsPictureList() && !m_bCoin)
         aim = m_HOListPosition;
     m_FlightTarget = ToScreen(aim);
 
     m_bReturnFlight = bReturn;
-    if (!GetGame()->GetResources().GetCommonPlace())
+    if (!GetObjectHost().GetCommonPlaceFile())
         throw Engine::CException("CQuestObject::FlyToInventory(...) : FAILED : No common place");
-    PlaceSDK::CPlaceFile& common = *GetGame()->GetResources().GetCommonPlace();
+    PlaceSDK::CPlaceFile& common = *GetObjectHost().GetCommonPlaceFile();
     const char* pTemplate = bReturn ? "return" : "pickup";
     auto* pSpline = dynamic_cast<PlaceSDK::CPlaceSplineObject*>(
         &common.GetObject(*common.GetLayer("splines")->GetLayer(), pTemplate)->GetObject());
@@ -256,15 +256,15 @@ void CQuestObject::AppearInCell(int32_t nCell)
     m_bFlying = true;
     m_bExplicitTarget = false;
     m_pTailEmitter = nullptr;
-    const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory();
+    const Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel();
     m_FlightTarget = ToScreen(pInventory ? pInventory->GetCellCenter(nCell) : CVector2{});
     m_FlightStart = m_FlightTarget;
-    m_StartTransform = m_EndTransform = UniformScale(GetGame()->GetSelection().GetItemScale());
+    m_StartTransform = m_EndTransform = UniformScale(GetObjectHost().GetHeldItemScale());
     m_StartScale = m_EndScale = {1.0f, 1.0f};
     m_fStartRotation = m_fEndRotation = 0.0f;
     m_bReturnFlight = false;
-    if (GetGame()->GetResources().GetCommonPlace()) {
-        PlaceSDK::CPlaceFile& common = *GetGame()->GetResources().GetCommonPlace();
+    if (GetObjectHost().GetCommonPlaceFile()) {
+        PlaceSDK::CPlaceFile& common = *GetObjectHost().GetCommonPlaceFile();
         auto* pSpline = dynamic_cast<PlaceSDK::CPlaceSplineObject*>(
             &common.GetObject(*common.GetLayer("splines")->GetLayer(), "pickup")->GetObject());
         if (pSpline == nullptr)
@@ -273,7 +273,7 @@ void CQuestObject::AppearInCell(int32_t nCell)
         m_PathFit = FitPath(*m_pPathSpline, m_FlightStart, m_FlightTarget, m_bPathMirrored);
     }
     const double dPulse = settings.GetFloat("fly_to_inventory_scale_before_fly_time");
-    Engine::CTweenNode* pParent = GetGame()->GetClocks().GetGameTweens();
+    Engine::CTweenNode* pParent = GetObjectHost().GetGameTweenGroup();
     StartPulse(pParent, 0.5, dPulse / 4.0, settings.GetFloat("fly_to_inventory_scale_before_fly_zoom"));
     m_pFlightTween = Engine::CRefPtr<Engine::CTweenFloatAccelDecel>(new Engine::CTweenFloatAccelDecel(
         Engine::CRefPtr<Engine::CTweenNode>(pParent), 0.0f, 1.0f, dPulse + 0.5, 0.0, 1.0, 1.0));
@@ -290,7 +290,7 @@ bool CQuestObject::FlightStep()
     const double dNow = m_pFlightTween->m_dCurrentTime;
     const float v = m_pFlightTween->GetValue();
     if (m_nFlightCell >= 0 && GetGame() != nullptr) {
-        if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory()) {
+        if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel()) {
             m_FlightTarget = ToScreen(pInventory->GetCellCenter(m_nFlightCell));
             if (m_bAppearInSlot)
                 m_FlightStart = m_FlightTarget;
@@ -397,7 +397,7 @@ bool CQuestObject::FlightStep()
         MarkListEntryFound(false);
     if (m_pTailEmitter) {
         m_pTailEmitter->m_nEmitting = 0;
-        if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory())
+        if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel())
             pInventory->AddFlightEffect(m_pTailEmitter.Get(), m_bExplicitTarget);
         m_pTailEmitter = nullptr;
     }
@@ -408,15 +408,15 @@ void CQuestObject::ServeCoinLanding()
 {
     if (GetGame() == nullptr)
         return;
-    if (CQuestLocationController* pCurrent = GetGame()->GetCurrentLocation())
+    if (CQuestLocationController* pCurrent = GetObjectHost().GetPlayerLocation())
         pCurrent->OnCoinPut(this);
-    Engine::CGameApplication* pApp = GetGame()->GetGameApplication();
+    Engine::CGameApplication* pApp = GetObjectHost().GetApplication();
     const CQuestProfile* pProfile = pApp != nullptr ? pApp->GetProfileObject() : nullptr;
     if (pProfile != nullptr && !pProfile->m_bHintCoinsTipShown) {
-        GetGame()->GetObjectHost().ShowHintCoinsTip();
+        GetObjectHost().ShowHintCoinsTip();
         return;
     }
-    const Engine::CRefPtr<CQuestTutorial> pTutorial = GetGame()->GetTutorial();
+    const Engine::CRefPtr<CQuestTutorial> pTutorial = GetObjectHost().GetTutorialWindow();
     if (pTutorial && pTutorial->IsStepWaiting())
         pTutorial->OnGameAction();
 }
@@ -424,9 +424,9 @@ void CQuestObject::ServeCoinLanding()
 void CQuestObject::MarkListEntryFound(bool bRelayout)
 {
     CQuestLocationController* pLocation =
-        m_pLocation != nullptr ? m_pLocation : (GetGame() != nullptr ? GetGame()->GetCurrentLocation() : nullptr);
+        m_pLocation != nullptr ? m_pLocation : (GetGame() != nullptr ? GetObjectHost().GetPlayerLocation() : nullptr);
     const Engine::CRefPtr<CInventoryPanel> pInventory =
-        GetGame() != nullptr ? GetGame()->GetInventory() : Engine::CRefPtr<CInventoryPanel>();
+        GetGame() != nullptr ? GetObjectHost().GetInventoryPanel() : Engine::CRefPtr<CInventoryPanel>();
     if (bRelayout && pInventory)
         pInventory->RelayoutClassicHiddenList();
     if (pLocation != nullptr)
@@ -446,7 +446,7 @@ void CQuestObject::StopInventoryAnimation()
 {
     if (GetGame() == nullptr)
         return;
-    if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory())
+    if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel())
         pInventory->RemoveAnimatingItem(this);
 }
 
@@ -454,10 +454,10 @@ void CQuestObject::ReportArrival(double fTime, double fStep)
 {
     m_bArrivalPending = false;
     if (!m_bReturnFlight && GetGame() != nullptr)
-        GetGame()->GetObjectHost().OnHiddenPartPut(this, false, fTime, fStep);
+        GetObjectHost().OnHiddenPartPut(this, false, fTime, fStep);
     if (m_nPendingCellEffect != -1) {
         if (const Engine::CRefPtr<CInventoryPanel> pInventory =
-                GetGame() != nullptr ? GetGame()->GetInventory() : Engine::CRefPtr<CInventoryPanel>())
+                GetGame() != nullptr ? GetObjectHost().GetInventoryPanel() : Engine::CRefPtr<CInventoryPanel>())
             pInventory->CreateItemEffect(m_nPendingCellEffect);
         m_nPendingCellEffect = -1;
     }
@@ -493,7 +493,7 @@ void CQuestObject::FinishFlight(bool bKeepAppearing, double fTime, double fStep)
         m_pTailEmitter = nullptr;
     }
     if (GetGame() != nullptr)
-        GetGame()->GetObjectHost().OnHiddenPartPut(this, true, fTime, fStep);
+        GetObjectHost().OnHiddenPartPut(this, true, fTime, fStep);
     if (m_bExplicitTarget && !m_bCoin)
         MarkListEntryFound(true);
     m_nPendingCellEffect = -1;
@@ -506,8 +506,7 @@ void CQuestObject::EnsureInventoryEmitter()
     const PlaceSDK::CPlaceCustomProperties& properties = m_pObjectBlock->GetMaster()->m_properties;
     if (!HasLogicProperty(properties, "InventoryEmitter"))
         return;
-    m_pInventoryEmitter =
-        GetGame()->GetNavigation().CreateChapterObjectEmitter(ReadStringProperty(properties, "InventoryEmitter"));
+    m_pInventoryEmitter = GetObjectHost().CreateChapterEmitter(ReadStringProperty(properties, "InventoryEmitter"));
     if (m_pInventoryEmitter) {
         m_pInventoryEmitter->m_fX = m_CurrentPosition.x;
         m_pInventoryEmitter->m_fY = m_CurrentPosition.y;

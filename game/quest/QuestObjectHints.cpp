@@ -5,7 +5,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceQueries.h"
 
@@ -40,8 +40,7 @@ int32_t Draw(Engine::CRandom& random, int32_t nLow, int32_t nHigh)
 Engine::CRandom& CQuestObject::GetHintRandom()
 {
     // Not the program-wide generator: demo playback checks every draw of that one.
-    static Engine::CRandom s_random(
-        static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    static Engine::CRandom s_random(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     return s_random;
 }
 
@@ -80,17 +79,17 @@ Engine::Geometry::CVector2 CQuestObject::GetHintArrowPoint(const Engine::Geometr
         return m_HintPoint;
     const Engine::Geometry::CPoint aimPoint = GetControlPointScreenPos(m_pPlaceObject->GetObject(), 1);
     const Engine::Geometry::CVector2 aim{static_cast<float>(aimPoint.x), static_cast<float>(aimPoint.y)};
-    const float fWidth = static_cast<float>(GetGame()->GetEnvironment().GetScreenWidth());
-    const float fHeight = static_cast<float>(GetGame()->GetScreenHeight());
-    const float fInsetX = static_cast<float>(GetGame()->GetSettingInt("location_hint_distance_from_edge"));
-    const float fInsetY = static_cast<float>(GetGame()->GetSettingInt("location_hint_distance_from_edge_down"));
+    const float fWidth = static_cast<float>(GetObjectHost().GetDisplayWidth());
+    const float fHeight = static_cast<float>(GetObjectHost().GetDisplayHeight());
+    const float fInsetX = static_cast<float>(GetObjectHost().ReadSettingInt("location_hint_distance_from_edge"));
+    const float fInsetY = static_cast<float>(GetObjectHost().ReadSettingInt("location_hint_distance_from_edge_down"));
     // An inset wider than half the screen stops at its middle.
     const float fLeft = std::min(fInsetX, fWidth / 2.0f);
     const float fTop = std::min(fInsetY, fHeight / 2.0f);
     const float fRight = std::max(fWidth - fInsetX, fLeft);
     const float fBottom = std::max(fHeight - fInsetY, fTop);
-    const Engine::Geometry::CVector2 a = GetGame()->GetSpaces().GetWindow().TransformPoint({fLeft, fTop});
-    const Engine::Geometry::CVector2 b = GetGame()->GetSpaces().GetWindow().TransformPoint({fRight, fBottom});
+    const Engine::Geometry::CVector2 a = GetObjectHost().GetWindowTransform().TransformPoint({fLeft, fTop});
+    const Engine::Geometry::CVector2 b = GetObjectHost().GetWindowTransform().TransformPoint({fRight, fBottom});
 
     Engine::Geometry::CVector2 answer = aim;
     if (aim.x < a.x || aim.x > b.x || aim.y < a.y || aim.y > b.y) {
@@ -115,9 +114,8 @@ Engine::Geometry::CPoint CQuestObject::GetRandomPointInside() const
     const int32_t nBottom = ObjectHintsRound(m_bounds.bottom);
     const Engine::Geometry::CPoint centre{(nLeft + nRight) / 2, (nTop + nBottom) / 2};
     if (m_bHasPolygon && m_polygon.GetPointCount() == 0) {
-        Engine::CLogger::GetInstance().Printf(
-            "Invalid spline on object: %s, Location: %s", m_name.CStr(),
-            m_pLocation != nullptr ? m_pLocation->GetName().CStr() : "");
+        Engine::CLogger::GetInstance().Printf("Invalid spline on object: %s, Location: %s", m_name.CStr(),
+                                              m_pLocation != nullptr ? m_pLocation->GetName().CStr() : "");
         return centre;
     }
     Engine::CRandom& random = GetHintRandom();

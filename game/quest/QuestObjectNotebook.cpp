@@ -4,7 +4,8 @@
 
 #include "game/dialogs/Notebook.h"
 #include "game/dialogs/PuzzleDlg.h"
-#include "game/part/PartGame.h"
+#include "game/dialogs/QuestDialogs.h"
+#include "game/part/QuestObjectHost.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/particles/host/GlimEmitterInstance.h"
 #include "sdk/place/PlaceInstance.h"
@@ -42,7 +43,7 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
 {
     if (!m_bNoteBook || GetGame() == nullptr || m_pPlaceObject == nullptr)
         return;
-    const Engine::CRefPtr<CNotebook> pNotebook = GetGame()->GetNotebook();
+    const Engine::CRefPtr<CNotebook> pNotebook = GetObjectHost().GetNotebookWindow();
     if (!pNotebook)
         return;
     PlaceSDK::CPlaceGroupObject& group = NotebookGroupOf(m_pPlaceObject->GetObject());
@@ -56,7 +57,7 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
                                                          ? pSection->GetPageAt(nPage)
                                                          : pSection->AddPage(group.GetName());
         if (pPage)
-            AddGroupToNotebookPage(*pPage, group, GetGame()->GetEnvironment().GetLocaleManager());
+            AddGroupToNotebookPage(*pPage, group, GetObjectHost().GetLocale());
     }
 
     const int32_t nFlags = LogicSDK::CLogicBlock::GetConnectorFlags(activation.GetConnector());
@@ -66,12 +67,12 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
             pOpen->ShowNewestSpread();
         if (!m_bDontShowNotebook)
             pNotebook->RequestOpen();
-        const Engine::CRefPtr<CQuestMenuDlg>& pHud = GetGame()->GetHud().GetHudDialog();
+        const Engine::CRefPtr<CQuestMenuDlg> pHud = GetObjectHost().GetHudDialog();
         const Engine::CRefPtr<Engine::Controls::CBaseControl> pButton =
             m_bShowNotebookGlim && pHud ? pHud->FindChild(kObjectNotebookBookButton) : nullptr;
         if (pButton) {
             if (const Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
-                    GetGame()->GetNavigation().CreateAbsEmitter("book")) {
+                    GetObjectHost().CreateScreenEmitter("book")) {
                 const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
                 pEmitter->m_fX = static_cast<float>((rect.left + rect.right) / 2);
                 pEmitter->m_fY = static_cast<float>((rect.top + rect.bottom) / 2);

@@ -6,7 +6,9 @@
 #include "engine/core/Archive.h"
 #include "engine/core/Exception.h"
 #include "game/logic/LogicPropertyHolder.h"
-#include "game/part/PartGame.h"
+#include "game/part/ObjectAnimations.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/quest/InventoryPanel.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceFileManager.h"
@@ -130,7 +132,7 @@ void CQuestObject::Activate(const CLogicActivation& activation)
     // The game part may have picked the object up already (an action block's pickup that does not wait fires the
     // same connector on); a second pickup would take it into the inventory twice.
     if (!m_bClassicHiddenObject && !bDontPickup && (nFlags & kFlagPickup) != 0 && GetGame() != nullptr && !IsPickedUp())
-        GetGame()->GetLogicHost().PickupObject(this, !activation.IsInitial(), 0, activation.IsPartPut() ? 1 : 0);
+        GetLogicHost().PickupObject(this, !activation.IsInitial(), 0, activation.IsPartPut() ? 1 : 0);
     if (HasLogicProperty(pConnector->m_properties, "HideAfterLoad"))
         m_bHideAfterLoad = true;
 }
@@ -142,13 +144,9 @@ void CQuestObject::ActivatePerson(const LogicSDK::CLogicConnector& connector, in
     const bool bDontCount = ReadBoolProperty(connector.m_properties, "DontShowHidePerson", false);
     if ((nFlags & (kFlagShow | kFlagHide)) != 0) {
         if (!bForce && GetGame() != nullptr)
-            fFadeTime = static_cast<float>(GetGame()->GetSetting("person_fade_time"));
+            fFadeTime = static_cast<float>(GetObjectHost().ReadSetting("person_fade_time"));
         if (!bDontCount && GetGame() != nullptr) {
-            CPartMessages& messages = GetGame()->GetMessages();
-            if ((nFlags & kFlagShow) != 0)
-                messages.CountCharacterShown();
-            else
-                messages.CountCharacterHidden();
+            GetObjectHost().CountCharacterShown((nFlags & kFlagShow) != 0);
         }
     }
     bShowsPicture = m_bHeroPerson || bForce;
@@ -190,7 +188,7 @@ void CQuestObject::ActivateVisibility(const CLogicActivation& activation, int32_
         return;
     }
     if (GetGame() != nullptr)
-        GetGame()->GetObjectAnimations().Add(job);
+        GetObjectHost().StartObjectFade(job);
 }
 
 void CQuestObject::ActivateParts(const LogicSDK::CLogicConnector& connector, int32_t nFlags)
@@ -206,7 +204,7 @@ void CQuestObject::ActivateParts(const LogicSDK::CLogicConnector& connector, int
         return;
     --m_nPartsCounter;
     const Engine::CRefPtr<CInventoryPanel> pInventory =
-        GetGame() != nullptr ? GetGame()->GetInventory() : Engine::CRefPtr<CInventoryPanel>();
+        GetGame() != nullptr ? GetObjectHost().GetInventoryPanel() : Engine::CRefPtr<CInventoryPanel>();
     if (!pInventory)
         return;
     // The last part taken: the selection goes whatever the connector says.
@@ -243,7 +241,7 @@ void CQuestObject::ComputeSortKey()
 void CQuestObject::MarkHintsStale()
 {
     if (GetGame() != nullptr)
-        GetGame()->GetHints().MarkStale();
+        GetObjectHost().MarkHintsStale();
 }
 
 void CQuestObject::SetAttachedEffect(Engine::CGlimEmitterInstance* pEmitter)
@@ -262,7 +260,7 @@ void CQuestObject::Hide()
         m_pInventoryEmitter = nullptr;
     }
     if (m_bInInventory && GetGame() != nullptr) {
-        if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory())
+        if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel())
             pInventory->RemoveItem(this);
     }
 }
@@ -288,7 +286,7 @@ const Engine::Geometry::CRect* CQuestObject::GetTouchHitArea() const
 {
     if (m_pPlaceObject == nullptr || GetGame() == nullptr)
         return nullptr;
-    return GetGame()->GetFrame().FindTouchHitArea(&m_pPlaceObject->GetObject());
+    return GetObjectHost().FindTouchHitArea(&m_pPlaceObject->GetObject());
 }
 
 bool CQuestObject::HitTest(const Engine::Geometry::CVector2& point) const
@@ -352,12 +350,12 @@ void CQuestObject::OnHover(double /*fTime*/, double fStep)
     if (m_bDontShowHover || GetGame() == nullptr)
         return;
     if (m_bClassicHiddenObject) {
-        GetGame()->GetPointer().Clear();
+        GetObjectHost().ClearCursorRequest();
         return;
     }
     if (ShowsHoverCursor())
-        GetGame()->GetPointer().Request(m_nCursorType);
-    if (!m_bActive || GetGame()->IsTouchInput())
+        GetObjectHost().RequestCursor(m_nCursorType);
+    if (!m_bActive || GetObjectHost().IsTouchPlay())
         return;
     if (!m_bStrokeBlink) {
         m_fHighlightAlpha = 0.0f;
@@ -377,8 +375,8 @@ void CQuestObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         m_pAttachedEffect = nullptr;
     m_fCounterFlash = ObjectPlayClamp01(m_fCounterFlash - 2.0 * fStep);
     if (!m_parts.empty() && m_fCounterAlpha != 0.0f && !m_bAlwaysShowCounter) {
-        const bool bComplete = m_bPartsComplete ? m_nPartsCounter > 0
-                                                : m_nPartsCounter == static_cast<int32_t>(m_parts.size());
+        const bool bComplete =
+            m_bPartsComplete ? m_nPartsCounter > 0 : m_nPartsCounter == static_cast<int32_t>(m_parts.size());
         if (bComplete)
             m_fCounterAlpha = ObjectPlayClamp01(m_fCounterAlpha - 2.0 * fStep);
     }
@@ -416,7 +414,7 @@ void CQuestObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 void CQuestObject::UpdateStroke(double fStep, bool bHovered)
 {
     const float fRate = static_cast<float>(m_fStrokeFadeSpeed * fStep);
-    if (GetGame() != nullptr && GetGame()->IsTouchInput()) {
+    if (GetGame() != nullptr && GetObjectHost().IsTouchPlay()) {
         if (m_bStrokeBlink) {
             m_fHighlightAlpha = ObjectPlayClamp01(m_fHighlightAlpha + fRate);
             if (m_fHighlightAlpha >= 1.0f)
@@ -504,7 +502,6 @@ void CQuestObject::DrawDebug(PlaceSDK::CLineBatch& lines, const Engine::Geometry
     // The label stands at the bounds' top left corner, in the outline's colour.
     if (GetGame() != nullptr) {
         const Engine::Geometry::CVector2 at = transform.TransformPoint({m_bounds.left, m_bounds.top});
-        GetGame()->GetRenderer().GetDebugTextLines().DrawDebugTextLine(GetDebugLabel(), 0, nColour & 0xFFFFFFu,
-                                                                       GetDebugColor().a, at.x, at.y);
+        GetObjectHost().DrawDebugLine(GetDebugLabel(), 0, nColour & 0xFFFFFFu, GetDebugColor().a, at.x, at.y);
     }
 }

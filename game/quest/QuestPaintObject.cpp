@@ -1,3 +1,6 @@
+// The paint and erasing objects at work: making the canvas, the tool held over it, the wrong item's message, the
+// canvas's step and drawing, and its view in another location.
+
 #include "game/quest/QuestPaintObject.h"
 
 #include "engine/app/Input.h"
@@ -6,7 +9,10 @@
 #include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/sound/SampleBank.h"
 #include "game/logic/LogicPropertyHolder.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestLogicHost.h"
+#include "game/part/QuestObjectHost.h"
+#include "game/quest/InventoryPanel.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "game/quest/QuestObjectEvents.h"
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlaceInstance.h"
@@ -36,7 +42,7 @@ bool CQuestPaintObject::MakeCanvas()
         return false;
     const PlaceSDK::CPlaceCustomProperties& properties = Properties(*this);
     CLogicPropertyHolder holder(properties);
-    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = GetGame()->GetPlaceFileManager();
+    Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> pFiles = GetObjectHost().GetPlaceFileHolder();
     PlaceSDK::CPlaceLayerInstance* pLayer = PlaceSDK::GetLayerProperty(holder, *pFiles, "PlaceLayer");
     const float fPercent = PlaceSDK::GetFloatSetting(properties, "CompletePercent");
     Engine::Graphics::CSpriteInstance* pBrush = nullptr;
@@ -45,33 +51,31 @@ bool CQuestPaintObject::MakeCanvas()
             pBrush = pSprite->GetSpriteInstance();
     }
     if (pBrush == nullptr) {
-        auto* pCommon = Engine::DynamicCast<Engine::Graphics::CSprFile>(GetGame()->GetCommonSprites().Get());
+        auto* pCommon = GetObjectHost().GetCommonSpriteFile().Get();
         if (pCommon == nullptr)
             throw Engine::CException("Can't find anim sprite '%s' in '%s'", "brush", "common");
         pBrush = pCommon->FindAnimSprite("brush")->GetSharedInstance();
     }
-    m_pCanvas = Engine::CRefPtr<CPaintCanvas>(new TCanvas(GetGame()->GetGameApplication(), pLayer, pBrush,
-                                                          GetGame()->GetTextureSet(), fPercent,
-                                                          GetGame()->GetResources().GetTextFont()));
-    m_pCanvas->Show(GetGame()->GetSpaces().GetView());
-    PlaceSDK::CPlaceObjectInstance* pTool =
-        GetGame()->GetLogicHost().GetPlaceObjectProperty(properties, "PlaceObject2");
-    m_pTool = pTool != nullptr ? GetGame()->FindQuestObject(&pTool->GetObject()) : nullptr;
+    m_pCanvas = Engine::CRefPtr<CPaintCanvas>(new TCanvas(GetObjectHost().GetApplication(), pLayer, pBrush,
+                                                          GetObjectHost().GetCanvasTextureSet(), fPercent,
+                                                          GetObjectHost().GetTextFont()));
+    m_pCanvas->Show(GetObjectHost().GetViewTransform());
+    PlaceSDK::CPlaceObjectInstance* pTool = GetLogicHost().GetPlaceObjectProperty(properties, "PlaceObject2");
+    m_pTool = pTool != nullptr ? GetLogicHost().FindPlaceObjectOwner(&pTool->GetObject()) : nullptr;
     return true;
 }
 
 void CQuestPaintObject::ShowWrongItemMessage()
 {
-    if (GetGame()->IsTransitionRunning())
+    if (GetObjectHost().IsLocationChanging())
         return;
-    GetGame()->GetLogicHost().ShowFailFeedback(GetGame()->GetEnvironment().GetLocaleManager().FindString(
-                                                   PlaceSDK::GetStringSetting(Properties(*this), "MessageTextID")),
-                                               0, 0);
+    GetLogicHost().ShowFailFeedback(
+        GetObjectHost().GetLocale().FindString(PlaceSDK::GetStringSetting(Properties(*this), "MessageTextID")), 0, 0);
 }
 
 void CQuestPaintObject::PlayUnlessPlaying(const char* pName)
 {
-    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetGame()->GetCommonSampleBank();
+    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = GetObjectHost().GetCommonSoundBank();
     if (pBank && pBank->HasSample(pName) && !pBank->IsFxPlaying(pName))
         pBank->PlayFx(pName);
 }
@@ -85,27 +89,27 @@ void CQuestPaintObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     } else if (!bCurrent) {
         // Another location's canvas maps the pointer with the transform that location is drawn with.
         if (m_pLocation != nullptr && m_pLocation->GetPlace()) {
-            GetGame()->SaveTransforms();
-            GetGame()->GetNavigation().ComputeWindowTransforms(m_pLocation, true, m_pCanvas->GetLastAlpha(), false,
-                                                               m_pCanvas->GetLastAlpha());
-            m_pCanvas->FollowView(GetGame()->GetSpaces().GetView());
-            GetGame()->RestoreTransforms();
+            GetObjectHost().KeepTransformsAside();
+            GetObjectHost().ComputeWindowTransforms(m_pLocation, true, m_pCanvas->GetLastAlpha(), false,
+                                                    m_pCanvas->GetLastAlpha());
+            m_pCanvas->FollowView(GetObjectHost().GetViewTransform());
+            GetObjectHost().PutTransformsBack();
         }
         m_pCanvas->Update(fStep);
         return;
     } else {
-        m_pCanvas->FollowView(GetGame()->GetSpaces().GetView());
+        m_pCanvas->FollowView(GetObjectHost().GetViewTransform());
     }
     if (!m_bEnabled)
         return;
     const SPointer p = ReadPointer();
-    Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel();
     CQuestObject* pSelected = pInventory ? pInventory->GetSelected() : nullptr;
     if (IsPointerOver() && p.bDown) {
         if (pSelected != m_pTool) {
             if (!m_bPressed)
                 ShowWrongItemMessage();
-        } else if ((p.dx != 0.0f || p.dy != 0.0f) && GetGame()->IsLastStep() &&
+        } else if ((p.dx != 0.0f || p.dy != 0.0f) && GetObjectHost().IsFrameLastStep() &&
                    m_pCanvas->Stroke(p.x, p.y, 0.0, p.x - p.dx, p.y - p.dy)) {
             PlayUnlessPlaying(kBrushSound);
         }
@@ -113,7 +117,7 @@ void CQuestPaintObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     m_pCanvas->Update(fStep);
     if (m_pCanvas->IsComplete() && m_pCanvas->GetFade() == 0.0f && m_pTool != nullptr) {
         CQuestPaintObjectEvent event(this);
-        GetGame()->GetInteraction().NotifyActiveLogicObject(event.AsValue());
+        GetObjectHost().NotifyOpenPuzzle(event.AsValue());
     }
     m_bPressed = p.bDown;
     (void)fTime;
@@ -141,12 +145,12 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 {
     RefreshHover();
     MakeCanvas<CEraseCanvas>();
-    m_pCanvas->FollowView(GetGame()->GetSpaces().GetView());
+    m_pCanvas->FollowView(GetObjectHost().GetViewTransform());
     if (!bCurrent || !m_bEnabled)
         return;
     SPointer p = ReadPointer();
-    const bool bTouch = GetGame()->IsTouchInput();
-    Engine::CRefPtr<CInventoryPanel> pInventory = GetGame()->GetInventory();
+    const bool bTouch = GetObjectHost().IsTouchPlay();
+    Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel();
     CQuestObject* pSelected = pInventory ? pInventory->GetSelected() : nullptr;
     if (bTouch && pSelected != nullptr) {
         p.x += pInventory->GetDragOffset().x;
@@ -158,13 +162,12 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     bool bOver = IsPointerOver();
     if (bTouch) {
         const Engine::Geometry::CVector2 scene = PointerInScene(p);
-        const Engine::Geometry::CRect bounds =
-            m_pPlaceObject != nullptr ? PlaceSDK::GetWorldBounds(m_pPlaceObject->GetObject())
-                                      : Engine::Geometry::CRect{0.0f, 0.0f, 0.0f, 0.0f};
-        bOver = scene.x >= bounds.left && scene.x <= bounds.right && scene.y >= bounds.top &&
-                scene.y <= bounds.bottom;
+        const Engine::Geometry::CRect bounds = m_pPlaceObject != nullptr
+                                                   ? PlaceSDK::GetWorldBounds(m_pPlaceObject->GetObject())
+                                                   : Engine::Geometry::CRect{0.0f, 0.0f, 0.0f, 0.0f};
+        bOver = scene.x >= bounds.left && scene.x <= bounds.right && scene.y >= bounds.top && scene.y <= bounds.bottom;
         const bool bReleased = !p.bDown && p.bWasDown;
-        if (bOver && bReleased && pSelected != m_pTool && !GetGame()->GetInteraction().IsHudMessageShown())
+        if (bOver && bReleased && pSelected != m_pTool && !GetObjectHost().IsHudMessageShown())
             ShowWrongItemMessage();
         if (bReleased && pSelected == nullptr) {
             p.bDown = false;
@@ -175,7 +178,7 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         if (pSelected != m_pTool) {
             if (!bTouch && !m_bPressed)
                 ShowWrongItemMessage();
-        } else if ((p.dx != 0.0f || p.dy != 0.0f) && GetGame()->IsLastStep() &&
+        } else if ((p.dx != 0.0f || p.dy != 0.0f) && GetObjectHost().IsFrameLastStep() &&
                    m_pCanvas->Stroke(p.x, p.y, 0.0, p.x - p.dx, p.y - p.dy) &&
                    HasLogicProperty(Properties(*this), "PlaySoundFX")) {
             PlayUnlessPlaying(PlaceSDK::GetStringSetting(Properties(*this), "PlaySoundFX").CStr());
@@ -185,7 +188,7 @@ void CQuestErasingObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     if (m_pCanvas->IsComplete() && m_pCanvas->GetFade() == 0.0f) {
         m_bEnabled = false;
         CQuestErasingObjectEvent event(this);
-        GetGame()->GetInteraction().NotifyActiveLogicObject(event.AsValue());
+        GetObjectHost().NotifyOpenPuzzle(event.AsValue());
         GetEraseCanvas()->ReleaseTextures(true);
     }
     m_bPressed = p.bDown;
@@ -196,7 +199,7 @@ void CQuestErasingObject::Render(float fAlpha)
 {
     if (!m_bEnabled || !m_pCanvas)
         return;
-    m_pCanvas->FollowView(GetGame()->GetSpaces().GetView());
+    m_pCanvas->FollowView(GetObjectHost().GetViewTransform());
     m_pCanvas->UpdateRects();
     m_pCanvas->Render(fAlpha);
 }

@@ -1,3 +1,5 @@
+// The skip button's work: its text, its charge, the click that applies it, its drawing and its part of the save.
+
 #include "game/quest/QuestSkipButtonObject.h"
 
 #include "engine/core/Archive.h"
@@ -7,7 +9,7 @@
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/TextRenderer.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlaceQueries.h"
@@ -26,9 +28,9 @@ CQuestSkipButtonObject::~CQuestSkipButtonObject() = default;
 
 void CQuestSkipButtonObject::UpdateText()
 {
-    Engine::CRefPtr<Engine::Graphics::CFont> pFont = GetGame()->GetResources().GetDialogFont();
+    Engine::CRefPtr<Engine::Graphics::CFont> pFont = GetObjectHost().GetDialogFont();
     m_pFont = pFont && pFont->GetRefCount() > 0 ? pFont : Engine::CRefPtr<Engine::Graphics::CFont>();
-    m_text = GetGame()->GetEnvironment().GetLocaleManager().FindString("SKIP_MINIGAME");
+    m_text = GetObjectHost().GetLocale().FindString("SKIP_MINIGAME");
 }
 
 void CQuestSkipButtonObject::UpdateStep(double fTime, double fStep, bool bCurrent)
@@ -36,9 +38,9 @@ void CQuestSkipButtonObject::UpdateStep(double fTime, double fStep, bool bCurren
     CQuestObject::UpdateStep(fTime, fStep, bCurrent);
     RefreshHover();
     if (bCurrent && m_bActive) {
-        double fChargeTime =
-            GetGame()->GetSetting(GetGame()->IsExpertMode() ? "expert_hint_charge_time" : "hint_charge_time");
-        if (GetGame()->GetEnvironment().AreCheatsActive())
+        double fChargeTime = GetObjectHost().ReadSetting(GetObjectHost().IsPlayerExpert() ? "expert_hint_charge_time"
+                                                                                          : "hint_charge_time");
+        if (GetObjectHost().AreCheatsOn())
             fChargeTime = 1.0;
         m_fCharge = std::clamp(static_cast<float>(m_fCharge + fStep / fChargeTime), 0.0f, 1.0f);
     }
@@ -49,7 +51,7 @@ void CQuestSkipButtonObject::OnHover(double /*fTime*/, double fStep)
 {
     m_bHovered = true;
     m_bHoverPassed = true;
-    if (m_bActive && !GetGame()->IsTouchInput())
+    if (m_bActive && !GetObjectHost().IsTouchPlay())
         m_fHighlight = std::clamp(static_cast<float>(m_fHighlight + 2.0 * fStep), 0.0f, 1.0f);
 }
 
@@ -57,22 +59,24 @@ void CQuestSkipButtonObject::OnClick(double fTime, double fStep)
 {
     if (m_fCharge != 1.0f)
         return;
-    GetGame()->GetInteraction().ApplySelectedObject(this, fTime, fStep);
-    GetGame()->GetConnectors().PlayButtonSound();
+    GetObjectHost().UseSelectionOn(this, fTime, fStep);
+    GetObjectHost().PlayButtonClick();
 }
 
 int32_t CQuestSkipButtonObject::ChargedWidth(int32_t nFrameWidth, int32_t nBorder, float fCharge)
 {
-    return static_cast<int32_t>(static_cast<float>(nFrameWidth - nBorder) * fCharge + static_cast<float>(nBorder) / 2.0f);
+    return static_cast<int32_t>(static_cast<float>(nFrameWidth - nBorder) * fCharge +
+                                static_cast<float>(nBorder) / 2.0f);
 }
 
 void CQuestSkipButtonObject::Render(float fAlpha)
 {
     if (m_pPlaceObject == nullptr || IsHidden())
         return;
-    auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&PlaceSDK::AsSpriteObject(m_pPlaceObject)->GetObject());
+    auto* pSprite =
+        Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&PlaceSDK::AsSpriteObject(m_pPlaceObject)->GetObject());
     Engine::Graphics::CSpriteInstance* pInstance = pSprite->GetSpriteInstance();
-    Engine::Graphics::CGraphics* pGraphics = GetGame()->GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = GetObjectHost().GetGraphicsDriver();
     if (pInstance == nullptr || pGraphics == nullptr)
         return;
     const Engine::Geometry::CRect rect = PlaceSDK::ObjectScreenRect(m_pPlaceObject->GetObject().GetTransform());
@@ -85,10 +89,9 @@ void CQuestSkipButtonObject::Render(float fAlpha)
         context.Flush();
         PlaceSDK::SetFrameClamped(*m_pPlaceObject, 0);
         if (W > 0 && H > 0) {
-            const int32_t nWidth = ChargedWidth(W, GetGame()->GetSettingInt("hint_border_width"), m_fCharge);
+            const int32_t nWidth = ChargedWidth(W, GetObjectHost().ReadSettingInt("hint_border_width"), m_fCharge);
             Engine::Graphics::DrawSpriteScaledWindowAt(
-                context, *pInstance,
-                {static_cast<int32_t>(rect.left), static_cast<int32_t>(rect.top)},
+                context, *pInstance, {static_cast<int32_t>(rect.left), static_cast<int32_t>(rect.top)},
                 (rect.right - rect.left) / static_cast<float>(W), (rect.bottom - rect.top) / static_cast<float>(H),
                 nWidth, H, Engine::CColor::WhiteWithAlpha(std::clamp(fAlpha, 0.0f, 1.0f)));
         }

@@ -1,3 +1,6 @@
+// The slider's work: reading its stops, dragging the thumb, the glide to the nearest stop, the report, its drawing
+// and save.
+
 #include "game/quest/QuestSliderObject.h"
 
 #include "engine/core/Archive.h"
@@ -5,7 +8,7 @@
 #include "engine/core/ValueHelpers.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/sprites/SpriteInstance.h"
-#include "game/part/PartGame.h"
+#include "game/part/QuestObjectHost.h"
 #include "game/quest/QuestLeverObject.h"
 #include "game/quest/QuestObjectEvents.h"
 #include "sdk/logic/LogicObjects.h"
@@ -32,7 +35,7 @@ void CQuestSliderObject::ReadObjectBlock()
     // The stops divide the track.
     if (m_nStops < 1)
         throw Engine::CException("CQuestSliderObject::ReadLinkedParams(...) : FAILED : Bad stop count %d", m_nStops);
-    if (GetGame()->IsSmallLayout()) {
+    if (GetObjectHost().IsSmallScreenLayout()) {
         if (HasLogicProperty(properties, "IPhoneMinHour"))
             m_nMinStop = PlaceSDK::GetIntSetting(properties, "IPhoneMinHour");
         if (HasLogicProperty(properties, "IPhoneMaxHour"))
@@ -58,7 +61,10 @@ int32_t CQuestSliderObject::FindNearestStop(float x, float y) const
     return CQuestLeverObject::NearestPoint(m_stops, x, y);
 }
 
-void CQuestSliderObject::StartSnap(float fFrom, float fTo) { m_pSnapTween = CQuestLeverObject::NewKnobTween(fFrom, fTo); }
+void CQuestSliderObject::StartSnap(float fFrom, float fTo)
+{
+    m_pSnapTween = CQuestLeverObject::NewKnobTween(fFrom, fTo);
+}
 
 void CQuestSliderObject::Report()
 {
@@ -66,7 +72,7 @@ void CQuestSliderObject::Report()
         return;
     const bool bCorrect = m_nStop == m_nAnswer;
     CQuestSliderEvent event(this, bCorrect);
-    GetGame()->GetInteraction().NotifyActiveLogicObject(event.AsValue());
+    GetObjectHost().NotifyOpenPuzzle(event.AsValue());
     m_bLocked = bCorrect;
 }
 
@@ -91,7 +97,7 @@ void CQuestSliderObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 {
     CQuestObject::UpdateStep(fTime, fStep, bCurrent);
     RefreshHover();
-    if (!bCurrent || m_stops.empty() || GetGame()->IsBusy())
+    if (!bCurrent || m_stops.empty() || GetObjectHost().IsPartBusy())
         return;
     if (TakeRestoredFromSave())
         Report();
@@ -111,8 +117,8 @@ void CQuestSliderObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     const SPointer pointer = ReadPointer();
     const Engine::Geometry::CVector2 p = PointerInScene(pointer);
     const bool bPress = pointer.bDown && !pointer.bWasDown;
-    const bool bSmall = GetGame()->IsSmallLayout();
-    CQuestLocationController* pLocation = GetGame()->GetCurrentLocation();
+    const bool bSmall = GetObjectHost().IsSmallScreenLayout();
+    CQuestLocationController* pLocation = GetObjectHost().GetPlayerLocation();
     if (m_bRecompute) {
         m_bRecompute = false;
         m_nStop = FindNearestStop(p.x, p.y);
@@ -128,7 +134,7 @@ void CQuestSliderObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         return;
     }
     if (m_bDragging) {
-        GetGame()->GetPointer().Request(kSliderObjectDragCursor);
+        GetObjectHost().RequestCursor(kSliderObjectDragCursor);
         if (pointer.bDown)
             return;
         const float y = DraggedY(p);
@@ -146,7 +152,7 @@ void CQuestSliderObject::UpdateStep(double fTime, double fStep, bool bCurrent)
         const float h = PlaceSDK::GetFrameHeight(thumb);
         const Engine::Geometry::CVector2& stop = m_stops[static_cast<size_t>(m_nStop)];
         if (Engine::RectContainsPointF(p, {stop.x - w / 2.0f, stop.y - h / 2.0f, stop.x + w / 2.0f, stop.y + h / 2.0f}))
-            GetGame()->GetPointer().Request(kSliderObjectDragCursor);
+            GetObjectHost().RequestCursor(kSliderObjectDragCursor);
     }
     const bool bMayDrag = !bSmall || pLocation == nullptr || pLocation->GetActiveLogicObject();
     if (bPress && bMayDrag) {
@@ -165,9 +171,10 @@ void CQuestSliderObject::Render(float fAlpha)
     else if (m_pSnapTween)
         y = m_pSnapTween->GetValue();
     y = ClampToAllowed(y);
-    auto* pSprite = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&PlaceSDK::AsSpriteObject(m_pPlaceObject)->GetObject());
+    auto* pSprite =
+        Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&PlaceSDK::AsSpriteObject(m_pPlaceObject)->GetObject());
     Engine::Graphics::CSpriteInstance* pThumb = pSprite->GetSpriteInstance();
-    Engine::Graphics::CGraphics* pGraphics = GetGame()->GetDrawGraphics();
+    Engine::Graphics::CGraphics* pGraphics = GetObjectHost().GetGraphicsDriver();
     if (pThumb == nullptr || pGraphics == nullptr)
         return;
     PlaceSDK::SetFrameClamped(*m_pPlaceObject, m_bActive && m_nStop == m_nAnswer ? 1 : 0);

@@ -1,3 +1,6 @@
+// The game doubles the tests share: the forwarding logic host, the recording game part and the helpers that enter
+// a location.
+
 #include "tests/support/GameDoubles.h"
 
 #include "engine/app/GameApplication.h"
@@ -97,8 +100,7 @@ bool CScriptedQuestObject::HitTest(const Engine::Geometry::CVector2& point) cons
 
 bool CScriptedQuestObject::Overlaps(const Engine::Geometry::CRect& rect) const
 {
-    return rect.left < m_area.right && m_area.left < rect.right && rect.top < m_area.bottom &&
-           m_area.top < rect.bottom;
+    return rect.left < m_area.right && m_area.left < rect.right && rect.top < m_area.bottom && m_area.top < rect.bottom;
 }
 
 void CScriptedQuestObject::OnClick(double fTime, double fStep)
@@ -329,8 +331,32 @@ CForwardingLogicHost::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomPropert
     return m_real.GetPlaceObjectProperty(properties, pName);
 }
 
+CQuestLogicController* CForwardingLogicHost::FindBlockController(const LogicSDK::CLogicBlock* pBlock)
+{
+    return m_real.FindBlockController(pBlock);
+}
+
+CQuestObject* CForwardingLogicHost::FindPlaceObjectOwner(const PlaceSDK::CPlaceObject* pObject)
+{
+    return m_real.FindPlaceObjectOwner(pObject);
+}
+
+LogicSDK::CLogicBlock* CForwardingLogicHost::FindHiddenObjectSceneBlock(const Engine::CString& logicFile,
+                                                                        int32_t nIndex)
+{
+    return m_real.FindHiddenObjectSceneBlock(logicFile, nIndex);
+}
+
+const Engine::CString& CForwardingLogicHost::GetPlayerAvatarName() const { return m_real.GetPlayerAvatarName(); }
+
+const float* CForwardingLogicHost::GetFrameViewTransform() const { return m_real.GetFrameViewTransform(); }
+
+void CForwardingLogicHost::PlayCommonSoundFX(const char* pName) { m_real.PlayCommonSoundFX(pName); }
+
+void CForwardingLogicHost::TellTutorialOfBlock(const Engine::CString& name) { m_real.TellTutorialOfBlock(name); }
+
 CRecordingPartGame::CRecordingPartGame(Engine::CGameApplication* pApp, int32_t nChapterId)
-    : CPartGame(pApp, nChapterId)
+    : CPartGame(pApp, nChapterId), CPartObjectHost(static_cast<CPartGame&>(*this))
 {
     SetLogicHost(this);
     SetObjectFactory(this);
@@ -391,8 +417,8 @@ CQuestLocationController* CRecordingPartGame::CreateLocationController(LogicSDK:
 }
 
 void CRecordingPartGame::ExecuteActionBlock(LogicSDK::CLogicConnector* pConnector, bool bInitial, int32_t nValue,
-                                            bool bInteractive, bool bThird, bool bFourth, double fTime1,
-                                            double fTime2, CQuestLogicController* pExpected)
+                                            bool bInteractive, bool bThird, bool bFourth, double fTime1, double fTime2,
+                                            CQuestLogicController* pExpected)
 {
     std::ostringstream line;
     line << "Execute " << ConnectorLabel(pConnector) << " " << bInitial << " " << nValue << " " << bInteractive << " "
@@ -464,8 +490,7 @@ bool CRecordingPartGame::GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* 
     return true;
 }
 
-void CRecordingPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1,
-                                                 double fTime2)
+void CRecordingPartGame::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2)
 {
     Record("OnHiddenObjectSceneDone " + NameOf(pController->GetBlock()) + " " + Times(fTime1, fTime2));
     if (pController->GetHiddenObjectBlock() == nullptr)
@@ -575,10 +600,11 @@ void CRecordingPartGame::OnChapterEnd()
 
 namespace TestSupport {
 
-PlaceSDK::CPlaceObjectInstance* CRecordingPartGame::GetPlaceObjectProperty(
-    const PlaceSDK::CPlaceCustomProperties& properties, const char* pName)
+PlaceSDK::CPlaceObjectInstance*
+CRecordingPartGame::GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties, const char* pName)
 {
-    const auto* pValue = PlaceSDK::ValueAs<PlaceSDK::CPlaceObjectRefValue>(properties.FindValue(Engine::CString(pName)));
+    const auto* pValue =
+        PlaceSDK::ValueAs<PlaceSDK::CPlaceObjectRefValue>(properties.FindValue(Engine::CString(pName)));
     if (pValue == nullptr || pValue->GetValue().m_names.empty())
         return nullptr;
     const auto it = m_placeObjects.find(pValue->GetValue().m_names.back().CStr());

@@ -16,6 +16,7 @@
 #include "game/part/QuestLogicHost.h"
 #include "game/part/QuestObjectFactory.h"
 #include "game/part/PartEnvironment.h"
+#include "game/part/PartObjectHost.h"
 #include "game/quest/QuestObject.h"
 
 #include <cstdint>
@@ -228,6 +229,13 @@ public:
     void OnChapterEnd() override;
     PlaceSDK::CPlaceObjectInstance* GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
                                                            const char* pName) override;
+    CQuestLogicController* FindBlockController(const LogicSDK::CLogicBlock* pBlock) override;
+    CQuestObject* FindPlaceObjectOwner(const PlaceSDK::CPlaceObject* pObject) override;
+    LogicSDK::CLogicBlock* FindHiddenObjectSceneBlock(const Engine::CString& logicFile, int32_t nIndex) override;
+    const Engine::CString& GetPlayerAvatarName() const override;
+    const float* GetFrameViewTransform() const override;
+    void PlayCommonSoundFX(const char* pName) override;
+    void TellTutorialOfBlock(const Engine::CString& name) override;
 
 protected:
     IQuestLogicHost& Real() { return m_real; }
@@ -236,13 +244,13 @@ private:
     IQuestLogicHost& m_real;
 };
 
-// A game part that is its own logic host, object factory and environment: every call the controllers make of it is
-// recorded (see below) before, where said, the game part's own work (its connectors').
+// A game part that is its own logic host, object factory, environment and object host: every call the controllers
+// make of it is recorded (see below) before, where said, the game part's own work (its connectors').
 class CRecordingPartGame : public CPartGame,
                            public IQuestLogicHost,
                            public IQuestObjectFactory,
                            public IPartEnvironment,
-                           public IQuestObjectHost {
+                           public CPartObjectHost {
 public:
     // The application may be null: cheats, achievements, the locale, the screen width, the chapter ordinal and the
     // auto-play are the double's own.
@@ -293,6 +301,24 @@ public:
     void OnChapterEnd() override;
     PlaceSDK::CPlaceObjectInstance* GetPlaceObjectProperty(const PlaceSDK::CPlaceCustomProperties& properties,
                                                            const char* pName) override;
+    // Not recorded: the game part's own answers and work.
+    CQuestLogicController* FindBlockController(const LogicSDK::CLogicBlock* pBlock) override
+    {
+        return FindControllerByBlock(pBlock);
+    }
+    CQuestObject* FindPlaceObjectOwner(const PlaceSDK::CPlaceObject* pObject) override
+    {
+        return FindQuestObject(pObject);
+    }
+    LogicSDK::CLogicBlock* FindHiddenObjectSceneBlock(const Engine::CString& logicFile, int32_t nIndex) override
+    {
+        return GetConnectors().FindHiddenObjectSceneBlock(logicFile, nIndex);
+    }
+    const Engine::CString& GetPlayerAvatarName() const override { return GetConnectors().GetPlayerAvatarName(); }
+    const float* GetFrameViewTransform() const override { return GetConnectors().GetFrameViewTransform(); }
+    void PlayCommonSoundFX(const char* pName) override { GetConnectors().PlayCommonSoundFX(pName); }
+    void TellTutorialOfBlock(const Engine::CString& name) override { GetConnectors().TellTutorialOfBlock(name); }
+    CQuestControllerTable& GetRegisteredControllers() override { return GetControllerTable(); }
     bool AreCheatsActive() const override { return m_bCheats; }
     // The application's "enable_achievments" option; m_bAchievements without an application.
     bool AreAchievementsEnabled() const override;
@@ -306,7 +332,7 @@ public:
     // The application's loading job; nothing without an application.
     void RunLoadingJob(bool bProgressive, bool bTickControls, int32_t nFrames, double fMinTime) override;
     // Recorded by name ("OpenNotebook", "ShowHintCoinsTip", "OnHiddenPartPut <block>", "ShowNothingToDo"), then
-    // the game part's own work.
+    // the game part's own work. The object host's other answers are the game part's own, unrecorded.
     void OpenNotebook() override;
     void ShowHintCoinsTip() override;
     void OnHiddenPartPut(CQuestObject* pObject, bool bPut, double fTime, double fStep) override;

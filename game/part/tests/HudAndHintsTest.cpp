@@ -1,3 +1,7 @@
+// The heads-up display and the hints through the game part: the HUD's layout and buttons, the coin board, the hint
+// button's charge, press and glow, the debug checks, the trophy room and the dialogs the HUD opens, and the frame's
+// drawing of them.
+
 #include "engine/app/Input.h"
 #include "engine/app/KeyCodes.h"
 #include "engine/controls/DesktopManager.h"
@@ -886,7 +890,7 @@ TEST_F(HudAndHints, ADraggedItemShowsTheFrameOfItsKind)
     };
     for (const SCase& c : {SCase{1, false, 0}, SCase{2, false, 0}, SCase{3, false, 1}, SCase{4, false, 1},
                            SCase{5, false, 0}, SCase{1, true, 0}, SCase{2, true, 1}}) {
-        EXPECT_EQ(CPartRenderer::GetDraggedItemFrame(c.nFrames, c.bPart), c.nFrame) << c.nFrames << c.bPart;
+        EXPECT_EQ(CInventoryPanel::GetDraggedItemFrame(c.nFrames, c.bPart), c.nFrame) << c.nFrames << c.bPart;
     }
 }
 

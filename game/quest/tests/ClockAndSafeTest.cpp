@@ -1,6 +1,7 @@
 // The puzzle frame through the clock and the safe: creation by class, the pointer and the button, the sounds, the
 // save, and each puzzle's own rules and refusals.
 
+#include "game/quest/DialMarks.h"
 #include "game/quest/QuestLogicObjectChapter2Clock.h"
 #include "game/quest/QuestLogicObjectChapter2Safe.h"
 #include "game/quest/tests/PuzzleFixture.h"
@@ -92,7 +93,7 @@ TEST_F(ClockTest, SnappingTakesTheNearestMarkTheFullTurnAsZeroAndTheLowerOnATie)
     for (const SCase& c : cases) {
         int32_t nPosition = -1;
         float fSnapped = -1.0f;
-        CQuestLogicObjectChapter2Clock::SnapToPosition(c.fAngle, c.nPositions, nPosition, fSnapped);
+        SnapToPosition(c.fAngle, c.nPositions, nPosition, fSnapped);
         EXPECT_EQ(nPosition, c.nPosition) << c.fAngle;
         EXPECT_FLOAT_EQ(fSnapped, Mark(c.nPosition, c.nPositions)) << c.fAngle;
     }

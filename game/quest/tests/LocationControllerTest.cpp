@@ -117,14 +117,23 @@ public:
         return GetNavigation().CancelInteraction(bClearMessage, bClearHints, bDropSelection, bResetIdle) &&
                !m_bCancelRefused;
     }
+    bool TakePendingActionsMark() override { return GetNavigation().TakePendingActionsMark(); }
     bool RunPendingActions(double, double) override
     {
         ++m_nPendingRuns;
         return m_bPendingFree;
     }
+    bool PrepareLocationChange(double fNow, double fStep) override
+    {
+        return GetNavigation().PrepareLocationChange(fNow, fStep);
+    }
     bool IsInventoryRequested(float fPanelVisibility) const override
     {
         return GetNavigation().IsInventoryRequested(fPanelVisibility);
+    }
+    void RecordPlayedScene(const Engine::CString& key, bool bForward, const Engine::CString& interval) override
+    {
+        GetNavigation().RecordPlayedScene(key, bForward, interval);
     }
     void CreateQuestLogicObject(CQuestActionObjectController* pController) override
     {

@@ -212,13 +212,13 @@ void CPartHintButton::OnHintPressed()
 
 void CPartHintButton::PlayAutoHint(bool bMayOpenMap, double fGameTime, double fGameStep)
 {
-    if (!m_game.m_hints.IsAutoHintNow())
+    if (!m_game.GetHints().IsAutoHintNow())
         return;
     if (!m_game.GetEnvironment().IsAutoPlayActive()) {
         OnHintPressed();
         return;
     }
-    m_game.m_connectors.FinishPending(false, fGameTime, fGameStep);
+    m_game.GetConnectors().FinishPending(false, fGameTime, fGameStep);
     Engine::Geometry::CVector2 point;
     CQuestObject* pObject = nullptr;
     bool bFound = false;
@@ -228,7 +228,7 @@ void CPartHintButton::PlayAutoHint(bool bMayOpenMap, double fGameTime, double fG
                                            static_cast<int32_t>(std::lround(point.y)));
         pObject->OnClick(fGameTime, fGameStep);
     } else if (!bFound && bMayOpenMap) {
-        m_game.m_navigation.GoToChapterMap(fGameTime, fGameStep);
+        m_game.GetNavigation().GoToChapterMap(fGameTime, fGameStep);
     }
 }
 
@@ -236,7 +236,7 @@ void CPartHintButton::StartHintsAtButton()
 {
     Engine::Geometry::CVector2 start;
     GetHudControlPosition(start, nullptr, nullptr, nullptr, false);
-    m_game.m_hints.SetStartPoint(start);
+    m_game.GetHints().SetStartPoint(start);
 }
 
 void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestObject*& pObject, bool& bFound)

@@ -188,6 +188,7 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     SetString(pPiano, "MiniGameClass", "CMiniGamePiano");
     Content::SetPlaceFileProperty(*pPiano, "PlaceFile", PlaceOf(nChapter, "minigame_piano"));
     SetString(pPiano, "MenuPlaceFile", PlaceOf(nChapter, "minigame_menu").c_str());
+    SetString(pPiano, "HintTextLocaleID", "HINT_MINIGAME_PIANO");
     Wire(document, pScene, 1, pLocation, 0, kMoveToLocation);
     Wire(document, pScene, 1, pPiano, 0, kStartMiniGame);
     CLogicBlock* pEnd = Add(document, document.CreateTerminatorBlock(), "chapter_end");
@@ -676,6 +677,9 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
         all.emplace_back("REVIEW_POST_NEXT_TIME", "Next time");
         all.emplace_back("REVIEW_POST_YES", "Yes");
         all.insert(all.end(), QuestRoomsStrings().begin(), QuestRoomsStrings().end());
+        // What the Hint button of each mini-game tells.
+        for (const auto& hint : HallHintStrings())
+            all.push_back(hint);
         return all;
     }();
     return strings;

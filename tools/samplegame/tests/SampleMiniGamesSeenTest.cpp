@@ -1,6 +1,7 @@
-// The sample's mini-games as a player meets them, started from their stands in the games hall and drawn by the
-// software Direct3D 9 device in the application's own frames: the painting's paint shows, a region painted red is
-// drawn red.
+// The sample's mini-games as a player first meets them, drawn by the software Direct3D 9 device in the application's
+// own frames: each of the eighteen is started from its stand in the games hall, and on the first frame after its
+// fade-in every piece a player must click, and every place a piece must reach, shows: most of the pixels of its area
+// differ from the game's backdrop drawn alone. The painting's paint shows too: a region painted red is drawn red.
 
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/d3d9/GraphicsD3D9.h"
@@ -89,6 +90,330 @@ public:
     }
 };
 
+// A named area of the game, in the game's own coordinates.
+struct SSeenArea {
+    std::string name;
+    CRect rect;
+};
+
+CRect SeenRectOf(const PlaceSDK::CPlaceObject& object) { return PlaceSDK::ObjectScreenRect(object.GetTransform()); }
+CRect SeenRectOf(const PlaceSDK::CPlaceObjectInstance* pObject) { return SeenRectOf(pObject->GetObject()); }
+CRect SeenCentred(const CVector2& centre, float fWidth, float fHeight)
+{
+    return {centre.x - fWidth / 2.0f, centre.y - fHeight / 2.0f, centre.x + fWidth / 2.0f, centre.y + fHeight / 2.0f};
+}
+std::string SeenName(const char* pKind, size_t n) { return std::string(pKind) + " " + std::to_string(n + 1); }
+
+// Every top-level object of the scene place's layer (none when the layer is missing).
+std::vector<SSeenArea> SeenLayer(CMiniGame& game, const char* pLayer,
+                                 const std::function<bool(const PlaceSDK::CPlaceObject&)>& take = nullptr)
+{
+    std::vector<SSeenArea> areas;
+    const PlaceSDK::CPlaceLayerInstance* pLayerInstance = game.GetPlace()->FindLayer(pLayer);
+    if (pLayerInstance == nullptr)
+        return areas;
+    for (const PlaceSDK::CPlaceObject* pObject : pLayerInstance->GetLayer()->GetObjects())
+        if (!take || take(*pObject))
+            areas.push_back({std::string(pLayer) + " " + pObject->GetName().CStr(), SeenRectOf(*pObject)});
+    return areas;
+}
+
+// --- Where each game's pieces and goals are, read from the game as it loaded them ---
+
+template <class TGame>
+TGame& SeenAs(CMiniGame& game)
+{
+    return dynamic_cast<TGame&>(game);
+}
+
+std::vector<SSeenArea> BooksSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameBooks>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetBooks().size(); ++i) {
+        const CMiniGameBooks::SBook& book = game.GetBooks()[i];
+        const int32_t* pOrigin = book.bOnRight ? game.GetRightOrigin() : game.GetLeftOrigin();
+        const auto left = static_cast<float>(pOrigin[0] + book.nColumn * game.GetCellWidth());
+        const auto top = static_cast<float>(pOrigin[1] + book.nRow * game.GetCellHeight());
+        areas.push_back({SeenName("book", i),
+                         {left, top, left + static_cast<float>(book.CurrentWidth() * game.GetCellWidth()),
+                          top + static_cast<float>(book.CurrentHeight() * game.GetCellHeight())}});
+    }
+    // The shelf that must take every book: its cells.
+    const PlaceSDK::CPlaceObject& target =
+        game.GetPlace()->GetLayer(game.IsTargetLeft() ? "left" : "right")->GetObject("start_rect")->GetObject();
+    areas.push_back({"the target shelf", SeenRectOf(target)});
+    return areas;
+}
+
+std::vector<SSeenArea> BoxesSeen(CMiniGame& game) { return SeenLayer(game, "objects"); }
+
+std::vector<SSeenArea> SpiritBoardSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameSpiritBoard>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetSymbols().size(); ++i)
+        areas.push_back({SeenName("symbol", i), game.GetSymbols()[i]->GetRect()});
+    return areas;
+}
+
+std::vector<SSeenArea> BugsSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameBugsTablet>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetBugs().size(); ++i)
+        areas.push_back({SeenName("bug", i), game.GetBugs()[i]->GetStrokeRect()});
+    for (size_t i = 0; i < game.GetButtons().size(); ++i)
+        areas.push_back({SeenName("arrow", i), SeenRectOf(game.GetButtons()[i]->GetObject())});
+    return areas;
+}
+
+std::vector<SSeenArea> BumpSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameBump>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetPiles().size(); ++i)
+        if (!game.GetPiles()[i]->m_pieces.empty())
+            areas.push_back({SeenName("pile", i), game.GetPiles()[i]->m_pieces.back()->m_rect});
+    return areas;
+}
+
+std::vector<SSeenArea> FifteenSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameFifteen>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetCells().size(); ++i)
+        if (!game.GetCells()[i]->m_bGap)
+            areas.push_back({SeenName("tile", i), game.GetCells()[i]->GetRect()});
+    return areas;
+}
+
+std::vector<SSeenArea> WigsSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMinigameDummies>(base);
+    std::vector<SSeenArea> areas;
+    const CRect strip = SeenRectOf(game.GetPlace()->GetLayer("bg")->GetObject("inventory_rect"));
+    for (size_t i = 0; i < game.GetStrip()->GetSlots().size(); ++i) {
+        const auto& pSlot = game.GetStrip()->GetSlots()[i];
+        const CRect icon = SeenRectOf(pSlot->GetPart()->GetIcon());
+        const CRect rect = SeenCentred(pSlot->GetPosition(), icon.right - icon.left, icon.bottom - icon.top);
+        // The slots the strip shows now.
+        if (rect.left >= strip.left && rect.right <= strip.right)
+            areas.push_back({SeenName("strip slot", i), rect});
+    }
+    for (size_t i = 0; i < game.GetDummies().size(); ++i)
+        areas.push_back({SeenName("dummy", i), game.GetDummies()[i]->GetRect()});
+    if (game.GetHelpButton())
+        areas.push_back({"the help button", SeenRectOf(game.GetHelpButton()->GetObject())});
+    areas.push_back({"the left arrow", SeenRectOf(game.GetStrip()->GetLeftArrow()->GetObject())});
+    return areas;
+}
+
+std::vector<SSeenArea> StripsSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGamePuzzle>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetPieces().size(); ++i) {
+        const CMiniGamePuzzle::CPiece& piece = game.GetPieces()[i];
+        areas.push_back({SeenName("strip", i),
+                         SeenCentred({static_cast<float>(piece.m_centre.x), static_cast<float>(piece.m_centre.y)},
+                                     static_cast<float>(piece.m_nWidth), static_cast<float>(piece.m_nHeight))});
+    }
+    for (size_t i = 0; i < game.GetTurnButtons().size(); ++i)
+        areas.push_back({SeenName("turn button", i), SeenRectOf(game.GetTurnButtons()[i].m_pObject)});
+    return areas;
+}
+
+std::vector<SSeenArea> StonesSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameRad>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetStones().size(); ++i)
+        areas.push_back({SeenName("stone", i), SeenRectOf(game.GetStones()[i]->m_pObject)});
+    return areas;
+}
+
+std::vector<SSeenArea> LanternSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameLantern>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetParts().size(); ++i) {
+        const CMiniGameLantern::CPart& part = *game.GetParts()[i];
+        const CRect& size = part.GetPieceRect();
+        const CVector2& p = part.GetPosition();
+        areas.push_back({SeenName("piece", i), {p.x, p.y, p.x + size.right - size.left, p.y + size.bottom - size.top}});
+        // Its slot stays hidden until the piece is in: where it goes is drawn beneath.
+        areas.push_back({SeenName("slot", i), SeenRectOf(part.GetSlot())});
+    }
+    return areas;
+}
+
+std::vector<SSeenArea> MirrorSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameMirror>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetPieces().size(); ++i) {
+        const CMiniGameMirror::CPiece& piece = *game.GetPieces()[i];
+        const auto left = static_cast<float>(piece.m_position.x);
+        const auto top = static_cast<float>(piece.m_position.y);
+        const auto w = static_cast<float>(piece.m_nWidth);
+        const auto h = static_cast<float>(piece.m_nHeight);
+        areas.push_back({SeenName("shard", i), {left, top, left + w, top + h}});
+        // Where it goes in the frame.
+        const auto targetLeft = static_cast<float>(piece.m_target.x);
+        const auto targetTop = static_cast<float>(piece.m_target.y);
+        areas.push_back({SeenName("place of shard", i), {targetLeft, targetTop, targetLeft + w, targetTop + h}});
+    }
+    return areas;
+}
+
+std::vector<SSeenArea> PotionSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGamePotion>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetItems().size(); ++i)
+        areas.push_back({SeenName("ingredient", i), game.GetItems()[i]->GetRect()});
+    for (size_t i = 0; i < game.GetTargets().size(); ++i) {
+        areas.push_back({SeenName("target", i), game.GetTargets()[i]->GetRect()});
+        // The recipe's line that its strike-out crosses.
+        if (PlaceSDK::CPlaceObjectInstance* pStroke = game.GetTargets()[i]->GetStroke())
+            areas.push_back({SeenName("recipe line", i), SeenRectOf(pStroke)});
+    }
+    return areas;
+}
+
+std::vector<SSeenArea> FishingSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameFishing>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetFish().size(); ++i) {
+        const CMiniGameFishing::CFish& fish = *game.GetFish()[i];
+        areas.push_back({SeenName("fish", i), SeenCentred(fish.GetCentre(), fish.GetRect().right - fish.GetRect().left,
+                                                          fish.GetRect().bottom - fish.GetRect().top)});
+    }
+    return areas;
+}
+
+std::vector<SSeenArea> GearsSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameGears>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetGears().size(); ++i)
+        areas.push_back({SeenName("gear", i), SeenRectOf(game.GetGears()[i]->GetObject())});
+    for (size_t i = 0; i < game.GetBelts().size(); ++i) {
+        const float* pRect = game.GetBelts()[i]->GetRect();
+        areas.push_back({SeenName("belt", i), {pRect[0], pRect[1], pRect[2], pRect[3]}});
+    }
+    return areas;
+}
+
+std::vector<SSeenArea> LampsSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameMemory>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetLamps().size(); ++i) {
+        const CMiniGameMemory::CLamp& lamp = *game.GetLamps()[i];
+        areas.push_back({SeenName("cord", i), SeenRectOf(*lamp.m_pCord)});
+        if (lamp.m_pLamp != nullptr)
+            areas.push_back({SeenName("lamp", i), SeenRectOf(*lamp.m_pLamp)});
+    }
+    return areas;
+}
+
+std::vector<SSeenArea> PianoSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGamePiano>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetKeys().size(); ++i)
+        areas.push_back({SeenName("key", i), SeenRectOf(*game.GetKeys()[i]->GetObject())});
+    return areas;
+}
+
+std::vector<SSeenArea> PaintingSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGamePainting>(base);
+    std::vector<SSeenArea> areas;
+    for (const auto& pPart : game.GetParts())
+        if (pPart->GetKind() >= CMiniGamePainting::KIND_GLASS && pPart->GetKind() <= CMiniGamePainting::KIND_REGION) {
+            const Engine::Geometry::CIntRect& r = pPart->GetRect();
+            areas.push_back({std::string("part ") + pPart->GetObject()->GetObject().GetName().CStr(),
+                             {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                              static_cast<float>(r.bottom)}});
+        }
+    return areas;
+}
+
+std::vector<SSeenArea> MazeSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameMaze>(base);
+    std::vector<SSeenArea> areas;
+    const CRect field = SeenRectOf(*game.GetPlace()->GetLayer("field")->GetLayer()->GetObjects().front());
+    const float fCellWidth = (field.right - field.left) / 5.0f;
+    const float fCellHeight = (field.bottom - field.top) / 4.0f;
+    for (size_t i = 0; i < game.GetCells().size(); ++i) {
+        const CMiniGameMaze::CCell& cell = *game.GetCells()[i];
+        if (cell.IsPiece())
+            areas.push_back({SeenName("piece", i), cell.GetRect()});
+        if (cell.m_bWall)
+            areas.push_back({SeenName("wall", i), cell.GetRect()});
+        // The place a picture piece must reach.
+        if (cell.m_nTarget >= 0) {
+            const float left = field.left + static_cast<float>(cell.m_nTarget % 5) * fCellWidth;
+            const float top = field.top + static_cast<float>(cell.m_nTarget / 5) * fCellHeight;
+            areas.push_back({SeenName("goal of piece", i), {left, top, left + fCellWidth, top + fCellHeight}});
+        }
+    }
+    return areas;
+}
+
+const std::map<std::string, std::vector<SSeenArea> (*)(CMiniGame&)>& SeenAreas()
+{
+    static const std::map<std::string, std::vector<SSeenArea> (*)(CMiniGame&)> areas = {
+        {"books", BooksSeen},     {"boxes", BoxesSeen},       {"spiritboard", SpiritBoardSeen},
+        {"bugs", BugsSeen},       {"bump", BumpSeen},         {"fifteen", FifteenSeen},
+        {"wigs", WigsSeen},       {"strips", StripsSeen},     {"stones", StonesSeen},
+        {"lantern", LanternSeen}, {"mirror", MirrorSeen},     {"potion", PotionSeen},
+        {"fishing", FishingSeen}, {"gears", GearsSeen},       {"lamps", LampsSeen},
+        {"piano", PianoSeen},     {"painting", PaintingSeen}, {"maze", MazeSeen}};
+    return areas;
+}
+
+// --- Frames ---
+
+bool SeenDiffers(uint32_t a, uint32_t b)
+{
+    for (int32_t nShift = 0; nShift < 24; nShift += 8) {
+        const int32_t d = static_cast<int32_t>((a >> nShift) & 0xFF) - static_cast<int32_t>((b >> nShift) & 0xFF);
+        if (d > 24 || d < -24)
+            return true;
+    }
+    return false;
+}
+
+// The share of the area's pixels (the area in the game's coordinates, on the screen through the game's window
+// transform) that differ between the two frames.
+float SeenShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const CMiniGame& game,
+                const CRect& area)
+{
+    const Engine::Geometry::CMatrix23& view = game.GetWindowTransform();
+    const CVector2 topLeft = view.TransformPoint({area.left, area.top});
+    const CVector2 bottomRight = view.TransformPoint({area.right, area.bottom});
+    const int32_t left = std::max(0, static_cast<int32_t>(topLeft.x));
+    const int32_t top = std::max(0, static_cast<int32_t>(topLeft.y));
+    const int32_t right = std::min(kSeenWidth, static_cast<int32_t>(bottomRight.x));
+    const int32_t bottom = std::min(kSeenHeight, static_cast<int32_t>(bottomRight.y));
+    if (right <= left || bottom <= top)
+        return 0.0f;
+    int32_t nDiffer = 0;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x) {
+            const size_t n = static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x);
+            if (SeenDiffers(a[n], b[n]))
+                ++nDiffer;
+        }
+    return static_cast<float>(nDiffer) / static_cast<float>((right - left) * (bottom - top));
+}
+
 class SampleMiniGamesSeen : public ::testing::Test {
 protected:
     void SetUp() override
@@ -161,6 +486,31 @@ protected:
     std::unique_ptr<CSamplePlayer> m_pPlayer;
 };
 
+TEST_F(SampleMiniGamesSeen, EveryPieceAndGoalOfEveryGameStandsOutFromItsBackdropOnItsFirstFrame)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    ASSERT_EQ(games.size(), 18u);
+    for (size_t i = 0; i < games.size(); ++i) {
+        SCOPED_TRACE(games[i].name);
+        CMiniGame* pGame = Open(i);
+        ASSERT_NE(pGame, nullptr);
+        m_pApp->Rasterise(true);
+        m_pPlayer->Frames(1);
+        m_pApp->Rasterise(false);
+        const std::vector<uint32_t> frame = m_pApp->Presented();
+        const std::vector<uint32_t> backdrop = Backdrop(*pGame);
+        EXPECT_FALSE(backdrop.empty()) << "the game has no backdrop: the hall shows through it";
+        const std::vector<SSeenArea> areas = SeenAreas().at(games[i].name)(*pGame);
+        EXPECT_FALSE(areas.empty());
+        if (!backdrop.empty()) {
+            for (const SSeenArea& area : areas) {
+                EXPECT_GT(SeenShare(frame, backdrop, *pGame, area.rect), 0.1f) << area.name << " is not drawn";
+            }
+        }
+        Close();
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -183,12 +533,6 @@ float SeenColourShare(const std::vector<uint32_t>& frame, const CMiniGame& game,
                 ++nTaken;
         }
     return nAll > 0 ? static_cast<float>(nTaken) / static_cast<float>(nAll) : 0.0f;
-}
-
-template <class TGame>
-TGame& SeenAs(CMiniGame& game)
-{
-    return dynamic_cast<TGame&>(game);
 }
 
 // A region painted with a colour that is not its own is drawn in that colour, over its white: the tinted pass comes

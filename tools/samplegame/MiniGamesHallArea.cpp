@@ -85,10 +85,11 @@ CLogicBlock* HallObjectBlock(CLogicDocument& document, const std::string& name, 
 }
 
 // A click on the object runs an action block (one without inputs) whose own outputs follow; it returns the action.
+// The action's list 1 joins the object's list 1, where the hint search finds what a click on the object does.
 CLogicBlock* HallClick(CLogicDocument& document, const std::string& action, CLogicBlock* pObject)
 {
     CLogicBlock* pAction = HallAdd(document, document.CreateActionBlock(), action);
-    HallWire(document, pAction, 1, pObject, 0);
+    HallWire(document, pAction, 1, pObject, 1);
     return pAction;
 }
 

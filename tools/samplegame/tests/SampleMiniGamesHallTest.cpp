@@ -6,6 +6,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/logic/QuestHintList.h"
 #include "game/minigames/MiniGameBookShelf.h"
 #include "game/minigames/MiniGameBooks.h"
 #include "game/minigames/MiniGameBugsTablet.h"
@@ -497,6 +498,26 @@ TEST_F(SampleMiniGamesHall, AGameLeftByItsCloseIsGoneAsItsFadeEndsAndTheHallTake
     EXPECT_TRUE(player.FramesUntil([&] { return player.Game() == nullptr; }, 0.1));
     player.ClickObject(SampleGame::HallStand(1));
     EXPECT_TRUE(player.FramesUntil([&] { return player.Game() != nullptr; }, 0.2));
+}
+
+// In the hall the hint search finds every stand (the click's action hands its stand out through the object's list
+// 1, where the search looks), and not the grapnel, which lies there unseen until the rope and the hook make it.
+TEST_F(SampleMiniGamesHall, TheHallsHintSearchFindsEveryStandButNotTheUnmadeGrapnel)
+{
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path());
+    EnterHall(player);
+    CQuestHintList& list = player.Part().GetHintList();
+    ASSERT_TRUE(list.Search(player.Part().GetCurrentLocation(), true));
+    std::vector<std::string> found;
+    for (const CQuestHintEntry& entry : list.GetEntries())
+        if (entry.GetObject() != nullptr)
+            found.push_back(entry.GetObject()->GetObjectBlock()->m_sName.CStr());
+    for (const SampleGame::SHallGame& game : SampleGame::HallGames(1)) {
+        const std::string stand = "stand_" + game.name;
+        EXPECT_NE(std::find(found.begin(), found.end(), stand), found.end()) << stand;
+    }
+    EXPECT_EQ(std::find(found.begin(), found.end(), "grapnel"), found.end());
+    list.Clear();
 }
 
 // Every game's Hint button opens its hint dialog with the game's own hint: the chapter's block names its text.

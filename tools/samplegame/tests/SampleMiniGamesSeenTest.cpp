@@ -2,6 +2,7 @@
 // own frames: each of the eighteen is started from its stand in the games hall, and on the first frame after its
 // fade-in every piece a player must click, and every place a piece must reach, shows: most of the pixels of its area
 // differ from the game's backdrop drawn alone. The painting's paint shows too: a region painted red is drawn red.
+// And the hint the HUD's button gives at the opened safe shows its marker on the safe's roll.
 
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/d3d9/GraphicsD3D9.h"
@@ -25,6 +26,10 @@
 #include "game/minigames/MiniGameRad.h"
 #include "game/minigames/MiniGameSpiritBoard.h"
 #include "game/minigames/MinigameDummies.h"
+#include "game/part/HudControlIds.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestLogicObjectChapter2Safe.h"
+#include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
@@ -35,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -575,6 +582,69 @@ TEST_F(SampleMiniGamesSeen, APaintedRegionShowsItsPaint)
     EXPECT_GT(SeenColourShare(frame, *pGame, area,
                               [](int32_t r, int32_t g, int32_t b) { return r > 150 && g < 110 && b < 110; }),
               0.8f);
+}
+
+// The key used on the door wakes the safe; the charged hint then points at the safe's roll, centred at (580, 280): its
+// marker shows there at once, with no tail to wait for, and most of the ring it draws around the point differs from
+// the frame before the press.
+TEST(SampleHintSeen, TheSafesHintShowsItsMarkerOnTheRoll)
+{
+    auto pOwnedApp = std::make_unique<CSeenGameApp>();
+    CSeenGameApp& app = *pOwnedApp;
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    CPartGame& part = player.Part();
+    const auto object = [&](const char* pName) -> CQuestObject* {
+        for (CQuestObject* pObject : part.GetChapter().GetQuestObjects())
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
+                return pObject;
+        return nullptr;
+    };
+    CQuestObject* pKey = object("key");
+    ASSERT_NE(pKey, nullptr);
+    player.Click(362, 520);
+    ASSERT_TRUE(player.FramesUntil([&] { return !part.GetInventory()->GetItems().empty() && !pKey->IsFlying(); }));
+    player.Wait(1.0);
+    const Engine::Geometry::CPoint cell = part.GetInventory()->GetItemScreenPosition(pKey);
+    player.Click(cell.x, cell.y);
+    player.Frames(10);
+    player.Click(180, 320);
+    ASSERT_TRUE(player.FramesUntil([&] {
+        return Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(
+                   part.GetCurrentLocation()->GetActiveLogicObject().Get()) != nullptr;
+    }));
+    player.Wait(2.0);
+    part.GetHints().SetCharge(1.0f);
+    player.MoveTo(700, 720, 20);
+    const auto frame = [&] {
+        app.Rasterise(true);
+        player.Frames(1);
+        app.Rasterise(false);
+        return app.Presented();
+    };
+    const std::vector<uint32_t> before = frame();
+    Engine::Controls::CBaseControl* pHint = part.GetHud().GetHudDialog()->FindChild(HudIds::kHintButton).Get();
+    ASSERT_NE(pHint, nullptr);
+    player.ClickControl(*pHint);
+    player.MoveTo(700, 720);
+    ASSERT_EQ(part.GetCurrentLocation()->GetHintMarkers().size(), 1u);
+    player.Wait(1.2);
+    const std::vector<uint32_t> after = frame();
+    const CVector2 roll = part.GetSpaces().GetView().TransformPoint({580.0f, 280.0f});
+    int32_t nChanged = 0;
+    constexpr int32_t kPoints = 72;
+    for (int32_t i = 0; i < kPoints; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(kPoints);
+        const auto x = static_cast<int32_t>(std::lround(roll.x + 37.0f * std::cos(a)));
+        const auto y = static_cast<int32_t>(std::lround(roll.y + 37.0f * std::sin(a)));
+        const size_t n = static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x);
+        int32_t nDiff = 0;
+        for (int32_t c = 0; c < 24; c += 8)
+            nDiff = std::max(nDiff, std::abs(static_cast<int32_t>((before[n] >> c) & 0xFF) -
+                                             static_cast<int32_t>((after[n] >> c) & 0xFF)));
+        if (nDiff > 40)
+            ++nChanged;
+    }
+    EXPECT_GT(nChanged, kPoints * 3 / 4) << "the marker is not drawn around the roll";
 }
 
 }  // namespace

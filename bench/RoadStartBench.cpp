@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,6 +150,7 @@ private:
             return;
         }
         m_folder = pattern;
+        mkdir((m_folder + "/run").c_str(), 0700);
         if (StartOutputOf({QV_SAMPLE_TOOL, m_folder}).empty() && access((m_folder + "/GloamTides.pak").c_str(), 0)) {
             m_error = "the samplegame tool failed";
             return;
@@ -192,8 +194,13 @@ void RunStartPair(benchmark::State& state, bool bEngine)
         state.SkipWithError(sample.Error().c_str());
         return;
     }
-    const std::vector<std::string> env = {std::string("LD_PRELOAD=") + QV_FRAME_PROBE, "SDL_AUDIODRIVER=dummy",
+    // The game's instance lock and its data go into the sample's folder: a copy of the game that the user runs
+    // meanwhile must not make this one leave at once, nor this one write the user's configuration.
+    const std::vector<std::string> env = {std::string("LD_PRELOAD=") + QV_FRAME_PROBE,
+                                          "SDL_AUDIODRIVER=dummy",
                                           "QV_UNATTENDED=1",
+                                          "XDG_RUNTIME_DIR=" + sample.Folder() + "/run",
+                                          "XDG_DATA_HOME=" + sample.Folder() + "/share",
                                           "QV_PROBE_SKIP=" + (bEngine ? sample.Skip() : std::string())};
     const std::vector<std::string> argv =
         bEngine ? std::vector<std::string>{QV_GAME_PROGRAM} : std::vector<std::string>{QV_BARE_GL, "1024", "768"};

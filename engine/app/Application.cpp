@@ -116,7 +116,10 @@ void CApplication::SetCursorShown(int32_t nShown) {
 bool CApplication::Run() {
     if (!CanRun())
         return false;
-    Init();
+    if (!Init()) {
+        ReportFatalError();
+        return false;
+    }
     if (GuardedCall(&CApplication::Create)) {
         ReportFatalError();
         return false;
@@ -128,17 +131,29 @@ bool CApplication::Run() {
 
 bool CApplication::Init() {
     std::unique_ptr<CStream> pSettings(CFileManager::GetInstance().GetOpener().Open("Settings.xml"));
+    CString settingsError;
     if (pSettings) {
         m_bHasSettings = false;
-        m_settings.Parse(*pSettings);
+        try {
+            ReadNamingFile("Settings.xml", [&] { m_settings.Parse(*pSettings); });
+        } catch (const CException& e) {
+            settingsError = e.GetReport();
+        }
         m_bHasSettings = m_settings.GetRoot() != nullptr;
     }
+    // A damaged settings file leaves every setting at its default, the log's folder among them, so that the failure
+    // is logged and shown like any other before the run stops.
     OpenLog();
     ReadDisplayModes();
     m_pCrashReporter = std::make_unique<CCrashReporter>(m_appName, CString());
     m_pCrashReporter->AttachFile(m_logPath, "Application Log File");
     m_pCrashReporter->AttachFile(GetConfigFilePath(), "Application Config File");
     m_pCrashReporter->AttachFile("Settings.xml", "Application Settings File");
+    if (!settingsError.IsEmpty()) {
+        CLogger::GetInstance().Printf("EXCEPTION FOUND: %s", settingsError.CStr());
+        m_fatalMessage = settingsError;
+        return false;
+    }
     return true;
 }
 
@@ -236,6 +251,15 @@ CString CApplication::GetInstanceLockPath(const CString& appName) {
     return CString((folder + "/" + name + "_GlobalMutex.lock").c_str());
 }
 
+void CApplication::MountArchive(const CString& path, int32_t nPosition) {
+    // An archive that is not there is left out, as its content may come from elsewhere; one that is there but
+    // damaged would only fail later on some file inside it, under that file's name.
+    CFileManager& files = CFileManager::GetInstance();
+    if (!files.AddPakFile(path, nPosition) && !files.GetMountError().IsEmpty())
+        throw CException("CFileManager::AddPakFile(...) : FAILED : Invalid or corrupted archive '%s' : %s", path.CStr(),
+                         files.GetMountError().CStr());
+}
+
 bool CApplication::CheckSingleInstance() {
     const CString path = GetInstanceLockPath(m_appName);
     const int fd = open(path.CStr(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -284,7 +308,7 @@ void CApplication::Create() {
         files.SetLooseFiles(false);
         const CString pak = GetPakFileName();
         if (!pak.IsEmpty())
-            files.AddPakFile(pak, -1);
+            MountArchive(pak, -1);
     }
 
     InitLocale();

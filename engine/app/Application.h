@@ -183,7 +183,8 @@ public:
     virtual void Render() {}
 
     // --- Phases outside the virtual table ---
-    // Log, display modes, crash reporter and the start-up files; always true.
+    // Log, display modes, crash reporter and the start-up files; false, with the failure logged and kept as the
+    // fatal message, when "Settings.xml" is there but cannot be read.
     bool Init();
     // Closes, reports a stored failure and destroys.
     void Shutdown();
@@ -222,9 +223,16 @@ public:
     // The "System Requirements" box.
     void ShowGraphicsFailureDialog();
 
+    // Mounts a content archive with the file manager; one that is there but cannot be read (its header or index
+    // damaged) stops the start: throws "CFileManager::AddPakFile(...) : FAILED : Invalid or corrupted archive '%s' :
+    // %s" with the path and the reason. An archive that is not there is passed over.
+    void MountArchive(const CString& path, int32_t nPosition);
     // The configuration file, made and loaded once.
     void LoadConfig();
-    void SaveConfig();
+    // Saves the configuration file, when there is one, over the old one. A save that fails keeps the old file and
+    // is reported in the log and on standard error ("Configuration file '<path>' was not saved : <reason>"); false
+    // then, so that a caller that shows the player a result can say so.
+    bool SaveConfig();
     // 1 for "On"/"1", 0 for "Off"/"0", -1 otherwise.
     int32_t ReadUseSystemLocale() const;
     static void AddLocaleAlias(std::vector<CString>& list, const CString& locale);
@@ -303,6 +311,8 @@ public:
     const CXMLElement* GetSettingsRoot() const { return m_bHasSettings ? m_settings.GetRoot() : nullptr; }
     bool IsSuspended() const { return m_nSuspendCount > 0; }
     bool IsActive() const { return m_bActive; }
+    // The window gained or lost the focus during this tick (cleared at its end, after the frame is drawn).
+    bool HasFocusChanged() const { return m_bBecameActive || m_bBecameInactive; }
     bool IsJustSuspended() const { return m_bJustSuspended; }
     // The pointer visibility last handed to the driver: 1 shown, 0 hidden, -1 not yet.
     int32_t GetCursorShown() const { return m_nCursorShown; }

@@ -6,6 +6,8 @@
 #include "engine/core/Logger.h"
 #include "engine/core/PlayerProfile.h"
 
+#include <cstdio>
+
 namespace Engine {
 
 namespace {
@@ -66,9 +68,17 @@ void CApplication::LoadConfig() {
     }
 }
 
-void CApplication::SaveConfig() {
-    if (m_pConfigFile)
-        m_pConfigFile->Save(m_configPath.CStr());
+bool CApplication::SaveConfig()
+{
+    if (!m_pConfigFile || m_pConfigFile->Save(m_configPath.CStr()))
+        return true;
+    // The old file stays as it was; whoever started the game must learn that this run's changes are not in it, also
+    // when the log cannot be written either (a full disk).
+    const CString report = CString::Format("Configuration file '%s' was not saved : %s", m_configPath.CStr(),
+                                           m_pConfigFile->GetSaveError().CStr());
+    CLogger::GetInstance().Printf("%s", report.CStr());
+    std::fprintf(stderr, "%s\n", report.CStr());
+    return false;
 }
 
 void CApplication::CloseConfig() {
@@ -199,7 +209,7 @@ void CApplication::InitLocale() {
             }
             if (dot >= 0) {
                 CString localized = pak.Mid(0, dot) + m_activeLocale + pak.Mid(dot, pak.GetLength() - dot);
-                files.AddPakFile(localized, 0);
+                MountArchive(localized, 0);
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "engine/core/PlayerProfile.h"
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -260,18 +261,23 @@ bool CConfigFile::Load(const char* szPath)
 
 bool CConfigFile::Save(const char* szPath)
 {
+    m_saveError.Clear();
     CMemFile memory;
     if (!SaveToMemory(memory)) {
         Log().Printf("CConfigFile::Save() : Cannot save file '%s'", szPath);
+        m_saveError = "its content could not be written";
         return false;
     }
     CMirroredTmpFile file;
     if (!file.Create(szPath)) {
+        m_saveError =
+            Engine::CString::Format("cannot create its temporary file (%s)", std::strerror(file.GetErrorNumber()));
         Log().Printf("CConfigFile::Save(...) : Cannot open file '%s' for writing", szPath);
         return false;
     }
     const int nSize = memory.GetSize();
     if (file.Write(memory.GetData(), nSize) != nSize) {
+        m_saveError = Engine::CString::Format("cannot write its temporary file (%s)", std::strerror(errno));
         try {
             file.Discard();
         } catch (const Engine::CException&) {
@@ -283,6 +289,8 @@ bool CConfigFile::Save(const char* szPath)
     try {
         file.Commit();
     } catch (const Engine::CException& e) {
+        m_saveError = Engine::CString::Format("cannot put its temporary file in its place (%s)",
+                                              std::strerror(file.GetErrorNumber()));
         Log().Printf("CConfigFile::Save() : Cannot close file '%s' : %s", szPath, e.GetMessage().CStr());
         return false;
     }

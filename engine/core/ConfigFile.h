@@ -30,6 +30,8 @@ public:
     virtual bool Load(const char* szPath);
     // Replaces the file at a UTF-8 path; false (with a log line) on any failure, and then the old file stays whole.
     virtual bool Save(const char* szPath);
+    // Why the last Save failed, in words for a person (the system's reason included); "" after one that worked.
+    const Engine::CString& GetSaveError() const { return m_saveError; }
     // Writes or reads the payload, by the archive's direction; false when a read finds another kind of file.
     virtual bool Serialize(CArchive& archive, uint32_t nVersion);
     // Whether a payload of this version can be read.
@@ -84,4 +86,5 @@ private:
     uint32_t m_anCounter[3] = {};
     CStdGamePlayerProfiles* m_pProfiles = nullptr;
     bool m_bUsesProfiles = true;
+    Engine::CString m_saveError;
 };

@@ -4,6 +4,8 @@
 
 #include "engine/core/String.h"
 
+#include <new>
+
 namespace Engine {
 
 class CException {
@@ -23,7 +25,7 @@ public:
     const CString& GetFile() const { return m_file; }
     // What is reported to the user and the log: the message with the file beside it, "<message> (file '<path>')",
     // unless the message names that file already; "Invalid or corrupted file '<path>'" for a reader's failure of no
-    // message; the plain message when no file was named.
+    // message; the plain message when no file was named. Bytes that are no text are escaped (EscapeForReport).
     CString GetReport() const;
 
 protected:
@@ -36,8 +38,13 @@ private:
     CString m_file;
 };
 
+// The text with every byte that is neither printable ASCII, a tab or line break, nor part of a well-formed UTF-8
+// sequence written as "\xNN" (upper-case hex), for reports of text read from damaged files.
+CString EscapeForReport(const CString& text);
+
 // Runs a reader of the file at path and answers what it answers; a CException it throws leaves with the file named
-// (CException::NameFile). Readers call it where they start reading a file, once.
+// (CException::NameFile), and memory running out leaves as CException "Out of memory" with the file named. Readers
+// call it where they start reading a file, once.
 template <class Reader>
 decltype(auto) ReadNamingFile(const CString& path, Reader&& reader)
 {
@@ -46,6 +53,11 @@ decltype(auto) ReadNamingFile(const CString& path, Reader&& reader)
     } catch (CException& error) {
         error.NameFile(path);
         throw;
+    } catch (const std::bad_alloc&) {
+        // The memory ran out while the file was read: said so, with the file, rather than as a bare bad_alloc.
+        CException error("Out of memory");
+        error.NameFile(path);
+        throw error;
     }
 }
 

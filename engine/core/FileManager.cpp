@@ -33,6 +33,7 @@ void CFileManager::Reset()
     m_folders.clear();
     m_fileVariant.Clear();
     m_opener = std::make_shared<CDiskFileOpener>();
+    m_mountError.Clear();
 }
 
 bool CFileManager::AddPakFile(const Engine::CString& path, int position)
@@ -41,8 +42,10 @@ bool CFileManager::AddPakFile(const Engine::CString& path, int position)
     Engine::CLogger& log = Engine::CLogger::GetInstance();
     log.BeginBlock(("Adding PAK File '" + path + "'").CStr());
     bool ok = false;
+    m_mountError.Clear();
     if (std::unique_ptr<CStream> stream{m_opener->Open(path)}) {
         ok = archive->ReadIndex(*stream);
+        m_mountError = archive->GetError();
     }
     if (ok) {
         archive->SetPath(path);

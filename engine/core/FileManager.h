@@ -34,6 +34,9 @@ public:
     // Mounts an archive; position < 0 appends, otherwise it is inserted before that index (0: searched first).
     // False, with the reason in the log, when the archive cannot be opened or is malformed.
     bool AddPakFile(const Engine::CString& path, int position = -1);
+    // Why the last AddPakFile refused an archive that it could open (damaged: its header or index); "" when that
+    // call mounted its archive or found no file to open.
+    const Engine::CString& GetMountError() const { return m_mountError; }
     // The folder list becomes the single folder "data".
     void SetDataFolder();
 
@@ -67,6 +70,7 @@ private:
     std::vector<Engine::CString> m_folders;
     Engine::CString m_fileVariant;
     std::shared_ptr<IFileOpener> m_opener;
+    Engine::CString m_mountError;
 };
 
 // One open content file: a read-only stream.

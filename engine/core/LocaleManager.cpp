@@ -66,7 +66,7 @@ void CLocaleManager::LoadLocaleList(const char* szPath, std::vector<CString>& na
     CFileManager::CFile file;
     if (!file.Open(szPath))
         throw CException("Engine::CLocaleManager::LoadLocaleList(...) : FAILED : Can't open '%s' for reading", szPath);
-    LoadFromStream(file, CString(), &names);
+    ReadNamingFile(szPath, [&] { LoadFromStream(file, CString(), &names); });
 }
 
 void CLocaleManager::Load(const char* szPath, const CString& selected)
@@ -74,7 +74,8 @@ void CLocaleManager::Load(const char* szPath, const CString& selected)
     CFileManager::CFile file;
     if (!file.Open(szPath))
         throw CException("Engine::CLocaleManager::Load(...) : FAILED : Can't open '%s' for reading", szPath);
-    LoadFromStream(file, selected, nullptr);
+    m_path = szPath;
+    ReadNamingFile(m_path, [&] { LoadFromStream(file, selected, nullptr); });
 }
 
 void CLocaleManager::LoadFromStream(CStream& stream, const CString& selected, std::vector<CString>* pNames)
@@ -158,8 +159,11 @@ const CString* CLocaleManager::FindStringPtr(const CString& id) const
 const CString& CLocaleManager::FindString(const CString& id) const
 {
     const CString* pText = FindStringPtr(id);
-    if (!pText)
-        throw CException("Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for '%s'", id.CStr());
+    if (!pText) {
+        CException error("Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for '%s'", id.CStr());
+        error.NameFile(m_path);
+        throw error;
+    }
     return *pText;
 }
 
@@ -170,7 +174,9 @@ CLocaleManager::CFontInfo& CLocaleManager::FindFont(const CString& fontId) const
         if (it != m_pActiveLocale->m_fonts.end())
             return it->second;
     }
-    throw CException("Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font '%s'", fontId.CStr());
+    CException error("Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font '%s'", fontId.CStr());
+    error.NameFile(m_path);
+    throw error;
 }
 
 void CLocaleManager::AddFontString(const CString& fontId, char16_t character, const CWString& text)

@@ -104,11 +104,12 @@ public:
     void SetActiveLocale(const CString& name);
     CLocale* GetActiveLocale() const { return m_pActiveLocale; }
 
-    // The active locale's text of an id; throws when it has none.
+    // The active locale's text of an id; throws when it has none, naming the file the locales were loaded from.
     const CString& FindString(const CString& id) const;
     // The same text, or null.
     const CString* FindStringPtr(const CString& id) const;
-    // The active locale's font of this id made for the manager's device; throws when there is none.
+    // The active locale's font of this id made for the manager's device; throws when there is none, naming the file
+    // as FindString does.
     CFontInfo& FindFont(const CString& fontId) const;
 
     // Records that text drawing met a character the font lacks, and the text it was drawing.
@@ -135,6 +136,8 @@ private:
     std::vector<std::unique_ptr<CLocale>> m_locales;
     CString m_deviceName;
     CLocale* m_pActiveLocale = nullptr;
+    // The file of the last Load, "" before any.
+    CString m_path;
 };
 
 }  // namespace Engine

@@ -63,13 +63,17 @@ bool CMirroredTmpFile::Create(const char* path)
         Discard();
     m_targetPath = path;
     m_tempPath.Clear();
-    if (m_targetPath.IsEmpty())
+    m_nErrorNumber = 0;
+    if (m_targetPath.IsEmpty()) {
+        m_nErrorNumber = ENOENT;
         return false;
+    }
     const std::string target(m_targetPath.CStr());
     const std::string name = target + kTempSuffix;
     const int fd = CreateTempFile(name);
     FILE* file = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
     if (!file) {
+        m_nErrorNumber = errno;
         if (fd >= 0) {
             close(fd);
             unlink(name.c_str());
@@ -96,12 +100,20 @@ void CMirroredTmpFile::Commit()
     FILE* file = m_file;
     m_file = nullptr;
     // A temporary file that did not reach the disk whole must never replace the target.
-    bool written = std::fflush(file) == 0 && !std::ferror(file);
-    written = written && fsync(fileno(file)) == 0;
-    written = (std::fclose(file) == 0) && written;
+    int nError = 0;
+    errno = 0;
+    if (std::fflush(file) != 0 || std::ferror(file))
+        nError = errno != 0 ? errno : EIO;
+    if (nError == 0 && fsync(fileno(file)) != 0)
+        nError = errno;
+    if (std::fclose(file) != 0 && nError == 0)
+        nError = errno;
     const Engine::CString temp = m_tempPath;
     m_tempPath.Clear();
-    if (!written || std::rename(temp.CStr(), m_targetPath.CStr()) != 0) {
+    if (nError == 0 && std::rename(temp.CStr(), m_targetPath.CStr()) != 0)
+        nError = errno;
+    m_nErrorNumber = nError;
+    if (nError != 0) {
         unlink(temp.CStr());
         throw Engine::CException("Can't replace mirrored tmp file '%s' with '%s'", temp.CStr(), m_targetPath.CStr());
     }

@@ -31,6 +31,9 @@ public:
     void Discard();
 
     bool IsOpen() const { return m_file != nullptr; }
+    // The system's error number of the last Create or Commit that failed (0 when the last one succeeded), so that a
+    // caller can say why: a full disk, a folder in the temporary file's place.
+    int GetErrorNumber() const { return m_nErrorNumber; }
     const Engine::CString& GetTempPath() const { return m_tempPath; }
     const Engine::CString& GetTargetPath() const { return m_targetPath; }
 
@@ -45,4 +48,5 @@ private:
     FILE* m_file = nullptr;
     Engine::CString m_tempPath;
     Engine::CString m_targetPath;
+    int m_nErrorNumber = 0;
 };

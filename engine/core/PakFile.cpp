@@ -50,22 +50,27 @@ bool CPakFile::ReadIndex(CStream& stream)
 {
     using namespace Engine::Pak;
     Engine::CLogger& log = Engine::CLogger::GetInstance();
+    m_error.Clear();
+    const auto Refuse = [this](const char* pReason) {
+        m_error = pReason;
+        return false;
+    };
     log.PrintfPartial("Reading header : ");
     uint8_t header[kHeaderSize];
     if (stream.Read(header, kHeaderSize) != kHeaderSize) {
         log.PrintfAppend("File is too short");
-        return false;
+        return Refuse("File is too short");
     }
     if (std::memcmp(header, kMagic, 4) != 0) {
         log.PrintfAppend("Wrong pak file ID");
-        return false;
+        return Refuse("Wrong pak file ID");
     }
     m_version = Engine::GetLE32(header + 4);
     m_flags = Engine::GetLE32(header + 8);
     const int32_t count = static_cast<int32_t>(Engine::GetLE32(header + 12));
     if (count < 0) {
         log.PrintfAppend("Invalid number of files");
-        return false;
+        return Refuse("Invalid number of files");
     }
     log.PrintfAppend("Found %d file(s), Version 0x%08x", count, m_version);
 
@@ -74,12 +79,12 @@ bool CPakFile::ReadIndex(CStream& stream)
     const int64_t fileSize = stream.GetSize();
     if (kHeaderSize + indexSize > fileSize) {
         log.Printf("Corrupted file index!");
-        return false;
+        return Refuse("Corrupted file index!");
     }
     std::vector<uint8_t> index(static_cast<size_t>(indexSize));
     if (indexSize > 0 && stream.Read(index.data(), static_cast<int>(indexSize)) != static_cast<int>(indexSize)) {
         log.Printf("Corrupted file index!");
-        return false;
+        return Refuse("Corrupted file index!");
     }
     if (m_flags & kFlagIndexScrambled)
         UnscrambleIndex(index.data(), index.size());
@@ -99,7 +104,7 @@ bool CPakFile::ReadIndex(CStream& stream)
         if (entry.offset < first || entry.offset > last) {
             log.Printf("Corrupted file index!");
             m_entries.clear();
-            return false;
+            return Refuse("Corrupted file index!");
         }
     }
     BuildLookup();

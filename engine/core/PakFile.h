@@ -23,6 +23,8 @@ public:
     // Reads and checks the header and index of an archive stream, logging what it finds; false when the archive
     // is malformed (wrong magic, negative count, index past the end of the file, data offsets outside the file).
     bool ReadIndex(CStream& stream);
+    // Why the last ReadIndex refused the archive (the reason it logged); "" after one that read it.
+    const Engine::CString& GetError() const { return m_error; }
 
     // The first entry whose name equals name ignoring ASCII case with '/' and '\' alike, or -1.
     int FindEntry(const Engine::CString& name) const;
@@ -57,5 +59,6 @@ private:
     std::vector<SEntry> m_entries;
     std::vector<SSlot> m_lookup;
     Engine::CString m_path;
+    Engine::CString m_error;
     std::shared_ptr<CFileManager::IFileOpener> m_opener;
 };

@@ -21,6 +21,23 @@ float Distance2D(float x1, float y1, float x2, float y2)
     return std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
 }
 
+// The side of the line through a and b on which c lies: > 0 left, < 0 right, 0 on it. Doubles hold the products of
+// float differences exactly enough that the sign is right for any two edges that do not nearly touch.
+double Orientation(const CVector3& a, const CVector3& b, const CVector3& c)
+{
+    return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+           (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
+}
+
+bool EdgesCross(const CVector3& a, const CVector3& b, const CVector3& c, const CVector3& d)
+{
+    const double o1 = Orientation(a, b, c);
+    const double o2 = Orientation(a, b, d);
+    const double o3 = Orientation(c, d, a);
+    const double o4 = Orientation(c, d, b);
+    return ((o1 > 0.0 && o2 < 0.0) || (o1 < 0.0 && o2 > 0.0)) && ((o3 > 0.0 && o4 < 0.0) || (o3 < 0.0 && o4 > 0.0));
+}
+
 } // namespace
 
 bool SegmentsIntersect(const CSegment& s1, const CSegment& s2)
@@ -202,6 +219,51 @@ bool CPolyline::IntersectsRect(const CRect& r) const
             return true;
     }
     return false;
+}
+
+int CPolyline::CountSelfCrossings(int nLimit) const
+{
+    const int nCount = GetPointCount();
+    if (nCount < 4)
+        return 0;
+    // Edge i runs from point i to point i + 1 (the last back to the first). The edges are swept from left to right
+    // by their left ends; the active ones are those still reaching the sweep line.
+    struct SEdge {
+        float fMinX, fMaxX, fMinY, fMaxY;
+        int nIndex;
+    };
+    std::vector<SEdge> edges(static_cast<size_t>(nCount));
+    for (int i = 0; i < nCount; ++i) {
+        const CVector3& a = m_Points[static_cast<size_t>(i)];
+        const CVector3& b = m_Points[static_cast<size_t>((i + 1) % nCount)];
+        edges[static_cast<size_t>(i)] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y),
+                                         i};
+    }
+    std::sort(edges.begin(), edges.end(), [](const SEdge& l, const SEdge& r) { return l.fMinX < r.fMinX; });
+    std::vector<const SEdge*> active;
+    int nCrossings = 0;
+    for (const SEdge& edge : edges) {
+        size_t nKept = 0;
+        for (const SEdge* pOther : active) {
+            if (pOther->fMaxX < edge.fMinX)
+                continue;
+            active[nKept++] = pOther;
+            if (pOther->fMaxY < edge.fMinY || edge.fMaxY < pOther->fMinY)
+                continue;
+            const int nGap = std::abs(pOther->nIndex - edge.nIndex);
+            if (nGap == 1 || nGap == nCount - 1)
+                continue;
+            const CVector3& a = m_Points[static_cast<size_t>(edge.nIndex)];
+            const CVector3& b = m_Points[static_cast<size_t>((edge.nIndex + 1) % nCount)];
+            const CVector3& c = m_Points[static_cast<size_t>(pOther->nIndex)];
+            const CVector3& d = m_Points[static_cast<size_t>((pOther->nIndex + 1) % nCount)];
+            if (EdgesCross(a, b, c, d) && ++nCrossings > nLimit)
+                return nCrossings;
+        }
+        active.resize(nKept);
+        active.push_back(&edge);
+    }
+    return nCrossings;
 }
 
 } // namespace Engine::Geometry

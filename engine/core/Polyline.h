@@ -50,6 +50,10 @@ public:
     // Separating-axis test over the edges between consecutive points of both polylines; touching counts.
     bool IntersectsConvex(const CPolyline& other) const;
     bool IntersectsRect(const CRect& r) const;
+    // How often the edges of the closed polygon (the edge from the last point back to the first included) cross each
+    // other, counted only up to nLimit + 1: edges that meet at a shared corner or only touch do not count. The work
+    // grows with the number of edges each vertical line meets, as a plane sweep's does, plus the crossings counted.
+    int CountSelfCrossings(int nLimit) const;
 
     // The cap on pieces per spline segment, so that a zero tolerance on a curve still ends.
     static constexpr int MAX_POINTS_PER_SEGMENT = 256;

@@ -51,6 +51,16 @@ void CTriangleList::Build(const CPolyline& polyline)
             throw PlaceSDK::CPlaceException("Outline point %d of %d is not a finite number", i,
                                             polyline.GetPointCount());
     }
+    // The tessellator makes a vertex of every crossing of two edges and runs over all of them before it can tell
+    // that they overflow its 16-bit vertex range: minutes and gigabytes for an outline crossing itself millions of
+    // times. Such an outline is refused before the tessellator starts.
+    const int nPoints = polyline.GetPointCount();
+    if (nPoints < CTessellator::MAX_VERTICES) {
+        const int nMaxCrossings = CTessellator::MAX_VERTICES - nPoints;
+        if (polyline.CountSelfCrossings(nMaxCrossings) > nMaxCrossings)
+            throw PlaceSDK::CPlaceException("Outline of %d points crosses itself more than %d times", nPoints,
+                                            nMaxCrossings);
+    }
     CTessellator tessellator;
     tessellator.Tessellate(polyline);
     Clear();

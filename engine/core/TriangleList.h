@@ -29,7 +29,8 @@ class CTriangleList
 public:
     // Replaces the content by the triangles of the polygon (non-zero winding). Throws the tessellator's CException
     // and leaves the content as it was when the polygon cannot be tessellated, and a place's error (CPlaceException)
-    // when a point is not a finite number.
+    // when a point is not a finite number or when the outline crosses itself more often than the tessellator's vertex
+    // range holds (CTessellator::MAX_VERTICES less its points).
     void Build(const CPolyline& polyline);
     void RecomputeAreas();
     // Sums the areas in order from the first triangle.

@@ -60,6 +60,10 @@ public:
     double GetProgress() const;
     // Inside its span, both ends included.
     bool IsRunning() const;
+    // The clock is past the span's end: the interval has run, also one of no duration (whose progress stays 0).
+    bool HasRun() const { return m_dCurrentTime > m_dStartTime + m_dDuration; }
+    // The clock is past the start.
+    bool HasStarted() const { return m_dCurrentTime > m_dStartTime; }
 
     double m_dDuration;
 };

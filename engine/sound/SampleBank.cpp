@@ -306,6 +306,7 @@ CSampleBank::CSampleBank(CSoundManager* pManager)
 CSampleBank::~CSampleBank() { Clear(*this); }
 
 void CSampleBank::LoadFile(const CString& path, CSampleBank& bank, bool bReload) {
+    bank.m_filePath = path;
     ReadNamingFile(path, [&] {
         CXMLFile document;
         {
@@ -438,8 +439,12 @@ void CSampleBank::Clear(CSampleBank& bank) {
 
 CRefPtr<CSampleBankFile> CSampleBank::GetPart(const CString& name) {
     CSampleBankPart* pPart = FindPart(name);
-    if (pPart == nullptr)
-        throw CException("Can't find sound part '%s'", name.CStr());
+    if (pPart == nullptr) {
+        // Parts are what the bank file lists: a part that is asked for and missing is that file's fault.
+        CException error("Can't find sound part '%s'", name.CStr());
+        error.NameFile(m_filePath);
+        throw error;
+    }
     if (CSampleBankFile* pHandle = pPart->m_pHandle.Get())
         return CRefPtr<CSampleBankFile>(pHandle);
     CRefPtr<CSampleBankPartResources> pResources(pPart->m_pResources.Get());

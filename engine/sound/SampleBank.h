@@ -149,7 +149,7 @@ public:
     CSampleBank& operator=(const CSampleBank&) = delete;
     ~CSampleBank();
 
-    // Reads the bank file (bReload: refills the parts it has); throws
+    // Reads the bank file (bReload: refills the parts it has), which becomes the bank's file path; throws
     // "CFileManager::CFile::Open(...) : FAILED : Can't open file '%s'" when the file is missing.
     static void LoadFile(const CString& path, CSampleBank& bank, bool bReload);
     // Reads a parsed bank; an error leaves what was read before it.
@@ -157,7 +157,7 @@ public:
     // Detaches the bank from the driver and every handle from its part, and destroys the parts.
     static void Clear(CSampleBank& bank);
 
-    // The part's handle: the one alive, else a new one. Throws "Can't find sound part '%s'".
+    // The part's handle: the one alive, else a new one. Throws "Can't find sound part '%s'", naming the bank's file.
     CRefPtr<CSampleBankFile> GetPart(const CString& name);
     // The named part (exact name), or null.
     CSampleBankPart* FindPart(const CString& name);
@@ -223,10 +223,13 @@ public:
     double GetFxPosition(const char* pId);
 
     // Wants the music entry (null: silence) on the channel (0 music, 1 ambient loops), from the start time in
-    // seconds (negative: the entry's stored one). Throws "Can't find Music by id = '%s'".
+    // seconds (negative: the entry's stored one). The music the channel already wants plays on, unless it ran to
+    // its end: then it starts over. Throws "Can't find Music by id = '%s'".
     void PlayMusic(const char* pId, int32_t nChannel, double fStart);
     // The file wanted on channel 0, or null.
     CRefPtr<CSampleFile> GetCurrentMusic();
+    // The music wanted on channel 0 was started and ran to its end (not looping); a music still waiting to start
+    // has not.
     bool IsMusicFinished();
     double GetMusicPosition();
     double GetMusicDuration();

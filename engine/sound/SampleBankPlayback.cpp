@@ -21,6 +21,15 @@ CBuffer* FirstBuffer(const CSample* pSample) {
     return pSample != nullptr && pSample->GetBufferCount() > 0 ? pSample->GetBuffer(0) : nullptr;
 }
 
+// The music of the sample ran to its end by itself. Its fade level tells a play from a wait: a music that the
+// bank's next pass is yet to start has level 0, and the position its buffer kept from an earlier play (the end,
+// when it ran out then) says nothing of the play to come.
+bool PlayedToItsEnd(CSample& sample, CBuffer& buffer)
+{
+    return buffer.GetPlayParams().m_bLoop == 0 && sample.GetLength() != 0 && buffer.GetSampleVolume() > 0.0f &&
+           buffer.GetPosition(false) >= sample.GetLength() - 1;
+}
+
 double Seconds(uint32_t nFrames, uint32_t nRate) {
     return nRate == 0 ? 0.0 : static_cast<double>(nFrames) / static_cast<double>(nRate);
 }
@@ -320,13 +329,19 @@ void CSampleBankFile::PlayMusic(const char* pId, int32_t nChannel, double fStart
         return;
     }
     const CString& path = pFile->GetFileName();
-    if (const auto it = channels.find(nChannel); it != channels.end() && it->second.CompareNoCase(path) == 0)
-        return;
+    CSample* pSample = pFile->GetSample();
+    CBuffer* pBuffer = FirstBuffer(pSample);
+    if (const auto it = channels.find(nChannel); it != channels.end() && it->second.CompareNoCase(path) == 0) {
+        // The wanted music plays on undisturbed. One that ran to its end stays silent while it is wanted, so asked
+        // for again (a playlist item that repeats its one track) it goes back to level 0 and the next pass starts it
+        // over.
+        if (pBuffer == nullptr || !PlayedToItsEnd(*pSample, *pBuffer))
+            return;
+        pBuffer->SetSampleVolume(0.0f);
+    }
     if (fStart >= 0.0)
         pMusic->m_fStartTime = fStart;
     channels[nChannel] = path;
-    CSample* pSample = pFile->GetSample();
-    CBuffer* pBuffer = FirstBuffer(pSample);
     if (pBuffer != nullptr && pSample->GetLength() != 0)
         pBuffer->SetStartPosition(
             fStart >= 0.0 ? StartFrames(fStart, pSample->GetSampleRate(), pSample->GetLength(), pMusic->m_bLoop) : 0);
@@ -353,9 +368,7 @@ bool CSampleBankFile::IsMusicFinished() {
     CRefPtr<CSampleFile> pFile = GetCurrentMusic();
     CSample* pSample = pFile ? pFile->GetSample() : nullptr;
     CBuffer* pBuffer = FirstBuffer(pSample);
-    if (pBuffer == nullptr || pBuffer->GetPlayParams().m_bLoop != 0 || pSample->GetLength() == 0)
-        return false;
-    return pBuffer->GetPosition(false) >= pSample->GetLength() - 1;
+    return pBuffer != nullptr && PlayedToItsEnd(*pSample, *pBuffer);
 }
 
 double CSampleBankFile::GetMusicPosition() {

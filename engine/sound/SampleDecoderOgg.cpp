@@ -59,9 +59,13 @@ bool CSampleDecoderOgg::Open() {
     const ogg_int64_t nLength = bOpened ? ov_pcm_total(m_pVorbis, 0) : -1;
     const bool bRateHeld = pInfo && pInfo->rate >= static_cast<long>(kMinSampleRate) &&
                            pInfo->rate <= static_cast<long>(kMaxSampleRate);
-    if (!bRateHeld || nLength < 0 || nLength > std::numeric_limits<uint32_t>::max()) {
+    // Only mono and stereo are mixed: more channels would be read as interleaved stereo of the wrong frames.
+    const bool bChannelsHeld = pInfo && (pInfo->channels == 1 || pInfo->channels == 2);
+    if (!bRateHeld || !bChannelsHeld || nLength < 0 || nLength > std::numeric_limits<uint32_t>::max()) {
         if (!bOpened)
             m_error = "Not an Ogg Vorbis stream";
+        else if (!bChannelsHeld)
+            m_error = CString::Format("Unsupported channel count %d", pInfo ? pInfo->channels : 0);
         else if (!bRateHeld)
             m_error = CString::Format("Sample rate %ld is outside %u..%u", pInfo ? pInfo->rate : 0L, kMinSampleRate,
                                       kMaxSampleRate);

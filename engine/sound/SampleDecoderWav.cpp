@@ -234,8 +234,23 @@ bool CSampleDecoderWav::ReadHeader() {
         return false;
     }
 
-    const bool bStereo = nChannels != 1;
+    // Only mono and stereo are mixed; a file of more channels (or none) would be read as interleaved stereo of the
+    // wrong frames.
+    if (nChannels != 1 && nChannels != 2) {
+        m_error = CString::Format("Unsupported channel count %u", static_cast<unsigned>(nChannels));
+        return false;
+    }
+    const bool bStereo = nChannels == 2;
     if (nTag == kTagPcm) {
+        // Other widths would be read as 16-bit samples of the wrong size; a header without a frame size is damaged.
+        if (nBits != 8 && nBits != 16) {
+            m_error = CString::Format("Unsupported sample width of %u bits", static_cast<unsigned>(nBits));
+            return false;
+        }
+        if (nBlockAlign == 0) {
+            m_error = "Wrong PCM block alignment 0";
+            return false;
+        }
         m_nFormat = (nBits != 8 ? 1 : 0) + (bStereo ? 2 : 0);
         m_pReader = std::make_unique<CWavPcmReader>(*this);
     } else if (nTag == kTagImaAdpcm) {

@@ -100,24 +100,27 @@ void CGameSettings::ParseText(const CString& text, CValue& out)
 
 void CGameSettings::Load(const char* pPath)
 {
-    std::unique_ptr<CXMLFile> document;
-    {
-        CFileManager::CFile file;
-        file.OpenSafe(pPath);
-        document = std::make_unique<CXMLFile>();
-        document->Parse(file);
-    }
-    const CXMLElement* pRoot = document->GetRoot();
-    if (pRoot == nullptr || pRoot->GetChildCount() == 0)
-        return;
-    const CXMLAttrList& attributes = pRoot->GetChild(0)->GetAttributes();
-    m_values.Reserve(m_values.Size() + static_cast<std::uint32_t>(attributes.GetCount()));
-    for (int i = 0; i < attributes.GetCount(); ++i) {
-        const CXMLAttr& attribute = attributes[i];
-        CValue value;
-        ParseText(attribute.GetValue(), value);
-        AddValue(Define(attribute.GetName(), ValueTypeOf(value)), value);
-    }
+    m_sourcePath = pPath;
+    Engine::ReadNamingFile(pPath, [&] {
+        std::unique_ptr<CXMLFile> document;
+        {
+            CFileManager::CFile file;
+            file.OpenSafe(pPath);
+            document = std::make_unique<CXMLFile>();
+            document->Parse(file);
+        }
+        const CXMLElement* pRoot = document->GetRoot();
+        if (pRoot == nullptr || pRoot->GetChildCount() == 0)
+            return;
+        const CXMLAttrList& attributes = pRoot->GetChild(0)->GetAttributes();
+        m_values.Reserve(m_values.Size() + static_cast<std::uint32_t>(attributes.GetCount()));
+        for (int i = 0; i < attributes.GetCount(); ++i) {
+            const CXMLAttr& attribute = attributes[i];
+            CValue value;
+            ParseText(attribute.GetValue(), value);
+            AddValue(Define(attribute.GetName(), ValueTypeOf(value)), value);
+        }
+    });
 }
 
 const CSettingDefinition& CGameSettings::Define(const CString& name, Engine::CSettingValueType* pType)
@@ -140,6 +143,11 @@ void CGameSettings::AddValue(const CSettingDefinition& definition, const CValue&
         ThrowAlreadyAdded(definition.name);
     Engine::CSettingValue* pValue = definition.pType->Create(m_arena, &value);
     m_values.InsertAt(nIndex, definition.name, pValue);
+}
+
+const Engine::CSettingValue& CGameSettings::FindSafe(const char* pName) const
+{
+    return *Engine::ReadNamingFile(m_sourcePath, [&] { return m_values.FindSafe(pName); });
 }
 
 float CGameSettings::GetFloat(const char* pName) const

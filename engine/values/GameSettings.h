@@ -45,8 +45,9 @@ public:
 
     // The value of that name (names compare exactly), or null.
     const Engine::CSettingValue* Find(const char* pName) const { return m_values.Find(pName); }
-    // The same; CException "Can't find setting named '%s'" when there is none.
-    const Engine::CSettingValue& FindSafe(const char* pName) const { return *m_values.FindSafe(pName); }
+    // The same; CException "Can't find setting named '%s'" when there is none, naming the file the settings were
+    // loaded from (a setting it lacks is that file's fault).
+    const Engine::CSettingValue& FindSafe(const char* pName) const;
     // Typed reads through FindSafe. A number written without "." is an integer, so float readers also take the
     // integer kinds; any other kind mismatch raises "Unable to convert".
     float GetFloat(const char* pName) const;
@@ -70,4 +71,6 @@ private:
     std::vector<CSettingDefinition> m_definitions;
     Engine::CSortedNameMap m_values;
     const CGameSettings* m_pDefinitionsOwner;
+    // The file of the last Load, "" before any.
+    Engine::CString m_sourcePath;
 };

@@ -73,6 +73,8 @@ void CVideoPlayer::Init(CGraphics* pGraphics, CStream* pStream, Sound::CSampleFi
     const CApplication* pApp = pGraphics->GetApplication();
     m_bDemo = pApp && (pApp->GetDemoPlayer() || dynamic_cast<CDemoRecorder*>(pApp->GetDemoPassThrough()));
     m_bEnded = false;
+    const auto* pFile = dynamic_cast<const CFileManager::CFile*>(pStream);
+    m_path = pFile ? pFile->GetPath() : CString();
 
     CStream* pSource = pStream;
     if (bLoadIntoMemory) {
@@ -182,7 +184,7 @@ bool CVideoPlayer::DecodeBeforeTime(double fTime) {
     if (nTarget <= m_nCurrentFrame)
         return false;
     CVideoFrame frame;
-    if (!m_pDecoder->DecodeFrame(frame, nTarget)) {
+    if (!ReadNamingFile(m_path, [&] { return m_pDecoder->DecodeFrame(frame, nTarget); })) {
         m_bEnded = true;
         return false;
     }

@@ -82,6 +82,8 @@ private:
     double m_fVideoTime = 0.0;
     bool m_bDemo = false;
     bool m_bEnded = false;
+    // The content path of the video, when it came from a content file: a frame that cannot be decoded names it.
+    CString m_path;
     CYuvConverter m_converter;
 };
 

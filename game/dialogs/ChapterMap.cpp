@@ -78,7 +78,9 @@ bool CChapterMapLocation::IsInArea(int32_t x, int32_t y) const
 
 float CChapterMapLocation::GetAppearProgress() const
 {
-    return m_pAppear ? static_cast<float>(m_pAppear->GetProgress()) : 1.0f;
+    if (!m_pAppear || m_pAppear->HasRun())
+        return 1.0f;
+    return static_cast<float>(m_pAppear->GetProgress());
 }
 
 CChapterMap::CChapterMap(IChapterDialogHost* pHost, PlaceSDK::CPlaceFile* pPlace)
@@ -205,8 +207,8 @@ void CChapterMap::Update(int32_t x, int32_t y, bool bFreeze, double fTime, doubl
         CChapterMapLocation& location = *pLocation;
         if (!location.m_pAppear)
             continue;
-        const double dProgress = location.m_pAppear->GetProgress();
-        if (dProgress > 0.0 && location.m_bAppearPending) {
+        // Under way once its clock is past the start (a pop-in of no length has no progress of its own).
+        if (location.m_pAppear->HasStarted() && location.m_bAppearPending) {
             location.m_bAppearPending = false;
             m_pHost->PlayInterfaceSound("new_location");
             const CString scene = CString::Format("location%i", location.m_nAppearIndex);
@@ -214,17 +216,17 @@ void CChapterMap::Update(int32_t x, int32_t y, bool bFreeze, double fTime, doubl
                 PlaceSDK::FindSubScene(*m_pPlace->GetScene(), scene.CStr()))
                 m_pScenePlayer->PlayScene(scene, *m_pPlace, false, false, 0.0, {}, fTime);
         }
-        if (dProgress >= 1.0)
+        if (location.m_pAppear->HasRun())
             location.m_pAppear = nullptr;
     }
     if (m_bClicked) {
-        if (!m_pFade || m_pFade->GetProgress() >= 1.0) {
+        if (!m_pFade || m_pFade->HasRun()) {
             m_bClosed = true;
             m_pFade = nullptr;
         }
         return;
     }
-    if (m_pFade && m_pFade->GetProgress() >= 1.0)
+    if (m_pFade && m_pFade->HasRun())
         m_pFade = nullptr;
 
     int32_t nPick = -1;

@@ -166,16 +166,14 @@ public:
     int32_t GetHoverY() const { return m_nHoverY; }
     // The hover caption of the buttons; null until made.
     const Engine::CRefPtr<CQuestInventoryHint>& GetHoverCaption() const { return m_pHoverCaption; }
-    // The caption is handed over with its delay before showing and its offset; the delay starts running.
-    void TakeHoverCaption(const Engine::CRefPtr<CQuestInventoryHint>& pCaption, float fDelay, float fOffset)
+    // The caption is handed over with its delay before showing; the delay starts running.
+    void TakeHoverCaption(const Engine::CRefPtr<CQuestInventoryHint>& pCaption, float fDelay)
     {
         m_pHoverCaption = pCaption;
         m_fCaptionDelay = fDelay;
-        m_fCaptionOffset = fOffset;
         m_fCaptionTimer = fDelay;
     }
     float GetCaptionDelay() const { return m_fCaptionDelay; }
-    float GetCaptionOffset() const { return m_fCaptionOffset; }
     // What is left of the delay before the caption shows.
     float GetCaptionTimer() const { return m_fCaptionTimer; }
     // The delay runs from the start again.
@@ -195,7 +193,6 @@ private:
     int32_t m_nHoverY = 0;
     Engine::CRefPtr<CQuestInventoryHint> m_pHoverCaption;
     float m_fCaptionDelay = 0.0f;
-    float m_fCaptionOffset = 0.0f;
     float m_fCaptionTimer = 0.0f;
     int32_t m_nCaptionHoverId = 0;
 };

@@ -149,10 +149,11 @@ void CreateHudHoverCaption(CQuestMenuDlg& dialog, Engine::Graphics::CGraphics* p
     pCaption->Setup(pSprites, pFont, 33, CBalloonFrame::TIP_NONE);
     // Read before the caption is handed over, so that a missing setting leaves the dialog as it was.
     const float fDelay = settings.GetFloat("quest_hint_start_time");
-    const float fOffset = settings.GetFloat("quest_hint_offset");
+    // Required as the other two, though nothing places the caption by it.
+    (void)settings.GetFloat("quest_hint_offset");
     pCaption->SetFadeTime(settings.GetFloat("quest_hint_fade_time"));
     pCaption->Deactivate();
-    dialog.TakeHoverCaption(pCaption, fDelay, fOffset);
+    dialog.TakeHoverCaption(pCaption, fDelay);
 }
 
 void UpdateHudHoverCaption(CQuestMenuDlg& dialog, double fNow, double fElapsed, const SHudCaptionFrame& frame)

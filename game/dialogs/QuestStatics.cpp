@@ -265,17 +265,14 @@ void CPuzzleResizableStatic::Draw(Engine::Controls::CPaintContext& context)
     if (R.left == 0 && R.top == 0 && R.right == 0 && R.bottom == 0)
         m_rcFirstClient = m_rcClient;
     const int32_t nWidth = R.right - R.left;
-    int32_t nExtra = m_nFixedWidth;
-    if (!m_bFixedWidth) {
-        nExtra = 0;
-        if (const Engine::CRefPtr<Engine::Graphics::CFont> pFont = GetFont()) {
-            Engine::Graphics::CTextRenderer& renderer = context.GetTextRenderer();
-            renderer.SetFont(pFont);
-            // The text's own width, wherever its alignment would put it.
-            const int32_t nFlags = LayoutFlags(m_nStyle) & ~kHorizontalAlignment;
-            nExtra = static_cast<int32_t>(
-                Engine::Graphics::MeasureText(renderer, m_sText, static_cast<float>(nWidth), nFlags).x);
-        }
+    int32_t nExtra = 0;
+    if (const Engine::CRefPtr<Engine::Graphics::CFont> pFont = GetFont()) {
+        Engine::Graphics::CTextRenderer& renderer = context.GetTextRenderer();
+        renderer.SetFont(pFont);
+        // The text's own width, wherever its alignment would put it.
+        const int32_t nFlags = LayoutFlags(m_nStyle) & ~kHorizontalAlignment;
+        nExtra = static_cast<int32_t>(
+            Engine::Graphics::MeasureText(renderer, m_sText, static_cast<float>(nWidth), nFlags).x);
     }
     const CIntRect box{-nExtra / 2, 0, nWidth + nExtra - nExtra / 2, R.bottom - R.top};
     DrawControlText(*this, context, box, LayoutFlags(m_nStyle));

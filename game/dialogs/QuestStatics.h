@@ -178,25 +178,17 @@ private:
     Engine::Graphics::CSpriteInstance* m_pFlashSprite = nullptr;
 };
 
-// A three-piece panel across the client rectangle; its text is laid out wider than the panel by its own width (or
-// the fixed width), about the first client rectangle the static was drawn in.
+// A three-piece panel across the client rectangle; its text is laid out wider than the panel by its own width, about
+// the first client rectangle the static was drawn in.
 class CPuzzleResizableStatic : public CPuzzleStatic {
     QV_CLASS_TYPE_NODE(CPuzzleResizableStatic, CPuzzleStatic)
 public:
     void Draw(Engine::Controls::CPaintContext& context) override;
-    // The text box widens by nPixels instead of the text's own width.
-    void FixTextWidth(int32_t nPixels)
-    {
-        m_bFixedWidth = true;
-        m_nFixedWidth = nPixels;
-    }
     // The client rectangle of the first draw; all 0 before it.
     const Engine::Geometry::CIntRect& GetFirstClient() const { return m_rcFirstClient; }
 
 private:
     Engine::Geometry::CIntRect m_rcFirstClient;
-    bool m_bFixedWidth = false;
-    int32_t m_nFixedWidth = 0;
 };
 
 // A row of icons over a background: the first m_nIconCount sprite objects of a place group, each centred on its own

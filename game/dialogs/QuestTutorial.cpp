@@ -260,13 +260,15 @@ CQuestTutorial::~CQuestTutorial() = default;
 
 void CQuestTutorial::LoadFile()
 {
-    CXMLFile document;
-    {
-        CFileManager::CFile file;
-        file.OpenSafe(kFile);
-        document.Parse(file);
-    }
-    Load(*document.GetRoot());
+    Engine::ReadNamingFile(kFile, [&] {
+        CXMLFile document;
+        {
+            CFileManager::CFile file;
+            file.OpenSafe(kFile);
+            document.Parse(file);
+        }
+        Load(*document.GetRoot());
+    });
 }
 
 CQuestTutorialStep* CQuestTutorial::CreateStep(const CXMLElement& element)

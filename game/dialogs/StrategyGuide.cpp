@@ -374,13 +374,15 @@ CStrategyGuide::CStrategyGuide(Engine::CGameApplication* pApp, Engine::Graphics:
         m_ScreenSize = frameSize("screens", m_pScreens);
         m_ThumbSize = frameSize("tmb", m_pThumbs);
     }
-    CXMLFile document;
-    {
-        CFileManager::CFile file;
-        file.OpenSafe(kFile);
-        document.Parse(file);
-    }
-    LoadXml(*document.GetRoot());
+    Engine::ReadNamingFile(kFile, [&] {
+        CXMLFile document;
+        {
+            CFileManager::CFile file;
+            file.OpenSafe(kFile);
+            document.Parse(file);
+        }
+        LoadXml(*document.GetRoot());
+    });
     CTextRenderer renderer(m_pTocFont ? m_pTocFont->m_pGraphics : nullptr);
     renderer.SetFont(m_pTocFont);
     for (const CRefPtr<CGuidePageElement>& pPage : m_Pages)

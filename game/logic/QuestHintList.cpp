@@ -63,13 +63,3 @@ int32_t CQuestHintList::PickRandomTop(Engine::CRandom& random) const
         return 0;
     return static_cast<int32_t>(random.Next() % nCount);
 }
-
-void CQuestHintList::OnLocationEntered(const CQuestLocationController* pLocation)
-{
-    if (m_locationQueue.empty())
-        return;
-    if (m_locationQueue.front() == pLocation)
-        m_locationQueue.erase(m_locationQueue.begin());
-    else
-        m_locationQueue.clear();
-}

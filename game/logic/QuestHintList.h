@@ -164,15 +164,6 @@ public:
     void Update(const Engine::Geometry::CVector2& pointer, bool bPress, bool bMayOpen, double fGameTime,
                 double fGameStep);
 
-    // The locations a hint's way leads through, in order: entering the first leaves the rest to go; entering any
-    // other location drops the way. Nothing of the game lays a way yet; tests lay one with the test-only setter.
-    const std::vector<CQuestLocationController*>& GetLocationQueue() const { return m_locationQueue; }
-    void SetLocationQueueForTest(const std::vector<CQuestLocationController*>& locations)
-    {
-        m_locationQueue = locations;
-    }
-    void OnLocationEntered(const CQuestLocationController* pLocation);
-
 private:
     bool AddLocationObjectSweeps(CQuestLocationController* pLocation, bool bHiddenObjectMode, bool bAdd);
     int32_t CountReachableQuests(CQuestLocationController* pLocation,
@@ -185,5 +176,4 @@ private:
     // Indices into m_entries: an append may move the entries.
     std::vector<std::size_t> m_order;
     bool m_bIndexed = false;
-    std::vector<CQuestLocationController*> m_locationQueue;
 };

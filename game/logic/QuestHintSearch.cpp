@@ -253,7 +253,6 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
     CPartGame& game = *m_pOwner;
     Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory();
     const bool bInventoryTest = bHiddenObjectMode && !AreDebugModesOn(game);
-    const bool bOwnList = pLocation->HasItemsToFind() && pLocation->HasOwnItemList();
     bool bFound = false;
     const auto qualify = [&](CQuestObject* pObject) {
         bFound = true;
@@ -265,8 +264,7 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
         if (pObject->GetLocation() != pLocation || pObject->IsExcluded())
             continue;
         if (bHiddenObjectMode) {
-            if (bInventoryTest && (!pInventory || !(bOwnList ? pInventory->IsItemAnimating(pObject)
-                                                             : pInventory->IsItemGroupMarked(pObject))))
+            if (bInventoryTest && (!pInventory || !pInventory->IsItemGroupMarked(pObject)))
                 continue;
             if (!pObject->IsHidden() && pObject->IsActive() && !pObject->IsDone() && pObject->IsClassicHiddenObject() &&
                 IsObjectHintable(*pObject))

@@ -22,6 +22,8 @@ namespace {
 
 constexpr int32_t kFirstAchievementIcon = 2221;
 constexpr int32_t kLastAchievementIcon = 2238;
+// What a failed save tells the player when the locale has no "CONFIG_SAVE_ERROR" of its own.
+constexpr const char* kSaveFailedText = "The game could not be saved";
 
 Engine::CString LocaleText(Engine::CApplication* pApp, const char* pId)
 {
@@ -48,6 +50,21 @@ void CMainMenuState::RunPendingCommand()
     m_bCommandPending = false;
     m_nCurrentCommand = m_nPendingCommand;
     OnDialogCommand();
+    if (m_bSaveFailed && !m_bCommandPending && m_nCurrentCommand != CMD_SHOW_NAME_ERROR) {
+        // Told once the command's dialogs stand where it left them, over the one that is current then.
+        m_bSaveFailed = false;
+        const Engine::CString* pText = GetGameApp()->GetLocaleManager().FindStringPtr("CONFIG_SAVE_ERROR");
+        Child(DLG_NAME_ERROR, 2121).SetText(pText != nullptr ? *pText : Engine::CString(kSaveFailedText));
+        m_nNameErrorCommand = m_nCurrentCommand;
+        m_pNameErrorDialog = CRefPtr<CMenuDialog>(m_pHost ? m_pHost->GetCurrentDialog() : nullptr);
+        PostCommand(CMD_SHOW_NAME_ERROR);
+    }
+}
+
+void CMainMenuState::SaveConfig()
+{
+    if (!GetGameApp()->SaveConfig())
+        m_bSaveFailed = true;
 }
 
 void CMainMenuState::CenterAndOpen(EDialog eDialog, bool bHigh)
@@ -166,7 +183,7 @@ void CMainMenuState::OnDialogCommand()
         if (auto* pOptions = dynamic_cast<CQuestOptionsDlg*>(GetDialog(DLG_OPTIONS)))
             pOptions->ApplySettings();
         if (pApp->IsTouchInputEnabled())
-            pApp->SaveConfig();
+            SaveConfig();
         break;
     case CMD_SHOW_CREDITS:
         m_bCreditsFade = true;
@@ -203,16 +220,16 @@ void CMainMenuState::OnDialogCommand()
         m_bChapterView = true;
         PrepareChapterView();
         StartChapterZoom(true, true);
-        if (bAchievements)
-            if (CMenuDialog* pBack = GetDialog(DLG_BACK))
-                if (CBaseControl* pWayBack = pBack->FindChild(1113).Get()) {
-                    // The button is seen and clicked only while its dialog is shown too.
-                    if (!pBack->IsShownInChain(true)) {
-                        SetControlVisible(*pBack, true);
-                        m_bBackShownForChapterView = true;
-                    }
-                    SetControlVisible(*pWayBack, true);
+        // The way back out of the view, with achievements or without: nothing else zooms the scene out.
+        if (CMenuDialog* pBack = GetDialog(DLG_BACK))
+            if (CBaseControl* pWayBack = pBack->FindChild(1113).Get()) {
+                // The button is seen and clicked only while its dialog is shown too.
+                if (!pBack->IsShownInChain(true)) {
+                    SetControlVisible(*pBack, true);
+                    m_bBackShownForChapterView = true;
                 }
+                SetControlVisible(*pWayBack, true);
+            }
         break;
     case CMD_SHOW_NAME_ERROR:
         CenterAndOpen(DLG_NAME_ERROR);
@@ -315,8 +332,10 @@ void CMainMenuState::OnDialogCommand()
         SetControlVisible(*GetDialog(DLG_NAME_ERROR), false);
         CMenuDialog* pReturn = m_pNameErrorDialog && m_pNameErrorDialog->IsAlive() ? m_pNameErrorDialog.Get() : nullptr;
         m_pHost->OpenDialog(pReturn, false, 0.0);
+        // A name dialog takes the typing again; a failed save's notice returns to a dialog of no name edit.
         if (pReturn != nullptr)
-            pReturn->GetChildByID(pReturn == GetDialog(DLG_FIRST_PROFILE) ? 1701 : 1201)->SetFocus();
+            if (CRefPtr<CBaseControl> pEdit = pReturn->FindChild(pReturn == GetDialog(DLG_FIRST_PROFILE) ? 1701 : 1201))
+                pEdit->SetFocus();
         m_nCurrentCommand = m_nNameErrorCommand;
         break;
     }

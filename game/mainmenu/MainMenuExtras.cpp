@@ -138,7 +138,7 @@ void CMainMenuState::InstallExtrasPicture()
                 pConfig->m_nBackgroundIndex = nFrame;
             if (pServices != nullptr)
                 pServices->InstallScreensaver(kScreensaverName);
-            pApp->SaveConfig();
+            SaveConfig();
             const bool bInstalled = pServices != nullptr && pServices->IsScreensaverInstalled(kScreensaverName);
             pResult = bInstalled ? "SCREENSAVER_INSTALL_OK" : "SCREENSAVER_INSTALL_ERROR";
             return;

@@ -109,7 +109,7 @@ void CMainMenuState::ApplyProfile(CQuestProfile* pProfile)
     // Applying stalls a frame; the menu's animations must not jump over it.
     OutsideGameTime(pApp, [&] {
         m_bGraveStarted = false;
-        pApp->SaveConfig();
+        SaveConfig();
         LayoutMenuButtons(GetButtonAnchorHeight());
 
         PlaceSDK::CPlaceFile& scene = GetMenuScene();
@@ -255,7 +255,7 @@ void CMainMenuState::DeleteSelectedProfile()
         pProfiles->SetActiveProfile(pProfiles->GetProfile(0));
     UpdateProfileButtons();
     RefillPlayers();
-    pApp->SaveConfig();
+    SaveConfig();
 }
 
 bool CMainMenuState::AcceptProfileName(int32_t nEditId)
@@ -300,7 +300,7 @@ bool CMainMenuState::AcceptProfileName(int32_t nEditId)
         RefillPlayers();
         UpdateProfileButtons();
     }
-    pApp->SaveConfig();
+    SaveConfig();
     return true;
 }
 

@@ -464,12 +464,11 @@ void CMainMenuState::LayoutBackDialog()
             SetControlVisible(*pCoins, false);
         }
     }
-    if (CBaseControl* pTrophy = pBack->FindChild(1113).Get()) {
-        SetControlVisible(*pTrophy, false);
-        if (bAchievements) {
-            const Engine::Geometry::CIntRect rc = pTrophy->m_rcWindow;
-            pTrophy->MoveWindow(W - (rc.right - rc.left), H - (rc.bottom - rc.top), W, H);
-        }
+    // The chapter view's way back waits in the bottom-right corner, with achievements or without.
+    if (CBaseControl* pWayBack = pBack->FindChild(1113).Get()) {
+        SetControlVisible(*pWayBack, false);
+        const Engine::Geometry::CIntRect rc = pWayBack->m_rcWindow;
+        pWayBack->MoveWindow(W - (rc.right - rc.left), H - (rc.bottom - rc.top), W, H);
     }
 }
 

@@ -243,6 +243,12 @@ public:
     void DeleteSelectedProfile();
     // The name rules of the name dialogs; true when the name was taken.
     bool AcceptProfileName(int32_t nEditId);
+    // Saves the configuration after a change of the player's; a save that fails is told to the player once the
+    // command under way has settled, in the name error dialog ("CONFIG_SAVE_ERROR"), which then returns to the
+    // dialog that was current.
+    void SaveConfig();
+    // A failed save waits to be told.
+    bool IsSaveFailureUntold() const { return m_bSaveFailed; }
     void LayoutTrophyRoom();
 
     // Accessors: an added reference, or none.
@@ -389,6 +395,7 @@ private:
     bool m_bCommandPending = false;
     int32_t m_nNameErrorCommand = CMD_IDLE;
     Engine::CRefPtr<CMenuDialog> m_pNameErrorDialog;
+    bool m_bSaveFailed = false;
 
     // The "grave%i" sub-scenes still to play, in order; the update step plays them one after another.
     std::vector<Engine::CString> m_pendingGraves;

@@ -431,7 +431,7 @@ void CMainMenuState::UpdateChapterZoom()
         SetSpriteObjectsAlpha(*selector.GetLayer("zoom")->GetLayer(), 1.0f - fViewAlpha, "complete");
     };
     const Engine::CTweenFloatAccelDecel& tween = *m_pZoomTween;
-    const auto p = static_cast<float>(std::clamp(tween.GetProgress(), 0.0, 1.0));
+    const auto p = tween.HasRun() ? 1.0f : static_cast<float>(std::clamp(tween.GetProgress(), 0.0, 1.0));
     if (m_bZoomLayer)
         fadeLayers(m_bZoomIn ? p : 1.0f - p);
     const double fElapsed = std::clamp(tween.m_dCurrentTime - tween.m_dStartTime, 0.0, tween.m_dDuration);
@@ -453,15 +453,16 @@ void CMainMenuState::UpdateChapterZoom()
         m_bChapterView = false;
         if (m_bZoomLayer) {
             fadeLayers(0.0f);
+            // The view's way back hides again.
+            if (CMenuDialog* pBack = GetDialog(DLG_BACK)) {
+                if (CBaseControl* pWayBack = pBack->FindChild(1113).Get())
+                    SetControlVisible(*pWayBack, false);
+                if (std::exchange(m_bBackShownForChapterView, false))
+                    SetControlVisible(*pBack, false);
+            }
             if (bAchievements) {
                 SetBonusChapterPicture(true, true);
                 SetBonusChapterPicture(false, false);
-                if (CMenuDialog* pBack = GetDialog(DLG_BACK)) {
-                    if (CBaseControl* pWayBack = pBack->FindChild(1113).Get())
-                        SetControlVisible(*pWayBack, false);
-                    if (std::exchange(m_bBackShownForChapterView, false))
-                        SetControlVisible(*pBack, false);
-                }
             } else {
                 const CQuestProfile* pProfile = pApp->GetProfileObject();
                 const bool bShown =

@@ -114,15 +114,14 @@ CRefPtr<CMenuDialog> CMenuDialogHost::CreateDialog(const char* pLayer, CBaseCont
                                  pSource->GetPath().CStr());
     }
 
-    CMenuResourceSet* pResources = GetResources();
-    Engine::Graphics::CFont* pButtonFont = pResources != nullptr ? pResources->FindFont("new_buttons_font") : nullptr;
-    Engine::Graphics::CFont* pSmallFont = pResources != nullptr ? pResources->FindFont("small_font") : nullptr;
-    pDialog->SetFontRecursive(pSmallFont, false);
+    // The menu's resources name no "small_font" or "new_buttons_font": the dialog, and with bButtonFonts its direct
+    // menu buttons, take no font of their own and show the fonts their screen gives them.
+    pDialog->SetFontRecursive(nullptr, false);
     if (bButtonFonts)
         for (int32_t i = 0; i < pDialog->GetChildCount(); ++i) {
             CRefPtr<CBaseControl> pChild = pDialog->GetChildAt(i);
             if (Engine::DynamicCast<CMenuButton>(pChild.Get()) != nullptr)
-                pChild->SetFontRecursive(pButtonFont, false);
+                pChild->SetFontRecursive(nullptr, false);
         }
     pDialog->SetHost(this);
     return pDialog;

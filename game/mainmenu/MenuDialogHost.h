@@ -43,9 +43,9 @@ public:
     // "Couldn't find place file '%s'" when the set does not hold it.
     void LoadPlace();
     // The dialog the controls builder makes from the layer of the place (the host's when none is given or it is
-    // gone) under the parent (the desktop when none is given or it is gone). The dialog gets the font table's
-    // "small_font" for itself only; with bButtonFonts its direct menu-button children get "new_buttons_font", each
-    // for itself only; a name the table lacks gives no font. The dialog keeps the host. Throws the place's error for
+    // gone) under the parent (the desktop when none is given or it is gone). The dialog takes no font for itself
+    // ("small_font" is none of the menu's), nor, with bButtonFonts, do its direct menu-button children
+    // ("new_buttons_font" neither). The dialog keeps the host. Throws the place's error for
     // a missing layer, and "Layer '%s' in place file '%s' is no menu dialog" when the layer's top control is of
     // another class.
     Engine::CRefPtr<CMenuDialog> CreateDialog(const char* pLayer, Engine::Controls::CBaseControl* pParent,

@@ -20,7 +20,6 @@ CMenuResourceSet::CMenuResourceSet(Engine::CGameApplication* pApp) : m_pApp(pApp
 
 CMenuResourceSet::~CMenuResourceSet()
 {
-    m_fonts.clear();
     m_pSamples = nullptr;
     for (int32_t i = kParticleSystems - 1; i >= 0; --i)
         m_pParticles[i].reset();
@@ -43,12 +42,6 @@ void CMenuResourceSet::Load()
 Engine::CGlimParticleSystem* CMenuResourceSet::GetParticles(int32_t nIndex) const
 {
     return nIndex >= 0 && nIndex < kParticleSystems ? m_pParticles[nIndex].get() : nullptr;
-}
-
-Engine::Graphics::CFont* CMenuResourceSet::FindFont(const Engine::CString& name) const
-{
-    const auto it = m_fonts.find(name);
-    return it != m_fonts.end() ? it->second.Get() : nullptr;
 }
 
 CRefPtr<PlaceSDK::CPlaceFile> CMenuResourceSet::LoadPlace(const char* pName)

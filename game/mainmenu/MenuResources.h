@@ -38,7 +38,7 @@ public:
 
     // No sets until Load.
     explicit CMenuResourceSet(Engine::CGameApplication* pApp);
-    // The font table, then the sets, the last made first.
+    // The sets, the last made first.
     ~CMenuResourceSet() override;
 
     // New sets replace the old ones, in this order: places, sprite files (both on the graphics driver), the five
@@ -52,14 +52,6 @@ public:
     Engine::Sound::CSampleBankPartResources* GetSamples() const { return m_pSamples.Get(); }
     Engine::CGameApplication* GetApplication() const { return m_pApp; }
 
-    // The font of the name in the font table; null when the table has none.
-    Engine::Graphics::CFont* FindFont(const Engine::CString& name) const;
-    // The game fills no fonts into the table, so the menu's dialogs keep their own; only tests give it some.
-    void SetFontsForTest(std::map<Engine::CString, Engine::CRefPtr<Engine::Graphics::CFont>> fonts)
-    {
-        m_fonts = std::move(fonts);
-    }
-
 protected:
     // The place file through the place set, loaded when it is not yet; throws the place errors.
     Engine::CRefPtr<PlaceSDK::CPlaceFile> LoadPlace(const char* pName);
@@ -70,8 +62,6 @@ protected:
     Engine::CGameApplication* m_pApp;
 
 private:
-    // Fonts by name for the menu's dialogs.
-    std::map<Engine::CString, Engine::CRefPtr<Engine::Graphics::CFont>> m_fonts;
     Engine::CRefPtr<PlaceSDK::CPlaceFileHolder> m_pPlaces;
     Engine::CRefPtr<Engine::Graphics::CSprFileHolder> m_pSprites;
     std::unique_ptr<Engine::CGlimParticleSystem> m_pParticles[kParticleSystems];

@@ -10,17 +10,26 @@
 #include "game/dialogs/menu/MenuDrawing.h"
 #include "game/dialogs/screens/ScreenView.h"
 
+#include <cmath>
+
 using Engine::Controls::CSlider;
 using Engine::Controls::STYLE_CHECKED;
 
 
 namespace {
 
-// A slider's volume: its position in percent.
-float SliderVolume(const CSlider& slider) { return static_cast<float>(slider.m_nPosition) * 0.01f; }
-
 // The slider position of a volume: percent, truncated.
 int32_t VolumePosition(float fVolume) { return static_cast<int32_t>(fVolume * 100.0f); }
+
+// The volume of a position in percent: the float that reads back as that position. The nearest float to some
+// hundredths lies just below them and would read back one lower, so such a volume takes the next float up.
+float PositionVolume(int32_t nPosition)
+{
+    float fVolume = static_cast<float>(nPosition / 100.0);
+    while (VolumePosition(fVolume) < nPosition)
+        fVolume = std::nextafter(fVolume, 2.0f);
+    return fVolume;
+}
 
 // Sets the group's volume when it differs, so that what plays in the group changes at once.
 void ApplyGroupVolume(int32_t nGroup, float fVolume)
@@ -40,6 +49,11 @@ void CQuestOptionsDlg::OnControlsCreated()
                                             &CQuestOptionsDlg::OnMusicVolumeChanged);
     Engine::Controls::SubscribeControlEvent(this, GetSlider(1503).m_changeHandlers,
                                             &CQuestOptionsDlg::OnEffectsVolumeChanged);
+}
+
+float CQuestOptionsDlg::SliderVolume(const CSlider& slider, const SReadVolume& read)
+{
+    return slider.m_nPosition == read.nPosition ? read.fVolume : PositionVolume(slider.m_nPosition);
 }
 
 CSlider& CQuestOptionsDlg::GetSlider(int32_t nId) const
@@ -70,9 +84,12 @@ double CQuestOptionsDlg::GetGameSeconds() const
 
 void CQuestOptionsDlg::ReadSettings()
 {
+    // Each slider knows its volume before its handler hears of the new position, so the handler keeps it.
     const CSoundManager& sound = CSoundManager::GetInstance();
-    GetSlider(1504).SetPositionNotify(VolumePosition(sound.GetGroupVolume(1)));
-    GetSlider(1503).SetPositionNotify(VolumePosition(sound.GetGroupVolume(0)));
+    m_readMusic = {VolumePosition(sound.GetGroupVolume(1)), sound.GetGroupVolume(1)};
+    GetSlider(1504).SetPositionNotify(m_readMusic.nPosition);
+    m_readEffects = {VolumePosition(sound.GetGroupVolume(0)), sound.GetGroupVolume(0)};
+    GetSlider(1503).SetPositionNotify(m_readEffects.nPosition);
     const Engine::Graphics::CGraphics* pGraphics = ScreenGraphics(m_pApp);
     SetChecked(1502, pGraphics != nullptr && pGraphics->GetVideoMode().m_bFullscreen);
     const CConfigFile* pConfig = m_pApp != nullptr ? m_pApp->GetConfigFile() : nullptr;
@@ -83,8 +100,8 @@ void CQuestOptionsDlg::ApplySettings()
 {
     // Every control is looked up before anything is stored, so a dialog without one of them changes nothing.
     const bool bFullscreen = IsChecked(1502);
-    const float fEffects = SliderVolume(GetSlider(1503));
-    const float fMusic = SliderVolume(GetSlider(1504));
+    const float fEffects = SliderVolume(GetSlider(1503), m_readEffects);
+    const float fMusic = SliderVolume(GetSlider(1504), m_readMusic);
     const bool bOwnCursor = IsChecked(1505);
     CConfigFile* pConfig = m_pApp != nullptr ? m_pApp->GetConfigFile() : nullptr;
     if (pConfig == nullptr)
@@ -104,7 +121,7 @@ void CQuestOptionsDlg::ApplySettings()
 
 bool CQuestOptionsDlg::OnMusicVolumeChanged(CSlider& slider)
 {
-    ApplyGroupVolume(1, SliderVolume(slider));
+    ApplyGroupVolume(1, SliderVolume(slider, m_readMusic));
     return true;
 }
 
@@ -112,7 +129,7 @@ bool CQuestOptionsDlg::OnEffectsVolumeChanged(CSlider& slider)
 {
     if (!IsShownInChain(true))
         return true;
-    ApplyGroupVolume(0, SliderVolume(slider));
+    ApplyGroupVolume(0, SliderVolume(slider, m_readEffects));
     const double fNow = GetGameSeconds();
     if (m_fLastTestSoundTime > 0.0 && fNow - m_fLastTestSoundTime > 0.2) {
         PlayMenuSound(*this, "button1");

@@ -10,6 +10,8 @@
 #include "engine/reflection/TypeNode.h"
 #include "game/dialogs/menu/MenuDialog.h"
 
+#include <cstdint>
+
 namespace Engine {
 class CGameApplication;
 namespace Controls {
@@ -45,11 +47,23 @@ public:
     double GetLastTestSoundTime() const { return m_fLastTestSoundTime; }
 
 private:
+    // The volume a slider's position was last read from (-1: none read yet). While the slider stands at that
+    // position its volume is that one, so what nobody moved keeps its value exactly although the position shows
+    // whole percent only.
+    struct SReadVolume {
+        int32_t nPosition = -1;
+        float fVolume = 0.0f;
+    };
+
     double m_fLastTestSoundTime = 0.0;
     Engine::CGameApplication* m_pApp = nullptr;
     bool m_bOpenedInGame = false;
+    SReadVolume m_readEffects;
+    SReadVolume m_readMusic;
 
     Engine::Controls::CSlider& GetSlider(int32_t nId) const;
+    // The volume of a slider: the one it was read from while it stands there, else its position in percent.
+    static float SliderVolume(const Engine::Controls::CSlider& slider, const SReadVolume& read);
     bool IsChecked(int32_t nId) const;
     void SetChecked(int32_t nId, bool bChecked) const;
     // The application's game time in seconds; 0 without an application.

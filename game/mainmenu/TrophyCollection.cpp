@@ -82,45 +82,48 @@ CTrophyCollection::~CTrophyCollection() = default;
 
 void CTrophyCollection::Load(const Engine::CString& file)
 {
-    CXMLFile document;
-    {
-        CFileManager::CFile input;
-        input.OpenSafe(file.CStr());
-        document.Parse(input);
-    }
-    const CXMLElement* pRoot = document.GetRoot();
-    for (int i = 0; i < pRoot->GetChildCount(); ++i) {
-        const CXMLElement& element = *pRoot->GetChild(i);
-        if (!element.GetName().Equals("trophy"))
-            continue;
-        const CXMLAttrList& attributes = element.GetAttributes();
-        Engine::CRefPtr<CTrophy> pTrophy(new CTrophy());
-        // Trophies are numbered by their place in the file and the profile keeps them by that number, so one that
-        // cannot stand in the room is refused rather than skipped.
-        const auto refuse = [&] {
-            return Engine::CException("CTrophyRoom::Load(...) : FAILED : Trophy %d has no place object or region",
-                                      static_cast<int32_t>(m_trophies.size()));
-        };
-        const int nObject = attributes.FindIndex("place_object");
-        if (nObject < 0 || !m_pPlace)
-            throw refuse();
-        const Engine::SPlaceObjectName name = Engine::CGameApplication::FindPlaceObjectByName(attributes[nObject].GetValue());
-        const PlaceSDK::CPlaceLayer& layer = *m_pPlace->GetLayer(name.second.CStr())->GetLayer();
-        pTrophy->m_pObject = m_pPlace->GetObject(layer, name.third.CStr());
-        const PlaceSDK::CPlaceLayer& stroke = *m_pPlace->GetLayer("stroke")->GetLayer();
-        pTrophy->m_pOutline = PlaceSDK::CPlaceFile::FindObject(stroke, name.third.CStr());
-        const Engine::Geometry::CSpline* pRegion = pTrophy->m_pObject->GetObject().GetMask();
-        if (pRegion == nullptr || pRegion->GetKeyCount() == 0)
-            throw refuse();
-        pTrophy->m_nId = ReadInt(attributes, "ID");
-        pTrophy->m_nCost = ReadInt(attributes, "cost");
-        pTrophy->m_bAboveWhileRevealing = ReadBool(attributes, "anim_above", false);
-        pTrophy->m_bAchievement = ReadBool(attributes, "achiev", false);
-        pTrophy->m_sTitle = attributes.GetValue("title");
-        pTrophy->m_sHint = attributes.GetValue("hint");
-        pTrophy->ComputeBounds();
-        m_trophies.push_back(pTrophy);
-    }
+    Engine::ReadNamingFile(file, [&] {
+        CXMLFile document;
+        {
+            CFileManager::CFile input;
+            input.OpenSafe(file.CStr());
+            document.Parse(input);
+        }
+        const CXMLElement* pRoot = document.GetRoot();
+        for (int i = 0; i < pRoot->GetChildCount(); ++i) {
+            const CXMLElement& element = *pRoot->GetChild(i);
+            if (!element.GetName().Equals("trophy"))
+                continue;
+            const CXMLAttrList& attributes = element.GetAttributes();
+            Engine::CRefPtr<CTrophy> pTrophy(new CTrophy());
+            // Trophies are numbered by their place in the file and the profile keeps them by that number, so one that
+            // cannot stand in the room is refused rather than skipped.
+            const auto refuse = [&] {
+                return Engine::CException("CTrophyRoom::Load(...) : FAILED : Trophy %d has no place object or region",
+                                          static_cast<int32_t>(m_trophies.size()));
+            };
+            const int nObject = attributes.FindIndex("place_object");
+            if (nObject < 0 || !m_pPlace)
+                throw refuse();
+            const Engine::SPlaceObjectName name =
+                Engine::CGameApplication::FindPlaceObjectByName(attributes[nObject].GetValue());
+            const PlaceSDK::CPlaceLayer& layer = *m_pPlace->GetLayer(name.second.CStr())->GetLayer();
+            pTrophy->m_pObject = m_pPlace->GetObject(layer, name.third.CStr());
+            const PlaceSDK::CPlaceLayer& stroke = *m_pPlace->GetLayer("stroke")->GetLayer();
+            pTrophy->m_pOutline = PlaceSDK::CPlaceFile::FindObject(stroke, name.third.CStr());
+            const Engine::Geometry::CSpline* pRegion = pTrophy->m_pObject->GetObject().GetMask();
+            if (pRegion == nullptr || pRegion->GetKeyCount() == 0)
+                throw refuse();
+            pTrophy->m_nId = ReadInt(attributes, "ID");
+            pTrophy->m_nCost = ReadInt(attributes, "cost");
+            pTrophy->m_bAboveWhileRevealing = ReadBool(attributes, "anim_above", false);
+            pTrophy->m_bAchievement = ReadBool(attributes, "achiev", false);
+            pTrophy->m_sTitle = attributes.GetValue("title");
+            pTrophy->m_sHint = attributes.GetValue("hint");
+            pTrophy->ComputeBounds();
+            m_trophies.push_back(pTrophy);
+        }
+    });
 }
 
 int32_t CTrophyCollection::GetCoins() const { return m_pProfile != nullptr ? m_pProfile->m_nSharedCounter : 0; }

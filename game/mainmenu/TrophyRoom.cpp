@@ -6,6 +6,7 @@
 #include "engine/app/QuestProfile.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/CheckedFormat.h"
+#include "engine/core/Exception.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/achievements/Achievements.h"
@@ -25,6 +26,16 @@ using Engine::Geometry::CVector2;
 namespace {
 
 constexpr int32_t kCursorTrophy = 12;
+// A medal pops in with this sound of the application's own part.
+constexpr const char* kPopInBank = "common";
+constexpr const char* kPopInSound = "achievements_sound";
+
+// The application's part that sounds the medals' pop-in.
+Engine::CRefPtr<Engine::Sound::CSampleBankFile> PopInBank(Engine::CGameApplication& app)
+{
+    return Engine::CRefPtr<Engine::Sound::CSampleBankFile>(
+        dynamic_cast<Engine::Sound::CSampleBankFile*>(app.FindSoundPart(kPopInBank).Get()));
+}
 
 }  // namespace
 
@@ -32,6 +43,15 @@ CTrophyRoom::CTrophyRoom(Engine::CApplication* pApp, const Engine::CString& file
                          PlaceSDK::CPlaceFile* pPlace)
     : m_pApp(pApp), m_pPlace(pPlace), m_trophies(file, pPlace), m_pSprites(pSprites)
 {
+    // Every visit that finds a newly earned medal plays the pop-in sound, so a bank without it is refused with the
+    // room rather than on such a visit. Without achievements no medal is ever earned.
+    Engine::CGameApplication* pGameApp = GetGameApp();
+    if (pGameApp != nullptr && pGameApp->AreAchievementsEnabled()) {
+        const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = PopInBank(*pGameApp);
+        if (!pBank || !pBank->HasSample(kPopInSound))
+            throw Engine::CException("CTrophyRoom::CTrophyRoom(...) : FAILED : Can't find FX '%s' in sound part '%s'",
+                                     kPopInSound, kPopInBank);
+    }
 }
 
 CTrophyRoom::~CTrophyRoom() = default;
@@ -97,8 +117,8 @@ void CTrophyRoom::Update(Engine::CGameState& owner, const CVector2& pointer, boo
         medal.GetTransform().scale.y = fScale;
         if (bStarted) {
             if (pApp != nullptr)
-                if (auto* pBank = dynamic_cast<Engine::Sound::CSampleBankFile*>(pApp->FindSoundPart("common").Get()))
-                    pBank->PlayFx("achievements_sound");
+                if (const Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = PopInBank(*pApp))
+                    pBank->PlayFx(kPopInSound);
             m_pendingTrophy = medal.GetName();
         }
         if (m_fPopInTime >= 1.0f) {

@@ -1,5 +1,6 @@
 #include "game/part/MusicPlaylist.h"
 
+#include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/XMLFile.h"
@@ -25,34 +26,36 @@ CMusicPlaylist::CMusicPlaylist(CPartGame* pOwner, const Engine::CRefPtr<Engine::
 
 void CMusicPlaylist::Load(const Engine::CString& name) {
     m_lists.clear();
-    CXMLFile document;
-    {
-        CFileManager::CFile file;
-        file.OpenSafe(kFileName);
-        document.Parse(file);
-    }
-    const CXMLElement* pRoot = document.GetRoot();
-    const CXMLElement* pPlaylist = pRoot != nullptr ? pRoot->FindChild(name.CStr()) : nullptr;
-    if (pPlaylist == nullptr)
-        return;
-    std::vector<CItem> items;
-    for (int i = 0; i < pPlaylist->GetChildCount(); ++i) {
-        const CXMLElement& sequence = *pPlaylist->GetChild(i);
-        if (!sequence.GetName().EqualsCStr("sequence"))
-            continue;
-        CItem item;
-        item.m_bLoop = ReadBool(sequence, "loop");
-        item.m_bCutscene = ReadBool(sequence, "cutscene");
-        const CXMLAttrList& attributes = sequence.GetAttributes();
-        for (int nTrack = 1;; ++nTrack) {
-            const int nIndex = attributes.FindIndex(Engine::CString::Format("track%i", nTrack).CStr());
-            if (nIndex < 0)
-                break;
-            item.m_tracks.push_back(attributes[nIndex].GetValue());
+    Engine::ReadNamingFile(kFileName, [&] {
+        CXMLFile document;
+        {
+            CFileManager::CFile file;
+            file.OpenSafe(kFileName);
+            document.Parse(file);
         }
-        items.push_back(std::move(item));
-    }
-    m_lists = std::move(items);
+        const CXMLElement* pRoot = document.GetRoot();
+        const CXMLElement* pPlaylist = pRoot != nullptr ? pRoot->FindChild(name.CStr()) : nullptr;
+        if (pPlaylist == nullptr)
+            return;
+        std::vector<CItem> items;
+        for (int i = 0; i < pPlaylist->GetChildCount(); ++i) {
+            const CXMLElement& sequence = *pPlaylist->GetChild(i);
+            if (!sequence.GetName().EqualsCStr("sequence"))
+                continue;
+            CItem item;
+            item.m_bLoop = ReadBool(sequence, "loop");
+            item.m_bCutscene = ReadBool(sequence, "cutscene");
+            const CXMLAttrList& attributes = sequence.GetAttributes();
+            for (int nTrack = 1;; ++nTrack) {
+                const int nIndex = attributes.FindIndex(Engine::CString::Format("track%i", nTrack).CStr());
+                if (nIndex < 0)
+                    break;
+                item.m_tracks.push_back(attributes[nIndex].GetValue());
+            }
+            items.push_back(std::move(item));
+        }
+        m_lists = std::move(items);
+    });
 }
 
 const CMusicPlaylist::CItem* CMusicPlaylist::CurrentItem() const {
@@ -133,8 +136,9 @@ void CMusicPlaylist::PlayCurrentTrack() {
     if (m_nTrack < 0 || m_nTrack >= static_cast<int32_t>(tracks.size()))
         return;
     m_currentTrack = tracks[static_cast<size_t>(m_nTrack)];
+    // A track id the bank lacks is what the playlist file names.
     if (m_pBank)
-        m_pBank->PlayMusic(m_currentTrack.CStr(), 0, 0.0);
+        Engine::ReadNamingFile(kFileName, [&] { m_pBank->PlayMusic(m_currentTrack.CStr(), 0, 0.0); });
     Engine::CLogger::GetInstance().Printf("Play music : %s", m_currentTrack.CStr());
 }
 

@@ -32,6 +32,12 @@ public:
     void RestorePlayedScenes();
     void RestoreCurrentLocation(int32_t nIndex);
     void RestoreWaitingMessage(int32_t nIndex);
+    // The message whose dialog waits for its click as the record names it: its block's position in the top layer of
+    // the chapter logic; -1 when none waits or when it lies elsewhere (a hidden-object logic, a deeper layer), where
+    // the record cannot name it.
+    int32_t GetWaitingMessageIndex() const;
+    // No message waits, or the record names the one that does.
+    bool CanRestoreWaitingMessage() const;
     // After the application's load, with or without a restored record: the chapter starts. (The game part's
     // AfterStateLoad comes here.)
     void AfterStateLoad(bool bLoaded);
@@ -48,5 +54,8 @@ public:
     int32_t GetChapterIndex() const;
 
 private:
+    // The chapter logic the record's indices count in.
+    const LogicSDK::CLogicDocument& ChapterDocument() const;
+
     CPartGame& m_game;
 };

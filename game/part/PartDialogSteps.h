@@ -95,8 +95,11 @@ public:
     // The character dialog goes at once: the HUD takes input, the avatar and voice stop, and the message block that
     // waited for it continues (with the dialog's survey line when asked).
     void CloseCharacterDialog(double fTime, bool bSurvey);
-    // Before a save: a fading character dialog closes at once and its message block continues.
+    // Before a save: a fading character dialog closes at once and its message block continues; a shown one whose
+    // message the chapter's record cannot name is answered as its "OK" would be (at most kMaxSettledMessages in a
+    // row, for content whose talk never ends).
     void CloseMessageNow(double fNow, double fStep);
+    static constexpr int32_t kMaxSettledMessages = 100;
     void EndCharacterDialog(LogicSDK::CLogicBlock* pBlock, double fTime);
     // Runs the connectors behind the message block; a skipped chain of messages is walked through without showing
     // them. A block already walked in this continuation is not entered again.

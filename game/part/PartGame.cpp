@@ -39,6 +39,7 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObjectKinds.h"
+#include "sdk/place/PlaceQueries.h"
 #include "sdk/place/PlaceSprFileList.h"
 #include "sdk/place/PlaceSpriteFiles.h"
 
@@ -393,25 +394,30 @@ void CPartLoader::LoadLogic()
     }
 }
 
+CString CPartLoader::ChapterListFile() const { return CString::Format("xml/chapter%i.xml", m_game.m_nChapterId + 1); }
+
 void CPartLoader::LoadChapterLocations(std::vector<CString>& names, int32_t& nCount, const char* pSection)
 {
-    CXMLFile document;
-    {
-        CFileManager::CFile file;
-        file.OpenSafe(CString::Format("xml/chapter%i.xml", m_game.m_nChapterId + 1).CStr());
-        document.Parse(file);
-    }
-    const CXMLElement* pSection_ = document.GetRoot()->FindChild(pSection);
-    if (pSection_ == nullptr)
-        return;
-    for (int i = 0; i < pSection_->GetChildCount(); ++i) {
-        const CXMLElement* pLocation = pSection_->GetChild(i);
-        if (!pLocation->GetName().Equals("location"))
-            continue;
-        const CXMLAttrList& attributes = pLocation->GetAttributes();
-        names.push_back(attributes[attributes.FindSafe("filename")].GetValue());
-        ++nCount;
-    }
+    const CString path = ChapterListFile();
+    Engine::ReadNamingFile(path, [&] {
+        CXMLFile document;
+        {
+            CFileManager::CFile file;
+            file.OpenSafe(path.CStr());
+            document.Parse(file);
+        }
+        const CXMLElement* pSection_ = document.GetRoot()->FindChild(pSection);
+        if (pSection_ == nullptr)
+            return;
+        for (int i = 0; i < pSection_->GetChildCount(); ++i) {
+            const CXMLElement* pLocation = pSection_->GetChild(i);
+            if (!pLocation->GetName().Equals("location"))
+                continue;
+            const CXMLAttrList& attributes = pLocation->GetAttributes();
+            names.push_back(attributes[attributes.FindSafe("filename")].GetValue());
+            ++nCount;
+        }
+    });
 }
 
 CQuestLocationController* CPartLoader::CreateLocationFromFile(int32_t nChapter, int32_t nIndex, bool bHiddenObjectScene,
@@ -558,6 +564,11 @@ void CPartLoader::EnlargeTouchHitAreas()
             if (pObject == nullptr || pObject->GetSprite() == nullptr)
                 continue;
             const CString& sprite = pObject->GetSprite()->m_name;
+            // A picture of several frames switches to its last, the one drawn for the small screens; the mini-game
+            // frame's pictures and pictures of one frame keep theirs.
+            if (sprite.Find("minigame-menu") < 0 && pObject->GetSpriteFrameCount() > 1 &&
+                pObject->GetInstance() != nullptr)
+                PlaceSDK::SetLastFrameIndex(*pObject->GetInstance());
             if (sprite.Find("skip") >= 0 || pObject->GetName().Find("skip") >= 0)
                 continue;
             const PlaceSDK::CPlaceTransform& t = pObject->GetTransform();

@@ -127,7 +127,9 @@ public:
     ~CPartGame() override;
 
     // --- The state ---
-    void Refresh() override {}
+    // The screen was laid out again (the options' full-screen switch): the inventory, the heads-up display, the
+    // transforms and the open dialogs follow it.
+    void Refresh() override;
     // The per-tick animation pass.
     void Update(double fTime, double fElapsed) override { UpdateAnimations(fTime, fElapsed); }
     // The per-step game update, once per fixed step (phases A to G).

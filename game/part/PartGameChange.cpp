@@ -147,7 +147,6 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
             }
         }
     }
-    m_game.GetHintList().OnLocationEntered(pTarget);
 
     const auto setting = [this](const char* pName) { return m_game.GetSetting(pName); };
     bool bAutoPlay = m_game.GetEnvironment().IsAutoPlayActive();

@@ -46,6 +46,10 @@ void CPartChapterRecord::CompleteChapterProgress(bool bForce)
             if (nSlot >= 0 && nSlot < CQuestProfile::kChapterCount)
                 pProfile->m_replaySaves[static_cast<size_t>(nSlot)].Reset();
         }
+        // The finished chapter goes to disk now: a failure or a kill before the next state (whose load may throw on
+        // content it misses) would otherwise lose it with everything since the last save.
+        if (m_game.m_pGameApp != nullptr)
+            m_game.m_pGameApp->SaveConfig();
     }
     // The recorded chapter is over: the save on leaving writes no state of it, so the next chapter starts fresh
     // instead of reading this one's objects.

@@ -236,12 +236,15 @@ void CPartHudControls::UpdateTrophyRoom(double fTime)
         } else {
             if (IsDialogShown(pBuy) && pBuy->GetResult() != -1) {
                 if (pBuy->GetResult() == 2010) {
+                    // A refused purchase (nothing bought: no name) neither sounds nor reveals anything.
                     const Engine::CString name = m_game.m_hud.GetTrophyRoom()->BuyTrophy();
-                    Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
-                    if (pBank && pBank->HasSample("trophy_buy"))
-                        pBank->PlayFx("trophy_buy");
-                    if (m_game.m_resources.GetTrophyRoomPlace() && !name.IsEmpty())
-                        CSceneTimeline::AddEntry(m_game, name.CStr(), *m_game.m_resources.GetTrophyRoomPlace());
+                    if (!name.IsEmpty()) {
+                        Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
+                        if (pBank && pBank->HasSample("trophy_buy"))
+                            pBank->PlayFx("trophy_buy");
+                        if (m_game.m_resources.GetTrophyRoomPlace())
+                            CSceneTimeline::AddEntry(m_game, name.CStr(), *m_game.m_resources.GetTrophyRoomPlace());
+                    }
                 }
                 pBuy->ClearResult();
                 pBuy->Close();

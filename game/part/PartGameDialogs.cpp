@@ -396,6 +396,8 @@ int32_t CPartDialogSteps::GetDialogRaise(int32_t nMargin, int32_t nHeight) const
     return nScreen / 2 - (nScreen - nInventory) / 2 - nMargin;
 }
 
+void CPartGame::Refresh() { m_dialogSteps.Relayout(); }
+
 void CPartDialogSteps::Relayout()
 {
     if (m_game.m_windows.GetInventory()) {
@@ -480,8 +482,8 @@ bool CPartDialogSteps::IsHiddenObjectListShown(const CQuestLocationController* p
         return false;
     bool bFadeOutside = false;
     if (m_game.m_transition.GetClock() != nullptr && m_game.m_transition.GetTweenCount() >= 2) {
-        const double fProgress = m_game.m_transition.GetTweens()[1]->GetProgress();
-        bFadeOutside = fProgress < 0.0 || fProgress > 1.0;
+        const Engine::CTweenInterval& fade = *m_game.m_transition.GetTweens()[1];
+        bFadeOutside = fade.m_dCurrentTime < fade.m_dStartTime || fade.HasRun();
     }
     if (pLocation->IsHiddenObjectScene() && m_game.m_dialogs.GetHiddenResult())
         return true;

@@ -188,7 +188,7 @@ void CPartHintButton::UpdateAutoPlay(Engine::Geometry::CVector2& point, CQuestOb
     if (!m_game.GetEnvironment().IsAutoPlayActive())
         return;
     CQuestLocationController* pCurrent = m_game.GetCurrentLocation();
-    if (pCurrent == nullptr || pCurrent->IsBusy() || m_game.IsBusy() || m_game.HasPendingWork())
+    if (pCurrent == nullptr || m_game.IsBusy() || m_game.HasPendingWork())
         return;
     CQuestHintList& list = m_game.GetHintList();
     if (!list.Search(pCurrent, true)) {

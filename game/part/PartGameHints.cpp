@@ -219,11 +219,11 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
     }
     case 1005:
         m_game.m_hints.CountBookPress();
+        m_game.m_input.ClearMisclicks();
         m_game.GetLocationHost().CancelInteraction(true, true, true, true);
         m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
         m_game.GetObjectHost().OpenNotebook();
-        if (CBaseControl* pLabel = m_game.m_hud.GetHudDialog()->FindChild(1006).Get())
-            pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
+        HideCommandLabels();
         if (Engine::CRefPtr<Engine::Sound::CSampleBankFile> pBank = m_game.GetCommonSampleBank();
             pBank && pBank->HasSample("book_open"))
             pBank->PlayFx("book_open");
@@ -239,8 +239,7 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
         m_game.GetLocationHost().CancelInteraction(true, false, false, true);
         m_game.m_connectors.FinishPending(true, fGameTime, fGameStep);
         m_game.m_dialogSteps.OpenCombineDialog();
-        if (CBaseControl* pLabel = m_game.m_hud.GetHudDialog()->FindChild(1006).Get())
-            pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
+        HideCommandLabels();
         break;
     case 1013:
         OpenTrophyRoom();
@@ -250,6 +249,14 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
         break;
     }
     m_game.m_hud.GetHudDialog()->ClearMenuResult();
+}
+
+void CPartHudControls::HideCommandLabels()
+{
+    if (m_game.m_windows.GetInventory())
+        m_game.m_windows.GetInventory()->HideLabels();
+    if (CBaseControl* pLabel = m_game.m_hud.GetHudDialog()->FindChild(1006).Get())
+        pLabel->m_nStyle &= ~Engine::Controls::STYLE_VISIBLE;
 }
 
 void CPartHudControls::OpenTrophyRoom()

@@ -130,20 +130,6 @@ Engine::Geometry::CRect CPartHudLayout::GetInventoryPanelOnScreen() const
                                                  static_cast<float>(panel.right), static_cast<float>(panel.bottom)});
 }
 
-void CPartHudLayout::GetHoPanelLevel(float& fLevel, bool& bFound) const
-{
-    if (!m_game.IsSmallLayout())
-        return;
-    for (const CQuestLocationController* pLocation :
-         {m_game.m_transition.GetSource(), m_game.m_chapter.GetCurrentLocation()}) {
-        if (pLocation != nullptr && pLocation->GetHoPanelLevel() != 0.0f) {
-            fLevel = pLocation->GetHoPanelLevel();
-            bFound = true;
-            return;
-        }
-    }
-}
-
 int32_t CPartHudLayout::GetHudSpriteHeight(const char* pName) const
 {
     if (!m_game.m_resources.GetGameSprites())
@@ -230,26 +216,6 @@ void CPartRenderer::DrawHudBarSmall()
         inventory.DrawHOCounterOverlays(pLocation);
     else
         inventory.DrawClassicHiddenList(pLocation);
-    if (pGraphics != nullptr)
-        pGraphics->SetGlobalAlpha(1.0f);
-}
-
-void CPartRenderer::DrawHudLayer(float fAlpha, float fHudAlpha)
-{
-    if (m_game.m_chapter.GetCurrentLocation() != nullptr && m_game.m_chapter.GetCurrentLocation()->HasFlaggedScene())
-        return;
-    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
-    if (pGraphics != nullptr)
-        pGraphics->SetGlobalAlpha(std::clamp(fAlpha, 0.0f, 1.0f));
-    m_game.ApplyTransform(m_game.m_spaces.GetHud());
-    DrawHudBar();
-    m_game.ApplyTransform(CMatrix23::Identity());
-    DrawHudDialog(true, false, false, false, fHudAlpha);
-    if (m_game.m_hud.GetHudDialog())
-        m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1006).Get());
-    DrawHudDialogs(true, false);
-    DrawHudButtons();
-    DrawInventory(true, false);
     if (pGraphics != nullptr)
         pGraphics->SetGlobalAlpha(1.0f);
 }
@@ -342,16 +308,6 @@ void CPartRenderer::DrawHudDialogs(bool bSmall, bool bSliding)
     const CMatrix23 saved = pGraphics != nullptr ? pGraphics->GetTransform() : CMatrix23();
     m_game.ApplyTransform(CMatrix23::Identity());
     m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1005).Get());
-    if (m_game.m_pGameApp != nullptr && m_game.m_pGameApp->IsTouchInputEnabled()) {
-        float fLevel = 0.0f;
-        bool bFound = false;
-        m_game.GetHudLayout().GetHoPanelLevel(fLevel, bFound);
-        CBaseControl* pMessage = m_game.m_hud.GetHudDialog()->FindChild(1006).Get();
-        if (bFound && pMessage != nullptr && pMessage->IsShownInChain(true)) {
-            m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1008).Get());
-            m_game.DrawControl(pMessage);
-        }
-    }
     m_game.ApplyTransform(saved);
 }
 

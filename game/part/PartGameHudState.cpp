@@ -84,12 +84,11 @@ void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     CBaseControl* pHud = m_game.m_hud.GetHudDialog().Get();
     if (pHud == nullptr)
         return;
-    const bool bPanelOpen = m_game.m_input.GetStep().bPanelOpen;
     if (m_game.m_windows.GetNotebook())
         SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, m_game.m_windows.GetNotebook()->IsEmpty());
     CBaseControl* pMap = Child(pHud, HudIds::kMapButton);
     CBaseControl* pBack = Child(pHud, HudIds::kBackButton);
-    if (bMayOpen && !bPanelOpen) {
+    if (bMayOpen) {
         SetStyleBits(pMap, kHudStateBlocked, false);
         // The back button takes input only once the message has faded whole in.
         if (fMessageFade == 1.0f)
@@ -105,15 +104,6 @@ void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
         SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, bSliding);
         SetStyleBits(Child(m_game.m_hud.GetMenuButtonDialog().Get(), HudIds::kPauseButton), kHudStateBlocked, bSliding);
     }
-    if (bPanelOpen) {
-        m_game.m_frame.SetPanelWasOpen(true);
-        SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kHudStateBlocked, true);
-        SetStyleBits(Child(pHud, HudIds::kHintButton), kHudStateBlocked, true);
-    } else if (m_game.m_frame.WasPanelOpen()) {
-        m_game.m_frame.SetPanelWasOpen(false);
-        SetStyleBits(m_game.m_hud.GetMenuButtonDialog().Get(), kHudStateBlocked, false);
-        SetStyleBits(Child(pHud, HudIds::kHintButton), kHudStateBlocked, false);
-    }
 
     if (pBack != nullptr && !m_game.IsLive(m_game.m_transition.GetClock()) &&
         (pBack->m_nStyle & kHudStateBlocked) == 0 && pBack->IsShownInChain(true) && pBack->m_Color.a > 0.999f)
@@ -123,9 +113,7 @@ void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
     bool bArrows = false;
     if (m_game.m_windows.GetInventory()) {
         const CInventoryPanel& inventory = *m_game.m_windows.GetInventory();
-        const CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
-        const bool bOwnList = pLocation != nullptr && pLocation->HasOwnItemList() && pLocation->HasItemsToFind();
-        bArrows = static_cast<int32_t>(inventory.GetItems().size()) > inventory.GetVisibleCount() && !bOwnList;
+        bArrows = static_cast<int32_t>(inventory.GetItems().size()) > inventory.GetVisibleCount();
     }
     bool bBackArrow = bArrows;
     bool bOnArrow = bArrows;

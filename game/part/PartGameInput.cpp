@@ -161,8 +161,6 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     const bool bTutorial = m_game.IsLive(pTutorial.Get());
 
     // 1. Flags.
-    if (in.bPanelOpen)
-        in.bOverUi = in.bOverHud = false;
     if ((pLocation != nullptr && pLocation->IsFlaggedScenePlaying()) || in.bOverUi)
         in.bPress = in.bRightPress = false;
     m_game.m_frame.GetPointerList().clear();
@@ -266,16 +264,12 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
             m_game.m_dialogs.GetHintBalloon()->Answer(1002);
         if (!bHOScene)
             m_game.m_input.BreakFindStreak();
-        const bool bDragged =
-            m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->GetSelected() != nullptr;
         const int32_t nCount = static_cast<int32_t>(m_game.m_frame.GetPointerList().size());
         for (int32_t i = nCount - 1; i >= 0; --i) {
             CQuestObject* pObject = m_game.m_frame.GetPointerList()[static_cast<size_t>(i)];
             if (pObject->IsHOItem() && !bAutomatic) {
-                const bool bOffered = m_game.m_windows.GetInventory() &&
-                                      (bHOScene && pLocation->HasOwnItemList()
-                                           ? m_game.m_windows.GetInventory()->IsItemAnimating(pObject)
-                                           : m_game.m_windows.GetInventory()->IsItemGroupMarked(pObject));
+                const bool bOffered =
+                    m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsItemGroupMarked(pObject);
                 if (!bOffered)
                     continue;
             }
@@ -283,13 +277,6 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
                 pEnded = pObject;
                 break;
             }
-            if (bDragged && pObject->LetsItemsPass() && nCount > 1 && i == nCount - 1)
-                pObject = m_game.m_frame.GetPointerList()[static_cast<size_t>(nCount - 2)];
-            const bool bTouchPass = bTouch && pObject->IsPassThrough() && nCount == 2 && i == 1;
-            const bool bUse = bHOScene || (CanInteractWith(pObject) && !bTouchPass) || i == 0 || nCount == 1 ||
-                              (!(bDragged && pObject->LetsItemsPass()) && !bTouchPass);
-            if (!bUse)
-                continue;
             pObject->OnClick(in.fGameTime, in.fGameStep);
             in.pUsed = pObject;
             pEnded = pObject;
@@ -382,11 +369,8 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     in.bOverHud = in.bOverHud || in.bOverUi;
 
     // 12. The inventory.
-    if (!in.bPanelOpen) {
-        const bool bOwnList = bHOScene && pLocation->HasOwnItemList();
-        UpdateInventoryInput(bOwnList, in.bPress, in.bRightPress, in.bCheatA, in.bCheatZ, in.bRelease,
-                             in.bInputAllowed, in.fGameTime, in.fGameStep, in.hud);
-    }
+    UpdateInventoryInput(in.bPress, in.bRightPress, in.bCheatA, in.bRelease, in.bInputAllowed, in.fGameTime,
+                         in.fGameStep, in.hud);
     if (m_game.m_windows.GetInventory() && m_game.m_pGameApp != nullptr &&
         m_game.m_pGameApp->GetGraphics() != nullptr &&
         in.mouse.y > static_cast<float>(m_game.m_pGameApp->GetGraphics()->m_videoMode.m_nHeight -
@@ -394,9 +378,9 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         in.bOverHud = true;
 }
 
-void CPartInteraction::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bRightPress, bool bCheatA,
-                                            bool bCheatZ, bool bRelease, bool bInputAllowed, double fGameTime,
-                                            double fGameStep, const CVector2& pointer)
+void CPartInteraction::UpdateInventoryInput(bool& bPress, bool& bRightPress, bool bCheatA, bool bRelease,
+                                            bool bInputAllowed, double fGameTime, double fGameStep,
+                                            const CVector2& pointer)
 {
     if (!m_game.m_windows.GetInventory())
         return;
@@ -406,20 +390,6 @@ void CPartInteraction::UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, b
         m_game.IsLive(m_game.m_dialogs.GetCombine().Get()) && !m_game.m_dialogs.GetCombine()->IsHideRequested();
     if (!bInputAllowed || (m_game.IsInputBlocked() && !bCombineOpen)) {
         m_game.m_windows.GetInventory()->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
-        return;
-    }
-    if (bHOWithOwnList) {
-        m_game.m_windows.GetInventory()->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
-        if (!bCheatA && !bCheatZ)
-            return;
-        for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-            if (pObject->GetLocation() != m_game.m_chapter.GetCurrentLocation() || !pObject->IsHOItem() ||
-                !pObject->IsActive() || pObject->IsDone())
-                continue;
-            pObject->OnClick(fGameTime, fGameStep);
-            if (bCheatA)
-                break;
-        }
         return;
     }
     if (bCombineOpen && m_game.m_pGameApp != nullptr && m_game.m_pGameApp->GetInput() != nullptr) {

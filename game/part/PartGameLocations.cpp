@@ -343,8 +343,7 @@ bool CPartNavigation::AreLocationsRelated(const CQuestLocationController* pA, co
 {
     if (pA == nullptr || pB == nullptr)
         return false;
-    return pA->GetParentLocation() == pB || pB->GetParentLocation() == pA || pA->IsRelatedLocation(pB) ||
-           pB->IsRelatedLocation(pA);
+    return pA->GetParentLocation() == pB || pB->GetParentLocation() == pA;
 }
 
 void CPartNavigation::CollectCutsceneChain(CQuestLocationController* pLocation)
@@ -521,11 +520,12 @@ void CPartGame::FlagPlacesInUse()
 void CPartNavigation::MarkCollectedHoObjects()
 {
     CQuestLocationController* pLocation = m_game.m_chapter.GetCurrentLocation();
-    if (pLocation == nullptr || !pLocation->IsHiddenObjectSceneWithItems() || !pLocation->HasOwnItemList())
+    if (pLocation == nullptr || !pLocation->IsHiddenObjectSceneWithItems() ||
+        !m_game.m_dialogSteps.IsHiddenObjectListShown(pLocation))
         return;
     for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects())
         if (pObject->IsClassicHiddenObject() && (pObject->IsFlying() || (pObject->IsActive() && pObject->IsHidden())))
-            pObject->MarkCollected();
+            pObject->SetFound(true);
 }
 
 void CPartGame::ChooseSparkleObject()
@@ -537,11 +537,11 @@ void CPartGame::ChooseSparkleObject()
     static constexpr int32_t kMarkedCursors[] = {1, 2, 3, 4, 10, 20, 21, 22, 23, 24, 25};
     m_frame.GetSparkleCandidates().clear();
     for (CQuestObject* pObject : m_chapter.GetQuestObjects()) {
-        if (pObject->GetLocation() != pLocation || !pObject->IsActive() || pObject->IsCoin() || pObject->IsSparkleOff())
+        if (pObject->GetLocation() != pLocation || !pObject->IsActive() || pObject->IsCoin())
             continue;
         const bool bMarked = std::find(std::begin(kMarkedCursors), std::end(kMarkedCursors),
                                        pObject->GetCursorType()) != std::end(kMarkedCursors);
-        if (!bMarked || pObject->IsSparkleForced())
+        if (!bMarked)
             m_frame.GetSparkleCandidates().push_back(pObject);
     }
     if (m_frame.GetSparkleCandidates().empty())
@@ -554,5 +554,5 @@ void CPartGame::ChooseSparkleObject()
         nIndex = static_cast<int32_t>(Engine::GetGlobalRandom().Next() % static_cast<uint32_t>(nCount));
     }
     CQuestObject* pObject = m_frame.GetSparkleCandidates()[static_cast<size_t>(nIndex)];
-    pLocation->ShowSparkle(pObject, pObject->IsSparkleForced());
+    pLocation->ShowSparkle(pObject);
 }

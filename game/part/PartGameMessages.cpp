@@ -180,7 +180,7 @@ void CPartConnectors::ShowPersonParts(const PlaceSDK::CPlaceCustomProperties& pr
     const auto highlight = [&](const char* pName) {
         PlaceSDK::CPlaceObjectInstance* pObject = m_game.GetLogicHost().GetPlaceObjectProperty(properties, pName);
         if (CQuestObject* pPerson = pObject != nullptr ? m_game.FindQuestObject(&pObject->GetObject()) : nullptr)
-            pPerson->SetHighlighted(bShow);
+            pPerson->SetPersonShown(bShow);
     };
     highlight("PersonPlaceObject");
     for (int32_t i = 1;; ++i) {
@@ -291,6 +291,16 @@ void CPartDialogSteps::CloseMessageNow(double fNow, double /*fStep*/)
 {
     if (m_game.m_dialogs.GetCharacter() && m_game.m_dialogs.GetCharacter()->IsFading())
         CloseCharacterDialog(fNow, false);
+    // A message the chapter's record cannot name (one of a hidden-object logic) would not come back after the save,
+    // and what follows it would never run: it is answered as its "OK" answers it. The logic behind it may open the
+    // next message of a talk, answered the same way when the record cannot name it either.
+    for (int32_t i = 0;
+         i < kMaxSettledMessages && m_game.m_dialogs.GetCharacter() && !m_game.m_record.CanRestoreWaitingMessage();
+         ++i) {
+        EndCharacterDialog(m_game.m_messages.GetController()->GetBlock(), fNow);
+        m_game.m_messages.SetSkipped(false);
+        CloseCharacterDialog(fNow, false);
+    }
 }
 
 void CPartDialogSteps::EndCharacterDialog(CLogicBlock* pBlock, double fTime)

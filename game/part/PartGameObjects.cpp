@@ -8,9 +8,12 @@
 #include "engine/reflection/Binders.h"
 #include "engine/reflection/Holders.h"
 #include "engine/reflection/TypeRegistry.h"
+#include "game/dialogs/PuzzleButton.h"
+#include "game/dialogs/QuestDialogs.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
+#include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestCrystalObject.h"
 #include "game/quest/QuestObject.h"
@@ -45,6 +48,8 @@ constexpr int32_t kLocationDeactivate = 0x02;
 constexpr int32_t kObjectsMoveToLocation = 0x80;
 constexpr int32_t kObjectsGroupObjectType = 4;
 constexpr int32_t kMiniGameType = 1;
+// The layer of the common place whose first object is the coin counter's icon.
+constexpr const char* kCoinIconsLayer = "CrystalsIcons";
 
 template <class TBlock>
 bool ObjectsIsA(const CLogicBlock* pBlock)
@@ -206,6 +211,8 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
     pObject->BindPlaceObject(pPlaceObject);
     m_game.m_controllerTable.Register(pBlock, pObject);
     m_game.m_chapter.AddQuestObject(pObject);
+    if (bCoin)
+        ShowCoinIcon(pBlock);
 
     if (HasLogicProperty(properties, "ClickMessage"))
         pObject->SetClickMessage(
@@ -227,6 +234,34 @@ CQuestObject* CPartLoader::CreateQuestObject(CLogicBlock* pBlock, bool bChapterL
     const PlaceSDK::CPlaceObject* pKey = &pPlaceObject->GetObject();
     m_game.m_chapter.RegisterPlaceObject(pKey, pObject, pBlock);
     return pObject;
+}
+
+void CPartLoader::ShowCoinIcon(const CLogicBlock* pBlock)
+{
+    if (!m_game.m_hud.GetMenuButtonDialog() || !m_game.m_resources.GetCommonPlace())
+        throw Engine::CException("CPartGame::CreateQuestObject(...) : FAILED : No coin counter for coin block '%s'",
+                                 pBlock->m_sName.CStr());
+    PlaceSDK::CPlaceLayer* pIcons = m_game.m_resources.GetCommonPlace()->GetLayer(kCoinIconsLayer)->GetLayer();
+    if (pIcons->GetObjectCount() == 0)
+        throw Engine::CException(
+            "CPartGame::CreateQuestObject(...) : FAILED : Layer '%s' of the common place has no coin icon for coin "
+            "block '%s'",
+            kCoinIconsLayer, pBlock->m_sName.CStr());
+    PlaceSDK::CPlaceObject* pIcon = pIcons->GetObject(0);
+    Engine::CRefPtr<Engine::Controls::CBaseControl> pCounter =
+        m_game.m_hud.GetMenuButtonDialog()->GetChildByID(HudIds::kCoinCounter);
+    if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(pCounter.Get()))
+        pButton->SetPicture(pIcon);
+    UpdateCoinIconSize(*pCounter, *pIcon);
+    pCounter->SetFontRecursive(m_game.m_resources.GetDialogFont().Get(), true);
+}
+
+void CPartLoader::UpdateCoinIconSize(Engine::Controls::CBaseControl& counter, const PlaceSDK::CPlaceObject& icon)
+{
+    const PlaceSDK::CPlaceTransform& t = icon.GetTransform();
+    const Engine::Geometry::CIntRect& rc = counter.m_rcWindow;
+    counter.MoveWindow(rc.left, rc.top, rc.left + static_cast<int32_t>(t.size.x * t.scale.x),
+                       rc.top + static_cast<int32_t>(t.size.y * t.scale.y));
 }
 
 void CPartLoader::ReadObjectSettings(CQuestObject& object)
@@ -322,11 +357,24 @@ CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
         throw Engine::CException("CPartGame::BindLocationBlock(...) : FAILED : No place files for location block '%s'",
                                  pBlock->m_sName.CStr());
     CLogicPropertyHolder holder(properties);
+    // The chapter loads the places its "xml/chapter%i.xml" lists. A place the block names that the content holds
+    // but the chapter did not load is missing from that list; one the content does not hold at all is the
+    // block's own mistake.
+    const auto chapterPlace = [&](const char* pName) {
+        try {
+            return PlaceSDK::GetPlaceFileProperty(holder, *m_game.m_resources.GetPlaceFiles(), pName);
+        } catch (Engine::CException& error) {
+            const Engine::CString path = PlaceSDK::GetPlaceFilePathProperty(holder, pName);
+            CFileManager::CFile file;
+            if (!path.IsEmpty() && file.Open(path.CStr()))
+                error.NameFile(ChapterListFile());
+            throw;
+        }
+    };
     Engine::CRefPtr<PlaceSDK::CPlaceFile> pBackground;
     if (HasLogicProperty(properties, "BgPlaceFile"))
-        pBackground = PlaceSDK::GetPlaceFileProperty(holder, *m_game.m_resources.GetPlaceFiles(), "BgPlaceFile");
-    Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace =
-        PlaceSDK::GetPlaceFileProperty(holder, *m_game.m_resources.GetPlaceFiles(), "PlaceFile");
+        pBackground = chapterPlace("BgPlaceFile");
+    Engine::CRefPtr<PlaceSDK::CPlaceFile> pPlace = chapterPlace("PlaceFile");
     CQuestLocationController* pLocation = m_game.m_chapter.FindLocationByPlace(pPlace.Get());
     // A block bound to nothing would leave its connectors firing into no location.
     if (pLocation == nullptr)
@@ -817,7 +865,13 @@ void CPartGame::UnlockAchievement(int32_t nId)
 
 void CPartLoader::BuildChapterControllers()
 {
-    CreateBlockControllers(m_game, m_game.m_chapter.GetChapterLogic(), true, false);
+    // The names a block gives (objects, places, scenes) are its logic file's: a name that leads nowhere is that
+    // file's damage, unless the lookup names a file of its own.
+    const auto forDocument = [&](LogicSDK::CLogicDocument& document, const std::function<void()>& build) {
+        Engine::ReadNamingFile(m_game.m_chapter.FindLogicFileName(&document), build);
+    };
+    forDocument(m_game.m_chapter.GetChapterLogic(),
+                [&] { CreateBlockControllers(m_game, m_game.m_chapter.GetChapterLogic(), true, false); });
     for (const CQuestLocationController* pLocation : m_game.m_chapter.GetLocations()) {
         if (pLocation->GetBlock() == nullptr)
             throw Engine::CException("Не задана локация в Logic! %s",
@@ -829,7 +883,7 @@ void CPartLoader::BuildChapterControllers()
     LogicSDK::ExpandCounterBlocks(m_game.m_chapter.GetChapterLogic());
     CreateSummatorControllers(m_game, m_game.m_chapter.GetChapterLogic());
     for (const std::unique_ptr<LogicSDK::CLogicDocument>& pDocument : m_game.m_chapter.GetHOLogic())
-        CreateBlockControllers(m_game, *pDocument, false, true);
+        forDocument(*pDocument, [&] { CreateBlockControllers(m_game, *pDocument, false, true); });
 
     if (!m_game.m_chapter.GetDuplicatePlaceObjects().empty()) {
         const auto& [pLater, pEarlier] = m_game.m_chapter.GetDuplicatePlaceObjects().front();

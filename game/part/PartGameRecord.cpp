@@ -184,20 +184,36 @@ void CPartChapterRecord::SerializeState(CArchive& archive, uint32_t nVersion)
     SerializeFloat(archive, fHintCharge);
     m_game.m_hints.SetCharge(fHintCharge);
 
-    LogicSDK::CLogicDocument& chapter = m_game.m_chapter.GetChapterDocument() != nullptr
-                                            ? *m_game.m_chapter.GetChapterDocument()
-                                            : m_game.m_chapter.GetChapterLogic();
-    int32_t nMessage = -1;
-    // The message whose character dialog is open waits for its click. A message of a hidden-object document would be
-    // read back as a block of the chapter document: it is left out, and the message simply does not wait after a
-    // restore.
-    const CQuestMessageController* pWaiting = m_game.m_messages.GetController();
-    if (bWriting && pWaiting != nullptr && &pWaiting->GetBlock()->GetDocument() == &chapter)
-        nMessage = IndexInTopLayer(chapter, pWaiting->GetBlock());
+    const LogicSDK::CLogicDocument& chapter = ChapterDocument();
+    // The message whose character dialog is open waits for its click. One the record cannot name was answered by
+    // the settle before the save (CPartDialogSteps::CloseMessageNow).
+    int32_t nMessage = bWriting ? GetWaitingMessageIndex() : -1;
     const int32_t nTopBlocks = chapter.GetLayerCount() > 0 ? chapter.GetLayer(0)->GetBlockCount() : 0;
     nMessage = SerializeIndex(archive, nMessage, nTopBlocks);
     if (!bWriting)
         RestoreWaitingMessage(nMessage);
+}
+
+const LogicSDK::CLogicDocument& CPartChapterRecord::ChapterDocument() const
+{
+    return m_game.m_chapter.GetChapterDocument() != nullptr ? *m_game.m_chapter.GetChapterDocument()
+                                                            : m_game.m_chapter.GetChapterLogic();
+}
+
+int32_t CPartChapterRecord::GetWaitingMessageIndex() const
+{
+    const CQuestMessageController* pWaiting = m_game.m_messages.GetController();
+    if (pWaiting == nullptr || pWaiting->GetBlock() == nullptr)
+        return -1;
+    const LogicSDK::CLogicDocument& chapter = ChapterDocument();
+    if (&pWaiting->GetBlock()->GetDocument() != &chapter)
+        return -1;
+    return IndexInTopLayer(chapter, pWaiting->GetBlock());
+}
+
+bool CPartChapterRecord::CanRestoreWaitingMessage() const
+{
+    return m_game.m_messages.GetController() == nullptr || GetWaitingMessageIndex() >= 0;
 }
 
 void CPartChapterRecord::RestorePlayedScenes()

@@ -142,8 +142,7 @@ void CPartRenderer::FadeBackButton(float t)
 void CPartRenderer::DrawFadingDialogs()
 {
     const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
-    if (!CPartGame::IsLive(m_game.m_dialogs.GetGuide().Get()) ||
-        !(m_game.m_transition.GetZoomToBlack() == 0.0f || bTouch))
+    if (!CPartGame::IsLive(m_game.m_dialogs.GetGuide().Get()) || !(m_game.m_frame.GetCharacterDim() == 0.0f || bTouch))
         return;
     const float fBlackMax = static_cast<float>(m_game.GetSetting("render_black_max_alpha"));
     if (!bTouch)
@@ -237,7 +236,7 @@ void CPartRenderer::Render()
     const bool bTouch = m_game.m_pGameApp->IsTouchInputEnabled();
     bool bKeepBackBuffer = false;
     if (bTouch) {
-        bKeepBackBuffer = m_game.m_hud.KeepsBackBuffer(IsFrameStatic());
+        bKeepBackBuffer = m_game.m_hud.KeepsBackBuffer(IsFrameStatic(), m_game.m_pGameApp->HasFocusChanged());
     }
     if (!bKeepBackBuffer)
         pGraphics->ClearScreen(0xFF000000u);
@@ -264,9 +263,6 @@ void CPartRenderer::Render()
                                 pCurrent->GetBackgroundPlace().Get() == pSource->GetPlace().Get() &&
                                 pSource->GetPlace();
     const bool bSmall = m_game.m_pGameApp->IsDeviceSmall();
-    float v = 0.0f;
-    bool bPanelZoom = false;
-    m_game.GetHudLayout().GetHoPanelLevel(v, bPanelZoom);
     const bool bHudShown = m_game.IsHudShown();
 
     // 5. The pointer shows while something waits for the player, and otherwise with the HUD.
@@ -283,27 +279,14 @@ void CPartRenderer::Render()
     if (!(bRoomShown && !bSeeThrough)) {
         // 8. The current location; before the chapter start there is none, and nothing of it is drawn.
         if (pCurrent != nullptr) {
-            if (m_game.m_transition.GetZoomToBlack() > 0.0f) {
+            if (m_game.m_frame.GetCharacterDim() > 0.0f) {
                 pCurrent->RenderZoomed(1.0f, m_game.m_frame.IsCustomRender());
             } else if (!m_game.m_transition.IsPreviousOpaque()) {
-                if (bTransitionLive && bOpeningWindow && bPanelZoom) {
-                    pCurrent->Render(1.0f, 1.0f, false, true, true, m_game.m_frame.IsCustomRender(), bKeepBackBuffer);
-                    DrawHudLayer(1.0f, fHudAlpha);
-                    m_game.ApplyTransform(m_game.m_spaces.GetView());
-                    pCurrent->Render(1.0f - t, 1.0f, true, false, true, m_game.m_frame.IsCustomRender(),
-                                     bKeepBackBuffer);
-                    DrawHudDialogs(bSmall, false);
-                } else if (bTransitionLive && bOpeningWindow) {
+                if (bTransitionLive && bOpeningWindow) {
                     const float w =
                         pCurrent->IsWindowLocation() && m_game.m_transition.GetTweenCount() > 2 ? fWindowFade : t;
                     pCurrent->Render(1.0f - w, 1.0f, false, false, true, m_game.m_frame.IsCustomRender(),
                                      bKeepBackBuffer);
-                } else if (bPanelZoom) {
-                    pCurrent->Render(1.0f, 1.0f, false, true, true, m_game.m_frame.IsCustomRender(), bKeepBackBuffer);
-                    DrawHudLayer(v, fHudAlpha);
-                    m_game.ApplyTransform(m_game.m_spaces.GetView());
-                    pCurrent->Render(1.0f, 1.0f, true, false, true, m_game.m_frame.IsCustomRender(), bKeepBackBuffer);
-                    DrawHudDialogs(bSmall, false);
                 } else {
                     pCurrent->Render(1.0f, 1.0f, false, false, true, m_game.m_frame.IsCustomRender(), bKeepBackBuffer);
                 }
@@ -333,13 +316,6 @@ void CPartRenderer::Render()
                 if (m_game.m_transition.IsPreviousOpaque()) {
                     pSource->Render(1.0f, 1.0f, bClosingWindow, bOpeningWindow, true, m_game.m_frame.IsCustomRender(),
                                     false);
-                } else if (bPanelZoom) {
-                    const CMatrix23 held = pGraphics->GetTransform();
-                    DrawHudLayer(v, fHudAlpha);
-                    m_game.ApplyTransform(held);
-                    pGraphics->SetGlobalAlpha(1.0f);
-                    pSource->Render(t, t, bClosingWindow, bOpeningWindow, true, m_game.m_frame.IsCustomRender(), false);
-                    DrawHudDialogs(bSmall, false);
                 } else {
                     const float w =
                         pSource->IsWindowLocation() && m_game.m_transition.GetTweenCount() > 2 ? fWindowFade : t;
@@ -396,33 +372,24 @@ void CPartRenderer::Render()
                 pCombine->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fHudAlpha >= 0.0f ? fHudAlpha : 1.0f};
                 m_game.DrawControl(pCombine);
             }
-            if (!bPanelZoom) {
-                DrawHudBar();
-                CMatrix23 top;
-                top.ty = static_cast<float>(m_game.GetHudControls().GetCoinBoardOffset());
-                m_game.ApplyTransform(top);
-                if (m_game.m_windows.GetInventory()) {
-                    // The counter's text must be there to measure.
-                    m_game.m_windows.GetInventory()->MeasureCoinCounter();
-                    m_game.m_windows.GetInventory()->DrawTop(true, true, {0.0f, 0.0f});
-                }
-                DrawCoinCount();
-                m_game.ApplyTransform(CMatrix23::Identity());
-                m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1013).Get());
-                m_game.ApplyTransform(m_game.m_spaces.GetHud());
-            } else {
-                pGraphics->SetGlobalAlpha(1.0f - v);
-                if (v != 1.0f)
-                    DrawHudBar();
-                pGraphics->SetGlobalAlpha(1.0f);
+            DrawHudBar();
+            CMatrix23 top;
+            top.ty = static_cast<float>(m_game.GetHudControls().GetCoinBoardOffset());
+            m_game.ApplyTransform(top);
+            if (m_game.m_windows.GetInventory()) {
+                // The counter's text must be there to measure.
+                m_game.m_windows.GetInventory()->MeasureCoinCounter();
+                m_game.m_windows.GetInventory()->DrawTop(true, true, {0.0f, 0.0f});
             }
+            DrawCoinCount();
+            m_game.ApplyTransform(CMatrix23::Identity());
+            m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1013).Get());
+            m_game.ApplyTransform(m_game.m_spaces.GetHud());
         }
 
         // 16. The HUD dialog.
         m_game.ApplyTransform(entry);
-        if (bHudShown && !(bPanelZoom && v == 1.0f)) {
-            if (bPanelZoom)
-                pGraphics->SetGlobalAlpha(1.0f - v);
+        if (bHudShown) {
             const bool bSliding =
                 bSmall && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsListActive();
             DrawHudDialog(bSmall, bSliding, bTransitionLive, bOpeningWindow, fHudAlpha);
@@ -434,12 +401,9 @@ void CPartRenderer::Render()
         if (m_game.m_resources.GetCreatedEffects())
             m_game.m_resources.GetCreatedEffects()->RenderAll();
         m_game.ApplyTransform(entry);
-        if (bHudShown && m_game.m_hud.GetHudDialog() && !(bPanelZoom && v == 1.0f)) {
-            if (bPanelZoom)
-                pGraphics->SetGlobalAlpha(1.0f - v);
+        if (bHudShown && m_game.m_hud.GetHudDialog()) {
             m_game.DrawControl(m_game.m_hud.GetHudDialog()->FindChild(1006).Get());
             DrawHudButtons();
-            pGraphics->SetGlobalAlpha(1.0f);
         }
         // The shared balloon of the one-time hints (the classic hidden-object hint among them).
         m_game.DrawControl(m_game.m_dialogs.GetHintBalloon().Get());
@@ -458,7 +422,7 @@ void CPartRenderer::Render()
             m_game.ApplyTransform(entry);
             pGraphics->SetGlobalAlpha(1.0f);
         }
-        if (CPartGame::IsLive(m_game.m_dialogs.GetCharacter().Get()) || m_game.m_transition.GetZoomToBlack() > 0.0f)
+        if (CPartGame::IsLive(m_game.m_dialogs.GetCharacter().Get()) || m_game.m_frame.GetCharacterDim() > 0.0f)
             DrawCharacterDialog();
         m_game.DrawControl(m_game.m_dialogs.GetLocationComplete().Get());
         m_game.DrawControl(m_game.m_dialogs.GetHiddenResult().Get());
@@ -478,15 +442,8 @@ void CPartRenderer::Render()
     if (bHudShown) {
         const bool bSliding =
             bSmall && m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->IsListActive();
-        if (!bPanelZoom) {
-            DrawInventory(bSmall, bSliding);
-            DrawHudDialogs(bSmall, bSliding);
-        } else {
-            pGraphics->SetGlobalAlpha(1.0f - v);
-            if (v != 1.0f)
-                DrawInventory(bSmall, bSliding);
-            pGraphics->SetGlobalAlpha(1.0f);
-        }
+        DrawInventory(bSmall, bSliding);
+        DrawHudDialogs(bSmall, bSliding);
     }
 
     // 20. The late black overlays.
@@ -502,7 +459,7 @@ void CPartRenderer::Render()
 
     // 22-24. The books and the modal dialogs over everything, darkened beneath.
     const float fBlackMax = static_cast<float>(m_game.GetSetting("render_black_max_alpha"));
-    if (CPartGame::IsLive(m_game.m_dialogs.GetNotebook().Get()) && m_game.m_transition.GetZoomToBlack() == 0.0f) {
+    if (CPartGame::IsLive(m_game.m_dialogs.GetNotebook().Get()) && m_game.m_frame.GetCharacterDim() == 0.0f) {
         m_game.m_pGameApp->DrawBlackOverlay((1.0f - m_game.m_dialogs.GetNotebook()->GetHiddenLevel()) * fBlackMax);
         m_game.DrawControl(m_game.m_dialogs.GetNotebook().Get());
     }

@@ -46,13 +46,7 @@ bool CPartInteraction::OnTouchDown(const CVector2& point)
         return false;
     if (m_game.m_windows.GetInventory() && m_game.m_windows.GetInventory()->SelectedItemLocks())
         return true;
-    if (IsPointInInventoryArea(point))
-        return false;
-    if (HasTouchableObjectAt(point)) {
-        m_game.m_input.DeferTouch(point);
-        return false;
-    }
-    return true;
+    return !IsPointInInventoryArea(point);
 }
 
 void CPartInteraction::OnTouchUp(const CVector2& /*point*/)
@@ -69,18 +63,6 @@ bool CPartInteraction::IsPointInInventoryArea(const CVector2& point) const
         return false;
     return m_game.m_windows.GetInventory()->GetSelected() != nullptr ||
            Contains(m_game.GetHudLayout().GetInventoryInnerOnScreen(), point);
-}
-
-bool CPartInteraction::HasTouchableObjectAt(const CVector2& point) const
-{
-    const CVector2 location = m_game.m_spaces.GetWindow().TransformPoint(point);
-    for (CQuestObject* pObject : m_game.m_chapter.GetQuestObjects()) {
-        if (pObject->GetLocation() == m_game.m_chapter.GetCurrentLocation() &&
-            m_game.m_chapter.GetCurrentLocation() != nullptr && pObject->IsActive() && !pObject->IsHidden() &&
-            !pObject->IsDone() && pObject->IsTouchable() && pObject->HitTest(location))
-            return true;
-    }
-    return false;
 }
 
 CRect CPartInteraction::GetTouchSquare(const CVector2& point) const

@@ -167,16 +167,15 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             m_fades.EndStartFade();
     }
     m_messages.HoldCharacters(IsLive(m_dialogs.GetCharacter().Get()), fStep);
-    float fPanelLevel = 0.0f;
-    in.bPanelOpen = false;
-    m_hudLayout.GetHoPanelLevel(fPanelLevel, in.bPanelOpen);
     m_pointer.Clear();
     if (m_pPlaylist)
         m_pPlaylist->Update();
     m_clocks.Advance(fNow, fStep);
     if (m_pGameApp != nullptr) {
-        const float fRate = 1.0f / m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
-        m_frame.AdvanceCharacterDim((m_messages.GetCharactersShown() > 0 ? fRate : -fRate) * static_cast<float>(fStep));
+        // A fade time of 0 darkens and clears at once.
+        const float fFadeTime = m_pGameApp->GetGameSettings().GetFloat("person_fade_time");
+        const float fChange = fFadeTime > 0.0f ? static_cast<float>(fStep) / fFadeTime : 1.0f;
+        m_frame.AdvanceCharacterDim(m_messages.GetCharactersShown() > 0 ? fChange : -fChange);
     }
     if (!m_clocks.GetGameTweens()) {
         m_clocks.Start(fNow, fStep);
@@ -254,8 +253,6 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             in.bPress = false;
     }
     m_interaction.ClearTouchHover();
-    if (bTouch)
-        m_input.ApplyPendingTouch(pLocation == nullptr || !pLocation->IsScenePlaying(false));
     in.location = m_spaces.GetWindow().TransformPoint(in.mouse);
     in.design = m_spaces.GetView().TransformPoint(in.location);
     in.hud = in.mouse;
@@ -310,7 +307,6 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         if (KeyWentDown(Engine::KEY_F8))
             m_pFrameSteps->SetChapterDone(true);
         in.bCheatA = KeyWentDown(Engine::KEY_A);
-        in.bCheatZ = KeyWentDown(Engine::KEY_Z);
         if (KeyWentDown(Engine::KEY_H)) {
             m_hints.RequestAutoHint();
             in.bAutoHintFromKey = true;
@@ -402,7 +398,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     if (bTouch && in.bPress)
         m_dialogSteps.HandleTouchMessagePress();
     if (bBusy) {
-        in.bCheatZ = in.bCheatA = false;
+        in.bCheatA = false;
         in.bRightPress = false;
         in.bPress = false;
     }

@@ -248,6 +248,9 @@ void CPartConnectors::PickupObject(CQuestObject* pObject, bool bFly, int32_t nDi
 {
     if (pObject->IsNotebookPageTaken())
         return;
+    // A classic hidden object taken is found.
+    if (pObject->IsClassicHiddenObject())
+        pObject->SetFound(true);
     CLogicBlock* pBlock = MasterOf(*pObject);
     const bool bWithoutFly = pBlock != nullptr && ReadBoolProperty(pBlock->m_properties, "PickupWithoutFly", false);
     if (bFly && !bWithoutFly) {

@@ -72,14 +72,14 @@ public:
     void ClearInactiveControls() { m_inactiveControls.clear(); }
     void AddInactiveControl(Engine::Controls::CBaseControl* pControl) { m_inactiveControls.push_back(pControl); }
     // Touch input: whether this frame may keep the back buffer, the last frame having been as static as this one;
-    // a change of the application's focus starts over.
-    bool KeepsBackBuffer(bool bStatic)
+    // a change of the application's focus (during this tick) starts over.
+    bool KeepsBackBuffer(bool bStatic, bool bFocusChanged)
     {
-        if (m_bFocusChanged)
+        if (bFocusChanged)
             m_bLastFrameStatic = false;
         const bool bKeep = m_bLastFrameStatic && bStatic;
         m_bLastFrameStatic = bStatic;
-        if (m_bFocusChanged)
+        if (bFocusChanged)
             m_bLastFrameStatic = false;
         return bKeep;
     }
@@ -108,7 +108,5 @@ private:
     bool m_bGuideButtonShown = false;
     std::vector<Engine::Controls::CBaseControl*> m_inactiveControls;
     bool m_bLastFrameStatic = false;
-    // Never set: the application's focus changes are not passed to the render.
-    bool m_bFocusChanged = false;
     float m_fDragScale = 1.0f;
 };

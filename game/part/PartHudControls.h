@@ -32,5 +32,8 @@ public:
     void UpdateTrophyRoom(double fTime);
 
 private:
+    // The book and the combine commands: the inventory's item caption and the HUD's message text hide.
+    void HideCommandLabels();
+
     CPartGame& m_game;
 };

@@ -46,9 +46,6 @@ public:
     // without an inventory.
     Engine::Geometry::CRect GetInventoryInnerOnScreen() const;
     Engine::Geometry::CRect GetInventoryPanelOnScreen() const;
-    // On small touch devices: the hidden-object panel level of the location being left, else of the current one,
-    // when not 0; the outputs stay untouched otherwise.
-    void GetHoPanelLevel(float& fLevel, bool& bFound) const;
     // The height of the HUD sprite's current frame; throws for a missing sprite.
     int32_t GetHudSpriteHeight(const char* pName) const;
 

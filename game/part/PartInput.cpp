@@ -13,23 +13,6 @@ bool CPartInput::ApplyTap()
     return true;
 }
 
-void CPartInput::ApplyPendingTouch(bool bRepeatAllowed)
-{
-    if (m_step.bRelease)
-        m_bTouchRepeat = false;
-    if (m_step.bHeld && m_bTouchRepeat && bRepeatAllowed) {
-        m_step.bPress = true;
-        m_step.mouse = m_pendingTouchPoint;
-        m_bTouchRepeat = false;
-    }
-    if (m_bPendingTouch) {
-        m_bPendingTouch = false;
-        m_step.bPress = true;
-        m_step.mouse = m_pendingTouchPoint;
-        m_bTouchRepeat = true;
-    }
-}
-
 void CPartInput::AdvanceDragFade(double fStep, bool bLastStep)
 {
     const float fFade = m_fDragFade + (m_bDragFadeUp ? 3.0f : -3.0f) * static_cast<float>(fStep);

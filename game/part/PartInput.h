@@ -28,9 +28,7 @@ struct SStepInput {
     bool bScenePlaying = false;
     bool bInputAllowed = true;
     bool bTransition = false;
-    bool bPanelOpen = false;
     bool bCheatA = false;
-    bool bCheatZ = false;
     bool bAutoHintFromKey = false;
     bool bHasDropRect = false;
     bool bSelectedAtStart = false;
@@ -83,16 +81,6 @@ public:
     // The finger went down; TakeTouchDown answers whether it did since the last time it was taken.
     void MarkTouchDown() { m_bTouchDown = true; }
     bool TakeTouchDown() { return std::exchange(m_bTouchDown, false); }
-    // A touch-down on a touchable object waits to become a press.
-    void DeferTouch(const Engine::Geometry::CVector2& point)
-    {
-        m_bPendingTouch = true;
-        m_pendingTouchPoint = point;
-    }
-    bool HasPendingTouch() const { return m_bPendingTouch; }
-    // The waiting touch becomes the step's press at its point, and while the finger stays down one more press follows
-    // at the same point when the repeat is allowed; a release ends the repeat.
-    void ApplyPendingTouch(bool bRepeatAllowed);
     // How long the finger has been held, grown by the step while held and 0 once it is not.
     float AdvanceTouchHold(bool bHeld, double fStep)
     {
@@ -192,9 +180,6 @@ private:
     Engine::Geometry::CVector2 m_tapPoint;
     bool m_bTouchDown = false;
     float m_fTouchHoldTime = 0.0f;
-    bool m_bPendingTouch = false;
-    Engine::Geometry::CVector2 m_pendingTouchPoint;
-    bool m_bTouchRepeat = false;
     bool m_bTouchHoverSet = false;
     int32_t m_nTouchSize = 30;
 

@@ -45,9 +45,8 @@ public:
     void UpdateQuestObjectsPassive();
     // The tutorial balloon points at the object's centre (or first setting point) on the screen.
     void PointTutorialBalloonAt(const CQuestObject& object);
-    void UpdateInventoryInput(bool bHOWithOwnList, bool& bPress, bool& bRightPress, bool bCheatA, bool bCheatZ,
-                              bool bRelease, bool bInputAllowed, double fGameTime, double fGameStep,
-                              const Engine::Geometry::CVector2& pointer);
+    void UpdateInventoryInput(bool& bPress, bool& bRightPress, bool bCheatA, bool bRelease, bool bInputAllowed,
+                              double fGameTime, double fGameStep, const Engine::Geometry::CVector2& pointer);
     // In a hidden-object scene the rectangle is the way out: the back cursor, and a click there leaves the scene.
     void HandleExitArea(const Engine::Geometry::CRect& rect, float x, float y, bool& bClick, double fGameTime,
                         double fGameStep);
@@ -97,7 +96,6 @@ public:
     bool OnTouchDown(const Engine::Geometry::CVector2& point);
     void OnTouchUp(const Engine::Geometry::CVector2& point);
     bool IsPointInInventoryArea(const Engine::Geometry::CVector2& point) const;
-    bool HasTouchableObjectAt(const Engine::Geometry::CVector2& point) const;
     Engine::Geometry::CRect GetTouchSquare(const Engine::Geometry::CVector2& point) const;
     void ClearTouchHover();
     void UpdateEdgeScroll(const Engine::Geometry::CVector2& point, double fGameStep);

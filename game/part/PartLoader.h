@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace Engine::Controls {
+class CBaseControl;
+}
 namespace Engine::Graphics {
 class CFont;
 class CSprFile;
@@ -46,6 +49,8 @@ public:
     void LoadChapter();
     // Appends the "filename" of every "location" of the root's first child named section in "xml/chapter%i.xml".
     void LoadChapterLocations(std::vector<Engine::CString>& names, int32_t& nCount, const char* pSection);
+    // "xml/chapter%i.xml" of the chapter: the list of its locations and hidden-object scenes.
+    Engine::CString ChapterListFile() const;
     // The location controller of "place/chapter%i/<names[nIndex]>.place", appended to the locations.
     CQuestLocationController* CreateLocationFromFile(int32_t nChapter, int32_t nIndex, bool bHiddenObjectScene,
                                                      const std::vector<Engine::CString>& names);
@@ -68,6 +73,11 @@ public:
     // the outlines of its place object) and the game settings' fade times, read into the object; throws for an
     // object without a block.
     void ReadObjectSettings(CQuestObject& object);
+    // A coin's counter (control 1003 of the menu-button dialog) shows the first object of the common place's layer
+    // "CrystalsIcons" at that object's size, in the dialog font. Throws when the layer is missing or empty.
+    void ShowCoinIcon(const LogicSDK::CLogicBlock* pBlock);
+    // The counter takes the icon's size: its size times its scale.
+    static void UpdateCoinIconSize(Engine::Controls::CBaseControl& counter, const PlaceSDK::CPlaceObject& icon);
     // The object's active flag and its place object's visibility from "KeepFlags" and "InitFlags".
     void ApplyObjectInitFlags(CQuestObject* pObject, LogicSDK::CLogicBlock* pBlock);
     // The location block goes to the location of its "PlaceFile" (BindLocationBlock). (The logic's

@@ -52,7 +52,7 @@ public:
                           const Engine::Geometry::CVector2& locationPoint, const Engine::Geometry::CRect& blockingRect,
                           const Engine::Geometry::CVector2& screenPoint, bool& bPress, bool& bAct,
                           const Engine::Geometry::CMatrix23& viewMatrix, double fGameTime, double fGameStep);
-    // One is the other's parent, or either lists the other among its related locations.
+    // One is the other's parent.
     static bool AreLocationsRelated(const CQuestLocationController* pA, const CQuestLocationController* pB);
     // Appends the location and the cutscene locations its connectors move to, first found first; a location already
     // in the chain ends it, so that a cycle of cutscenes is collected once.
@@ -156,7 +156,8 @@ public:
     void OnLocationComplete(CQuestLocationController* pLocation);
     // The open puzzle of every location that is done completes its block.
     void CompleteDonePuzzles(double fNow, double fStep);
-    // The objects of the current hidden-object scene that fly to the inventory or were taken count as collected.
+    // While the inventory shows the current hidden-object scene's list, its classic hidden objects that fly to the
+    // inventory or were taken count as found.
     void MarkCollectedHoObjects();
     // Touch input after a change: a window shows its rectangle (or the whole screen when it is shown like a
     // mini-game); a location goes back to the whole screen.

@@ -79,7 +79,6 @@ public:
     void DrawHudBar();
     void DrawHudBarPc();
     void DrawHudBarSmall();
-    void DrawHudLayer(float fAlpha, float fHudAlpha);
     void DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow, float fHudAlpha);
     void DrawHudDialogs(bool bSmall, bool bSliding);
     void DrawInventory(bool bSmall, bool bSliding);

@@ -89,9 +89,6 @@ public:
         m_bZoom = true;
         m_zoomOffset = offset;
     }
-    // How far the locations are darkened toward black (0: not at all).
-    float GetZoomToBlack() const { return m_fZoomToBlack; }
-    void SetZoomToBlack(float fLevel) { m_fZoomToBlack = fLevel; }
 
     // --- Ending the change ---
     // The change ends on the next update, whether its clock ran out or not.
@@ -199,7 +196,6 @@ private:
     bool m_bEndFade = false;
     bool m_bZoom = false;
     Engine::Geometry::CVector2 m_zoomOffset;
-    float m_fZoomToBlack = 0.0f;
     bool m_bForceFinish = false;
     bool m_bChainFade = false;
     bool m_bDeferredEntry = false;

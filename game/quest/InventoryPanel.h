@@ -380,8 +380,6 @@ public:
     // moving (a tap).
     bool IsDragStarted() const { return m_bDragStarted; }
     bool IsTapped() const { return m_bTapped; }
-    // The selected item's label is showing.
-    bool IsLabelShown() const { return m_bLabelShown; }
 
     // --- The selection and its drag, as the game part drives them ---
     // The object goes to the pointer as the selection, without the sound and the tutorial's notice SelectItem gives
@@ -403,7 +401,7 @@ public:
     void AbandonDrag();
     // The selected item locks (it stays selected until it is used), or no longer does.
     void LockSelection(bool bLocks) { m_bSelectionLocks = bLocks; }
-    // The selected item's label and the item caption hide.
+    // The item caption hides at once (a command of the heads-up display took the player elsewhere).
     void HideLabels();
     // The item caption is hidden at once (a dialog opens over the game).
     void HideQuestHint();
@@ -416,17 +414,6 @@ public:
     // The object's group counts as marked in the hidden-object list (IsItemGroupMarked), until the marks clear.
     void MarkGroupItem(const CQuestObject* pObject);
     void ClearGroupMarks() { m_markedGroupItems.clear(); }
-
-    // --- States no operation of the game reaches, for the tests only ---
-    // The selected item's label shows: nothing in the game shows it yet, only its hiding runs.
-    void ShowLabelForTest() { m_bLabelShown = true; }
-    // The cells and the row with its menus (panel space) as given: rectangles no layout gives, since the layout
-    // puts the cells at the top of the panel's space and the menus of one width either side of them.
-    void PlaceRowForTest(const Engine::Geometry::CIntRect& cells, const Engine::Geometry::CIntRect& panel)
-    {
-        m_CellRect = cells;
-        m_PanelRect = panel;
-    }
 
 private:
     std::vector<SItem> m_items;
@@ -446,8 +433,7 @@ private:
     // The drag started; the selection locks (nothing in the game locks it yet).
     bool m_bDragStarted = false;
     bool m_bSelectionLocks = false;
-    // The selected item's label is showing, and its offset from the pointer while dragged.
-    bool m_bLabelShown = false;
+    // The selected item's offset from the pointer while dragged.
     Engine::Geometry::CVector2 m_dragOffset;
     // Objects flying into the panel.
     std::vector<CQuestObject*> m_inFlight;

@@ -62,11 +62,7 @@ void CInventoryPanel::HideQuestHint()
         m_pQuestHint->MarkHidden();
 }
 
-void CInventoryPanel::HideLabels()
-{
-    m_bLabelShown = false;
-    HideQuestHint();
-}
+void CInventoryPanel::HideLabels() { HideQuestHint(); }
 
 void CInventoryPanel::DrawQuestHint(Engine::Graphics::CDrawContext& context)
 {

@@ -87,7 +87,6 @@ void CInventoryPanel::CancelSelection(bool bFlyBack)
         m_pPartGame->GetSelection().ResetHeldItemTime();
     m_bItemDragged = false;
     m_bDragStarted = false;
-    m_bLabelShown = false;
 }
 
 void CInventoryPanel::StartItemDrag()
@@ -100,7 +99,6 @@ void CInventoryPanel::AbandonDrag()
 {
     m_bItemDragged = false;
     m_bDragStarted = false;
-    m_bLabelShown = false;
     m_pSelected = nullptr;
 }
 

@@ -406,17 +406,16 @@ void CQuestLocationController::ShowActivePlace(CQuestObject* pObject, bool bSeco
     m_activePlaces.push_back(pEmitter);
 }
 
-void CQuestLocationController::ShowSparkle(CQuestObject* pObject, bool bForced)
+void CQuestLocationController::ShowSparkle(CQuestObject* pObject)
 {
     m_pSparkleObject = pObject;
-    m_bSparkleForced = bForced;
     // Without an application, or before the chapter's effects are loaded, there is no effect to show.
     if (GetGame() == nullptr || GetGame()->GetGameApplication() == nullptr ||
         !GetGame()->GetResources().GetCreatedEffects())
         return;
     ClearActivePlaces();
     if (pObject != nullptr)
-        ShowActivePlace(pObject, bForced);
+        ShowActivePlace(pObject, false);
 }
 
 void CQuestLocationController::ClearActivePlaces()

@@ -110,8 +110,6 @@ public:
     virtual void OnCoinPut(CQuestObject* pObject);
     // An item of the hidden-object list was found: it is done, no longer to find, and its listed entry is struck.
     virtual void OnHOItemFound(CQuestObject* pObject);
-    // Something plays that the player waits for.
-    virtual bool IsBusy() const { return m_bBusy; }
 
     // The puzzle open in the location, or null.
     Engine::CRefPtr<CQuestLogicObject> GetActiveLogicObject() const { return m_pActiveLogicObject; }
@@ -128,8 +126,6 @@ public:
     {
         m_pBackgroundPlace = Engine::CRefPtr<PlaceSDK::CPlaceFile>(pPlace);
     }
-    // The location is one of this location's related locations.
-    bool IsRelatedLocation(const CQuestLocationController* pLocation) const;
     // The location's link to the location it opens over is alive.
     bool IsWindowLocation() const { return m_pWindowParent != nullptr; }
 
@@ -261,10 +257,6 @@ public:
     virtual void RenderZoomed(float fAlpha, bool bCustomRender);
     // A hidden-object scene whose items show as pictures rather than as a word list.
     bool IsPictureScene() const { return m_bHiddenObjectScene && m_classicHiddenObjects.empty(); }
-    // On small devices: the hidden-object panel's level (0 closed .. 1 open). Nothing of the game sets it; tests
-    // stand a raised panel with the test-only setter.
-    float GetHoPanelLevel() const { return m_fHoPanelLevel; }
-    void SetHoPanelLevelForTest(float fLevel) { m_fHoPanelLevel = fLevel; }
     // The coin panel's expansion (0 minimized .. 1 expanded).
     float GetCoinPanelExpansion() const { return m_fCoinPanelExpansion; }
 
@@ -326,20 +318,10 @@ public:
     bool HasLocationFlag() const { return m_bLocationFlag; }
     LogicSDK::CLogicBlock* GetBlock() const { return m_pBlock; }
 
-    // Whether the location shows its hidden-object items as its own list. Nothing of the game sets it; tests stand
-    // such a list with the test-only setter.
-    bool HasOwnItemList() const { return m_bItemListFlag; }
-    void SetOwnItemListForTest(bool bOwnList) { m_bItemListFlag = bOwnList; }
-    // Nothing of the game relates locations this way; tests stand a related location with the test-only operation.
-    void AddRelatedLocationForTest(CQuestLocationController* pLocation) { m_relatedLocations.push_back(pLocation); }
-    // The periodic hint sparkle: the object it shows on (null for none), whether it was forced, and in touch input
-    // the index of the next candidate in turn. The sparkle is the object's active place, in the second style when
-    // forced; it replaces the one before.
-    void ShowSparkle(CQuestObject* pObject, bool bForced);
+    // The periodic hint sparkle: the object it shows on (null for none), and in touch input the index of the next
+    // candidate in turn. The sparkle is the object's active place; it replaces the one before.
+    void ShowSparkle(CQuestObject* pObject);
     CQuestObject* GetSparkleObject() const { return m_pSparkleObject; }
-    bool IsSparkleForced() const { return m_bSparkleForced; }
-    // Nothing of the game marks the location busy; tests stand a busy location with the test-only setter.
-    void SetBusyForTest(bool bBusy) { m_bBusy = bBusy; }
     // Opened by a connector and not completed since.
     bool IsOpen() const { return m_bOpen; }
     // Opened by a connector; saved.
@@ -520,10 +502,6 @@ private:
     bool m_bHiddenObjectScene = false;
     Engine::CString m_hoLogicFile;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pBackgroundPlace;
-    std::vector<CQuestLocationController*> m_relatedLocations;
-    bool m_bItemListFlag = false;
-    bool m_bBusy = false;
-    float m_fHoPanelLevel = 0.0f;
     std::vector<Engine::CRefPtr<CQuestHintMarker>> m_hintMarkers;
     std::vector<Engine::CRefPtr<Engine::CGlimEmitterInstance>> m_activePlaces;
     std::vector<SFadingEffect> m_fadingEffects;
@@ -541,7 +519,6 @@ private:
     Engine::CRefPtr<CQuestLogicObject> m_pActiveLogicObject;
     // The periodic hint sparkle's object and whether it was forced.
     CQuestObject* m_pSparkleObject = nullptr;
-    bool m_bSparkleForced = false;
     // The puzzle that finished, until it has closed.
     Engine::CRefPtr<CQuestLogicObject> m_pClosingLogicObject;
     bool m_bLocationFlag = false;

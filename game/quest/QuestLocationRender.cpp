@@ -220,7 +220,7 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
     }
     if (!m_pPlace)
         return;
-    const float k = 1.0f - GetGame()->GetTransition().GetZoomToBlack() *
+    const float k = 1.0f - GetGame()->GetFrame().GetCharacterDim() *
                                static_cast<float>(GetGame()->GetSetting("render_black_max_alpha"));
     CPlaceFile& place = *m_pPlace;
     CDrawContext context(GetGame()->GetDrawGraphics());
@@ -229,6 +229,13 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
         CPlaceLayer& layer = *place.GetLayer(i);
         if (!IsLocationLayer(layer))
             continue;
+        // Each layer keeps its own drawing order, as in the undimmed drawing: a queue sorted by picture would put a
+        // backdrop loaded after the chapter's items over them.
+        const bool bRemembered = context.m_bSort;
+        if (layer.m_bBlend != bRemembered) {
+            Flush(context);
+            context.m_bSort = layer.m_bBlend;
+        }
         for (CPlaceObject* pObject : layer.GetObjects()) {
             const int32_t nType = pObject->GetTypeId();
             if (nType != CPlaceObject::TYPE_SPRITE && nType != CPlaceObject::TYPE_GROUP) {
@@ -258,6 +265,8 @@ void CQuestLocationController::RenderZoomed(float fAlpha, bool bCustomRender)
                     DrawTinted(place, *pChild, context, fAlpha, f, !bPerson);
             }
         }
+        Flush(context);
+        context.m_bSort = bRemembered;
     }
     Flush(context);
     if (bTouch && !m_pBackgroundPlace)

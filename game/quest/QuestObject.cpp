@@ -42,11 +42,6 @@ Engine::CRefPtr<PlaceSDK::CPlaceFile> CQuestLocationController::GetPlace() const
     return m_pPlace;
 }
 
-bool CQuestLocationController::IsRelatedLocation(const CQuestLocationController* pLocation) const
-{
-    return std::find(m_relatedLocations.begin(), m_relatedLocations.end(), pLocation) != m_relatedLocations.end();
-}
-
 void CQuestLocationController::SetBlock(LogicSDK::CLogicBlock* pBlock)
 {
     if (m_pBlock != nullptr)

@@ -55,11 +55,14 @@ public:
     bool IsFree() const { return !m_bPutReady; }
     // --- Input: what the click routing asks of the object ---
     // An active object that is neither fading nor picked up is hit where the point lies on its bounds (edges
-    // included) and, with a polygon, inside it (even-odd).
+    // included) and, with a polygon, inside it (even-odd); on the small touch screens an enlarged click rectangle of
+    // its place object (the chapter load's) takes the place of both.
     virtual bool HitTest(const Engine::Geometry::CVector2& point) const;
     // The same for a rectangle: it overlaps the bounds and, with a polygon, the polygon (a corner inside, crossing
-    // edges, or the polygon's first point inside the rectangle).
+    // edges, or the polygon's first point inside the rectangle); or the enlarged click rectangle.
     virtual bool Overlaps(const Engine::Geometry::CRect& rect) const;
+    // The place object's enlarged click rectangle in the scene; null when it keeps its own.
+    const Engine::Geometry::CRect* GetTouchHitArea() const;
     // Once per update step, bCurrent when the object is in the current location (only those follow their place
     // object's transform): the effect, counter, person and stroke fades and the arrival in the inventory.
     virtual void UpdateStep(double fTime, double fStep, bool bCurrent);
@@ -103,12 +106,11 @@ public:
     // Hidden-object scenes: the scene's init blocks enable the item, and the item found in the list.
     void SetEnabledByInit(bool bEnabled) { m_bEnabledByInit = bEnabled; }
     bool IsEnabledByInit() const { return m_bEnabledByInit; }
+    // A classic hidden object the player found (its pickup, or the settle of the shown list); saved.
     void SetFound(bool bFound) { m_bFound = bFound; }
     bool IsFound() const { return m_bFound; }
-    void MarkCollected() { m_bCollected = true; }
     // The object becomes an entry of its location's hidden-object list under the list's name.
     void MakeHOItem(const Engine::CString& name);
-    bool IsCollected() const { return m_bCollected; }
     // The pickup: the item went into the inventory panel, a notebook page was taken, and the object is picked up
     // (an item of a hidden-object list keeps its first pickup state) and left out of the hint search.
     void SetInInventory(bool bInInventory) { m_bInInventory = bInInventory; }
@@ -132,9 +134,10 @@ public:
     void ClearTouchHover();
     bool HasTouchHover() const { return m_bTouchHover; }
     float GetTouchHover() const { return m_fTouchHover; }
-    // A speaking person's highlight.
-    void SetHighlighted(bool bHighlighted) { m_bHighlighted = bHighlighted; }
-    bool IsHighlighted() const { return m_bHighlighted; }
+    // A speaking person shows (its message names it): its picture fades in over the person fade time, and out
+    // again once it no longer shows.
+    void SetPersonShown(bool bShown) { m_bPersonShown = bShown; }
+    bool IsPersonShown() const { return m_bPersonShown; }
     // The outline's light (0 out .. 1 full).
     void SetHighlightAlpha(float fAlpha) { m_fHighlightAlpha = fAlpha; }
     float GetHighlightAlpha() const { return m_fHighlightAlpha; }
@@ -190,28 +193,13 @@ public:
     bool IsClickPending() const { return m_bClickPending; }
     bool IsPrepared() const { return m_bPrepared; }
     bool HidesAfterLoad() const { return m_bHideAfterLoad; }
-    bool IsSparkleForced() const { return m_bForceSparkle; }
-    bool IsSparkleOff() const { return m_bNoSparkle; }
     bool IsHOItem() const { return m_bHOItem; }
     // A restored hidden-object list: the object is one of its items again.
     void MarkHOItem() { m_bHOItem = true; }
-    bool IsTouchable() const { return m_bTouchable; }
-    bool IsPassThrough() const { return m_bPassThrough; }
-    bool LetsItemsPass() const { return m_bLetsItemsPass; }
     PlaceSDK::CPlaceObjectInstance* GetSecondObject() const { return m_pSecondObject; }
     bool KeepsSecondObject() const { return m_bKeepSecondObject; }
     bool CanBeHiddenInHO() const { return m_bCanBeHiddenInHO; }
     int32_t GetOrderKey() const { return m_nOrderKey; }
-    const std::vector<PlaceSDK::CPlaceObject*>& GetHighlightSprites() const { return m_highlightSprites; }
-    // Nothing in the game fills these from content; the input, sparkle and hint tests reach the branches that read
-    // them through these.
-    void MakeTouchableForTest() { m_bTouchable = true; }
-    void ForceSparkleForTest() { m_bForceSparkle = true; }
-    void SuppressSparkleForTest() { m_bNoSparkle = true; }
-    void AddHighlightSpriteForTest(PlaceSDK::CPlaceObject* pSprite) { m_highlightSprites.push_back(pSprite); }
-    // Nothing sets the person shown yet, so its picture never fades in; the location's render tests show it here
-    // and let the fade run.
-    void ShowPersonForTest() { m_bPersonShown = true; }
     // The hit area as bound: whether the place object is an emitter, the polygon and the tracked position.
     bool IsEmitter() const { return m_bEmitter; }
     bool HasPolygon() const { return m_bHasPolygon; }
@@ -277,7 +265,8 @@ public:
 
     // The picture the item shows in the inventory and in dialogs: its place object's sprite; null without one.
     virtual Engine::Graphics::CSpriteInstance* GetPictureInstance() const;
-    bool IsHintTarget() const { return !m_highlightSprites.empty(); }
+    // The hint cheat lights the objects that have an outline to light.
+    bool IsHintTarget() const { return !m_outlines.empty(); }
     // Starts the object's flight along the common place's path "pickup" (nReturn set: "return") to its inventory
     // cell, or to the target point when one is given (x > -1), from where its picture stands or from the given
     // start point, on the tween parent's clock; a fresh flight first pulses.
@@ -441,16 +430,9 @@ private:
     Engine::CString m_clickMessage;
     // The object hides after a restored chapter state, whatever the state says.
     bool m_bHideAfterLoad = false;
-    // The periodic hint sparkle always takes the object (whatever its cursor) or never does.
-    bool m_bForceSparkle = false;
-    bool m_bNoSparkle = false;
 
-    // Input and pickup state: an item of a hidden-object list, in the inventory, touchable in touch input, passed
-    // through by touch drops, letting dragged items reach what lies below it.
+    // Input and pickup state: an item of a hidden-object list.
     bool m_bHOItem = false;
-    bool m_bTouchable = false;
-    bool m_bPassThrough = false;
-    bool m_bLetsItemsPass = false;
     bool m_bKeepSecondObject = false;
     // The place object hidden with the picture at a pickup; null when none.
     PlaceSDK::CPlaceObjectInstance* m_pSecondObject = nullptr;
@@ -462,7 +444,6 @@ private:
     // The sort key ComputeSortKey gives: the layer's index in the location's place × 1000 + the index of the
     // object's topmost group in that layer; -1 when the layer is not in the location's place.
     int32_t m_nOrderKey = -1;
-    std::vector<PlaceSDK::CPlaceObject*> m_highlightSprites;
 
     Engine::Geometry::CVector2 m_FlightTarget;
     Engine::Geometry::CVector2 m_FlightStart;
@@ -539,8 +520,6 @@ protected:
     bool m_bPutReady = false;
     // The visual state that waits for the put (0: none).
     int32_t m_nPendingVisual = 0;
-    // An item of a hidden-object list the player has collected.
-    bool m_bCollected = false;
     bool m_bInInventory = false;
     // A notebook page is taken once.
     bool m_bNotebookPageTaken = false;
@@ -557,8 +536,6 @@ protected:
     bool m_bEnabledByInit = false;
     bool m_bFound = false;
     float m_fHighlightAlpha = 0.0f;
-    // A speaking person's highlight is on (it fades in and out over 0.3 seconds).
-    bool m_bHighlighted = false;
     // The item lies in a slot of the combine panel and is hidden in the inventory meanwhile.
     bool m_bInCombineSlot = false;
     // The hint glow over the object (0 none .. 1 full); the hint aids light objects that have highlight sprites.

@@ -284,10 +284,20 @@ void CQuestObject::SetAlpha(float fAlpha)
 
 // --- Hit tests ---
 
+const Engine::Geometry::CRect* CQuestObject::GetTouchHitArea() const
+{
+    if (m_pPlaceObject == nullptr || GetGame() == nullptr)
+        return nullptr;
+    return GetGame()->GetFrame().FindTouchHitArea(&m_pPlaceObject->GetObject());
+}
+
 bool CQuestObject::HitTest(const Engine::Geometry::CVector2& point) const
 {
     if (m_pPlaceObject == nullptr || !m_bActive || m_bAnimating || IsPickedUp())
         return false;
+    // The enlarged click rectangle of the small touch screens takes the finger in place of the outline.
+    if (const Engine::Geometry::CRect* pArea = GetTouchHitArea())
+        return point.x >= pArea->left && point.x <= pArea->right && point.y >= pArea->top && point.y <= pArea->bottom;
     if (point.x < m_bounds.left || point.x > m_bounds.right || point.y < m_bounds.top || point.y > m_bounds.bottom)
         return false;
     return !m_bHasPolygon || m_polygon.ContainsPoint(point.x, point.y);
@@ -297,6 +307,8 @@ bool CQuestObject::Overlaps(const Engine::Geometry::CRect& rect) const
 {
     if (m_pPlaceObject == nullptr || !m_bActive || m_bAnimating || IsPickedUp())
         return false;
+    if (const Engine::Geometry::CRect* pArea = GetTouchHitArea())
+        return Engine::Geometry::CRect::Intersects(rect, *pArea);
     if (!Engine::Geometry::CRect::Intersects(rect, m_bounds))
         return false;
     return !m_bHasPolygon || m_polygon.IntersectsRect(rect);
@@ -386,6 +398,9 @@ void CQuestObject::UpdateStep(double fTime, double fStep, bool bCurrent)
     if (m_fPersonFadeTime > 0.0f) {
         const double fDelta = fStep / m_fPersonFadeTime;
         m_fPersonAlpha = ObjectPlayClamp01(m_fPersonAlpha + (m_bPersonShown ? fDelta : -fDelta));
+    } else {
+        // A fade of no length is over at once.
+        m_fPersonAlpha = m_bPersonShown ? 1.0f : 0.0f;
     }
 
     // A flying object does nothing else until its landing has been reported, once.

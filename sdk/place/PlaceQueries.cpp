@@ -188,6 +188,11 @@ CRefPtr<CPlaceFile> GetPlaceFileProperty(IPlacePropertyHolder& holder, CPlaceFil
     return set.GetPlaceFile(LinkOf<CPlaceFileRefValue>(holder, pName).GetValue().m_names[0]);
 }
 
+CString GetPlaceFilePathProperty(IPlacePropertyHolder& holder, const char* pName)
+{
+    return LinkOf<CPlaceFileRefValue>(holder, pName).GetValue().m_names[0];
+}
+
 CSceneIntervalRef GetSceneIntervalProperty(IPlacePropertyHolder& holder, CPlaceFileHolder& set, const char* pName)
 {
     const CPlaceSceneIntervalName& link = LinkOf<CPlaceSceneIntervalRefValue>(holder, pName).GetValue();

@@ -61,6 +61,8 @@ CPlaceObjectInstance* GetObjectProperty(IPlacePropertyHolder& holder, CPlaceFile
 CPlaceLayerInstance* GetLayerProperty(IPlacePropertyHolder& holder, CPlaceFileHolder& set, const char* pName);
 Engine::CRefPtr<CPlaceFile> GetPlaceFileProperty(IPlacePropertyHolder& holder, CPlaceFileHolder& set,
                                                  const char* pName);
+// The path of the place file the property links to, unresolved.
+Engine::CString GetPlaceFilePathProperty(IPlacePropertyHolder& holder, const char* pName);
 // Throws "Can't find sub-scene '%s' in place file '%s'" when the linked sub-scene is missing.
 CSceneIntervalRef GetSceneIntervalProperty(IPlacePropertyHolder& holder, CPlaceFileHolder& set, const char* pName);
 // The object a path names. The optional modes give null for a missing layer or object, but a path through an object

@@ -110,6 +110,14 @@ void CGameProcess::Close(double seconds) {
     }
 }
 
+void CGameProcess::Kill() {
+    if (m_pid <= 0 || Poll())
+        return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, &m_status, 0);
+    m_bEnded = true;
+}
+
 bool CGameProcess::Exited() const { return m_bEnded && WIFEXITED(m_status); }
 
 int CGameProcess::ExitStatus() const { return Exited() ? WEXITSTATUS(m_status) : -1; }

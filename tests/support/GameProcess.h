@@ -32,6 +32,8 @@ public:
     bool WaitForEnd(double seconds);
     // Asks the program to close and waits for its end (killed after the time given).
     void Close(double seconds);
+    // Ends the program at once (SIGKILL), as a crash or a power cut would, and waits for its end.
+    void Kill();
 
     bool HasEnded() const { return m_bEnded; }
     // Whether it ended by exit and with which status.

@@ -11,6 +11,7 @@
 #include "engine/app/GameConfigFile.h"
 #include "engine/app/Input.h"
 #include "engine/core/PlayerProfile.h"
+#include "tests/support/TempDir.h"
 
 #include <string>
 
@@ -23,6 +24,10 @@ class CScreenTestApp : public Engine::CGameApplication {
 public:
     CScreenTestApp() {
         ApplyFactorySettings();
+        // A configuration of defaults that saves into a folder of its own, as the application's start leaves one
+        // whose file is not there yet.
+        m_appDataPath = (m_dataFolder.Path() + "/").c_str();
+        m_configPath = m_appDataPath + GetConfigFileName();
         m_pConfigFile = CreateConfigFile();
         m_pProfiles = new CTestProfiles(this);
         m_pConfigFile->SetProfiles(m_pProfiles);
@@ -150,6 +155,9 @@ public:
     using CGameApplication::m_pProfiles;
 
 private:
+    // Where the configuration saves until LoadConfigFrom names another folder.
+    CTempDir m_dataFolder;
+
     // What the input record answers after the helpers above: the pointer, the buttons and the keys now and in the
     // step before.
     struct SWindowInput {

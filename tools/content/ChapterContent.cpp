@@ -106,6 +106,25 @@ SImage BalloonPiece(int32_t nWidth, int32_t nHeight, bool bRimLeft, bool bRimTop
     return image;
 }
 
+// A coin of the diameter: a gold disc with a darker rim on a clear ground.
+SImage CoinIcon(int32_t nSize)
+{
+    SImage image(nSize, nSize, 0x00000000u);
+    const float r = static_cast<float>(nSize) / 2.0f;
+    for (int32_t y = 0; y < nSize; ++y)
+        for (int32_t x = 0; x < nSize; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - r;
+            const float dy = static_cast<float>(y) + 0.5f - r;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d > r)
+                continue;
+            const uint32_t colour = d > r - 3.0f ? 0xFF1070B0u : 0xFF30C8F0u;
+            for (int32_t c = 0; c < 4; ++c)
+                image.pixels[(static_cast<size_t>(y) * nSize + x) * 4 + c] = static_cast<uint8_t>(colour >> (8 * c));
+        }
+    return image;
+}
+
 // The pictures of the road's in-game buttons: normal, hover, pressed and disabled.
 std::vector<SImage> ButtonLooks(int32_t nWidth, int32_t nHeight)
 {
@@ -217,6 +236,17 @@ std::vector<SPlaceLayer> RoadGameDialogs()
     videoRoot.strings = {{"class", "CPartVideoMenuDlg"}};
     layers.push_back({"Video-dlg",
                       {videoRoot, ControlAt(1001, kButton, 879.0f, 0.0f, 140.0f, 44.0f, kGame, "confirm_button", "Skip")}});
+    // A character's message: the speaker's picture at the left of a frame, the words beside it and the way on under
+    // them (its skip button is not shown on a desktop).
+    // The chapter's balloon pieces are blank: the frame is the message's look, and the balloon takes no room.
+    SPlaceObject messageRoot{"msgbox_root", 0.0f, 0.0f, 780.0f, 120.0f, kGame, "message_frame"};
+    messageRoot.strings = {{"class", "CQuestMsgBoxDlg"}};
+    layers.push_back({"msgbox",
+                      {messageRoot, ControlAt(1005, "CPuzzleBaloonStatic", 0.0f, 0.0f, 1.0f, 1.0f),
+                       ControlAt(1006, "CPuzzleStatic", 12.0f, 12.0f, 96.0f, 96.0f),
+                       ControlAt(1002, "CPuzzleStatic", 124.0f, 14.0f, 640.0f, 64.0f),
+                       ControlAt(1004, "CPuzzleStatic", 124.0f, 84.0f, 640.0f, 24.0f),
+                       ControlAt(1003, kButton, 0.0f, 0.0f, 1.0f, 1.0f)}});
     layers.insert(layers.begin(), menuButton);
     return layers;
 }
@@ -459,6 +489,8 @@ const std::vector<SSprite>& GamePartCommonSprites()
         for (const char* pPlate : {"map_title", "location_name", "location_name_active", "location_name_disabled"})
             common.push_back({pPlate, {SImage(12, 40, 0xFF604020u), SImage(4, 40, 0xFF806040u), SImage(12, 40, 0xFF604020u)}});
         common.push_back({"complete", {SImage(48, 48, 0xFF2040A0u)}});
+        // The coin counter's icon: a gold coin with a darker rim.
+        common.push_back({"coin_icon", {CoinIcon(24)}});
         // The mark under the selected item under touch input.
         common.push_back({"inventory_selection", {SImage(64, 64, 0x8040C0FFu)}});
         return common;
@@ -575,14 +607,19 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     // The start-up set the application reads before any chapter, with the chapter's banks.
     if (data.bStartupFiles) {
         // Every location and hidden-object scene has a bank of its own.
-        // The chapter's bank holds the effects the game part's update plays by id.
-        // The common part holds the buttons' press and enter sounds.
-        std::string parts = std::string("<part name=\"common\">") +
-                            (data.omit.count("button1") == 0 ? "<sample id=\"button1\" file=\"common/button1.wav\"/>" : "") +
-                            "<sample id=\"button2\" file=\"common/button2.wav\"/></part>"
-                            "<part name=\"game\"/><part name=\"chapter" + n + "\">";
-        for (const char* pId :
-             {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine", "coin_put"})
+        // The chapter's bank holds the effects the game part's update plays by id, and the sound of a trophy bought
+        // in the chapter's own trophy room.
+        // The common part holds the buttons' press and enter sounds, and the sound of a medal popping into the
+        // trophy room.
+        std::string parts =
+            std::string("<part name=\"common\">") +
+            (data.omit.count("button1") == 0 ? "<sample id=\"button1\" file=\"common/button1.wav\"/>" : "") +
+            "<sample id=\"button2\" file=\"common/button2.wav\"/>"
+            "<sample id=\"achievements_sound\" file=\"common/achievements_sound.wav\"/></part>"
+            "<part name=\"game\"/><part name=\"chapter" +
+            n + "\">";
+        for (const char* pId : {"cursor_over_book", "miss_click", "ho_wrong_click", "quest_fail", "wrong_combine",
+                                "coin_put", "trophy_buy"})
             parts += std::string("<sample id=\"") + pId + "\" file=\"chapter" + n + "/" + pId + ".wav\"/>";
         parts += "</part>";
         for (const std::vector<std::string>* pNames : {&data.locations, &data.hiddenObjectScenes})
@@ -656,14 +693,16 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     background.objects.insert(background.objects.end(), data.backgroundObjects.begin(), data.backgroundObjects.end());
     for (const auto* pNames : {&data.locations, &data.hiddenObjectScenes})
         for (const std::string& location : *pNames) {
-            SPlaceLayer layer = background;
+            std::vector<SPlaceLayer> layers = {background};
             if (const auto it = data.locationObjects.find(location); it != data.locationObjects.end())
-                layer.objects.insert(layer.objects.end(), it->second.begin(), it->second.end());
+                layers[0].objects.insert(layers[0].objects.end(), it->second.begin(), it->second.end());
+            if (const auto it = data.locationLayers.find(location); it != data.locationLayers.end())
+                layers.insert(layers.end(), it->second.begin(), it->second.end());
             const auto scenes = data.locationSubScenes.find(location);
             write("place/chapter" + n + "/" + location + ".place",
-                  PlaceFileBytes({layer}, scenes != data.locationSubScenes.end()
-                                              ? scenes->second
-                                              : std::vector<std::pair<std::string, double>>()));
+                  PlaceFileBytes(layers, scenes != data.locationSubScenes.end()
+                                             ? scenes->second
+                                             : std::vector<std::pair<std::string, double>>()));
         }
     if (data.bLoadingPlace)
         write("place/chapter" + n + "/loading.place",
@@ -735,6 +774,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         gameSprites.push_back({"pause_frame_guide", {Plate(360, 300, 0xFF302418u)}});
         gameSprites.push_back({"confirm_frame", {Plate(360, 180, 0xFF302418u)}});
         gameSprites.push_back({"hint_frame", {Plate(640, 200, 0xFF302418u)}});
+        gameSprites.push_back({"message_frame", {Plate(780, 120, 0xF0302418u)}});
         gameSprites.push_back({"combine_frame", {CombineFrame()}});
         gameSprites.push_back({"hint_marker", {HintMarkerRing()}});
     }
@@ -867,6 +907,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                               "combine_patch"}}),
         Plain("hint", {{"hint", 0.0f, 0.0f, 1.0f, 1.0f, "", ""}}),
         Plain("trophy_button", {{"trophy", 0.0f, 0.0f, 48.0f, 36.0f, "", ""}}),
+        // The coin counter's icon.
+        Plain("CrystalsIcons", data.coinIcons),
         // The hover captions' balloon and, inside it, their text box.
         Plain("QuestInventoryHint", {{"balloon", 0.0f, 0.0f, 160.0f, 48.0f, "", ""},
                                     {"text", 12.0f, 10.0f, 136.0f, 28.0f, "", ""}}),

@@ -61,6 +61,9 @@ struct SChapterData {
     std::vector<SPlaceObject> backgroundObjects;
     // Further "bg" objects and the sub-scenes (name, seconds) of one location's place, by the location's name.
     std::map<std::string, std::vector<SPlaceObject>> locationObjects;
+    // Layers of one location's place after its "bg" ("stroke" outlines, layers named with '@' that the location
+    // does not draw), by the location's name.
+    std::map<std::string, std::vector<SPlaceLayer>> locationLayers;
     std::map<std::string, std::vector<std::pair<std::string, double>>> locationSubScenes;
     // Sprites of the chapter's items file, and of the game's common sprite file besides the cursors.
     std::vector<SSprite> itemSprites;
@@ -73,6 +76,8 @@ struct SChapterData {
     std::function<void(LogicSDK::CLogicDocument&, int32_t)> hiddenObjectLogicOf;
     // Classes of dialog roots in place of the game's own, by "place path:layer" ("place/notebook.place:dlg").
     std::map<std::string, std::string> dialogClasses;
+    // The common place's layer "CrystalsIcons": its first object is the coin counter's icon.
+    std::vector<SPlaceObject> coinIcons = {{"coin", 0.0f, 0.0f, 24.0f, 24.0f, "spr/common.spr", "coin_icon"}};
     // The objects of the notebook place's layers "hystory" and "spells" (groups become pages).
     std::vector<SPlaceObject> notebookHistory;
     std::vector<SPlaceObject> notebookSpells;

@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -111,6 +112,7 @@ const std::vector<std::pair<std::string, std::string>>& MenuStrings()
         {"MAINMENU_WELCOME_NAME", "Hello, %s!"},
         {"PROFILE_NAME_SHORT", "Please enter a name"},
         {"PROFILE_NAME_EXISTS", "This name is taken"},
+        {"CONFIG_SAVE_ERROR", "Could not save the game"},
         {"HINT_SECRET_WORLD", "A secret chapter waits behind the chain"},
         // The trophy room, the extras' installation and the music player's tracks.
         {"TROPHY_COST", "Cost: %d coins"},
@@ -188,6 +190,7 @@ const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& Ro
          {{1802, 48, 40, 64, 64}, {1803, 148, 40, 64, 64}, {1804, 248, 40, 64, 64}, {1805, 348, 40, 64, 64},
           {1806, 448, 40, 64, 64}, {1801, 210, 160, 140, 48}}},
         {"ExtrasClosedDlg", {{1808, 20, 16, 360, 100}, {1807, 130, 136, 140, 48}}},
+        {"NameErrorDlg", {{2121, 20, 16, 360, 100}, {2120, 130, 136, 140, 48}}},
         // The picture shown across the viewer, the previous and next pictures' buttons at its sides below it, and
         // between them the install and the way back.
         {"ExtrasViewDlg",
@@ -208,7 +211,8 @@ const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& Ro
 // The root's size of a road dialog.
 const std::pair<const char*, std::array<float, 2>> kRoadRoots[] = {
     {"FirstProfileDlg", {400, 200}}, {"GameModeDlg", {480, 290}},   {"ExitDlg", {400, 200}},
-    {"ExtrasDlg", {560, 230}},       {"ExtrasViewDlg", {560, 440}}, {"MusicPlayerDlg", {460, 270}}};
+    {"ExtrasDlg", {560, 230}},       {"ExtrasViewDlg", {560, 440}}, {"MusicPlayerDlg", {460, 270}},
+    {"NameErrorDlg", {400, 200}}};
 
 // A layer arranged and its root resized.
 SPlaceLayer RoadDialog(SPlaceLayer layer, float fWidth, float fHeight, const std::vector<std::array<float, 5>>& places)
@@ -404,10 +408,14 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
         write("ogg/mainmenu/trophy_buy.wav", MusicWav());
         part += "<sample id=\"trophy_buy\" file=\"mainmenu/trophy_buy.wav\"/>";
         InsertBefore(folder + "xml/sound.xml", "</parts>", part + "</part>");
-        // A medal popping into the trophy room sounds from the application's own part.
+        // A medal popping into the trophy room sounds from the application's own part, which may hold it already.
         write("ogg/common/achievements_sound.wav", MusicWav());
-        InsertBefore(folder + "xml/sound.xml", "<sample id=\"button1\"",
-                     "<sample id=\"achievements_sound\" file=\"common/achievements_sound.wav\"/>");
+        std::ifstream sounds(folder + "xml/sound.xml", std::ios::binary);
+        const std::string soundsText((std::istreambuf_iterator<char>(sounds)), std::istreambuf_iterator<char>());
+        sounds.close();
+        if (soundsText.find("<sample id=\"achievements_sound\"") == std::string::npos)
+            InsertBefore(folder + "xml/sound.xml", "<sample id=\"button1\"",
+                         "<sample id=\"achievements_sound\" file=\"common/achievements_sound.wav\"/>");
     }
     if (data.omit.count("xml/Locale.xml") == 0) {
         std::string strings;

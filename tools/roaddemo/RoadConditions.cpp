@@ -15,6 +15,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/d3d9/GraphicsD3D9.h"
 #include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/screens/CreditsScreen.h"
 #include "game/mainmenu/MainMenuState.h"
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/mainmenu/MenuDialogHost.h"
@@ -111,6 +112,8 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
         return dynamic_cast<CMainMenuState*>(pState) != nullptr;
     if (condition == "state:game")
         return dynamic_cast<CPartGame*>(pState) != nullptr && !pGame->GetCurrentMiniGame();
+    if (condition == "state:credits")
+        return dynamic_cast<CCreditsScreen*>(pState) != nullptr;
     if (condition == "state:minigame")
         return static_cast<bool>(pGame->GetCurrentMiniGame());
     if (condition == "minigame-won") {
@@ -275,6 +278,8 @@ std::string CRoadDriver::Where(Engine::CApplication& app)
     Engine::CGameState* pState = pGame->GetCurrentState().Get();
     if (dynamic_cast<CMainMenuState*>(pState) != nullptr)
         return HoldsSavedChapter(pGame->GetProfileObject()) ? "menu:saved" : "menu";
+    if (dynamic_cast<CCreditsScreen*>(pState) != nullptr)
+        return "credits";
     auto* pPart = dynamic_cast<CPartGame*>(pState);
     if (pPart == nullptr)
         return "-";

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 const char* const kRoadDemoUsage =
     "usage: roaddemo FOLDER record|play [--driver OpenGL|D3D9] [--nosound] [--frames DIR] [--paced] [--out FILE]\n"
-    "                [--fps N] [--speed X] [--sparse] [--trace FILE] [--loose] [--road 1|2]\n"
+    "                [--fps N] [--speed X] [--sparse] [--trace FILE] [--loose] [--road 1|2|3]\n"
     "       roaddemo compare DIR_A DIR_B [--tolerance N]\n";
 
 enum class ERoadMode { Record, Play };

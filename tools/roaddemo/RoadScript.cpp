@@ -251,6 +251,8 @@ const std::vector<SStep>* RoadOf(int number)
         return &Road();
     if (number == 2)
         return &Road2();
+    if (number == 3)
+        return &Road3();
     return nullptr;
 }
 

@@ -114,7 +114,12 @@ const std::vector<SStep>& Road();
 //                                                  plays it now
 const std::vector<SStep>& Road2();
 
-// The road of that number (1 or 2); null for another.
+// The third road: from a new profile through every chapter of the chapter order to the credits and back into the
+// menu, then the bonus chapter the menu opens and back into the menu. Its further conditions:
+//   "state:credits"                                the current screen is the credits
+const std::vector<SStep>& Road3();
+
+// The road of that number (1 to 3); null for another.
 const std::vector<SStep>* RoadOf(int number);
 
 }  // namespace RoadDemo

@@ -12,7 +12,9 @@
 // click, once charged, uses it up).
 // A sign by the wall leads into the workshop and its quest rooms (QuestRoomsArea.cpp).
 // On the hall's floor lie a rope and a hook that combine into a grapnel in the panel, and the two halves of a map.
+// The keeper stands in location1 and speaks when clicked (KeeperArea.cpp).
 
+#include "tools/samplegame/KeeperArea.h"
 #include "tools/samplegame/MiniGamesHall.h"
 #include "tools/samplegame/Pictures.h"
 #include "tools/samplegame/QuestRoomsArea.h"
@@ -494,11 +496,11 @@ SImage Backdrop(const CSampleFont& font, const std::string& location, int32_t nC
     } else if (location == "location1") {
         FillGradient(image, Rgba(40, 48, 70), Rgba(26, 30, 44));
         FillRect(image, 0, 440, 1024, 328, Rgba(58, 46, 38));
-        // The keeper's note pinned to the wall: the safe's code.
-        FillRect(image, 300, 90, 150, 56, Rgba(214, 204, 170));
-        FillCircle(image, 375.0f, 96.0f, 4.0f, Rgba(200, 40, 40));
-        font.DrawCentred(image, 375, 100, "Safe code:", kInk);
-        font.DrawCentred(image, 375, 120, std::to_string(kSafeCode), kInk);
+        // The keeper's note pinned to the wall above the safe: its code.
+        FillRect(image, 540, 100, 150, 56, Rgba(214, 204, 170));
+        FillCircle(image, 615.0f, 106.0f, 4.0f, Rgba(200, 40, 40));
+        font.DrawCentred(image, 615, 110, "Safe code:", kInk);
+        font.DrawCentred(image, 615, 130, std::to_string(kSafeCode), kInk);
     } else {
         FillGradient(image, Rgba(20, 20, 24), Rgba(8, 8, 10));
     }
@@ -611,13 +613,15 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
         chapter.locationObjects[pLocation] = LocationObjects(nChapter, pLocation);
     AddQuestRooms(chapter, nChapter);
     chapter.itemSprites = ItemSprites(font);
+    AddKeeper(chapter, nChapter);
     chapter.locationSubScenes["location1"] = {{"lever_action", 1.0}};
     // Every location and hidden-object scene runs its scene "main" from the moment it is first shown.
     for (const auto* pNames : {&chapter.locations, &chapter.hiddenObjectScenes})
         for (const std::string& location : *pNames)
             chapter.locationSubScenes[location].insert(chapter.locationSubScenes[location].begin(), {"main", 1.0});
-    // The strategy guide's chapter: a page with two screenshots beside its text and a page of text alone.
-    const std::string title = ChapterTitle(nChapter);
+    // The strategy guide's chapter: a page with two screenshots beside its text and a page of text alone. The guide
+    // is the game's one file, and both chapters of the road are played alike: it is headed by the first's title.
+    const std::string title = ChapterTitle(RoadChapters().front());
     const std::string code = std::to_string(kSafeCode);
     chapter.guideChapters =
         "<chapter><h2 short=\"" + title + "\">" + title + "</h2>" +
@@ -634,6 +638,7 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
         ChapterLogic(document, nChapter);
         InventoryItemsLogic(document, nChapter);
         QuestRoomsLogic(document, nChapter);
+        KeeperLogic(document, nChapter);
     };
     chapter.hiddenObjectLogicOf = [nChapter](CLogicDocument& document, int32_t nIndex) {
         if (nIndex == 1)
@@ -651,6 +656,7 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     Content::WriteContentFile(dataFolder, PlaceOf(nChapter, "minigame_menu"), MiniGameFramePlace());
     WriteChapterSounds(dataFolder, nChapter);
     WriteQuestRooms(dataFolder, nChapter);
+    WriteKeeperSounds(dataFolder, nChapter);
 }
 
 }  // namespace
@@ -670,6 +676,7 @@ std::string ChapterSoundParts()
         for (const char* pId : kFeedbackSounds)
             xml += std::string("  <sample id=\"") + pId + "\" file=\"" + chapter + "/" + pId + ".wav\"/>\n";
         xml += QuestRoomsChapterSamples(nChapter);
+        xml += KeeperChapterSamples(nChapter);
         xml += "</part>\n<part name=\"" + chapter + "_location0\"/>\n<part name=\"" + chapter + "_location1\">\n";
         for (const auto& [pId, pFile] : kSafeSounds)
             xml += std::string("  <sample id=\"") + pId + "\" file=\"" + chapter + "/" + pFile + ".wav\"/>\n";
@@ -708,6 +715,7 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
         // What the Hint button of each mini-game tells.
         for (const auto& hint : HallHintStrings())
             all.push_back(hint);
+        all.insert(all.end(), KeeperStrings().begin(), KeeperStrings().end());
         return all;
     }();
     return strings;

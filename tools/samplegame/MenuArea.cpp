@@ -212,7 +212,8 @@ void WriteMenu(const std::string& data) {
                 {"MusicPlayerDlg:3001", 120, 40, "Back"},
                 {"TrophyBuyDlg:2010", 140, 48, "Buy"},
                 {"TrophyBuyDlg:2011", 140, 48, "Cancel"},
-                {"TrophyErrorDlg:2020", 140, 48, "OK"}};
+                {"TrophyErrorDlg:2020", 140, 48, "OK"},
+                {"NameErrorDlg:2120", 140, 48, "OK"}};
     for (const auto& button : more)
         menu.pictures[button.pKey] = ButtonLooks(font, button.w, button.h, button.pLabel);
     // The music player's rows: a track plays by its Play button, which gives way to Stop while it plays.
@@ -236,6 +237,8 @@ void WriteMenu(const std::string& data) {
     menu.pictures["ExtrasClosedDlg"] = {Panel(font, 400, 200, {})};
     menu.pictures["TrophyBuyDlg"] = {Panel(font, 400, 200, {})};
     menu.pictures["TrophyErrorDlg"] = {Panel(font, 400, 200, {})};
+    // A name the dialogs refuse, and a profile or options the game could not save, are told here.
+    menu.pictures["NameErrorDlg"] = {Panel(font, 400, 200, {})};
     // The panels behind the dialogs and the name's field.
     menu.pictures["FirstProfileDlg"] = {Panel(font, 400, 200, {})};
     menu.pictures["GameModeDlg"] = {Panel(font, 480, 290, {})};

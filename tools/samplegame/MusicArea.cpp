@@ -80,9 +80,10 @@ void WriteMusic(const std::string& data) {
         Content::WriteContentFile(data, std::string("ogg/game/") + track.pId + ".wav", Arpeggio(track.fRoot));
     for (const SInterfaceSound& sound : kInterfaceSounds)
         Content::WriteContentFile(data, std::string("ogg/game/") + sound.pId + ".wav", Click(sound.fFrequency));
-    // The first chapter played is "chapter1", the second "chapter2" (the chapter order's second entry).
+    // The first chapter played is "chapter1", the second "chapter2" (the chapter order's second entry), and so on to
+    // the sixth.
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<playlists>\n";
-    for (const char* pChapter : {"chapter1", "chapter2"})
+    for (const char* pChapter : {"chapter1", "chapter2", "chapter3", "chapter4", "chapter5", "chapter6"})
         xml += std::string("<") + pChapter + ">\n  <sequence loop=\"1\" track1=\"" + kTracks[0].pId +
                "\" track2=\"" + kTracks[1].pId + "\"/>\n</" + pChapter + ">\n";
     Content::WriteContentFile(data, "xml/MusicPlaylist.xml", xml + "</playlists>\n");

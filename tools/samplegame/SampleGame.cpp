@@ -13,7 +13,7 @@ namespace SampleGame {
 namespace {
 
 const char* const kUsage =
-    "usage: samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter] "
+    "usage: samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter [N]] "
     "[--intro|--closing-intro] [--settings-only]\n";
 
 }  // namespace
@@ -40,6 +40,8 @@ void WriteSample(const std::string& folder, const SSettings& settings) {
     std::filesystem::remove_all(data);
     std::filesystem::remove(folder + "/GloamTides.pak");
     WriteStartup(data, folder);
+    // Before the road's chapters, whose files of the game part stand.
+    WriteStoryChapters(data);
     WriteChapter(data);
     WriteScreens(data);
     WriteMiniGames(data);
@@ -69,8 +71,12 @@ int RunSampleGame(const std::vector<std::string>& args, std::ostream& err) {
             settings.fullscreen = arg == "--fullscreen";
         else if (arg == "--data")
             settings.looseData = true;
-        else if (arg == "--chapter")
+        else if (arg == "--chapter") {
             settings.chapter = true;
+            // The chapter's place in the order may follow: 1 (the first, as without it) to 6.
+            if (i + 1 < args.size() && args[i + 1].size() == 1 && args[i + 1][0] >= '1' && args[i + 1][0] <= '6')
+                settings.chapterSlot = args[++i][0] - '0';
+        }
         else if (arg == "--intro" || arg == "--closing-intro")
             settings.introChapter = arg == "--intro" ? 1 : 10;
         else if (arg == "--settings-only")

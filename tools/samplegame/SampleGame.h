@@ -8,8 +8,8 @@
 // folder under the names the game looks up: start-up today; the menu, the chapters and the mini-games grow the
 // sample routine by routine.
 //
-//   samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter]
-//              [--settings-only]
+//   samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter [N]]
+//              [--intro|--closing-intro] [--settings-only]
 
 #include <cstdint>
 #include <iosfwd>
@@ -35,8 +35,9 @@ struct SSettings {
     int windowHeight = 768;
     // Start in the first chapter, fresh each run, instead of the splash screen.
     bool chapter = false;
-    // The chapter such a start plays, by its place in the chapter order from 1: the first plays the "chapter1" files,
-    // the second the "chapter4" files.
+    // The chapter such a start plays, by its place in the chapter order from 1 to 6: the first plays the "chapter1"
+    // files, the second the "chapter4" files, the fifth ("chapter5") is the story's last, the sixth the bonus
+    // chapter's.
     int32_t chapterSlot = 1;
     // Start in the main menu instead of the splash screen.
     bool menu = false;
@@ -68,6 +69,25 @@ std::string ChapterRoadSettings();
 std::string GameMusicPart();
 // A short tone falling off quickly: the sound of a button and of the inventory's moves.
 std::string Click(float frequency);
+// The chapters of the story after the road's two (by their numbers in file names: the third, fourth and fifth of
+// the chapter order, then the bonus chapter the menu opens once the story is told): one room each, with a thing to
+// pick up and use on what stands there, which ends the chapter. Written before the road's chapters, whose files of
+// the game part they share.
+const std::vector<int32_t>& StoryChapters();
+void WriteStoryChapters(const std::string& dataFolder);
+// Their parts of "xml/sound.xml" and their locale texts (titles, room names, item captions).
+std::string StoryChapterSoundParts();
+const std::vector<std::pair<std::string, std::string>>& StoryChapterStrings();
+// Where every story room's thing lies and what it is used on stands, as screen points to click; and the block name
+// of a story chapter's thing ("" for another chapter).
+struct SStoryRoom {
+    int32_t itemX = 0;
+    int32_t itemY = 0;
+    int32_t targetX = 0;
+    int32_t targetY = 0;
+};
+SStoryRoom StoryRoom();
+std::string StoryItem(int32_t nChapter);
 // The chapters' music ("ogg/game/...") and their playlist ("xml/MusicPlaylist.xml": "chapter1", "chapter2").
 void WriteMusic(const std::string& dataFolder);
 

@@ -150,6 +150,8 @@ void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes)
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
     for (const auto& [id, text] : ChapterRoadStrings())
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
+    for (const auto& [id, text] : StoryChapterStrings())
+        xml += "<string id=\"" + id + "\">" + text + "</string>\n";
     for (const auto& [id, text] : ScreenStrings())
         xml += "<string id=\"" + id + "\">" + text + "</string>\n";
     for (const auto& [id, text] : Content::MiniGameStrings())
@@ -176,6 +178,7 @@ void WriteSounds(const std::string& data) {
                               "<part name=\"common\">\n"
                               "  <sample id=\"button1\" file=\"common/button1.wav\"/>\n"
                               "  <sample id=\"button2\" file=\"common/button2.wav\"/>\n"
+                              "  <sample id=\"achievements_sound\" file=\"common/achievements_sound.wav\"/>\n"
                               "</part>\n" +
                                   GameMusicPart() + ScreenSoundParts() + MiniGameSoundPart() +
                                   GridMiniGameSoundParts() +
@@ -186,9 +189,11 @@ void WriteSounds(const std::string& data) {
                                   CreatureMiniGameSoundParts() +
                                   MiniGamesGearsSoundPart() +
                                   SequenceMiniGameSoundParts() +
-                                  ChapterSoundParts() + "</parts>\n</sounds>\n");
+                                  ChapterSoundParts() + StoryChapterSoundParts() + "</parts>\n</sounds>\n");
     Content::WriteContentFile(data, "ogg/common/button1.wav", Click(880.0f));
     Content::WriteContentFile(data, "ogg/common/button2.wav", Click(660.0f));
+    // A medal popping into the trophy room of the menu or of a chapter.
+    Content::WriteContentFile(data, "ogg/common/achievements_sound.wav", Click(990.0f));
 }
 
 // One attribute per setting of the first child of the root; the text decides the type ("." float, "," colour, "0x"

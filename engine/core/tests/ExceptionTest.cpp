@@ -46,5 +46,41 @@ TEST(Exception, AReadersFailureReportsTheFileItWasReading)
         EXPECT_STREQ(e.GetReport().CStr(), "Bad page (file 'spr/b.spr')");
     }
     EXPECT_EQ(Engine::ReadNamingFile(Engine::CString("a"), [] { return 7; }), 7);
+    // Memory running out while a file is read is said as such, with the file.
+    try {
+        Engine::ReadNamingFile(Engine::CString("spr/c.spr"), [] { throw std::bad_alloc(); });
+        ADD_FAILURE() << "nothing thrown";
+    } catch (const Engine::CException& e) {
+        EXPECT_STREQ(e.GetReport().CStr(), "Out of memory (file 'spr/c.spr')");
+    }
     EXPECT_STREQ(Engine::CException("plain").GetReport().CStr(), "plain");
+}
+
+// Names read from a damaged file reached the box and the log as raw bytes. The report writes every byte that is no
+// text as \xNN; text in any script stays as it is.
+TEST(Exception, TheReportEscapesBytesThatAreNoText)
+{
+    struct SCase {
+        const char* message;
+        const char* file;
+        const char* report;
+    } const cases[] = {
+        {"Can't find object 'stand_mi\x90ror'", "", "Can't find object 'stand_mi\\x90ror'"},
+        {"name \x01\x7F end", "", "name \\x01\\x7F end"},
+        {"tab\there\r\nline", "", "tab\there\r\nline"},
+        {"Can't find string 'Gr\xC3\xBC\xC3\x9F \xE6\x96\x87'", "",
+         "Can't find string 'Gr\xC3\xBC\xC3\x9F \xE6\x96\x87'"},
+        // A sequence cut short, an overlong form and a surrogate are no text.
+        {"cut \xE6\x96", "", "cut \\xE6\\x96"},
+        {"overlong \xC0\xAF", "", "overlong \\xC0\\xAF"},
+        {"surrogate \xED\xA0\x80", "", "surrogate \\xED\\xA0\\x80"},
+        {"Bad page", "logic/b\xFF.logic", "Bad page (file 'logic/b\\xFF.logic')"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.report);
+        Engine::CException error("%s", c.message);
+        error.NameFile(c.file);
+        EXPECT_STREQ(error.GetReport().CStr(), c.report);
+        EXPECT_STREQ(error.GetMessage().CStr(), c.message);
+    }
 }

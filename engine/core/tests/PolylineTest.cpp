@@ -45,6 +45,29 @@ TEST(Polyline, ContainsPointFollowsTheEdgeFormula)
     EXPECT_FALSE(CPolyline().ContainsPoint(0, 0));
 }
 
+// Crossings are counted where two edges pass through each other, the closing edge included; corners that edges share,
+// touching and collinear overlaps do not count, and the count stops one past the limit.
+TEST(Polyline, CountSelfCrossings)
+{
+    const struct {
+        const char* name;
+        CPolyline polyline;
+        int nLimit;
+        int nExpected;
+    } cases[] = {
+        {"square", Square(0, 0, 10), 100, 0},
+        {"bow tie", Polygon({{0, 0}, {10, 10}, {10, 0}, {0, 10}}), 100, 1},
+        {"the closing edge crosses the first", Polygon({{0, 0}, {10, 10}, {0, 10}, {10, 0}}), 100, 1},
+        {"a five-pointed star", Polygon({{0, 10}, {6, -8}, {-9, 3}, {9, 3}, {-6, -8}}), 100, 5},
+        {"the same star cut at the limit", Polygon({{0, 10}, {6, -8}, {-9, 3}, {9, 3}, {-6, -8}}), 2, 3},
+        {"a corner touching another edge", Polygon({{0, 0}, {10, 0}, {5, 5}, {5, 0}, {5, -5}}), 100, 0},
+        {"an edge folded back along itself", Polygon({{0, 0}, {10, 0}, {5, 0}, {5, 5}}), 100, 0},
+        {"three points", Polygon({{0, 0}, {10, 0}, {5, 5}}), 100, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.polyline.CountSelfCrossings(c.nLimit), c.nExpected) << c.name;
+}
+
 TEST(Polyline, IsConvex)
 {
     const struct {

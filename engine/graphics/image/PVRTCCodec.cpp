@@ -309,6 +309,7 @@ bool CBitmapIO::DecodePVRTC(CImageBuffer& image, const uint8_t* pBlocks, size_t 
         decoder.Unpack(pBlocks);
         decoder.Decode(image.m_pPixels, static_cast<uint32_t>(image.m_Width), static_cast<uint32_t>(image.m_Height));
     } catch (const std::bad_alloc&) {
+        NotePixelAllocationFailure();
         return false;
     }
     return true;

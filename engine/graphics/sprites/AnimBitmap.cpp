@@ -29,6 +29,7 @@ namespace {
 
 const char kLoadPackSizeError[] = "AnimSDK::CAnimBitmap::LoadImageFromSprFile - m_ImagePackSize < 0";
 const char kLoadError[] = "AnimSDK::CAnimBitmap::LoadImageFromSprFile - BitmapIO.Load Error";
+const char kLoadMemoryError[] = "AnimSDK::CAnimBitmap::LoadImageFromSprFile - Out of memory";
 
 // Image formats whose alpha travels in a block of its own.
 bool HasSeparateAlpha(uint32_t imageFormat)
@@ -149,8 +150,10 @@ void CAnimBitmap::LoadImageFromSprFile(CStream& stream, const uint8_t* pBase)
         options.m_DefaultAlpha = 255;
         if (pBase != nullptr)
             options.m_pDataPosition = &dataPosition;
+        // The decoders answer memory they could not get as they answer damaged data; the file is not to blame then.
+        Engine::Graphics::TakePixelAllocationFailure();
         if (!CBitmapIO::Load(adapter, decoded, options))
-            throw CException("%s", kLoadError);
+            throw CException("%s", Engine::Graphics::TakePixelAllocationFailure() ? kLoadMemoryError : kLoadError);
     }
 
     // Texture data left in place must lie inside the image block, or the texture would read past it.

@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using AnimSDK::CAnimBitmap;
 using AnimSDK::CEncodedImage;
@@ -335,3 +340,59 @@ TEST(AnimBitmap, TransparentPixelsTakeTheColourOfTheNearestVisibleOnes)
 }
 
 }  // namespace
+
+namespace {
+
+// A run-length TGA of a grey picture of the side given: four bytes a 128 pixels, while its reader takes the memory of
+// the whole picture before it reads them.
+std::vector<uint8_t> GreyTga(uint16_t nSide)
+{
+    std::vector<uint8_t> tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 2; ++i) {
+        tga.push_back(static_cast<uint8_t>(nSide & 0xFF));
+        tga.push_back(static_cast<uint8_t>(nSide >> 8));
+    }
+    tga.push_back(24);
+    tga.push_back(0x20);
+    const size_t nPackets = (size_t{nSide} * nSide + 127) / 128;
+    for (size_t i = 0; i < nPackets; ++i)
+        tga.insert(tga.end(), {0xFF, 0x80, 0x80, 0x80});
+    return tga;
+}
+
+}  // namespace
+
+// A picture that did not fit in the memory left was reported as "BitmapIO.Load Error", which blamed an intact file.
+// The process is given 64 MB of address space beyond what it uses, a quarter of what the picture takes.
+TEST(AnimBitmap, APictureTheMemoryCannotHoldIsReportedAsOutOfMemory)
+{
+    CBlocks blocks;
+    const std::vector<uint8_t> tga = GreyTga(8192);
+    const int32_t offset = blocks.Add(tga);
+    CMemFile stream(blocks.bytes.data(), static_cast<int>(blocks.bytes.size()));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long nPages = 0;
+        if (FILE* pStatm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(pStatm, "%ld", &nPages) != 1)
+                nPages = 0;
+            std::fclose(pStatm);
+        }
+        const rlim_t nLimit = static_cast<rlim_t>(nPages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+        const rlimit limit{nLimit, nLimit};
+        if (nPages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(2);
+        CAnimBitmap image;
+        image.m_ImageOffset = offset;
+        image.m_ImagePackSize = static_cast<int32_t>(tga.size());
+        _exit(ErrorOf([&] { image.LoadImageFromSprFile(stream, nullptr); }) ==
+                      "AnimSDK::CAnimBitmap::LoadImageFromSprFile - Out of memory"
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

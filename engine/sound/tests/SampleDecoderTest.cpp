@@ -138,8 +138,6 @@ TEST_F(WavDecoder, PcmFilesGiveTheirFormatRateLengthAndData) {
         {1, 16, 1, 300},
         {2, 8, 2, 300},
         {2, 16, 3, 150},
-        // Any channel count but 1 is stereo, any width but 8 bits 16-bit.
-        {6, 24, 3, 150},
     };
     std::string data(600, '\0');
     for (size_t i = 0; i < data.size(); ++i)
@@ -532,6 +530,63 @@ TEST_F(WavDecoder, ASoundThatCannotBeDecodedIsLoggedOnceWithItsFileAndTheReason)
         EXPECT_FALSE(list.Prepare());
         EXPECT_FALSE(list.Prepare());
         EXPECT_EQ(log.Lines(), (std::vector<std::string>{c.line}));
+    }
+}
+
+// Headers of channel counts and sample widths the mixer does not play were read as 16-bit stereo or mono and played
+// as noise; they stay silent now, logged with the file like any other damaged sound.
+TEST_F(WavDecoder, UnsupportedChannelCountsAndSampleWidthsAreLoggedAndStaySilent)
+{
+    const std::string data(48, '\x10');
+    SWavFile noAlign = Content::PcmWav(2, 16, 22050, data);
+    SWavFile adpcm6 = Content::ImaAdpcmWav(1, 256, 22050, std::string(512, '\x11'));
+    adpcm6.nChannels = 6;
+    struct SCase {
+        SWavFile file;
+        // Zero the block alignment in the written bytes (the writer fills a zero field in from the others).
+        bool bZeroAlign;
+        const char* reason;
+    } const cases[] = {
+        {Content::PcmWav(0, 16, 22050, data), false, "Unsupported channel count 0"},
+        {Content::PcmWav(6, 16, 22050, data), false, "Unsupported channel count 6"},
+        {Content::PcmWav(2, 24, 22050, data), false, "Unsupported sample width of 24 bits"},
+        {Content::PcmWav(1, 0, 22050, data), false, "Unsupported sample width of 0 bits"},
+        {Content::PcmWav(1, 32, 22050, data), false, "Unsupported sample width of 32 bits"},
+        {noAlign, true, "Wrong PCM block alignment 0"},
+        {adpcm6, false, "Unsupported channel count 6"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::string bytes = Content::WriteWav(c.file).Str();
+        if (c.bZeroAlign)
+            bytes[32] = bytes[33] = '\0';
+        Write("fx.wav", bytes);
+        TestSupport::CLogCapture log;
+        CSamplePartList list;
+        CSampleDecoderBase::OpenSampleFile(list, "fx.wav");
+        EXPECT_FALSE(list.Prepare());
+        EXPECT_EQ(log.Lines(),
+                  (std::vector<std::string>{std::string("Can't decode sound file 'fx.wav' : ") + c.reason}));
+    }
+    // The widths and counts that are played still open.
+    for (const auto& [nChannels, nBits] : {std::pair{1, 8}, {1, 16}, {2, 8}, {2, 16}}) {
+        Write("fx.wav", Content::WriteWav(Content::PcmWav(nChannels, nBits, 22050, data)));
+        CSamplePartList list;
+        CSampleDecoderBase::OpenSampleFile(list, "fx.wav");
+        EXPECT_TRUE(list.Prepare()) << nChannels << " " << nBits;
+    }
+}
+
+TEST_F(OggDecoder, MoreThanTwoChannelsDoNotOpenAndSayWhy)
+{
+    for (const int nChannels : {1, 2, 6}) {
+        SCOPED_TRACE(nChannels);
+        Write("tone.ogg", MakeOggTone(nChannels, 22050, 2000));
+        CSampleDecoderOgg decoder;
+        decoder.SetName("tone.ogg");
+        EXPECT_EQ(decoder.Open(), nChannels <= 2);
+        EXPECT_EQ(decoder.GetError().CStr(),
+                  nChannels <= 2 ? std::string() : "Unsupported channel count " + std::to_string(nChannels));
     }
 }
 

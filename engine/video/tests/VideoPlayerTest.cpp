@@ -330,6 +330,36 @@ TEST_F(CPlayerTest, AHeaderWithoutATimeBaseOrWithAWrongFrameCountIsLoggedWithThe
     files.Reset();
 }
 
+// A frame that cannot be decoded stops the game when the frames are decoded on the main thread; the stop named no
+// video.
+TEST_F(CPlayerTest, AFrameThatCannotBeDecodedNamesTheVideo) {
+    TestSupport::CTempDir dir;
+    CFileManager& files = CFileManager::GetInstance();
+    files.Reset();
+    files.SetLooseFiles(true);
+    files.GetFolders().push_back(dir.Path().c_str());
+    SClip clip = Clip25(64, 64, 3);
+    clip.frames[1].assign(clip.frames[0].begin(), clip.frames[0].begin() + 12);
+    const Content::CByteWriter ivf = WriteIvf(clip);
+    dir.Write("video/clip.ivf", std::string(ivf.Data().begin(), ivf.Data().end()));
+    ASSERT_TRUE(m_app.Graphics().CreateQuadBatch());
+    m_app.SetSettings(kSoftware);
+    CFileManager::CFile file;
+    ASSERT_TRUE(file.Open("video/clip.ivf"));
+    CVideoPlayer player;
+    player.Init(&m_app.Graphics(), &file, nullptr, true);
+    EXPECT_TRUE(player.DecodeBeforeTime(0.0));
+    std::string report;
+    try {
+        player.DecodeBeforeTime(0.04);
+    } catch (const Engine::CException& e) {
+        report = e.GetReport().CStr();
+    }
+    EXPECT_EQ(report, "vpx_codec_decode : FAILED (file 'video/clip.ivf')");
+    player.Close();
+    files.Reset();
+}
+
 TEST_F(CPlayerTest, AFrameRatePastTheLimitFailsInit) {
     // A damaged time base: a billion frames a second, whose frame index would leave 32 bits after two seconds.
     SClip clip = EncodeClip(32, 32, 3);

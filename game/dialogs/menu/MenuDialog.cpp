@@ -35,7 +35,6 @@ void CMenuDialog::Close()
 {
     m_nStyle |= STYLE_INPUT_BLOCKED;
     StartFade(false);
-    m_bHideWhenFaded = true;
 }
 
 void CMenuDialog::ParseStyle()
@@ -60,8 +59,6 @@ void CMenuDialog::Update(double fNow, double fElapsed)
     Engine::Controls::CDialog::Update(fNow, fElapsed);
     if (!IsShownInChain(true) || !IsFading())
         return;
-    if (auto* pMark = Engine::DynamicCast<CMenuFadeMark>(m_pLinked.Get()); pMark != nullptr && pMark->IsAlive())
-        pMark->MarkFading();
     if (m_dFadeDelay > 0.0) {
         m_dFadeDelay -= fElapsed;
         return;
@@ -73,8 +70,7 @@ void CMenuDialog::Update(double fNow, double fElapsed)
         return;
     }
     m_nStyle |= STYLE_INPUT_BLOCKED;
-    if (m_bHideWhenFaded)
-        m_nStyle &= ~static_cast<uint32_t>(STYLE_VISIBLE);
+    m_nStyle &= ~static_cast<uint32_t>(STYLE_VISIBLE);
 }
 
 void CMenuDialog::Draw(Engine::Controls::CPaintContext& context)
@@ -179,10 +175,7 @@ void CMenuIntroDialog::OnControlsCreated()
         m_ptMatrixCenter = ReadMatrixCentre(*m_pPlaceObject);
 }
 
-Engine::Geometry::CPoint CMenuIntroDialog::GetCentre()
-{
-    return {m_ptMatrixCenter.x + m_ptCenterOffset.x, m_ptMatrixCenter.y + m_ptCenterOffset.y};
-}
+Engine::Geometry::CPoint CMenuIntroDialog::GetCentre() { return m_ptMatrixCenter; }
 
 void CMenuHintReminderDialog::OnControlsCreated()
 {
@@ -190,7 +183,4 @@ void CMenuHintReminderDialog::OnControlsCreated()
         m_ptMatrixCenter = ReadMatrixCentre(*m_pPlaceObject);
 }
 
-Engine::Geometry::CPoint CMenuHintReminderDialog::GetCentre()
-{
-    return {m_ptMatrixCenter.x + m_ptCenterOffset.x, m_ptMatrixCenter.y + m_ptCenterOffset.y};
-}
+Engine::Geometry::CPoint CMenuHintReminderDialog::GetCentre() { return m_ptMatrixCenter; }

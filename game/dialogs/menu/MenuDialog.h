@@ -51,9 +51,6 @@ public:
     // 0 pop, 1 shrink, 2 fade only.
     void SetAppearKind(int32_t nKind) { m_nAppearKind = nKind; }
     int32_t GetAppearKind() const { return m_nAppearKind; }
-    // Every close hides the dialog at the end of its fade out; nothing in the game keeps it shown, a test reaches
-    // that through this (after the close).
-    void KeepShownAfterFadeForTest() { m_bHideWhenFaded = false; }
     // The id of the control that answered; -1 while none.
     int32_t GetResult() const { return m_nResult; }
     // Answers as if the child nID had sent its command.
@@ -63,8 +60,6 @@ public:
     int32_t TakeResult() { return std::exchange(m_nResult, -1); }
     // What is left of the delay before the fade starts.
     double GetFadeDelay() const { return m_dFadeDelay; }
-    // An object of the owner marked while the dialog fades; nothing in the game links one, a test does through this.
-    void LinkForTest(const Engine::CRefPtr<Engine::CReferenced>& pLinked) { m_pLinked = pLinked; }
     // Draws through the appear transform and alpha.
     void SetAnimatedDraw(bool bAnimated) { m_bAnimatedDraw = bAnimated; }
     bool IsAnimatedDraw() const { return m_bAnimatedDraw; }
@@ -98,9 +93,7 @@ public:
     int32_t GetAnchorMode() const { return m_nAnchorMode; }
 
 private:
-    bool m_bHideWhenFaded = true;
     double m_dFadeDelay = 0.0;
-    Engine::CRefPtr<Engine::CReferenced> m_pLinked;
     int32_t m_nAppearKind = 0;
     int32_t m_nResult = -1;
     bool m_bAnimatedDraw = false;
@@ -111,19 +104,6 @@ private:
     bool m_bWholeScreen = false;
     int32_t m_nAnchorMode = 0;
     Engine::CRefPtr<CMenuDialogHost> m_pHost;
-};
-
-// The object a fading dialog marks: a counted flag of its own, so the dialog never writes into an object whose layout
-// it does not know.
-class CMenuFadeMark : public Engine::CReferenced {
-    QV_CLASS_TYPE_NODE(CMenuFadeMark, Engine::CReferenced)
-public:
-    // A dialog linked to the mark fades.
-    void MarkFading() { m_bFading = true; }
-    bool IsFading() const { return m_bFading; }
-
-private:
-    bool m_bFading = false;
 };
 
 // The main menu's own panels and its back-button bar: they fade in and out without zooming, so their menu part
@@ -150,14 +130,11 @@ public:
     void OnControlsCreated() override;
     Engine::Geometry::CPoint GetCentre() override;
 
-    // The place object's "matrix_center" once the controls are built; the offset the owner moves it by (nothing in
-    // the game moves it).
+    // The place object's "matrix_center" once the controls are built.
     const Engine::Geometry::CPoint& GetMatrixCentre() const { return m_ptMatrixCenter; }
-    const Engine::Geometry::CPoint& GetCentreOffset() const { return m_ptCenterOffset; }
 
 private:
     Engine::Geometry::CPoint m_ptMatrixCenter;
-    Engine::Geometry::CPoint m_ptCenterOffset;
 };
 // The hint reminder appears the same way; it is a menu dialog of its own, not an intro dialog.
 class CMenuHintReminderDialog : public CMenuDialog {
@@ -166,14 +143,11 @@ public:
     void OnControlsCreated() override;
     Engine::Geometry::CPoint GetCentre() override;
 
-    // The place object's "matrix_center" once the controls are built; the offset the owner moves it by (nothing in
-    // the game moves it).
+    // The place object's "matrix_center" once the controls are built.
     const Engine::Geometry::CPoint& GetMatrixCentre() const { return m_ptMatrixCenter; }
-    const Engine::Geometry::CPoint& GetCentreOffset() const { return m_ptCenterOffset; }
 
 private:
     Engine::Geometry::CPoint m_ptMatrixCenter;
-    Engine::Geometry::CPoint m_ptCenterOffset;
 };
 
 // The achievements view.

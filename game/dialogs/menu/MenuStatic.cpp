@@ -58,8 +58,6 @@ void CMenuStatic::ParseStyle()
     ReadTextWidth();
     ReadIntSetting("floating_x", m_nFloatX);
     ReadIntSetting("floating_y", m_nFloatY);
-    if (object.HasProperty("floating_speed"))
-        m_fFloatSpeed = object.GetFloatProperty("floating_speed");
     if (object.HasProperty("position_center"))
         SetPositionCentre(object.GetBoolProperty("position_center"));
 }
@@ -86,9 +84,8 @@ CPoint CMenuStatic::GetContentSize(bool bWithMargins)
 {
     CPoint size{m_rcWindow.right - m_rcWindow.left, m_rcWindow.bottom - m_rcWindow.top};
     if (GetPlaceSprite() == nullptr) {
-        const int32_t nGap = m_nBulletGap + (m_pBullet != nullptr ? Engine::Graphics::SpriteFrameWidth(-1, *m_pBullet) : 0);
-        MeasureMenuText(GetFont().Get(), m_sText, GetTextWidth() - nGap, true, size, m_nStyle);
-        size.x += nGap;
+        MeasureMenuText(GetFont().Get(), m_sText, GetTextWidth() - m_nBulletGap, true, size, m_nStyle);
+        size.x += m_nBulletGap;
     }
     return AddMargins(size, bWithMargins);
 }
@@ -121,27 +118,16 @@ void CMenuStatic::Draw(Engine::Controls::CPaintContext& context)
             draw.Flush();
         }
     }
-    CMenuCaption caption{*this, context, GetCaptionColour(), MenuTextFlags(m_nStyle), m_nLineSpacing};
+    CMenuCaption caption{*this, context, GetCaptionColour(), MenuTextFlags(m_nStyle), 0};
     if (!caption.HasFont())
         return;
-    int32_t x = m_rcClient.left + m_nBulletGap;
-    if (m_pBullet != nullptr) {
-        const Engine::CRefPtr<Engine::Graphics::CFont> pFont = GetFont();
-        const float fBaseline = static_cast<float>(m_rcClient.top) +
-                                static_cast<float>(pFont->GetLineHeight()) * pFont->GetSpriteScale() -
-                                static_cast<float>(Engine::Graphics::SpriteFrameHeight(-1, *m_pBullet));
-        Engine::Graphics::DrawSpriteInt(draw, *m_pBullet, m_rcClient.left, static_cast<int32_t>(fBaseline),
-                                        GetCaptionColour(), 4);
-        x += Engine::Graphics::SpriteFrameWidth(-1, *m_pBullet);
-    }
+    const int32_t x = m_rcClient.left + m_nBulletGap;
     caption.Draw(m_sText, {x, m_rcClient.top, m_rcClient.right, m_rcClient.bottom}, GetAppearEffect());
 }
 
-float CMenuStaticWithBulletText::GetLineStep(float fHeight, bool bSpacer, float fLineGaps) const
+float CMenuStaticWithBulletText::GetLineStep(float fHeight, bool bSpacer, float fLineGaps)
 {
-    if (!bSpacer)
-        return fHeight - fLineGaps;
-    return (m_bSpacerUp ? -2.0f * fHeight : fHeight / 2.0f) - fLineGaps;
+    return (bSpacer ? fHeight / 2.0f : fHeight) - fLineGaps;
 }
 
 void CMenuStaticWithBulletText::Draw(Engine::Controls::CPaintContext& context)
@@ -152,7 +138,7 @@ void CMenuStaticWithBulletText::Draw(Engine::Controls::CPaintContext& context)
     Engine::Graphics::CTextRenderer& renderer = context.GetTextRenderer();
     renderer.SetFont(pFont);
     renderer.m_nColor = GetCaptionColour();
-    const float fGaps = pFont->GetLeading() + static_cast<float>(m_nLineSpacing);
+    const float fGaps = pFont->GetLeading();
     const auto fLeft = static_cast<float>(m_rcClient.left);
     const auto fWidth = static_cast<float>(m_rcClient.right - m_rcClient.left);
     auto y = static_cast<float>(m_rcClient.top);
@@ -176,42 +162,14 @@ void CMenuStaticWithBulletText::Draw(Engine::Controls::CPaintContext& context)
     context.GetDrawContext().Flush();
 }
 
-int32_t CMenuPageMarkStatic::GetMarkX(int32_t nFrameWidth) const
-{
-    const int32_t nWidth = m_rcClient.right - m_rcClient.left;
-    if (nFrameWidth <= 0 || nWidth < nFrameWidth)
-        return m_rcClient.left;
-    return m_rcClient.left + nWidth / (nWidth / nFrameWidth) * m_nPage;
-}
-
 void CMenuPageMarkStatic::Draw(Engine::Controls::CPaintContext& context)
 {
     Engine::Graphics::CSpriteInstance* pSprite = PlaceSpriteInstance(*this);
     if (pSprite == nullptr)
         return;
-    Engine::Graphics::DrawSpriteInt(context.GetDrawContext(), *pSprite,
-                                    GetMarkX(Engine::Graphics::SpriteFrameWidth(-1, *pSprite)), m_rcClient.top, kMenuStaticWhite,
-                                    0x44);
+    Engine::Graphics::DrawSpriteInt(context.GetDrawContext(), *pSprite, m_rcClient.left, m_rcClient.top,
+                                    kMenuStaticWhite, 0x44);
     context.GetDrawContext().Flush();
-}
-
-void CMenuStaticWithZoom::Draw(Engine::Controls::CPaintContext& context)
-{
-    Engine::Graphics::CGraphics* pGraphics = m_pDesktop != nullptr ? m_pDesktop->GetGraphics() : nullptr;
-    if (pGraphics == nullptr) {
-        CMenuStatic::Draw(context);
-        return;
-    }
-    const Engine::Geometry::CMatrix23 saved = pGraphics->GetTransform();
-    Engine::Geometry::CMatrix23 zoom;
-    zoom.a = m_fZoom;
-    zoom.d = m_fZoom;
-    zoom.tx = m_fZoomX - m_fZoom * m_fZoomX;
-    zoom.ty = m_fZoomY - m_fZoom * m_fZoomY;
-    pGraphics->SetTransform(Engine::Geometry::CMatrix23::Multiply(saved, zoom));
-    CMenuStatic::Draw(context);
-    context.GetDrawContext().Flush();
-    pGraphics->SetTransform(saved);
 }
 
 void CMenuStaticResizable::Draw(Engine::Controls::CPaintContext& context)

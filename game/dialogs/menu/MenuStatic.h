@@ -16,7 +16,8 @@ public:
     CMenuStatic();
     ~CMenuStatic() override;
 
-    // The static's text words, then "text_width", "floating_x", "floating_y", "floating_speed", "position_center".
+    // The static's text words, then "text_width", "floating_x", "floating_y", "position_center" (the float runs at one
+    // cycle a second whatever "floating_speed" says).
     void ParseStyle() override;
     // Refused while fully transparent.
     bool OnLButtonDown(int32_t x, int32_t y, int32_t nModifiers, int32_t nHitCode) override;
@@ -41,17 +42,13 @@ protected:
     // The caption's packed colour at the static's opacity.
     uint32_t GetCaptionColour() const;
 
-    int32_t m_nLineSpacing = 0;
-
 private:
     Engine::Graphics::CSpriteInstance* m_pSprite = nullptr;
-    Engine::Graphics::CSpriteInstance* m_pBullet = nullptr;
     int32_t m_nBulletGap = 0;
     int32_t m_nSpriteFrame = 0;
     int32_t m_nFloatX = 0;
     int32_t m_nFloatY = 0;
     float m_fFloatPhase = 0.0f;
-    float m_fFloatSpeed = 1.0f;
     bool m_bSpriteDrawFlag = false;
 };
 
@@ -60,48 +57,26 @@ class CMenuStaticWithBulletText : public CMenuStatic {
     QV_CLASS_TYPE_NODE(CMenuStaticWithBulletText, CMenuStatic)
 public:
     void Draw(Engine::Controls::CPaintContext& context) override;
-    // The vertical step after a line of height fHeight (a spacer when bSpacer) with the font's two line gaps.
-    float GetLineStep(float fHeight, bool bSpacer, float fLineGaps) const;
-    // Nothing in the game lifts the spacers; a test reaches the lifted step through this.
-    void LiftSpacersForTest() { m_bSpacerUp = true; }
+    // The vertical step after a line of height fHeight (a spacer, half a line, when bSpacer) with the font's two line
+    // gaps.
+    static float GetLineStep(float fHeight, bool bSpacer, float fLineGaps);
 
 private:
-    bool m_bSpacerUp = false;
     std::vector<Engine::CString> m_vLines;
     std::vector<bool> m_vBulleted;
     Engine::CString m_sBullet;
 };
 
-// The mark of the current page along its client rectangle.
+// The mark of the first page, at the left edge of its client rectangle (no screen turns the page).
 class CMenuPageMarkStatic : public CMenuStatic {
     QV_CLASS_TYPE_NODE(CMenuPageMarkStatic, CMenuStatic)
 public:
     void Draw(Engine::Controls::CPaintContext& context) override;
-    // The mark's x for a frame of that width; the left edge when the client is narrower than the frame.
-    int32_t GetMarkX(int32_t nFrameWidth) const;
-    // The page marked; nothing in the game turns it from the first.
-    int32_t GetPage() const { return m_nPage; }
-    // A test reaches a later page's mark through this.
-    void MarkPageForTest(int32_t nPage) { m_nPage = nPage; }
-
-private:
-    int32_t m_nPage = 0;
 };
 
+// A label no screen zooms: it draws as a plain menu static.
 class CMenuStaticWithZoom : public CMenuStatic {
     QV_CLASS_TYPE_NODE(CMenuStaticWithZoom, CMenuStatic)
-public:
-    void Draw(Engine::Controls::CPaintContext& context) override;
-
-    // The scale the label is drawn at about the point (x, y); nothing in the game moves them from 1 about (0, 0).
-    float GetZoom() const { return m_fZoom; }
-    float GetZoomX() const { return m_fZoomX; }
-    float GetZoomY() const { return m_fZoomY; }
-
-private:
-    float m_fZoom = 1.0f;
-    float m_fZoomX = 0.0f;
-    float m_fZoomY = 0.0f;
 };
 
 class CMenuStaticResizable : public CMenuStatic {
@@ -130,7 +105,7 @@ public:
     float GetAngle(float /*fProgress*/, int32_t /*nIndex*/) override { return 0.0f; }
 };
 
-// A description that zooms in, twice over, once the start delay and "effect_delay" have passed.
+// A description that zooms in, twice over, once "effect_delay" has passed.
 class CMenuStaticCompleteDescText : public CMenuStatic {
     QV_CLASS_TYPE_NODE(CMenuStaticCompleteDescText, CMenuStatic)
 public:
@@ -138,18 +113,15 @@ public:
     void Update(double fNow, double fElapsed) override;
     void Draw(Engine::Controls::CPaintContext& context) override;
     // The effects run (and the text shows) from this moment on.
-    bool HasStarted() const { return m_dElapsed >= m_dStartDelay + m_dEffectDelay; }
+    bool HasStarted() const { return m_dElapsed >= m_dEffectDelay; }
     // The first of the two zoom effects drawn one over the other.
     const CDescZoomEffect& GetFirstEffect() const { return m_EffectA; }
-    // Nothing in the game sets a start delay (only "effect_delay"); a test reaches one through this.
-    void DelayStartForTest(double dDelay) { m_dStartDelay = dDelay; }
 
 private:
     CDescZoomEffect m_EffectA;
     CDescZoomEffect m_EffectB;
     double m_dEffectDelay = 0.0;
     double m_dElapsed = 0.0;
-    double m_dStartDelay = 0.0;
 };
 
 // The extras' carousel over the frames of one sprite: cross-fades, drags that spring back or slide on, and the

@@ -122,53 +122,56 @@ int32_t CChapterIntro::PlayPosition() const {
 double CChapterIntro::SinceStart() const { return m_pTweenRoot ? m_pTweenRoot->GetElapsed() : 0.0; }
 
 void CChapterIntro::ReadIntroFile(const char* pPath) {
-    CXMLFile document;
-    {
-        CFileManager::CFile file;
-        file.OpenSafe(pPath);
-        document.Parse(file);
-    }
-    const int32_t N = m_nChapter + 1;
-    const CXMLElement* pRoot = document.GetRoot();
-    const CXMLAttrList& params = pRoot->FindChildSafe("params")->GetAttributes();
-    // Read for its check only: the intro has no use for it.
-    params[params.FindSafe("scaleamount")].GetFloatValue();
-    m_Steps.clear();
-    const CXMLElement* pSteps = pRoot->FindChild(CString::Format("subscenes%d", N).CStr());
-    if (pSteps == nullptr)
-        return;
-    for (const CXMLElement* pElement = pSteps->FindChild("subscene"); pElement != nullptr;
-         pElement = pSteps->FindChild("subscene", pElement)) {
-        const CXMLAttrList& attributes = pElement->GetAttributes();
-        auto pStep = std::make_unique<CIntroStep>();
-        const CString path = CString::Format("place/chapter%d/%s.place", N, RequiredValue(attributes, "placefile").CStr());
-        pStep->m_pPlace = GetPlaceFile(m_pPlaces.Get(), path.CStr());
-        pStep->m_sSubSceneName = RequiredValue(attributes, "subscenename");
-        // Read and checked; the intro plays no step sound of its own.
-        RequiredValue(attributes, "sample_name");
-        attributes[attributes.FindSafe("music_off")].GetBoolValue();
-        if (attributes.FindIndex("sample_loop") >= 0)
-            attributes[attributes.FindIndex("sample_loop")].GetBoolValue();
-        pStep->m_fCrossFadeTime = attributes[attributes.FindSafe("CrossFadeTime")].GetFloatValue();
-        bool bPlayFx = false;
-        if (attributes.FindIndex("playFX") >= 0)
-            attributes[attributes.FindIndex("playFX")].TryGetBoolValue(bPlayFx);
-        for (int32_t i = 1;; ++i) {
-            const int nId = attributes.FindIndex(CString::Format("text%d_id", i).CStr());
-            if (nId < 0)
-                break;
-            CIntroText text;
-            text.m_sId = attributes[nId].GetValue();
-            text.m_fStart = LenientTime(attributes, CString::Format("text%d_start_time", i));
-            text.m_fEnd = LenientTime(attributes, CString::Format("text%d_end_time", i));
-            text.m_bPlaySound = bPlayFx;
-            pStep->m_Texts.push_back(text);
+    Engine::ReadNamingFile(pPath, [&] {
+        CXMLFile document;
+        {
+            CFileManager::CFile file;
+            file.OpenSafe(pPath);
+            document.Parse(file);
         }
-        pStep->m_dDuration = GetPlaceSubSceneDuration(*pStep->m_pPlace, pStep->m_sSubSceneName.CStr());
-        m_Steps.push_back(std::move(pStep));
-    }
-    if (!m_Steps.empty())
-        PlaceExtent(*m_Steps.back()->m_pPlace, m_nDesignWidth, m_nDesignHeight);
+        const int32_t N = m_nChapter + 1;
+        const CXMLElement* pRoot = document.GetRoot();
+        const CXMLAttrList& params = pRoot->FindChildSafe("params")->GetAttributes();
+        // Read for its check only: the intro has no use for it.
+        params[params.FindSafe("scaleamount")].GetFloatValue();
+        m_Steps.clear();
+        const CXMLElement* pSteps = pRoot->FindChild(CString::Format("subscenes%d", N).CStr());
+        if (pSteps == nullptr)
+            return;
+        for (const CXMLElement* pElement = pSteps->FindChild("subscene"); pElement != nullptr;
+             pElement = pSteps->FindChild("subscene", pElement)) {
+            const CXMLAttrList& attributes = pElement->GetAttributes();
+            auto pStep = std::make_unique<CIntroStep>();
+            const CString path =
+                CString::Format("place/chapter%d/%s.place", N, RequiredValue(attributes, "placefile").CStr());
+            pStep->m_pPlace = GetPlaceFile(m_pPlaces.Get(), path.CStr());
+            pStep->m_sSubSceneName = RequiredValue(attributes, "subscenename");
+            // Read and checked; the intro plays no step sound of its own.
+            RequiredValue(attributes, "sample_name");
+            attributes[attributes.FindSafe("music_off")].GetBoolValue();
+            if (attributes.FindIndex("sample_loop") >= 0)
+                attributes[attributes.FindIndex("sample_loop")].GetBoolValue();
+            pStep->m_fCrossFadeTime = attributes[attributes.FindSafe("CrossFadeTime")].GetFloatValue();
+            bool bPlayFx = false;
+            if (attributes.FindIndex("playFX") >= 0)
+                attributes[attributes.FindIndex("playFX")].TryGetBoolValue(bPlayFx);
+            for (int32_t i = 1;; ++i) {
+                const int nId = attributes.FindIndex(CString::Format("text%d_id", i).CStr());
+                if (nId < 0)
+                    break;
+                CIntroText text;
+                text.m_sId = attributes[nId].GetValue();
+                text.m_fStart = LenientTime(attributes, CString::Format("text%d_start_time", i));
+                text.m_fEnd = LenientTime(attributes, CString::Format("text%d_end_time", i));
+                text.m_bPlaySound = bPlayFx;
+                pStep->m_Texts.push_back(text);
+            }
+            pStep->m_dDuration = GetPlaceSubSceneDuration(*pStep->m_pPlace, pStep->m_sSubSceneName.CStr());
+            m_Steps.push_back(std::move(pStep));
+        }
+        if (!m_Steps.empty())
+            PlaceExtent(*m_Steps.back()->m_pPlace, m_nDesignWidth, m_nDesignHeight);
+    });
 }
 
 void CChapterIntro::Load() {

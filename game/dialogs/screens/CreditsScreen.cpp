@@ -1,5 +1,6 @@
 #include "game/dialogs/screens/CreditsScreen.h"
 
+#include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
 #include "engine/core/LocaleManager.h"
 #include "engine/core/XMLFile.h"
@@ -40,40 +41,42 @@ bool IsSmallPhone(const Engine::CGameApplication* pApp) {
 }  // namespace
 
 void CCreditsScroller::Load(const char* pPath, bool bPictures) {
-    CXMLFile document;
-    {
-        CFileManager::CFile file;
-        file.OpenSafe(pPath);
-        document.Parse(file);
-    }
-    m_Items.clear();
-    const CXMLElement* pRoot = document.GetRoot();
-    // Top element, one list element, then the items; a top element without a list has no items.
-    const CXMLElement* pList = pRoot != nullptr && pRoot->GetChildCount() > 0 ? pRoot->GetChild(0) : nullptr;
-    const int nCount = pList != nullptr ? pList->GetChildCount() : 0;
-    for (int i = 0; i < nCount; ++i) {
-        const CXMLAttrList& attributes = pList->GetChild(i)->GetAttributes();
-        CCreditsItem item;
-        Engine::CString type = attributes.GetValue("type");
-        if (type.Equals("text_or_pic"))
-            type = bPictures ? "pic" : "text";
-        if (type.Equals("text")) {
-            item.m_nKind = CCreditsItem::KIND_TEXT;
-            item.m_nFont = IntAttribute(attributes, "font");
-            const Engine::CString id = Engine::CString::Format("SCROLLER_%i", IntAttribute(attributes, "text_id"));
-            item.m_sText = m_pApp != nullptr ? m_pApp->GetLocaleManager().FindString(id) : Engine::CString();
-        } else if (type.Equals("space") || type.Equals("space_text_or_pic")) {
-            item.m_nKind = CCreditsItem::KIND_SPACE;
-            const char* pHeight = type.Equals("space") ? "height" : bPictures ? "height_pic" : "height_text";
-            item.m_nHeight = IntAttribute(attributes, pHeight);
-        } else if (type.Equals("pic")) {
-            item.m_nKind = CCreditsItem::KIND_PICTURE;
-            item.m_sFile = attributes.GetValue("file");
-            item.m_sSprName = attributes.GetValue("spr");
-            item.m_fFps = static_cast<float>(std::atof(attributes.GetValue("fps").CStr()));
+    Engine::ReadNamingFile(pPath, [&] {
+        CXMLFile document;
+        {
+            CFileManager::CFile file;
+            file.OpenSafe(pPath);
+            document.Parse(file);
         }
-        m_Items.push_back(item);
-    }
+        m_Items.clear();
+        const CXMLElement* pRoot = document.GetRoot();
+        // Top element, one list element, then the items; a top element without a list has no items.
+        const CXMLElement* pList = pRoot != nullptr && pRoot->GetChildCount() > 0 ? pRoot->GetChild(0) : nullptr;
+        const int nCount = pList != nullptr ? pList->GetChildCount() : 0;
+        for (int i = 0; i < nCount; ++i) {
+            const CXMLAttrList& attributes = pList->GetChild(i)->GetAttributes();
+            CCreditsItem item;
+            Engine::CString type = attributes.GetValue("type");
+            if (type.Equals("text_or_pic"))
+                type = bPictures ? "pic" : "text";
+            if (type.Equals("text")) {
+                item.m_nKind = CCreditsItem::KIND_TEXT;
+                item.m_nFont = IntAttribute(attributes, "font");
+                const Engine::CString id = Engine::CString::Format("SCROLLER_%i", IntAttribute(attributes, "text_id"));
+                item.m_sText = m_pApp != nullptr ? m_pApp->GetLocaleManager().FindString(id) : Engine::CString();
+            } else if (type.Equals("space") || type.Equals("space_text_or_pic")) {
+                item.m_nKind = CCreditsItem::KIND_SPACE;
+                const char* pHeight = type.Equals("space") ? "height" : bPictures ? "height_pic" : "height_text";
+                item.m_nHeight = IntAttribute(attributes, pHeight);
+            } else if (type.Equals("pic")) {
+                item.m_nKind = CCreditsItem::KIND_PICTURE;
+                item.m_sFile = attributes.GetValue("file");
+                item.m_sSprName = attributes.GetValue("spr");
+                item.m_fFps = static_cast<float>(std::atof(attributes.GetValue("fps").CStr()));
+            }
+            m_Items.push_back(item);
+        }
+    });
 }
 
 void CCreditsScroller::Layout() {

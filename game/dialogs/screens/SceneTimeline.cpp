@@ -40,10 +40,6 @@ void CSceneTimeline::Update(Engine::CGameState& state, double dNow)
             entry.m_dStartTime = dNow;
             entry.m_bRestartPending = false;
         }
-        if (!entry.m_bActive) {
-            entry.m_dStartTime = dNow;
-            continue;
-        }
         if (entry.m_bFinished)
             continue;
         entry.m_dElapsed = dNow - entry.m_dStartTime;
@@ -52,7 +48,7 @@ void CSceneTimeline::Update(Engine::CGameState& state, double dNow)
             continue;
         }
         if (!entry.m_sName.IsEmpty() && entry.m_pPlaceFile)
-            entry.m_pPlaceFile->SetSubSceneTimeByName(entry.m_sName.CStr(), entry.m_dOffset + entry.m_dElapsed);
+            entry.m_pPlaceFile->SetSubSceneTimeByName(entry.m_sName.CStr(), entry.m_dElapsed);
     }
 }
 

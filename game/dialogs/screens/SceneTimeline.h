@@ -21,7 +21,7 @@ class CPlaceFile;
 class CSceneTimelineEntry : public Engine::CReferenced {
     QV_CLASS_TYPE_NODE(CSceneTimelineEntry, Engine::CReferenced)
 public:
-    // Active, restarting at the next update, from the sub-scene's time 0.
+    // Playing, starting at the next update, from the sub-scene's time 0.
     CSceneTimelineEntry(const char* pName, double dDuration, PlaceSDK::CPlaceFile* pPlaceFile);
     ~CSceneTimelineEntry() override;
 
@@ -30,16 +30,8 @@ public:
     double GetStartTime() const { return m_dStartTime; }
     bool IsFinished() const { return m_bFinished; }
     double GetElapsed() const { return m_dElapsed; }
-    double GetOffset() const { return m_dOffset; }
-    bool IsActive() const { return m_bActive; }
     bool IsRestartPending() const { return m_bRestartPending; }
     PlaceSDK::CPlaceFile* GetPlaceFile() const { return m_pPlaceFile.Get(); }
-
-    // The game's timelines only add entries that play at once from the sub-scene's start; the timeline's own update
-    // also serves an offset, a pause and a restart, which only tests ask for.
-    void SetOffsetForTest(double dOffset) { m_dOffset = dOffset; }
-    void SetActiveForTest(bool bActive) { m_bActive = bActive; }
-    void RestartForTest() { m_bRestartPending = true; }
 
 private:
     // The timeline advances and poses its entries.
@@ -48,14 +40,11 @@ private:
     Engine::CString m_sName;
     // Seconds; the entry finishes once its elapsed time reaches it.
     double m_dDuration;
-    // The clock value the entry started at; it follows the clock while the entry is inactive.
+    // The clock value the entry started at.
     double m_dStartTime = 0.0;
     bool m_bFinished = false;
     // The clock value minus the start time, frozen once finished.
     double m_dElapsed = 0.0;
-    // The time inside the sub-scene where playing begins.
-    double m_dOffset = 0.0;
-    bool m_bActive = true;
     // The next update takes its clock value as the start time.
     bool m_bRestartPending = true;
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPlaceFile;

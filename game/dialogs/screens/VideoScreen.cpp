@@ -211,53 +211,56 @@ void CVideoScreen::Load() {
 }
 
 void CVideoScreen::LoadSubtitles(const char* pPath, const char* pVideo) {
-    CXMLFile document;
-    {
-        CFileManager::CFile file;
-        file.OpenSafe(pPath);
-        document.Parse(file);
-    }
-    const CXMLElement* pRoot = document.GetRoot();
-    const CXMLElement* pVideoElement = pRoot != nullptr ? pRoot->FindChild(pVideo) : nullptr;
-    if (pVideoElement == nullptr)
-        return;
-    // The outro's subtitles must be well formed but are never shown.
-    if (!m_bOutro)
-        m_pSubtitles = CRefPtr<CVideoSubtitleList>(new CVideoSubtitleList());
-    for (const CXMLElement* pText = pVideoElement->FindChild("text"); pText != nullptr;
-         pText = pVideoElement->FindChild("text", pText)) {
-        const CXMLAttrList& attributes = pText->GetAttributes();
-        CRefPtr<CVideoSubtitle> pSubtitle(new CVideoSubtitle());
-        pSubtitle->m_sTextId = attributes[attributes.FindSafe("text_id")].GetValue();
-        pSubtitle->m_dStart = RequiredFloat(attributes, "start_time");
-        pSubtitle->m_dEnd = RequiredFloat(attributes, "end_time");
-        const Engine::CString fontId = attributes[attributes.FindSafe("font")].GetValue();
-        const Engine::CString align = attributes[attributes.FindSafe("align")].GetValue();
-        const bool bZoomIn = RequiredInt(attributes, "zoom_in") != 0;
-        const bool bZoomOut = RequiredInt(attributes, "zoom_out") != 0;
-        const bool bFadeIn = RequiredInt(attributes, "fade_in") != 0;
-        const bool bFadeOut = RequiredInt(attributes, "fade_out") != 0;
-        std::vector<CVideoSubtitleEffect>& effects = pSubtitle->m_Effects;
-        if (bZoomIn)
-            effects.push_back(ReadEffect(attributes, "zoom_in", CVideoSubtitleEffect::ZOOM_IN));
-        if (bZoomOut)
-            effects.push_back(ReadEffect(attributes, "zoom_out", CVideoSubtitleEffect::ZOOM_OUT));
-        if (bFadeIn)
-            effects.push_back(ReadEffect(attributes, "fade_in", CVideoSubtitleEffect::FADE_IN));
-        if (bFadeOut)
-            effects.push_back(ReadEffect(attributes, "fade_out", CVideoSubtitleEffect::FADE_OUT));
-        else
-            effects.push_back(CVideoSubtitleEffect{0.5f, 1.0f, 0.0f, CVideoSubtitleEffect::FADE_OUT});
-        if (!bFadeIn)
-            effects.push_back(CVideoSubtitleEffect{0.5f, 0.0f, 1.0f, CVideoSubtitleEffect::FADE_IN});
+    Engine::ReadNamingFile(pPath, [&] {
+        CXMLFile document;
+        {
+            CFileManager::CFile file;
+            file.OpenSafe(pPath);
+            document.Parse(file);
+        }
+        const CXMLElement* pRoot = document.GetRoot();
+        const CXMLElement* pVideoElement = pRoot != nullptr ? pRoot->FindChild(pVideo) : nullptr;
+        if (pVideoElement == nullptr)
+            return;
+        // The outro's subtitles must be well formed but are never shown.
+        if (!m_bOutro)
+            m_pSubtitles = CRefPtr<CVideoSubtitleList>(new CVideoSubtitleList());
+        for (const CXMLElement* pText = pVideoElement->FindChild("text"); pText != nullptr;
+             pText = pVideoElement->FindChild("text", pText)) {
+            const CXMLAttrList& attributes = pText->GetAttributes();
+            CRefPtr<CVideoSubtitle> pSubtitle(new CVideoSubtitle());
+            pSubtitle->m_sTextId = attributes[attributes.FindSafe("text_id")].GetValue();
+            pSubtitle->m_dStart = RequiredFloat(attributes, "start_time");
+            pSubtitle->m_dEnd = RequiredFloat(attributes, "end_time");
+            const Engine::CString fontId = attributes[attributes.FindSafe("font")].GetValue();
+            const Engine::CString align = attributes[attributes.FindSafe("align")].GetValue();
+            const bool bZoomIn = RequiredInt(attributes, "zoom_in") != 0;
+            const bool bZoomOut = RequiredInt(attributes, "zoom_out") != 0;
+            const bool bFadeIn = RequiredInt(attributes, "fade_in") != 0;
+            const bool bFadeOut = RequiredInt(attributes, "fade_out") != 0;
+            std::vector<CVideoSubtitleEffect>& effects = pSubtitle->m_Effects;
+            if (bZoomIn)
+                effects.push_back(ReadEffect(attributes, "zoom_in", CVideoSubtitleEffect::ZOOM_IN));
+            if (bZoomOut)
+                effects.push_back(ReadEffect(attributes, "zoom_out", CVideoSubtitleEffect::ZOOM_OUT));
+            if (bFadeIn)
+                effects.push_back(ReadEffect(attributes, "fade_in", CVideoSubtitleEffect::FADE_IN));
+            if (bFadeOut)
+                effects.push_back(ReadEffect(attributes, "fade_out", CVideoSubtitleEffect::FADE_OUT));
+            else
+                effects.push_back(CVideoSubtitleEffect{0.5f, 1.0f, 0.0f, CVideoSubtitleEffect::FADE_OUT});
+            if (!bFadeIn)
+                effects.push_back(CVideoSubtitleEffect{0.5f, 0.0f, 1.0f, CVideoSubtitleEffect::FADE_IN});
 
-        const bool bMainIntro = fontId.Equals("main_intro");
-        pSubtitle->m_nTextFlags = bMainIntro ? 0x21 : 0x61;
-        pSubtitle->m_pFont = MakeLocaleFont(m_pGameApp, fontId.CStr(), bMainIntro ? m_pFontsSpr2 : m_pFontsSpr);
-        pSubtitle->m_Rect = LayoutSubtitle(align, pSubtitle->m_sTextId, pSubtitle->m_pFont, pSubtitle->m_nTextFlags);
-        if (m_pSubtitles)
-            m_pSubtitles->m_Subtitles.push_back(pSubtitle);
-    }
+            const bool bMainIntro = fontId.Equals("main_intro");
+            pSubtitle->m_nTextFlags = bMainIntro ? 0x21 : 0x61;
+            pSubtitle->m_pFont = MakeLocaleFont(m_pGameApp, fontId.CStr(), bMainIntro ? m_pFontsSpr2 : m_pFontsSpr);
+            pSubtitle->m_Rect =
+                LayoutSubtitle(align, pSubtitle->m_sTextId, pSubtitle->m_pFont, pSubtitle->m_nTextFlags);
+            if (m_pSubtitles)
+                m_pSubtitles->m_Subtitles.push_back(pSubtitle);
+        }
+    });
 }
 
 Engine::Geometry::CRect CVideoScreen::LayoutSubtitleBox(const Engine::CString& align, float h, int32_t sw, int32_t sh) {

@@ -169,32 +169,6 @@ TEST_F(MenuControlsTest, DialogWaitsItsDelayFadesInAndUnblocksThenFadesOutAndHid
     Step(dialog, dNow, dNow + 1.0 / 2.25 + 0.02);
     EXPECT_FALSE(dialog.m_nStyle & STYLE_VISIBLE);
     EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
-
-    // Kept visible: transparent and still blocking.
-    dialog.Show(0.0);
-    Step(dialog, dNow, dNow + 1.0);
-    dialog.Close();
-    dialog.KeepShownAfterFadeForTest();
-    Step(dialog, dNow, dNow + 1.0);
-    EXPECT_TRUE(dialog.m_nStyle & STYLE_VISIBLE);
-    EXPECT_TRUE(dialog.m_nStyle & STYLE_INPUT_BLOCKED);
-    EXPECT_FLOAT_EQ(dialog.GetAlpha(), 0.0f);
-}
-
-TEST_F(MenuControlsTest, DialogFadeMarksOnlyItsOwnMarkObject)
-{
-    CRefPtr<CMenuDialog> pDialog = Build<CMenuDialog>("CMenuDialog", {});
-    CRefPtr<CMenuFadeMark> pMark(new CMenuFadeMark());
-    pDialog->LinkForTest(CRefPtr<Engine::CReferenced>(pMark.Get()));
-    pDialog->Show(0.0);
-    double dNow = 0.0;
-    Step(*pDialog, dNow, 0.05);
-    EXPECT_TRUE(pMark->IsFading());
-    // Any other counted object is left as it is.
-    CRefPtr<CMenuDialog> pOther(new CMenuDialog());
-    pDialog->LinkForTest(CRefPtr<Engine::CReferenced>(pOther.Get()));
-    Step(*pDialog, dNow, 0.1);
-    EXPECT_EQ(pOther->GetResult(), -1);
 }
 
 TEST_F(MenuControlsTest, AppearKindsPopShrinkOrOnlyFadeAboutTheCentre)
@@ -320,33 +294,20 @@ TEST_F(MenuControlsTest, LeftAlignmentWordSetsTheCheckBitAndRightNeverSurvives)
     EXPECT_FALSE(pDialog->FindChild(2)->m_nStyle & 0x08u);
 }
 
-TEST_F(MenuControlsTest, StaticsIgnorePressesWhenTransparentAndPlaceTheirPageMark)
+TEST_F(MenuControlsTest, StaticsIgnorePressesWhenTransparent)
 {
-    CRefPtr<CMenuDialog> pDialog =
-        Build<CMenuDialog>("CMenuDialog", {{"CMenuStatic", 1001}, {"CMenuPageMarkStatic", 1002}});
+    CRefPtr<CMenuDialog> pDialog = Build<CMenuDialog>("CMenuDialog", {{"CMenuStatic", 1001}});
     auto* pStatic = Child<CMenuStatic>(*pDialog, 1001);
     pStatic->ShowAtOpacity(0.0f);
     EXPECT_FALSE(pStatic->OnLButtonDown(1, 1, 0, 1));
-
-    auto* pMark = Child<CMenuPageMarkStatic>(*pDialog, 1002);
-    pMark->m_rcClient = {10, 0, 110, 20};
-    pMark->MarkPageForTest(2);
-    EXPECT_EQ(pMark->GetMarkX(30), 10 + 66);
-    // Narrower than its frame: at the left edge.
-    pMark->m_rcClient = {10, 0, 30, 20};
-    EXPECT_EQ(pMark->GetMarkX(30), 10);
 }
 
 TEST_F(MenuControlsTest, BulletListSpacerAddsHalfALineAndDescriptionWaitsForItsDelay)
 {
-    CMenuStaticWithBulletText list;
-    EXPECT_FLOAT_EQ(list.GetLineStep(20.0f, true, 0.0f), 10.0f);
-    EXPECT_FLOAT_EQ(list.GetLineStep(20.0f, false, 2.0f), 18.0f);
-    list.LiftSpacersForTest();
-    EXPECT_FLOAT_EQ(list.GetLineStep(20.0f, true, 0.0f), -40.0f);
+    EXPECT_FLOAT_EQ(CMenuStaticWithBulletText::GetLineStep(20.0f, true, 0.0f), 10.0f);
+    EXPECT_FLOAT_EQ(CMenuStaticWithBulletText::GetLineStep(20.0f, false, 2.0f), 18.0f);
 
-    // The description's effect delay of 0.25 s is written on its place object; with a start delay of 0.5 s its
-    // effects wait 0.75 s.
+    // The description's effect delay of 0.25 s is written on its place object; its effects wait that long.
     place.Layer("description");
     place.Object("dlg").Sprite(1).At(100, 100).Size(400, 300).String("class", "CMenuDialog");
     place.Object()
@@ -364,12 +325,11 @@ TEST_F(MenuControlsTest, BulletListSpacerAddsHalfALineAndDescriptionWaitsForItsD
     ASSERT_NE(pDesc, nullptr);
     CMenuStaticCompleteDescText& desc = *pDesc;
     ASSERT_TRUE(desc.IsShownInChain(true));
-    desc.DelayStartForTest(0.5);
     double dNow = 0.0;
-    Step(desc, dNow, 0.7);
+    Step(desc, dNow, 0.2);
     EXPECT_FALSE(desc.HasStarted());
     EXPECT_DOUBLE_EQ(desc.GetFirstEffect().m_fTime, 0.0);
-    Step(desc, dNow, 0.8);
+    Step(desc, dNow, 0.3);
     EXPECT_TRUE(desc.HasStarted());
     EXPECT_GT(desc.GetFirstEffect().m_fTime, 0.0);
 }

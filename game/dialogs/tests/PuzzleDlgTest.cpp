@@ -6,7 +6,6 @@
 #include "engine/controls/Desktop.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/QuestDialogs.h"
-#include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/NullDesktop.h"
@@ -348,28 +347,21 @@ TEST_F(QuestDialogTest, ControlsAlignToTheInventoryByTheirFlags)
     // The child's place rectangle is (120, 150, 150, 180).
     EXPECT_FALSE(AlignControlToInventory(*pDialog, *pChild));
 
+    // Without an inventory the cells count as empty at the origin (the HUD's layouts test the chapter's row).
     place.Last()->SetBoolProperty("AlignInventoryCenter", true);
     EXPECT_TRUE(AlignControlToInventory(*pDialog, *pChild));
     EXPECT_EQ(pChild->m_rcWindow.left, 120);
     EXPECT_EQ(pChild->m_rcWindow.top, 150);
 
-    CRefPtr<CInventoryPanel> pPanel(new CInventoryPanel());
-    // Cells lower than the top of the panel's space, which no layout gives.
-    pPanel->PlaceRowForTest({200, 600, 901, 700}, {100, 600, 1001, 700});
-    pDialog->SetInventory(pPanel.Get());
-    EXPECT_TRUE(AlignControlToInventory(*pDialog, *pChild));
-    EXPECT_EQ(pChild->m_rcWindow.left, 120 + 550);
-    EXPECT_EQ(pChild->m_rcWindow.top, 150 + 600);
-
     place.Last()->SetBoolProperty("AlignInventoryRight", true);
     EXPECT_TRUE(AlignControlToInventory(*pDialog, *pChild));
-    EXPECT_EQ(pChild->m_rcWindow.left, 120 + 901 - 1024);
-    EXPECT_EQ(pChild->m_rcWindow.right, 150 + 901 - 1024);
+    EXPECT_EQ(pChild->m_rcWindow.left, 120 - 1024);
+    EXPECT_EQ(pChild->m_rcWindow.right, 150 - 1024);
 
     place.Last()->SetBoolProperty("AlignInventoryLeft", true);
     EXPECT_TRUE(AlignControlToInventory(*pDialog, *pChild));
-    EXPECT_EQ(pChild->m_rcWindow.left, 320);
-    EXPECT_EQ(pChild->m_rcWindow.bottom, 780);
+    EXPECT_EQ(pChild->m_rcWindow.left, 120);
+    EXPECT_EQ(pChild->m_rcWindow.bottom, 180);
 }
 
 TEST_F(QuestDialogTest, TheCombineDialogTakesEachObjectOnceAndEndsItsFlashCombined)

@@ -546,12 +546,11 @@ TEST_F(QuestDrawingTest, AResizableStaticLaysItsTextOutAboutItsFirstRectangle)
     auto& left = ChildOf<CPuzzleResizableStatic>(*pDialog, 1002);
     right.SetText("ab");
     left.SetText("ab");
-    left.FixTextWidth(40);
     std::vector<SDrawnQuad> quads = Draw();
     ASSERT_EQ(quads.size(), 4u);
-    // The 20-pixel text widens the box by 10 on each side; the fixed width by 20.
+    // The 20-pixel text widens the box by 10 on each side.
     EXPECT_EQ(quads[1].right, 120.0f + 60.0f + 10.0f);
-    EXPECT_EQ(quads[2].left, 120.0f - 20.0f);
+    EXPECT_EQ(quads[2].left, 120.0f - 10.0f);
     // A wider static keeps the box of its first draw.
     right.MoveWindow(20, 50, 120, 70);
     quads = Draw();

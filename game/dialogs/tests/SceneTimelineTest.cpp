@@ -64,7 +64,6 @@ TEST(SceneTimeline, AnEntryPosesItsElapsedTimeAndFinishesWithoutAPoseOnceItsDura
     CSceneTimeline::AddEntry(*state, "walk", place.File());
     const CSceneTimelineEntry& entry = CSceneTimeline::GetEntry(*state, 0);
     EXPECT_EQ(entry.GetDuration(), 2.0);
-    EXPECT_TRUE(entry.IsActive());
     EXPECT_TRUE(entry.IsRestartPending());
     EXPECT_EQ(entry.GetPlaceFile(), &place.File());
 
@@ -86,32 +85,6 @@ TEST(SceneTimeline, AnEntryPosesItsElapsedTimeAndFinishesWithoutAPoseOnceItsDura
     EXPECT_TRUE(CSceneTimeline::HasEntry(*state, "walk"));
     CSceneTimeline::RemoveFinished(*state);
     EXPECT_TRUE(state->GetTimeline().empty());
-}
-
-TEST(SceneTimeline, AnOffsetMovesThePoseAndAnInactiveEntryWaitsWithItsStartFollowingTheClock)
-{
-    CTimelinePlace place({{"walk", 2.0}});
-    CRefPtr<CTimelineState> state(new CTimelineState());
-    CSceneTimeline::AddEntry(*state, "walk", place.File());
-    CSceneTimelineEntry& entry = CSceneTimeline::GetEntry(*state, 0);
-    entry.SetOffsetForTest(0.25);
-    entry.SetActiveForTest(false);
-    for (double dNow : {1.0, 5.0, 50.0}) {
-        CSceneTimeline::Update(*state, dNow);
-        EXPECT_EQ(entry.GetStartTime(), dNow);
-        EXPECT_FALSE(entry.IsFinished());
-    }
-    EXPECT_EQ(place.Pose(), 0.0) << "an inactive entry poses nothing";
-
-    entry.SetActiveForTest(true);
-    CSceneTimeline::Update(*state, 51.0);
-    EXPECT_DOUBLE_EQ(entry.GetElapsed(), 1.0);
-    EXPECT_DOUBLE_EQ(place.Pose(), 1.25);
-    // A restart takes the next clock value as the start.
-    entry.RestartForTest();
-    CSceneTimeline::Update(*state, 60.0);
-    EXPECT_DOUBLE_EQ(place.Pose(), 0.25);
-    EXPECT_FALSE(entry.IsFinished());
 }
 
 TEST(SceneTimeline, HasEntryMatchesWholeNamesInTheirCaseAndOnlyANullNameFindsAnUnnamedEntry)

@@ -239,16 +239,12 @@ protected:
     bool m_bFound = false;
 };
 
-TEST_F(AutoPlay, ABusyLocationOrGamePartDoesNothing)
+TEST_F(AutoPlay, PendingWorkOrAnEndedAutomaticPlayDoesNothing)
 {
     CLogicBlock* pKey = ObjectBlock("Key", true);
     Build();
     Put(pKey, m_pHall);
     Enter(m_pHall);
-    Location(m_pHall)->SetBusyForTest(true);
-    EXPECT_EQ(Step(), CStrings{});
-    EXPECT_FALSE(m_bFound);
-    Location(m_pHall)->SetBusyForTest(false);
     m_game.GetPending().SetQuestPairPending(true);
     EXPECT_EQ(Step(), CStrings{});
     EXPECT_FALSE(m_bFound);

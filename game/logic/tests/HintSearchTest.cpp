@@ -137,10 +137,6 @@ TEST_F(HintSearch, AHiddenObjectSceneHintsVisibleItemsThatPassTheInventoryTestAn
     Enter(pScene);
 
     EXPECT_EQ(HintedObjects(), (CStrings{"Gem", "Shell"}));
-    // With the location's own list the animating entries count instead.
-    pLocation->SetOwnItemListForTest(true);
-    m_game.GetInventory()->AddAnimatingItem(Quest(blocks[1]));
-    EXPECT_EQ(HintedObjects(), (CStrings{"Ring", "Shell"}));
     // Cheats skip the inventory test.
     m_game.m_bCheats = true;
     EXPECT_EQ(HintedObjects(), (CStrings{"Gem", "Ring", "Shell"}));

@@ -206,6 +206,59 @@ TEST_F(MenuProfiles, TheFirstProfileBecomesCurrentWithGraveSevenNew)
     EXPECT_EQ(m_pState->GetPendingCommand(), M::CMD_FIRST_PROFILE_CREATED);
 }
 
+// A save that failed was told to nobody: a new player was greeted though the file never got the name. The player
+// is told once the name dialog has closed, and the notice returns to the dialog the command left; the change holds
+// for the rest of the run, and the file on disk stays as it was. Options' OK saves with touch input, and tells the
+// same.
+TEST_F(MenuProfiles, AFailedSaveIsToldToThePlayerOnceTheCommandHasSettled)
+{
+    struct SCase {
+        const char* label;
+        std::vector<const char*> profiles;
+        int32_t nCommand;
+        std::vector<std::string> after;
+        M::EDialog eReturn;
+    } const cases[] = {
+        {"first", {}, M::CMD_SHOW_FIRST_PROFILE, {"Ann"}, M::DLG_MAIN},
+        {"create", {"Bob"}, M::CMD_SHOW_CREATE_PROFILE, {"Bob", "Ann"}, M::DLG_MAIN},
+        {"rename", {"Bob"}, M::CMD_SHOW_RENAME_PROFILE, {"Ann"}, M::DLG_PROFILES},
+        {"options", {"Bob"}, M::CMD_SHOW_OPTIONS, {"Bob"}, M::DLG_MAIN},
+    };
+    m_app.SetTouch(3);
+    LoadMenu();
+    // The configuration that is there stays; its temporary file cannot be made, for a folder stands in its place.
+    const std::string old = "the configuration saved before";
+    std::ofstream(m_dir.File("GloamTides.cfg"), std::ios::binary) << old;
+    std::filesystem::create_directory(m_dir.File("GloamTides.cfg.tmp"));
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetProfiles(c.profiles, c.profiles.empty() ? -1 : 0);
+        m_pState->PostCommand(c.nCommand);
+        SettleCommands();
+        if (c.nCommand == M::CMD_SHOW_OPTIONS) {
+            m_pState->OnControlClicked(1500);
+        } else {
+            const bool bFirst = c.nCommand == M::CMD_SHOW_FIRST_PROFILE;
+            const M::EDialog eDialog = bFirst                                     ? M::DLG_FIRST_PROFILE
+                                       : c.nCommand == M::CMD_SHOW_CREATE_PROFILE ? M::DLG_PROFILE_CREATE
+                                                                                  : M::DLG_PROFILE_RENAME;
+            ChildOf(eDialog, bFirst ? 1701 : 1201).SetText("Ann");
+            m_pState->OnControlClicked(bFirst ? 1700 : 1200);
+        }
+        SettleCommands();
+        EXPECT_EQ(Names(), c.after);
+        ASSERT_EQ(m_pState->GetHost()->GetCurrentDialog(), &Dialog(M::DLG_NAME_ERROR));
+        EXPECT_TRUE(Dialog(M::DLG_NAME_ERROR).m_nStyle & STYLE_VISIBLE);
+        EXPECT_STREQ(ChildOf(M::DLG_NAME_ERROR, 2121).GetText().CStr(), "Could not save the game");
+        m_pState->OnControlClicked(2120);
+        SettleCommands();
+        EXPECT_EQ(m_pState->GetHost()->GetCurrentDialog(), &Dialog(c.eReturn));
+        EXPECT_FALSE(m_pState->IsSaveFailureUntold());
+        std::ifstream in(m_dir.File("GloamTides.cfg"), std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), old);
+    }
+}
+
 TEST_F(MenuProfiles, TheProfileButtonsFollowTheNumberOfProfiles)
 {
     LoadMenu({"A", "B", "C", "D"});

@@ -139,29 +139,18 @@ TEST_F(MenuDialogHost, CentresOnTheScreenOrAQuarterAboveIt)
     EXPECT_EQ(dialog->m_rcWindow.bottom, 342);
 }
 
-TEST_F(MenuDialogHost, DialogsTakeTheSmallFontAndTheirDirectMenuButtonsTheButtonFont)
+TEST_F(MenuDialogHost, DialogsAndTheirMenuButtonsTakeNoFontOfTheirOwn)
 {
-    CRefPtr<Engine::Graphics::CFont> pSmall =
-        MakeLocaleFont(&m_app, "dialog", CRefPtr<Engine::Graphics::CSprFile>(Resources().GetFontSprites()));
-    CRefPtr<Engine::Graphics::CFont> pButtons =
-        MakeLocaleFont(&m_app, "main_menu", CRefPtr<Engine::Graphics::CSprFile>(Resources().GetFontSprites()));
-    Resources().SetFontsForTest(
-        {{Engine::CString("small_font"), pSmall}, {Engine::CString("new_buttons_font"), pButtons}});
-
     for (const bool bButtonFonts : {true, false}) {
         SCOPED_TRACE(bButtonFonts);
         CRefPtr<CMenuDialog> pDialog = m_pHost->CreateDialog("ProfileDeleteDlg", nullptr, nullptr, bButtonFonts);
-        EXPECT_EQ(pDialog->m_pFont.Get(), pSmall.Get());
-        for (const int32_t nButton : {1400, 1401})
-            EXPECT_EQ(pDialog->GetChildByID(nButton)->m_pFont.Get(), bButtonFonts ? pButtons.Get() : nullptr)
-                << nButton;
-        // The static is no button, and the dialog's font is its own only.
-        EXPECT_EQ(pDialog->GetChildByID(1402)->m_pFont.Get(), nullptr);
+        EXPECT_EQ(pDialog->m_pFont.Get(), nullptr);
+        for (const int32_t nButton : {1400, 1401, 1402})
+            EXPECT_EQ(pDialog->GetChildByID(nButton)->m_pFont.Get(), nullptr) << nButton;
         pDialog->Destroy();
     }
 
-    // Under a parent, from another place; a name the table lacks gives no font.
-    Resources().SetFontsForTest({});
+    // Under a parent, from another place.
     CRefPtr<CMenuDialog> pParent = Create("MainMenuDlg");
     CRefPtr<CMenuDialog> pOptions = m_pHost->CreateDialog(
         "OptionsWithCreditsDlg", pParent.Get(),

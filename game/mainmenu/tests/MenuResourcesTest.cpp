@@ -92,7 +92,6 @@ TEST_F(MenuResources, LoadKeepsTheMenusFilesLetsTheExtrasImagesGoAndLingersTheSe
         ASSERT_NE(resources.GetParticles(i), nullptr) << i;
     EXPECT_EQ(resources.GetParticles(CMenuResourceSet::kParticleSystems), nullptr);
     EXPECT_NE(resources.GetSamples(), nullptr);
-    EXPECT_EQ(resources.FindFont("small_font"), nullptr);
 }
 
 TEST_F(MenuResources, AMissingFileOfTheLoadListStopsTheLoadWithItsName)

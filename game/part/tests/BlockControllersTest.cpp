@@ -1,4 +1,6 @@
 #include "engine/core/Logger.h"
+#include "game/dialogs/PuzzleButton.h"
+#include "game/dialogs/QuestDialogs.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/PartGame.h"
 #include "game/dialogs/screens/ScenePlayer.h"
@@ -7,6 +9,7 @@
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlacePropertyValue.h"
@@ -443,6 +446,64 @@ TEST_F(BlockControllers, ObjectBlocksMakeCoinsPickupsAndNoObjectForAPortal)
     // Bound to its place object: the hit bounds are the place object's.
     EXPECT_EQ(pHidden->GetBounds(), PlaceSDK::GetWorldBounds(pHidden->GetPlaceObject()->GetObject()));
     EXPECT_GT(pHidden->GetBounds().right, pHidden->GetBounds().left);
+}
+
+// The coin counter by the inventory shows the common place's first coin icon, at that icon's size, once a coin
+// block made its coin; a chapter without coins leaves it as its layer made it.
+TEST_F(BlockControllers, ACoinGivesTheCoinCounterTheFirstCoinIconAtItsSize)
+{
+    m_chapter.coinIcons = {{"gold", 0.0f, 0.0f, 30.0f, 26.0f, "spr/common.spr", "coin_icon"},
+                           {"silver", 0.0f, 0.0f, 12.0f, 12.0f, "spr/common.spr", "coin_icon"}};
+    for (const bool bCoin : {true, false}) {
+        SCOPED_TRACE(bCoin);
+        ChapterLogic([bCoin](CLogicDocument& d, CLogicLayer* l) {
+            TestSupport::SetBool(Object(d, l, "coin", "coin")->m_properties, "Coin", bCoin);
+        });
+        CTestPart& part = Load();
+        ASSERT_TRUE(part.GetHud().GetMenuButtonDialog());
+        auto* pCounter = Engine::DynamicCast<CPuzzleButton>(part.GetHud().GetMenuButtonDialog()->FindChild(1003).Get());
+        ASSERT_NE(pCounter, nullptr);
+        const Engine::Geometry::CIntRect& rc = pCounter->m_rcWindow;
+        if (!bCoin) {
+            EXPECT_EQ(pCounter->GetPicture(), nullptr);
+            EXPECT_NE(rc.right - rc.left, 30);
+            continue;
+        }
+        ASSERT_NE(pCounter->GetPicture(), nullptr);
+        EXPECT_STREQ(pCounter->GetPicture()->GetName().CStr(), "gold");
+        EXPECT_EQ(pCounter->GetPicture(), &part.GetResources().GetCommonPlace()->FindObject("gold")->GetObject());
+        EXPECT_EQ(rc.right - rc.left, 30);
+        EXPECT_EQ(rc.bottom - rc.top, 26);
+        EXPECT_EQ(pCounter->GetFont(), part.GetResources().GetDialogFont());
+    }
+}
+
+// A coin needs the common place's "CrystalsIcons" with an icon in it; a chapter without coins does not.
+TEST_F(BlockControllers, ACoinWithoutACoinIconStopsTheLoadNamingTheLayer)
+{
+    const struct {
+        bool bOmitLayer;
+        bool bCoin;
+        const char* pError;
+    } cases[] = {
+        {true, true, "Can't find layer 'CrystalsIcons' in place file 'place/common.place'"},
+        {false, true,
+         "CPartGame::CreateQuestObject(...) : FAILED : Layer 'CrystalsIcons' of the common place has no coin icon for "
+         "coin block 'coin'"},
+        {true, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pError);
+        m_chapter.omit.clear();
+        if (c.bOmitLayer)
+            m_chapter.omit.insert("place/common.place:CrystalsIcons");
+        m_chapter.coinIcons.clear();
+        const bool bCoin = c.bCoin;
+        ChapterLogic([bCoin](CLogicDocument& d, CLogicLayer* l) {
+            TestSupport::SetBool(Object(d, l, "coin", "coin")->m_properties, "Coin", bCoin);
+        });
+        EXPECT_EQ(LoadError(), c.pError);
+    }
 }
 
 TEST_F(BlockControllers, InitFlagsSetTheObjectUnlessKeptAndHiddenObjectLogicStartsInactive)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +221,50 @@ TEST_F(ChapterEnd, RecordingMarksTheChapterDoneMovesTheStoryOnAndClearsTheSavedS
         EXPECT_EQ(m_pProfile->m_bBonus, c.bFinal);
         EXPECT_TRUE(part.GetProgress().IsChapterRecorded());
     }
+}
+
+// The recorded end is in the configuration file at once: a new application reading the file (as after a crash
+// before the next chapter's load) finds the chapter done and the story moved on.
+TEST_F(ChapterEnd, TheRecordedEndIsInTheConfigurationFileAtOnce)
+{
+    Open(1);
+    m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), TestSupport::SSavedProfile());
+    TestSupport::CRecordingPartGame& part = Part(3);
+    part.SetChapterDone(true);
+    for (int32_t i = 0; i < 3 && !part.GetProgress().IsChapterRecorded(); ++i)
+        part.GetChapterRecord().UpdateChapterEnd();
+    ASSERT_TRUE(part.GetProgress().IsChapterRecorded());
+
+    TestSupport::CGameTestApp next;
+    next.LoadConfigFrom(m_dir.Path());
+    const CQuestProfile* pStored = next.GetProfileObject();
+    ASSERT_NE(pStored, nullptr);
+    EXPECT_EQ(pStored->m_chapters, (std::vector<int32_t>{0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(pStored->m_nStoryChapterSlot, 2);
+}
+
+// A recorded end whose configuration file cannot be written (a folder stands at its path) is reported as every
+// failed save is: a line on standard error and one in the log, each naming the file; the chapter is recorded all the
+// same.
+TEST_F(ChapterEnd, AFailedSaveOfTheRecordedEndIsReported)
+{
+    Open(1);
+    m_pProfile = &TestSupport::LoadSavedProfile(m_app, m_dir.Path(), TestSupport::SSavedProfile());
+    const std::string path = m_dir.File("GloamTides.cfg");
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    TestSupport::CRecordingPartGame& part = Part(3);
+    part.SetChapterDone(true);
+    ::testing::internal::CaptureStderr();
+    for (int32_t i = 0; i < 3 && !part.GetProgress().IsChapterRecorded(); ++i)
+        part.GetChapterRecord().UpdateChapterEnd();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(part.GetProgress().IsChapterRecorded());
+    EXPECT_NE(errors.find("Configuration file '" + path + "' was not saved"), std::string::npos) << errors;
+    bool bLogged = false;
+    for (const std::string& line : m_log.Lines())
+        bLogged = bLogged || line.find("'" + path + "' was not saved") != std::string::npos;
+    EXPECT_TRUE(bLogged);
 }
 
 TEST_F(ChapterEnd, AnOpenHiddenResultDialogDelaysTheRecordAndTheTwoSecondEndTween)

@@ -3,6 +3,7 @@
 // dropping what the old one cached.
 
 #include "engine/app/KeyCodes.h"
+#include "engine/platform/SdlEvents.h"
 #include "engine/scene/Tween.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestDialogs.h"
@@ -289,6 +290,34 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
     EXPECT_FALSE(part.GetDialogs().GetHintBalloon());
     EXPECT_TRUE(part.GetRenderer().IsFrameStatic());
     pScene->SetActiveLogicObject(nullptr);
+}
+
+// On a touch screen a still puzzle keeps the frame before it; a frame of the tick in which the window lost or regained
+// the focus is drawn afresh, and so is the one after it.
+TEST_F(FrameRender, ATouchScreensStillPuzzleKeepsTheFrameUntilTheFocusChanges)
+{
+    CPartGame& part = Load(3);
+    ASSERT_NE(part.GetChapter().GetCurrentLocation(), nullptr);
+    part.GetChapter().GetCurrentLocation()->SetActiveLogicObject(new CStillPuzzle(&part, true));
+    Frames(60);
+    ASSERT_TRUE(part.GetRenderer().IsFrameStatic());
+    TestSupport::CGraphics_Null& graphics = m_app.Graphics();
+    // The clears of one frame drawn as the game part draws it.
+    const auto clears = [&] {
+        graphics.ClearCalls();
+        part.Render();
+        return graphics.CallsNamed("gClear").size();
+    };
+    clears();
+    EXPECT_EQ(clears(), 0u) << "the frame is kept";
+    // The window loses the focus and has it back within a tick.
+    graphics.WindowProc({Platform::WM_ACTIVATEAPP, 0, 0});
+    graphics.WindowProc({Platform::WM_ACTIVATEAPP, 1, 0});
+    EXPECT_EQ(clears(), 1u) << "the focus changed in this tick";
+    Frames(1);
+    EXPECT_EQ(clears(), 1u) << "the frame before was no kept one";
+    EXPECT_EQ(clears(), 0u);
+    part.GetChapter().GetCurrentLocation()->SetActiveLogicObject(nullptr);
 }
 
 // Under a finger the selected item shows only while dragged or tapped, and with its glow over a target.

@@ -878,55 +878,12 @@ protected:
     CFlaggedLocation* m_pLocation = nullptr;
 };
 
-TEST_F(Touch, ATouchDownOnATouchableObjectWaitsAsAPressAndOthersPan)
+TEST_F(Touch, ATouchDownPansTheViewExceptOverTheInventory)
 {
-    CScriptedQuestObject& lamp = Object("lamp", *m_pLocation, {100, 100, 200, 200});
-    EXPECT_TRUE(m_pPart->CanStartDrag(CVector2{150, 150}));
-    EXPECT_FALSE(m_pPart->GetInput().HasPendingTouch());
-    lamp.MakeTouchableForTest();
-    EXPECT_FALSE(m_pPart->CanStartDrag(CVector2{150, 150}));
-    EXPECT_TRUE(m_pPart->GetInput().HasPendingTouch());
-    // The next step takes the waiting touch as its press.
-    Step();
-    EXPECT_EQ(lamp.m_nClicks, 1);
-    EXPECT_FALSE(m_pPart->GetInput().HasPendingTouch());
+    Object("lamp", *m_pLocation, {100, 100, 200, 200});
+    EXPECT_TRUE(m_pPart->CanStartDrag(CVector2{150, 150})) << "an object is no exception";
     EXPECT_TRUE(m_pPart->CanStartDrag(CVector2{500, 300}));
-    EXPECT_FALSE(m_pPart->GetInput().HasPendingTouch());
     EXPECT_FALSE(m_pPart->CanStartDrag(CVector2{500, 700}));
-    EXPECT_FALSE(m_pPart->GetInput().HasPendingTouch());
-}
-
-TEST_F(Touch, AFingerHeldOnATouchableObjectPressesItOnceMoreAndAReleaseEndsTheRepeat)
-{
-    CScriptedQuestObject& lamp = Object("lamp", *m_pLocation, {100, 100, 200, 200});
-    lamp.MakeTouchableForTest();
-    struct SCase {
-        const char* pName;
-        // The finger on the second and the third step: down now, down before.
-        bool abSecond[2];
-        bool abThird[2];
-        // Clicks after the first, the second and the third step.
-        int32_t anClicks[3];
-    };
-    for (const SCase& c : {SCase{"held", {true, true}, {true, true}, {1, 2, 2}},
-                           SCase{"lifted, then down again", {false, true}, {true, false}, {1, 1, 1}}}) {
-        SCOPED_TRACE(c.pName);
-        // The clicks of this case, over those the earlier cases left.
-        const int32_t nBefore = lamp.m_nClicks;
-        // The view hands the touch-down over; the finger is down from here on.
-        m_mouse.Reach(150, 150, true, false);
-        ASSERT_FALSE(m_pPart->CanStartDrag(CVector2{150, 150}));
-        Step();
-        EXPECT_EQ(lamp.m_nClicks - nBefore, c.anClicks[0]);
-        m_mouse.Reach(150, 150, c.abSecond[0], c.abSecond[1]);
-        Step();
-        EXPECT_EQ(lamp.m_nClicks - nBefore, c.anClicks[1]);
-        m_mouse.Reach(150, 150, c.abThird[0], c.abThird[1]);
-        Step();
-        EXPECT_EQ(lamp.m_nClicks - nBefore, c.anClicks[2]);
-        m_mouse.Reach(150, 150, false, false);
-        Step();
-    }
 }
 
 TEST_F(Touch, EdgeScrollAtZoomTwoMovesTwiceAsFarAsAtZoomOne)

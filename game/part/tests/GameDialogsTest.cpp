@@ -844,6 +844,8 @@ TEST_F(CharacterDialog, SkippingWalksTheChainOnceRunningWhatLiesBehindAndThePers
 TEST_F(CharacterDialog, ASaveClosesAFadingDialogAtOnceAndItsMessageContinuesButLeavesAShownOne)
 {
     CDialogsPart& part = Open(true);
+    // The messages are blocks of the chapter's logic, which the record names.
+    part.GetChapter().SetChapterDocument(m_document, "logic/chapter1.logic");
     part.m_executed.clear();
     part.GetNavigation().SettleForSave(false);
     ASSERT_TRUE(part.GetDialogs().GetCharacter()) << "a shown dialog waits in the record";
@@ -1122,6 +1124,50 @@ TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
         sound.SetGroup0Volume(1.0f);
         sound.SetGroup1Volume(1.0f);
     }
+}
+
+TEST_F(GameDialogs, TheOptionsFullScreenSwitchLaysTheChapterOutAgainForItsScreen)
+{
+    // A chapter in a window of 1280 x 800; the switch to the full screen takes 1024 x 768.
+    TestSupport::CTempDir dir;
+    TestSupport::CGameTestApp app;
+    app.ReadAchievementsSetting(false);
+    app.Graphics().m_videoMode.m_nWidth = 1280;
+    app.Graphics().m_videoMode.m_nHeight = 800;
+    app.Graphics().m_videoMode.m_bFullscreen = false;
+    AddMainScenes(m_chapter);
+    Content::WriteChapterData(dir.Path(), m_chapter);
+    app.OpenContent(dir.File("data"));
+    CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
+    app.UseMainLoopFrames();
+    app.SetCurrentState(CRefPtr<Engine::CGameState>(pPart.Get()));
+    pPart->GetNavigation().StartChapter(false);
+    RunFrames(app, 1.0);
+    PressEscape(app);
+    ASSERT_TRUE(pPart->GetDialogs().GetPause());
+    RunFrames(app, 1.2);
+    const auto centreOf = [](const CPuzzleDlg& dialog) {
+        return Engine::Geometry::CPoint{(dialog.m_rcWindow.left + dialog.m_rcWindow.right) / 2,
+                                        (dialog.m_rcWindow.top + dialog.m_rcWindow.bottom) / 2};
+    };
+    EXPECT_EQ(centreOf(*pPart->GetDialogs().GetPause()), (Engine::Geometry::CPoint{640, 400}));
+
+    // "Options": "Full screen" checked and "OK".
+    ClickOn(app, pPart->GetDialogs().GetPause()->GetChildByID(1002));
+    ASSERT_TRUE(pPart->GetDialogs().GetOptions());
+    RunFrames(app, 1.2);
+    ClickOn(app, pPart->GetDialogs().GetOptions()->GetChildByID(1502));
+    ClickOn(app, pPart->GetDialogs().GetOptions()->GetChildByID(1500));
+    for (int i = 0; i < 200 && pPart->GetDialogs().GetOptions(); ++i)
+        RunFrames(app, 0.02);
+    ASSERT_FALSE(pPart->GetDialogs().GetOptions());
+    ASSERT_TRUE(app.Graphics().GetVideoMode().m_bFullscreen);
+    ASSERT_EQ(app.Graphics().GetVideoMode().m_nWidth, 1024);
+    // The pause, still open, stands in the middle of the new screen, and the play area is the new screen's.
+    ASSERT_TRUE(pPart->GetDialogs().GetPause());
+    EXPECT_EQ(centreOf(*pPart->GetDialogs().GetPause()), (Engine::Geometry::CPoint{512, 384}));
+    EXPECT_EQ(pPart->GetFrame().GetPlayAreaSize(0), 1024);
+    app.SetCurrentState(nullptr);
 }
 
 // --- Books ---

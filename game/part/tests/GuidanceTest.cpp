@@ -487,8 +487,6 @@ TEST_F(Guidance, GoingBackClearsPendingCommandsAndHidesTheLabels)
         PressMenuButtonBeforeTheStep(HudIds::kPauseButton);
         ASSERT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), HudIds::kPauseButton)
             << "the press answered the menu";
-        // Nothing in the game shows the selected item's label yet: the panel stands it shown.
-        part.GetInventory()->ShowLabelForTest();
         // The HUD caption appears and its fade in runs to its end.
         CQuestInventoryHint& caption = *part.GetHud().GetHudDialog()->GetHoverCaption();
         caption.Appear("Hint");
@@ -500,7 +498,6 @@ TEST_F(Guidance, GoingBackClearsPendingCommandsAndHidesTheLabels)
         else
             part.GetNavigation().GoBack(true, part.GetInput().GetStep().fGameTime, kGuideStep);
         EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), 0);
-        EXPECT_FALSE(part.GetInventory()->IsLabelShown());
         EXPECT_FALSE(part.GetHud().GetHudDialog()->GetHoverCaption()->IsShown());
     }
 }

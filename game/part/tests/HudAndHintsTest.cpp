@@ -23,6 +23,7 @@
 #include "tests/support/NullGameGraphics.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/RecordingSoundDriver.h"
 #include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
@@ -35,6 +36,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +112,8 @@ protected:
         }
         m_app.SetCurrentState(nullptr);
         m_pPart = nullptr;
+        // A test that plays into the recording driver lets it go with the game part.
+        CSoundManager::GetInstance().SetDriver(nullptr);
     }
 
     // The chapter started as the application's current state (every location plays its scene "main"), its frames
@@ -266,6 +270,55 @@ protected:
         for (int32_t i = 0; i < nCount && panel.GetItemCount() > 0; ++i)
             panel.RemoveItem(panel.GetItems().back().m_pObject);
     }
+    void ExpectCommandEndsMisclicksAndHidesLabels(int32_t nCommand)
+    {
+        // The road's HUD shows from the load; its buttons are clicked through the window and the game part's HUD
+        // step takes the answer.
+        m_chapter.bRoadDialogs = true;
+        UseSevenCells();
+        CTestPart& part = Load();
+        m_app.UseMainLoopFrames();
+        part.GetNavigation().StartChapter(false);
+        PickUpItems(1);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // Presses on nothing in a hidden-object scene, one more than the content allows, freeze the cursor.
+        const auto scene =
+            std::find_if(part.GetChapter().GetLocations().begin(), part.GetChapter().GetLocations().end(),
+                         [](const CQuestLocationController* p) { return p->IsHiddenObjectScene(); });
+        ASSERT_NE(scene, part.GetChapter().GetLocations().end());
+        m_app.SetLast(true);
+        Enter(**scene);
+        for (int32_t i = 0; i < 4; ++i)
+            part.GetInteraction().UpdateMisclicks(false, true, nullptr, 0.02);
+        Enter(1);
+        ASSERT_TRUE(part.GetInput().IsCursorFrozen());
+        ASSERT_GT(part.GetInput().GetMisclicks(), 0);
+        // The pointer rests on the item's cell, as the inventory's step sees it, until its caption has shown.
+        const Engine::Geometry::CVector2 cell =
+            part.GetSpaces().GetHud().TransformPoint(part.GetInventory()->GetCellCenter(0));
+        bool bPress = false;
+        bool bRightPress = false;
+        for (double t = 0.0; t < 2.0 && !part.GetInventory()->GetQuestHint()->IsShown(); t += 0.05)
+            part.GetInteraction().UpdateInventoryInput(bPress, bRightPress, false, false, true, 1.0 + t, 0.05, cell);
+        ASSERT_TRUE(part.GetInventory()->GetQuestHint()->IsShown());
+        Engine::Controls::CBaseControl& message = *part.GetHud().GetHudDialog()->GetChildByID(1006);
+        message.m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+
+        // The book button is clicked; the combine button of the test content's HUD stands below the screen once the
+        // chapter's start has laid the HUD out, and its answer stands for the click.
+        if (nCommand == 1005)
+            ClickHud(nCommand);
+        else
+            part.GetHud().GetHudDialog()->AnswerMenu(nCommand);
+        part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
+        EXPECT_EQ(part.GetInput().GetFreezeTime(), 0.0);
+        EXPECT_EQ(part.GetInput().GetMisclicks(), 0);
+        EXPECT_FALSE(part.GetInventory()->GetQuestHint()->IsShown()) << "the inventory's item caption hid";
+        EXPECT_EQ(message.m_nStyle & Engine::Controls::STYLE_VISIBLE, 0u) << "the message hid";
+        EXPECT_TRUE(nCommand == 1005 ? static_cast<bool>(part.GetDialogs().GetNotebook())
+                                     : static_cast<bool>(part.GetDialogs().GetCombine()));
+    }
     LogicSDK::CLogicLayer* ObjectLayer()
     {
         if (m_pObjectLayer == nullptr)
@@ -345,35 +398,6 @@ TEST_F(HudAndHints, ALayoutForANewScreenPlacesTheHudAgain)
     EXPECT_EQ(part.GetSpaces().GetHudInverse().ty, -570.0f);
 }
 
-TEST_F(HudAndHints, TheSmallDevicePanelLevelComesFromTheLocationBeingLeftFirst)
-{
-    m_app.SetTouch(1);
-    CTestPart& part = Load();
-    CQuestLocationController& current = Enter(1);
-    CQuestLocationController& source = *part.GetChapter().GetLocations().at(2);
-    current.SetHoPanelLevelForTest(0.25f);
-    float fLevel = -1.0f;
-    bool bFound = false;
-    part.GetHudLayout().GetHoPanelLevel(fLevel, bFound);
-    EXPECT_TRUE(bFound);
-    EXPECT_EQ(fLevel, 0.25f);
-
-    part.GetTransition().SetSource(&source);
-    source.SetHoPanelLevelForTest(0.75f);
-    part.GetHudLayout().GetHoPanelLevel(fLevel, bFound);
-    EXPECT_EQ(fLevel, 0.75f);
-    part.GetTransition().SetSource(nullptr);
-
-    m_app.SetTouch(3);
-    fLevel = -1.0f;
-    bFound = false;
-    part.GetHudLayout().GetHoPanelLevel(fLevel, bFound);
-    EXPECT_FALSE(bFound);
-    EXPECT_EQ(fLevel, -1.0f);
-}
-
-// The pointer rests on the coin board through the window and the application's frames of 5 ms raise its
-// expansion (2 a second) past each value; the board's offset follows the expansion eased.
 TEST_F(HudAndHints, TheCoinBoardOffsetEasesWithTheExpansionAndStandsStillWhenTheShiftIsTheHeight)
 {
     CTestPart& part = Run();
@@ -639,17 +663,50 @@ TEST_F(HudAndHints, AFullChargeCelebratesOncePerRechargeUnlessTheHudIsHiddenButT
 
 TEST_F(HudAndHints, F2LightsTheLocationsHintTargetsAndFillsTheCharge)
 {
+    // Objects of location1 and one of location2; those with an outline in their place's "stroke" layer are the hint
+    // targets. The inactive one starts so (its "InitFlags" shows it without activating it).
+    struct SObject {
+        const char* pName;
+        const char* pLocation;
+        bool bOutline;
+        int32_t nInitFlags;
+    };
+    static constexpr SObject kObjects[] = {{"target", "location1", true, 3},
+                                           {"inactive", "location1", true, 2},
+                                           {"plain", "location1", false, 3},
+                                           {"elsewhere", "location2", true, 3}};
+    for (const SObject& object : kObjects) {
+        m_chapter.locationObjects[object.pLocation].push_back({object.pName, 100.0f, 100.0f, 10.0f, 10.0f, "", ""});
+        if (object.bOutline) {
+            std::vector<Content::SPlaceLayer>& layers = m_chapter.locationLayers[object.pLocation];
+            if (layers.empty())
+                layers.push_back({"stroke", {}});
+            layers[0].objects.push_back({object.pName, 100.0f, 100.0f, 10.0f, 10.0f, "", ""});
+        }
+    }
+    m_chapter.chapterLogic = [](LogicSDK::CLogicDocument& document) {
+        for (const SObject& object : kObjects) {
+            LogicSDK::CLogicBlock* pBlock =
+                TestSupport::AddBlock(document, document.m_layers[0], document.CreateObjectBlock(), object.pName);
+            const std::string place = std::string("place/chapter1/") + object.pLocation + ".place";
+            TestSupport::SetObject(pBlock->m_properties, "PlaceObject",
+                                   TestSupport::PlacePath(place.c_str(), "bg", {object.pName}));
+            TestSupport::SetInt(pBlock->m_properties, "InitFlags", object.nInitFlags);
+        }
+    };
     CTestPart& part = Load();
-    CQuestLocationController& location = Location();
-    CQuestLocationController& other = Location();
-    part.GetChapter().SetCurrentLocation(&location);
-    CQuestObject& target = Object(location, "target", 0, 0, 10, 10);
-    CQuestObject& inactive = Object(location, "inactive", 0, 0, 10, 10);
-    CQuestObject& elsewhere = Object(other, "elsewhere", 0, 0, 10, 10);
-    CQuestObject& plain = Object(location, "plain", 0, 0, 10, 10);
-    for (CQuestObject* pObject : {&target, &inactive, &elsewhere})
-        pObject->AddHighlightSpriteForTest(&pObject->GetPlaceObject()->GetObject());
-    inactive.SetActive(false);
+    Enter(1);
+    const auto object = [&](const char* pName) -> CQuestObject& {
+        for (CQuestObject* pObject : part.GetChapter().GetQuestObjects())
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
+                return *pObject;
+        throw std::runtime_error(pName);
+    };
+    CQuestObject& target = object("target");
+    CQuestObject& inactive = object("inactive");
+    CQuestObject& elsewhere = object("elsewhere");
+    CQuestObject& plain = object("plain");
+    ASSERT_FALSE(inactive.IsActive());
     m_app.m_bCheatsActive = true;
     // F2 goes down through the window; the application's frame polls it.
     m_app.UseMainLoopFrames();
@@ -775,6 +832,19 @@ TEST_F(HudAndHints, TheCombineButtonOpensTheCombineDialogUnderWhichOnlyThePageAr
     part.GetHudControls().HandleHudCommand(1.0, 0.1, 1.0, 0.1);
     EXPECT_EQ(part.GetHud().GetHudDialog()->GetMenuResult(), 1013) << "the trophy room waits";
     part.GetHud().GetHudDialog()->ClearMenuResult();
+}
+
+// The book (1005) and the combine (1012) buttons, clicked through the window with the cursor frozen by misclicks and
+// the caption of an inventory item and the HUD's message shown: the command ends the freeze and the misclicks and
+// hides the caption and the message.
+TEST_F(HudAndHints, TheBookButtonEndsTheMisclicksAndHidesTheItemCaptionAndTheMessage)
+{
+    ExpectCommandEndsMisclicksAndHidesLabels(1005);
+}
+
+TEST_F(HudAndHints, TheCombineButtonEndsTheMisclicksAndHidesTheItemCaptionAndTheMessage)
+{
+    ExpectCommandEndsMisclicksAndHidesLabels(1012);
 }
 
 TEST_F(HudAndHints, TheGlowTimerRestartsAtThePeriodPlusTheSpreadOfTwoDrawsAndAtOneSecondInCheatMode)
@@ -947,6 +1017,9 @@ TEST_F(HudAndHints, TheFrameDarkensBeneathTheShownPauseAndDrawsTheExitFadeLast)
 TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2220)
 {
     m_app.ReadAchievementsSetting(true);
+    // The sounds reach the recording driver, where their plays are counted.
+    CSoundManager& sound = CSoundManager::GetInstance();
+    sound.SetDriver(std::make_unique<TestSupport::CRecordingSoundDriver>(&sound));
     // The main menu's content gives the buy dialog's text and the medals' pop-in sound.
     CTestPart& part = Load(true);
     m_app.UseMainLoopFrames();
@@ -1004,14 +1077,24 @@ TEST_F(HudAndHints, TheTrophyRoomBuysOnResult2010AndTheAchievementsViewClosesOn2
     EXPECT_EQ(vase.GetHover(), 0.0f);
     EXPECT_FALSE(CSceneTimeline::HasEntry(part, silent.c_str()));
     EXPECT_TRUE(CSceneTimeline::HasEntry(part, announced.c_str()));
+    const auto buySounds = [&] {
+        return TestSupport::CountEffectPlays(part.GetCommonSampleBank().Get(), "trophy_buy");
+    };
+    const int nBuySounds = buySounds();
     part.GetHud().GetTrophyBuyDialog()->Answer(2010);
     part.GetHudControls().UpdateTrophyRoom(3.0);
     EXPECT_TRUE(vase.IsOwned());
     EXPECT_EQ(pRoom->GetTrophies().GetCoins(), 40);
     EXPECT_TRUE(CSceneTimeline::HasEntry(part, "vase"));
+    EXPECT_EQ(buySounds(), nBuySounds + 1);
     EXPECT_EQ(vase.GetHover(), 0.0f);
     EXPECT_EQ(part.GetHud().GetTrophyBuyDialog()->GetResult(), -1);
     EXPECT_TRUE(part.GetHud().GetTrophyBuyDialog()->IsClosing());
+    // The question answered again while it closes: the room refuses the vase it sold, and nothing sounds.
+    part.GetHud().GetTrophyBuyDialog()->Answer(2010);
+    part.GetHudControls().UpdateTrophyRoom(3.0);
+    EXPECT_EQ(pRoom->GetTrophies().GetCoins(), 40);
+    EXPECT_EQ(buySounds(), nBuySounds + 1);
 
     // Another answer closes the buy dialog without buying: the lamp, pressed once the dialog has faded out, stays
     // in the room.
@@ -1210,33 +1293,11 @@ TEST_F(HudAndHints, TheBackButtonWaitsForAWholeMessageFadeAndHidesWhileTheMapIsD
     }
 }
 
-TEST_F(HudAndHints, TheOpenSmallPanelBlocksTheMenuAndHintButtonsUntilItsFirstClosedStep)
-{
-    CTestPart& part = Load();
-    Engine::Controls::CBaseControl& hint = *part.GetHud().GetHudDialog()->FindChild(1004);
-    Engine::Controls::CBaseControl& menu = *part.GetHud().GetMenuButtonDialog();
-    part.GetInput().GetStep().bPanelOpen = true;
-    part.GetInteraction().UpdateHudButtons(true, 1.0f);
-    EXPECT_TRUE(HasStyle(&hint, kBlocked));
-    EXPECT_TRUE(HasStyle(&menu, kBlocked));
-    EXPECT_TRUE(HasStyle(part.GetHud().GetHudDialog()->FindChild(1003).Get(), kBlocked))
-        << "no map while the panel is open";
-    part.GetInput().GetStep().bPanelOpen = false;
-    part.GetInteraction().UpdateHudButtons(true, 1.0f);
-    EXPECT_FALSE(HasStyle(&hint, kBlocked));
-    EXPECT_FALSE(HasStyle(&menu, kBlocked));
-    // Later steps leave what others set.
-    SetStyleBits(&hint, kBlocked, true);
-    part.GetInteraction().UpdateHudButtons(true, 1.0f);
-    EXPECT_TRUE(HasStyle(&hint, kBlocked));
-}
-
 TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyTowardsMoreItems)
 {
     struct SCase {
         int32_t nTouch;
         int32_t nItems, nFirst;
-        bool bOwnList;
         bool bBack, bOn;
     };
     // The road's HUD shows from the load, its arrows clicked through the window.
@@ -1248,11 +1309,9 @@ TEST_F(HudAndHints, PageArrowsShowForMoreItemsThanThePageHoldsAndUnderTouchOnlyT
     part.GetChapter().SetCurrentLocation(&location);
     location.SetItemsToFind({&Object(location, "item", 0, 0, 10, 10)});
     ASSERT_EQ(part.GetInventory()->GetVisibleCount(), 7);
-    for (const SCase& c : {SCase{0, 7, 0, false, false, false}, SCase{0, 8, 0, false, true, true},
-                           SCase{0, 8, 0, true, false, false}, SCase{3, 8, 0, false, false, true},
-                           SCase{3, 8, 7, false, true, false}, SCase{3, 20, 7, false, true, true}}) {
-        SCOPED_TRACE(testing::Message() << c.nTouch << " " << c.nItems << " " << c.nFirst << " " << c.bOwnList);
-        location.SetOwnItemListForTest(c.bOwnList);
+    for (const SCase& c : {SCase{0, 7, 0, false, false}, SCase{0, 8, 0, true, true}, SCase{3, 8, 0, false, true},
+                           SCase{3, 8, 7, true, false}, SCase{3, 20, 7, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.nTouch << " " << c.nItems << " " << c.nFirst);
         // The items, with a page more behind the one to show: the forward arrow, clicked with the mouse, pages on;
         // then the items behind those asked for are used up (the row glides back only with the frames after).
         m_app.SetTouch(0);

@@ -36,7 +36,6 @@ TEST(HudCaption, TheChapterLoadMakesTheHudCaptionFromTheCommonPlaceAndTheSetting
     ASSERT_TRUE(hud.GetHoverCaption());
     EXPECT_FLOAT_EQ(hud.GetCaptionDelay(), 0.8f);
     EXPECT_FLOAT_EQ(hud.GetCaptionTimer(), 0.8f);
-    EXPECT_FLOAT_EQ(hud.GetCaptionOffset(), 20.0f);
     EXPECT_FLOAT_EQ(hud.GetHoverCaption()->GetFadeTime(), 0.3f);
     EXPECT_FALSE(hud.GetHoverCaption()->IsActive());
     EXPECT_EQ(hud.GetHoverCaption()->GetTextFlags(), 33);

@@ -38,9 +38,9 @@ protected:
             m_pApp->SetTouch(nKind);
         m_pApp->OpenContent(m_dir.File("data"));
         m_pPart = CRefPtr<CPartGame>(new CPartGame(m_pApp.get(), 0));
+        // The chapter's row lays out 9 cells of 80 after a decor of 20, with menus of 100 either side: C, the cells,
+        // is (20, 0, 740, 100) and P, the panel, (-80, 0, 840, 100) on both screen widths used here.
         m_pPart->LoadChapter();
-        // C, the cells, inside P, the panel, with room above and below the cells that no layout gives.
-        m_pPart->GetInventory()->PlaceRowForTest({200, 30, 1000, 130}, {100, 0, 1101, 150});
         return *m_pPart;
     }
     CBaseControl& Hud(int32_t nId) const { return *m_pPart->GetHud().GetHudDialog()->GetChildByID(nId); }
@@ -63,13 +63,13 @@ TEST_F(HudLayouts, OnADesktopTheHudBarFollowsTheScreenThePanelAndTheBackButtonOf
     EXPECT_EQ(Hud(1008).m_rcWindow, (CIntRect{0, 0, 1280, 100}));
     // "back_button_y_offset" is 10.
     EXPECT_EQ(Hud(1007).m_rcWindow, At(-7, 7));
-    EXPECT_EQ(Hud(1009).m_rcWindow, At(140, 70));
-    EXPECT_EQ(Hud(1010).m_rcWindow, At(998, 70));
-    EXPECT_EQ(Hud(1003).m_rcWindow, At(981, 10));
-    EXPECT_EQ(Hud(1011).m_rcWindow, At(1025, 100)) << "bottom-right at (C.right + 65, C.bottom)";
-    // Centred on the panel (100 + 1101) / 2 = 600 at y -15.
-    EXPECT_EQ(Hud(1002).m_rcWindow, At(580, -15));
-    EXPECT_EQ(Hud(1004).m_rcWindow, At(994, -19));
+    EXPECT_EQ(Hud(1009).m_rcWindow, At(-40, 40));
+    EXPECT_EQ(Hud(1010).m_rcWindow, At(738, 40));
+    EXPECT_EQ(Hud(1003).m_rcWindow, At(720, 10));
+    EXPECT_EQ(Hud(1011).m_rcWindow, At(765, 70)) << "bottom-right at (C.right + 65, C.bottom)";
+    // Centred on the panel (-80 + 840) / 2 = 380 at y -15.
+    EXPECT_EQ(Hud(1002).m_rcWindow, At(360, -15));
+    EXPECT_EQ(Hud(1004).m_rcWindow, At(733, -19));
     EXPECT_EQ(Hud(1005).m_rcWindow, At(-5, 14));
     EXPECT_EQ(part.GetHud().GetHudDialog()->GetHudAnchor(), Hud(1005).m_rcWindow);
 
@@ -78,9 +78,9 @@ TEST_F(HudLayouts, OnADesktopTheHudBarFollowsTheScreenThePanelAndTheBackButtonOf
     view.tx = 135.5f;
     view.ty = 569.4f;
     part.GetHudLayout().LayoutHud(*part.GetHud().GetHudDialog(), view, 100);
-    EXPECT_EQ(Hud(1002).m_rcWindow, At(716, 554));
+    EXPECT_EQ(Hud(1002).m_rcWindow, At(496, 554));
     EXPECT_EQ(Hud(1005).m_rcWindow, At(131, 583));
-    EXPECT_EQ(Hud(1011).m_rcWindow, At(1161, 669));
+    EXPECT_EQ(Hud(1011).m_rcWindow, At(901, 639));
     EXPECT_EQ(part.GetHud().GetHudDialog()->GetHudAnchor(), At(131, 583));
     EXPECT_EQ(Hud(1007).m_rcWindow, At(-7, 7));
     EXPECT_EQ(Hud(1006).m_rcWindow, (CIntRect{85, 21, 1195, 60}));
@@ -109,8 +109,8 @@ TEST_F(HudLayouts, TouchDevicesPlaceTheMessageAndTheButtonsByTheirKind)
                 EXPECT_EQ(Hud(nId).m_rcWindow, At(17 + 50 * (nId % 100), 628));
             }
         } else {
-            EXPECT_EQ(Hud(1004).m_rcWindow, At(1001, c.nHintTop + 618));
-            EXPECT_EQ(Hud(1009).m_rcWindow, At(147, 688));
+            EXPECT_EQ(Hud(1004).m_rcWindow, At(740, c.nHintTop + 618));
+            EXPECT_EQ(Hud(1009).m_rcWindow, At(-33, 658));
         }
     }
 }
@@ -133,8 +133,9 @@ TEST_F(HudLayouts, TheInventoryBarDialogStandsAtThePanelOrSpansTheBottom)
         int32_t nKind;
         CIntRect dialog;
     };
-    // The panel's corner (200, 30) through the HUD matrix (7, 618) is (207, 648).
-    for (const SCase& c : {SCase{0, {63, 629, 463, 829}}, SCase{3, {63, 631, 463, 833}}, SCase{1, {0, 0, 400, 200}}}) {
+    // The cells' corner (20, 0) through the HUD matrix (7, 618) is (27, 618).
+    for (const SCase& c :
+         {SCase{0, {-117, 599, 283, 799}}, SCase{3, {-117, 601, 283, 803}}, SCase{1, {0, 0, 400, 200}}}) {
         SCOPED_TRACE(c.nKind);
         CPartGame& part = Load(1024, 768, c.nKind);
         Engine::Geometry::CMatrix23 hud = part.GetSpaces().GetHud();
@@ -165,6 +166,26 @@ TEST_F(HudLayouts, TheInventoryBarDialogStandsAtThePanelOrSpansTheBottom)
     EXPECT_FALSE(Shown(*dialog.GetChildByID(1003)));
     for (int32_t nId : {1002, 1004, 1005})
         EXPECT_TRUE(Shown(*dialog.GetChildByID(nId))) << nId;
+}
+
+TEST_F(HudLayouts, AHudControlFlaggedToTheInventoryFollowsTheCells)
+{
+    // 1003's place object is at (160, 10); the flags rank left, right, centre.
+    struct SCase {
+        const char* pFlag;
+        CIntRect rect;
+    };
+    for (const SCase& c :
+         {SCase{"AlignInventoryLeft", At(160 + 20, 10)}, SCase{"AlignInventoryRight", At(160 + 740 - 1280, 10)},
+          SCase{"AlignInventoryCenter", At(160 + (20 + 740) / 2, 10)}}) {
+        SCOPED_TRACE(c.pFlag);
+        CPartGame& part = Load(1280, 800);
+        // The chapter's start binds the HUD to the panel.
+        part.GetNavigation().StartChapter(false);
+        Hud(1003).m_pPlaceObject->SetBoolProperty(c.pFlag, true);
+        part.GetHudLayout().LayoutHud(*part.GetHud().GetHudDialog(), CMatrix23::Identity(), 100);
+        EXPECT_EQ(Hud(1003).m_rcWindow, c.rect);
+    }
 }
 
 TEST_F(HudLayouts, TheCharacterDialogCentresItsDesignAndLiftsItsTextOnPhones)

@@ -582,20 +582,6 @@ TEST_F(LocationChange, TheFirstCrystalsTipKeepsTheTargetsPanelUpAndOtherwiseBoth
     m_pPart->GetDialogs().SetHintBalloon(nullptr);
 }
 
-TEST_F(LocationChange, AHintsWayLosesItsFirstLocationWhenEnteredAndAllOfItElsewhere)
-{
-    CQuestLocationController& location0 = Location("location0");
-    CQuestLocationController& location1 = Location("location1");
-    CQuestLocationController& location2 = Location("location2");
-    CQuestHintList& list = m_pPart->GetHintList();
-    Enter(location0, Opt(true));
-    list.SetLocationQueueForTest({&location1, &location2});
-    Enter(location1, Opt(true));
-    EXPECT_EQ(list.GetLocationQueue(), std::vector<CQuestLocationController*>{&location2});
-    Enter(location0, Opt(true));
-    EXPECT_TRUE(list.GetLocationQueue().empty());
-}
-
 // The sprite files of each place's holder, as the test gives them; the files given up and wanted again recorded.
 class CResidencyGraphics : public TestSupport::CNullGameGraphics {
 public:
@@ -1134,9 +1120,8 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
         m_pPart->GetChapter().AddQuestObject(objects.back().get());
         return *objects.back();
     };
-    CQuestObject& marked = add(2);
+    add(2);
     add(0, true);
-    add(0).SuppressSparkleForTest();
     add(0).SetActive(false);
     add(0).SetLocation(&window);
     CQuestObject& plain = add(7);
@@ -1147,20 +1132,19 @@ TEST_F(LocationChange, TheSparkleTakesItsCandidatesInTurnInTouchInputAndNeverMar
         EXPECT_EQ(location1.GetSparkleObject(), &plain);
         EXPECT_EQ(location1.GetSparkleCounter(), 0);
     }
-    // A forced object joins whatever its cursor; the turn goes round.
-    marked.ForceSparkleForTest();
-    m_pPart->ChooseSparkleObject();
-    EXPECT_EQ(location1.GetSparkleObject(), &marked);
-    EXPECT_TRUE(location1.IsSparkleForced());
-    EXPECT_EQ(location1.GetSparkleCounter(), 1);
+    // With a second candidate the turn goes round.
+    CQuestObject& second = add(0);
     m_pPart->ChooseSparkleObject();
     EXPECT_EQ(location1.GetSparkleObject(), &plain);
+    EXPECT_EQ(location1.GetSparkleCounter(), 1);
+    m_pPart->ChooseSparkleObject();
+    EXPECT_EQ(location1.GetSparkleObject(), &second);
     EXPECT_EQ(location1.GetSparkleCounter(), 0);
     // Outside touch input a candidate is drawn at random; nothing in a window.
     m_app.SetTouch(0);
     for (int32_t i = 0; i < 20; ++i) {
         m_pPart->ChooseSparkleObject();
-        EXPECT_TRUE(location1.GetSparkleObject() == &plain || location1.GetSparkleObject() == &marked);
+        EXPECT_TRUE(location1.GetSparkleObject() == &plain || location1.GetSparkleObject() == &second);
     }
     Enter(window, Opt(true));
     ASSERT_EQ(window.GetSparkleObject(), nullptr);

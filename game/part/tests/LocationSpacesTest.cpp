@@ -470,7 +470,7 @@ TEST_F(LocationSpaces, CutsceneChainsFollowMoveConnectorsToCutscenesAndStopWhere
     EXPECT_EQ(Part().GetTransition().GetCutsceneChain(), (std::vector<CQuestLocationController*>{&c}));
 }
 
-TEST_F(LocationSpaces, LocationsAreRelatedThroughTheirParentOrTheirListsAndFoundByBlock)
+TEST_F(LocationSpaces, LocationsAreRelatedThroughTheirParentAndFoundByBlock)
 {
     CQuestLocationController& a = Location(Place(1024, 768));
     CQuestLocationController& b = Location(Place(1024, 768));
@@ -479,8 +479,7 @@ TEST_F(LocationSpaces, LocationsAreRelatedThroughTheirParentOrTheirListsAndFound
     a.AddWindowLocation(&b);
     EXPECT_TRUE(CPartNavigation::AreLocationsRelated(&a, &b));
     EXPECT_TRUE(CPartNavigation::AreLocationsRelated(&b, &a));
-    c.AddRelatedLocationForTest(&a);
-    EXPECT_TRUE(CPartNavigation::AreLocationsRelated(&a, &c));
+    EXPECT_FALSE(CPartNavigation::AreLocationsRelated(&a, &c));
     EXPECT_FALSE(CPartNavigation::AreLocationsRelated(&b, &c));
     EXPECT_EQ(Part().GetChapter().FindLocationByBlock(c.GetBlock()), &c);
     EXPECT_EQ(Part().GetChapter().FindLocationByBlock(nullptr), nullptr);

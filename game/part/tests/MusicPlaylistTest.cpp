@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -128,9 +129,14 @@ TEST_F(MusicPlaylistTest, EveryStartPlaysTheTrackFromItsBeginningOnTheMusicChann
     EXPECT_TRUE(m_log.HasLine("Play music : t2"));
     EXPECT_EQ(m_bank.Calls(), (Calls{"music game:t1", "music game:t2"}));
 
-    // A track the bank lacks.
-    EXPECT_EQ(ErrorOf([&] { Load("<sequence track1=\"missing\" track2=\"t2\"/>").PlayCurrentTrack(); }),
-              "Can't find Music by id = 'missing'");
+    // A track the bank lacks: the report names the playlist file that names it.
+    std::string report;
+    try {
+        Load("<sequence track1=\"missing\" track2=\"t2\"/>").PlayCurrentTrack();
+    } catch (const Engine::CException& e) {
+        report = e.GetReport().CStr();
+    }
+    EXPECT_EQ(report, "Can't find Music by id = 'missing' (file 'xml/MusicPlaylist.xml')");
 }
 
 TEST_F(MusicPlaylistTest, ALoopingItemRepeatsItsTracksAndAPlainLastItemGoesBackToTheFirst) {
@@ -150,6 +156,51 @@ TEST_F(MusicPlaylistTest, ALoopingItemRepeatsItsTracksAndAPlainLastItemGoesBackT
     EXPECT_EQ(Position(), "1/1 t5");
     EXPECT_EQ(EndAndStep(), "game:t1");
     EXPECT_EQ(Position(), "0/0 t1");
+}
+
+// The bank starts a wanted track on its next pass (every 100 ms on the sound thread) while the game steps the
+// playlist every frame; until then the buffer of a track played before stands at the end where that play left it.
+// The frames before the pass took that for a new end: from the third track end on, each end ran through dozens of
+// tracks at once. A track that repeats itself (the one track of a looping item) was never started again.
+TEST_F(MusicPlaylistTest, EachTrackEndStartsOneNextTrack)
+{
+    struct SCase {
+        const char* sequences;
+        std::vector<std::string> played;
+    } const cases[] = {
+        {"<sequence loop=\"1\" track1=\"t1\" track2=\"t2\"/>",
+         {"music game:t1", "music game:t2", "music game:t1", "music game:t2", "music game:t1"}},
+        {"<sequence loop=\"1\" track1=\"t3\"/>",
+         {"music game:t3", "music game:t3", "music game:t3", "music game:t3", "music game:t3"}},
+    };
+    const auto playLines = [&] {
+        const std::vector<std::string> lines = m_log.Lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.rfind("Play music : ", 0) == 0; });
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.sequences);
+        const auto nLinesBefore = playLines();
+        m_bank.ClearCalls();
+        CMusicPlaylist& playlist = Load(c.sequences);
+        playlist.PlayCurrentTrack();
+        for (int nEnd = 0; nEnd < 4; ++nEnd) {
+            m_bank.Bank().Update(0.1f);
+            const std::string id = m_bank.Music().substr(std::string("game:").size());
+            // The track plays from its start, then runs out: its buffer stops at its end.
+            m_bank.ScriptMusic("game", id, 10.0, 0.0);
+            playlist.Update();
+            m_bank.ScriptMusic("game", id, 10.0, 10.0, true);
+            // The frames up to the bank's next pass.
+            for (int nFrame = 0; nFrame < 6; ++nFrame)
+                playlist.Update();
+        }
+        m_bank.Bank().Update(0.1f);
+        EXPECT_EQ(m_bank.Calls(), c.played);
+        EXPECT_EQ(playLines() - nLinesBefore, 5);
+        m_bank.Open("game")->PlayMusic(nullptr, 0, -1.0);
+        m_bank.Bank().Update(0.1f);
+    }
 }
 
 TEST_F(MusicPlaylistTest, TheMusicLeadEndsATrackEarlyOnlyWhileItIsOn) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -57,22 +58,29 @@ void OpenMessageLogic(CLogicDocument& document)
     Wire(document, pMessage, 1, pDoor, 0, kOpenMessageHide);
 }
 
-class OpenMessageSave : public TestSupport::CChapterPlayTest {
+// The chapter location1 with a bell and a door, whose logic opens the message.
+void BellAndDoorChapter(Content::SChapterData& chapter)
+{
+    const std::string items = "spr/chapter1/items.spr";
+    chapter.locationObjects["location1"] = {{"bell", 100.0f, 200.0f, 48.0f, 48.0f, items, "bell"},
+                                            {"door", 300.0f, 150.0f, 96.0f, 160.0f, items, "door"}};
+    chapter.locationSubScenes["location1"] = {{"main", 1.0}};
+    for (const char* pName : {"bell", "door"})
+        chapter.itemSprites.push_back({pName, {Content::SImage(48, 48, 0xFF8060A0u)}});
+    chapter.chapterLogic = OpenMessageLogic;
+}
+
+class COpenMessageFixture : public TestSupport::CChapterPlayTest {
 protected:
-    OpenMessageSave()
+    // The chapter location0, location1 and ho1 with the text "HELLO" and its voice, as the writer completes it.
+    explicit COpenMessageFixture(const std::function<void(Content::SChapterData&)>& complete)
     {
         try {
             Content::SChapterData chapter;
             chapter.locations = {"location0", "location1"};
             chapter.hiddenObjectScenes = {"ho1"};
-            const std::string items = "spr/chapter1/items.spr";
-            chapter.locationObjects["location1"] = {{"bell", 100.0f, 200.0f, 48.0f, 48.0f, items, "bell"},
-                                                    {"door", 300.0f, 150.0f, 96.0f, 160.0f, items, "door"}};
-            chapter.locationSubScenes["location1"] = {{"main", 1.0}};
-            for (const char* pName : {"bell", "door"})
-                chapter.itemSprites.push_back({pName, {Content::SImage(48, 48, 0xFF8060A0u)}});
             chapter.strings.emplace_back("HELLO", "Hello there");
-            chapter.chapterLogic = OpenMessageLogic;
+            complete(chapter);
             Content::WriteChapterData(m_dir.Path(), chapter);
             // The message's voice in the chapter's bank.
             Content::InsertBefore(m_dir.File("data/xml/sound.xml"), "<sample id=\"cursor_over_book\"",
@@ -116,6 +124,11 @@ protected:
     }
 };
 
+class OpenMessageSave : public COpenMessageFixture {
+protected:
+    OpenMessageSave() : COpenMessageFixture(BellAndDoorChapter) {}
+};
+
 TEST_F(OpenMessageSave, ContinueShowsTheOpenMessageAgainAndItsClickRunsWhatFollows)
 {
     try {
@@ -145,6 +158,136 @@ TEST_F(OpenMessageSave, ContinueShowsTheOpenMessageAgainAndItsClickRunsWhatFollo
             return;
         EXPECT_FALSE(Part()->GetDialogs().GetCharacter());
         EXPECT_TRUE(Object("door")->IsHidden());
+    } catch (const Engine::CException& e) {
+        FAIL() << e.GetMessage().CStr();
+    }
+}
+
+// The start opens location1 and starts the hidden-object scene ho1, which the gate in location1 leads into. The
+// scene's logic makes the sign readable (and the bell its one item to find); a click on the sign opens the message
+// "HELLO" of the scene's own logic, which, once closed, opens the scene's door (hides it).
+void HiddenSceneMessageLogic(CLogicDocument& document)
+{
+    using TestSupport::Wire;
+    CLogicBlock* pStart = AddOpenMessageBlock(document, document.CreateInitBlock(), "start");
+    Wire(document, pStart, 0, TestSupport::FindBlock(document, "location1"), 0, kOpenMessageActivate);
+    CLogicBlock* pGate = OpenMessageObject(document, "gate");
+    CLogicBlock* pEnter = AddOpenMessageBlock(document, document.CreateActionBlock(), "enter");
+    Wire(document, pEnter, 1, pGate, 0);
+    Wire(document, pEnter, 2, TestSupport::FindBlock(document, "ho1"), 0, kOpenMessageActivate | 0x80);
+    CLogicBlock* pSearch = AddOpenMessageBlock(document, document.CreateActionObjectBlock(), "search");
+    TestSupport::SetEnum(pSearch->m_properties, "ActionObjectType", 2);
+    TestSupport::SetFlags(pSearch->m_properties, "ActionObjectFlags", 0);
+    TestSupport::SetLogicFile(pSearch->m_properties, "LogicFile", "logic/chapter1_ho1.logic");
+    TestSupport::SetInt(pSearch->m_properties, "HiddenObjectIndex", 1);
+    Wire(document, pStart, 0, pSearch, 0);
+}
+
+CLogicBlock* HiddenSceneObject(CLogicDocument& document, const char* pName)
+{
+    CLogicBlock* pBlock = AddOpenMessageBlock(document, document.CreateObjectBlock(), pName);
+    TestSupport::SetObject(pBlock->m_properties, "PlaceObject",
+                           TestSupport::PlacePath("place/chapter1/ho1.place", "bg", {pName}));
+    return pBlock;
+}
+
+void HiddenSceneLogic(CLogicDocument& document, int32_t nIndex)
+{
+    if (nIndex != 1)
+        return;
+    using TestSupport::Wire;
+    CLogicBlock* pStart = AddOpenMessageBlock(document, document.CreateInitBlock(), "scene_start");
+    TestSupport::SetInt(pStart->m_properties, "HiddenObjectIndex", 1);
+    CLogicBlock* pBell = HiddenSceneObject(document, "bell");
+    TestSupport::SetBool(pBell->m_properties, "ClassicHiddenObject", true);
+    CLogicBlock* pFound = AddOpenMessageBlock(document, document.CreateSummatorBlock(), "found_all");
+    CLogicBlock* pFind = AddOpenMessageBlock(document, document.CreateActionBlock(), "find_bell");
+    Wire(document, pStart, 0, pBell, 0, kOpenMessageActivate);
+    Wire(document, pFind, 1, pBell, 0, 0x10);
+    Wire(document, pFind, 2, pFound, 0);
+    CLogicBlock* pEnd = AddOpenMessageBlock(document, document.CreateTerminatorBlock(), "done");
+    TestSupport::SetInt(pEnd->m_properties, "HiddenObjectIndex", 1);
+    Wire(document, pFound, 1, pEnd, 0);
+
+    CLogicBlock* pSign = HiddenSceneObject(document, "sign");
+    CLogicBlock* pDoor = HiddenSceneObject(document, "door");
+    Wire(document, pStart, 0, pSign, 0, kOpenMessageActivate);
+    CLogicBlock* pRead = AddOpenMessageBlock(document, document.CreateActionBlock(), "read");
+    CLogicBlock* pMessage = AddOpenMessageBlock(document, document.CreateMessageBlock(), "hello");
+    TestSupport::SetString(pMessage->m_properties, "MessageTextID", "HELLO");
+    TestSupport::SetBool(pMessage->m_properties, "MessageBox", true);
+    Wire(document, pRead, 1, pSign, 0);
+    Wire(document, pRead, 2, pMessage, 0);
+    Wire(document, pMessage, 1, pDoor, 0, kOpenMessageHide);
+}
+
+// The scene ho1 with its bell to find, a sign and a door.
+void HiddenSceneChapter(Content::SChapterData& chapter)
+{
+    const std::string items = "spr/chapter1/items.spr";
+    chapter.locationObjects["location1"] = {{"gate", 500.0f, 300.0f, 48.0f, 48.0f, items, "bell"}};
+    chapter.locationObjects["ho1"] = {{"bell", 700.0f, 200.0f, 48.0f, 48.0f, items, "bell"},
+                                      {"sign", 100.0f, 200.0f, 96.0f, 48.0f, items, "sign"},
+                                      {"door", 300.0f, 150.0f, 96.0f, 160.0f, items, "door"}};
+    for (const char* pLocation : {"location1", "ho1"})
+        chapter.locationSubScenes[pLocation] = {{"main", 1.0}};
+    for (const char* pName : {"bell", "sign", "door"})
+        chapter.itemSprites.push_back({pName, {Content::SImage(48, 48, 0xFF8060A0u)}});
+    chapter.strings.emplace_back("bell", "Bell");
+    chapter.chapterLogic = HiddenSceneMessageLogic;
+    chapter.hiddenObjectLogicOf = HiddenSceneLogic;
+}
+
+class HiddenSceneSave : public COpenMessageFixture {
+protected:
+    HiddenSceneSave() : COpenMessageFixture(HiddenSceneChapter) {}
+    // The chapter starts in location1; the gate leads into the scene.
+    void EnterScene()
+    {
+        m_app.StartGamePart(false);
+        ASSERT_NE(Part(), nullptr);
+        Frames(20);
+        PressAt(Centre("gate"), 100);
+        ASSERT_NE(Part()->GetCurrentLocation(), nullptr);
+        ASSERT_STREQ(Part()->GetCurrentLocation()->GetName().CStr(), "ho1");
+    }
+};
+
+TEST_F(HiddenSceneSave, AMessageOfTheScenesLogicOpenAtTheSaveIsAnsweredAndWhatFollowsItHasRun)
+{
+    try {
+        EnterScene();
+        if (HasFatalFailure())
+            return;
+        PressAt(Centre("sign"), 100);
+        ASSERT_TRUE(IsDialogShown()) << "the sign's message is open";
+        ASSERT_FALSE(Object("door")->IsHidden());
+
+        // The record cannot name a message of the scene's logic: the save answers it first, and the door opens.
+        SaveAndContinue();
+        if (HasFatalFailure())
+            return;
+        EXPECT_FALSE(Part()->GetDialogs().GetCharacter()) << "nothing waits after Continue";
+        EXPECT_TRUE(Object("door")->IsHidden()) << "the connector after the message fired";
+        EXPECT_STREQ(Part()->GetCurrentLocation()->GetName().CStr(), "ho1");
+    } catch (const Engine::CException& e) {
+        FAIL() << e.GetMessage().CStr();
+    }
+}
+
+TEST_F(HiddenSceneSave, AFoundItemOfTheListIsSavedAsFound)
+{
+    try {
+        EnterScene();
+        if (HasFatalFailure())
+            return;
+        ASSERT_FALSE(Object("bell")->IsFound());
+        PressAt(Centre("bell"), 150);
+        EXPECT_TRUE(Object("bell")->IsFound()) << "the click found it";
+        SaveAndContinue();
+        if (HasFatalFailure())
+            return;
+        EXPECT_TRUE(Object("bell")->IsFound()) << "the save kept it found";
     } catch (const Engine::CException& e) {
         FAIL() << e.GetMessage().CStr();
     }

@@ -252,8 +252,9 @@ TEST_F(LocationRender, AWindowLocationDrawsItsBackgroundUnlessSkippedAndNeverBot
 
 TEST_F(LocationRender, DimmedDrawingDarkensObjectsAndLetsPersonsShineThroughByTheirAlpha)
 {
-    // "render_black_max_alpha" is 0.6: a dim level of 0.5 leaves k = 0.7.
-    m_part.GetTransition().SetZoomToBlack(0.5f);
+    // "render_black_max_alpha" is 0.6: a dim level of 0.5 (the game part's update darkens by steps while a person
+    // shows) leaves k = 0.7.
+    m_part.GetFrame().AdvanceCharacterDim(0.5f);
     m_place.Layer("bg");
     Put("wall", 0);
     Put("half", 20);
@@ -263,14 +264,14 @@ TEST_F(LocationRender, DimmedDrawingDarkensObjectsAndLetsPersonsShineThroughByTh
     CDrawnRenderObject& half = Drive(m_place.ObjectAt(1));
     TestSupport::SetBool(Block(half), "Person", true);
     Read(half);
-    // The person shows and half its fade time passes; the other person's passes whole.
-    half.ShowPersonForTest();
+    // The person shows (its message names it) and half its fade time passes; the other person's passes whole.
+    half.SetPersonShown(true);
     half.UpdateStep(0.0, half.GetPersonFadeTime() / 2.0, false);
     ASSERT_FLOAT_EQ(half.GetPersonAlpha(), 0.5f);
     CDrawnRenderObject& whole = Drive(m_place.ObjectAt(2));
     TestSupport::SetBool(Block(whole), "Person", true);
     Read(whole);
-    whole.ShowPersonForTest();
+    whole.SetPersonShown(true);
     whole.UpdateStep(0.0, whole.GetPersonFadeTime(), false);
     ASSERT_FLOAT_EQ(whole.GetPersonAlpha(), 1.0f);
     Drive(m_place.ObjectAt(3));
@@ -288,9 +289,29 @@ TEST_F(LocationRender, DimmedDrawingDarkensObjectsAndLetsPersonsShineThroughByTh
     EXPECT_FLOAT_EQ(m_place.ObjectAt(1)->GetColor().r, 1.0f);
 }
 
+TEST_F(LocationRender, DimmedDrawingKeepsTheLayersOrderAsTheUndimmedDrawingDoes)
+{
+    m_part.GetFrame().AdvanceCharacterDim(1.0f);
+    m_place.Layer("bg");
+    Put("backdrop", 0);
+    Put("door", 20);
+    // The backdrop's picture is made after the door's, as a location's own pictures load after the chapter's items.
+    m_place.ObjectAt(1)->SetSpriteInstance(Sprite("door", 10, 10, PuzzleTest::Fill({90, 60, 40, 255})));
+    m_place.ObjectAt(0)->SetSpriteInstance(Sprite("backdrop", 10, 10, PuzzleTest::Fill({30, 40, 60, 255})));
+    for (const bool bDimmed : {false, true}) {
+        SCOPED_TRACE(bDimmed ? "dimmed" : "undimmed");
+        Drawing();
+        if (bDimmed)
+            Location().RenderZoomed(1.0f, true);
+        else
+            Location().Render(1.0f, 1.0f, false, false, false, true, false);
+        EXPECT_EQ(Lefts(), (std::vector<float>{0, 20}));
+    }
+}
+
 TEST_F(LocationRender, APersonWithItsOwnLayerIsDrawnAsThatLayerCentredOnItAndMirroredWhenFlipped)
 {
-    m_part.GetTransition().SetZoomToBlack(1.0f);
+    m_part.GetFrame().AdvanceCharacterDim(1.0f);
     m_part.GetSpaces().SetViewFit(m_part.GetSpaces().GetViewOffset(), {1.0f, 1.0f});
     m_place.Layer("bg");
     Put("person", 100, 100).Size(20, 20);
@@ -310,7 +331,7 @@ TEST_F(LocationRender, APersonWithItsOwnLayerIsDrawnAsThatLayerCentredOnItAndMir
     TestSupport::SetBool(Block(person), "Person", true);
     TestSupport::SetPlaceLayer(Block(person), "PersonPlaceLayer", peoplePath.c_str(), "person@layer");
     Read(person);
-    person.ShowPersonForTest();
+    person.SetPersonShown(true);
     person.UpdateStep(0.0, person.GetPersonFadeTime(), false);
     ASSERT_FLOAT_EQ(person.GetPersonAlpha(), 1.0f);
 

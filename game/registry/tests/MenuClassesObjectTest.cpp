@@ -94,9 +94,6 @@ TEST(MenuObjects, NewObjectsStartWithTheirClassDefaults)
 
     CRefPtr<CMenuStaticWithZoom> pZoom = MakeMenuObject<CMenuStaticWithZoom>("CMenuStaticWithZoom");
     ASSERT_TRUE(pZoom);
-    EXPECT_FLOAT_EQ(pZoom->GetZoom(), 1.0f);
-    EXPECT_FLOAT_EQ(pZoom->GetZoomX(), 0.0f);
-    EXPECT_FLOAT_EQ(pZoom->GetZoomY(), 0.0f);
 
     CRefPtr<CMenuAchievmentButton> pAchievement = MakeMenuObject<CMenuAchievmentButton>("CMenuAchievmentButton");
     ASSERT_TRUE(pAchievement);
@@ -113,13 +110,11 @@ TEST(MenuObjects, NewObjectsStartWithTheirClassDefaults)
 
     CRefPtr<CMenuPageMarkStatic> pMark = MakeMenuObject<CMenuPageMarkStatic>("CMenuPageMarkStatic");
     ASSERT_TRUE(pMark);
-    EXPECT_EQ(pMark->GetPage(), 0);
 
-    // Both anchored dialogs start without an anchor or an offset until their controls are built.
+    // Both anchored dialogs start without an anchor until their controls are built.
     const auto expectNoAnchor = [](auto pDialog, const char* pName) {
         ASSERT_TRUE(pDialog) << pName;
         EXPECT_EQ(pDialog->GetMatrixCentre(), (Engine::Geometry::CPoint{0, 0})) << pName;
-        EXPECT_EQ(pDialog->GetCentreOffset(), (Engine::Geometry::CPoint{0, 0})) << pName;
     };
     expectNoAnchor(MakeMenuObject<CMenuIntroDialog>("CMenuIntroDialog"), "CMenuIntroDialog");
     expectNoAnchor(MakeMenuObject<CMenuHintReminderDialog>("CMenuHintReminderDialog"), "CMenuHintReminderDialog");

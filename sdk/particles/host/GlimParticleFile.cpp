@@ -1,5 +1,7 @@
 #include "sdk/particles/host/GlimParticleFile.h"
 
+#include "engine/core/Exception.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -108,7 +110,8 @@ void CGlimParticleFile::CreateDeviceObjects()
 {
     if (!m_pFile)
         return;
-    m_pFile->CreateDeviceObjects();
+    // The textures come from the pictures inside the file: one that cannot be made is the file's damage.
+    ReadNamingFile(m_path, [&] { m_pFile->CreateDeviceObjects(); });
     m_nReady = 1;
 }
 

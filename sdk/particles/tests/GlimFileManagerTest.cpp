@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,27 @@ TEST_F(GlimFileManagerTest, MissingAndCorruptFilesThrowAndLeaveNothingBehind)
     }
     EXPECT_EQ(manager.GetFileCount(), 0);
     EXPECT_EQ(system.GetFileCount(), 0);
+}
+
+// A shape picture that cannot be made into a texture (its bytes damaged) stopped the game with "Can't create shape
+// texture" and no file; the report names the particle file, whether it is prepared as it loads or in a step.
+TEST_F(GlimFileManagerTest, AShapeTextureThatCannotBeMadeNamesTheParticleFile)
+{
+    graphics.results["CreateEncodedBitmap"] = -3;
+    CGlimParticleSystem system(&manager);
+    const auto ReportOf = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const Engine::CException& e) {
+            return std::string(e.GetReport().CStr());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(ReportOf([&] { system.LoadFile("fx/b.glim", false); }),
+              "Can't create shape texture (file 'fx/b.glim')");
+    CRefPtr<CGlimParticleFile> pLater = system.LoadFileRef("fx/a.glim");
+    Engine::CGlimPrepareStep all(&manager, 0);
+    EXPECT_EQ(ReportOf([&] { all.Run(); }), "Can't create shape texture (file 'fx/a.glim')");
 }
 
 TEST_F(GlimFileManagerTest, PreparationAtLoadInStepsAndAfterInvalidation)

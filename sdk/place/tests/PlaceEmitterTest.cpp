@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -453,6 +454,61 @@ TEST_F(PlaceEmitterTest, AnAreaOutlineWithAPointThatIsNotANumberFailsTheLoadNami
         }
         EXPECT_NE(message.find("is not a finite number"), std::string::npos) << message;
         EXPECT_NE(message.find("'place/p.place'"), std::string::npos) << message;
+        m_pSet = nullptr;
+    }
+}
+
+// A star of points alternately far from and near its centre, each turned by nearly 137.5 degrees from the last: its
+// long edges cross each other about n * n / 4 times.
+std::vector<CVector3> CrossingStar(int nPoints)
+{
+    std::vector<CVector3> points;
+    for (int i = 0; i < nPoints; ++i) {
+        const float fRadius = i % 2 == 1 ? 50.0f : 5.0f;
+        const double dAngle = i * 2.39996;
+        points.push_back({50.0f + fRadius * static_cast<float>(std::cos(dAngle)),
+                          50.0f + fRadius * static_cast<float>(std::sin(dAngle)), 0.0f});
+    }
+    return points;
+}
+
+// The tessellator's sweep makes a vertex of every crossing of an outline's edges and walks its edges at each: an
+// outline crossing itself a million times loaded for minutes, its memory growing by gigabytes, and ignored the signal
+// to stop. Such an outline now fails the load at once, the message naming the place; outlines that cross themselves
+// a few times are still filled.
+TEST_F(PlaceEmitterTest, AnAreaOutlineCrossingItselfTooOftenFailsTheLoadNamingThePlace)
+{
+    struct SCase {
+        const char* name;
+        std::vector<CVector3> points;
+        // The message's start, or "" when the place loads and the area has triangles.
+        std::string error;
+    } const cases[] = {
+        {"a star of 1,000 points", CrossingStar(1000), "Outline of 1000 points crosses itself more than 64536 times"},
+        {"a star of 160 points", CrossingStar(160), ""},
+        {"a bow tie", {{0, 0, 0}, {40, 20, 0}, {40, 0, 0}, {0, 20, 0}}, ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message;
+        try {
+            Load({{"area", "stream"}}, [&](CPlaceGlimObject& object) {
+                object.m_nEmitterFlags = CPlaceGlimObject::EMITTER_ALONG_SPLINE;
+                object.m_nShapeFlags |= CPlaceGlimObject::SHAPE_AREA_MASK;
+                SetKeyPoints(object, c.points);
+                object.GetMask()->SetClosed(true);
+            });
+        } catch (const Engine::CException& e) {
+            message = e.GetReport().CStr();
+        }
+        if (c.error.empty()) {
+            EXPECT_EQ(message, "");
+            if (message.empty())
+                EXPECT_GT(Object("area").GetTriangles().GetTriangleCount(), 0);
+        } else {
+            EXPECT_EQ(message.rfind(c.error, 0), 0u) << message;
+            EXPECT_NE(message.find("'place/p.place'"), std::string::npos) << message;
+        }
         m_pSet = nullptr;
     }
 }

@@ -48,6 +48,8 @@ TEST(SampleGameCommand, OptionsSetTheSettingsFile) {
         {{"--fullscreen", "--data"}, {"debug_mode=\"1\"", "fullscreen=\"1\""}},
         {{"--fullscreen", "--windowed"}, {"fullscreen=\"0\""}},
         {{"--chapter"}, {"move_to_game=\"1\" move_to_game_chapter=\"1\" debug_dont_load_state=\"1\""}},
+        // The story's last chapter, the fifth of the order, whose end leads to the credits.
+        {{"--chapter", "5", "--data"}, {"move_to_game=\"1\" move_to_game_chapter=\"5\"", "debug_mode=\"1\""}},
         // The first chapter's intro, and the closing intro past the chapter order (chapter value 9).
         {{"--intro"}, {"move_to_intro=\"1\" move_to_game_chapter=\"1\" debug_dont_load_state=\"1\""}},
         {{"--closing-intro"}, {"move_to_intro=\"1\" move_to_game_chapter=\"10\""}},
@@ -73,6 +75,8 @@ TEST(SampleGameCommand, AWrongCommandLineWritesNothing) {
         {"OUT", "--driver"},
         {"OUT", "--loud"},
         {"OUT", "OTHER"},
+        // A chapter's place past the order's six is no place but a second folder.
+        {"OUT", "--chapter", "7"},
     };
     for (const auto& args : cases) {
         std::ostringstream err;
@@ -82,7 +86,7 @@ TEST(SampleGameCommand, AWrongCommandLineWritesNothing) {
 }
 
 // Every track the chapters' playlists name is music of the bank the game part plays them on.
-TEST(SampleGameContent, ThePlaylistsOfTheFirstTwoChaptersPlayMusicOfTheGameBank) {
+TEST(SampleGameContent, ThePlaylistsOfEveryChapterOfTheOrderPlayMusicOfTheGameBank) {
     TestSupport::CTempDir dir;
     SampleGame::WriteStartup(dir.Path(), dir.Path());
     SampleGame::WriteMusic(dir.Path());
@@ -96,7 +100,7 @@ TEST(SampleGameContent, ThePlaylistsOfTheFirstTwoChaptersPlayMusicOfTheGameBank)
         Engine::Sound::CSampleBank::LoadFile("xml/sound.xml", bank, false);
         Engine::Sound::CSampleBankPart* pGame = bank.FindPart("game");
         ASSERT_NE(pGame, nullptr);
-        for (const char* pChapter : {"chapter1", "chapter2"}) {
+        for (const char* pChapter : {"chapter1", "chapter2", "chapter3", "chapter4", "chapter5", "chapter6"}) {
             Engine::CRefPtr<CMusicPlaylist> pPlaylist(new CMusicPlaylist(nullptr, bank.GetPart("game"), pChapter));
             ASSERT_FALSE(pPlaylist->GetItems().empty()) << pChapter;
             for (const CMusicPlaylist::CItem& item : pPlaylist->GetItems()) {

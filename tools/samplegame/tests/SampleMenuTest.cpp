@@ -3,6 +3,7 @@
 // first profile is accepted with its offered name; from then on the options, the trophy room and the chapter view
 // are reached by clicks on the controls where the sample puts them.
 
+#include "engine/app/GameConfigFile.h"
 #include "engine/app/KeyCodes.h"
 #include "engine/app/QuestProfile.h"
 #include "engine/controls/Slider.h"
@@ -16,6 +17,8 @@
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/mainmenu/MainMenuState.h"
 #include "game/mainmenu/TrophyRoom.h"
+#include "tests/support/ErrorOf.h"
+#include "tests/support/NullGraphics.h"
 #include "tests/support/RecordingSoundDriver.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/StartupContent.h"
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -39,19 +43,24 @@ namespace {
 using Engine::Controls::CBaseControl;
 using Dlg = CMainMenuState::EDialog;
 
+// The "Settings.xml" of a player's copy into the folder, with further attributes of its root (the achievements
+// switched off, the volumes a new player starts with) when given.
+void WriteMenuSettings(const std::string& folder, const std::string& attributes = "")
+{
+    std::string settings = SampleGame::SettingsXml(SampleGame::SSettings());
+    const size_t at = settings.find("<settings ");
+    if (at == std::string::npos)
+        throw std::runtime_error("the sample's settings have no root to add attributes to");
+    settings.insert(at + 10, attributes.empty() ? attributes : attributes + " ");
+    Content::WriteContentFile(folder, "Settings.xml", settings);
+}
+
 // The sample's files up to the menu into the folder, with the "Settings.xml" of a player's copy beside them; the
 // settings switch the achievements off when asked.
 void WriteMenuSample(const std::string& folder, bool bAchievements = true)
 {
     SampleTests::WriteUpToTheMenu(folder);
-    std::string settings = SampleGame::SettingsXml(SampleGame::SSettings());
-    if (!bAchievements) {
-        const size_t at = settings.find("<settings ");
-        if (at == std::string::npos)
-            throw std::runtime_error("the sample's settings have no root to switch the achievements off in");
-        settings.insert(at + 10, "enable_achievments=\"no\" ");
-    }
-    Content::WriteContentFile(folder, "Settings.xml", settings);
+    WriteMenuSettings(folder, bAchievements ? "" : "enable_achievments=\"no\"");
 }
 
 // The sample's files up to the menu, written once for the program.
@@ -121,13 +130,19 @@ public:
     static constexpr uint32_t kFrame = 20;
 
     // The menu as the application shows it at the start, over the recording sound driver; the first profile is
-    // taken with the name the dialog offers.
-    explicit CMenuPlayer(const std::string& folder = MenuFolder())
+    // taken with the name the dialog offers. With a folder for the configuration, the application loads its
+    // configuration file from there (a new player's is made from the settings' volumes) and hands its volumes to
+    // the sound, as its start does.
+    explicit CMenuPlayer(const std::string& folder = MenuFolder(), const std::string& configFolder = "")
     {
         CSoundManager& sound = CSoundManager::GetInstance();
         sound.SetDriver(std::make_unique<TestSupport::CRecordingSoundDriver>(&sound));
         m_app.OpenContent(folder);
         m_app.ReadSettings(folder);
+        if (!configFolder.empty()) {
+            m_app.LoadConfigFrom(configFolder);
+            m_app.ApplyVolumes();
+        }
         m_app.UseMainLoopFrames();
         m_app.ShowMainMenu(false);
         EXPECT_TRUE(FramesUntil([&] { return Settled(CMainMenuState::DLG_FIRST_PROFILE); }));
@@ -221,6 +236,22 @@ public:
                               : nullptr;
         return pSample != nullptr ? pSample->GetRecordingBuffer(0) : nullptr;
     }
+    // Whether the frame drawn now shows a picture of the control's size over it (within a pixel).
+    bool FrameDraws(const CBaseControl& control)
+    {
+        const Engine::Geometry::CIntRect r = control.GetScreenOffset();
+        TestSupport::CGraphics_Null& graphics = m_app.Graphics();
+        graphics.ClearCalls();
+        m_app.DrawFrame();
+        bool bFound = false;
+        for (const TestSupport::SDrawnQuad& quad : graphics.DrawnQuads())
+            bFound = bFound || (std::fabs(quad.left - static_cast<float>(r.left)) <= 1.0f &&
+                                std::fabs(quad.top - static_cast<float>(r.top)) <= 1.0f &&
+                                std::fabs(quad.right - static_cast<float>(r.right)) <= 1.0f &&
+                                std::fabs(quad.bottom - static_cast<float>(r.bottom)) <= 1.0f);
+        graphics.ClearCalls();
+        return bFound;
+    }
     // Every button of the menu's column answers: each opens its dialog, and the dialog's way back leads home.
     void ExpectEveryMenuButtonAnswers()
     {
@@ -293,6 +324,54 @@ TEST(SampleMenu, TheOptionsOpenReadTheSettingsAndOkStoresThemInTheConfiguration)
     EXPECT_EQ(player.m_app.Graphics().GetVideoMode().m_bFullscreen, !bFullscreen);
     EXPECT_FALSE(player.Config().GetOptionFlag());
     player.ExpectEveryMenuButtonAnswers();
+}
+
+// Options opened and confirmed with nothing touched keep the volumes a new player starts with, however many times:
+// the configuration file, saved and read back after each confirmation, holds them exactly. The sliders show whole
+// percent, truncated (0.999 shows 99; the floats nearest 0.53 and 0.59 lie below them and show 52 and 58).
+TEST(SampleMenu, OptionsConfirmedUntouchedKeepTheStoredVolumesExactly)
+{
+    const struct {
+        const char* pEffects;
+        const char* pMusic;
+        int32_t nEffectsShown;
+        int32_t nMusicShown;
+    } cases[] = {
+        {"0.6", "0.58", 60, 58},
+        {"0.53", "0.59", 52, 58},
+        {"0.999", "0.05", 99, 5},
+        {"1", "0", 100, 0},
+    };
+    TestSupport::CTempDir game;
+    SampleTests::WriteUpToTheMenu(game.Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pEffects) + " / " + c.pMusic);
+        WriteMenuSettings(game.Path(),
+                          std::string("fx_volume=\"") + c.pEffects + "\" music_volume=\"" + c.pMusic + "\"");
+        TestSupport::CTempDir home;
+        CMenuPlayer player(game.Path(), home.Path());
+        const float fEffects = std::stof(c.pEffects);
+        const float fMusic = std::stof(c.pMusic);
+        ASSERT_EQ(CSoundManager::GetInstance().GetGroupVolume(0), fEffects);
+        ASSERT_EQ(CSoundManager::GetInstance().GetGroupVolume(1), fMusic);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1005, Dlg::DLG_OPTIONS));
+            const auto position = [&](int32_t nId) {
+                return dynamic_cast<Engine::Controls::CSlider&>(player.Control(Dlg::DLG_OPTIONS, nId)).m_nPosition;
+            };
+            EXPECT_EQ(position(1503), c.nEffectsShown);
+            EXPECT_EQ(position(1504), c.nMusicShown);
+            ASSERT_TRUE(player.Open(Dlg::DLG_OPTIONS, 1500, Dlg::DLG_MAIN));
+            player.m_app.SaveConfig();
+            CGameConfigFile saved;
+            ASSERT_TRUE(saved.Load(home.File("GloamTides.cfg").c_str()));
+            EXPECT_EQ(saved.GetVolume(0), fEffects);
+            EXPECT_EQ(saved.GetVolume(1), fMusic);
+            EXPECT_EQ(CSoundManager::GetInstance().GetGroupVolume(0), fEffects);
+            EXPECT_EQ(CSoundManager::GetInstance().GetGroupVolume(1), fMusic);
+        }
+    }
 }
 
 // Cancel gives back what was heard before the dialog: the music's playing buffer is told its old gain again.
@@ -428,29 +507,80 @@ TEST(SampleMenu, WithoutAchievementsTheAchievementTrophyDoesNothing)
     player.ExpectEveryMenuButtonAnswers();
 }
 
-// The chapter view opens from the extras once the bonus chapter is open, and its button in the screen's corner
-// zooms the scene out again and hides itself.
-TEST(SampleMenu, TheChapterViewsBackButtonZoomsOut)
+// A bank without the sound a medal pops into the trophy room with is refused where the menu loads its room, naming
+// the sound and its part; without achievements no medal pops in, and the same content serves.
+TEST(SampleMenu, TheMedalsPopInSoundIsRequiredWhereTheRoomLoadsOnlyWithAchievements)
 {
-    CMenuPlayer player;
-    player.m_app.SetCheats(true);
-    player.Key(Engine::KEY_SCROLL);
-    ASSERT_TRUE(player.Profile().m_bBonus);
-    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1002, Dlg::DLG_EXTRAS));
-    player.ClickControl(Dlg::DLG_EXTRAS, 1806);
-    ASSERT_TRUE(player.FramesUntil([&] { return player.Menu().IsChapterView() && !player.Menu().IsZoomRunning(); }));
-    CBaseControl& back = player.Control(Dlg::DLG_BACK, 1113);
-    ASSERT_TRUE(back.IsShownInChain(true));
-    EXPECT_NE(PlaceInstanceOf(back), nullptr);
-    const Engine::Geometry::CIntRect r = back.GetScreenOffset();
-    EXPECT_EQ(r.right, 1024);
-    EXPECT_EQ(r.bottom, 768);
+    TestSupport::CTempDir game;
+    SampleTests::WriteUpToTheMenu(game.Path());
+    const std::string banks = game.File("xml/sound.xml");
+    std::ifstream in(banks, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string xml = text.str();
+    const size_t at = xml.find("<sample id=\"achievements_sound\"");
+    ASSERT_NE(at, std::string::npos);
+    xml.erase(at, xml.find("/>", at) + 2 - at);
+    std::ofstream(banks, std::ios::binary | std::ios::trunc) << xml;
 
-    player.ClickControl(Dlg::DLG_BACK, 1113);
-    EXPECT_TRUE(player.FramesUntil([&] { return !player.Menu().IsChapterView() && !player.Menu().IsZoomRunning(); }));
-    EXPECT_FALSE(back.IsShownInChain(true));
-    EXPECT_TRUE(player.Open(Dlg::DLG_EXTRAS, 1801, Dlg::DLG_MAIN));
-    player.ExpectEveryMenuButtonAnswers();
+    for (const bool bAchievements : {true, false}) {
+        SCOPED_TRACE(bAchievements ? "achievements" : "no achievements");
+        WriteMenuSettings(game.Path(), bAchievements ? "" : "enable_achievments=\"no\"");
+        CSoundManager& sound = CSoundManager::GetInstance();
+        sound.SetDriver(std::make_unique<TestSupport::CRecordingSoundDriver>(&sound));
+        {
+            CMenuApp app;
+            app.OpenContent(game.Path());
+            app.ReadSettings(game.Path());
+            app.UseMainLoopFrames();
+            const std::string error = TestSupport::ErrorOf([&] { app.ShowMainMenu(false); });
+            if (bAchievements) {
+                EXPECT_EQ(error, "CTrophyRoom::CTrophyRoom(...) : FAILED : Can't find FX 'achievements_sound' in "
+                                 "sound part 'common'");
+            } else {
+                EXPECT_EQ(error, "");
+                EXPECT_NE(app.Current<CMainMenuState>(), nullptr);
+            }
+            app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>());
+        }
+        sound.SetDriver(nullptr);
+        CFileManager::GetInstance().Reset();
+    }
+}
+
+// The chapter view opens from the extras once the bonus chapter is open, with achievements or without. Its button in
+// the screen's corner, drawn while the view is shown, zooms the scene out again and hides itself; the extras are
+// open again, and their Back leads to a menu that answers.
+TEST(SampleMenu, TheChapterViewsBackButtonZoomsOutWithAchievementsOrWithout)
+{
+    for (const bool bAchievements : {true, false}) {
+        SCOPED_TRACE(bAchievements ? "achievements" : "no achievements");
+        CMenuPlayer player(bAchievements ? MenuFolder() : NoAchievementsFolder());
+        ASSERT_EQ(player.m_app.AreAchievementsEnabled(), bAchievements);
+        player.m_app.SetCheats(true);
+        player.Key(Engine::KEY_SCROLL);
+        ASSERT_TRUE(player.Profile().m_bBonus);
+        ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1002, Dlg::DLG_EXTRAS));
+        player.ClickControl(Dlg::DLG_EXTRAS, 1806);
+        ASSERT_TRUE(
+            player.FramesUntil([&] { return player.Menu().IsChapterView() && !player.Menu().IsZoomRunning(); }));
+        CBaseControl& back = player.Control(Dlg::DLG_BACK, 1113);
+        ASSERT_TRUE(back.IsShownInChain(true));
+        const Engine::Geometry::CIntRect r = back.GetScreenOffset();
+        EXPECT_EQ(r.right, 1024);
+        EXPECT_EQ(r.bottom, 768);
+        EXPECT_TRUE(player.FrameDraws(back));
+
+        player.ClickControl(Dlg::DLG_BACK, 1113);
+        EXPECT_TRUE(
+            player.FramesUntil([&] { return !player.Menu().IsChapterView() && !player.Menu().IsZoomRunning(); }));
+        EXPECT_FALSE(back.IsShownInChain(true));
+        EXPECT_FALSE(player.FrameDraws(back));
+        EXPECT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_EXTRAS) && player.Idle(); }));
+        EXPECT_TRUE(player.Open(Dlg::DLG_EXTRAS, 1801, Dlg::DLG_MAIN));
+        player.ExpectEveryMenuButtonAnswers();
+    }
 }
 
 }  // namespace

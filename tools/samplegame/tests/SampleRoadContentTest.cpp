@@ -273,6 +273,24 @@ INSTANTIATE_TEST_SUITE_P(
                      EDamageOutcome::Stops, "Invalid logic controller class 'LogicSDK::CL\\x90\\x98\\x96\\x9CHO"},
         SDamagedFile{"ChapterListCut", ERoadStart::FirstChapter, false, "xml/chapter1.xml", CutTo(-1),
                      EDamageOutcome::LogsAndStops, "CXMLFile::Parse(...) : malformed xml file"},
+        // An object's name in a block, shown escaped and blamed on the logic file, not on the intact place.
+        SDamagedFile{"LogicObjectName", ERoadStart::FirstChapter, false, "logic/chapter1.logic",
+                     FlipIn("stand_books\xFF", 8, 1), EDamageOutcome::Stops, "Can't find object 'stand_bo\\x90ks'"},
+        // The list read up to the damage holds no location: the first location block's place, which the content
+        // holds, is missing from it.
+        SDamagedFile{"ChapterListFlipped", ERoadStart::FirstChapter, false, "xml/chapter1.xml",
+                     FlipIn("<location ", 3, 1), EDamageOutcome::Stops, "Couldn't find place file"},
+        SDamagedFile{"LocaleFlipped", ERoadStart::Splash, false, "xml/Locale.xml", Flip(40, 4), EDamageOutcome::Stops,
+                     "Unable to parse locale file"},
+        SDamagedFile{"SettingsCut", ERoadStart::FirstChapter, false, "xml/game.xml", CutTo(-1),
+                     EDamageOutcome::Stops, "Can't find setting named"},
+        SDamagedFile{"SoundBankCut", ERoadStart::FirstChapter, true, "xml/sound.xml", CutTo(-1),
+                     EDamageOutcome::Stops, "Can't find sound part"},
+        // Cut inside its table of contents, before the chapters' element begins.
+        SDamagedFile{"GuideCut", ERoadStart::FirstChapter, false, "xml/guide.xml", CutTo(100), EDamageOutcome::Stops,
+                     "Can't find child"},
+        SDamagedFile{"ParticlePictureFlipped", ERoadStart::FirstChapter, false, "glim/objects.glim",
+                     FlipIn("\x89PNG", 60, 8), EDamageOutcome::Stops, "Can't create shape texture"},
         SDamagedFile{"SettingsFlipped", ERoadStart::Splash, false, "xml/game.xml", Flip(0, 12),
                      EDamageOutcome::Stops, "Can't parse xml file"},
         SDamagedFile{"SpritesCut", ERoadStart::FirstChapter, false, "spr/chapter1/scenes.spr", CutTo(-1),

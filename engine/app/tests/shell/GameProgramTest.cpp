@@ -38,14 +38,26 @@ TEST(GameProgramTest, StartedInAnEmptyFolderItReportsTheMissingLocaleAndExitsWit
         << game.Errors();
 }
 
-// The game program itself, started in a data folder written by the content writer's start-up set, on the X display
-// of the test run with the sound driver that plays nothing.
-TEST(GameProgramTest, ReachesItsFirstStateRunsItsFramesAndExitsWithStatusZeroOnAClose) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display";
+// A damaged "Settings.xml" left only an unnamed parse error on standard error and no log.
+TEST(GameProgramTest, ADamagedSettingsFileIsReportedNamingItAndLogged)
+{
     TestSupport::CTempDir dir;
-    // The debug mode reads the loose files of the data folder instead of the package; the frame capture, which only
-    // the OpenGL driver can do, shows the frames of the main loop, which runs once start-up made the first state.
+    dir.Write("Settings.xml", "<settings debug_mo");
+    TestSupport::CGameProcess game(QV_GAME_PROGRAM, dir.Path(), {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.WaitForEnd(60.0));
+    ASSERT_TRUE(game.Exited());
+    EXPECT_EQ(game.ExitStatus(), 1);
+    const std::string message = "CXMLFile::Parse(...) : FAILED : Can't parse xml file (file 'Settings.xml')";
+    EXPECT_NE(game.Errors().find("Application Error: " + message), std::string::npos) << game.Errors();
+    EXPECT_NE(game.Log().find("EXCEPTION FOUND: " + message), std::string::npos) << game.Log();
+}
+
+// A data folder written by the content writer's start-up set, with settings for the OpenGL driver and no sound. The
+// debug mode reads the loose files of the data folder instead of the package; the frame capture, which only the
+// OpenGL driver can do, shows the frames of the main loop, which runs once start-up made the first state.
+void WriteStartupFolder(const TestSupport::CTempDir& dir)
+{
     dir.Write("Settings.xml", "<settings debug_mode=\"1\" capture_video=\"1\"><graphics driver=\"OpenGL\"/>"
                               "<sound driver=\"NoSound\"/></settings>");
     dir.Write("data/xml/Locale.xml", Content::GameLocaleXml());
@@ -55,15 +67,31 @@ TEST(GameProgramTest, ReachesItsFirstStateRunsItsFramesAndExitsWithStatusZeroOnA
     dir.Write("data/xml/sound.xml", "<sounds><parts><part name=\"common\"><sample id=\"click\" file=\"click.wav\"/>"
                                     "</part><part name=\"menu\"/></parts></sounds>");
     dir.Write("data/ogg/click.wav", Content::WriteWav(Content::PcmWav(1, 16, 22050, std::string(64, '\0'))).Str());
+}
+
+// Waits until the program has captured a few frames of its main loop; false when it ended first or took too long.
+bool WaitForFrames(TestSupport::CGameProcess& game, const std::string& folder)
+{
+    for (int i = 0; i < 600 && !game.HasEnded(); ++i) {
+        if (CapturedFrames(folder) >= 3)
+            return true;
+        game.WaitForEnd(0.05);
+    }
+    return false;
+}
+
+// The game program itself, started in a data folder written by the content writer's start-up set, on the X display
+// of the test run with the sound driver that plays nothing.
+TEST(GameProgramTest, ReachesItsFirstStateRunsItsFramesAndExitsWithStatusZeroOnAClose)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    TestSupport::CTempDir dir;
+    WriteStartupFolder(dir);
 
     TestSupport::CGameProcess game(QV_GAME_PROGRAM, dir.Path());
     ASSERT_TRUE(game.Start());
-    bool bRunning = false;
-    for (int i = 0; i < 600 && !bRunning && !game.HasEnded(); ++i) {
-        bRunning = CapturedFrames(dir.Path()) >= 3;
-        if (!bRunning)
-            game.WaitForEnd(0.05);
-    }
+    const bool bRunning = WaitForFrames(game, dir.Path());
     game.Close(30.0);
     const std::string log = game.Log();
     EXPECT_TRUE(bRunning) << "no frames of the main loop";
@@ -81,6 +109,29 @@ TEST(GameProgramTest, ReachesItsFirstStateRunsItsFramesAndExitsWithStatusZeroOnA
     const size_t report = log.find("[CApplication::ReportResources() begin]");
     ASSERT_NE(report, std::string::npos);
     EXPECT_NE(log.find("[Destroying Standard Application end]", report), std::string::npos);
+}
+
+// The configuration saved as the game closes could not be written, and the game closed as if it had been: nothing
+// on standard error, nothing in the log. The folder of the data home holds a folder where the save's temporary file
+// goes.
+TEST(GameProgramTest, AConfigurationThatCannotBeSavedAtTheCloseIsReported)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display";
+    TestSupport::CTempDir dir;
+    WriteStartupFolder(dir);
+    const std::string config = dir.File("share/Quorvel Games/Gloam Tides - The Hollowed Ashwaker/GloamTides.cfg");
+    dir.Write("share/Quorvel Games/Gloam Tides - The Hollowed Ashwaker/GloamTides.cfg.tmp/in-the-way", "");
+    TestSupport::CGameProcess game(QV_GAME_PROGRAM, dir.Path());
+    ASSERT_TRUE(game.Start());
+    EXPECT_TRUE(WaitForFrames(game, dir.Path())) << "no frames of the main loop";
+    game.Close(30.0);
+    ASSERT_TRUE(game.Exited());
+    const std::string report = "Configuration file '" + config +
+                               "' was not saved : cannot create its temporary "
+                               "file (Is a directory)";
+    EXPECT_NE(game.Errors().find(report), std::string::npos) << game.Errors();
+    EXPECT_NE(game.Log().find(report), std::string::npos) << game.Log();
 }
 
 }  // namespace

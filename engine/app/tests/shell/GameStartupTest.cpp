@@ -296,8 +296,11 @@ TEST_F(GameStartupTest, DemoSwitchesRecordAndReplayTheApplicationDemo) {
 
 TEST_F(GameStartupTest, MissingTitleOrFontFailsTheStart) {
     const std::tuple<std::string, std::string> cases[] = {
-        {GameLocaleXml(false), "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'WINDOW_TITLE'"},
-        {GameLocaleXml(true, "titles_names"), "Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font 'titles_names'"},
+        // The locale file that lacks them is named.
+        {GameLocaleXml(false), "Engine::CLocaleManager::FindString(...) : FAILED: Can't find string for 'WINDOW_TITLE' "
+                               "(file 'xml/Locale.xml')"},
+        {GameLocaleXml(true, "titles_names"),
+         "Engine::CLocaleManager::FindFont(...) : FAILED: Can't find font 'titles_names' (file 'xml/Locale.xml')"},
     };
     for (const auto& [xml, message] : cases) {
         SCOPED_TRACE(message);

@@ -236,14 +236,26 @@ TEST_F(LifecycleTest, ThrowingCreateReportsAndExitsWithStatusOne) {
     EXPECT_EQ(m_box.Shown()[0].text, "Engine::CApplication::OnCreate() : FAILED");
 }
 
-TEST_F(LifecycleTest, UnreadableSettingsEndTheProcessWithExitCodeOne) {
-    WriteSettings("this is not xml");
-    g_pNext = MakeApp();
-    char name[] = "game";
-    char* argv[] = {name};
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(Engine::ApplicationMain(1, argv, &TakeNext), 1);
-    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+// A damaged "Settings.xml" ended the process with a message on standard error only, naming no file: nobody who
+// started the game from a desktop saw anything. It is reported like any other failure now: logged, shown in the
+// box and on standard error, naming the file.
+TEST_F(LifecycleTest, UnreadableSettingsAreReportedNamingTheFileAndEndTheProcessWithExitCodeOne)
+{
+    const std::string expected = "CXMLFile::Parse(...) : FAILED : Can't parse xml file (file 'Settings.xml')";
+    for (const char* pSettings : {"this is not xml", "", "<settin", "<\x01settings debug_mode=\"1\"/>"}) {
+        SCOPED_TRACE(pSettings);
+        WriteSettings(pSettings);
+        const size_t nShown = m_box.Shown().size();
+        g_pNext = MakeApp();
+        char name[] = "game";
+        char* argv[] = {name};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Engine::ApplicationMain(1, argv, &TakeNext), 1);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(expected), std::string::npos);
+        ASSERT_EQ(m_box.Shown().size(), nShown + 1);
+        EXPECT_EQ(m_box.Shown().back().text, expected);
+        EXPECT_EQ(CountLog("EXCEPTION FOUND: " + expected), 1);
+    }
 }
 
 TEST_F(LifecycleTest, SecondDestroyOnlyWritesItsBlock) {

@@ -3,6 +3,8 @@
 #include "engine/app/tests/shell/ShellTestApp.h"
 #include "tests/support/PakWriter.h"
 
+#include <cstdio>
+
 namespace ShellTests {
 namespace {
 
@@ -120,6 +122,47 @@ TEST_F(LocaleStartupTest, ReleaseModeMountsTheLocalizedArchiveFirst) {
     char text[16] = {};
     EXPECT_EQ(file.Read(text, 7), 7);
     EXPECT_STREQ(text, "english");
+}
+
+// A damaged archive was passed over with a line in the log, and the start then failed on the first file it should
+// have held ("Can't open 'xml/Locale.xml' for reading"), naming no archive. It stops the start naming the archive;
+// one that is not there is still passed over.
+TEST_F(LocaleStartupTest, ADamagedArchiveStopsTheStartNamingIt) {
+    ASSERT_TRUE(TestSupport::CTestPakWriter()
+                    .Add("xml/Locale.xml", LocaleXml({"EN", "DE"}))
+                    .Add("a.txt", std::string(2000, 'x'))
+                    .Write(m_dir.File("whole.pak")));
+    const std::string whole = m_dir.Read("whole.pak");
+    struct SCase {
+        const char* name;
+        std::string main;
+        std::string localized;
+        std::string message;
+    } const cases[] = {
+        {"the main one cut", whole.substr(0, whole.size() / 2), "",
+         "CFileManager::AddPakFile(...) : FAILED : Invalid or corrupted archive 'GloamTides.pak' : Corrupted file "
+         "index!"},
+        {"the main one emptied", "", "",
+         "CFileManager::AddPakFile(...) : FAILED : Invalid or corrupted archive 'GloamTides.pak' : File is too "
+         "short"},
+        {"the localized one of another kind", whole, "not an archive at all",
+         "CFileManager::AddPakFile(...) : FAILED : Invalid or corrupted archive 'GloamTidesEN.pak' : Wrong pak file "
+         "ID"},
+        {"no localized one", whole, "", ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dir.Write("GloamTides.pak", c.main);
+        std::remove(m_dir.File("GloamTidesEN.pak").c_str());
+        if (!c.localized.empty())
+            m_dir.Write("GloamTidesEN.pak", c.localized);
+        CFileManager::GetInstance().Reset();
+        auto app = MakeApp();
+        app->m_pak = "GloamTides.pak";
+        app->m_locale = "xml/Locale.xml";
+        EXPECT_EQ(app->Start(m_clock), c.message.empty());
+        EXPECT_STREQ(app->GetFatalMessage().CStr(), c.message.c_str());
+    }
 }
 
 TEST_F(LocaleStartupTest, DamagedConfigurationGivesDefaultsWithTheChecksumFlag) {

@@ -624,7 +624,13 @@ TEST(SampleHintSeen, TheSafesHintShowsItsMarkerOnTheRoll)
     const std::vector<uint32_t> before = frame();
     Engine::Controls::CBaseControl* pHint = part.GetHud().GetHudDialog()->FindChild(HudIds::kHintButton).Get();
     ASSERT_NE(pHint, nullptr);
-    player.ClickControl(*pHint);
+    // The button takes the press once it shows itself charged; the press spends the charge.
+    EXPECT_TRUE(player.FramesUntil(
+        [&] {
+            player.ClickControl(*pHint);
+            return part.GetHints().GetCharge() < 0.5f;
+        },
+        5.0));
     player.MoveTo(700, 720);
     ASSERT_EQ(part.GetCurrentLocation()->GetHintMarkers().size(), 1u);
     player.Wait(1.2);

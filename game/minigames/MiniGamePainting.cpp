@@ -352,9 +352,14 @@ void CMiniGamePainting::Render()
     Engine::Graphics::CDrawContext context(pGraphics);
     BeginGameClip(m_clipRect);
     ScenePlace()->RenderLayerTo(context, *ScenePlace()->GetLayer("bg")->GetLayer(), 0.0f, 0.0f, 1.0f);
+    context.Flush();
+    // A part's two passes share its sprite and flags, as the brush's two do: sorted by texture they could swap, and
+    // the plain pass would cover the paint. They keep the order they are queued in.
+    context.m_bSort = false;
     for (const CRefPtr<CPart>& pPart : m_parts)
         pPart->Draw(1.0f, context);
     DrawBrush(context);
     context.Flush();
+    context.m_bSort = true;
     EndGameClip();
 }

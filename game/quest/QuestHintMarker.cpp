@@ -253,14 +253,17 @@ void CQuestLocationController::AddHintMarkerAt(CQuestObject* pSource, Engine::CT
     pMarker->m_Position = {x, y};
     pMarker->m_bTransformEnd = true;
     pMarker->m_pSource = pSource;
+    // Without a source there is no flight to make: a tail would wait at the screen's corner, and the marker with it.
+    // The marker shows at its point at once.
+    const bool bTail = pSource != nullptr && !bNoTail;
     if (pSource != nullptr)
         SupplyHintFlight(*pMarker);
-    if (!bFlyByScene && !bNoTail)
+    if (!bFlyByScene && bTail)
         StartHintTail(*pMarker);
     if (bFlyByScene)
         pMarker->FlyByScene(pSceneTween);
     else
-        pMarker->FlyBySpline(*GetGame(), bNoTail, pSource == nullptr);
+        pMarker->FlyBySpline(*GetGame(), !bTail, pSource == nullptr);
     m_hintMarkers.push_back(pMarker);
     GetObjectHost().FocusViewOn({x, y});
 }

@@ -97,8 +97,9 @@ void CGameTestApp::UseMainLoopFrames()
     m_bRunning = true;
     m_bActive = true;
     m_bFirstTickDone = true;
-    if (Graphics().GetQuadBatch().GetVertexBuffer() == nullptr)
-        Graphics().CreateQuadBatch();
+    auto& graphics = dynamic_cast<Engine::Graphics::CGraphics&>(*m_pGraphics);
+    if (graphics.GetQuadBatch().GetVertexBuffer() == nullptr)
+        graphics.CreateQuadBatch();
     // The frames draw the effects too, through the particle library's own vertex buffer.
     if (auto* pParticles = dynamic_cast<Engine::CGlimFileManager*>(m_pParticles))
         pParticles->InitGraphics();
@@ -108,8 +109,12 @@ void CGameTestApp::RunFrame(uint32_t nMilliseconds)
 {
     m_clock.Advance(nMilliseconds);
     Tick();
-    Graphics().ClearCalls();
-    if (auto* pBuffer = dynamic_cast<CNullVertexBuffer*>(Graphics().GetQuadBatch().GetVertexBuffer()))
+    // The null driver forgets what it was asked to draw; a real device has shown it.
+    auto* pNull = dynamic_cast<CGraphics_Null*>(m_pGraphics);
+    if (pNull == nullptr)
+        return;
+    pNull->ClearCalls();
+    if (auto* pBuffer = dynamic_cast<CNullVertexBuffer*>(pNull->GetQuadBatch().GetVertexBuffer()))
         pBuffer->m_locks.clear();
 }
 

@@ -42,7 +42,8 @@ public:
     // The application's own frames, as the main loop runs them: the window's message mouse and keyboard, running
     // and active, the particle library with its graphics. Each frame then polls that input, routes it to the desktop,
     // runs the fixed steps that the clock's advance makes (a step of 1 / "min_fps" seconds at most, the last one
-    // flagged) and draws; the driver forgets what it was asked to draw.
+    // flagged) and draws; the null driver then forgets what it was asked to draw (a device put in its place keeps
+    // the frame it presented).
     void UseMainLoopFrames();
     void RunFrame(uint32_t nMilliseconds);
     // The pointer on the screen and the left button, through the window's route.

@@ -146,6 +146,25 @@ SImage CombineFrame()
     return image;
 }
 
+// The road's hint marker: a gold ring with a soft halo, centred on the point a hint shows.
+SImage HintMarkerRing()
+{
+    constexpr int32_t kSide = 96;
+    SImage image(kSide, kSide, 0);
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x) {
+            const float d =
+                std::hypot(static_cast<float>(x) + 0.5f - kSide / 2.0f, static_cast<float>(y) + 0.5f - kSide / 2.0f);
+            // Solid between radii 34 and 40, fading to nothing 8 pixels inside and outside.
+            const float fEdge = std::max(std::max(34.0f - d, d - 40.0f), 0.0f);
+            const float fAlpha = std::max(0.0f, 1.0f - fEdge / 8.0f);
+            const uint32_t colour = (static_cast<uint32_t>(fAlpha * 255.0f) << 24) | 0x50D0FFu;
+            for (int32_t c = 0; c < 4; ++c)
+                image.pixels[(static_cast<size_t>(y) * kSide + x) * 4 + c] = static_cast<uint8_t>(colour >> (8 * c));
+        }
+    return image;
+}
+
 SPlaceLayer RoadCombineDialog()
 {
     SPlaceObject root{"combine-dlg_root", 0.0f, 0.0f, 300.0f, 160.0f, "spr/game.spr", "combine_frame"};
@@ -179,15 +198,25 @@ std::vector<SPlaceLayer> RoadGameDialogs()
     for (int32_t nId : {1003, 1005, 1002, 1004})
         menuButton.objects.push_back(ControlAt(nId, kButton, 904.0f, 8.0f, 1.0f, 1.0f));
     std::vector<SPlaceLayer> layers;
-    for (const char* pPause : {"gamepause", "gamepause_with_guide"}) {
-        SPlaceObject root{std::string(pPause) + "_root", 0.0f, 0.0f, 360.0f, 300.0f, "", ""};
+    // The pause of a desktop has no Guide: the game part opens the layer with the guide's button only under touch
+    // input (the guide is at the HUD's book otherwise).
+    for (const bool bGuide : {false, true}) {
+        const std::string pause = bGuide ? "gamepause_with_guide" : "gamepause";
+        const float fHeight = bGuide ? 300.0f : 235.0f;
+        SPlaceObject root{pause + "_root", 0.0f, 0.0f, 360.0f, fHeight, "", ""};
         root.strings = {{"class", "CQuestGamePauseDlg"}};
-        layers.push_back({pPause,
-                          {root, ControlAt(1000, "CPuzzleStatic", 0.0f, 0.0f, 360.0f, 300.0f, kGame, "pause_frame"),
-                           ControlAt(1001, kButton, 80.0f, 30.0f, 200.0f, 44.0f, kGame, "dialog_button", "Resume"),
-                           ControlAt(1002, kButton, 80.0f, 95.0f, 200.0f, 44.0f, kGame, "dialog_button", "Options"),
-                           ControlAt(1004, kButton, 80.0f, 160.0f, 200.0f, 44.0f, kGame, "dialog_button", "Main menu"),
-                           ControlAt(1005, kButton, 80.0f, 225.0f, 200.0f, 44.0f, kGame, "dialog_button", "Guide")}});
+        SPlaceLayer layer{
+            pause,
+            {root,
+             ControlAt(1000, "CPuzzleStatic", 0.0f, 0.0f, 360.0f, fHeight, kGame,
+                       bGuide ? "pause_frame_guide" : "pause_frame"),
+             ControlAt(1001, kButton, 80.0f, 30.0f, 200.0f, 44.0f, kGame, "dialog_button", "Resume"),
+             ControlAt(1002, kButton, 80.0f, 95.0f, 200.0f, 44.0f, kGame, "dialog_button", "Options"),
+             ControlAt(1004, kButton, 80.0f, 160.0f, 200.0f, 44.0f, kGame, "dialog_button", "Main menu")}};
+        if (bGuide)
+            layer.objects.push_back(
+                ControlAt(1005, kButton, 80.0f, 225.0f, 200.0f, 44.0f, kGame, "dialog_button", "Guide"));
+        layers.push_back(layer);
     }
     SPlaceObject confirmRoot{"exit-confirm_root", 0.0f, 0.0f, 360.0f, 180.0f, kGame, "confirm_frame"};
     confirmRoot.strings = {{"class", "CQuestExitConfirmDlg"}};
@@ -233,10 +262,17 @@ std::vector<SPlaceLayer> RoadMiniGameDialogs()
         object.strings = {{"class", pClass}};
         return object;
     };
+    // The hint: a mini-game's hint runs over the lines of its static 1001, a balloon's text is its button 1002's
+    // caption; the button lies over the whole panel without a look of its own, so that a click anywhere on it closes
+    // it, and its caption stands in the panel's middle on one line (the balloons' texts are short).
+    SPlaceObject hintRoot{"MiniGameHint_root", 0.0f, 0.0f, 640.0f, 200.0f, kGame, "hint_frame"};
+    hintRoot.strings = {{"class", "CQuestHintDlg"}};
+    SPlaceObject hintText = ControlAt(1001, "CPuzzleStatic", 24.0f, 16.0f, 592.0f, 144.0f);
+    hintText.bools = {{"wordwrap", true}};
     std::vector<SPlaceLayer> layers = {
         {"MiniGameHint",
-         {root("MiniGameHint", "CQuestHintDlg"), ControlAt(1001, "CPuzzleStatic", 20.0f, 20.0f, 320.0f, 80.0f),
-          ControlAt(1002, kButton, 110.0f, 116.0f, 140.0f, 44.0f, kGame, "confirm_button", "OK")}}};
+         {hintRoot, hintText, ControlAt(1002, kButton, 24.0f, 16.0f, 592.0f, 144.0f),
+          ControlAt(1009, "CPuzzleStatic", 24.0f, 166.0f, 592.0f, 24.0f, "", "", "Click to close")}}};
     for (const auto& [pLayer, pClass, pQuestion] :
          {std::tuple{"skip-confirm", "CQuestSkipDlg", "Skip this puzzle?"},
           std::tuple{"minigame-close-confirm", "CQuestMinigameCloseDlg", "Leave this puzzle?"}})
@@ -483,7 +519,7 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
         {"INCORRECT_CLICK_MESSAGE_2", "Not now."},
         {"INCORRECT_CLICK_MESSAGE_3", "Nothing to do here."},
         {"HINT_MESSAGES_HO", "Too many wrong clicks."},
-        {"HELP_SAFE", "Turn the roll to the code, then pull the lever."},
+        {"HELP_SAFE", "Click the roll until the pointer shows the code."},
         {"CHAPTER1_MAP_LOCATION1", "The Quay"},
         {"CHAPTER1_MAP_LOCATION2", "The Lighthouse"},
         {"CHAPTER1_MAP_LOCATION3", "The Chapel"},
@@ -734,10 +770,13 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         gameSprites.push_back({"hud_button", ButtonLooks(104, 40)});
         gameSprites.push_back({"dialog_button", ButtonLooks(200, 44)});
         gameSprites.push_back({"confirm_button", ButtonLooks(140, 44)});
-        gameSprites.push_back({"pause_frame", {Plate(360, 300, 0xF0302418u)}});
-        gameSprites.push_back({"confirm_frame", {Plate(360, 180, 0xF0302418u)}});
+        gameSprites.push_back({"pause_frame", {Plate(360, 235, 0xFF302418u)}});
+        gameSprites.push_back({"pause_frame_guide", {Plate(360, 300, 0xFF302418u)}});
+        gameSprites.push_back({"confirm_frame", {Plate(360, 180, 0xFF302418u)}});
+        gameSprites.push_back({"hint_frame", {Plate(640, 200, 0xFF302418u)}});
         gameSprites.push_back({"message_frame", {Plate(780, 120, 0xF0302418u)}});
         gameSprites.push_back({"combine_frame", {CombineFrame()}});
+        gameSprites.push_back({"hint_marker", {HintMarkerRing()}});
     }
     write("spr/game.spr", SpriteFileBytes(gameSprites, data.bRoadDialogs ? 512 : 256));
     write("spr/notebook_common.spr", SpriteFileBytes({plain, {"selected_tab", {SImage(8, 8)}}}));
@@ -852,9 +891,10 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
             text.ints = {{"id", field.nId}};
             view.objects.push_back(text);
         }
-        write("place/achievments.place", PlaceFileBytes({achievements, view,
-                                                         Dialog("MainMenuAchievPostDlg", "CMenuDialog", {1001}),
-                                                         Plain("notify", {{"icon", 0.0f, 0.0f, 32.0f, 32.0f, "", ""}})}));
+        write("place/achievments.place",
+              PlaceFileBytes({achievements, view, Dialog("MainMenuAchievPostDlg", "CMenuDialog", {1001}),
+                              // Tall enough for the notice's header over its title.
+                              Plain("notify", {{"icon", 0.0f, 0.0f, 80.0f, 80.0f, "", ""}})}));
     }
     std::vector<SPlaceLayer> common = {
         DialogOf("MiniGameHint", "CQuestHintDlg", {{1001, "CPuzzleStatic"}, {1002, "CPuzzleButton"}},
@@ -882,11 +922,16 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         // The paths a found word's stroke effect runs along, from the word's centre.
         Plain("ClassicHiddeInvGlimSplines", {StrokeSpline()}),
     };
-    if (data.bRoadDialogs)
+    if (data.bRoadDialogs) {
         for (SPlaceLayer& road : RoadMiniGameDialogs())
             for (SPlaceLayer& layer : common)
                 if (layer.name == road.name)
                     layer = road;
+        // The marker a hint shows at its point: the layer is drawn with its origin there.
+        for (SPlaceLayer& layer : common)
+            if (layer.name == "hint")
+                layer = Plain("hint", {{"hint", -48.0f, -48.0f, 96.0f, 96.0f, "spr/game.spr", "hint_marker"}});
+    }
     write("place/common.place",
           PlaceFileBytes(keptLayers("place/common.place", std::move(common)),
                          // The hint overlay's own animation plays while the overlay shows.

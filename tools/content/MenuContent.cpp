@@ -169,6 +169,7 @@ namespace {
 // first profile's and the game mode's dialogs, and the exit question.
 const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& RoadLayouts()
 {
+    // clang-format off
     static const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>> layouts = {
         {"MainMenuDlg",
          {{1001, 0, 0, 240, 56}, {1002, 0, 60, 240, 56}, {1005, 0, 120, 240, 56}, {1007, 0, 180, 240, 56},
@@ -179,23 +180,38 @@ const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& Ro
          {{1510, 20, 12, 440, 36}, {1508, 30, 64, 40, 40}, {1511, 80, 64, 360, 30}, {1513, 80, 96, 360, 30},
           {1509, 30, 140, 40, 40}, {1512, 80, 140, 360, 30}, {1514, 80, 172, 360, 30}, {1515, 20, 210, 440, 1},
           {1516, 20, 212, 440, 1}, {1506, 60, 226, 160, 48}, {1507, 260, 226, 160, 48}}},
-        {"ExitDlg", {{1010, 40, 130, 140, 48}, {1011, 220, 130, 140, 48}}},
+        // The exit question above its answers.
+        {"ExitDlg", {{1012, 20, 30, 360, 60}, {1010, 40, 130, 140, 48}, {1011, 220, 130, 140, 48}}},
         // The way back out of the chapter view; the menu puts it into the screen's bottom right corner.
         {"backDlg", {{1113, 0, 0, 160, 48}}},
         // The extras: their five pictures in a row above the way back to the menu; the locked chapter view's
         // message above its OK; the picture viewer's way back under its picture.
         {"ExtrasDlg",
-         {{1802, 36, 40, 64, 64}, {1803, 112, 40, 64, 64}, {1804, 188, 40, 64, 64}, {1805, 264, 40, 64, 64},
-          {1806, 340, 40, 64, 64}, {1801, 150, 150, 140, 48}}},
+         {{1802, 48, 40, 64, 64}, {1803, 148, 40, 64, 64}, {1804, 248, 40, 64, 64}, {1805, 348, 40, 64, 64},
+          {1806, 448, 40, 64, 64}, {1801, 210, 160, 140, 48}}},
         {"ExtrasClosedDlg", {{1808, 20, 16, 360, 100}, {1807, 130, 136, 140, 48}}},
         {"NameErrorDlg", {{2121, 20, 16, 360, 100}, {2120, 130, 136, 140, 48}}},
-        {"ExtrasViewDlg", {{1901, 130, 150, 140, 48}}}};
+        // The picture shown across the viewer, the previous and next pictures' buttons at its sides below it, and
+        // between them the install and the way back.
+        {"ExtrasViewDlg",
+         {{1905, 40, 20, 480, 330}, {1902, 30, 370, 60, 48}, {1904, 110, 370, 160, 48}, {1901, 290, 370, 160, 48},
+          {1903, 470, 370, 60, 48}}},
+        // The player's title over its rows (a track's name, then its play button or, while it plays, its stop
+        // button in the same place, a row every "music_player_song_step" pixels from the first) and its way back
+        // under the last.
+        {"MusicPlayerDlg",
+         {{3001, 160, 216, 120, 40}, {3100, 40, 40, 280, 30}, {3200, 340, 40, 60, 30}, {3300, 340, 40, 60, 30},
+          {3101, 40, 80, 280, 30}, {3201, 340, 80, 60, 30}, {3301, 340, 80, 60, 30}, {3102, 40, 120, 280, 30},
+          {3202, 340, 120, 60, 30}, {3302, 340, 120, 60, 30}, {3103, 40, 160, 280, 30}, {3203, 340, 160, 60, 30},
+          {3303, 340, 160, 60, 30}}}};
+    // clang-format on
     return layouts;
 }
 
 // The root's size of a road dialog.
 const std::pair<const char*, std::array<float, 2>> kRoadRoots[] = {
-    {"FirstProfileDlg", {400, 200}}, {"GameModeDlg", {480, 290}}, {"ExitDlg", {400, 200}}, {"ExtrasDlg", {440, 220}},
+    {"FirstProfileDlg", {400, 200}}, {"GameModeDlg", {480, 290}},   {"ExitDlg", {400, 200}},
+    {"ExtrasDlg", {560, 230}},       {"ExtrasViewDlg", {560, 440}}, {"MusicPlayerDlg", {460, 270}},
     {"NameErrorDlg", {400, 200}}};
 
 // A layer arranged and its root resized.
@@ -297,6 +313,11 @@ std::vector<SPlaceLayer> MenuDialogLayers(bool bRoadLayout)
                 layer.objects[0].width = size[0];
                 layer.objects[0].height = size[1];
             }
+        // The messages run over lines of their statics.
+        for (SPlaceObject& object : layer.objects)
+            for (const auto& [name, nValue] : object.ints)
+                if (name == "id" && (nValue == 1808 || nValue == 1012))
+                    object.bools.emplace_back("wordwrap", true);
     }
     return layers;
 }
@@ -333,7 +354,8 @@ std::vector<SPlaceLayer> MenuDialogLayers()
                  {{1801, kButton}, {1802, kExtras}, {1803, kExtras}, {1804, kExtras}, {1805, kExtras}, {1806, kExtras}}),
         DialogOf("ExtrasViewDlg", "CQuestExtrasViewDlg",
                  {{1901, kButton}, {1902, kButton}, {1903, kButton}, {1904, kButton}, {1905, "CMenuExtrasStatic"}}),
-        DialogOf("ExtrasClosedDlg", "CMenuDialog", {{1807, kButton}, {1808, kButton}}),
+        // The locked chapter view's message is a static the message is written into.
+        DialogOf("ExtrasClosedDlg", "CMenuDialog", {{1807, kButton}, {1808, kStatic}}),
         // The music player's rows: a track's name, its play button and its now-playing mark.
         Arranged(DialogOf("MusicPlayerDlg", "CQuestMusicPlayerDlg",
                           {{3001, kButton}, {3100, kStatic}, {3101, kStatic}, {3102, kStatic}, {3103, kStatic},
@@ -343,7 +365,7 @@ std::vector<SPlaceLayer> MenuDialogLayers()
                   {3300, 280, 10, 40, 30}}),
         DialogOf("NameErrorDlg", "CMenuDialog", {{2120, kButton}, {2121, kStatic}}),
         DialogOf("InstallResultDlg", "CMenuDialog", {{2030, kButton}, {2031, kStatic}}),
-        DialogOf("ExitDlg", "CMenuDialog", {{1010, kButton}, {1011, kButton}}),
+        DialogOf("ExitDlg", "CMenuDialog", {{1010, kButton}, {1011, kButton}, {1012, kStatic}}),
     };
 }
 
@@ -472,7 +494,9 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
             if (text.str().find(pKey) == std::string::npos)
                 InsertBefore(folder + "xml/game.xml", "/>", std::string(" ") + pKey + "=\"" + pValue + "\"");
     }
-    write("spr/extras_common.spr", SpriteFileBytes({{"icons", std::vector<SImage>(10, SImage(32, 32))}}));
+    write("spr/extras_common.spr",
+          SpriteFileBytes(
+              {{"icons", data.extrasIcons.empty() ? std::vector<SImage>(10, SImage(32, 32)) : data.extrasIcons}}, 512));
 }
 
 }  // namespace Content

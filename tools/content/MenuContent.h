@@ -40,6 +40,9 @@ struct SMenuData {
     std::map<std::string, std::vector<SImage>> pictures;
     // Captions of controls by "layer:id" (their "text").
     std::map<std::string, std::string> captions;
+    // The extras' icons ("icons" of "spr/extras_common.spr": each picture's look, then its look under the pointer);
+    // plain ones when empty.
+    std::vector<SImage> extrasIcons;
 };
 
 // The fonts and locale texts the menu adds to the chapter's locale, and its sound part "mainmenu" with "music".

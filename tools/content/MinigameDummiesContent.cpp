@@ -19,7 +19,7 @@ SPlaceObject WigSceneObject(const SMinigameDummiesPart& part, float fDummyX, con
     const float y = part.type == 2 ? 80.0f : part.type == 5 ? 200.0f : 60.0f;
     const float w = part.type == 8 ? 80.0f : 100.0f;
     const float h = part.type == 5 ? 120.0f : part.type == 8 ? 60.0f : 80.0f;
-    SPlaceObject object{part.name, fDummyX + (200.0f - w) * 0.5f, y, w, h, sprFile, "wig" + std::to_string(part.type)};
+    SPlaceObject object{part.name, fDummyX + (200.0f - w) * 0.5f, y, w, h, sprFile, part.name};
     object.hidden = true;
     // An oval-ish outline inside the part's box.
     object.mask = {{0.2f, 0.0f}, {0.8f, 0.0f}, {1.0f, 0.5f}, {0.8f, 1.0f}, {0.2f, 1.0f}, {0.0f, 0.5f}};
@@ -28,6 +28,16 @@ SPlaceObject WigSceneObject(const SMinigameDummiesPart& part, float fDummyX, con
 }
 
 SImage Frame(int32_t w, int32_t h, uint32_t color) { return SImage(w, h, color); }
+
+// An object the game draws centred on its position: placed by its centre, over the same rectangle.
+SPlaceObject CentredAt(SPlaceObject object)
+{
+    object.x += object.width / 2.0f;
+    object.y += object.height / 2.0f;
+    object.pivotX = 0.5f;
+    object.pivotY = 0.5f;
+    return object;
+}
 
 }  // namespace
 
@@ -66,12 +76,17 @@ void WriteMinigameDummiesData(const std::string& dataFolder, const SMinigameDumm
             layers[nLayer].objects.push_back(object);
     };
 
+    add(0, {"backdrop", 0.0f, 0.0f, 924.0f, 600.0f, spr, "backdrop"});
     add(0, {"workspace", 0.0f, 0.0f, 924.0f, 600.0f, "", ""});
     add(0, {"clip", 20.0f, 20.0f, 884.0f, 570.0f, "", ""});
     add(0, {"inventory_rect", 200.0f, 500.0f, 400.0f, 80.0f, "", ""});
     SPlaceObject curve{"fly_curve", 0.0f, 0.0f, 0.0f, 0.0f, "", ""};
     curve.spline = data.flyCurve;
     add(0, curve);
+    // Each dummy's figure, narrower than its region so that the overlapping regions show apart; the parts on it
+    // are drawn over it.
+    for (const SWigDummy& dummy : kWigDummies)
+        add(0, {std::string(dummy.name) + "_look", dummy.x + 40.0f, 40.0f, 120.0f, 400.0f, spr, dummy.name});
     for (const SMinigameDummiesPart& part : MinigameDummiesParts()) {
         float fDummyX = 0.0f;
         for (const SWigDummy& dummy : kWigDummies)
@@ -81,11 +96,11 @@ void WriteMinigameDummiesData(const std::string& dataFolder, const SMinigameDumm
         if (data.untyped.count(part.name) == 0)
             scene.ints = {{"PartType", part.type}};
         add(0, scene);
-        add(1, {part.name, 0.0f, 0.0f, 100.0f, 80.0f, spr, "wig" + std::to_string(part.type)});
+        add(1, {part.name, 0.0f, 0.0f, 100.0f, 80.0f, spr, part.name});
     }
 
-    add(2, {"button_left", 140.0f, 510.0f, 50.0f, 60.0f, spr, "arrow"});
-    add(2, {"button_right", 610.0f, 510.0f, 50.0f, 60.0f, spr, "arrow"});
+    add(2, {"button_left", 140.0f, 510.0f, 50.0f, 60.0f, spr, "arrow_left"});
+    add(2, {"button_right", 610.0f, 510.0f, 50.0f, 60.0f, spr, "arrow_right"});
 
     for (const SWigDummy& dummy : kWigDummies) {
         SPlaceObject region{dummy.name, dummy.x, 60.0f, 200.0f, 360.0f, "", ""};
@@ -93,13 +108,14 @@ void WriteMinigameDummiesData(const std::string& dataFolder, const SMinigameDumm
         add(3, region);
     }
 
+    // The help panel and its buttons are drawn centred on their positions, at their pictures' size.
     SPlaceObject panel{"help_panel", 0.0f, 0.0f, 0.0f, 0.0f, "", ""};
     // A button before the background joins no panel.
-    SPlaceObject early{"button_early", 700.0f, 160.0f, 50.0f, 30.0f, spr, "button"};
+    SPlaceObject early = CentredAt({"button_early", 700.0f, 160.0f, 50.0f, 30.0f, spr, "button"});
     early.strings = {{"control", "button"}};
-    SPlaceObject dialog{"dlg", 300.0f, 150.0f, 300.0f, 200.0f, spr, "panel"};
+    SPlaceObject dialog = CentredAt({"dlg", 300.0f, 150.0f, 300.0f, 200.0f, spr, "panel"});
     dialog.strings = {{"control", "dlg"}};
-    SPlaceObject close{"button_close", 540.0f, 160.0f, 50.0f, 30.0f, spr, "button"};
+    SPlaceObject close = CentredAt({"button_close", 540.0f, 160.0f, 50.0f, 30.0f, spr, "button_close"});
     close.strings = {{"control", "button"}};
     for (const SPlaceObject& child : {early, dialog, close})
         if (data.omit.count(child.name) == 0)
@@ -107,7 +123,8 @@ void WriteMinigameDummiesData(const std::string& dataFolder, const SMinigameDumm
     // A group without members would be written as a plain region.
     if (!panel.children.empty())
         add(4, panel);
-    SPlaceObject help{"button_help", 850.0f, 30.0f, 50.0f, 30.0f, spr, "button"};
+    // At the board's left, clear of the frame's close button at the top right.
+    SPlaceObject help = CentredAt({"button_help", 30.0f, 60.0f, 50.0f, 30.0f, spr, "button_help"});
     help.strings = {{"control", "button"}};
     add(4, help);
 
@@ -116,14 +133,28 @@ void WriteMinigameDummiesData(const std::string& dataFolder, const SMinigameDumm
         subScenes.emplace_back("final_action", data.finalActionLength);
     WriteContentFile(dataFolder, data.placeFile, PlaceFileBytes(layers, subScenes));
 
-    const std::vector<SSprite> sprites = {
-        {"wig2", {Frame(50, 40, 0xFF3080C0u)}},
-        {"wig5", {Frame(50, 60, 0xFF2050A0u)}},
-        {"wig8", {Frame(40, 30, 0xFF40C0E0u)}},
-        {"arrow", {Frame(50, 60, 0xFF808080u), Frame(50, 60, 0xFFA0A0A0u), Frame(50, 60, 0xFF606060u)}},
-        {"button", {Frame(50, 30, 0xFF30A030u), Frame(50, 30, 0xFF50C050u), Frame(50, 30, 0xFF208020u)}},
-        {"panel", {Frame(240, 160, 0xE0302820u)}}};
-    WriteContentFile(dataFolder, spr, SpriteFileBytes(sprites));
+    WriteContentFile(dataFolder, spr, SpriteFileBytes(MinigameDummiesPlainSprites(), 1024));
+}
+
+std::vector<SSprite> MinigameDummiesPlainSprites()
+{
+    std::vector<SSprite> sprites = {
+        {"backdrop", {Frame(924, 600, 0xFF302820u)}},
+        {"arrow_left", {Frame(50, 60, 0xFF808080u), Frame(50, 60, 0xFFA0A0A0u), Frame(50, 60, 0xFF606060u)}},
+        {"arrow_right", {Frame(50, 60, 0xFF808080u), Frame(50, 60, 0xFFA0A0A0u), Frame(50, 60, 0xFF606060u)}},
+        {"panel", {Frame(300, 200, 0xE0302820u)}}};
+    for (const char* pButton : {"button", "button_close", "button_help"})
+        sprites.push_back(
+            {pButton, {Frame(50, 30, 0xFF30A030u), Frame(50, 30, 0xFF50C050u), Frame(50, 30, 0xFF208020u)}});
+    for (const SWigDummy& dummy : kWigDummies)
+        sprites.push_back({dummy.name, {Frame(60, 200, 0xFF8090A0u)}});
+    for (const SMinigameDummiesPart& part : MinigameDummiesParts()) {
+        const int32_t h = part.type == 5 ? 60 : part.type == 8 ? 30 : 40;
+        sprites.push_back({part.name, {Frame(part.type == 8 ? 40 : 50, h, part.type == 2   ? 0xFF3080C0u
+                                                                           : part.type == 5 ? 0xFF2050A0u
+                                                                                            : 0xFF40C0E0u)}});
+    }
+    return sprites;
 }
 
 }  // namespace Content

@@ -1,10 +1,12 @@
 #pragma once
 // The wig dummies mini-game's own files, written beside the shared mini-game files (Content::WriteMiniGameData with
-// MinigameDummiesGame()): the scene place and its sprite file. The board is 924 x 600: three dummies in the layer
-// "quest" ("dummy1" on the left, "dummy2" and "dummy3" overlapping on the right), six parts of the types 2, 5 and 8
-// for the first two dummies (hidden objects of "bg" named after their icons of "inventory"), a strip of four
-// 100-wide slots in "inventory_rect" with the arrows of "buttons", a three-point "fly_curve", the help group
-// ("dlg", "button_close") with "button_help", and the sub-scene "final_action".
+// MinigameDummiesGame()): the scene place and its sprite file. The board is 924 x 600 over its "backdrop": three
+// dummies in the layer "quest" ("dummy1" on the left, "dummy2" and "dummy3" overlapping on the right) with their
+// figures in "bg" ("dummy1_look" ...), six parts of the types 2, 5 and 8 for the first two dummies (hidden objects of
+// "bg" named after their icons of "inventory", each of its own picture), a strip of four 100-wide slots in
+// "inventory_rect" with the arrows of "buttons", a three-point "fly_curve", the help group ("dlg", "button_close")
+// with "button_help" at the board's left, and the sub-scene "final_action". The sprite file holds plain pictures of
+// the right sizes (MinigameDummiesPlainSprites); a game's own pictures of those names may replace it.
 //
 //   Content::WriteChapterData(dir.Path());
 //   Content::SMinigameDummiesData wigs;
@@ -13,6 +15,7 @@
 //   Content::WriteMiniGameData(dir.Path(), Content::MinigameDummiesGame());
 
 #include "tools/content/MiniGameContent.h"
+#include "tools/content/StartupContent.h"
 
 #include <set>
 #include <string>
@@ -46,6 +49,9 @@ const std::vector<std::string>& MinigameDummiesSounds();
 // The shared mini-game files for the game: its class "CMinigameDummies", its scene place (left to
 // WriteMinigameDummiesData) and its sound part with its own sounds.
 SMiniGameData MinigameDummiesGame(const SMinigameDummiesData& data = SMinigameDummiesData());
+
+// The plain pictures of the board's sprite file, by the names its objects show.
+std::vector<SSprite> MinigameDummiesPlainSprites();
 
 // Writes the scene place and its sprite file under the data folder (with its slash); throws std::runtime_error
 // when one cannot be written.

@@ -14,9 +14,11 @@
 #include "engine/scene/Scene.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceMeshObject.h"
 #include "sdk/place/PlaceObjectKinds.h"
 #include "sdk/place/PlacePropertyType.h"
 #include "sdk/place/PlacePropertyValue.h"
+#include "sdk/place/modifiers/PlaceEditableMeshModifier.h"
 #include "tools/content/PlaceFileWriter.h"
 #include "tools/content/SprFileWriter.h"
 
@@ -176,7 +178,8 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
         pLayer->SetName(source.name.c_str());
         pFile->AddLayer(document, pLayer, -1);
         const std::function<PlaceSDK::CPlaceObject*(const SPlaceObject&)> addObject = [&](const SPlaceObject& object) {
-            const bool bSprite = !object.sprite.empty();
+            // A mesh with a picture is a mesh object too, its sprite on the editable mesh's quad.
+            const bool bSprite = !object.sprite.empty() && !object.mesh;
             if (!bSprite && !object.spline.empty()) {
                 auto* pSpline = static_cast<PlaceSDK::CPlaceSplineObject*>(pFile->CreateSplineObject(document));
                 pSpline->SetTypeId(PlaceSDK::CPlaceObject::TYPE_SPLINE);
@@ -246,6 +249,21 @@ std::string PlaceFileBytes(const std::vector<SPlaceLayer>& layers,
             if (bSprite)
                 Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(pObject)->SetSprite(
                     sprites.FindSpriteFile(object.sprFile.c_str())->FindReference(object.sprite.c_str()));
+            if (auto* pMesh = Engine::DynamicCast<PlaceSDK::CPlaceMeshObject>(pObject); pMesh && !object.sprite.empty()) {
+                PlaceSDK::IPlaceObjectFactory& factory = document.GetFactory();
+                auto* pQuad = static_cast<PlaceSDK::CPlaceEditableMeshModifier*>(factory.CreateModifier(
+                    Engine::Reflection::DescriptorOf<PlaceSDK::CPlaceEditableMeshModifier>(), *pMesh));
+                // The object's unit square, its picture over it: two triangles.
+                for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}}) {
+                    PlaceSDK::CPlaceMeshVertex vertex;
+                    vertex.x = vertex.u = x;
+                    vertex.y = vertex.v = y;
+                    pQuad->m_vertices.push_back(vertex);
+                }
+                pQuad->m_indices = {0, 1, 2, 0, 2, 3};
+                pQuad->SetSprite(sprites.FindSpriteFile(object.sprFile.c_str())->FindReference(object.sprite.c_str()));
+                factory.AttachModifier(*pMesh, pQuad);
+            }
             if (auto* pCamera = Engine::DynamicCast<PlaceSDK::CPlaceCameraObject>(pObject))
                 cameras.emplace_back(pCamera, &object.cameraLayers);
             for (const SPlaceObject& member : object.children)

@@ -85,7 +85,8 @@ struct SPlaceObject {
     std::vector<std::tuple<std::string, float, float>> controlPoints;
     // The rotation in radians (about the pivot).
     float angle = 0.0f;
-    // A mesh object (without modifiers) instead of a region.
+    // A mesh object instead of a region: without a sprite one without modifiers, with one its picture over the
+    // object's rectangle (an editable mesh of one quad).
     bool mesh = false;
     // Typed custom properties: floats, bools, and links to an object of a place's layer (top-level object name).
     struct SObjectLink {

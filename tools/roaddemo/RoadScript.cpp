@@ -162,21 +162,21 @@ const std::vector<SStep>& Road()
         Until("where:/door_open", 10.0),
         Wait(2.0),
         Checkpoint("door"),
-        // Through the hall's door: the rope and the hook on its floor picked up into the two cells after the key's
-        // (the key came back into the first after opening the door); the pointer resting on the rope's cell names it
-        // in a caption; the rope taken and then the hook combine into the grapnel; back to location1.
+        // Through the hall's door: the rope and the hook on its floor picked up into the first two cells (the key
+        // was spent on the door); the pointer resting on the rope's cell names it in a caption; the rope taken and
+        // then the hook combine into the grapnel; back to location1.
         ClickUntil(65, 500, "location:location2"),
         Wait(2.0),
         ClickUntil(332, 560, "where:rope"),
         Wait(3.0),
         ClickUntil(444, 524, "where:hook"),
         Wait(3.0),
-        Move(287, 661),
+        Move(206, 661),
         Wait(2.0),
         Checkpoint("item_caption"),
-        ClickUntil(287, 661, "holding:rope"),
+        ClickUntil(206, 661, "holding:rope"),
         Wait(0.5),
-        Click(367, 661),
+        Click(287, 661),
         Until("where:grapnel", 10.0),
         Wait(2.0),
         Checkpoint("combined"),
@@ -186,7 +186,7 @@ const std::vector<SStep>& Road()
         Key("Escape"),
         Wait(1.5),
         Checkpoint("pause"),
-        Click(512, 416),
+        Click(512, 449),
         Wait(1.5),
         Checkpoint("exit_confirm"),
         Click(432, 426),
@@ -199,7 +199,12 @@ const std::vector<SStep>& Road()
         Until("location:location1", 60.0),
         Wait(2.0),
         Checkpoint("resumed"),
-        // The safe's roll held for a tenth of a turn shows 9: the safe opens into the hidden-object scene.
+        // The safe's roll clicked three times, a tenth of a turn each, shows 7, the note's code: the safe opens into
+        // the hidden-object scene.
+        Click(580, 280, 0.2),
+        Wait(0.5),
+        Click(580, 280, 0.2),
+        Wait(0.5),
         Click(580, 280, 0.2),
         Until("location:ho1", 30.0),
         Wait(2.0),

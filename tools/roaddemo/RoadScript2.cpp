@@ -319,9 +319,9 @@ std::vector<SStep> MakeRoad2()
         Wait(3.0),
         ClickUntil(444, 524, "where:hook"),
         Wait(3.0),
-        ClickUntil(287, 661, "holding:rope"),
+        ClickUntil(206, 661, "holding:rope"),
         Wait(0.5),
-        Click(367, 661),
+        Click(287, 661),
         Until("where:grapnel", 10.0),
         Wait(2.0),
         Checkpoint("combined"),
@@ -348,8 +348,8 @@ std::vector<SStep> MakeRoad2()
         Wait(1.0),
     });
     QuestRooms(road);
-    // The safe's roll held for a tenth of a turn shows 9: the safe opens into the hidden-object scene, whose three
-    // items end it; the piano that follows ends the chapter.
+    // The safe's roll clicked three times, a tenth of a turn each, shows 7, the note's code: the safe opens into the
+    // hidden-object scene, whose three items end it; the piano that follows ends the chapter.
     // The skip button, charged by the time spent in location1, is used up by its click.
     Add(road, {
         Until("charged:skip_button", 120.0),
@@ -360,6 +360,10 @@ std::vector<SStep> MakeRoad2()
         Checkpoint("skip_button_used"),
     });
     Add(road, {
+        Click(580, 280, 0.2),
+        Wait(0.5),
+        Click(580, 280, 0.2),
+        Wait(0.5),
         Click(580, 280, 0.2),
         Until("location:ho1", 30.0),
         Wait(2.0),
@@ -385,7 +389,7 @@ std::vector<SStep> MakeRoad2()
     Add(road, {
         Key("Escape"),
         Wait(1.5),
-        Click(512, 416),
+        Click(512, 449),
         Wait(1.5),
         Click(432, 426),
         Until("state:menu", 30.0),

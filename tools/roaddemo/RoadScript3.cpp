@@ -29,8 +29,8 @@ void ChapterStart(std::vector<SStep>& road, int32_t nChapter)
 }
 
 // A chapter made by the road's routine (the first of the order, whose tutorial takes the first two clicks, or the
-// second): the key picked up and used on the door, the safe's roll held to 9, the scene's three items found and the
-// piano's tune of keys 2, 0, 1.
+// second): the key picked up and used on the door, the safe's roll turned three times to 7, the scene's three items
+// found and the piano's tune of keys 2, 0, 1.
 void RoadChapter(std::vector<SStep>& road, bool bTutorial)
 {
     if (bTutorial)
@@ -49,6 +49,10 @@ void RoadChapter(std::vector<SStep>& road, bool bTutorial)
                        Click(180, 320),
                        Until("where:/door_open", 10.0),
                        Wait(2.0),
+                       Click(580, 280, 0.2),
+                       Wait(0.5),
+                       Click(580, 280, 0.2),
+                       Wait(0.5),
                        Click(580, 280, 0.2),
                        Until("location:ho1", 30.0),
                        Until("settled", 20.0),

@@ -57,6 +57,12 @@ struct SHiddenItem {
 constexpr SHiddenItem kHiddenItems[] = {{"feather", "HO_FEATHER"}, {"cup", "HO_CUP"}, {"bell", "HO_BELL"}};
 
 std::string Chapter(int32_t nChapter) { return "chapter" + std::to_string(nChapter); }
+
+// The safe's code, written on the keeper's note in location1: its roll turned three tenths shows it.
+constexpr int32_t kSafeCode = 7;
+
+// The title a player reads of a chapter of the road (its map title, its places' captions, its guide heading).
+std::string ChapterTitle(int32_t nChapter) { return nChapter == 1 ? "The Drowned Quay" : "The Lantern Room"; }
 std::string PlaceOf(int32_t nChapter, const std::string& location)
 {
     return "place/" + Chapter(nChapter) + "/" + location + ".place";
@@ -161,12 +167,13 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     // one output names the door it is used on; the action's flow opens the door (hides it) and its list 1 wakes the
     // safe. The hint search reads the use the same way.
     CLogicBlock* pKey = Object(document, "key", nChapter, "location1");
+    SetString(pKey, "NameID", "ITEM_KEY");
     CLogicBlock* pDoor = Object(document, "door", nChapter, "location1");
     CLogicBlock* pPickupKey = Add(document, document.CreateActionBlock(), "pickup_key");
     Wire(document, pPickupKey, 2, pKey, 2, kPickup);
-    // The key's use leaves it the player's (its "ActionFlags" lack 1): it flies back into its cell.
+    // The key's use spends it (its "ActionFlags" hold 1): it leaves the panel once the door is open.
     CLogicBlock* pOpen = Add(document, document.CreateActionBlock(), "open_door");
-    Content::SetIntProperty(*pOpen, "ActionFlags", 0);
+    Content::SetIntProperty(*pOpen, "ActionFlags", 1);
     Wire(document, pKey, 0, pOpen, 0);
     Wire(document, pOpen, 0, pDoor, 0);
     Wire(document, pOpen, 2, pDoor, 2, kHide);
@@ -190,6 +197,7 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     SetString(pPiano, "MiniGameClass", "CMiniGamePiano");
     Content::SetPlaceFileProperty(*pPiano, "PlaceFile", PlaceOf(nChapter, "minigame_piano"));
     SetString(pPiano, "MenuPlaceFile", PlaceOf(nChapter, "minigame_menu").c_str());
+    SetString(pPiano, "HintTextLocaleID", "HINT_MINIGAME_PIANO");
     Wire(document, pScene, 1, pLocation, 0, kMoveToLocation);
     Wire(document, pScene, 1, pPiano, 0, kStartMiniGame);
     CLogicBlock* pEnd = Add(document, document.CreateTerminatorBlock(), "chapter_end");
@@ -224,7 +232,7 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     CLogicBlock* pSkip = Object(document, "skip_button", nChapter, "location1");
     SetString(pSkip, "Class", "CQuestSkipButtonObject");
     CLogicBlock* pUseSkip = Add(document, document.CreateActionBlock(), "use_skip_button");
-    Wire(document, pUseSkip, 1, pSkip, 0);
+    Wire(document, pUseSkip, 1, pSkip, 1);
     Wire(document, pUseSkip, 2, pSkip, 2, kHide);
 
     LampAndCoinLogic(document, nChapter, pPickupKey);
@@ -234,7 +242,7 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     CLogicBlock* pExit = Object(document, "store_exit", nChapter, "location0");
     SetString(pExit, "Class", "CQuestExitButtonObject");
     CLogicBlock* pLeave = Add(document, document.CreateActionBlock(), "leave_store");
-    Wire(document, pLeave, 1, pExit, 0);
+    Wire(document, pLeave, 1, pExit, 1);
     Wire(document, pLeave, 2, pLocation, 0, kMoveToLocation);
 }
 
@@ -260,9 +268,10 @@ void InventoryItemsLogic(CLogicDocument& document, int32_t nChapter)
              pItem, 2, kPickup);
         Wire(document, pItem, 0, pCombine, 0);
     }
+    // The grapnel is neither shown nor active until the combine makes it: a hint finds nothing of it before.
     CLogicBlock* pGrapnel = TakenItem(document, "grapnel", "ITEM_GRAPNEL", nChapter);
-    Content::SetIntProperty(*pGrapnel, "InitFlags", 1);
-    Wire(document, pCombine, 2, pGrapnel, 2, kPickup);
+    Content::SetIntProperty(*pGrapnel, "InitFlags", 0);
+    Wire(document, pCombine, 2, pGrapnel, 2, kActivate | kPickup);
 
     // The composite: the counter names it (its list 0) and hears the actions that pick its parts up.
     CLogicBlock* pMap = TakenItem(document, "map", "ITEM_MAP", nChapter);
@@ -291,7 +300,7 @@ void HiddenObjectLogic(CLogicDocument& document, int32_t nChapter)
         SetString(pItem, "NameID", item.pWord);
         Wire(document, pInit, 0, pItem, 0, kActivate);
         CLogicBlock* pFind = Add(document, document.CreateActionBlock(), (std::string("find_") + item.pName).c_str());
-        Wire(document, pFind, 1, pItem, 0, kPickup);
+        Wire(document, pFind, 1, pItem, 1, kPickup);
         Wire(document, pFind, 2, pSummator, 0);
     }
     CLogicBlock* pEnd = Add(document, document.CreateTerminatorBlock(), "done");
@@ -389,21 +398,25 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
         keyShadow.pixels[i + 3] = static_cast<uint8_t>(keyShadow.pixels[i + 3] / 2);
     }
     sprites.push_back({"key", {key, key, keyShadow, key}});
-    // The safe: its body, the number roll (ten marks, the first one gold) and the lever.
+    // The safe: its body with a fixed pointer over the top of the roll, the roll's plate and its ring of digits
+    // (digit k a tenth of a turn k times clockwise from the top: each step of the roll brings the next lower digit
+    // under the pointer), and the lever.
     SImage body(220, 240, kInk);
     FillRect(body, 6, 6, 208, 228, Rgba(70, 78, 90));
+    FillPolygon(body, {{80.0f, 62.0f}, {70.0f, 44.0f}, {90.0f, 44.0f}}, Rgba(200, 40, 40));
     font.DrawCentred(body, 110, 200, "Safe", kPale);
     sprites.push_back({"safe_body", {body}});
     SImage roll(80, 80, 0);
     FillCircle(roll, 40.0f, 40.0f, 38.0f, Rgba(150, 150, 160));
-    for (int32_t i = 0; i < 10; ++i) {
-        const float a = 6.2831853f * static_cast<float>(i) / 10.0f;
-        FillCircle(roll, 40.0f + 30.0f * std::sin(a), 40.0f - 30.0f * std::cos(a), i == 0 ? 6.0f : 3.0f,
-                   i == 0 ? kGold : kInk);
-    }
+    FillCircle(roll, 40.0f, 40.0f, 12.0f, Rgba(90, 90, 100));
     sprites.push_back({"safe_roll", {roll}});
     SImage number(80, 80, 0);
-    FillRect(number, 38, 14, 4, 26, Rgba(200, 40, 40));
+    for (int32_t nDigit = 0; nDigit < 10; ++nDigit) {
+        const float a = 6.2831853f * static_cast<float>(nDigit) / 10.0f;
+        font.DrawCentred(number, static_cast<int32_t>(40.0f + 27.0f * std::sin(a)),
+                         static_cast<int32_t>(40.0f - 27.0f * std::cos(a)) - font.GetLineHeight() / 2,
+                         std::to_string(nDigit), kInk);
+    }
     sprites.push_back({"safe_number", {number}});
     SImage lever(40, 120, 0);
     FillRect(lever, 16, 20, 8, 100, Rgba(120, 120, 130));
@@ -428,16 +441,22 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
     for (int32_t i = 1; i <= 3; ++i)
         sprites.push_back({"mirror_pic" + std::to_string(i), {SImage(32, 32, aPictureColours[i - 1])}});
     // The slider's track, drawn by the place, and its thumb (plain, then on the answer) drawn by the slider.
-    sprites.push_back({"slider_track", {SImage(24, 160, 0xFF303030u)}});
+    SImage track(24, 160, 0);
+    FillRect(track, 8, 0, 8, 160, Rgba(150, 150, 160));
+    FillRect(track, 10, 2, 4, 156, Rgba(30, 30, 36));
+    for (int32_t nStop = 0; nStop < 5; ++nStop)
+        FillRect(track, 2, 11 + 34 * nStop, 20, 3, Rgba(150, 150, 160));
+    sprites.push_back({"slider_track", {track}});
     sprites.push_back({"slider_thumb", {SImage(24, 24, 0xFFA0A0A0u), SImage(24, 24, 0xFF40E0E0u)}});
     // The store room's exit button: its look, its glow and its pushed look.
     sprites.push_back({"store_exit",
                        {Labelled(font, 48, 48, Rgba(96, 64, 48), "X"), Labelled(font, 48, 48, Rgba(200, 150, 90), "X"),
                         Labelled(font, 48, 48, Rgba(60, 40, 30), "X")}});
-    // The skip button: full, glowing, (unused) and empty pictures.
-    sprites.push_back({"skip_button",
-                       {Labelled(font, 120, 40, Rgba(48, 96, 160), "Skip"), Labelled(font, 120, 40, Rgba(96, 160, 224), "Skip"),
-                        Labelled(font, 120, 40, Rgba(48, 96, 160), "Skip"), Labelled(font, 120, 40, Rgba(32, 32, 32), "")}});
+    // The skip button: full, glowing, (unused) and empty pictures; the button writes its word over them.
+    sprites.push_back(
+        {"skip_button",
+         {Labelled(font, 120, 40, Rgba(48, 96, 160), ""), Labelled(font, 120, 40, Rgba(96, 160, 224), ""),
+          Labelled(font, 120, 40, Rgba(48, 96, 160), ""), Labelled(font, 120, 40, Rgba(32, 32, 32), "")}});
     for (Content::SSprite& sprite : LampAndCoinSprites())
         sprites.push_back(std::move(sprite));
     for (Content::SSprite& sprite : HallSprites(font))
@@ -477,10 +496,18 @@ SImage Backdrop(const CSampleFont& font, const std::string& location, int32_t nC
     } else if (location == "location1") {
         FillGradient(image, Rgba(40, 48, 70), Rgba(26, 30, 44));
         FillRect(image, 0, 440, 1024, 328, Rgba(58, 46, 38));
+        // The keeper's note pinned to the wall above the safe: its code.
+        FillRect(image, 540, 100, 150, 56, Rgba(214, 204, 170));
+        FillCircle(image, 615.0f, 106.0f, 4.0f, Rgba(200, 40, 40));
+        font.DrawCentred(image, 615, 110, "Safe code:", kInk);
+        font.DrawCentred(image, 615, 130, std::to_string(kSafeCode), kInk);
     } else {
         FillGradient(image, Rgba(20, 20, 24), Rgba(8, 8, 10));
     }
-    font.Draw(image, 24, 16, "Chapter " + std::to_string(nChapter) + ": " + location, kPale);
+    const char* pPlace = location == "ho1"         ? "The cluttered shelf"
+                         : location == "location1" ? "The keeper's room"
+                                                   : "The store room";
+    font.Draw(image, 24, 16, ChapterTitle(nChapter) + ": " + pPlace, kPale);
     return image;
 }
 
@@ -531,7 +558,7 @@ std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& l
         pTurning->pivotX = 0.5f;
         pTurning->pivotY = 0.5f;
     }
-    number.ints.emplace_back("code", 9);
+    number.ints.emplace_back("code", kSafeCode);
     objects.push_back(roll);
     objects.push_back(number);
     objects.push_back({"lever_action", 650.0f, 220.0f, 40.0f, 120.0f, items, "safe_lever"});
@@ -592,12 +619,16 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     for (const auto* pNames : {&chapter.locations, &chapter.hiddenObjectScenes})
         for (const std::string& location : *pNames)
             chapter.locationSubScenes[location].insert(chapter.locationSubScenes[location].begin(), {"main", 1.0});
-    // The strategy guide's chapter: a page with two screenshots beside its text and a page of text alone.
+    // The strategy guide's chapter: a page with two screenshots beside its text and a page of text alone. The guide
+    // is the game's one file, and both chapters of the road are played alike: it is headed by the first's title.
+    const std::string title = ChapterTitle(RoadChapters().front());
+    const std::string code = std::to_string(kSafeCode);
     chapter.guideChapters =
-        "<chapter><h2 short=\"Chapter 1\">Chapter 1: The Lighthouse</h2>"
+        "<chapter><h2 short=\"" + title + "\">" + title + "</h2>" +
         "<page><img position=\"0\" src=\"shot01.jpg\"/><img position=\"1\" src=\"shot02.jpg\"/>"
         "<ul><li>Pick up the key lying by the door.</li><li>Open the door with the key.</li>"
-        "<li>Turn the safe's roll once to show 9.</li></ul></page>"
+        "<li>Turn the safe's roll until its pointer shows " +
+        code + ", the code on the note.</li></ul></page>" +
         "<page><ul><li>Find the feather, the cup and the bell, then play the piano's tune.</li></ul></page></chapter>";
     // The tutorial of a new player: a welcome that waits for a click, then a pointer to the strategy guide.
     chapter.tutorialParts = "<part id=\"1\"><step text_id=\"TUTORIAL_WELCOME\" click_to_continue=\"1\"/>"
@@ -661,27 +692,29 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
         std::vector<std::pair<std::string, std::string>> all = {
             {"TUTORIAL_WELCOME", "Welcome! Click anywhere to go on."},
             {"TUTORIAL_GUIDE", "Stuck? The book at the bottom holds the strategy guide."}};
-        const char* const kTitles[] = {"The Drowned Quay", "The Lantern Room"};
         for (size_t i = 0; i < RoadChapters().size(); ++i) {
             const std::string prefix = "CHAPTER" + std::to_string(RoadChapters()[i]);
             // Chapter 1's map names come with the game part's own texts.
-            all.emplace_back(prefix + "_MAP_TITLE", kTitles[i]);
+            all.emplace_back(prefix + "_MAP_TITLE", ChapterTitle(RoadChapters()[i]));
             if (RoadChapters()[i] != 1)
                 for (int32_t n = 1; n <= 3; ++n)
                     all.emplace_back(prefix + "_MAP_LOCATION" + std::to_string(n), "Room " + std::to_string(n));
         }
         // The scene's third word; the game part's texts hold the other two.
         all.emplace_back("HO_BELL", "Bell");
-        // The names of the panel's items in the hall, their captions.
-        for (const auto& [pId, pText] : {std::pair{"ITEM_ROPE", "Rope"}, std::pair{"ITEM_HOOK", "Hook"},
-                                         std::pair{"ITEM_GRAPNEL", "Grapnel"}, std::pair{"ITEM_MAP", "Map"},
-                                         std::pair{"ITEM_MAP_HALF", "Half a map"}})
+        // The names of the panel's items (the key and the hall's), their captions.
+        for (const auto& [pId, pText] : {std::pair{"ITEM_KEY", "Key"}, std::pair{"ITEM_ROPE", "Rope"},
+                                         std::pair{"ITEM_HOOK", "Hook"}, std::pair{"ITEM_GRAPNEL", "Grapnel"},
+                                         std::pair{"ITEM_MAP", "Map"}, std::pair{"ITEM_MAP_HALF", "Half a map"}})
             all.emplace_back(pId, pText);
         // The question after a chapter's end, with the game's title in it.
         all.emplace_back("REVIEW_POST_TEXT", "Did you enjoy %s? Tell others what you think of it.");
         all.emplace_back("REVIEW_POST_NEXT_TIME", "Next time");
         all.emplace_back("REVIEW_POST_YES", "Yes");
         all.insert(all.end(), QuestRoomsStrings().begin(), QuestRoomsStrings().end());
+        // What the Hint button of each mini-game tells.
+        for (const auto& hint : HallHintStrings())
+            all.push_back(hint);
         all.insert(all.end(), KeeperStrings().begin(), KeeperStrings().end());
         return all;
     }();

@@ -103,7 +103,9 @@ void KeeperLogic(CLogicDocument& document, int32_t nChapter)
     Content::SetIntProperty(*pKeeper, "InitFlags", 3);
     LogicSDK::SetTypedProperty(pKeeper->m_properties, "Person", PlaceSDK::PROPERTY_BOOL, true);
 
-    // A click on the keeper runs "talk_keeper": he shows as a person, and his message opens.
+    // A click on the keeper runs "talk_keeper": he shows as a person, and his message opens. The action joins his
+    // list 0, not his list 1 where the hint search looks: a talk that can always be had again is no step of the
+    // story, and a hint would point at him for ever.
     CLogicBlock* pTalk = AddKeeperBlock(document, document.CreateActionBlock(), "talk_keeper");
     WireKeeper(document, pTalk, 1, pKeeper, 0, kKeeperShow);
     CLogicBlock* pMessage = AddKeeperBlock(document, document.CreateMessageBlock(), "keeper_hello");

@@ -46,10 +46,90 @@ std::vector<SImage> SliderLooks()
 SImage Panel(const CSampleFont& font, int32_t w, int32_t h,
              const std::vector<std::pair<std::pair<int32_t, int32_t>, std::string>>& words)
 {
-    SImage panel = Content::Plate(w, h, Rgba(40, 32, 56, 240));
+    SImage panel = Content::Plate(w, h, Rgba(40, 32, 56));
     for (const auto& [at, word] : words)
         font.Draw(panel, at.first, at.second, word, kPale);
     return panel;
+}
+
+// An extra's icon on a round plate, and the same lit under the pointer.
+std::vector<SImage> ExtrasIcon(int32_t nKind)
+{
+    std::vector<SImage> looks;
+    for (const uint32_t plate : {Rgba(70, 56, 90), Rgba(120, 100, 150)}) {
+        SImage icon(64, 64, 0);
+        FillCircle(icon, 32.0f, 32.0f, 31.0f, plate);
+        FillCircle(icon, 32.0f, 32.0f, 31.0f, kGold, 2.0f);
+        switch (nKind) {
+        case 0:  // Screensavers: a screen with stars.
+            FillRect(icon, 14, 18, 36, 26, Rgba(20, 24, 60));
+            FillRect(icon, 28, 44, 8, 6, kPale);
+            for (const auto& [x, y] : {std::pair{20.0f, 24.0f}, {34.0f, 30.0f}, {44.0f, 22.0f}})
+                FillCircle(icon, x, y, 2.0f, kPale);
+            break;
+        case 1:  // The bonus chapter: a star.
+            FillPolygon(
+                icon,
+                {{32, 12}, {37, 26}, {52, 26}, {40, 35}, {44, 50}, {32, 41}, {20, 50}, {24, 35}, {12, 26}, {27, 26}},
+                kGold);
+            break;
+        case 2:  // Music: a note.
+            FillCircle(icon, 26.0f, 44.0f, 7.0f, kPale);
+            FillRect(icon, 31, 16, 4, 28, kPale);
+            FillRect(icon, 31, 16, 14, 5, kPale);
+            break;
+        case 3:  // Wallpapers: a framed landscape.
+            FillRect(icon, 14, 18, 36, 28, kGold);
+            FillRect(icon, 17, 21, 30, 22, Rgba(90, 150, 220));
+            FillRect(icon, 17, 34, 30, 9, Rgba(60, 140, 70));
+            break;
+        default:  // The chapter view: an eye.
+            FillCircle(icon, 32.0f, 32.0f, 14.0f, kPale);
+            FillCircle(icon, 32.0f, 32.0f, 7.0f, Rgba(40, 90, 160));
+            break;
+        }
+        looks.push_back(icon);
+    }
+    return looks;
+}
+
+// The pictures the extras' viewer shows: three wallpapers (a night sea, a forest, a lighthouse) and two
+// screensavers (the moon, the stars).
+SImage ExtrasPicture(int32_t n)
+{
+    SImage picture(400, 280);
+    switch (n) {
+    case 0:
+        FillGradient(picture, Rgba(20, 30, 70), Rgba(40, 60, 110));
+        FillCircle(picture, 300.0f, 70.0f, 30.0f, Rgba(240, 236, 200));
+        FillWave(picture, 190.0f, 8.0f, 120.0f, 0.0f, Rgba(20, 50, 90));
+        break;
+    case 1:
+        FillGradient(picture, Rgba(140, 190, 220), Rgba(200, 220, 230));
+        for (int32_t x = 20; x < 400; x += 60)
+            FillPolygon(picture, {{x - 30.0f, 260.0f}, {static_cast<float>(x), 80.0f}, {x + 30.0f, 260.0f}},
+                        Rgba(30, 90, 50));
+        FillRect(picture, 0, 250, 400, 30, Rgba(70, 60, 40));
+        break;
+    case 2:
+        FillGradient(picture, Rgba(230, 150, 90), Rgba(120, 70, 90));
+        FillRect(picture, 180, 80, 40, 180, Rgba(240, 236, 226));
+        FillRect(picture, 180, 120, 40, 20, Rgba(200, 40, 40));
+        FillRect(picture, 170, 60, 60, 24, Rgba(60, 50, 50));
+        FillWave(picture, 240.0f, 6.0f, 80.0f, 0.3f, Rgba(40, 60, 100));
+        break;
+    case 3:
+        FillGradient(picture, Rgba(8, 10, 30), Rgba(30, 30, 60));
+        FillCircle(picture, 200.0f, 140.0f, 70.0f, Rgba(236, 232, 210));
+        FillCircle(picture, 230.0f, 120.0f, 64.0f, Rgba(8, 10, 30));
+        break;
+    default:
+        FillGradient(picture, Rgba(4, 6, 20), Rgba(20, 10, 40));
+        for (int32_t i = 0; i < 40; ++i)
+            FillCircle(picture, static_cast<float>((i * 97) % 400), static_cast<float>((i * 53) % 280), 2.0f, kPale);
+        break;
+    }
+    return picture;
 }
 
 // A radio mark: an empty box, then the box with its dot.
@@ -98,9 +178,15 @@ void WriteMenu(const std::string& data) {
     // The options, in the menu (with the credits) and in a chapter: the boxes, the sliders under their names, and
     // the buttons along the bottom.
     for (const std::string options : {"OptionsWithCreditsDlg", "OptionsDlg"}) {
-        menu.pictures[options] = {Panel(font, 440, 330,
-                                        {{{90, 38}, "Full screen"}, {{40, 88}, "Sound effects"},
-                                         {{40, 158}, "Music"}, {{90, 230}, "Game cursor"}})};
+        SImage panel = Panel(
+            font, 440, 330,
+            {{{90, 38}, "Full screen"}, {{40, 88}, "Sound effects"}, {{40, 158}, "Music"}, {{90, 230}, "Game cursor"}});
+        // Each slider's whole track, sunk into the panel, so its part beyond the thumb shows too.
+        for (const int32_t nTop : {118, 188}) {
+            FillRect(panel, 40, nTop, 320, 18, Rgba(120, 110, 140));
+            FillRect(panel, 42, nTop + 2, 316, 14, Rgba(18, 14, 26));
+        }
+        menu.pictures[options] = {panel};
         for (const char* pBox : {":1502", ":1505"})
             menu.pictures[options + pBox] = CheckLooks();
         for (const char* pSlider : {":1503", ":1504"})
@@ -119,7 +205,10 @@ void WriteMenu(const std::string& data) {
                 {"backDlg:1113", 160, 48, "Back"},
                 {"ExtrasDlg:1801", 140, 48, "Back"},
                 {"ExtrasClosedDlg:1807", 140, 48, "OK"},
-                {"ExtrasViewDlg:1901", 140, 48, "Back"},
+                {"ExtrasViewDlg:1901", 160, 48, "Back"},
+                {"ExtrasViewDlg:1902", 60, 48, "<"},
+                {"ExtrasViewDlg:1903", 60, 48, ">"},
+                {"ExtrasViewDlg:1904", 160, 48, "Install"},
                 {"MusicPlayerDlg:3001", 120, 40, "Back"},
                 {"TrophyBuyDlg:2010", 140, 48, "Buy"},
                 {"TrophyBuyDlg:2011", 140, 48, "Cancel"},
@@ -127,30 +216,45 @@ void WriteMenu(const std::string& data) {
                 {"NameErrorDlg:2120", 140, 48, "OK"}};
     for (const auto& button : more)
         menu.pictures[button.pKey] = ButtonLooks(font, button.w, button.h, button.pLabel);
+    // The music player's rows: a track plays by its Play button, which gives way to Stop while it plays.
+    for (int32_t nRow = 0; nRow < 4; ++nRow) {
+        menu.pictures["MusicPlayerDlg:" + std::to_string(3200 + nRow)] = ButtonLooks(font, 60, 30, "Play");
+        menu.pictures["MusicPlayerDlg:" + std::to_string(3300 + nRow)] = ButtonLooks(font, 60, 30, "Stop");
+    }
     // The trophy room's coins are written from the middle of its top panel on; its word stands left of them.
     menu.pictures["TrophyRoomDlg:2007"] = {Panel(font, 240, 64, {{{24, 20}, "Coins"}})};
-    // The extras' panel names its five pictures under them.
+    // The extras' panel names its five pictures under them, a hundred pixels apart.
     std::vector<std::pair<std::pair<int32_t, int32_t>, std::string>> extrasWords;
     const char* const extras[] = {"Savers", "Bonus", "Music", "Walls", "View"};
     for (int32_t i = 0; i < 5; ++i)
-        extrasWords.push_back({{52 + 76 * i - font.TextWidth(extras[i]) / 2, 100}, extras[i]});
-    menu.pictures["ExtrasDlg"] = {Panel(font, 440, 220, extrasWords)};
-    menu.pictures["ExtrasClosedDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
-    menu.pictures["TrophyBuyDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
-    menu.pictures["TrophyErrorDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
+        extrasWords.push_back({{80 + 100 * i - font.TextWidth(extras[i]) / 2, 112}, extras[i]});
+    menu.pictures["ExtrasDlg"] = {Panel(font, 560, 230, extrasWords)};
+    for (int32_t i = 0; i < 5; ++i)
+        for (const SImage& look : ExtrasIcon(i))
+            menu.extrasIcons.push_back(look);
+    menu.pictures["ExtrasViewDlg"] = {Panel(font, 560, 440, {})};
+    menu.pictures["MusicPlayerDlg"] = {Panel(font, 460, 270, {{{24, 8}, "Music"}})};
+    menu.pictures["ExtrasClosedDlg"] = {Panel(font, 400, 200, {})};
+    menu.pictures["TrophyBuyDlg"] = {Panel(font, 400, 200, {})};
+    menu.pictures["TrophyErrorDlg"] = {Panel(font, 400, 200, {})};
     // A name the dialogs refuse, and a profile or options the game could not save, are told here.
-    menu.pictures["NameErrorDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
+    menu.pictures["NameErrorDlg"] = {Panel(font, 400, 200, {})};
     // The panels behind the dialogs and the name's field.
-    menu.pictures["FirstProfileDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
-    menu.pictures["GameModeDlg"] = {Content::Plate(480, 290, Rgba(40, 32, 56, 240))};
-    menu.pictures["ExitDlg"] = {Content::Plate(400, 200, Rgba(40, 32, 56, 240))};
+    menu.pictures["FirstProfileDlg"] = {Panel(font, 400, 200, {})};
+    menu.pictures["GameModeDlg"] = {Panel(font, 480, 290, {})};
+    menu.pictures["ExitDlg"] = {Panel(font, 400, 200, {})};
     menu.pictures["FirstProfileDlg:1701"] = {Content::Plate(360, 40, Rgba(16, 16, 20))};
-    menu.captions = {{"GameModeDlg:1510", "Choose how to play"},
-                     {"GameModeDlg:1511", "Casual"},
-                     {"GameModeDlg:1513", "Hints charge quickly"},
-                     {"GameModeDlg:1512", "Expert"},
-                     {"GameModeDlg:1514", "Hints charge slowly"}};
+    menu.captions = {{"GameModeDlg:1510", "Choose how to play"},   {"GameModeDlg:1511", "Casual"},
+                     {"GameModeDlg:1513", "Hints charge quickly"}, {"GameModeDlg:1512", "Expert"},
+                     {"GameModeDlg:1514", "Hints charge slowly"},  {"ExitDlg:1012", "Do you want to leave the game?"}};
     Content::WriteMenuData(data, menu);
+    // The viewer's pictures in place of the plain ones, at the viewer's size.
+    std::vector<SImage> wallpapers = {ExtrasPicture(0), ExtrasPicture(1), ExtrasPicture(2)};
+    Content::WriteContentFile(data, "spr/extras.spr",
+                              Content::SpriteFileBytes({{"wallpaper", {ExtrasPicture(0)}},
+                                                        {"wallpapers", wallpapers},
+                                                        {"screensavers", {ExtrasPicture(3), ExtrasPicture(4)}}},
+                                                       1024));
 }
 
 }  // namespace SampleGame

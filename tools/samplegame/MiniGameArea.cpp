@@ -38,6 +38,14 @@ std::vector<Content::SImage> FrameButtonLooks(const CSampleFont& font, const std
 
 }  // namespace
 
+void DrawGameCaption(Content::SImage& image, const std::string& text)
+{
+    static const CSampleFont font("minigame_caption", 15.0f);
+    // Left of the frame's close button at the top right, and inside the games' clips.
+    FillRect(image, 8, 8, 792, font.GetLineHeight() + 12, Rgba(10, 8, 6, 150));
+    font.DrawCentred(image, 412, 14, text, kGold);
+}
+
 std::string MiniGameFramePlace() {
     Content::SPlaceLayer layer = Content::MiniGameFrameLayer(924.0f, 620.0f);
     const struct {

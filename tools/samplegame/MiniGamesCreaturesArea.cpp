@@ -8,6 +8,7 @@
 #include "tools/content/StartupContent.h"
 #include "tools/samplegame/Pictures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SampleGame {
@@ -34,16 +35,18 @@ constexpr SCreatureSound kCreatureSounds[] = {
     {"CMiniGameFishing", "chapter3/location_bridge/minigame_fishing_fish_catched", "fish_catched", 523.0f},
 };
 
-// A beetle seen from above, its head up: a dark shell with a seam, a head and six legs.
+// A ladybird seen from above, its head up: a red shell with a seam and spots, a head and six legs.
 Content::SImage BugPicture() {
     Content::SImage image(40, 40, 0);
     for (int i = 0; i < 3; ++i) {
         const auto y = 14.0f + 8.0f * static_cast<float>(i);
-        FillRect(image, 4, static_cast<int32_t>(y), 32, 2, Rgba(40, 30, 20));
+        FillRect(image, 1, static_cast<int32_t>(y), 38, 2, Rgba(20, 16, 12));
     }
-    FillCircle(image, 20.0f, 23.0f, 12.0f, Rgba(60, 110, 40));
-    FillRect(image, 19, 12, 2, 22, Rgba(20, 40, 10));
-    FillCircle(image, 20.0f, 8.0f, 6.0f, Rgba(30, 30, 30));
+    FillCircle(image, 20.0f, 23.0f, 16.0f, Rgba(214, 40, 30));
+    FillRect(image, 19, 8, 2, 31, Rgba(20, 16, 12));
+    for (const auto& [x, y] : {std::pair{13.0f, 18.0f}, {27.0f, 18.0f}, {12.0f, 29.0f}, {28.0f, 29.0f}})
+        FillCircle(image, x, y, 3.0f, Rgba(20, 16, 12));
+    FillCircle(image, 20.0f, 6.0f, 6.0f, Rgba(30, 30, 30));
     return image;
 }
 
@@ -72,7 +75,17 @@ std::vector<Content::SImage> ArrowFrames(float fAngle) {
     return frames;
 }
 
-// The tablet: a slate in a wooden frame with the grid the bugs crawl along.
+// The bugs' tracks: a left turn, a right turn and two more, and a straight run after a turn.
+const std::vector<std::vector<std::pair<float, float>>>& BugTracks() {
+    static const std::vector<std::vector<std::pair<float, float>>> tracks = {
+        {{200.0f, 150.0f}, {400.0f, 150.0f}, {400.0f, 300.0f}},
+        {{600.0f, 150.0f}, {750.0f, 150.0f}, {750.0f, 400.0f}, {600.0f, 400.0f}},
+        {{200.0f, 450.0f}, {200.0f, 350.0f}, {300.0f, 350.0f}}};
+    return tracks;
+}
+
+// The tablet: a slate in a wooden frame with the grid the bugs crawl along, each bug's track chalked on it from its
+// start to its home, a ring.
 Content::SImage TabletPicture() {
     Content::SImage image(924, 600);
     FillGradient(image, Rgba(90, 60, 30), Rgba(60, 40, 20));
@@ -81,6 +94,13 @@ Content::SImage TabletPicture() {
         FillRect(image, x, 20, 1, 540, Rgba(70, 80, 90));
     for (int y = 50; y < 560; y += 50)
         FillRect(image, 20, y, 884, 1, Rgba(70, 80, 90));
+    for (const auto& track : BugTracks()) {
+        for (size_t i = 1; i < track.size(); ++i)
+            FillLine(image, track[i - 1].first, track[i - 1].second, track[i].first, track[i].second, 6.0f,
+                     Rgba(200, 210, 190, 150));
+        FillCircle(image, track.back().first, track.back().second, 26.0f, Rgba(240, 220, 120), 4.0f);
+    }
+    DrawGameCaption(image, "Lead each bug home along its track: pick the arrow of its next step.");
     return image;
 }
 
@@ -89,6 +109,21 @@ Content::SImage PondPicture() {
     Content::SImage image(924, 600);
     FillGradient(image, Rgba(30, 70, 90), Rgba(10, 30, 50));
     FillWave(image, 520.0f, 12.0f, 160.0f, 0.0f, Rgba(40, 60, 30));
+    DrawGameCaption(image, "Catch the fish in pairs: click two fish that look alike.");
+    return image;
+}
+
+// A fish seen from the side, its head to the right (or to the left): a body of its kind's colours, a tail and an
+// eye.
+Content::SImage FishPicture(uint32_t body, uint32_t stripe, bool bLeft) {
+    Content::SImage image(80, 40, 0);
+    const auto x = [bLeft](float v) { return bLeft ? 80.0f - v : v; };
+    FillPolygon(image, {{x(2.0f), 6.0f}, {x(20.0f), 20.0f}, {x(2.0f), 34.0f}}, stripe);
+    FillPolygon(image, {{x(16.0f), 20.0f}, {x(34.0f), 6.0f}, {x(62.0f), 8.0f}, {x(78.0f), 20.0f}, {x(62.0f), 32.0f},
+                        {x(34.0f), 34.0f}},
+                body);
+    FillRect(image, static_cast<int32_t>(std::min(x(38.0f), x(44.0f))), 8, 6, 24, stripe);
+    FillCircle(image, x(66.0f), 17.0f, 3.0f, Rgba(20, 20, 20));
     return image;
 }
 
@@ -105,14 +140,10 @@ Content::SPlaceObject Sprite(const std::string& name, float x, float y, float w,
 }
 
 std::string BugsTabletPlace() {
-    Content::SPlaceLayer bg{"bg", {Sprite("tablet", 0.0f, 0.0f, 924.0f, 600.0f, kBugsTabletSprites, "tablet")}};
+    Content::SPlaceLayer bg{"bg", {Sprite("backdrop", 0.0f, 0.0f, 924.0f, 600.0f, kBugsTabletSprites, "tablet")}};
     bg.objects.push_back({"clip", 20.0f, 20.0f, 884.0f, 540.0f, "", ""});
 
-    // Three tracks along the grid: a left turn, a right turn and two more, and a straight run.
-    const std::vector<std::vector<std::pair<float, float>>> tracks = {
-        {{200.0f, 150.0f}, {400.0f, 150.0f}, {400.0f, 300.0f}},
-        {{600.0f, 150.0f}, {750.0f, 150.0f}, {750.0f, 400.0f}, {600.0f, 400.0f}},
-        {{200.0f, 450.0f}, {200.0f, 350.0f}, {300.0f, 350.0f}}};
+    const std::vector<std::vector<std::pair<float, float>>>& tracks = BugTracks();
     Content::SPlaceLayer bugs{"bugs", {}};
     Content::SPlaceLayer strokes{"stroke", {}};
     for (size_t i = 0; i < tracks.size(); ++i) {
@@ -148,9 +179,10 @@ std::string BugsTabletPlace() {
 }
 
 std::string FishingPlace() {
-    Content::SPlaceLayer bg{"bg", {Sprite("pond", 0.0f, 0.0f, 924.0f, 600.0f, kFishingSprites, "pond")}};
+    Content::SPlaceLayer bg{"bg", {Sprite("backdrop", 0.0f, 0.0f, 924.0f, 600.0f, kFishingSprites, "pond")}};
     bg.objects.push_back({"clip", 0.0f, 0.0f, 924.0f, 600.0f, "", ""});
-    // Three pairs: two of kind 1, two of kind 2 and two without a kind, swimming both ways.
+    // Three pairs: two of kind 1, two of kind 2 and two without a kind, swimming both ways. Each fish is a mesh with
+    // its kind's picture, facing the way it swims.
     Content::SPlaceLayer fish{"objects", {}};
     const struct {
         float x, y, fVelocity;
@@ -159,7 +191,13 @@ std::string FishingPlace() {
                     {750.0f, 300.0f, -45.0f, 2}, {450.0f, 450.0f, 25.0f, 0}, {200.0f, 330.0f, 0.0f, 0}};
     for (size_t i = 0; i < std::size(swimmers); ++i) {
         const auto& s = swimmers[i];
-        Content::SPlaceObject object{"fish" + std::to_string(i + 1), s.x, s.y, 80.0f, 40.0f, "", ""};
+        const std::string picture =
+            "fish_kind" + std::to_string(s.nKind) + (s.fVelocity < 0.0f ? "_left" : "_right");
+        // Placed by its centre: the game moves a fish's position and takes it for the fish's centre.
+        Content::SPlaceObject object{"fish" + std::to_string(i + 1), s.x + 40.0f, s.y + 20.0f, 80.0f, 40.0f,
+                                     kFishingSprites, picture};
+        object.pivotX = 0.5f;
+        object.pivotY = 0.5f;
         object.mesh = true;
         object.floats = {{"Velocity", s.fVelocity}};
         if (s.nKind != 0)
@@ -210,8 +248,15 @@ void WriteCreatureMiniGames(const std::string& data) {
     for (const char* pChapter : {"chapter6", "chapter1", "chapter4"})
         Content::WriteContentFile(data, std::string("glim/") + pChapter + "/minigame_bugs.glim", BugSparks());
 
-    Content::WriteContentFile(data, kFishingSprites,
-                              Content::SpriteFileBytes({{"pond", {PondPicture()}}, {"glow", {GlowPicture()}}}, 1024));
+    std::vector<Content::SSprite> pond = {{"pond", {PondPicture()}}, {"glow", {GlowPicture()}}};
+    const uint32_t kinds[][2] = {{Rgba(120, 150, 110), Rgba(70, 100, 60)},
+                                 {Rgba(240, 130, 50), Rgba(250, 220, 200)},
+                                 {Rgba(90, 140, 230), Rgba(30, 50, 120)}};
+    for (int32_t nKind = 0; nKind < 3; ++nKind)
+        for (const bool bLeft : {false, true})
+            pond.push_back({"fish_kind" + std::to_string(nKind) + (bLeft ? "_left" : "_right"),
+                            {FishPicture(kinds[nKind][0], kinds[nKind][1], bLeft)}});
+    Content::WriteContentFile(data, kFishingSprites, Content::SpriteFileBytes(pond, 1024));
     Content::WriteContentFile(data, "place/chapter3/minigame_fishing.place", FishingPlace());
 
     for (const SCreatureSound& sound : kCreatureSounds)

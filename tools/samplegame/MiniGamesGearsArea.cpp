@@ -22,8 +22,9 @@ constexpr const char* kGearsSpritePath = "spr/chapter4/minigame_gears.spr";
 constexpr const char* kGearsBeltSound = "chapter4/location_in_mill/minigame_gears_belt_use";
 constexpr float kGearsPi = 3.14159265f;
 
-// A gear of 64 x 64 in eight frames: a toothed disc with a spoke that turns an eighth of a turn each frame.
-std::vector<Content::SImage> GearsSampleGearFrames()
+// A gear of 64 x 64 in eight frames: a toothed disc with a spoke that turns an eighth of a turn each frame. A gear
+// that takes no belt is bolted to the wall: a red bar across it.
+std::vector<Content::SImage> GearsSampleGearFrames(bool bBolted)
 {
     std::vector<Content::SImage> frames;
     for (int32_t nFrame = 0; nFrame < 8; ++nFrame) {
@@ -44,6 +45,8 @@ std::vector<Content::SImage> GearsSampleGearFrames()
                      {32.0f + 3.0f * dy, 32.0f - 3.0f * dx}},
                     0xFF1F3A52u);
         FillCircle(image, 32.0f, 32.0f, 6.0f, 0xFF1F3A52u);
+        if (bBolted)
+            FillLine(image, 8.0f, 8.0f, 56.0f, 56.0f, 7.0f, Rgba(200, 40, 30));
         frames.push_back(image);
     }
     return frames;
@@ -53,17 +56,57 @@ std::vector<Content::SImage> GearsSampleGearFrames()
 std::vector<Content::SImage> GearsSampleBeltFrames()
 {
     Content::SImage loop(48, 24, 0x00000000u);
-    FillCircle(loop, 24.0f, 12.0f, 11.0f, 0xFF2B4A6Bu, 4.0f);
+    FillCircle(loop, 24.0f, 12.0f, 11.0f, Rgba(200, 130, 70), 5.0f);
     Content::SImage strip(64, 8, 0x00000000u);
-    FillRect(strip, 0, 1, 64, 6, 0xFF2B4A6Bu);
+    FillRect(strip, 0, 1, 64, 6, Rgba(200, 130, 70));
     return {loop, strip};
+}
+
+// An arc of an arrow round a gear's place, showing the way it must turn: clockwise, or against it.
+void GearsSampleTurnArrow(Content::SImage& image, float cx, float cy, bool bClockwise)
+{
+    const float r = 60.0f;
+    const uint32_t color = Rgba(120, 230, 120);
+    const float a0 = -2.6f;
+    const float a1 = -0.6f;
+    for (int32_t i = 0; i < 16; ++i) {
+        const float t0 = a0 + (a1 - a0) * static_cast<float>(i) / 16.0f;
+        const float t1 = a0 + (a1 - a0) * static_cast<float>(i + 1) / 16.0f;
+        FillLine(image, cx + r * std::cos(t0), cy + r * std::sin(t0), cx + r * std::cos(t1), cy + r * std::sin(t1),
+                 5.0f, color);
+    }
+    // The head at the end the gear turns to.
+    const float a = bClockwise ? a1 : a0;
+    const float hx = cx + r * std::cos(a);
+    const float hy = cy + r * std::sin(a);
+    const float tx = -std::sin(a) * (bClockwise ? 1.0f : -1.0f);
+    const float ty = std::cos(a) * (bClockwise ? 1.0f : -1.0f);
+    FillPolygon(image,
+                {{hx + 12.0f * tx, hy + 12.0f * ty},
+                 {hx - 6.0f * tx + 9.0f * std::cos(a), hy - 6.0f * ty + 9.0f * std::sin(a)},
+                 {hx - 6.0f * tx - 9.0f * std::cos(a), hy - 6.0f * ty - 9.0f * std::sin(a)}},
+                color);
+}
+
+// The mill's wall with the arrows of the two gears that must turn a given way (the right gear clockwise, the loose
+// gear against the clock, as the main gear turns).
+Content::SImage GearsSampleBackdrop()
+{
+    Content::SImage image = GameBoard(Rgba(90, 80, 64), Rgba(50, 44, 36));
+    for (int32_t y = 60; y < 560; y += 60)
+        FillRect(image, 8, y, 908, 2, Rgba(70, 62, 50));
+    FillRect(image, 180, 460, 180, 50, Rgba(60, 50, 40));
+    GearsSampleTurnArrow(image, 440.0f, 248.0f, true);
+    GearsSampleTurnArrow(image, 668.0f, 308.0f, false);
+    DrawGameCaption(image, "Belt the main gear to a loose gear so that each gear turns its arrow's way.");
+    return image;
 }
 
 std::string GearsSamplePlace()
 {
     using Content::SPlaceObject;
-    const auto gear = [](const char* pName, float x, float y) {
-        return SPlaceObject(pName, x, y, 96.0f, 96.0f, kGearsSpritePath, "gear");
+    const auto gear = [](const char* pName, float x, float y, const char* pSprite = "gear") {
+        return SPlaceObject(pName, x, y, 96.0f, 96.0f, kGearsSpritePath, pSprite);
     };
     const auto link = [](const char* pName, const char* pTarget) {
         return SPlaceObject::SObjectLink{pName, kGearsPlacePath, "objects", pTarget};
@@ -77,10 +120,13 @@ std::string GearsSamplePlace()
     SPlaceObject below = gear("gear_below", 300.0f, 292.0f);
     SPlaceObject loose = gear("gear_loose", 620.0f, 260.0f);
     loose.floats = {{"RightDir", -1.0f}};
-    SPlaceObject stuck = gear("gear_stuck", 600.0f, 80.0f);
+    SPlaceObject stuck = gear("gear_stuck", 600.0f, 80.0f, "gear_bolted");
     stuck.bools = {{"Enable", false}};
     const std::vector<Content::SPlaceLayer> layers = {
-        {"bg", {{"workspace", 0.0f, 0.0f, 924.0f, 600.0f, "", ""}, {"clip", 0.0f, 0.0f, 924.0f, 556.0f, "", ""}}},
+        {"bg",
+         {{"backdrop", 0.0f, 0.0f, 924.0f, 600.0f, kGearsSpritePath, "backdrop"},
+          {"workspace", 0.0f, 0.0f, 924.0f, 600.0f, "", ""},
+          {"clip", 0.0f, 0.0f, 924.0f, 556.0f, "", ""}}},
         {"objects", {main, right, below, loose, stuck}},
         {"strapping",
          {{"belt_1", 200.0f, 470.0f, 48.0f, 24.0f, kGearsSpritePath, "belt"},
@@ -102,7 +148,11 @@ void WriteMiniGamesGears(const std::string& data)
     Content::WriteContentFile(data, "ogg/CMiniGameGears/belt_use.wav", Click(330.0f));
     Content::WriteContentFile(
         data, kGearsSpritePath,
-        Content::SpriteFileBytes({{"gear", GearsSampleGearFrames()}, {"belt", GearsSampleBeltFrames()}}));
+        Content::SpriteFileBytes({{"backdrop", {GearsSampleBackdrop()}},
+                                  {"gear", GearsSampleGearFrames(false)},
+                                  {"gear_bolted", GearsSampleGearFrames(true)},
+                                  {"belt", GearsSampleBeltFrames()}},
+                                 1024));
     Content::WriteContentFile(data, kGearsPlacePath, GearsSamplePlace());
 }
 

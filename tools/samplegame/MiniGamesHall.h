@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace LogicSDK {
@@ -26,11 +27,16 @@ struct SHallGame {
     std::string name;
     // The stand's caption.
     std::string label;
+    // What the game's Hint button tells ("HintTextLocaleID" of its block names the text "HINT_<NAME>").
+    std::string hint;
 };
 
 // The games of the chapter's hall, in the order of its stands (rows of six from the top left); the piano plays the
 // chapter's own place.
 std::vector<SHallGame> HallGames(int32_t nChapter);
+// The locale id of a game's hint text, and every game's hint text by its id.
+std::string HallHintId(const SHallGame& game);
+std::vector<std::pair<std::string, std::string>> HallHintStrings();
 // The screen rectangle of the stand of that index, of the door in location1 and of the hall's "Back" plate.
 Content::SPlaceObject HallStand(size_t nIndex);
 Content::SPlaceObject HallDoor();

@@ -13,6 +13,8 @@
 #include "sdk/logic/LogicObjects.h"
 #include "sdk/place/PlacePropertyValue.h"
 
+#include <cctype>
+
 namespace SampleGame {
 
 namespace {
@@ -83,10 +85,11 @@ CLogicBlock* HallObjectBlock(CLogicDocument& document, const std::string& name, 
 }
 
 // A click on the object runs an action block (one without inputs) whose own outputs follow; it returns the action.
+// The action's list 1 joins the object's list 1, where the hint search finds what a click on the object does.
 CLogicBlock* HallClick(CLogicDocument& document, const std::string& action, CLogicBlock* pObject)
 {
     CLogicBlock* pAction = HallAdd(document, document.CreateActionBlock(), action);
-    HallWire(document, pAction, 1, pObject, 0);
+    HallWire(document, pAction, 1, pObject, 1);
     return pAction;
 }
 
@@ -101,24 +104,63 @@ Content::SImage HallPlate(const CSampleFont& font, int32_t w, int32_t h, uint32_
 
 std::vector<SHallGame> HallGames(int32_t nChapter)
 {
-    return {{"CMiniGameBooks", "place/chapter2/minigame_books.place", "books", "Books"},
-            {"CMiniGameBookShelf", "place/chapter1/minigame_bookshelf.place", "boxes", "Boxes"},
-            {"CMiniGameSpiritBoard", "place/chapter1/minigame_spiritboard.place", "spiritboard", "Spirit board"},
-            {"CMiniGameBugsTablet", "place/chapter6/minigame_bugstablet.place", "bugs", "Bugs"},
-            {"CMiniGameBump", "place/chapter4/minigame_bump.place", "bump", "Bump"},
-            {"CMiniGameFifteen", "place/chapter6/minigame_fifteen.place", "fifteen", "Fifteen"},
-            {"CMinigameDummies", "place/chapter2/minigame_wigs.place", "wigs", "Wigs"},
-            {"CMiniGamePuzzle", "place/chapter3/minigame_puzzle.place", "strips", "Strips"},
-            {"CMiniGameRad", "place/chapter1/minigame_ruins.place", "stones", "Stones"},
-            {"CMiniGameLantern", "place/chapter1/minigame_lantern.place", "lantern", "Lantern"},
-            {"CMiniGameMirror", "place/chapter1/minigame_mirror.place", "mirror", "Mirror"},
-            {"CMiniGamePotion", "place/chapter3/minigame_potion.place", "potion", "Potion"},
-            {"CMiniGameFishing", "place/chapter3/minigame_fishing.place", "fishing", "Fishing"},
-            {"CMiniGameGears", "place/chapter4/minigame_gears.place", "gears", "Gears"},
-            {"CMiniGameMemory", "place/chapter1/minigame_memory.place", "lamps", "Lamps"},
-            {"CMiniGamePiano", HallPlaceOf(nChapter, "minigame_piano"), "piano", "Piano"},
-            {"CMiniGamePainting", "place/chapter5/minigame_painting.place", "painting", "Painting"},
-            {"CMiniGameMaze", "place/chapter1/minigame_maze.place", "maze", "Maze"}};
+    return {{"CMiniGameBooks", "place/chapter2/minigame_books.place", "books", "Books",
+             "Pick a book up with a click and put it on the right shelf with another; a right click turns it. Lay the "
+             "lying books first."},
+            {"CMiniGameBookShelf", "place/chapter1/minigame_bookshelf.place", "boxes", "Boxes",
+             "The boxes with the blue ribbon open and shut together, and the box with the question mark moves another "
+             "at random. Open it first."},
+            {"CMiniGameSpiritBoard", "place/chapter1/minigame_spiritboard.place", "spiritboard", "Spirit board",
+             "The spirit whispers HOPE: let go of the pointer with its window over H, then O, P and E."},
+            {"CMiniGameBugsTablet", "place/chapter6/minigame_bugstablet.place", "bugs", "Bugs",
+             "The chalk line shows each bug's way home. Press the arrow that points along its next stretch."},
+            {"CMiniGameBump", "place/chapter4/minigame_bump.place", "bump", "Bump",
+             "Drag the top piece of a pile onto the board and turn it with a right click, until the round picture "
+             "closes with its rim at the top."},
+            {"CMiniGameFifteen", "place/chapter6/minigame_fifteen.place", "fifteen", "Fifteen",
+             "Only the four sunset tiles count: bring tiles 1, 2, 3 and 4 to the top row, from left to right."},
+            {"CMinigameDummies", "place/chapter2/minigame_wigs.place", "wigs", "Wigs",
+             "The auburn wig goes on the left dummy, the golden one in the middle. Each needs its cap before its bow."},
+            {"CMiniGamePuzzle", "place/chapter3/minigame_puzzle.place", "strips", "Strips",
+             "Click a strip, then another, to swap them; the button under a strip turns it. The pale band runs along "
+             "the top."},
+            {"CMiniGameRad", "place/chapter1/minigame_ruins.place", "stones", "Stones",
+             "Press two stones: the same signs stay open, others close again. Remember where each sign was."},
+            {"CMiniGameLantern", "place/chapter1/minigame_lantern.place", "lantern", "Lantern",
+             "Drag the cap onto the top of the outline on the right; then the glass and the base fit under it."},
+            {"CMiniGameMirror", "place/chapter1/minigame_mirror.place", "mirror", "Mirror",
+             "Click a shard to take it and click again over its place in the frame: the moon goes at the top right."},
+            {"CMiniGamePotion", "place/chapter3/minigame_potion.place", "potion", "Potion",
+             "Carry the herbs to the flask first, then the mushroom to the pot; click the pot again to stir it twice."},
+            {"CMiniGameFishing", "place/chapter3/minigame_fishing.place", "fishing", "Fishing",
+             "Click two fish of the same colour one after the other to catch them together."},
+            {"CMiniGameGears", "place/chapter4/minigame_gears.place", "gears", "Gears",
+             "Take a belt, click the main gear and then the loose gear below the arrow on the right."},
+            {"CMiniGameMemory", "place/chapter1/minigame_memory.place", "lamps", "Lamps",
+             "Watch which lamps light up, then pull their cords in that order. Each round adds one lamp."},
+            {"CMiniGamePiano", HallPlaceOf(nChapter, "minigame_piano"), "piano", "Piano",
+             "The tune on the music stand is E, C, D: play those three keys in that order."},
+            {"CMiniGamePainting", "place/chapter5/minigame_painting.place", "painting", "Painting",
+             "Blue for the sky and yellow for the sun; mix red and blue for the flower, yellow and blue for the "
+             "meadow."},
+            {"CMiniGameMaze", "place/chapter1/minigame_maze.place", "maze", "Maze",
+             "Slide the star on the right one place left, then up into the free place of the top row."}};
+}
+
+std::string HallHintId(const SHallGame& game)
+{
+    std::string id = "HINT_MINIGAME_" + game.name;
+    for (char& c : id)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return id;
+}
+
+std::vector<std::pair<std::string, std::string>> HallHintStrings()
+{
+    std::vector<std::pair<std::string, std::string>> strings;
+    for (const SHallGame& game : HallGames(1))
+        strings.emplace_back(HallHintId(game), game.hint);
+    return strings;
 }
 
 Content::SPlaceObject HallStand(size_t nIndex)
@@ -207,6 +249,7 @@ void HallLogic(CLogicDocument& document, int32_t nChapter)
         HallString(pGame, "MiniGameClass", game.className);
         Content::SetPlaceFileProperty(*pGame, "PlaceFile", game.placeFile);
         HallString(pGame, "MenuPlaceFile", HallPlaceOf(nChapter, "minigame_menu"));
+        HallString(pGame, "HintTextLocaleID", HallHintId(game));
         HallWire(document, pPlay, 2, pGame, 0, kHallStartMiniGame);
     }
 }

@@ -68,6 +68,10 @@ void WriteBump(const std::string& data) {
     Content::SImage backdrop(924, 600);
     FillGradient(backdrop, Rgba(60, 40, 30), Rgba(25, 15, 10));
     FillRect(backdrop, 455, 143, 314, 314, Rgba(20, 10, 5));
+    // The board shows the finished picture faintly: a round gold plate with a red heart, its rim up.
+    FillCircle(backdrop, 612.0f, 300.0f, 120.0f, Rgba(230, 190, 90, 50));
+    FillCircle(backdrop, 612.0f, 300.0f, 60.0f, Rgba(160, 40, 40, 60));
+    DrawGameCaption(backdrop, "Lay every piece on the board, turned right, to close the round picture.");
     Content::SImage marker(48, 48, 0);
     FillCircle(marker, 24.0f, 24.0f, 20.0f, Rgba(255, 230, 150), 5.0f);
     std::vector<Content::SSprite> sprites = {{"bump_backdrop", {backdrop}},
@@ -110,6 +114,7 @@ void WritePuzzle(const std::string& data) {
     const std::string spr = "spr/minigame_puzzle.spr";
     Content::SImage backdrop(924, 600);
     FillGradient(backdrop, Rgba(40, 50, 70), Rgba(15, 20, 30));
+    DrawGameCaption(backdrop, "Swap and turn the strips until the banner is whole and upright.");
     Content::SImage stroke(100, 300, 0);
     for (const auto& [x, y, w, h] : {std::tuple{0, 0, 100, 4}, std::tuple{0, 296, 100, 4}, std::tuple{0, 0, 4, 300},
                                      std::tuple{96, 0, 4, 300}})
@@ -153,7 +158,7 @@ void WritePuzzle(const std::string& data) {
     Content::WriteContentFile(data, "place/chapter3/minigame_puzzle.place",
                               Content::PlaceFileBytes({{"bg",
                                                         {{"backdrop", 0.0f, 0.0f, 924.0f, 600.0f, spr, "puzzle_backdrop"},
-                                                         {"clip", 62.0f, 50.0f, 800.0f, 500.0f, "", ""}}},
+                                                         {"clip", 8.0f, 8.0f, 908.0f, 584.0f, "", ""}}},
                                                        starts,
                                                        wins,
                                                        anim}));

@@ -94,4 +94,36 @@ void FillWave(Content::SImage& image, float baseline, float amplitude, float wav
     }
 }
 
+void FillLine(Content::SImage& image, float x0, float y0, float x1, float y1, float width, uint32_t color) {
+    const float dx = x1 - x0;
+    const float dy = y1 - y0;
+    const float length2 = std::max(dx * dx + dy * dy, 1e-6f);
+    const float r = width / 2.0f;
+    const int32_t left = static_cast<int32_t>(std::floor(std::min(x0, x1) - r - 1));
+    const int32_t right = static_cast<int32_t>(std::ceil(std::max(x0, x1) + r + 1));
+    const int32_t top = static_cast<int32_t>(std::floor(std::min(y0, y1) - r - 1));
+    const int32_t bottom = static_cast<int32_t>(std::ceil(std::max(y0, y1) + r + 1));
+    for (int32_t y = top; y <= bottom; ++y)
+        for (int32_t x = left; x <= right; ++x) {
+            const float px = x + 0.5f - x0;
+            const float py = y + 0.5f - y0;
+            const float t = std::clamp((px * dx + py * dy) / length2, 0.0f, 1.0f);
+            const float d = std::hypot(px - t * dx, py - t * dy);
+            Blend(image, x, y, color, std::clamp(r - d + 0.5f, 0.0f, 1.0f));
+        }
+}
+
+Content::SImage GameBoard(uint32_t top, uint32_t bottom) {
+    Content::SImage image(924, 600);
+    FillGradient(image, top, bottom);
+    for (int32_t i = 0; i < 8; ++i) {
+        const uint32_t edge = Rgba(20, 16, 14, static_cast<uint32_t>(230 - 24 * i));
+        FillRect(image, i, i, 924 - 2 * i, 1, edge);
+        FillRect(image, i, 599 - i, 924 - 2 * i, 1, edge);
+        FillRect(image, i, i, 1, 600 - 2 * i, edge);
+        FillRect(image, 923 - i, i, 1, 600 - 2 * i, edge);
+    }
+    return image;
+}
+
 }  // namespace SampleGame

@@ -30,5 +30,10 @@ void FillCircle(Content::SImage& image, float cx, float cy, float radius, uint32
 void FillPolygon(Content::SImage& image, const std::vector<std::pair<float, float>>& points, uint32_t color);
 // A band under a sine wave across the picture, from the wave down to the bottom.
 void FillWave(Content::SImage& image, float baseline, float amplitude, float wavelength, float phase, uint32_t color);
+// A straight line of the width between two points, its ends round.
+void FillLine(Content::SImage& image, float x0, float y0, float x1, float y1, float width, uint32_t color);
+
+// A mini-game's backdrop of the sample's scene size (924 x 600): a gradient from top to bottom inside a dark frame.
+Content::SImage GameBoard(uint32_t top, uint32_t bottom);
 
 }  // namespace SampleGame

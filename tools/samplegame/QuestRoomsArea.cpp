@@ -151,15 +151,24 @@ void Way(CLogicDocument& document, const std::string& object, int32_t nChapter, 
 {
     CLogicBlock* pObject = Object(document, object, nChapter, from);
     CLogicBlock* pGo = Add(document, document.CreateActionBlock(), "go_" + object);
-    Wire(document, pGo, 1, pObject, 0);
+    Wire(document, pGo, 1, pObject, 1);
     Wire(document, pGo, 2, Find(document, pTo), 0, kMoveToLocation);
 }
 
-// An item lying in the room: a click picks it up.
-CLogicBlock* Item(CLogicDocument& document, const std::string& name, int32_t nChapter, const std::string& location)
+// The texts naming the rooms' items in the panel's caption, by name id.
+const std::pair<const char*, const char*> kItemNames[] = {{"ITEM_CRANK", "Crank"},
+                                                          {"ITEM_PAINTBRUSH", "Paintbrush"},
+                                                          {"ITEM_SKULL", "Skull"},
+                                                          {"ITEM_SOFT_BRUSH", "Soft brush"},
+                                                          {"ITEM_CLOTH", "Cloth"}};
+
+// An item lying in the room, named by its text: a click picks it up.
+CLogicBlock* Item(CLogicDocument& document, const std::string& name, const char* pNameId, int32_t nChapter,
+                  const std::string& location)
 {
     CLogicBlock* pItem = Object(document, name, nChapter, location);
-    Wire(document, Add(document, document.CreateActionBlock(), "pickup_" + name), 1, pItem, 0, kPickup);
+    SetString(pItem, "NameID", pNameId);
+    Wire(document, Add(document, document.CreateActionBlock(), "pickup_" + name), 1, pItem, 1, kPickup);
     return pItem;
 }
 
@@ -715,11 +724,11 @@ void CabinetAndLiftLogic(CLogicDocument& document, int32_t nChapter)
     CLogicBlock* pCabinet = Find(document, "cabinet");
     Content::SetPlaceFileProperty(*pCabinet, "BgPlaceFile", PlaceOf(nChapter, "workshop"));
     Way(document, "to_cabinet", nChapter, "workshop", "cabinet");
-    CLogicBlock* pCrank = Item(document, "crank", nChapter, "cabinet");
+    CLogicBlock* pCrank = Item(document, "crank", "ITEM_CRANK", nChapter, "cabinet");
     CLogicBlock* pBack = Object(document, "back_cabinet", nChapter, "cabinet", "CQuestExitButtonObject");
     CLogicBlock* pClose = Add(document, document.CreateActionBlock(), "close_cabinet");
     Wire(document, pClose, 0, pWorkshop, 0, kMoveToLocation);
-    Wire(document, pClose, 1, pBack, 0);
+    Wire(document, pClose, 1, pBack, 1);
 
     CLogicBlock* pLift = Object(document, "lift_gate", nChapter, "workshop");
     CLogicBlock* pRide = Add(document, document.CreateActionBlock(), "ride_lift");
@@ -783,7 +792,7 @@ void QuestRoomsLogic(CLogicDocument& document, int32_t nChapter)
     Content::SetIntProperty(*pLever, "SliderCurrentHour", 0);
     Content::SetIntProperty(*pLever, "SliderWidth", 48);
     Content::SetIntProperty(*pLever, "SliderHeight", 40);
-    Item(document, "paintbrush", nChapter, "workshop");
+    Item(document, "paintbrush", "ITEM_PAINTBRUSH", nChapter, "workshop");
     Canvas(document, "painting", "CQuestPaintObject", nChapter, "workshop", "@paint", "paintbrush", 80.0f);
     SetObject(Puzzle(document, "painting_board", "CQuestLogicObjectPaintBoard", nChapter, "workshop"),
               "CustomParamMain1", nChapter, "workshop", "painting");
@@ -801,17 +810,17 @@ void QuestRoomsLogic(CLogicDocument& document, int32_t nChapter)
 
     // The crypt: three more skulls lie on the floor.
     for (int32_t n = 1; n <= 3; ++n)
-        Item(document, "skull_item_" + std::to_string(n), nChapter, "crypt");
+        Item(document, "skull_item_" + std::to_string(n), "ITEM_SKULL", nChapter, "crypt");
     Puzzle(document, "skull_lock", "CQuestLogicObjectChapter6SkullLock", nChapter, "crypt");
 
     // The tower: the soft brush wipes the lens, then the rings are turned into focus.
-    Item(document, "brush_soft", nChapter, "tower");
+    Item(document, "brush_soft", "ITEM_SOFT_BRUSH", nChapter, "tower");
     Canvas(document, "lens_cover", "CQuestErasingObject", nChapter, "tower", "@dust", "brush_soft", 70.0f);
     SetObject(Puzzle(document, "telescope", "CQuestLogicObjectChapter3Telescope", nChapter, "tower"),
               "CustomParamMain1", nChapter, "tower", "lens_cover");
 
     // The study: the cloth wipes the chalk board.
-    Item(document, "cloth", nChapter, "study");
+    Item(document, "cloth", "ITEM_CLOTH", nChapter, "study");
     Canvas(document, "chalk_board", "CQuestErasingObject", nChapter, "study", "@chalk", "cloth", 75.0f);
     SetObject(Puzzle(document, "board", "CQuestLogicObjectErasingBoard", nChapter, "study"), "CustomParamMain1",
               nChapter, "study", "chalk_board");
@@ -879,8 +888,13 @@ std::string QuestRoomsSoundParts(int32_t nChapter)
 
 const std::vector<std::pair<std::string, std::string>>& QuestRoomsStrings()
 {
-    static const std::vector<std::pair<std::string, std::string>> strings = {
-        {"ROOMS_WRONG_TOOL", "That will not do it. Something softer, perhaps."}};
+    static const std::vector<std::pair<std::string, std::string>> strings = [] {
+        std::vector<std::pair<std::string, std::string>> all = {
+            {"ROOMS_WRONG_TOOL", "That will not do it. Something softer, perhaps."}};
+        for (const auto& [pId, pText] : kItemNames)
+            all.emplace_back(pId, pText);
+        return all;
+    }();
     return strings;
 }
 

@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+namespace Content {
+struct SImage;
+}
+
 namespace SampleGame {
 
 // What "Settings.xml" asks of the game.
@@ -104,6 +108,8 @@ void WriteMenu(const std::string& dataFolder);
 // "minigame" ("ogg/minigame/..."); the part itself goes into "xml/sound.xml", the settings, texts and font into the
 // start-up files.
 void WriteMiniGames(const std::string& dataFolder);
+// The line at the top of a mini-game's backdrop that tells what the game asks.
+void DrawGameCaption(Content::SImage& image, const std::string& text);
 // The frame place of the sample's mini-games: the shared frame with its close, skip and hint buttons pictured from
 // "spr/minigame_frame.spr", which WriteMiniGames writes.
 std::string MiniGameFramePlace();

@@ -179,7 +179,8 @@ void WriteScreens(const std::string& data) {
                                     "loading_picture"},
                                    {"fill", 212.0f, 680.0f, 600.0f, 24.0f, "spr/common.spr", "loading_bar"}}}}));
 
-    // The videos: three seconds of a moving pattern each, a subtitle and the logo over the first.
+    // The videos: three seconds of a moving pattern each, a subtitle and the logo over the first. The subtitle fades
+    // in to full white and out again (without its effects the screen shows it at half strength).
     const std::string clip = Content::WriteIvf(Content::EncodeClip(320, 180, 75)).Str();
     for (const char* pVideo : {"intro", "intro2", "outro"})
         Content::WriteContentFile(data, std::string("video/") + pVideo + ".ivf", clip);
@@ -187,7 +188,8 @@ void WriteScreens(const std::string& data) {
         data, "xml/video.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<videos><intro>"
         "<text text_id=\"SUBTITLE_1\" start_time=\"0.3\" end_time=\"2.4\" font=\"subtitles\" align=\"bottom\" "
-        "zoom_in=\"0\" zoom_out=\"0\" fade_in=\"0\" fade_out=\"0\"/></intro></videos>\n");
+        "zoom_in=\"0\" zoom_out=\"0\" fade_in=\"1\" fade_in_from=\"0\" fade_in_to=\"1\" fade_in_time=\"0.4\" "
+        "fade_out=\"1\" fade_out_from=\"1\" fade_out_to=\"0\" fade_out_time=\"0.4\"/></intro></videos>\n");
     // The logo is laid out on the design's 1024 x 768, which the screen fits to the picture.
     Content::WriteContentFile(data, "place/intro_logo.place",
                               Content::PlaceFileBytes({{"logo", {{"mark", 40.0f, 40.0f, 256.0f, 96.0f, "spr/scroller.spr",

@@ -218,8 +218,19 @@ void WriteGameSettings(const std::string& data) {
         const std::string given = name == "inventory_one_decor_width" ? std::string("160") : value;
         xml += "\n  " + name + "=\"" + given + "\"";
     }
-    for (const auto& [name, value] : Content::MiniGameSettings())
-        xml += "\n  " + name + "=\"" + value + "\"";
+    // A closed mini-game is gone as its fade out of a second ends, so that the player's next click reaches the
+    // location behind it: the end's wait is the fade's length. A won game's "complete" text stays a second at its
+    // full strength, long enough to be read, before it fades.
+    const std::pair<const char*, const char*> miniGameTimes[] = {{"minigame_wait_after_win", "1"},
+                                                                 {"minigame_fade_time", "1.0"},
+                                                                 {"minigame_complete_text_fadeout_delay", "1.0"}};
+    for (const auto& [name, value] : Content::MiniGameSettings()) {
+        std::string given = value;
+        for (const auto& [pName, pValue] : miniGameTimes)
+            if (name == pName)
+                given = pValue;
+        xml += "\n  " + name + "=\"" + given + "\"";
+    }
     xml += GridMiniGameSettings();
     for (const auto* pSettings : {&OutlineMiniGameSettings(), &RotatingMiniGameSettings(), &CreatureMiniGameSettings()})
         for (const auto& [name, value] : *pSettings)

@@ -548,7 +548,7 @@ protected:
 
         CLogicBlock* pStand = object("stand", 3);
         CLogicBlock* pGive = add(document.CreateActionBlock(), "give_half");
-        Wire(document, pGive, 1, pStand, 0);
+        Wire(document, pGive, 1, pStand, 1);
         Wire(document, pGive, 2, pKey, 2, CQuestObject::kFlagRemovePart);
     }
 

@@ -248,8 +248,8 @@ TEST_F(MinigameDummies, TheHelpPanelBlocksTheBoardUntilClosed)
         StepWigs();
         return Desktop().GetCursorId();
     };
-    EXPECT_EQ(cursorAt(875.0f, 45.0f), 12);
-    ClickAt(875.0f, 45.0f);
+    EXPECT_EQ(cursorAt(55.0f, 75.0f), 12);
+    ClickAt(55.0f, 75.0f);
     EXPECT_TRUE(panel.IsShown());
     ASSERT_TRUE(panel.GetAlphaTween());
     EXPECT_DOUBLE_EQ(panel.GetAlphaTween()->m_dDuration, 0.2);
@@ -257,7 +257,7 @@ TEST_F(MinigameDummies, TheHelpPanelBlocksTheBoardUntilClosed)
     EXPECT_FLOAT_EQ(panel.GetAlpha(), 1.0f);
 
     EXPECT_EQ(cursorAt(565.0f, 175.0f), 12);
-    EXPECT_EQ(cursorAt(875.0f, 45.0f), 1);
+    EXPECT_EQ(cursorAt(55.0f, 75.0f), 1);
     EXPECT_EQ(cursorAt(725.0f, 175.0f), 1);
     ClickAt(Slot("wig1_base").GetPosition());
     EXPECT_FALSE(Wigs().GetDraggedPart());
@@ -302,7 +302,7 @@ TEST_F(MinigameDummies, TheLastCorrectPlacementPlaysTheFinalActionThenCompletes)
     // No input while it plays: the help button does not open the panel.
     const int nSteps = static_cast<int>(fLength / kStep) + 1;
     ASSERT_GT(nSteps, 4);
-    ClickAt(875.0f, 45.0f);
+    ClickAt(55.0f, 75.0f);
     EXPECT_FALSE(Wigs().GetHelpPanel()->IsShown());
     StepWigs(nSteps - 3);
     EXPECT_FALSE(Wigs().IsWon());
@@ -353,7 +353,7 @@ TEST(MinigameDummiesContent, OptionalContentIsLeftOutSafely)
         if (std::string(pLeftOut) == "help_panel")
             data.omit = {"dlg", "button_close", "button_early"};
         h.StartWigs(data);
-        h.ClickAt(875.0f, 45.0f);
+        h.ClickAt(55.0f, 75.0f);
         h.ClickAt(h.Slot("wig1_base").GetPosition());
         EXPECT_TRUE(h.Wigs().GetDraggedPart()) << pLeftOut;
         if (h.Wigs().GetHelpPanel()) {

@@ -464,8 +464,8 @@ TEST_F(ChapterLoad, AchievementsBringTheirDialogsAndObject)
     ASSERT_TRUE(part.GetHud().GetAchievementsView());
     EXPECT_EQ(part.GetHud().GetAchievementsView()->GetOwner(), &part);
     // The notification icon is the achievements place's "icon" of its "notify" layer.
-    EXPECT_EQ(part.GetHud().GetAchievementsView()->GetIconWidth(), 32);
-    EXPECT_EQ(part.GetHud().GetAchievementsView()->GetIconHeight(), 32);
+    EXPECT_EQ(part.GetHud().GetAchievementsView()->GetIconWidth(), 80);
+    EXPECT_EQ(part.GetHud().GetAchievementsView()->GetIconHeight(), 80);
     ASSERT_TRUE(part.GetHud().GetAchievementsDialog());
     ASSERT_TRUE(part.GetHud().GetAchievementViewDialog());
     EXPECT_TRUE(part.GetHud().GetAchievementsDialog()->Darkens());

@@ -166,6 +166,20 @@ TEST_F(HintMarkers, AMarkerAtAPointSentByAnObjectFliesInTwoStagesAndThenFadesIn)
     EXPECT_TRUE(m_shownIndices.empty());
 }
 
+// A point that no object sends (a puzzle's own point) has no flight to make: no tail waits at the screen's corner,
+// and the marker fades in at the point at once.
+TEST_F(HintMarkers, AMarkerAtAPointWithoutASourceShowsThereWithoutATail)
+{
+    m_pLocation->AddHintMarkerAt(nullptr, nullptr, false, false, 300.0f, 200.0f);
+    ASSERT_EQ(m_pLocation->GetHintMarkers().size(), 1u);
+    CQuestHintMarker& marker = Marker();
+    EXPECT_FALSE(marker.GetTailEmitter());
+    EXPECT_TRUE(marker.IsFadingIn());
+    EXPECT_TRUE(Advance(0.5));
+    EXPECT_FLOAT_EQ(marker.GetVisibility(), 0.5f);
+    EXPECT_EQ(marker.GetPosition(), (CVector2{300.0f, 200.0f}));
+}
+
 TEST_F(HintMarkers, ReleasingTheObjectOfAFlyingMarkerMovesItsTailToTheFadingEffectsWhichGoAfterHalfASecond)
 {
     m_pLocation->AddHintMarkerForObject(m_pDoor, nullptr, nullptr, false, 3);

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -27,8 +28,11 @@ public:
 
     // The content of the folder, read; the chapter's game part made the current state by the application as the
     // play command's new game makes it: loaded and started. Unless asked to stay still, the chapter runs its first
-    // second of frames and enters its first location.
-    explicit CSamplePlayer(const std::string& folder, bool bRunFirstFrames = true) : m_pPart(nullptr)
+    // second of frames and enters its first location. The application draws through the null driver unless one is
+    // given that holds another device.
+    explicit CSamplePlayer(const std::string& folder, bool bRunFirstFrames = true,
+                           std::unique_ptr<CSampleMiniGameApp> pApp = nullptr)
+        : m_pApp(pApp ? std::move(pApp) : std::make_unique<CSampleMiniGameApp>()), m_app(*m_pApp), m_pPart(nullptr)
     {
         m_app.OpenContent(folder);
         m_app.UseMainLoopFrames();
@@ -160,7 +164,8 @@ public:
     CPartGame& Part() { return *m_pPart; }
 
 private:
-    CSampleMiniGameApp m_app;
+    std::unique_ptr<CSampleMiniGameApp> m_pApp;
+    CSampleMiniGameApp& m_app;
     Engine::CRefPtr<CPartGame> m_pPart;
 };
 

@@ -41,7 +41,9 @@ public:
         m_pGame = Engine::CRefPtr<CMiniGame>(pGame.Get());
         // Started through the application: it becomes the running game, takes the parameters and loads.
         TestSupport::StartMadeMiniGame(m_app, Engine::CRefPtr<Engine::CGameState>(pGame.Get()), params);
-        Step(20);
+        // Until its fade in has ended.
+        for (int i = 0; i < 80 && pGame->GetState() != CMiniGame::STATE_PLAYING; ++i)
+            Step();
         EXPECT_EQ(pGame->GetState(), CMiniGame::STATE_PLAYING);
         return *pGame;
     }

@@ -6,6 +6,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/logic/QuestHintList.h"
 #include "game/minigames/MiniGameBookShelf.h"
 #include "game/minigames/MiniGameBooks.h"
 #include "game/minigames/MiniGameBugsTablet.h"
@@ -477,6 +478,74 @@ TEST_F(SampleMiniGamesHall, AGameEndsByItsSkipOnceTheQuestionIsConfirmed)
     EXPECT_TRUE(player.FramesUntil([&] { return player.Game() == nullptr; }, 15.0));
     EXPECT_TRUE(HasLine(log, "SURVEY: CHAPTER1_MINIGAME_<game_stones>_SKIPPED = "));
     EXPECT_EQ(player.Location(), "location2");
+}
+
+// Left by its close button and the question's "yes", a game fades out and is gone as the fade ends: the player's
+// next click in the hall starts another game instead of being swallowed.
+TEST_F(SampleMiniGamesHall, AGameLeftByItsCloseIsGoneAsItsFadeEndsAndTheHallTakesTheNextClick)
+{
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path());
+    EnterHall(player);
+    CMiniGame* pGame = OpenStand(player, 0);
+    ASSERT_NE(pGame, nullptr);
+    player.ClickControl(*pGame->GetFrame()->GetChildByID(CMiniGame::kCloseButton));
+    ASSERT_TRUE(pGame->GetCloseConfirm());
+    const Engine::CRefPtr<CPuzzleDlg> pConfirm = pGame->GetCloseConfirm();
+    ASSERT_TRUE(player.FramesUntil([&] { return pConfirm->IsFullyShown(); }, 3.0));
+    player.ClickControl(*pConfirm->GetChildByID(1001));
+    // The question fades out, then the game; it is gone with the last of its fade.
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Game() == nullptr || pGame->GetFadeAlpha() <= 0.0f; }, 5.0));
+    EXPECT_TRUE(player.FramesUntil([&] { return player.Game() == nullptr; }, 0.1));
+    player.ClickObject(SampleGame::HallStand(1));
+    EXPECT_TRUE(player.FramesUntil([&] { return player.Game() != nullptr; }, 0.2));
+}
+
+// In the hall the hint search finds every stand (the click's action hands its stand out through the object's list
+// 1, where the search looks), and not the grapnel, which lies there unseen until the rope and the hook make it.
+TEST_F(SampleMiniGamesHall, TheHallsHintSearchFindsEveryStandButNotTheUnmadeGrapnel)
+{
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path());
+    EnterHall(player);
+    CQuestHintList& list = player.Part().GetHintList();
+    ASSERT_TRUE(list.Search(player.Part().GetCurrentLocation(), true));
+    std::vector<std::string> found;
+    for (const CQuestHintEntry& entry : list.GetEntries())
+        if (entry.GetObject() != nullptr)
+            found.push_back(entry.GetObject()->GetObjectBlock()->m_sName.CStr());
+    for (const SampleGame::SHallGame& game : SampleGame::HallGames(1)) {
+        const std::string stand = "stand_" + game.name;
+        EXPECT_NE(std::find(found.begin(), found.end(), stand), found.end()) << stand;
+    }
+    EXPECT_EQ(std::find(found.begin(), found.end(), "grapnel"), found.end());
+    list.Clear();
+}
+
+// Every game's Hint button opens its hint dialog with the game's own hint: the chapter's block names its text.
+TEST_F(SampleMiniGamesHall, EveryGamesHintButtonShowsItsOwnHint)
+{
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path());
+    EnterHall(player);
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    for (size_t i = 0; i < games.size(); ++i) {
+        SCOPED_TRACE(games[i].name);
+        CMiniGame* pGame = OpenStand(player, i);
+        ASSERT_NE(pGame, nullptr);
+        player.ClickControl(*pGame->GetFrame()->GetChildByID(CMiniGame::kHintButton));
+        const Engine::CRefPtr<CPuzzleDlg> pHint = pGame->GetHintDialog();
+        ASSERT_TRUE(player.FramesUntil([&] { return pHint->IsFullyShown(); }, 3.0));
+        EXPECT_FALSE(games[i].hint.empty());
+        EXPECT_EQ(std::string(pHint->GetChildByID(CMiniGame::kCloseButton)->GetText().CStr()), games[i].hint);
+        // Its button closes it; then the frame's close and the question's yes leave the game.
+        player.ClickControl(*pHint->GetChildByID(CMiniGame::kSkipButton));
+        ASSERT_TRUE(player.FramesUntil([&] { return !pHint->IsShownInChain(true); }, 3.0));
+        player.ClickControl(*pGame->GetFrame()->GetChildByID(CMiniGame::kCloseButton));
+        const Engine::CRefPtr<CPuzzleDlg> pConfirm = pGame->GetCloseConfirm();
+        ASSERT_TRUE(pConfirm);
+        ASSERT_TRUE(player.FramesUntil([&] { return pConfirm->IsFullyShown(); }, 3.0));
+        player.ClickControl(*pConfirm->GetChildByID(1001));
+        ASSERT_TRUE(player.FramesUntil([&] { return player.Game() == nullptr; }, 5.0));
+        player.Wait(0.2);
+    }
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ TEST(SampleMiniGamesWigs, TheWigDummiesArePlayedToTheEnd) {
             step(1);
             app.SetButton(0, false, false);
         };
-        step(20);
+        for (int i = 0; i < 80 && pGame->GetState() != CMiniGame::STATE_PLAYING; ++i)
+            step(1);
         ASSERT_EQ(pGame->GetState(), CMiniGame::STATE_PLAYING);
         ASSERT_EQ(pGame->GetParts().size(), 6u);
         for (int i = 0; i < 6; ++i) {

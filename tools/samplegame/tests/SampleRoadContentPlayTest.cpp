@@ -128,9 +128,13 @@ TEST(SampleRoadContent, TheFirstChapterIsPlayedByClicksFromTheKeyIntoTheScene)
             return Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(pLocation->GetActiveLogicObject().Get()) != nullptr;
         }));
 
-        // The roll, centred at (580, 280), held for a tenth of a turn shows 9: the safe opens and the scene ho1
-        // follows, its three items on the list.
-        road.Click(580, 280, 10);
+        // The roll, centred at (580, 280), clicked three times turns a tenth each time and shows 7, the note's
+        // code: the safe opens and the scene ho1 follows, its three items on the list.
+        for (int nTurn = 0; nTurn < 3; ++nTurn) {
+            EXPECT_NE(road.Location(), "ho1") << "opened after " << nTurn << " turns";
+            road.Click(580, 280, 10);
+            road.Step(30);
+        }
         EXPECT_TRUE(road.StepUntil([&] { return road.Location() == "ho1"; })) << road.Location();
         for (const char* pItem : {"feather", "cup", "bell"}) {
             CQuestObject* pObject = road.Object(pItem);

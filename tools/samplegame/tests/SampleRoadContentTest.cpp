@@ -286,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                      EDamageOutcome::Stops, "Can't find setting named"},
         SDamagedFile{"SoundBankCut", ERoadStart::FirstChapter, true, "xml/sound.xml", CutTo(-1),
                      EDamageOutcome::Stops, "Can't find sound part"},
-        SDamagedFile{"GuideCut", ERoadStart::FirstChapter, false, "xml/guide.xml", CutTo(-1), EDamageOutcome::Stops,
+        // Cut inside its table of contents, before the chapters' element begins.
+        SDamagedFile{"GuideCut", ERoadStart::FirstChapter, false, "xml/guide.xml", CutTo(100), EDamageOutcome::Stops,
                      "Can't find child"},
         SDamagedFile{"ParticlePictureFlipped", ERoadStart::FirstChapter, false, "glim/objects.glim",
                      FlipIn("\x89PNG", 60, 8), EDamageOutcome::Stops, "Can't create shape texture"},

@@ -114,7 +114,7 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
         EXPECT_EQ(byName[pMenu].where.rfind("menu", 0), 0u) << pMenu << ": " << byName[pMenu].where;
     EXPECT_NE(byName["options_changed"].checksum, byName["options"].checksum);
     EXPECT_EQ(byName["location1"].where, "chapter1:location1");
-    EXPECT_EQ(byName["door"].where, "chapter1:location1[key]/door_open");
+    EXPECT_EQ(byName["door"].where, "chapter1:location1/door_open");
     EXPECT_NE(byName["combined"].where.find("grapnel"), std::string::npos) << byName["combined"].where;
     EXPECT_NE(byName["composite"].where.find("map"), std::string::npos) << byName["composite"].where;
     for (const SampleGame::SHallGame& game : SampleGame::HallGames(1)) {
@@ -129,7 +129,7 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
         EXPECT_NE(byName["won_" + game.name].checksum, byName["game_" + game.name].checksum) << game.name;
     }
     // The open door shows the slider, carried to its answer; the charged skip button goes when clicked.
-    EXPECT_EQ(byName["slider"].where, "chapter1:location1[key]/door_open");
+    EXPECT_EQ(byName["slider"].where, "chapter1:location1/door_open");
     EXPECT_NE(byName["slider"].checksum, byName["door"].checksum);
     EXPECT_EQ(byName["skip_button_used"].where.rfind("chapter1:location1", 0), 0u) << byName["skip_button_used"].where;
     EXPECT_NE(byName["skip_button_used"].checksum, byName["skip_button_charged"].checksum);

@@ -105,18 +105,18 @@ TEST_F(SampleRoadDemo, TheRecordedRoadReplaysAlikeOnBothDriversToTheChapterEnd)
 
     // The road as the replay drew it: saved into the menu, resumed in the same place, and the next chapter after
     // the piano.
-    // The resumed game has what a fresh start lacks: the key in the inventory (its use on the door left it the
-    // player's), the grapnel made in the hall, and the door open.
+    // The resumed game has what a fresh start lacks: the grapnel made in the hall and the door open (the key was
+    // spent on the door).
     EXPECT_EQ(byName["location1"].where, "chapter1:location1");
-    EXPECT_EQ(byName["door"].where, "chapter1:location1[key]/door_open");
+    EXPECT_EQ(byName["door"].where, "chapter1:location1/door_open");
     // In the hall a caption names the rope's cell, and the rope and the hook are combined into the grapnel.
-    EXPECT_EQ(byName["item_caption"].where, "chapter1:location2[key,rope,hook]");
-    EXPECT_EQ(byName["combined"].where, "chapter1:location2[key,grapnel]");
+    EXPECT_EQ(byName["item_caption"].where, "chapter1:location2[rope,hook]");
+    EXPECT_EQ(byName["combined"].where, "chapter1:location2[grapnel]");
     EXPECT_NE(byName["combined"].checksum, byName["item_caption"].checksum);
     EXPECT_EQ(byName["menu_after_save"].where, "menu:saved");
-    EXPECT_EQ(byName["resumed"].where, "chapter1:location1[key,grapnel]/door_open");
-    EXPECT_EQ(byName["ho1"].where, "chapter1:ho1[key,grapnel]");
-    EXPECT_EQ(byName["hint"].where, "chapter1:ho1[key,grapnel]");
+    EXPECT_EQ(byName["resumed"].where, "chapter1:location1[grapnel]/door_open");
+    EXPECT_EQ(byName["ho1"].where, "chapter1:ho1[grapnel]");
+    EXPECT_EQ(byName["hint"].where, "chapter1:ho1[grapnel]");
     EXPECT_EQ(byName["piano"].where, "minigame");
     EXPECT_EQ(byName["chapter_end"].where, "chapter4:location1");
     EXPECT_NE(playLog.find("spr/chapter4/loading.spr"), std::string::npos);

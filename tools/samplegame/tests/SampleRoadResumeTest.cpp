@@ -212,6 +212,24 @@ bool PickUpKey(const CResumeApp& app, CResumeDriver& road)
     return bTaken;
 }
 
+// The safe's roll, centred at (580, 280), held three times for a tenth of a turn each: it shows 7, the code.
+void TurnSafeToItsCode(CResumeApp& app, CResumeDriver& road)
+{
+    for (int nTurn = 0; nTurn < 3; ++nTurn) {
+        app.SetMouse(580, 280);
+        app.PressLeft(580, 280);
+        road.Frame();
+        for (int i = 0; i < 9; ++i) {
+            app.SetButton(0, true, true);
+            road.Frame();
+        }
+        app.SetButton(0, false, true);
+        road.Frame();
+        app.ReleaseButtons();
+        road.Frame(30);
+    }
+}
+
 // The key taken from its cell and used on the door at (120, 200), 120 x 240: the safe wakes.
 bool OpenDoorWithKey(const CResumeApp& app, CResumeDriver& road)
 {
@@ -495,17 +513,8 @@ TEST_F(SampleRoadResume, TheChapterIsPlayedToItsEndAndTheNextChapterFollows)
             return;
         ASSERT_TRUE(PickUpKey(app, road));
         ASSERT_TRUE(OpenDoorWithKey(app, road));
-        // The roll, centred at (580, 280), held for a tenth of a turn shows 9.
-        app.SetMouse(580, 280);
-        app.PressLeft(580, 280);
-        road.Frame();
-        for (int i = 0; i < 9; ++i) {
-            app.SetButton(0, true, true);
-            road.Frame();
-        }
-        app.SetButton(0, false, true);
-        road.Frame();
-        app.ReleaseButtons();
+        // The roll, centred at (580, 280), turned three tenths shows 7.
+        TurnSafeToItsCode(app, road);
         ASSERT_TRUE(road.FrameUntil([&] { return LocationOf(app) == "ho1"; })) << LocationOf(app);
         road.Frame(100);
 
@@ -617,17 +626,8 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
                std::string::npos;
     })) << "the safe is named";
 
-    // The roll turned to 9 opens the safe into the scene; each press there points at an item still to find.
-    app.SetMouse(580, 280);
-    app.PressLeft(580, 280);
-    road.Frame();
-    for (int i = 0; i < 9; ++i) {
-        app.SetButton(0, true, true);
-        road.Frame();
-    }
-    app.SetButton(0, false, true);
-    road.Frame();
-    app.ReleaseButtons();
+    // The roll turned to 7 opens the safe into the scene; each press there points at an item still to find.
+    TurnSafeToItsCode(app, road);
     ASSERT_TRUE(road.FrameUntil([&] { return LocationOf(app) == "ho1"; })) << LocationOf(app);
     road.Frame(100);
     std::vector<std::string> hinted;

@@ -1,0 +1,656 @@
+// The sample's mini-games as a player first meets them, drawn by the software Direct3D 9 device in the application's
+// own frames: each of the eighteen is started from its stand in the games hall, and on the first frame after its
+// fade-in every piece a player must click, and every place a piece must reach, shows: most of the pixels of its area
+// differ from the game's backdrop drawn alone. The painting's paint shows too: a region painted red is drawn red.
+// And the hint the HUD's button gives at the opened safe shows its marker on the safe's roll.
+
+#include "engine/graphics/DrawContext.h"
+#include "engine/graphics/d3d9/GraphicsD3D9.h"
+#include "engine/platform/d3d9/D3D9.h"
+#include "game/dialogs/PuzzleDlg.h"
+#include "game/minigames/MiniGameBookShelf.h"
+#include "game/minigames/MiniGameBooks.h"
+#include "game/minigames/MiniGameBugsTablet.h"
+#include "game/minigames/MiniGameBump.h"
+#include "game/minigames/MiniGameFifteen.h"
+#include "game/minigames/MiniGameFishing.h"
+#include "game/minigames/MiniGameGears.h"
+#include "game/minigames/MiniGameLantern.h"
+#include "game/minigames/MiniGameMaze.h"
+#include "game/minigames/MiniGameMemory.h"
+#include "game/minigames/MiniGameMirror.h"
+#include "game/minigames/MiniGamePainting.h"
+#include "game/minigames/MiniGamePiano.h"
+#include "game/minigames/MiniGamePotion.h"
+#include "game/minigames/MiniGamePuzzle.h"
+#include "game/minigames/MiniGameRad.h"
+#include "game/minigames/MiniGameSpiritBoard.h"
+#include "game/minigames/MinigameDummies.h"
+#include "game/part/HudControlIds.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestLogicObjectChapter2Safe.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceQueries.h"
+#include "tools/samplegame/tests/SampleHallPlayer.h"
+#include "tools/samplegame/tests/SampleRoadSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::Geometry::CRect;
+using Engine::Geometry::CVector2;
+using SampleTests::CSamplePlayer;
+
+constexpr int32_t kSeenWidth = 1024;
+constexpr int32_t kSeenHeight = 768;
+
+// The tests' game application with the software Direct3D 9 device in the null driver's place.
+class CSeenGameApp : public SampleTests::CSampleMiniGameApp {
+public:
+    CSeenGameApp()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        auto* pDriver = new Engine::Graphics::CGraphics_D3D9(m_pInput.get());
+        Engine::Graphics::CVideoMode mode;
+        mode.m_nWidth = mode.m_nScreenWidth = kSeenWidth;
+        mode.m_nHeight = mode.m_nScreenHeight = kSeenHeight;
+        mode.m_nBitsPerPixel = 32;
+        mode.m_nViewportRight = kSeenWidth;
+        mode.m_nViewportBottom = kSeenHeight;
+        // In its place before it is made: the application's drawing services are made over the driver it holds.
+        delete m_pGraphics;
+        m_pGraphics = pDriver;
+        if (!pDriver->Create("Mini-games seen", mode))
+            throw std::runtime_error("the software Direct3D 9 device was not made");
+        // Every frame runs through the device; only the frames looked at are written into pixels.
+        Rasterise(false);
+    }
+    void Rasterise(bool bOn) { Driver().GetDevice()->SetRasterising(bOn); }
+    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
+
+    // The frame last presented, as 0xAARRGGBB rows.
+    std::vector<uint32_t> Presented() const
+    {
+        uint32_t nWidth = 0;
+        uint32_t nHeight = 0;
+        const std::vector<uint32_t>& frame = static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics)
+                                                 ->GetDevice()
+                                                 ->GetPresentedFrame(nWidth, nHeight);
+        if (nWidth != static_cast<uint32_t>(kSeenWidth) || nHeight != static_cast<uint32_t>(kSeenHeight))
+            throw std::runtime_error("no frame of the screen's size was presented");
+        return frame;
+    }
+};
+
+// A named area of the game, in the game's own coordinates.
+struct SSeenArea {
+    std::string name;
+    CRect rect;
+};
+
+CRect SeenRectOf(const PlaceSDK::CPlaceObject& object) { return PlaceSDK::ObjectScreenRect(object.GetTransform()); }
+CRect SeenRectOf(const PlaceSDK::CPlaceObjectInstance* pObject) { return SeenRectOf(pObject->GetObject()); }
+CRect SeenCentred(const CVector2& centre, float fWidth, float fHeight)
+{
+    return {centre.x - fWidth / 2.0f, centre.y - fHeight / 2.0f, centre.x + fWidth / 2.0f, centre.y + fHeight / 2.0f};
+}
+std::string SeenName(const char* pKind, size_t n) { return std::string(pKind) + " " + std::to_string(n + 1); }
+
+// Every top-level object of the scene place's layer (none when the layer is missing).
+std::vector<SSeenArea> SeenLayer(CMiniGame& game, const char* pLayer,
+                                 const std::function<bool(const PlaceSDK::CPlaceObject&)>& take = nullptr)
+{
+    std::vector<SSeenArea> areas;
+    const PlaceSDK::CPlaceLayerInstance* pLayerInstance = game.GetPlace()->FindLayer(pLayer);
+    if (pLayerInstance == nullptr)
+        return areas;
+    for (const PlaceSDK::CPlaceObject* pObject : pLayerInstance->GetLayer()->GetObjects())
+        if (!take || take(*pObject))
+            areas.push_back({std::string(pLayer) + " " + pObject->GetName().CStr(), SeenRectOf(*pObject)});
+    return areas;
+}
+
+// --- Where each game's pieces and goals are, read from the game as it loaded them ---
+
+template <class TGame>
+TGame& SeenAs(CMiniGame& game)
+{
+    return dynamic_cast<TGame&>(game);
+}
+
+std::vector<SSeenArea> BooksSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameBooks>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetBooks().size(); ++i) {
+        const CMiniGameBooks::SBook& book = game.GetBooks()[i];
+        const int32_t* pOrigin = book.bOnRight ? game.GetRightOrigin() : game.GetLeftOrigin();
+        const auto left = static_cast<float>(pOrigin[0] + book.nColumn * game.GetCellWidth());
+        const auto top = static_cast<float>(pOrigin[1] + book.nRow * game.GetCellHeight());
+        areas.push_back({SeenName("book", i),
+                         {left, top, left + static_cast<float>(book.CurrentWidth() * game.GetCellWidth()),
+                          top + static_cast<float>(book.CurrentHeight() * game.GetCellHeight())}});
+    }
+    // The shelf that must take every book: its cells.
+    const PlaceSDK::CPlaceObject& target =
+        game.GetPlace()->GetLayer(game.IsTargetLeft() ? "left" : "right")->GetObject("start_rect")->GetObject();
+    areas.push_back({"the target shelf", SeenRectOf(target)});
+    return areas;
+}
+
+std::vector<SSeenArea> BoxesSeen(CMiniGame& game) { return SeenLayer(game, "objects"); }
+
+std::vector<SSeenArea> SpiritBoardSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameSpiritBoard>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetSymbols().size(); ++i)
+        areas.push_back({SeenName("symbol", i), game.GetSymbols()[i]->GetRect()});
+    return areas;
+}
+
+std::vector<SSeenArea> BugsSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameBugsTablet>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetBugs().size(); ++i)
+        areas.push_back({SeenName("bug", i), game.GetBugs()[i]->GetStrokeRect()});
+    for (size_t i = 0; i < game.GetButtons().size(); ++i)
+        areas.push_back({SeenName("arrow", i), SeenRectOf(game.GetButtons()[i]->GetObject())});
+    return areas;
+}
+
+std::vector<SSeenArea> BumpSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameBump>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetPiles().size(); ++i)
+        if (!game.GetPiles()[i]->m_pieces.empty())
+            areas.push_back({SeenName("pile", i), game.GetPiles()[i]->m_pieces.back()->m_rect});
+    return areas;
+}
+
+std::vector<SSeenArea> FifteenSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameFifteen>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetCells().size(); ++i)
+        if (!game.GetCells()[i]->m_bGap)
+            areas.push_back({SeenName("tile", i), game.GetCells()[i]->GetRect()});
+    return areas;
+}
+
+std::vector<SSeenArea> WigsSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMinigameDummies>(base);
+    std::vector<SSeenArea> areas;
+    const CRect strip = SeenRectOf(game.GetPlace()->GetLayer("bg")->GetObject("inventory_rect"));
+    for (size_t i = 0; i < game.GetStrip()->GetSlots().size(); ++i) {
+        const auto& pSlot = game.GetStrip()->GetSlots()[i];
+        const CRect icon = SeenRectOf(pSlot->GetPart()->GetIcon());
+        const CRect rect = SeenCentred(pSlot->GetPosition(), icon.right - icon.left, icon.bottom - icon.top);
+        // The slots the strip shows now.
+        if (rect.left >= strip.left && rect.right <= strip.right)
+            areas.push_back({SeenName("strip slot", i), rect});
+    }
+    for (size_t i = 0; i < game.GetDummies().size(); ++i)
+        areas.push_back({SeenName("dummy", i), game.GetDummies()[i]->GetRect()});
+    if (game.GetHelpButton())
+        areas.push_back({"the help button", SeenRectOf(game.GetHelpButton()->GetObject())});
+    areas.push_back({"the left arrow", SeenRectOf(game.GetStrip()->GetLeftArrow()->GetObject())});
+    return areas;
+}
+
+std::vector<SSeenArea> StripsSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGamePuzzle>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetPieces().size(); ++i) {
+        const CMiniGamePuzzle::CPiece& piece = game.GetPieces()[i];
+        areas.push_back({SeenName("strip", i),
+                         SeenCentred({static_cast<float>(piece.m_centre.x), static_cast<float>(piece.m_centre.y)},
+                                     static_cast<float>(piece.m_nWidth), static_cast<float>(piece.m_nHeight))});
+    }
+    for (size_t i = 0; i < game.GetTurnButtons().size(); ++i)
+        areas.push_back({SeenName("turn button", i), SeenRectOf(game.GetTurnButtons()[i].m_pObject)});
+    return areas;
+}
+
+std::vector<SSeenArea> StonesSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameRad>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetStones().size(); ++i)
+        areas.push_back({SeenName("stone", i), SeenRectOf(game.GetStones()[i]->m_pObject)});
+    return areas;
+}
+
+std::vector<SSeenArea> LanternSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameLantern>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetParts().size(); ++i) {
+        const CMiniGameLantern::CPart& part = *game.GetParts()[i];
+        const CRect& size = part.GetPieceRect();
+        const CVector2& p = part.GetPosition();
+        areas.push_back({SeenName("piece", i), {p.x, p.y, p.x + size.right - size.left, p.y + size.bottom - size.top}});
+        // Its slot stays hidden until the piece is in: where it goes is drawn beneath.
+        areas.push_back({SeenName("slot", i), SeenRectOf(part.GetSlot())});
+    }
+    return areas;
+}
+
+std::vector<SSeenArea> MirrorSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameMirror>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetPieces().size(); ++i) {
+        const CMiniGameMirror::CPiece& piece = *game.GetPieces()[i];
+        const auto left = static_cast<float>(piece.m_position.x);
+        const auto top = static_cast<float>(piece.m_position.y);
+        const auto w = static_cast<float>(piece.m_nWidth);
+        const auto h = static_cast<float>(piece.m_nHeight);
+        areas.push_back({SeenName("shard", i), {left, top, left + w, top + h}});
+        // Where it goes in the frame.
+        const auto targetLeft = static_cast<float>(piece.m_target.x);
+        const auto targetTop = static_cast<float>(piece.m_target.y);
+        areas.push_back({SeenName("place of shard", i), {targetLeft, targetTop, targetLeft + w, targetTop + h}});
+    }
+    return areas;
+}
+
+std::vector<SSeenArea> PotionSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGamePotion>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetItems().size(); ++i)
+        areas.push_back({SeenName("ingredient", i), game.GetItems()[i]->GetRect()});
+    for (size_t i = 0; i < game.GetTargets().size(); ++i) {
+        areas.push_back({SeenName("target", i), game.GetTargets()[i]->GetRect()});
+        // The recipe's line that its strike-out crosses.
+        if (PlaceSDK::CPlaceObjectInstance* pStroke = game.GetTargets()[i]->GetStroke())
+            areas.push_back({SeenName("recipe line", i), SeenRectOf(pStroke)});
+    }
+    return areas;
+}
+
+std::vector<SSeenArea> FishingSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameFishing>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetFish().size(); ++i) {
+        const CMiniGameFishing::CFish& fish = *game.GetFish()[i];
+        areas.push_back({SeenName("fish", i), SeenCentred(fish.GetCentre(), fish.GetRect().right - fish.GetRect().left,
+                                                          fish.GetRect().bottom - fish.GetRect().top)});
+    }
+    return areas;
+}
+
+std::vector<SSeenArea> GearsSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameGears>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetGears().size(); ++i)
+        areas.push_back({SeenName("gear", i), SeenRectOf(game.GetGears()[i]->GetObject())});
+    for (size_t i = 0; i < game.GetBelts().size(); ++i) {
+        const float* pRect = game.GetBelts()[i]->GetRect();
+        areas.push_back({SeenName("belt", i), {pRect[0], pRect[1], pRect[2], pRect[3]}});
+    }
+    return areas;
+}
+
+std::vector<SSeenArea> LampsSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameMemory>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetLamps().size(); ++i) {
+        const CMiniGameMemory::CLamp& lamp = *game.GetLamps()[i];
+        areas.push_back({SeenName("cord", i), SeenRectOf(*lamp.m_pCord)});
+        if (lamp.m_pLamp != nullptr)
+            areas.push_back({SeenName("lamp", i), SeenRectOf(*lamp.m_pLamp)});
+    }
+    return areas;
+}
+
+std::vector<SSeenArea> PianoSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGamePiano>(base);
+    std::vector<SSeenArea> areas;
+    for (size_t i = 0; i < game.GetKeys().size(); ++i)
+        areas.push_back({SeenName("key", i), SeenRectOf(*game.GetKeys()[i]->GetObject())});
+    return areas;
+}
+
+std::vector<SSeenArea> PaintingSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGamePainting>(base);
+    std::vector<SSeenArea> areas;
+    for (const auto& pPart : game.GetParts())
+        if (pPart->GetKind() >= CMiniGamePainting::KIND_GLASS && pPart->GetKind() <= CMiniGamePainting::KIND_REGION) {
+            const Engine::Geometry::CIntRect& r = pPart->GetRect();
+            areas.push_back({std::string("part ") + pPart->GetObject()->GetObject().GetName().CStr(),
+                             {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                              static_cast<float>(r.bottom)}});
+        }
+    return areas;
+}
+
+std::vector<SSeenArea> MazeSeen(CMiniGame& base)
+{
+    auto& game = SeenAs<CMiniGameMaze>(base);
+    std::vector<SSeenArea> areas;
+    const CRect field = SeenRectOf(*game.GetPlace()->GetLayer("field")->GetLayer()->GetObjects().front());
+    const float fCellWidth = (field.right - field.left) / 5.0f;
+    const float fCellHeight = (field.bottom - field.top) / 4.0f;
+    for (size_t i = 0; i < game.GetCells().size(); ++i) {
+        const CMiniGameMaze::CCell& cell = *game.GetCells()[i];
+        if (cell.IsPiece())
+            areas.push_back({SeenName("piece", i), cell.GetRect()});
+        if (cell.m_bWall)
+            areas.push_back({SeenName("wall", i), cell.GetRect()});
+        // The place a picture piece must reach.
+        if (cell.m_nTarget >= 0) {
+            const float left = field.left + static_cast<float>(cell.m_nTarget % 5) * fCellWidth;
+            const float top = field.top + static_cast<float>(cell.m_nTarget / 5) * fCellHeight;
+            areas.push_back({SeenName("goal of piece", i), {left, top, left + fCellWidth, top + fCellHeight}});
+        }
+    }
+    return areas;
+}
+
+const std::map<std::string, std::vector<SSeenArea> (*)(CMiniGame&)>& SeenAreas()
+{
+    static const std::map<std::string, std::vector<SSeenArea> (*)(CMiniGame&)> areas = {
+        {"books", BooksSeen},     {"boxes", BoxesSeen},       {"spiritboard", SpiritBoardSeen},
+        {"bugs", BugsSeen},       {"bump", BumpSeen},         {"fifteen", FifteenSeen},
+        {"wigs", WigsSeen},       {"strips", StripsSeen},     {"stones", StonesSeen},
+        {"lantern", LanternSeen}, {"mirror", MirrorSeen},     {"potion", PotionSeen},
+        {"fishing", FishingSeen}, {"gears", GearsSeen},       {"lamps", LampsSeen},
+        {"piano", PianoSeen},     {"painting", PaintingSeen}, {"maze", MazeSeen}};
+    return areas;
+}
+
+// --- Frames ---
+
+bool SeenDiffers(uint32_t a, uint32_t b)
+{
+    for (int32_t nShift = 0; nShift < 24; nShift += 8) {
+        const int32_t d = static_cast<int32_t>((a >> nShift) & 0xFF) - static_cast<int32_t>((b >> nShift) & 0xFF);
+        if (d > 24 || d < -24)
+            return true;
+    }
+    return false;
+}
+
+// The share of the area's pixels (the area in the game's coordinates, on the screen through the game's window
+// transform) that differ between the two frames.
+float SeenShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const CMiniGame& game,
+                const CRect& area)
+{
+    const Engine::Geometry::CMatrix23& view = game.GetWindowTransform();
+    const CVector2 topLeft = view.TransformPoint({area.left, area.top});
+    const CVector2 bottomRight = view.TransformPoint({area.right, area.bottom});
+    const int32_t left = std::max(0, static_cast<int32_t>(topLeft.x));
+    const int32_t top = std::max(0, static_cast<int32_t>(topLeft.y));
+    const int32_t right = std::min(kSeenWidth, static_cast<int32_t>(bottomRight.x));
+    const int32_t bottom = std::min(kSeenHeight, static_cast<int32_t>(bottomRight.y));
+    if (right <= left || bottom <= top)
+        return 0.0f;
+    int32_t nDiffer = 0;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x) {
+            const size_t n = static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x);
+            if (SeenDiffers(a[n], b[n]))
+                ++nDiffer;
+        }
+    return static_cast<float>(nDiffer) / static_cast<float>((right - left) * (bottom - top));
+}
+
+class SampleMiniGamesSeen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto pApp = std::make_unique<CSeenGameApp>();
+        m_pApp = pApp.get();
+        m_pPlayer = std::make_unique<CSamplePlayer>(SampleTests::RoadSessionFolder().Path(), true, std::move(pApp));
+        m_pPlayer->ClickObject(SampleGame::HallDoor());
+        ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return m_pPlayer->Location() == "location2"; }, 10.0));
+        m_pPlayer->Wait(1.0);
+    }
+    void TearDown() override { m_pPlayer.reset(); }
+
+    // The game of the stand, opened and faded in.
+    CMiniGame* Open(size_t nStand)
+    {
+        CSamplePlayer& player = *m_pPlayer;
+        player.ClickObject(SampleGame::HallStand(nStand));
+        if (!player.FramesUntil([&] { return player.Game() != nullptr; }, 5.0))
+            return nullptr;
+        player.FramesUntil(
+            [&] {
+                return player.Game()->GetState() == CMiniGame::STATE_PLAYING && player.Game()->GetFadeAlpha() >= 1.0f;
+            },
+            5.0);
+        // The pointer rests beside the game, as after the click on the stand's corner of the hall.
+        player.MoveTo(4, 4);
+        return player.Game();
+    }
+    // The game closed by its frame's button, confirmed.
+    void Close()
+    {
+        CSamplePlayer& player = *m_pPlayer;
+        CMiniGame* pGame = player.Game();
+        player.ClickControl(*pGame->GetFrame()->GetChildByID(CMiniGame::kCloseButton));
+        if (pGame->GetCloseConfirm()) {
+            const Engine::CRefPtr<CPuzzleDlg> pConfirm = pGame->GetCloseConfirm();
+            player.FramesUntil([&] { return pConfirm->IsFullyShown(); }, 3.0);
+            player.ClickControl(*pConfirm->GetChildByID(1001));
+        }
+        player.FramesUntil([&] { return player.Game() == nullptr; }, 10.0);
+        player.Wait(0.5);
+    }
+    // The game's backdrop alone, through the game's window transform, on black; empty when the game has none.
+    std::vector<uint32_t> Backdrop(CMiniGame& game)
+    {
+        PlaceSDK::CPlaceObjectInstance* pBackdrop = game.GetPlace()->FindObject("backdrop");
+        if (pBackdrop == nullptr)
+            return {};
+        Engine::Graphics::CGraphics_D3D9& driver = m_pApp->Driver();
+        m_pApp->Rasterise(true);
+        driver.BeginFrame();
+        driver.SetOrtho2D(kSeenWidth, kSeenHeight, -1.0f, 1.0f);
+        driver.ClearScreen(0xFF000000u);
+        const Engine::Geometry::CMatrix23 saved = driver.GetTransform();
+        driver.SetTransform(game.GetWindowTransform());
+        {
+            Engine::Graphics::CDrawContext context(&driver);
+            pBackdrop->Draw(context, 0.0f, 0.0f, true, 1.0f);
+            context.Flush();
+        }
+        driver.SetTransform(saved);
+        driver.EndFrame();
+        driver.Present();
+        m_pApp->Rasterise(false);
+        return m_pApp->Presented();
+    }
+
+    CSeenGameApp* m_pApp = nullptr;
+    std::unique_ptr<CSamplePlayer> m_pPlayer;
+};
+
+TEST_F(SampleMiniGamesSeen, EveryPieceAndGoalOfEveryGameStandsOutFromItsBackdropOnItsFirstFrame)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    ASSERT_EQ(games.size(), 18u);
+    for (size_t i = 0; i < games.size(); ++i) {
+        SCOPED_TRACE(games[i].name);
+        CMiniGame* pGame = Open(i);
+        ASSERT_NE(pGame, nullptr);
+        m_pApp->Rasterise(true);
+        m_pPlayer->Frames(1);
+        m_pApp->Rasterise(false);
+        const std::vector<uint32_t> frame = m_pApp->Presented();
+        const std::vector<uint32_t> backdrop = Backdrop(*pGame);
+        EXPECT_FALSE(backdrop.empty()) << "the game has no backdrop: the hall shows through it";
+        const std::vector<SSeenArea> areas = SeenAreas().at(games[i].name)(*pGame);
+        EXPECT_FALSE(areas.empty());
+        if (!backdrop.empty()) {
+            for (const SSeenArea& area : areas) {
+                EXPECT_GT(SeenShare(frame, backdrop, *pGame, area.rect), 0.1f) << area.name << " is not drawn";
+            }
+        }
+        Close();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The share of the area's pixels (in the game's coordinates) whose colour the test accepts.
+float SeenColourShare(const std::vector<uint32_t>& frame, const CMiniGame& game, const CRect& area,
+                      const std::function<bool(int32_t r, int32_t g, int32_t b)>& accept)
+{
+    const Engine::Geometry::CMatrix23& view = game.GetWindowTransform();
+    const CVector2 topLeft = view.TransformPoint({area.left, area.top});
+    const CVector2 bottomRight = view.TransformPoint({area.right, area.bottom});
+    int32_t nTaken = 0;
+    int32_t nAll = 0;
+    for (auto y = static_cast<int32_t>(topLeft.y); y < static_cast<int32_t>(bottomRight.y); ++y)
+        for (auto x = static_cast<int32_t>(topLeft.x); x < static_cast<int32_t>(bottomRight.x); ++x) {
+            const uint32_t p = frame[static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x)];
+            ++nAll;
+            if (accept(static_cast<int32_t>((p >> 16) & 0xFF), static_cast<int32_t>((p >> 8) & 0xFF),
+                       static_cast<int32_t>(p & 0xFF)))
+                ++nTaken;
+        }
+    return nAll > 0 ? static_cast<float>(nTaken) / static_cast<float>(nAll) : 0.0f;
+}
+
+// A region painted with a colour that is not its own is drawn in that colour, over its white: the tinted pass comes
+// after the plain one, and the brush after both.
+TEST_F(SampleMiniGamesSeen, APaintedRegionShowsItsPaint)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    size_t nPainting = 0;
+    while (nPainting < games.size() && games[nPainting].name != "painting")
+        ++nPainting;
+    ASSERT_LT(nPainting, games.size());
+    CMiniGame* pGame = Open(nPainting);
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGamePainting>(*pGame);
+    const auto part = [&](const char* pName) -> const CMiniGamePainting::CPart& {
+        for (const auto& pPart : game.GetParts())
+            if (pPart->GetObject()->GetObject().GetName().Equals(pName))
+                return *pPart;
+        throw std::runtime_error(pName);
+    };
+    const auto centre = [&](const CMiniGamePainting::CPart& p) {
+        return CVector2{static_cast<float>(p.GetRect().left + p.GetRect().right) / 2.0f,
+                        static_cast<float>(p.GetRect().top + p.GetRect().bottom) / 2.0f};
+    };
+    const CMiniGamePainting::CPart& sky = part("sky");
+    ASSERT_NE(sky.GetTargetId(), 1) << "red is the sky's own colour";
+    m_pPlayer->ClickInGame(centre(part("pot_red")));
+    // The sky's left end, clear of the sun.
+    const CVector2 inSky{static_cast<float>(sky.GetRect().left) + 60.0f, static_cast<float>(sky.GetRect().top) + 60.0f};
+    m_pPlayer->ClickInGame(inSky);
+    ASSERT_EQ(sky.GetColorId(), 1);
+    m_pPlayer->Wait(1.0);
+    // The brush away from the sky.
+    m_pPlayer->MoveTo(4, 4);
+    m_pApp->Rasterise(true);
+    m_pPlayer->Frames(1);
+    m_pApp->Rasterise(false);
+    const std::vector<uint32_t> frame = m_pApp->Presented();
+    const CRect area{inSky.x - 30.0f, inSky.y - 30.0f, inSky.x + 30.0f, inSky.y + 30.0f};
+    EXPECT_GT(SeenColourShare(frame, *pGame, area,
+                              [](int32_t r, int32_t g, int32_t b) { return r > 150 && g < 110 && b < 110; }),
+              0.8f);
+}
+
+// The key used on the door wakes the safe; the charged hint then points at the safe's roll, centred at (580, 280): its
+// marker shows there at once, with no tail to wait for, and most of the ring it draws around the point differs from
+// the frame before the press.
+TEST(SampleHintSeen, TheSafesHintShowsItsMarkerOnTheRoll)
+{
+    auto pOwnedApp = std::make_unique<CSeenGameApp>();
+    CSeenGameApp& app = *pOwnedApp;
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    CPartGame& part = player.Part();
+    const auto object = [&](const char* pName) -> CQuestObject* {
+        for (CQuestObject* pObject : part.GetChapter().GetQuestObjects())
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
+                return pObject;
+        return nullptr;
+    };
+    CQuestObject* pKey = object("key");
+    ASSERT_NE(pKey, nullptr);
+    player.Click(362, 520);
+    ASSERT_TRUE(player.FramesUntil([&] { return !part.GetInventory()->GetItems().empty() && !pKey->IsFlying(); }));
+    player.Wait(1.0);
+    const Engine::Geometry::CPoint cell = part.GetInventory()->GetItemScreenPosition(pKey);
+    player.Click(cell.x, cell.y);
+    player.Frames(10);
+    player.Click(180, 320);
+    ASSERT_TRUE(player.FramesUntil([&] {
+        return Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(
+                   part.GetCurrentLocation()->GetActiveLogicObject().Get()) != nullptr;
+    }));
+    player.Wait(2.0);
+    part.GetHints().SetCharge(1.0f);
+    player.MoveTo(700, 720, 20);
+    const auto frame = [&] {
+        app.Rasterise(true);
+        player.Frames(1);
+        app.Rasterise(false);
+        return app.Presented();
+    };
+    const std::vector<uint32_t> before = frame();
+    Engine::Controls::CBaseControl* pHint = part.GetHud().GetHudDialog()->FindChild(HudIds::kHintButton).Get();
+    ASSERT_NE(pHint, nullptr);
+    // The button takes the press once it shows itself charged; the press spends the charge.
+    EXPECT_TRUE(player.FramesUntil(
+        [&] {
+            player.ClickControl(*pHint);
+            return part.GetHints().GetCharge() < 0.5f;
+        },
+        5.0));
+    player.MoveTo(700, 720);
+    ASSERT_EQ(part.GetCurrentLocation()->GetHintMarkers().size(), 1u);
+    player.Wait(1.2);
+    const std::vector<uint32_t> after = frame();
+    const CVector2 roll = part.GetSpaces().GetView().TransformPoint({580.0f, 280.0f});
+    int32_t nChanged = 0;
+    constexpr int32_t kPoints = 72;
+    for (int32_t i = 0; i < kPoints; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(kPoints);
+        const auto x = static_cast<int32_t>(std::lround(roll.x + 37.0f * std::cos(a)));
+        const auto y = static_cast<int32_t>(std::lround(roll.y + 37.0f * std::sin(a)));
+        const size_t n = static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x);
+        int32_t nDiff = 0;
+        for (int32_t c = 0; c < 24; c += 8)
+            nDiff = std::max(nDiff, std::abs(static_cast<int32_t>((before[n] >> c) & 0xFF) -
+                                             static_cast<int32_t>((after[n] >> c) & 0xFF)));
+        if (nDiff > 40)
+            ++nChanged;
+    }
+    EXPECT_GT(nChanged, kPoints * 3 / 4) << "the marker is not drawn around the roll";
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "game/dialogs/PuzzleButton.h"
 #include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
+#include "game/part/PartSharedSteps.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr uint32_t kBooksVisible = Controls::STYLE_VISIBLE;
 constexpr uint32_t kBooksBlocked = Controls::STYLE_INPUT_BLOCKED;
-constexpr int32_t kBooksBookButton = 1005;
 constexpr int32_t kClose = 1004;
 
 // The tab a notebook answer selects, -1 for other answers.
@@ -37,27 +37,6 @@ int32_t TabOfAnswer(int32_t nAnswer)
     case 1007: return 3;
     default: return -1;
     }
-}
-
-// The "bg" object of the place's layer "appear"; null without one.
-PlaceSDK::CPlaceObject* FindAppearObject(PlaceSDK::CPlaceFile* pPlace)
-{
-    PlaceSDK::CPlaceLayerInstance* pLayer = pPlace != nullptr ? pPlace->FindLayer("appear") : nullptr;
-    if (pLayer == nullptr)
-        return nullptr;
-    PlaceSDK::CPlaceLayer& layer = *pLayer->GetLayer();
-    for (int32_t i = 0; i < layer.GetObjectCount(); ++i)
-        if (layer.GetObject(i)->GetName().Equals("bg"))
-            return layer.GetObject(i);
-    return nullptr;
-}
-
-// The notebook button looks open or closed.
-void SetBookButtonOpen(Controls::CBaseControl* pHud, bool bOpen)
-{
-    CRefPtr<Controls::CBaseControl> pButton = pHud != nullptr ? pHud->FindChild(kBooksBookButton) : nullptr;
-    if (auto* pPuzzleButton = Engine::DynamicCast<CPuzzleButton>(pButton.Get()))
-        pPuzzleButton->SetOpenLook(bOpen);
 }
 
 }  // namespace
@@ -154,7 +133,7 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
             SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBooksBlocked, false);
             m_game.PlayInterfaceSound("book_close");
             dialog.Hide();
-            SetBookButtonOpen(m_game.GetHud().GetHudDialog().Get(), false);
+            PartSteps::SetBookButtonOpen(m_game.GetHud().GetHudDialog().Get(), false);
             return;
         }
     }
@@ -175,7 +154,7 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
     case kClose:
         m_game.PlayInterfaceSound("book_close");
         dialog.Hide();
-        SetBookButtonOpen(m_game.GetHud().GetHudDialog().Get(), false);
+        PartSteps::SetBookButtonOpen(m_game.GetHud().GetHudDialog().Get(), false);
         return;
     default:
         if (TabOfAnswer(nAnswer) >= 0 && m_game.GetWindows().GetNotebook())
@@ -240,7 +219,7 @@ void CPartDialogSteps::OpenGuide()
     PlaceGuideDialog();
     SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBooksBlocked, true);
     SetStyleBits(m_game.GetDialogs().GetGuide().Get(), kBooksVisible, true);
-    m_game.GetDialogs().GetGuide()->SetBackground(FindAppearObject(m_game.GetResources().GetGuidePlace().Get()));
+    m_game.GetDialogs().GetGuide()->SetBackground(PartSteps::FindAppearObject(m_game.GetResources().GetGuidePlace().Get()));
     m_game.GetDialogs().GetGuide()->SetShowDuration(1.0f);
     m_game.GetDialogs().GetGuide()->Show();
     if (bTouch)

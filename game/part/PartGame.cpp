@@ -52,6 +52,7 @@
 #include "game/part/GameClockPause.h"
 #include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
+#include "game/part/PartSharedSteps.h"
 #include "game/quest/QuestCrystalObject.h"
 #include "game/quest/QuestExitButtonObject.h"
 #include "game/quest/QuestHintMarker.h"
@@ -100,25 +101,6 @@ const bool s_bRegistered = [] {
     };
     return true;
 }();
-
-void GameSetVisible(Controls::CBaseControl* pControl, bool bVisible)
-{
-    if (pControl == nullptr)
-        return;
-    if (bVisible)
-        pControl->m_nStyle |= Controls::STYLE_VISIBLE;
-    else
-        pControl->m_nStyle &= ~static_cast<uint32_t>(Controls::STYLE_VISIBLE);
-}
-
-// Runs the operation and keeps the time it took out of the game clock.
-template <class F>
-void GameOutOfGameTime(Engine::CTimer* pTimer, F operation)
-{
-    const Engine::CTimer::CPauseMark mark = Engine::CTimer::MarkPause(pTimer);
-    operation();
-    Engine::CTimer::ResumeFromMark(mark);
-}
 
 }  // namespace
 
@@ -203,7 +185,7 @@ void CPartGame::RunLoadingStep(bool bProgress, bool bTickControls, int32_t nFram
 void CPartGame::ReleaseExtraImages(Graphics::CSprFile& file)
 {
     file.SetSpriteFlags(0);
-    GameOutOfGameTime(m_pGameApp != nullptr ? &m_pGameApp->GetTimer() : nullptr,
+    PartSteps::OutOfGameTime(m_pGameApp != nullptr ? &m_pGameApp->GetTimer() : nullptr,
                       [&] { RunLoadingStep(false, false, -1, 0.0); });
 }
 
@@ -215,7 +197,7 @@ void CPartGame::UpdateGuideButton()
     if (!m_hud.GetHudDialog())
         return;
     CRefPtr<Controls::CBaseControl> pButton = m_hud.GetHudDialog()->GetChildByID(HudIds::kGuideButton);
-    GameSetVisible(pButton.Get(), m_hud.IsGuideButtonShown());
+    PartSteps::SetControlShown(pButton.Get(), m_hud.IsGuideButtonShown());
     pButton->SetFontRecursive(m_resources.GetTextFont().Get(), true);
 }
 

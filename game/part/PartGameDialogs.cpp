@@ -18,6 +18,7 @@
 #include "game/dialogs/screens/ScreenDialogs.h"
 #include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
+#include "game/part/PartSharedSteps.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
@@ -34,28 +35,6 @@ namespace {
 
 constexpr uint32_t kGameDialogsVisible = Controls::STYLE_VISIBLE;
 constexpr uint32_t kGameDialogsBlocked = Controls::STYLE_INPUT_BLOCKED;
-constexpr int32_t kGameDialogsBookButton = 1005;
-
-// The "bg" object of the place's layer "appear"; null without one.
-PlaceSDK::CPlaceObject* GameDialogsFindAppearObject(PlaceSDK::CPlaceFile* pPlace)
-{
-    PlaceSDK::CPlaceLayerInstance* pLayer = pPlace != nullptr ? pPlace->FindLayer("appear") : nullptr;
-    if (pLayer == nullptr)
-        return nullptr;
-    PlaceSDK::CPlaceLayer& layer = *pLayer->GetLayer();
-    for (int32_t i = 0; i < layer.GetObjectCount(); ++i)
-        if (layer.GetObject(i)->GetName().Equals("bg"))
-            return layer.GetObject(i);
-    return nullptr;
-}
-
-// The notebook button looks open or closed.
-void GameDialogsSetBookButtonOpen(Controls::CBaseControl* pHud, bool bOpen)
-{
-    CRefPtr<Controls::CBaseControl> pButton = pHud != nullptr ? pHud->FindChild(kGameDialogsBookButton) : nullptr;
-    if (auto* pPuzzleButton = Engine::DynamicCast<CPuzzleButton>(pButton.Get()))
-        pPuzzleButton->SetOpenLook(bOpen);
-}
 
 }  // namespace
 
@@ -76,14 +55,14 @@ void CPartGame::OpenNotebook()
         m_windows.GetNotebook()->RequestOpen();
     if (!m_resources.GetNotebookPlace())
         return;
-    GameDialogsSetBookButtonOpen(m_hud.GetHudDialog().Get(), true);
+    PartSteps::SetBookButtonOpen(m_hud.GetHudDialog().Get(), true);
     m_dialogs.SetNotebook(m_dialogSteps.CreateNotebookDialog(CString()));
     m_dialogs.GetNotebook()->SetEffects(CPuzzleDlg::EFFECT_NONE, CPuzzleDlg::EFFECT_NONE);
     m_dialogs.GetNotebook()->SetNotebook(m_windows.GetNotebook());
     m_dialogs.GetNotebook()->Refresh();
     m_dialogSteps.PlaceNotebookDialog();
     SetStyleBits(m_dialogs.GetNotebook().Get(), kGameDialogsVisible, true);
-    m_dialogs.GetNotebook()->SetBackground(GameDialogsFindAppearObject(m_resources.GetNotebookPlace().Get()));
+    m_dialogs.GetNotebook()->SetBackground(PartSteps::FindAppearObject(m_resources.GetNotebookPlace().Get()));
     m_dialogs.GetNotebook()->SetShowDuration(1.0f);
     m_dialogs.GetNotebook()->Show();
 }

@@ -33,6 +33,7 @@
 #include "game/mainmenu/TrophyRoom.h"
 #include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
+#include "game/part/PartSharedSteps.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicGraph.h"
 #include "sdk/particles/host/GlimFileManager.h"
@@ -63,25 +64,6 @@ const char* const kHintTextMargins[4] = {
 
 // The pictures of earned achievements, only preloaded: the game part keeps no reference to them.
 constexpr const char* kAnnouncementSprites = "spr/achievments_announce.spr";
-
-void SetVisible(Controls::CBaseControl* pControl, bool bVisible)
-{
-    if (pControl == nullptr)
-        return;
-    if (bVisible)
-        pControl->m_nStyle |= Controls::STYLE_VISIBLE;
-    else
-        pControl->m_nStyle &= ~static_cast<uint32_t>(Controls::STYLE_VISIBLE);
-}
-
-// Runs the operation and keeps the time it took out of the game clock.
-template <class F>
-void OutOfGameTime(Engine::CTimer* pTimer, F operation)
-{
-    const Engine::CTimer::CPauseMark mark = Engine::CTimer::MarkPause(pTimer);
-    operation();
-    Engine::CTimer::ResumeFromMark(mark);
-}
 
 }  // namespace
 
@@ -137,8 +119,8 @@ CRefPtr<Engine::Sound::CSampleBankFile> CPartLoader::FetchSampleBank(const CStri
 void CPartLoader::LoadChapter()
 {
     Engine::CTimer* pTimer = m_game.GetAppTimer();
-    OutOfGameTime(pTimer, [&] {
-        OutOfGameTime(pTimer, [&] { LoadLoadingScreen(); });
+    PartSteps::OutOfGameTime(pTimer, [&] {
+        PartSteps::OutOfGameTime(pTimer, [&] { LoadLoadingScreen(); });
         LoadLogic();
         std::vector<CString> names;
         int32_t nLocations = 0;
@@ -456,7 +438,7 @@ void CPartLoader::CreateDialogs()
     for (int32_t nId : {HudIds::kMapButton, HudIds::kBookButton})
         if (auto* pButton = Engine::DynamicCast<CPuzzleButton>(m_game.GetHud().GetHudDialog()->GetChildByID(nId).Get()))
             pButton->SetAnimationFps(fFps);
-    SetVisible(m_game.GetHud().GetHudDialog()->GetChildByID(HudIds::kMapButton).Get(), false);
+    PartSteps::SetControlShown(m_game.GetHud().GetHudDialog()->GetChildByID(HudIds::kMapButton).Get(), false);
     m_game.UpdateGuideButton();
     // The HUD buttons' hover caption.
     m_game.GetHudLayout().CreateHudCaption();
@@ -477,7 +459,7 @@ void CPartLoader::CreateDialogs()
     if (bTouch && (nDevice == 1 || nDevice == 2)) {
         CRefPtr<Controls::CBaseControl> pButton =
             m_game.GetHud().GetMenuButtonDialog()->GetChildByID(HudIds::kBarPauseButton);
-        SetVisible(pButton.Get(), false);
+        PartSteps::SetControlShown(pButton.Get(), false);
         pButton->m_nStyle |= Controls::STYLE_INPUT_BLOCKED;
     }
 }

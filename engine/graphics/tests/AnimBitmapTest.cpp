@@ -1,5 +1,6 @@
 #include "engine/graphics/sprites/AnimBitmap.h"
 
+#include "engine/core/Archive.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/image/BitmapIO.h"
 #include "engine/graphics/image/ImageMemoryStream.h"
@@ -362,14 +363,26 @@ std::vector<uint8_t> GreyTga(uint16_t nSide)
 
 }  // namespace
 
+// The last sprite file version that keeps a picture's blocks inline, right after their sizes.
+constexpr uint32_t kInlineBlocksVersion = 0x1019;
+
 // A picture that did not fit in the memory left was reported as "BitmapIO.Load Error", which blamed an intact file.
-// The process is given 64 MB of address space beyond what it uses, a quarter of what the picture takes.
+// The picture's record is read as a sprite file with inline blocks holds it: its image block's size, the block, no
+// alpha block and the bit depth. The process is given 64 MB of address space beyond what it uses, a quarter of what
+// the picture takes.
 TEST(AnimBitmap, APictureTheMemoryCannotHoldIsReportedAsOutOfMemory)
 {
-    CBlocks blocks;
     const std::vector<uint8_t> tga = GreyTga(8192);
-    const int32_t offset = blocks.Add(tga);
-    CMemFile stream(blocks.bytes.data(), static_cast<int>(blocks.bytes.size()));
+    std::vector<uint8_t> record;
+    const auto addInt32 = [&record](uint32_t nValue) {
+        for (int32_t nShift = 0; nShift < 32; nShift += 8)
+            record.push_back(static_cast<uint8_t>(nValue >> nShift));
+    };
+    addInt32(static_cast<uint32_t>(tga.size()));
+    record.insert(record.end(), tga.begin(), tga.end());
+    addInt32(0);
+    addInt32(8);
+    CMemFile stream(record.data(), static_cast<int>(record.size()));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -384,8 +397,8 @@ TEST(AnimBitmap, APictureTheMemoryCannotHoldIsReportedAsOutOfMemory)
         if (nPages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(2);
         CAnimBitmap image;
-        image.m_ImageOffset = offset;
-        image.m_ImagePackSize = static_cast<int32_t>(tga.size());
+        CArchive archive(&stream, false);
+        image.SerializeHeader(archive, kInlineBlocksVersion);
         _exit(ErrorOf([&] { image.LoadImageFromSprFile(stream, nullptr); }) ==
                       "AnimSDK::CAnimBitmap::LoadImageFromSprFile - Out of memory"
                   ? 0

@@ -1132,9 +1132,11 @@ TEST_F(GameDialogs, TheOptionsFullScreenSwitchLaysTheChapterOutAgainForItsScreen
     TestSupport::CTempDir dir;
     TestSupport::CGameTestApp app;
     app.ReadAchievementsSetting(false);
-    app.Graphics().m_videoMode.m_nWidth = 1280;
-    app.Graphics().m_videoMode.m_nHeight = 800;
-    app.Graphics().m_videoMode.m_bFullscreen = false;
+    Engine::Graphics::CVideoMode window = app.Graphics().GetVideoMode();
+    window.m_nWidth = 1280;
+    window.m_nHeight = 800;
+    window.m_bFullscreen = false;
+    ASSERT_TRUE(app.Graphics().ChangeVideoMode(window));
     AddMainScenes(m_chapter);
     Content::WriteChapterData(dir.Path(), m_chapter);
     app.OpenContent(dir.File("data"));

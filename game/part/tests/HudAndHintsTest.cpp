@@ -306,8 +306,12 @@ protected:
         for (double t = 0.0; t < 2.0 && !part.GetInventory()->GetQuestHint()->IsShown(); t += 0.05)
             part.GetInteraction().UpdateInventoryInput(bPress, bRightPress, false, false, true, 1.0 + t, 0.05, cell);
         ASSERT_TRUE(part.GetInventory()->GetQuestHint()->IsShown());
+        // A wrong click's message shows in the HUD's text, faded in by the messages' step.
         Engine::Controls::CBaseControl& message = *part.GetHud().GetHudDialog()->GetChildByID(1006);
-        message.m_nStyle |= Engine::Controls::STYLE_VISIBLE;
+        part.GetDialogSteps().ShowIncorrectClickMessage();
+        for (int32_t i = 0; i < 40 && (message.m_nStyle & Engine::Controls::STYLE_VISIBLE) == 0; ++i)
+            part.GetDialogSteps().UpdateMessageFade(0.05);
+        ASSERT_NE(message.m_nStyle & Engine::Controls::STYLE_VISIBLE, 0u);
 
         // The book button is clicked; the combine button of the test content's HUD stands below the screen once the
         // chapter's start has laid the HUD out, and its answer stands for the click.

@@ -560,6 +560,44 @@ void SetIntProperty(LogicSDK::CLogicBlock& block, const char* pName, int32_t nVa
     LogicSDK::SetTypedProperty(block.m_properties, pName, PlaceSDK::PROPERTY_INT, nValue);
 }
 
+void SetStringProperty(LogicSDK::CLogicBlock& block, const char* pName, const std::string& value)
+{
+    LogicSDK::SetTypedProperty(block.m_properties, pName, PlaceSDK::PROPERTY_STRING, Engine::CString(value.c_str()));
+}
+
+LogicSDK::CLogicBlock* AddBlock(LogicSDK::CLogicDocument& document, LogicSDK::CLogicBlock* pBlock,
+                                const std::string& name)
+{
+    pBlock->m_sName = name.c_str();
+    document.InsertBlock(document.m_layers[0], pBlock, -1);
+    return pBlock;
+}
+
+LogicSDK::CLogicBlock* FindBlock(LogicSDK::CLogicDocument& document, const std::string& name)
+{
+    for (LogicSDK::CLogicLayer* pLayer : document.m_layers)
+        for (LogicSDK::CLogicBlock* pBlock : pLayer->m_blocks)
+            if (pBlock->m_sName.Equals(name.c_str()))
+                return pBlock;
+    return nullptr;
+}
+
+void Wire(LogicSDK::CLogicDocument& document, LogicSDK::CLogicBlock* pSource, int32_t nSourceList,
+          LogicSDK::CLogicBlock* pTarget, int32_t nTargetList, uint32_t nFlags)
+{
+    LogicSDK::CLogicConnector* pConnector =
+        document.CreateConnector(pSource->GetList(nSourceList), pTarget->GetList(nTargetList), 0, 0);
+    if (nFlags != 0)
+        LogicSDK::SetFlagsProperty(pConnector->m_properties, "ConnectorFlags", nFlags, nullptr);
+}
+
+std::string ChapterFolder(int32_t nChapter) { return "chapter" + std::to_string(nChapter); }
+
+std::string ChapterPlace(int32_t nChapter, const std::string& location)
+{
+    return "place/" + ChapterFolder(nChapter) + "/" + location + ".place";
+}
+
 void InsertBefore(const std::string& path, const std::string& mark, const std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
@@ -720,9 +758,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                   for (const std::string& location : *pNames) {
                       if (data.locationsWithoutBlock.count(location) != 0)
                           continue;
-                      LogicSDK::CLogicBlock* pBlock = document.CreateLocationBlock();
-                      pBlock->m_sName = location.c_str();
-                      document.InsertBlock(document.m_layers[0], pBlock, -1);
+                      LogicSDK::CLogicBlock* pBlock = AddBlock(document, document.CreateLocationBlock(), location);
                       SetPlaceFileProperty(*pBlock, "PlaceFile", "place/chapter" + n + "/" + location + ".place");
                       SetIntProperty(*pBlock, "LocationInitFlags", 1);
                   }

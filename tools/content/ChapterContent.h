@@ -89,6 +89,18 @@ struct SChapterData {
 // The place-file and integer properties a location block of the chapter logic carries, for logic made elsewhere.
 void SetPlaceFileProperty(LogicSDK::CLogicBlock& block, const char* pName, const std::string& file);
 void SetIntProperty(LogicSDK::CLogicBlock& block, const char* pName, int32_t nValue);
+void SetStringProperty(LogicSDK::CLogicBlock& block, const char* pName, const std::string& value);
+// Logic made elsewhere: a block named and put into the document's first layer; the first block of a name in any
+// layer (none when there is none); a connector from a list of one block to a list of another, with its
+// "ConnectorFlags" when they are not 0.
+LogicSDK::CLogicBlock* AddBlock(LogicSDK::CLogicDocument& document, LogicSDK::CLogicBlock* pBlock,
+                                const std::string& name);
+LogicSDK::CLogicBlock* FindBlock(LogicSDK::CLogicDocument& document, const std::string& name);
+void Wire(LogicSDK::CLogicDocument& document, LogicSDK::CLogicBlock* pSource, int32_t nSourceList,
+          LogicSDK::CLogicBlock* pTarget, int32_t nTargetList, uint32_t nFlags = 0);
+// A chapter's folder name ("chapter<N>") and the place file of one of its locations.
+std::string ChapterFolder(int32_t nChapter);
+std::string ChapterPlace(int32_t nChapter, const std::string& location);
 
 // The sprites of the common sprite file that the game part's HUD, hint visuals and balloons draw.
 const std::vector<SSprite>& GamePartCommonSprites();

@@ -35,8 +35,14 @@ namespace SampleGame {
 
 namespace {
 
+using Content::AddBlock;
+using Content::ChapterFolder;
+using Content::ChapterPlace;
+using Content::FindBlock;
+using Content::SetStringProperty;
 using Content::SImage;
 using Content::SPlaceObject;
+using Content::Wire;
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicDocument;
 
@@ -56,53 +62,15 @@ struct SHiddenItem {
 };
 constexpr SHiddenItem kHiddenItems[] = {{"feather", "HO_FEATHER"}, {"cup", "HO_CUP"}, {"bell", "HO_BELL"}};
 
-std::string Chapter(int32_t nChapter) { return "chapter" + std::to_string(nChapter); }
-
 // The safe's code, written on the keeper's note in location1: its roll turned three tenths shows it.
 constexpr int32_t kSafeCode = 7;
 
 // The title a player reads of a chapter of the road (its map title, its places' captions, its guide heading).
 std::string ChapterTitle(int32_t nChapter) { return nChapter == 1 ? "The Drowned Quay" : "The Lantern Room"; }
-std::string PlaceOf(int32_t nChapter, const std::string& location)
-{
-    return "place/" + Chapter(nChapter) + "/" + location + ".place";
-}
-
-CLogicBlock* Add(CLogicDocument& document, CLogicBlock* pBlock, const char* pName)
-{
-    pBlock->m_sName = pName;
-    document.InsertBlock(document.m_layers[0], pBlock, -1);
-    return pBlock;
-}
-
-CLogicBlock* Find(CLogicDocument& document, const char* pName)
-{
-    CLogicBlock* pFound = nullptr;
-    for (LogicSDK::CLogicLayer* pLayer : document.m_layers)
-        for (CLogicBlock* pBlock : pLayer->m_blocks)
-            if (pFound == nullptr && pBlock->m_sName.Equals(pName))
-                pFound = pBlock;
-    return pFound;
-}
-
-void Wire(CLogicDocument& document, CLogicBlock* pSource, int32_t nSourceList, CLogicBlock* pTarget,
-          int32_t nTargetList, uint32_t nFlags = 0)
-{
-    LogicSDK::CLogicConnector* pConnector =
-        document.CreateConnector(pSource->GetList(nSourceList), pTarget->GetList(nTargetList), 0, 0);
-    if (nFlags != 0)
-        LogicSDK::SetFlagsProperty(pConnector->m_properties, "ConnectorFlags", nFlags, nullptr);
-}
-
-void SetString(CLogicBlock* pBlock, const char* pName, const char* pValue)
-{
-    LogicSDK::SetTypedProperty(pBlock->m_properties, pName, PlaceSDK::PROPERTY_STRING, Engine::CString(pValue));
-}
-
 PlaceSDK::CPlaceObjectPath ObjectPath(int32_t nChapter, const std::string& location, const std::string& name)
 {
     PlaceSDK::CPlaceObjectPath path;
-    path.m_sFile = PlaceOf(nChapter, location).c_str();
+    path.m_sFile = ChapterPlace(nChapter, location).c_str();
     path.m_sLayer = "bg";
     path.m_names.emplace_back(name.c_str());
     return path;
@@ -111,7 +79,7 @@ PlaceSDK::CPlaceObjectPath ObjectPath(int32_t nChapter, const std::string& locat
 // An object block of a place object in the location's "bg" layer, visible and active from the start.
 CLogicBlock* Object(CLogicDocument& document, const std::string& name, int32_t nChapter, const std::string& location)
 {
-    CLogicBlock* pBlock = Add(document, document.CreateObjectBlock(), name.c_str());
+    CLogicBlock* pBlock = AddBlock(document, document.CreateObjectBlock(), name.c_str());
     LogicSDK::SetTypedProperty(pBlock->m_properties, "PlaceObject", PlaceSDK::PROPERTY_PLACE_OBJECT,
                                ObjectPath(nChapter, location, name));
     Content::SetIntProperty(*pBlock, "InitFlags", 3);
@@ -121,7 +89,7 @@ CLogicBlock* Object(CLogicDocument& document, const std::string& name, int32_t n
 // nFlags: 1 the block's game can be won, 2 it may be skipped.
 CLogicBlock* ActionObject(CLogicDocument& document, const char* pName, int32_t nType, int32_t nFlags = 0)
 {
-    CLogicBlock* pBlock = Add(document, document.CreateActionObjectBlock(), pName);
+    CLogicBlock* pBlock = AddBlock(document, document.CreateActionObjectBlock(), pName);
     LogicSDK::SetEnumProperty(pBlock->m_properties, "ActionObjectType", nType, nullptr);
     LogicSDK::SetFlagsProperty(pBlock->m_properties, "ActionObjectFlags", nFlags, nullptr);
     return pBlock;
@@ -147,32 +115,32 @@ void LampAndCoinLogic(CLogicDocument& document, int32_t nChapter, CLogicBlock* p
     Wire(document, pPickupKey, 2, pLamp, 2, kShow | kActivate);
     CLogicBlock* pCoin = Object(document, "coin", nChapter, "location1");
     LogicSDK::SetTypedProperty(pCoin->m_properties, "Coin", PlaceSDK::PROPERTY_BOOL, true);
-    Wire(document, Add(document, document.CreateActionBlock(), "take_coin"), 2, pCoin, 2, kPickup);
+    Wire(document, AddBlock(document, document.CreateActionBlock(), "take_coin"), 2, pCoin, 2, kPickup);
     // More coins lie on the hall's floor: with the first they pay for the trophy room's vase.
     for (const SPlaceObject& hallCoin : HallCoins("")) {
         CLogicBlock* pHallCoin = Object(document, hallCoin.name, nChapter, "location2");
         LogicSDK::SetTypedProperty(pHallCoin->m_properties, "Coin", PlaceSDK::PROPERTY_BOOL, true);
-        Wire(document, Add(document, document.CreateActionBlock(), ("take_" + hallCoin.name).c_str()), 2, pHallCoin,
-             2, kPickup);
+        Wire(document, AddBlock(document, document.CreateActionBlock(), ("take_" + hallCoin.name).c_str()), 2,
+             pHallCoin, 2, kPickup);
     }
 }
 
 void ChapterLogic(CLogicDocument& document, int32_t nChapter)
 {
-    CLogicBlock* pLocation = Find(document, "location1");
-    Wire(document, Add(document, document.CreateInitBlock(), "start"), 0, pLocation, 0, kActivate);
+    CLogicBlock* pLocation = FindBlock(document, "location1");
+    Wire(document, AddBlock(document, document.CreateInitBlock(), "start"), 0, pLocation, 0, kActivate);
 
     // The key is picked up and used on the door. A click on the key runs the action that hands it out (the action's
     // flow into the key's flow list, with the pickup). The use: the key's list 0 feeds the action's list 0, whose
     // one output names the door it is used on; the action's flow opens the door (hides it) and its list 1 wakes the
     // safe. The hint search reads the use the same way.
     CLogicBlock* pKey = Object(document, "key", nChapter, "location1");
-    SetString(pKey, "NameID", "ITEM_KEY");
+    SetStringProperty(*pKey, "NameID", "ITEM_KEY");
     CLogicBlock* pDoor = Object(document, "door", nChapter, "location1");
-    CLogicBlock* pPickupKey = Add(document, document.CreateActionBlock(), "pickup_key");
+    CLogicBlock* pPickupKey = AddBlock(document, document.CreateActionBlock(), "pickup_key");
     Wire(document, pPickupKey, 2, pKey, 2, kPickup);
     // The key's use spends it (its "ActionFlags" hold 1): it leaves the panel once the door is open.
-    CLogicBlock* pOpen = Add(document, document.CreateActionBlock(), "open_door");
+    CLogicBlock* pOpen = AddBlock(document, document.CreateActionBlock(), "open_door");
     Content::SetIntProperty(*pOpen, "ActionFlags", 1);
     Wire(document, pKey, 0, pOpen, 0);
     Wire(document, pOpen, 0, pDoor, 0);
@@ -181,37 +149,37 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     // The open door wakes the safe; the opened safe leads into the hidden-object scene.
     // Enabled (flag 1): the safe offers the hint button its hints.
     CLogicBlock* pSafe = ActionObject(document, "safe", 4, 1);
-    SetString(pSafe, "Class", "CQuestLogicObjectChapter2Safe");
-    Content::SetPlaceFileProperty(*pSafe, "PlaceFile", PlaceOf(nChapter, "location1"));
+    SetStringProperty(*pSafe, "Class", "CQuestLogicObjectChapter2Safe");
+    Content::SetPlaceFileProperty(*pSafe, "PlaceFile", ChapterPlace(nChapter, "location1"));
     Wire(document, pOpen, 1, pSafe, 0);
     CLogicBlock* pScene = ActionObject(document, "search", 2);
     PlaceSDK::CPlaceLogicFileName file;
-    file.m_names[0] = ("logic/" + Chapter(nChapter) + "_ho1.logic").c_str();
+    file.m_names[0] = ("logic/" + ChapterFolder(nChapter) + "_ho1.logic").c_str();
     LogicSDK::SetTypedProperty(pScene->m_properties, "LogicFile", PlaceSDK::PROPERTY_LOGIC_FILE, file);
     Content::SetIntProperty(*pScene, "HiddenObjectIndex", 1);
     Wire(document, pSafe, 1, pScene, 0);
-    Wire(document, pSafe, 1, Find(document, "ho1"), 0, kMoveToLocation);
+    Wire(document, pSafe, 1, FindBlock(document, "ho1"), 0, kMoveToLocation);
 
     // The finished scene returns to location1 and opens the piano, whose end is the chapter's.
     CLogicBlock* pPiano = ActionObject(document, "piano", 1, 3);
-    SetString(pPiano, "MiniGameClass", "CMiniGamePiano");
-    Content::SetPlaceFileProperty(*pPiano, "PlaceFile", PlaceOf(nChapter, "minigame_piano"));
-    SetString(pPiano, "MenuPlaceFile", PlaceOf(nChapter, "minigame_menu").c_str());
-    SetString(pPiano, "HintTextLocaleID", "HINT_MINIGAME_PIANO");
+    SetStringProperty(*pPiano, "MiniGameClass", "CMiniGamePiano");
+    Content::SetPlaceFileProperty(*pPiano, "PlaceFile", ChapterPlace(nChapter, "minigame_piano"));
+    SetStringProperty(*pPiano, "MenuPlaceFile", ChapterPlace(nChapter, "minigame_menu").c_str());
+    SetStringProperty(*pPiano, "HintTextLocaleID", "HINT_MINIGAME_PIANO");
     Wire(document, pScene, 1, pLocation, 0, kMoveToLocation);
     Wire(document, pScene, 1, pPiano, 0, kStartMiniGame);
-    CLogicBlock* pEnd = Add(document, document.CreateTerminatorBlock(), "chapter_end");
+    CLogicBlock* pEnd = AddBlock(document, document.CreateTerminatorBlock(), "chapter_end");
     LogicSDK::SetTypedProperty(pEnd->m_properties, "ChapterEnd", PlaceSDK::PROPERTY_BOOL, true);
     Wire(document, pPiano, 1, pEnd, 0);
 
     // The help button beside the safe.
     CLogicBlock* pHelp = Object(document, "help_button", nChapter, "location1");
-    SetString(pHelp, "Class", "CQuestHelpButtonObject");
-    SetString(pHelp, "HelpTextID", "HELP_SAFE");
+    SetStringProperty(*pHelp, "Class", "CQuestHelpButtonObject");
+    SetStringProperty(*pHelp, "HelpTextID", "HELP_SAFE");
 
     // The mirror: each click turns it to its next picture; the pictures beside it are objects of their own.
     CLogicBlock* pMirror = Object(document, "mirror", nChapter, "location1");
-    SetString(pMirror, "Class", "CQuestMirrorObject");
+    SetStringProperty(*pMirror, "Class", "CQuestMirrorObject");
     Content::SetIntProperty(*pMirror, "MirrorAnswer", 2);
     for (int32_t i = 1; i <= 3; ++i) {
         const std::string picture = "mirror_pic" + std::to_string(i);
@@ -222,7 +190,7 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
 
     // The slider: hidden until the door opens, then its thumb is dragged between five stops.
     CLogicBlock* pSlider = Object(document, "slider", nChapter, "location1");
-    SetString(pSlider, "Class", "CQuestSliderObject");
+    SetStringProperty(*pSlider, "Class", "CQuestSliderObject");
     Content::SetIntProperty(*pSlider, "InitFlags", 1);
     Content::SetIntProperty(*pSlider, "SliderNumHours", 5);
     Content::SetIntProperty(*pSlider, "SliderAnswer1", 2);
@@ -230,8 +198,8 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
 
     // The skip button: it charges like the hint button; charged, its click is used up (the button goes).
     CLogicBlock* pSkip = Object(document, "skip_button", nChapter, "location1");
-    SetString(pSkip, "Class", "CQuestSkipButtonObject");
-    CLogicBlock* pUseSkip = Add(document, document.CreateActionBlock(), "use_skip_button");
+    SetStringProperty(*pSkip, "Class", "CQuestSkipButtonObject");
+    CLogicBlock* pUseSkip = AddBlock(document, document.CreateActionBlock(), "use_skip_button");
     Wire(document, pUseSkip, 1, pSkip, 1);
     Wire(document, pUseSkip, 2, pSkip, 2, kHide);
 
@@ -240,8 +208,8 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     // The store room's exit button: it glows under the pointer, flashes when pressed, and its click takes the player
     // back to location1.
     CLogicBlock* pExit = Object(document, "store_exit", nChapter, "location0");
-    SetString(pExit, "Class", "CQuestExitButtonObject");
-    CLogicBlock* pLeave = Add(document, document.CreateActionBlock(), "leave_store");
+    SetStringProperty(*pExit, "Class", "CQuestExitButtonObject");
+    CLogicBlock* pLeave = AddBlock(document, document.CreateActionBlock(), "leave_store");
     Wire(document, pLeave, 1, pExit, 1);
     Wire(document, pLeave, 2, pLocation, 0, kMoveToLocation);
 }
@@ -255,16 +223,16 @@ constexpr uint32_t kAddPart = 0x20;
 CLogicBlock* TakenItem(CLogicDocument& document, const std::string& name, const char* pNameId, int32_t nChapter)
 {
     CLogicBlock* pItem = Object(document, name, nChapter, "location2");
-    SetString(pItem, "NameID", pNameId);
+    SetStringProperty(*pItem, "NameID", pNameId);
     return pItem;
 }
 
 void InventoryItemsLogic(CLogicDocument& document, int32_t nChapter)
 {
-    CLogicBlock* pCombine = Add(document, document.CreateActionBlock(), "combine_grapnel");
+    CLogicBlock* pCombine = AddBlock(document, document.CreateActionBlock(), "combine_grapnel");
     for (const auto& [pName, pNameId] : {std::pair{"rope", "ITEM_ROPE"}, std::pair{"hook", "ITEM_HOOK"}}) {
         CLogicBlock* pItem = TakenItem(document, pName, pNameId, nChapter);
-        Wire(document, Add(document, document.CreateActionBlock(), (std::string("pickup_") + pName).c_str()), 2,
+        Wire(document, AddBlock(document, document.CreateActionBlock(), (std::string("pickup_") + pName).c_str()), 2,
              pItem, 2, kPickup);
         Wire(document, pItem, 0, pCombine, 0);
     }
@@ -276,11 +244,11 @@ void InventoryItemsLogic(CLogicDocument& document, int32_t nChapter)
     // The composite: the counter names it (its list 0) and hears the actions that pick its parts up.
     CLogicBlock* pMap = TakenItem(document, "map", "ITEM_MAP", nChapter);
     Content::SetIntProperty(*pMap, "InitFlags", 1);
-    CLogicBlock* pCounter = Add(document, document.CreateCounterBlock(), "map_parts");
+    CLogicBlock* pCounter = AddBlock(document, document.CreateCounterBlock(), "map_parts");
     Wire(document, pCounter, 0, pMap, 0);
     for (const char* pHalf : {"map_left", "map_right"}) {
         CLogicBlock* pPart = TakenItem(document, pHalf, "ITEM_MAP_HALF", nChapter);
-        CLogicBlock* pTake = Add(document, document.CreateActionBlock(), (std::string("pickup_") + pHalf).c_str());
+        CLogicBlock* pTake = AddBlock(document, document.CreateActionBlock(), (std::string("pickup_") + pHalf).c_str());
         Wire(document, pTake, 2, pPart, 2, kPickup);
         Wire(document, pTake, 2, pMap, 2, kAddPart);
         Wire(document, pTake, 1, pCounter, 0);
@@ -290,20 +258,21 @@ void InventoryItemsLogic(CLogicDocument& document, int32_t nChapter)
 // Every item is an object with its word in the list; found, it counts towards the scene's end.
 void HiddenObjectLogic(CLogicDocument& document, int32_t nChapter)
 {
-    CLogicBlock* pInit = Add(document, document.CreateInitBlock(), "start");
+    CLogicBlock* pInit = AddBlock(document, document.CreateInitBlock(), "start");
     Content::SetIntProperty(*pInit, "HiddenObjectIndex", 1);
-    CLogicBlock* pSummator = Add(document, document.CreateSummatorBlock(), "found_all");
+    CLogicBlock* pSummator = AddBlock(document, document.CreateSummatorBlock(), "found_all");
     LogicSDK::SetEnumProperty(pSummator->m_properties, "SummatorType", 1, nullptr);
     for (const SHiddenItem& item : kHiddenItems) {
         CLogicBlock* pItem = Object(document, item.pName, nChapter, "ho1");
         LogicSDK::SetTypedProperty(pItem->m_properties, "ClassicHiddenObject", PlaceSDK::PROPERTY_BOOL, true);
-        SetString(pItem, "NameID", item.pWord);
+        SetStringProperty(*pItem, "NameID", item.pWord);
         Wire(document, pInit, 0, pItem, 0, kActivate);
-        CLogicBlock* pFind = Add(document, document.CreateActionBlock(), (std::string("find_") + item.pName).c_str());
+        CLogicBlock* pFind =
+            AddBlock(document, document.CreateActionBlock(), (std::string("find_") + item.pName).c_str());
         Wire(document, pFind, 1, pItem, 1, kPickup);
         Wire(document, pFind, 2, pSummator, 0);
     }
-    CLogicBlock* pEnd = Add(document, document.CreateTerminatorBlock(), "done");
+    CLogicBlock* pEnd = AddBlock(document, document.CreateTerminatorBlock(), "done");
     Content::SetIntProperty(*pEnd, "HiddenObjectIndex", 1);
     Wire(document, pSummator, 1, pEnd, 0);
 }
@@ -470,7 +439,7 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
 // panel.
 std::vector<SPlaceObject> InventoryItemObjects(int32_t nChapter)
 {
-    const std::string items = "spr/" + Chapter(nChapter) + "/items.spr";
+    const std::string items = "spr/" + ChapterFolder(nChapter) + "/items.spr";
     std::vector<SPlaceObject> objects = {{"rope", 300.0f, 540.0f, 64.0f, 40.0f, items, "rope"},
                                          {"hook", 420.0f, 500.0f, 48.0f, 48.0f, items, "hook"},
                                          {"grapnel", 360.0f, 520.0f, 64.0f, 48.0f, items, "grapnel"},
@@ -515,8 +484,8 @@ SImage Backdrop(const CSampleFont& font, const std::string& location, int32_t nC
 // a player (or a script) clicks.
 std::vector<SPlaceObject> LocationObjects(int32_t nChapter, const std::string& location)
 {
-    const std::string items = "spr/" + Chapter(nChapter) + "/items.spr";
-    const std::string scenes = "spr/" + Chapter(nChapter) + "/scenes.spr";
+    const std::string items = "spr/" + ChapterFolder(nChapter) + "/items.spr";
+    const std::string scenes = "spr/" + ChapterFolder(nChapter) + "/scenes.spr";
     std::vector<SPlaceObject> objects = {{"backdrop", 0.0f, 0.0f, 1024.0f, 768.0f, scenes, location},
                                          // What a location's drawing and its fade zoom read of "bg".
                                          {"cliprect", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""},
@@ -590,11 +559,11 @@ void WriteChapterSounds(const std::string& data, int32_t nChapter)
 {
     float fTone = 330.0f;
     for (const char* pId : kFeedbackSounds) {
-        Content::WriteContentFile(data, "ogg/" + Chapter(nChapter) + "/" + pId + ".wav", Click(fTone));
+        Content::WriteContentFile(data, "ogg/" + ChapterFolder(nChapter) + "/" + pId + ".wav", Click(fTone));
         fTone *= 1.12f;
     }
     for (const auto& [pId, pFile] : kSafeSounds) {
-        Content::WriteContentFile(data, "ogg/" + Chapter(nChapter) + "/" + pFile + ".wav", Click(fTone));
+        Content::WriteContentFile(data, "ogg/" + ChapterFolder(nChapter) + "/" + pFile + ".wav", Click(fTone));
         fTone *= 0.8f;
     }
 }
@@ -649,11 +618,11 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     std::vector<Content::SSprite> backdrops;
     for (const char* pLocation : {"location0", "location1", "location2", "ho1"})
         backdrops.push_back({pLocation, {Backdrop(font, pLocation, nChapter)}});
-    Content::WriteContentFile(dataFolder, "spr/" + Chapter(nChapter) + "/scenes.spr",
+    Content::WriteContentFile(dataFolder, "spr/" + ChapterFolder(nChapter) + "/scenes.spr",
                               Content::SpriteFileBytes(backdrops, 1024));
     // The chapter's piano in the shared frame.
-    WritePianoGame(dataFolder, PlaceOf(nChapter, "minigame_piano"));
-    Content::WriteContentFile(dataFolder, PlaceOf(nChapter, "minigame_menu"), MiniGameFramePlace());
+    WritePianoGame(dataFolder, ChapterPlace(nChapter, "minigame_piano"));
+    Content::WriteContentFile(dataFolder, ChapterPlace(nChapter, "minigame_menu"), MiniGameFramePlace());
     WriteChapterSounds(dataFolder, nChapter);
     WriteQuestRooms(dataFolder, nChapter);
     WriteKeeperSounds(dataFolder, nChapter);
@@ -671,7 +640,7 @@ std::string ChapterSoundParts()
 {
     std::string xml;
     for (int32_t nChapter : RoadChapters()) {
-        const std::string chapter = Chapter(nChapter);
+        const std::string chapter = ChapterFolder(nChapter);
         xml += "<part name=\"" + chapter + "\">\n";
         for (const char* pId : kFeedbackSounds)
             xml += std::string("  <sample id=\"") + pId + "\" file=\"" + chapter + "/" + pId + ".wav\"/>\n";
@@ -726,7 +695,7 @@ std::string ChapterRoadSettings()
     // The piano's tune of three notes, under each chapter's piano place.
     std::string xml;
     for (int32_t nChapter : RoadChapters()) {
-        const std::string key = "place_" + Chapter(nChapter) + "_minigame_piano_place_sequence_note";
+        const std::string key = "place_" + ChapterFolder(nChapter) + "_minigame_piano_place_sequence_note";
         xml += "\n  " + key + "_num=\"3\"\n  " + key + "0=\"2\"\n  " + key + "1=\"0\"\n  " + key + "2=\"1\"";
     }
     return xml;

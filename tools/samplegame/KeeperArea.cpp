@@ -18,7 +18,10 @@ namespace SampleGame {
 
 namespace {
 
+using Content::AddBlock;
+using Content::ChapterFolder;
 using Content::SImage;
+using Content::Wire;
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicDocument;
 
@@ -28,32 +31,15 @@ constexpr uint32_t kKeeperShow = 0x08;
 constexpr const char* kAvatarLayer = "avatar@keeper";
 constexpr const char* kKeeperWords = "KEEPER_HELLO";
 
-std::string KeeperChapter(int32_t nChapter) { return "chapter" + std::to_string(nChapter); }
-std::string KeeperItems(int32_t nChapter) { return "spr/" + KeeperChapter(nChapter) + "/items.spr"; }
+std::string KeeperItems(int32_t nChapter) { return "spr/" + ChapterFolder(nChapter) + "/items.spr"; }
 
 PlaceSDK::CPlaceObjectPath KeeperPath(int32_t nChapter, const char* pLayer, const char* pName)
 {
     PlaceSDK::CPlaceObjectPath path;
-    path.m_sFile = ("place/" + KeeperChapter(nChapter) + "/location1.place").c_str();
+    path.m_sFile = ("place/" + ChapterFolder(nChapter) + "/location1.place").c_str();
     path.m_sLayer = pLayer;
     path.m_names.emplace_back(pName);
     return path;
-}
-
-CLogicBlock* AddKeeperBlock(CLogicDocument& document, CLogicBlock* pBlock, const char* pName)
-{
-    pBlock->m_sName = pName;
-    document.InsertBlock(document.m_layers[0], pBlock, -1);
-    return pBlock;
-}
-
-void WireKeeper(CLogicDocument& document, CLogicBlock* pSource, int32_t nSourceList, CLogicBlock* pTarget,
-                int32_t nTargetList, uint32_t nFlags = 0)
-{
-    LogicSDK::CLogicConnector* pConnector =
-        document.CreateConnector(pSource->GetList(nSourceList), pTarget->GetList(nTargetList), 0, 0);
-    if (nFlags != 0)
-        LogicSDK::SetFlagsProperty(pConnector->m_properties, "ConnectorFlags", nFlags, nullptr);
 }
 
 // The keeper: a grey-bearded figure in a blue coat holding a lantern.
@@ -97,7 +83,7 @@ void AddKeeper(Content::SChapterData& chapter, int32_t nChapter)
 
 void KeeperLogic(CLogicDocument& document, int32_t nChapter)
 {
-    CLogicBlock* pKeeper = AddKeeperBlock(document, document.CreateObjectBlock(), "keeper");
+    CLogicBlock* pKeeper = AddBlock(document, document.CreateObjectBlock(), "keeper");
     LogicSDK::SetTypedProperty(pKeeper->m_properties, "PlaceObject", PlaceSDK::PROPERTY_PLACE_OBJECT,
                                KeeperPath(nChapter, "bg", "keeper"));
     Content::SetIntProperty(*pKeeper, "InitFlags", 3);
@@ -106,9 +92,9 @@ void KeeperLogic(CLogicDocument& document, int32_t nChapter)
     // A click on the keeper runs "talk_keeper": he shows as a person, and his message opens. The action joins his
     // list 0, not his list 1 where the hint search looks: a talk that can always be had again is no step of the
     // story, and a hint would point at him for ever.
-    CLogicBlock* pTalk = AddKeeperBlock(document, document.CreateActionBlock(), "talk_keeper");
-    WireKeeper(document, pTalk, 1, pKeeper, 0, kKeeperShow);
-    CLogicBlock* pMessage = AddKeeperBlock(document, document.CreateMessageBlock(), "keeper_hello");
+    CLogicBlock* pTalk = AddBlock(document, document.CreateActionBlock(), "talk_keeper");
+    Wire(document, pTalk, 1, pKeeper, 0, kKeeperShow);
+    CLogicBlock* pMessage = AddBlock(document, document.CreateMessageBlock(), "keeper_hello");
     LogicSDK::SetTypedProperty(pMessage->m_properties, "MessageTextID", PlaceSDK::PROPERTY_STRING,
                                Engine::CString(kKeeperWords));
     LogicSDK::SetTypedProperty(pMessage->m_properties, "MessageBox", PlaceSDK::PROPERTY_BOOL, true);
@@ -116,20 +102,20 @@ void KeeperLogic(CLogicDocument& document, int32_t nChapter)
                                KeeperPath(nChapter, "bg", "keeper"));
     LogicSDK::SetTypedProperty(pMessage->m_properties, "PlaceObject", PlaceSDK::PROPERTY_PLACE_OBJECT,
                                KeeperPath(nChapter, kAvatarLayer, "keeper_face"));
-    WireKeeper(document, pTalk, 2, pMessage, 0);
+    Wire(document, pTalk, 2, pMessage, 0);
     // Once the message is closed he is no shown person any more.
-    WireKeeper(document, pMessage, 1, pKeeper, 0, kKeeperHide);
+    Wire(document, pMessage, 1, pKeeper, 0, kKeeperHide);
 }
 
 std::string KeeperChapterSamples(int32_t nChapter)
 {
-    return std::string("  <sample id=\"") + kKeeperWords + "\" file=\"" + KeeperChapter(nChapter) +
+    return std::string("  <sample id=\"") + kKeeperWords + "\" file=\"" + ChapterFolder(nChapter) +
            "/keeper_hello.wav\"/>\n";
 }
 
 void WriteKeeperSounds(const std::string& dataFolder, int32_t nChapter)
 {
-    Content::WriteContentFile(dataFolder, "ogg/" + KeeperChapter(nChapter) + "/keeper_hello.wav", Click(196.0f));
+    Content::WriteContentFile(dataFolder, "ogg/" + ChapterFolder(nChapter) + "/keeper_hello.wav", Click(196.0f));
 }
 
 const std::vector<std::pair<std::string, std::string>>& KeeperStrings()

@@ -19,6 +19,12 @@ namespace SampleGame {
 
 namespace {
 
+using Content::AddBlock;
+using Content::ChapterFolder;
+using Content::ChapterPlace;
+using Content::FindBlock;
+using Content::SetStringProperty;
+using Content::Wire;
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicDocument;
 
@@ -34,49 +40,13 @@ constexpr float kStandStepX = 160.0f;
 constexpr float kStandStepY = 130.0f;
 constexpr size_t kStandsPerRow = 6;
 
-std::string HallChapter(int32_t nChapter) { return "chapter" + std::to_string(nChapter); }
-std::string HallPlaceOf(int32_t nChapter, const std::string& location)
-{
-    return "place/" + HallChapter(nChapter) + "/" + location + ".place";
-}
-
-CLogicBlock* HallAdd(CLogicDocument& document, CLogicBlock* pBlock, const std::string& name)
-{
-    pBlock->m_sName = name.c_str();
-    document.InsertBlock(document.m_layers[0], pBlock, -1);
-    return pBlock;
-}
-
-CLogicBlock* HallFind(CLogicDocument& document, const char* pName)
-{
-    for (LogicSDK::CLogicLayer* pLayer : document.m_layers)
-        for (CLogicBlock* pBlock : pLayer->m_blocks)
-            if (pBlock->m_sName.Equals(pName))
-                return pBlock;
-    return nullptr;
-}
-
-void HallWire(CLogicDocument& document, CLogicBlock* pSource, int32_t nSourceList, CLogicBlock* pTarget,
-              int32_t nTargetList, uint32_t nFlags = 0)
-{
-    LogicSDK::CLogicConnector* pConnector =
-        document.CreateConnector(pSource->GetList(nSourceList), pTarget->GetList(nTargetList), 0, 0);
-    if (nFlags != 0)
-        LogicSDK::SetFlagsProperty(pConnector->m_properties, "ConnectorFlags", nFlags, nullptr);
-}
-
-void HallString(CLogicBlock* pBlock, const char* pName, const std::string& value)
-{
-    LogicSDK::SetTypedProperty(pBlock->m_properties, pName, PlaceSDK::PROPERTY_STRING, Engine::CString(value.c_str()));
-}
-
 // An object block of a place object of the location's "bg" layer, shown and active from the start.
 CLogicBlock* HallObjectBlock(CLogicDocument& document, const std::string& name, int32_t nChapter,
                              const std::string& location)
 {
-    CLogicBlock* pBlock = HallAdd(document, document.CreateObjectBlock(), name);
+    CLogicBlock* pBlock = AddBlock(document, document.CreateObjectBlock(), name);
     PlaceSDK::CPlaceObjectPath path;
-    path.m_sFile = HallPlaceOf(nChapter, location).c_str();
+    path.m_sFile = ChapterPlace(nChapter, location).c_str();
     path.m_sLayer = "bg";
     path.m_names.emplace_back(name.c_str());
     LogicSDK::SetTypedProperty(pBlock->m_properties, "PlaceObject", PlaceSDK::PROPERTY_PLACE_OBJECT, path);
@@ -88,8 +58,8 @@ CLogicBlock* HallObjectBlock(CLogicDocument& document, const std::string& name, 
 // The action's list 1 joins the object's list 1, where the hint search finds what a click on the object does.
 CLogicBlock* HallClick(CLogicDocument& document, const std::string& action, CLogicBlock* pObject)
 {
-    CLogicBlock* pAction = HallAdd(document, document.CreateActionBlock(), action);
-    HallWire(document, pAction, 1, pObject, 1);
+    CLogicBlock* pAction = AddBlock(document, document.CreateActionBlock(), action);
+    Wire(document, pAction, 1, pObject, 1);
     return pAction;
 }
 
@@ -138,7 +108,7 @@ std::vector<SHallGame> HallGames(int32_t nChapter)
              "Take a belt, click the main gear and then the loose gear below the arrow on the right."},
             {"CMiniGameMemory", "place/chapter1/minigame_memory.place", "lamps", "Lamps",
              "Watch which lamps light up, then pull their cords in that order. Each round adds one lamp."},
-            {"CMiniGamePiano", HallPlaceOf(nChapter, "minigame_piano"), "piano", "Piano",
+            {"CMiniGamePiano", ChapterPlace(nChapter, "minigame_piano"), "piano", "Piano",
              "The tune on the music stand is E, C, D: play those three keys in that order."},
             {"CMiniGamePainting", "place/chapter5/minigame_painting.place", "painting", "Painting",
              "Blue for the sky and yellow for the sun; mix red and blue for the flower, yellow and blue for the "
@@ -177,7 +147,7 @@ Content::SPlaceObject HallBack() { return {"hall_back", 44.0f, 520.0f, 140.0f, 6
 
 std::vector<Content::SPlaceObject> HallObjects(int32_t nChapter)
 {
-    const std::string items = "spr/" + HallChapter(nChapter) + "/items.spr";
+    const std::string items = "spr/" + ChapterFolder(nChapter) + "/items.spr";
     std::vector<Content::SPlaceObject> objects;
     const std::vector<SHallGame> games = HallGames(nChapter);
     for (size_t i = 0; i < games.size(); ++i) {
@@ -197,7 +167,7 @@ std::vector<Content::SPlaceObject> HallObjects(int32_t nChapter)
 Content::SPlaceObject HallDoorObject(int32_t nChapter)
 {
     Content::SPlaceObject door = HallDoor();
-    door.sprFile = "spr/" + HallChapter(nChapter) + "/items.spr";
+    door.sprFile = "spr/" + ChapterFolder(nChapter) + "/items.spr";
     door.sprite = door.name;
     return door;
 }
@@ -233,24 +203,24 @@ Content::SImage HallBackdrop(const CSampleFont& font)
 
 void HallLogic(CLogicDocument& document, int32_t nChapter)
 {
-    CLogicBlock* pHall = HallFind(document, "location2");
-    CLogicBlock* pRoom = HallFind(document, "location1");
-    HallWire(document, HallClick(document, "enter_hall", HallObjectBlock(document, "hall_door", nChapter, "location1")),
-             2, pHall, 0, kHallMoveToLocation);
-    HallWire(document, HallClick(document, "leave_hall", HallObjectBlock(document, "hall_back", nChapter, "location2")),
-             2, pRoom, 0, kHallMoveToLocation);
+    CLogicBlock* pHall = FindBlock(document, "location2");
+    CLogicBlock* pRoom = FindBlock(document, "location1");
+    Wire(document, HallClick(document, "enter_hall", HallObjectBlock(document, "hall_door", nChapter, "location1")), 2,
+         pHall, 0, kHallMoveToLocation);
+    Wire(document, HallClick(document, "leave_hall", HallObjectBlock(document, "hall_back", nChapter, "location2")), 2,
+         pRoom, 0, kHallMoveToLocation);
     for (const SHallGame& game : HallGames(nChapter)) {
         CLogicBlock* pPlay =
             HallClick(document, "play_" + game.name, HallObjectBlock(document, "stand_" + game.name, nChapter, "location2"));
         // Types 1 (a mini-game) and flags 3: it can be won and may be skipped.
-        CLogicBlock* pGame = HallAdd(document, document.CreateActionObjectBlock(), "game_" + game.name);
+        CLogicBlock* pGame = AddBlock(document, document.CreateActionObjectBlock(), "game_" + game.name);
         LogicSDK::SetEnumProperty(pGame->m_properties, "ActionObjectType", 1, nullptr);
         LogicSDK::SetFlagsProperty(pGame->m_properties, "ActionObjectFlags", 3, nullptr);
-        HallString(pGame, "MiniGameClass", game.className);
+        SetStringProperty(*pGame, "MiniGameClass", game.className);
         Content::SetPlaceFileProperty(*pGame, "PlaceFile", game.placeFile);
-        HallString(pGame, "MenuPlaceFile", HallPlaceOf(nChapter, "minigame_menu"));
-        HallString(pGame, "HintTextLocaleID", HallHintId(game));
-        HallWire(document, pPlay, 2, pGame, 0, kHallStartMiniGame);
+        SetStringProperty(*pGame, "MenuPlaceFile", ChapterPlace(nChapter, "minigame_menu"));
+        SetStringProperty(*pGame, "HintTextLocaleID", HallHintId(game));
+        Wire(document, pPlay, 2, pGame, 0, kHallStartMiniGame);
     }
 }
 

@@ -32,9 +32,15 @@ namespace SampleGame {
 
 namespace {
 
+using Content::AddBlock;
+using Content::ChapterFolder;
+using Content::ChapterPlace;
+using Content::FindBlock;
+using Content::SetStringProperty;
 using Content::SImage;
 using Content::SPlaceLayer;
 using Content::SPlaceObject;
+using Content::Wire;
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicDocument;
 
@@ -63,44 +69,9 @@ constexpr SRoom kRooms[] = {{"clockroom", "Clocks", Rgba(54, 44, 70), Rgba(24, 2
                             {"tower", "Tower", Rgba(30, 44, 84), Rgba(8, 12, 30)},
                             {"study", "Study", Rgba(70, 56, 40), Rgba(34, 26, 18)}};
 
-std::string Chapter(int32_t nChapter) { return "chapter" + std::to_string(nChapter); }
-std::string PlaceOf(int32_t nChapter, const std::string& location)
-{
-    return "place/" + Chapter(nChapter) + "/" + location + ".place";
-}
-std::string RoomsSpr(int32_t nChapter) { return "spr/" + Chapter(nChapter) + "/rooms.spr"; }
+std::string RoomsSpr(int32_t nChapter) { return "spr/" + ChapterFolder(nChapter) + "/rooms.spr"; }
 
 // --- Logic ---
-
-CLogicBlock* Add(CLogicDocument& document, CLogicBlock* pBlock, const std::string& name)
-{
-    pBlock->m_sName = name.c_str();
-    document.InsertBlock(document.m_layers[0], pBlock, -1);
-    return pBlock;
-}
-
-CLogicBlock* Find(CLogicDocument& document, const char* pName)
-{
-    for (LogicSDK::CLogicLayer* pLayer : document.m_layers)
-        for (CLogicBlock* pBlock : pLayer->m_blocks)
-            if (pBlock->m_sName.Equals(pName))
-                return pBlock;
-    return nullptr;
-}
-
-void Wire(CLogicDocument& document, CLogicBlock* pSource, int32_t nSourceList, CLogicBlock* pTarget,
-          int32_t nTargetList, uint32_t nFlags = 0)
-{
-    LogicSDK::CLogicConnector* pConnector =
-        document.CreateConnector(pSource->GetList(nSourceList), pTarget->GetList(nTargetList), 0, 0);
-    if (nFlags != 0)
-        LogicSDK::SetFlagsProperty(pConnector->m_properties, "ConnectorFlags", nFlags, nullptr);
-}
-
-void SetString(CLogicBlock* pBlock, const char* pName, const char* pValue)
-{
-    LogicSDK::SetTypedProperty(pBlock->m_properties, pName, PlaceSDK::PROPERTY_STRING, Engine::CString(pValue));
-}
 
 void SetFloat(CLogicBlock* pBlock, const char* pName, float fValue)
 {
@@ -110,7 +81,7 @@ void SetFloat(CLogicBlock* pBlock, const char* pName, float fValue)
 PlaceSDK::CPlaceObjectPath ObjectPath(int32_t nChapter, const std::string& location, const std::string& name)
 {
     PlaceSDK::CPlaceObjectPath path;
-    path.m_sFile = PlaceOf(nChapter, location).c_str();
+    path.m_sFile = ChapterPlace(nChapter, location).c_str();
     path.m_sLayer = "bg";
     path.m_names.emplace_back(name.c_str());
     return path;
@@ -127,7 +98,7 @@ void SetLayer(CLogicBlock* pBlock, const char* pName, int32_t nChapter, const st
               const char* pLayer)
 {
     PlaceSDK::CPlaceLayerName name;
-    name.m_names[0] = PlaceOf(nChapter, location).c_str();
+    name.m_names[0] = ChapterPlace(nChapter, location).c_str();
     name.m_names[1] = pLayer;
     LogicSDK::SetTypedProperty(pBlock->m_properties, pName, PlaceSDK::PROPERTY_PLACE_LAYER, name);
 }
@@ -137,11 +108,11 @@ void SetLayer(CLogicBlock* pBlock, const char* pName, int32_t nChapter, const st
 CLogicBlock* Object(CLogicDocument& document, const std::string& name, int32_t nChapter, const std::string& location,
                     const char* pClass = nullptr)
 {
-    CLogicBlock* pBlock = Add(document, document.CreateObjectBlock(), name);
+    CLogicBlock* pBlock = AddBlock(document, document.CreateObjectBlock(), name);
     SetObject(pBlock, "PlaceObject", nChapter, location, name);
     Content::SetIntProperty(*pBlock, "InitFlags", 3);
     if (pClass != nullptr)
-        SetString(pBlock, "Class", pClass);
+        SetStringProperty(*pBlock, "Class", pClass);
     return pBlock;
 }
 
@@ -150,9 +121,9 @@ void Way(CLogicDocument& document, const std::string& object, int32_t nChapter, 
          const char* pTo)
 {
     CLogicBlock* pObject = Object(document, object, nChapter, from);
-    CLogicBlock* pGo = Add(document, document.CreateActionBlock(), "go_" + object);
+    CLogicBlock* pGo = AddBlock(document, document.CreateActionBlock(), "go_" + object);
     Wire(document, pGo, 1, pObject, 1);
-    Wire(document, pGo, 2, Find(document, pTo), 0, kMoveToLocation);
+    Wire(document, pGo, 2, FindBlock(document, pTo), 0, kMoveToLocation);
 }
 
 // The texts naming the rooms' items in the panel's caption, by name id.
@@ -167,8 +138,8 @@ CLogicBlock* Item(CLogicDocument& document, const std::string& name, const char*
                   const std::string& location)
 {
     CLogicBlock* pItem = Object(document, name, nChapter, location);
-    SetString(pItem, "NameID", pNameId);
-    Wire(document, Add(document, document.CreateActionBlock(), "pickup_" + name), 1, pItem, 1, kPickup);
+    SetStringProperty(*pItem, "NameID", pNameId);
+    Wire(document, AddBlock(document, document.CreateActionBlock(), "pickup_" + name), 1, pItem, 1, kPickup);
     return pItem;
 }
 
@@ -177,15 +148,15 @@ CLogicBlock* Item(CLogicDocument& document, const std::string& name, const char*
 CLogicBlock* Puzzle(CLogicDocument& document, const std::string& name, const char* pClass, int32_t nChapter,
                     const std::string& room)
 {
-    CLogicBlock* pPuzzle = Add(document, document.CreateActionObjectBlock(), name);
+    CLogicBlock* pPuzzle = AddBlock(document, document.CreateActionObjectBlock(), name);
     LogicSDK::SetEnumProperty(pPuzzle->m_properties, "ActionObjectType", 4, nullptr);
     // Enabled: the puzzle takes its solution, its hints and the skip.
     LogicSDK::SetFlagsProperty(pPuzzle->m_properties, "ActionObjectFlags", 1, nullptr);
-    SetString(pPuzzle, "Class", pClass);
-    Content::SetPlaceFileProperty(*pPuzzle, "PlaceFile", PlaceOf(nChapter, room));
-    CLogicBlock* pFirst = Add(document, document.CreateSummatorBlock(), "first_entry_" + room);
+    SetStringProperty(*pPuzzle, "Class", pClass);
+    Content::SetPlaceFileProperty(*pPuzzle, "PlaceFile", ChapterPlace(nChapter, room));
+    CLogicBlock* pFirst = AddBlock(document, document.CreateSummatorBlock(), "first_entry_" + room);
     LogicSDK::SetEnumProperty(pFirst->m_properties, "SummatorType", 1, nullptr);
-    Wire(document, Find(document, room.c_str()), 1, pFirst, 0);
+    Wire(document, FindBlock(document, room.c_str()), 1, pFirst, 0);
     Wire(document, pFirst, 1, pPuzzle, 0);
     return pPuzzle;
 }
@@ -198,7 +169,7 @@ CLogicBlock* Canvas(CLogicDocument& document, const std::string& name, const cha
     SetLayer(pCanvas, "PlaceLayer", nChapter, room, pLayer);
     SetFloat(pCanvas, "CompletePercent", fPercent);
     SetObject(pCanvas, "PlaceObject2", nChapter, room, tool);
-    SetString(pCanvas, "MessageTextID", "ROOMS_WRONG_TOOL");
+    SetStringProperty(*pCanvas, "MessageTextID", "ROOMS_WRONG_TOOL");
     return pCanvas;
 }
 
@@ -711,7 +682,7 @@ const std::pair<const char*, const char*> kVaultSounds[] = {
 
 std::string SampleXml(int32_t nChapter, const char* pId, const char* pFile)
 {
-    return std::string("  <sample id=\"") + pId + "\" file=\"" + Chapter(nChapter) + "/" + pFile + ".wav\"/>\n";
+    return std::string("  <sample id=\"") + pId + "\" file=\"" + ChapterFolder(nChapter) + "/" + pFile + ".wav\"/>\n";
 }
 
 // The tool cabinet opens as a window over the workshop (its place is the cabinet's background); the crank on its
@@ -720,30 +691,30 @@ std::string SampleXml(int32_t nChapter, const char* pId, const char* pFile)
 // way out carries the lift's rumble and the seconds it lasts before it leads into location1.
 void CabinetAndLiftLogic(CLogicDocument& document, int32_t nChapter)
 {
-    CLogicBlock* pWorkshop = Find(document, "workshop");
-    CLogicBlock* pCabinet = Find(document, "cabinet");
-    Content::SetPlaceFileProperty(*pCabinet, "BgPlaceFile", PlaceOf(nChapter, "workshop"));
+    CLogicBlock* pWorkshop = FindBlock(document, "workshop");
+    CLogicBlock* pCabinet = FindBlock(document, "cabinet");
+    Content::SetPlaceFileProperty(*pCabinet, "BgPlaceFile", ChapterPlace(nChapter, "workshop"));
     Way(document, "to_cabinet", nChapter, "workshop", "cabinet");
     CLogicBlock* pCrank = Item(document, "crank", "ITEM_CRANK", nChapter, "cabinet");
     CLogicBlock* pBack = Object(document, "back_cabinet", nChapter, "cabinet", "CQuestExitButtonObject");
-    CLogicBlock* pClose = Add(document, document.CreateActionBlock(), "close_cabinet");
+    CLogicBlock* pClose = AddBlock(document, document.CreateActionBlock(), "close_cabinet");
     Wire(document, pClose, 0, pWorkshop, 0, kMoveToLocation);
     Wire(document, pClose, 1, pBack, 1);
 
     CLogicBlock* pLift = Object(document, "lift_gate", nChapter, "workshop");
-    CLogicBlock* pRide = Add(document, document.CreateActionBlock(), "ride_lift");
+    CLogicBlock* pRide = AddBlock(document, document.CreateActionBlock(), "ride_lift");
     Content::SetIntProperty(*pRide, "ActionFlags", 1);
     Wire(document, pCrank, 0, pRide, 0);
     Wire(document, pRide, 0, pLift, 0);
-    CLogicBlock* pShaft = Find(document, "lift");
+    CLogicBlock* pShaft = FindBlock(document, "lift");
     Wire(document, pRide, 2, pShaft, 0, kMoveToLocation);
     LogicSDK::SetTypedProperty(pShaft->m_properties, "Cutscene", PlaceSDK::PROPERTY_BOOL, true);
     LogicSDK::CLogicConnector* pArrive =
-        document.CreateConnector(pShaft->GetList(1), Find(document, "location1")->GetList(0), 0, 0);
+        document.CreateConnector(pShaft->GetList(1), FindBlock(document, "location1")->GetList(0), 0, 0);
     LogicSDK::SetFlagsProperty(pArrive->m_properties, "ConnectorFlags", kMoveToLocation, nullptr);
     LogicSDK::SetTypedProperty(pArrive->m_properties, "Delay", PlaceSDK::PROPERTY_FLOAT, kLiftRideSeconds);
     PlaceSDK::CPlaceSampleName rumble;
-    rumble.m_names[0] = Chapter(nChapter).c_str();
+    rumble.m_names[0] = ChapterFolder(nChapter).c_str();
     rumble.m_names[1] = kLiftRumble;
     LogicSDK::SetTypedProperty(pArrive->m_properties, "PlaySoundFX", PlaceSDK::PROPERTY_SAMPLE, rumble);
 }
@@ -837,7 +808,7 @@ void WriteQuestRooms(const std::string& dataFolder, int32_t nChapter)
     const auto write = [&](const char* pRoom, const std::vector<SPlaceLayer>& layers,
                            const std::vector<std::pair<std::string, double>>& scenes,
                            const std::vector<Content::SSubSceneInterval>& intervals) {
-        Content::WriteContentFile(dataFolder, PlaceOf(nChapter, pRoom),
+        Content::WriteContentFile(dataFolder, ChapterPlace(nChapter, pRoom),
                                   Content::PlaceFileBytes(layers, scenes, intervals));
     };
     write("workshop", Workshop(spr), main, {});
@@ -850,15 +821,16 @@ void WriteQuestRooms(const std::string& dataFolder, int32_t nChapter)
     write("study", Study(spr), main, {});
     write("cabinet", Cabinet(spr), main, {});
     write("lift", LiftShaft(spr), main, {});
-    Content::WriteContentFile(dataFolder, "ogg/" + Chapter(nChapter) + "/lift_rumble.wav", Rumble());
-    Content::WriteContentFile(dataFolder, "glim/" + Chapter(nChapter) + "/crypt.glim", CryptGlimBytes());
+    Content::WriteContentFile(dataFolder, "ogg/" + ChapterFolder(nChapter) + "/lift_rumble.wav", Rumble());
+    Content::WriteContentFile(dataFolder, "glim/" + ChapterFolder(nChapter) + "/crypt.glim", CryptGlimBytes());
     float fTone = 220.0f;
     for (const auto& sounds : {std::vector<std::pair<const char*, const char*>>(std::begin(kChapterSounds),
                                                                                  std::end(kChapterSounds)),
                                std::vector<std::pair<const char*, const char*>>(std::begin(kVaultSounds),
                                                                                  std::end(kVaultSounds))}) {
         for (const auto& [pId, pFile] : sounds) {
-            Content::WriteContentFile(dataFolder, "ogg/" + Chapter(nChapter) + "/" + pFile + ".wav", Click(fTone));
+            Content::WriteContentFile(dataFolder, "ogg/" + ChapterFolder(nChapter) + "/" + pFile + ".wav",
+                                      Click(fTone));
             fTone *= 1.15f;
         }
     }
@@ -877,7 +849,7 @@ std::string QuestRoomsSoundParts(int32_t nChapter)
 {
     std::string xml;
     for (const std::string& room : QuestRooms()) {
-        xml += "<part name=\"" + Chapter(nChapter) + "_" + room + "\">\n";
+        xml += "<part name=\"" + ChapterFolder(nChapter) + "_" + room + "\">\n";
         if (room == "vault")
             for (const auto& [pId, pFile] : kVaultSounds)
                 xml += SampleXml(nChapter, pId, pFile);

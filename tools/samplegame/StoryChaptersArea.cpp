@@ -25,8 +25,12 @@ namespace {
 
 namespace story {
 
+using Content::AddBlock;
+using Content::ChapterFolder;
+using Content::FindBlock;
 using Content::SImage;
 using Content::SPlaceObject;
+using Content::Wire;
 using LogicSDK::CLogicBlock;
 using LogicSDK::CLogicDocument;
 
@@ -85,8 +89,6 @@ const SStoryChapter kStoryChapters[] = {
 };
 // clang-format on
 
-std::string ChapterName(int32_t nChapter) { return "chapter" + std::to_string(nChapter); }
-
 // The locale id of the caption of a story room's thing: "ITEM_" and its name in capitals.
 std::string ItemCaptionId(const char* pItem)
 {
@@ -96,32 +98,7 @@ std::string ItemCaptionId(const char* pItem)
     return id;
 }
 
-std::string RoomPlace(int32_t nChapter) { return "place/" + ChapterName(nChapter) + "/location1.place"; }
-
-CLogicBlock* AddBlock(CLogicDocument& document, CLogicBlock* pBlock, const std::string& name)
-{
-    pBlock->m_sName = name.c_str();
-    document.InsertBlock(document.m_layers[0], pBlock, -1);
-    return pBlock;
-}
-
-CLogicBlock* FindBlock(CLogicDocument& document, const char* pName)
-{
-    for (LogicSDK::CLogicLayer* pLayer : document.m_layers)
-        for (CLogicBlock* pBlock : pLayer->m_blocks)
-            if (pBlock->m_sName.Equals(pName))
-                return pBlock;
-    return nullptr;
-}
-
-void Connect(CLogicDocument& document, CLogicBlock* pSource, int32_t nSourceList, CLogicBlock* pTarget,
-             int32_t nTargetList, uint32_t nFlags = 0)
-{
-    LogicSDK::CLogicConnector* pConnector =
-        document.CreateConnector(pSource->GetList(nSourceList), pTarget->GetList(nTargetList), 0, 0);
-    if (nFlags != 0)
-        LogicSDK::SetFlagsProperty(pConnector->m_properties, "ConnectorFlags", nFlags, nullptr);
-}
+std::string RoomPlace(int32_t nChapter) { return "place/" + ChapterFolder(nChapter) + "/location1.place"; }
 
 // An object block of the room's place object of the name.
 CLogicBlock* RoomObject(CLogicDocument& document, const std::string& name, int32_t nChapter, int32_t nInitFlags)
@@ -141,26 +118,26 @@ CLogicBlock* RoomObject(CLogicDocument& document, const std::string& name, int32
 void StoryLogic(CLogicDocument& document, const SStoryChapter& chapter)
 {
     CLogicBlock* pRoom = FindBlock(document, "location1");
-    Connect(document, AddBlock(document, document.CreateInitBlock(), "start"), 0, pRoom, 0, kActivate);
+    Wire(document, AddBlock(document, document.CreateInitBlock(), "start"), 0, pRoom, 0, kActivate);
 
     CLogicBlock* pItem = RoomObject(document, chapter.pItem, chapter.nChapter, 3);
     LogicSDK::SetTypedProperty(pItem->m_properties, "NameID", PlaceSDK::PROPERTY_STRING,
                                Engine::CString(ItemCaptionId(chapter.pItem).c_str()));
-    Connect(document, AddBlock(document, document.CreateActionBlock(), std::string("pickup_") + chapter.pItem), 2,
-            pItem, 2, kPickup);
+    Wire(document, AddBlock(document, document.CreateActionBlock(), std::string("pickup_") + chapter.pItem), 2, pItem,
+         2, kPickup);
 
     CLogicBlock* pTarget = RoomObject(document, chapter.pTarget, chapter.nChapter, 3);
     CLogicBlock* pAfter = RoomObject(document, std::string(chapter.pTarget) + "_done", chapter.nChapter, 0);
     CLogicBlock* pUse = AddBlock(document, document.CreateActionBlock(), std::string("use_") + chapter.pItem);
     Content::SetIntProperty(*pUse, "ActionFlags", kSpendItem);
-    Connect(document, pItem, 0, pUse, 0);
-    Connect(document, pUse, 0, pTarget, 0);
-    Connect(document, pUse, 2, pTarget, 2, kHide);
-    Connect(document, pUse, 2, pAfter, 2, kShow);
+    Wire(document, pItem, 0, pUse, 0);
+    Wire(document, pUse, 0, pTarget, 0);
+    Wire(document, pUse, 2, pTarget, 2, kHide);
+    Wire(document, pUse, 2, pAfter, 2, kShow);
 
     CLogicBlock* pEnd = AddBlock(document, document.CreateTerminatorBlock(), "chapter_end");
     LogicSDK::SetTypedProperty(pEnd->m_properties, "ChapterEnd", PlaceSDK::PROPERTY_BOOL, true);
-    Connect(document, pUse, 1, pEnd, 0);
+    Wire(document, pUse, 1, pEnd, 0);
 }
 
 // The room: its walls, a window on the sea under the moon, its floor of planks, and its name at the top left; or,
@@ -260,7 +237,7 @@ void WriteStoryChapterSounds(const std::string& dataFolder, int32_t nChapter)
 {
     float fTone = 300.0f - 10.0f * static_cast<float>(nChapter);
     for (const char* pId : kStoryChapterSounds) {
-        Content::WriteContentFile(dataFolder, "ogg/" + ChapterName(nChapter) + "/" + pId + ".wav", Click(fTone));
+        Content::WriteContentFile(dataFolder, "ogg/" + ChapterFolder(nChapter) + "/" + pId + ".wav", Click(fTone));
         fTone *= 1.12f;
     }
 }
@@ -268,7 +245,7 @@ void WriteStoryChapterSounds(const std::string& dataFolder, int32_t nChapter)
 void WriteStoryChapter(const std::string& dataFolder, const SStoryChapter& story, const CSampleFont& label,
                        const CSampleFont& title)
 {
-    const std::string chapter = ChapterName(story.nChapter);
+    const std::string chapter = ChapterFolder(story.nChapter);
     const std::string items = "spr/" + chapter + "/items.spr";
     const std::string scenes = "spr/" + chapter + "/scenes.spr";
     Content::SChapterData data;
@@ -340,7 +317,7 @@ std::string StoryChapterSoundParts()
 {
     std::string xml;
     for (const story::SStoryChapter& chapter : story::kStoryChapters) {
-        const std::string name = story::ChapterName(chapter.nChapter);
+        const std::string name = story::ChapterFolder(chapter.nChapter);
         xml += "<part name=\"" + name + "\">\n";
         for (const char* pId : story::kStoryChapterSounds)
             xml += std::string("  <sample id=\"") + pId + "\" file=\"" + name + "/" + pId + ".wav\"/>\n";

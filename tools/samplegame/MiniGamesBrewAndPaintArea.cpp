@@ -46,7 +46,8 @@ const SBrewSound kPaintingSounds[] = {
 };
 
 Content::SPlaceObject BrewObject(const std::string& name, float x, float y, float w, float h, const char* pFile,
-                                 const std::string& sprite) {
+                                 const std::string& sprite)
+{
     return Content::SPlaceObject(name, x, y, w, h, sprite.empty() ? "" : pFile, sprite);
 }
 
@@ -76,6 +77,14 @@ SImage RecipeCard()
     FillRect(image, 0, 107, 280, 3, Rgba(150, 120, 80));
     BrewFont().Draw(image, 10, 18 - BrewFont().GetLineHeight() / 2 + 6, "1. Herbs into the flask", Rgba(50, 36, 24));
     BrewFont().Draw(image, 10, 58 - BrewFont().GetLineHeight() / 2 + 6, "2. Mushroom into the pot", Rgba(50, 36, 24));
+    return image;
+}
+
+// The line that strikes out a done step of the recipe: thin, so that the step's words still read under it.
+SImage StrikeOut()
+{
+    SImage image(240, 12, 0);
+    FillRect(image, 0, 5, 240, 3, Rgba(200, 30, 30));
     return image;
 }
 
@@ -139,24 +148,31 @@ std::vector<SImage> CauldronFrames()
 // Herbs (two pictures: on the shelf, in the hand) pour into the flask over one second, filling it; the mushroom is
 // stirred into the cauldron in two steps, and only once the flask is done. The recipe card under the shelf lists
 // both, its lines struck out as they are done.
-std::string PotionPlace() {
+std::string PotionPlace()
+{
     using Content::SPlaceObject;
     const std::string pickup = kPotionSounds[0].pId;
     const std::string put = kPotionSounds[1].pId;
     SPlaceObject shelf = BrewObject("shelf", 60, 80, 360, 160, kPotionSprites, "");
     SPlaceObject herbs = BrewObject("herbs", 100, 120, 64, 64, kPotionSprites, "herbs");
-    herbs.strings = {{"InventoryObject", "herbs_icon"}, {"PickupSound", pickup}, {"PutSound", put},
-                     {"Scene", "pour"}, {"SceneSound", kPotionSounds[2].pId}};
+    herbs.strings = {{"InventoryObject", "herbs_icon"},
+                     {"PickupSound", pickup},
+                     {"PutSound", put},
+                     {"Scene", "pour"},
+                     {"SceneSound", kPotionSounds[2].pId}};
     SPlaceObject mushroom = BrewObject("mushroom", 240, 120, 64, 64, kPotionSprites, "mushroom");
-    mushroom.strings = {{"InventoryObject", "mushroom_icon"}, {"PickupSound", pickup}, {"PutSound", put},
-                        {"Scene", "stir"}, {"SceneSound1", kPotionSounds[3].pId},
+    mushroom.strings = {{"InventoryObject", "mushroom_icon"},
+                        {"PickupSound", pickup},
+                        {"PutSound", put},
+                        {"Scene", "stir"},
+                        {"SceneSound1", kPotionSounds[3].pId},
                         {"SceneSound2", kPotionSounds[4].pId}};
     shelf.children = {herbs, mushroom};
     SPlaceObject flask = BrewObject("flask", 520, 300, 120, 160, kPotionSprites, "flask");
     flask.strings = {{"QuestObject", "1"}, {"QuestStroke", "line_flask"}, {"PickupObject1", "herbs"}};
     SPlaceObject cauldron = BrewObject("cauldron", 700, 320, 160, 140, kPotionSprites, "cauldron");
-    cauldron.strings = {{"QuestObject", "1"}, {"QuestStroke", "line_cauldron"}, {"PickupObject1", "mushroom"},
-                        {"Parent", "flask"}};
+    cauldron.strings = {
+        {"QuestObject", "1"}, {"QuestStroke", "line_cauldron"}, {"PickupObject1", "mushroom"}, {"Parent", "flask"}};
     const std::vector<Content::SPlaceLayer> layers = {
         {"bg",
          {BrewObject("backdrop", 0, 0, 924, 600, kPotionSprites, "backdrop"),
@@ -169,18 +185,16 @@ std::string PotionPlace() {
         {"quest_complete",
          {BrewObject("line_flask", 60, 420, 240, 12, kPotionSprites, "stroke"),
           BrewObject("line_cauldron", 60, 460, 240, 12, kPotionSprites, "stroke")}}};
-    return Content::EditPlaceBytes(Content::PlaceFileBytes(layers, {{"pour", 5.0}, {"stir", 10.0}}),
-                                   [](PlaceSDK::CPlaceFile& place) {
-                                       Engine::CRefPtr<Engine::Scene::CSubScene> pStir =
-                                           PlaceSDK::FindSubScene(*place.GetScene(), "stir");
-                                       pStir->GetIntervals().push_back({"1", 0.0, 5.0});
-                                       pStir->GetIntervals().push_back({"2", 5.0, 10.0});
-                                       // The pour fills the flask; each stir brews the pot a step further.
-                                       Content::KeyObjectParameter(place, "pour", "flask", "Frame",
-                                                                   {{0.0, 0.0f}, {2.5, 100.0f}}, true);
-                                       Content::KeyObjectParameter(place, "stir", "cauldron", "Frame",
-                                                                   {{0.0, 0.0f}, {2.5, 50.0f}, {7.5, 100.0f}}, true);
-                                   });
+    return Content::EditPlaceBytes(
+        Content::PlaceFileBytes(layers, {{"pour", 5.0}, {"stir", 10.0}}), [](PlaceSDK::CPlaceFile& place) {
+            Engine::CRefPtr<Engine::Scene::CSubScene> pStir = PlaceSDK::FindSubScene(*place.GetScene(), "stir");
+            pStir->GetIntervals().push_back({"1", 0.0, 5.0});
+            pStir->GetIntervals().push_back({"2", 5.0, 10.0});
+            // The pour fills the flask; each stir brews the pot a step further.
+            Content::KeyObjectParameter(place, "pour", "flask", "Frame", {{0.0, 0.0f}, {2.5, 100.0f}}, true);
+            Content::KeyObjectParameter(place, "stir", "cauldron", "Frame", {{0.0, 0.0f}, {2.5, 50.0f}, {7.5, 100.0f}},
+                                        true);
+        });
 }
 
 // --- The painting ---
@@ -189,7 +203,8 @@ std::string PotionPlace() {
 // green meadow, a yellow sun and a purple flower, each region outlined until it is painted its own colour. The sun
 // and the flower are drawn over the sky and the meadow (later in the layer), whose outlines leave them out, so that
 // a click on the sun paints the sun.
-std::string PaintingPlace() {
+std::string PaintingPlace()
+{
     using Content::SPlaceObject;
     std::vector<SPlaceObject> parts;
     const std::pair<const char*, int32_t> pots[] = {{"pot_red", 1}, {"pot_yellow", 2}, {"pot_blue", 4}};
@@ -211,8 +226,8 @@ std::string PaintingPlace() {
                    {"sun", 680, 70, 100, 100, 2},
                    {"flower", 200, 270, 80, 80, 5}};
     for (const auto& region : regions) {
-        parts.push_back(BrewObject(region.pName, region.x, region.y, region.w, region.h, kPaintingSprites,
-                                   region.pName));
+        parts.push_back(
+            BrewObject(region.pName, region.x, region.y, region.w, region.h, kPaintingSprites, region.pName));
         parts.back().ints = {{"Color", region.nTarget}};
     }
     // The sky's outline runs round the sun's diamond, the meadow's round the flower's square; the sun is a diamond.
@@ -232,7 +247,7 @@ std::string PaintingPlace() {
     const std::vector<Content::SPlaceLayer> layers = {
         {"bg",
          {BrewObject("backdrop", 0, 0, 924, 600, kPaintingSprites, "backdrop"),
-          BrewObject("workspace", 0, 0, 924, 600, "", ""), BrewObject("clip", 20, 20, 884, 560, "", "")}},
+          BrewObject("workspace", 0, 0, 924, 600, "", ""), BrewObject("clip", 0, 0, 924, 600, "", "")}},
         {"brush",
          {BrewObject("Palette", 0, 0, 24, 24, kPaintingSprites, "brush"),
           BrewObject("Palette2", 0, 0, 16, 16, kPaintingSprites, "paint")}},
@@ -250,14 +265,37 @@ std::string PaintingPlace() {
     });
 }
 
-// The easel: a canvas in a frame, the painting table under it, and the caption.
+// The finished picture in small, the model the player copies: each part in the colour it must be painted, where it
+// lies on the canvas (the canvas's 804 x 360 shrunk into 172 x 92).
+void DrawPaintingModel(SImage& image, int32_t left, int32_t top)
+{
+    FillRect(image, left, top, 180, 100, Rgba(120, 84, 50));
+    const int32_t x = left + 4;
+    const int32_t y = top + 4;
+    const auto px = [&](float f) { return static_cast<float>(x) + f * 172.0f / 804.0f; };
+    const auto py = [&](float f) { return static_cast<float>(y) + f * 92.0f / 360.0f; };
+    FillRect(image, x, y, 172, 46, Rgba(80, 130, 230));
+    FillRect(image, x, y + 46, 172, 46, Rgba(60, 170, 70));
+    FillPolygon(image,
+                {{px(670.0f), py(20.0f)}, {px(720.0f), py(70.0f)}, {px(670.0f), py(120.0f)}, {px(620.0f), py(70.0f)}},
+                Rgba(250, 220, 60));
+    for (int32_t k = 0; k < 5; ++k) {
+        const float a = 1.2566371f * static_cast<float>(k);
+        FillCircle(image, px(180.0f + 22.0f * std::cos(a)), py(260.0f + 22.0f * std::sin(a)), 4.5f, Rgba(160, 60, 190));
+    }
+    FillCircle(image, px(180.0f), py(260.0f), 2.5f, Rgba(250, 220, 80));
+    BrewFont().DrawCentred(image, left + 90, top + 106, "The model", Rgba(40, 30, 24));
+}
+
+// The easel: a canvas in a frame, the painting table under it, the model beside the table, and the caption.
 SImage PaintingBackdrop()
 {
     SImage image = GameBoard(Rgba(180, 200, 214), Rgba(130, 150, 164));
     FillRect(image, 44, 36, 836, 388, Rgba(120, 84, 50));
     FillRect(image, 56, 46, 812, 368, Rgba(196, 184, 160));
     FillRect(image, 60, 436, 620, 100, Rgba(150, 110, 70));
-    DrawGameCaption(image, "Paint each part its colour: mix on the palette, clean in the glass.");
+    DrawPaintingModel(image, 712, 440);
+    DrawGameCaption(image, "Paint the canvas like the model: mix on the palette, clean in the glass.");
     return image;
 }
 
@@ -267,7 +305,12 @@ std::vector<SImage> RegionFrames(const std::string& region, int32_t w, int32_t h
 {
     const auto shape = [&](SImage& image, uint32_t fill, uint32_t edge) {
         if (region == "sun") {
-            FillPolygon(image, {{w / 2.0f, 0.0f}, {static_cast<float>(w), h / 2.0f}, {w / 2.0f, static_cast<float>(h)}, {0.0f, h / 2.0f}}, edge);
+            FillPolygon(image,
+                        {{w / 2.0f, 0.0f},
+                         {static_cast<float>(w), h / 2.0f},
+                         {w / 2.0f, static_cast<float>(h)},
+                         {0.0f, h / 2.0f}},
+                        edge);
             FillPolygon(image, {{w / 2.0f, 5.0f}, {w - 5.0f, h / 2.0f}, {w / 2.0f, h - 5.0f}, {5.0f, h / 2.0f}}, fill);
         } else if (region == "flower") {
             for (int32_t k = 0; k < 5; ++k) {
@@ -336,22 +379,35 @@ std::vector<SImage> GlassFrames()
     return {image, image};
 }
 
-std::string SoundPartXml(const char* pPart, const SBrewSound* pSounds, size_t nCount) {
+// A drop of water spilt beside the glass.
+SImage WaterDrop()
+{
+    SImage image(24, 24, 0);
+    FillPolygon(image, {{12.0f, 2.0f}, {18.5f, 14.0f}, {5.5f, 14.0f}}, Rgba(120, 170, 230));
+    FillCircle(image, 12.0f, 15.0f, 7.0f, Rgba(120, 170, 230));
+    FillCircle(image, 9.5f, 14.0f, 2.0f, Rgba(230, 245, 255));
+    return image;
+}
+
+std::string SoundPartXml(const char* pPart, const SBrewSound* pSounds, size_t nCount)
+{
     std::string xml = std::string("<part name=\"") + pPart + "\">\n";
     for (size_t i = 0; i < nCount; ++i)
-        xml += std::string("  <sample id=\"") + pSounds[i].pId + "\" file=\"" + pPart + "/" + pSounds[i].pFile +
-               "\"/>\n";
+        xml +=
+            std::string("  <sample id=\"") + pSounds[i].pId + "\" file=\"" + pPart + "/" + pSounds[i].pFile + "\"/>\n";
     return xml + "</part>\n";
 }
 
 }  // namespace
 
-std::string BrewAndPaintSoundParts() {
+std::string BrewAndPaintSoundParts()
+{
     return SoundPartXml("CMiniGamePotion", kPotionSounds, std::size(kPotionSounds)) +
            SoundPartXml("CMiniGamePainting", kPaintingSounds, std::size(kPaintingSounds));
 }
 
-void WriteBrewAndPaintGames(const std::string& data) {
+void WriteBrewAndPaintGames(const std::string& data)
+{
     using Content::SImage;
     Content::WriteContentFile(data, kPotionSprites,
                               Content::SpriteFileBytes({{"backdrop", {PotionBackdrop()}},
@@ -360,7 +416,7 @@ void WriteBrewAndPaintGames(const std::string& data) {
                                                         {"mushroom", {Mushroom()}},
                                                         {"flask", FlaskFrames()},
                                                         {"cauldron", CauldronFrames()},
-                                                        {"stroke", {SImage(240, 12, Rgba(200, 30, 30))}}},
+                                                        {"stroke", {StrikeOut()}}},
                                                        1024));
     Content::WriteContentFile(data, "place/chapter3/minigame_potion.place", PotionPlace());
     std::vector<Content::SSprite> painting = {{"backdrop", {PaintingBackdrop()}},
@@ -369,7 +425,7 @@ void WriteBrewAndPaintGames(const std::string& data) {
                                               {"pot_blue", {PaintPot(Rgba(51, 89, 230))}},
                                               {"well", WellFrames()},
                                               {"glass", GlassFrames()},
-                                              {"drop", {SImage(24, 24, 0xFFFFC080u)}},
+                                              {"drop", {WaterDrop()}},
                                               {"brush", {SImage(24, 24, 0xFF204060u)}},
                                               {"paint", {SImage(16, 16, 0xFFFFFFFFu)}}};
     for (const auto& [pRegion, w, h] : {std::tuple{"sky", 804, 180}, std::tuple{"meadow", 804, 180},

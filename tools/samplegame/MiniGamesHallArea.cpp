@@ -101,7 +101,7 @@ std::vector<SHallGame> HallGames(int32_t nChapter)
             {"CMiniGameMirror", "place/chapter1/minigame_mirror.place", "mirror", "Mirror",
              "Click a shard to take it and click again over its place in the frame: the moon goes at the top right."},
             {"CMiniGamePotion", "place/chapter3/minigame_potion.place", "potion", "Potion",
-             "Carry the herbs to the flask first, then the mushroom to the pot; click the pot again to stir it twice."},
+             "Carry the herbs to the flask first, then the mushroom to the pot; click the pot once more to stir it."},
             {"CMiniGameFishing", "place/chapter3/minigame_fishing.place", "fishing", "Fishing",
              "Click two fish of the same colour one after the other to catch them together."},
             {"CMiniGameGears", "place/chapter4/minigame_gears.place", "gears", "Gears",
@@ -111,8 +111,8 @@ std::vector<SHallGame> HallGames(int32_t nChapter)
             {"CMiniGamePiano", ChapterPlace(nChapter, "minigame_piano"), "piano", "Piano",
              "The tune on the music stand is E, C, D: play those three keys in that order."},
             {"CMiniGamePainting", "place/chapter5/minigame_painting.place", "painting", "Painting",
-             "Blue for the sky and yellow for the sun; mix red and blue for the flower, yellow and blue for the "
-             "meadow."},
+             "Copy the model beside the table. To mix, click a pot, the palette, a second pot and the palette "
+             "again: red and blue make purple, yellow and blue green. The glass cleans the palette."},
             {"CMiniGameMaze", "place/chapter1/minigame_maze.place", "maze", "Maze",
              "Slide the star on the right one place left, then up into the free place of the top row."}};
 }

@@ -520,6 +520,29 @@ TEST_F(SampleMiniGamesHall, TheHallsHintSearchFindsEveryStandButNotTheUnmadeGrap
     list.Clear();
 }
 
+// The hint's last line asks for a click to close it: a click on those very words closes it, as one on its text does.
+TEST_F(SampleMiniGamesHall, AClickOnTheHintsClickToCloseLineClosesIt)
+{
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path());
+    EnterHall(player);
+    CMiniGame* pGame = OpenStand(player, 0);
+    ASSERT_NE(pGame, nullptr);
+    for (const int32_t nClicked : {1009, 1001}) {
+        SCOPED_TRACE(nClicked);
+        player.ClickControl(*pGame->GetFrame()->GetChildByID(CMiniGame::kHintButton));
+        const Engine::CRefPtr<CPuzzleDlg> pHint = pGame->GetHintDialog();
+        ASSERT_TRUE(player.FramesUntil([&] { return pHint->IsFullyShown(); }, 3.0));
+        const Engine::CRefPtr<Engine::Controls::CBaseControl> pClicked = pHint->GetChildByID(nClicked);
+        ASSERT_TRUE(pClicked);
+        if (nClicked == 1009) {
+            EXPECT_EQ(std::string(pClicked->GetText().CStr()), "Click to close");
+        }
+        player.ClickControl(*pClicked);
+        EXPECT_TRUE(player.FramesUntil([&] { return !pHint->IsShownInChain(true); }, 3.0));
+        player.Wait(0.2);
+    }
+}
+
 // Every game's Hint button opens its hint dialog with the game's own hint: the chapter's block names its text.
 TEST_F(SampleMiniGamesHall, EveryGamesHintButtonShowsItsOwnHint)
 {

@@ -584,6 +584,97 @@ TEST_F(SampleMiniGamesSeen, APaintedRegionShowsItsPaint)
               0.8f);
 }
 
+size_t SeenStandOf(const char* pName)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    size_t n = 0;
+    while (n < games.size() && games[n].name != pName)
+        ++n;
+    return n;
+}
+
+// Which colour each part of the picture takes is drawn on the board, beside the canvas: on the first frame every
+// region's own colour shows outside every part of the game (canvas, pots, palette and glass).
+TEST_F(SampleMiniGamesSeen, ThePaintingShowsEachRegionsColourBesideTheCanvas)
+{
+    CMiniGame* pGame = Open(SeenStandOf("painting"));
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGamePainting>(*pGame);
+    m_pApp->Rasterise(true);
+    m_pPlayer->Frames(1);
+    m_pApp->Rasterise(false);
+    const std::vector<uint32_t> frame = m_pApp->Presented();
+    const Engine::Geometry::CMatrix23& view = game.GetWindowTransform();
+    const CVector2 boardTopLeft = view.TransformPoint({0.0f, 0.0f});
+    const CVector2 boardBottomRight = view.TransformPoint({924.0f, 600.0f});
+    const auto inPart = [&](int32_t x, int32_t y) {
+        for (const auto& pPart : game.GetParts()) {
+            const CVector2 a = view.TransformPoint(
+                {static_cast<float>(pPart->GetRect().left), static_cast<float>(pPart->GetRect().top)});
+            const CVector2 b = view.TransformPoint(
+                {static_cast<float>(pPart->GetRect().right), static_cast<float>(pPart->GetRect().bottom)});
+            if (static_cast<float>(x) >= a.x - 2.0f && static_cast<float>(x) < b.x + 2.0f &&
+                static_cast<float>(y) >= a.y - 2.0f && static_cast<float>(y) < b.y + 2.0f)
+                return true;
+        }
+        return false;
+    };
+    size_t nRegions = 0;
+    for (const auto& pPart : game.GetParts()) {
+        if (pPart->GetKind() != CMiniGamePainting::KIND_REGION)
+            continue;
+        ++nRegions;
+        const std::string name = pPart->GetObject()->GetObject().GetName().CStr();
+        Engine::CColor colour;
+        game.GetColor(pPart->GetTargetId(), colour);
+        const auto channel = [](float f) { return static_cast<int32_t>(f * 255.0f + 0.5f); };
+        const int32_t r = channel(colour.r);
+        const int32_t g = channel(colour.g);
+        const int32_t b = channel(colour.b);
+        int32_t nShown = 0;
+        for (auto y = static_cast<int32_t>(boardTopLeft.y); y < static_cast<int32_t>(boardBottomRight.y); ++y)
+            for (auto x = static_cast<int32_t>(boardTopLeft.x); x < static_cast<int32_t>(boardBottomRight.x); ++x) {
+                const uint32_t p = frame[static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x)];
+                if (std::abs(static_cast<int32_t>((p >> 16) & 0xFF) - r) < 45 &&
+                    std::abs(static_cast<int32_t>((p >> 8) & 0xFF) - g) < 45 &&
+                    std::abs(static_cast<int32_t>(p & 0xFF) - b) < 45 && !inPart(x, y))
+                    ++nShown;
+            }
+        EXPECT_GT(nShown, 40) << "the colour of the " << name << " is shown nowhere beside the canvas";
+    }
+    EXPECT_EQ(nRegions, 4u);
+}
+
+// A step of the recipe that is done is struck out by a line, and its words still read under the line.
+TEST_F(SampleMiniGamesSeen, ThePotionsStruckOutRecipeLineStillReads)
+{
+    CMiniGame* pGame = Open(SeenStandOf("potion"));
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGamePotion>(*pGame);
+    ASSERT_FALSE(game.GetTargets().empty());
+    const CMiniGamePotion::CQuestTarget& flask = *game.GetTargets()[0];
+    ASSERT_NE(flask.GetStroke(), nullptr);
+    const auto centre = [](const CRect& r) { return CVector2{(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f}; };
+    // The herbs, the first ingredient on the shelf, carried onto the flask.
+    m_pPlayer->ClickInGame(centre(game.GetItems()[0]->GetRect()));
+    m_pPlayer->ClickInGame(centre(flask.GetRect()));
+    ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return flask.GetStrikeProgress() >= 1.0f; }, 5.0));
+    m_pPlayer->MoveTo(4, 4);
+    m_pApp->Rasterise(true);
+    m_pPlayer->Frames(1);
+    m_pApp->Rasterise(false);
+    const std::vector<uint32_t> frame = m_pApp->Presented();
+    const CRect line = SeenRectOf(flask.GetStroke());
+    // The strike: red across the line.
+    EXPECT_GT(SeenColourShare(frame, *pGame, line,
+                              [](int32_t r, int32_t g, int32_t b) { return r > 150 && g < 80 && b < 80; }),
+              0.1f);
+    // The words: the card's dark ink within the line's band.
+    EXPECT_GT(SeenColourShare(frame, *pGame, line,
+                              [](int32_t r, int32_t g, int32_t b) { return r < 120 && g < 100 && b < 90; }),
+              0.05f);
+}
+
 // The key used on the door wakes the safe; the charged hint then points at the safe's roll, centred at (580, 280): its
 // marker shows there at once, with no tail to wait for, and most of the ring it draws around the point differs from
 // the frame before the press.

@@ -520,6 +520,25 @@ TEST_F(SampleMiniGamesHall, TheHallsHintSearchFindsEveryStandButNotTheUnmadeGrap
     list.Clear();
 }
 
+// The hint dialog's "Click to close" line does what it says: a click on it closes the hint, and the game takes clicks
+// again.
+TEST_F(SampleMiniGamesHall, AClickOnTheHintsClickToCloseLineClosesIt)
+{
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path());
+    EnterHall(player);
+    CMiniGame* pGame = OpenStand(player, 0);
+    ASSERT_NE(pGame, nullptr);
+    player.ClickControl(*pGame->GetFrame()->GetChildByID(CMiniGame::kHintButton));
+    const Engine::CRefPtr<CPuzzleDlg> pHint = pGame->GetHintDialog();
+    ASSERT_TRUE(player.FramesUntil([&] { return pHint->IsFullyShown(); }, 3.0));
+    const Engine::CRefPtr<Engine::Controls::CBaseControl> pLine = pHint->GetChildByID(1009);
+    ASSERT_TRUE(pLine);
+    ASSERT_EQ(std::string(pLine->GetText().CStr()), "Click to close");
+    player.ClickControl(*pLine);
+    EXPECT_TRUE(player.FramesUntil([&] { return !pHint->IsShownInChain(true); }, 3.0));
+    EXPECT_FALSE(pGame->IsBusy());
+}
+
 // Every game's Hint button opens its hint dialog with the game's own hint: the chapter's block names its text.
 TEST_F(SampleMiniGamesHall, EveryGamesHintButtonShowsItsOwnHint)
 {

@@ -274,11 +274,17 @@ void CMiniGameBooks::Render()
     if (m_nHeld >= 0) {
         const SBook& held = m_books[static_cast<size_t>(m_nHeld)];
         if (const Engine::Graphics::CSpriteInstance* pSprite = spriteOf(held)) {
+            // The held book's two passes share its sprite: sorted by their flags the plain one could come last and
+            // cover the highlight. Everything queued so far goes first, then the two passes in their order.
+            context.Flush();
+            context.m_bSort = false;
             const Engine::Geometry::CVector2 centre{m_afHeldPosition[0], m_afHeldPosition[1]};
             Engine::Graphics::DrawSpriteRotated(context, *pSprite, centre, held.fAngle, 0xFFFFFFFFu,
                                                 Engine::Graphics::DRAW_FILTER);
             Engine::Graphics::DrawSpriteRotated(context, *pSprite, centre, held.fAngle, kBooksHighlightColour,
                                                 kBooksHighlightFlags);
+            context.Flush();
+            context.m_bSort = true;
         }
     }
     context.Flush();

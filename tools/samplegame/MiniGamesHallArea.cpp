@@ -85,8 +85,8 @@ std::vector<SHallGame> HallGames(int32_t nChapter)
             {"CMiniGameBugsTablet", "place/chapter6/minigame_bugstablet.place", "bugs", "Bugs",
              "The chalk line shows each bug's way home. Press the arrow that points along its next stretch."},
             {"CMiniGameBump", "place/chapter4/minigame_bump.place", "bump", "Bump",
-             "Drag the top piece of a pile onto the board and turn it with a right click, until the round picture "
-             "closes with its rim at the top."},
+             "Drag the top piece of a pile onto the board and turn it with a right click until its bright edge is at "
+             "the top: the four quarters close the round picture."},
             {"CMiniGameFifteen", "place/chapter6/minigame_fifteen.place", "fifteen", "Fifteen",
              "Only the four sunset tiles count: bring tiles 1, 2, 3 and 4 to the top row, from left to right."},
             {"CMinigameDummies", "place/chapter2/minigame_wigs.place", "wigs", "Wigs",

@@ -34,27 +34,37 @@ const SRotateSound kPuzzleSounds[] = {
     {"chapter3/location_hunter_tower/minigame_puzzle_piece_insert", "CMiniGamePuzzle/insert.wav", 440.0f}};
 
 template <size_t N>
-std::string RotatePart(const char* pName, const SRotateSound (&sounds)[N]) {
+std::string RotatePart(const char* pName, const SRotateSound (&sounds)[N])
+{
     std::string xml = std::string("<part name=\"") + pName + "\">\n";
     for (const SRotateSound& sound : sounds)
         xml += std::string("  <sample id=\"") + sound.pId + "\" file=\"" + sound.pFile + "\"/>\n";
     return xml + "</part>\n";
 }
 
-// A quarter of a round picture, with a bright edge at its top so that its turn shows.
-Content::SImage BumpPiece(int32_t nQuarter) {
+// A quarter of a round picture, with a bright edge at its top so that its turn shows. A piece that lies turned by
+// some quarter turns in the solved picture is drawn turned back by as many: laid right, every quarter shows the
+// picture's centre at the board's middle and its bright edge at the top.
+Content::SImage BumpPiece(int32_t nQuarter, int32_t nTurns)
+{
     Content::SImage image(150, 150);
     FillGradient(image, Rgba(120, 80, 40), Rgba(70, 40, 20));
-    const float cx = nQuarter % 2 == 0 ? 150.0f : 0.0f;
-    const float cy = nQuarter < 2 ? 150.0f : 0.0f;
-    FillCircle(image, cx, cy, 120.0f, Rgba(230, 190, 90));
-    FillCircle(image, cx, cy, 60.0f, Rgba(160, 40, 40));
-    FillRect(image, 0, 0, 150, 8, Rgba(255, 250, 220));
+    // The corners clockwise from the top left; the quarter of cell 0 has the picture's centre at its bottom right.
+    const float corners[4][2] = {{0.0f, 0.0f}, {150.0f, 0.0f}, {150.0f, 150.0f}, {0.0f, 150.0f}};
+    const int32_t centreCorner[4] = {2, 3, 1, 0};
+    const float* pCentre = corners[(centreCorner[nQuarter] - nTurns + 4) % 4];
+    FillCircle(image, pCentre[0], pCentre[1], 120.0f, Rgba(230, 190, 90));
+    FillCircle(image, pCentre[0], pCentre[1], 60.0f, Rgba(160, 40, 40));
+    // The bright edge: top, right, bottom, left, clockwise.
+    const int32_t edges[4][4] = {{0, 0, 150, 8}, {142, 0, 8, 150}, {0, 142, 150, 8}, {0, 0, 8, 150}};
+    const int32_t* pEdge = edges[(4 - nTurns % 4) % 4];
+    FillRect(image, pEdge[0], pEdge[1], pEdge[2], pEdge[3], Rgba(255, 250, 220));
     return image;
 }
 
 // One vertical strip of a striped banner, a mark at its top so that its turn shows.
-Content::SImage PuzzleStrip(int32_t nStrip) {
+Content::SImage PuzzleStrip(int32_t nStrip)
+{
     Content::SImage image(100, 300);
     const uint32_t colours[] = {Rgba(60, 90, 160), Rgba(60, 140, 90), Rgba(170, 120, 50), Rgba(140, 60, 120)};
     FillGradient(image, colours[nStrip], Rgba(30, 30, 40));
@@ -63,7 +73,8 @@ Content::SImage PuzzleStrip(int32_t nStrip) {
     return image;
 }
 
-void WriteBump(const std::string& data) {
+void WriteBump(const std::string& data)
+{
     const std::string spr = "spr/minigame_bump.spr";
     Content::SImage backdrop(924, 600);
     FillGradient(backdrop, Rgba(60, 40, 30), Rgba(25, 15, 10));
@@ -80,11 +91,12 @@ void WriteBump(const std::string& data) {
     Content::SPlaceLayer objects{"objects", {}};
     for (int32_t i = 0; i < 4; ++i) {
         const std::string name = "piece" + std::to_string(i + 1);
-        sprites.push_back({name, {BumpPiece(i)}});
+        // The third quarter lies upside down in the solved picture, the second turned a quarter.
+        const int32_t nTurns = i == 1 ? 1 : i == 2 ? 2 : 0;
+        sprites.push_back({name, {BumpPiece(i, nTurns)}});
         Content::SPlaceObject piece{name, 760.0f, 40.0f + 130.0f * static_cast<float>(i), 150.0f, 150.0f, spr, name};
         piece.hidden = true;
-        // The third quarter lies upside down in the solved picture, the second turned a quarter.
-        piece.angle = i == 1 ? kRotatePi * 0.5f : i == 2 ? kRotatePi : 0.0f;
+        piece.angle = kRotatePi * 0.5f * static_cast<float>(nTurns);
         objects.objects.push_back(piece);
     }
     Content::SPlaceObject pile1{"pile1", 100.0f, 100.0f, 170.0f, 170.0f, "", ""};
@@ -98,26 +110,26 @@ void WriteBump(const std::string& data) {
     Content::SPlaceObject shadow{"shadow", 0.0f, 0.0f, 150.0f, 150.0f, spr, "shadow"};
     shadow.hidden = true;
     Content::WriteContentFile(data, spr, Content::SpriteFileBytes(sprites, 1024));
-    Content::WriteContentFile(
-        data, "place/chapter4/minigame_bump.place",
-        Content::PlaceFileBytes({{"bg",
-                                  {{"backdrop", 0.0f, 0.0f, 924.0f, 600.0f, spr, "bump_backdrop"},
-                                   {"map", 462.0f, 150.0f, 300.0f, 300.0f, "", ""},
-                                   {"map2", 462.0f, 150.0f, 300.0f, 300.0f, "", ""},
-                                   {"clip", 0.0f, 0.0f, 924.0f, 600.0f, "", ""}}},
-                                 objects,
-                                 {"button", {rotate, shadow}},
-                                 {"place", {pile1, pile2}}}));
+    Content::WriteContentFile(data, "place/chapter4/minigame_bump.place",
+                              Content::PlaceFileBytes({{"bg",
+                                                        {{"backdrop", 0.0f, 0.0f, 924.0f, 600.0f, spr, "bump_backdrop"},
+                                                         {"map", 462.0f, 150.0f, 300.0f, 300.0f, "", ""},
+                                                         {"map2", 462.0f, 150.0f, 300.0f, 300.0f, "", ""},
+                                                         {"clip", 0.0f, 0.0f, 924.0f, 600.0f, "", ""}}},
+                                                       objects,
+                                                       {"button", {rotate, shadow}},
+                                                       {"place", {pile1, pile2}}}));
 }
 
-void WritePuzzle(const std::string& data) {
+void WritePuzzle(const std::string& data)
+{
     const std::string spr = "spr/minigame_puzzle.spr";
     Content::SImage backdrop(924, 600);
     FillGradient(backdrop, Rgba(40, 50, 70), Rgba(15, 20, 30));
     DrawGameCaption(backdrop, "Swap and turn the strips until the banner is whole and upright.");
     Content::SImage stroke(100, 300, 0);
-    for (const auto& [x, y, w, h] : {std::tuple{0, 0, 100, 4}, std::tuple{0, 296, 100, 4}, std::tuple{0, 0, 4, 300},
-                                     std::tuple{96, 0, 4, 300}})
+    for (const auto& [x, y, w, h] :
+         {std::tuple{0, 0, 100, 4}, std::tuple{0, 296, 100, 4}, std::tuple{0, 0, 4, 300}, std::tuple{96, 0, 4, 300}})
         FillRect(stroke, x, y, w, h, Rgba(255, 240, 160));
     std::vector<Content::SImage> buttonFrames;
     for (uint32_t level : {150u, 210u, 255u}) {
@@ -144,8 +156,13 @@ void WritePuzzle(const std::string& data) {
         Content::SPlaceObject win{name, 262.0f + 100.0f * static_cast<float>(i), 120.0f, 100.0f, 300.0f, spr, sprite};
         win.hidden = true;
         wins.objects.push_back(win);
-        Content::SPlaceObject button{"button" + std::to_string(i + 1), 288.0f + 100.0f * static_cast<float>(i), 450.0f,
-                                     48.0f, 48.0f, spr, "turn_button"};
+        Content::SPlaceObject button{"button" + std::to_string(i + 1),
+                                     288.0f + 100.0f * static_cast<float>(i),
+                                     450.0f,
+                                     48.0f,
+                                     48.0f,
+                                     spr,
+                                     "turn_button"};
         button.hidden = true;
         anim.objects.push_back(button);
     }
@@ -155,28 +172,32 @@ void WritePuzzle(const std::string& data) {
         anim.objects.push_back(object);
     }
     Content::WriteContentFile(data, spr, Content::SpriteFileBytes(sprites, 1024));
-    Content::WriteContentFile(data, "place/chapter3/minigame_puzzle.place",
-                              Content::PlaceFileBytes({{"bg",
-                                                        {{"backdrop", 0.0f, 0.0f, 924.0f, 600.0f, spr, "puzzle_backdrop"},
-                                                         {"clip", 8.0f, 8.0f, 908.0f, 584.0f, "", ""}}},
-                                                       starts,
-                                                       wins,
-                                                       anim}));
+    Content::WriteContentFile(
+        data, "place/chapter3/minigame_puzzle.place",
+        Content::PlaceFileBytes({{"bg",
+                                  {{"backdrop", 0.0f, 0.0f, 924.0f, 600.0f, spr, "puzzle_backdrop"},
+                                   {"clip", 8.0f, 8.0f, 908.0f, 584.0f, "", ""}}},
+                                 starts,
+                                 wins,
+                                 anim}));
 }
 
 }  // namespace
 
-std::string RotatingMiniGameSoundParts() {
+std::string RotatingMiniGameSoundParts()
+{
     return RotatePart("CMiniGameBump", kBumpSounds) + RotatePart("CMiniGamePuzzle", kPuzzleSounds);
 }
 
-const std::vector<std::pair<std::string, std::string>>& RotatingMiniGameSettings() {
+const std::vector<std::pair<std::string, std::string>>& RotatingMiniGameSettings()
+{
     static const std::vector<std::pair<std::string, std::string>> settings = {
         {"place_chapter3_minigame_puzzle_place_selected_part_scale", "1.1"}};
     return settings;
 }
 
-void WriteRotatingMiniGames(const std::string& data) {
+void WriteRotatingMiniGames(const std::string& data)
+{
     for (const auto* pSounds : {&kBumpSounds, &kPuzzleSounds})
         for (const SRotateSound& sound : *pSounds)
             Content::WriteContentFile(data, std::string("ogg/") + sound.pFile, Click(sound.frequency));

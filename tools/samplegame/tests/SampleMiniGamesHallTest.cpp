@@ -539,6 +539,7 @@ TEST_F(SampleMiniGamesHall, AClickOnTheHintsClickToCloseLineClosesIt)
         }
         player.ClickControl(*pClicked);
         EXPECT_TRUE(player.FramesUntil([&] { return !pHint->IsShownInChain(true); }, 3.0));
+        EXPECT_FALSE(pGame->IsBusy());
         player.Wait(0.2);
     }
 }

@@ -673,6 +673,131 @@ TEST_F(SampleMiniGamesSeen, ThePotionsStruckOutRecipeLineStillReads)
     EXPECT_GT(SeenColourShare(frame, *pGame, line,
                               [](int32_t r, int32_t g, int32_t b) { return r < 120 && g < 100 && b < 90; }),
               0.05f);
+
+// The book a click has taken up is drawn lit: its highlight pass comes after its plain one, so that it is brighter
+// where the pointer carries it than it was at rest on its shelf.
+TEST_F(SampleMiniGamesSeen, TheHeldBookIsDrawnLit)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    size_t nBooks = 0;
+    while (nBooks < games.size() && games[nBooks].name != "books")
+        ++nBooks;
+    ASSERT_LT(nBooks, games.size());
+    CMiniGame* pGame = Open(nBooks);
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGameBooks>(*pGame);
+    const std::vector<SSeenArea> areas = BooksSeen(*pGame);
+    ASSERT_FALSE(game.GetBooks().empty());
+    const CRect atRest = areas.front().rect;
+    const float fWidth = atRest.right - atRest.left;
+    const float fHeight = atRest.bottom - atRest.top;
+    // Its brightness: the mean of the channels' sum inside the area, clear of its edges.
+    const auto brightness = [&](const std::vector<uint32_t>& frame, const CRect& area) {
+        float fSum = 0.0f;
+        const CRect inner{area.left + 4.0f, area.top + 4.0f, area.right - 4.0f, area.bottom - 4.0f};
+        const auto add = [&](int32_t r, int32_t g, int32_t b) {
+            fSum += static_cast<float>(r + g + b);
+            return true;
+        };
+        const float fShare = SeenColourShare(frame, *pGame, inner, add);
+        EXPECT_GT(fShare, 0.0f);
+        const Engine::Geometry::CMatrix23& view = pGame->GetWindowTransform();
+        const CVector2 a = view.TransformPoint({inner.left, inner.top});
+        const CVector2 b = view.TransformPoint({inner.right, inner.bottom});
+        const float fCount = static_cast<float>((static_cast<int32_t>(b.x) - static_cast<int32_t>(a.x)) *
+                                                (static_cast<int32_t>(b.y) - static_cast<int32_t>(a.y)));
+        return fCount > 0.0f ? fSum / fCount : 0.0f;
+    };
+    m_pApp->Rasterise(true);
+    m_pPlayer->Frames(1);
+    m_pApp->Rasterise(false);
+    const float fAtRest = brightness(m_pApp->Presented(), atRest);
+    // Taken at its middle, it is carried over the empty right shelf.
+    m_pPlayer->ClickInGame((atRest.left + atRest.right) / 2.0f, (atRest.top + atRest.bottom) / 2.0f);
+    ASSERT_EQ(game.GetHeldBook(), 0);
+    const CVector2 carried{static_cast<float>(game.GetRightOrigin()[0]) + fWidth / 2.0f,
+                           static_cast<float>(game.GetRightOrigin()[1]) + fHeight / 2.0f};
+    m_pPlayer->MoveInGame(carried.x, carried.y, 5);
+    m_pApp->Rasterise(true);
+    m_pPlayer->Frames(1);
+    m_pApp->Rasterise(false);
+    const float fHeld = brightness(m_pApp->Presented(), SeenCentred(carried, fWidth, fHeight));
+    EXPECT_GT(fHeld, fAtRest + 60.0f);
+}
+
+// The bump board won by a player's clicks shows the round picture closed: in each cell of the board the piece's bright
+// edge runs along the top and none of its other edges, and the corner toward the board's middle is red, the heart of
+// the picture. Looked at in the frame in which the last piece locks, before the game's closing text fades in.
+TEST_F(SampleMiniGamesSeen, TheWonBumpBoardShowsTheRoundPictureWithEveryBrightEdgeAtTheTop)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    size_t nBump = 0;
+    while (nBump < games.size() && games[nBump].name != "bump")
+        ++nBump;
+    ASSERT_LT(nBump, games.size());
+    CMiniGame* pGame = Open(nBump);
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGameBump>(*pGame);
+    ASSERT_EQ(game.GetPieceCount(), 4);
+    const CRect board = SeenRectOf(game.GetPlace()->GetLayer("bg")->GetObject("map")->GetObject());
+    const float fBoardLeft = board.left;
+    const float fBoardTop = board.top;
+    const float fCell = (board.right - board.left) / 2.0f;
+    int32_t nLaid = 0;
+    for (size_t nPile = 0; nPile < game.GetPiles().size(); ++nPile)
+        while (!game.GetPiles()[nPile]->m_pieces.empty()) {
+            const Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = game.GetPiles()[nPile]->m_pieces.back();
+            const int32_t nColumn = pPiece->m_nOwnCell % 2;
+            const int32_t nRow = pPiece->m_nOwnCell / 2;
+            const float x = fBoardLeft + fCell * (static_cast<float>(nColumn) + 0.5f);
+            const float y = fBoardTop + fCell * (static_cast<float>(nRow) + 0.5f);
+            // The last piece's frames are drawn: the one in which it locks is looked at.
+            if (++nLaid == game.GetPieceCount())
+                m_pApp->Rasterise(true);
+            m_pPlayer->PressInGame(pPiece->m_position.x, pPiece->m_position.y);
+            m_pPlayer->MoveInGame(pPiece->m_position.x, pPiece->m_position.y);
+            m_pPlayer->MoveInGame(x, y);
+            m_pPlayer->ReleaseInGame(x, y);
+            ASSERT_EQ(pPiece->m_nCell, pPiece->m_nOwnCell);
+            // Laid right as it came, the last piece locks as it drops: this frame is the one looked at.
+            if (game.IsWon())
+                break;
+            // The pointer over the piece, off the places looked at below.
+            m_pPlayer->MoveInGame(x + (nColumn == 0 ? -40.0f : 20.0f), y + (nRow == 0 ? -40.0f : 20.0f), 10);
+            for (int nTurn = 0; nTurn < 4 && pPiece->m_bActive; ++nTurn) {
+                m_pPlayer->RightClick();
+                m_pPlayer->FramesUntil([&] { return !pPiece->IsTurning(); }, 2.0);
+                // A full turn shows as no turn from the piece's next step on: it may lock only then.
+                if (pPiece->m_bActive)
+                    m_pPlayer->Frames(1);
+            }
+            ASSERT_FALSE(pPiece->m_bActive);
+            if (nLaid < game.GetPieceCount())
+                m_pPlayer->Wait(0.7);
+        }
+    m_pApp->Rasterise(false);
+    ASSERT_TRUE(game.IsWon());
+    const std::vector<uint32_t> frame = m_pApp->Presented();
+    // The bright edge, also where a later piece's shadow darkens it: pale and grey, unlike the wood, gold and red.
+    const auto pale = [](int32_t r, int32_t g, int32_t b) {
+        return std::min({r, g, b}) > 110 && std::max({r, g, b}) - std::min({r, g, b}) < 60;
+    };
+    const auto red = [](int32_t r, int32_t g, int32_t b) { return r > g + 50 && r > b + 50; };
+    for (int32_t nCell = 0; nCell < 4; ++nCell) {
+        SCOPED_TRACE("cell " + std::to_string(nCell));
+        const float l = fBoardLeft + fCell * static_cast<float>(nCell % 2);
+        const float t = fBoardTop + fCell * static_cast<float>(nCell / 2);
+        const float r = l + fCell;
+        const float b = t + fCell;
+        EXPECT_GT(SeenColourShare(frame, *pGame, {l + 10.0f, t + 1.0f, r - 10.0f, t + 7.0f}, pale), 0.8f);
+        EXPECT_LT(SeenColourShare(frame, *pGame, {l + 10.0f, b - 7.0f, r - 10.0f, b - 1.0f}, pale), 0.2f);
+        EXPECT_LT(SeenColourShare(frame, *pGame, {l + 1.0f, t + 10.0f, l + 7.0f, b - 10.0f}, pale), 0.2f);
+        EXPECT_LT(SeenColourShare(frame, *pGame, {r - 7.0f, t + 10.0f, r - 1.0f, b - 10.0f}, pale), 0.2f);
+        // The corner toward the board's middle.
+        const float cx = nCell % 2 == 0 ? r - 30.0f : l + 10.0f;
+        const float cy = nCell / 2 == 0 ? b - 30.0f : t + 10.0f;
+        EXPECT_GT(SeenColourShare(frame, *pGame, {cx, cy, cx + 20.0f, cy + 20.0f}, red), 0.8f);
+    }
 }
 
 // The key used on the door wakes the safe; the charged hint then points at the safe's roll, centred at (580, 280): its

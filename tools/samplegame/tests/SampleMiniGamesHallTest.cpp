@@ -548,4 +548,21 @@ TEST_F(SampleMiniGamesHall, EveryGamesHintButtonShowsItsOwnHint)
     }
 }
 
+// The hint panel says "Click to close" on its last line: a click on that line closes it as well as one on its text.
+TEST_F(SampleMiniGamesHall, AClickOnTheHintsClickToCloseLineClosesIt)
+{
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path());
+    EnterHall(player);
+    CMiniGame* pGame = OpenStand(player, 0);
+    ASSERT_NE(pGame, nullptr);
+    player.ClickControl(*pGame->GetFrame()->GetChildByID(CMiniGame::kHintButton));
+    const Engine::CRefPtr<CPuzzleDlg> pHint = pGame->GetHintDialog();
+    ASSERT_TRUE(player.FramesUntil([&] { return pHint->IsFullyShown(); }, 3.0));
+    const Engine::CRefPtr<Engine::Controls::CBaseControl> pLine = pHint->GetChildByID(1009);
+    ASSERT_TRUE(pLine);
+    ASSERT_EQ(std::string(pLine->GetText().CStr()), "Click to close");
+    player.ClickControl(*pLine);
+    EXPECT_TRUE(player.FramesUntil([&] { return !pHint->IsShownInChain(true); }, 3.0));
+}
+
 }  // namespace

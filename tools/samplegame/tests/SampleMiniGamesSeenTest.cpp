@@ -518,6 +518,38 @@ TEST_F(SampleMiniGamesSeen, EveryPieceAndGoalOfEveryGameStandsOutFromItsBackdrop
     }
 }
 
+// The line at the top of a game's backdrop that tells what the game asks shows whole: the lantern, the mirror, the
+// stones and the gears draw their backdrops through the clip their places name, and that clip holds the caption's
+// band (left of the frame's close button).
+TEST_F(SampleMiniGamesSeen, TheCaptionLiesInsideTheClipTheBackdropIsDrawnThrough)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    const Engine::Geometry::CIntRect band{8, 8, 800, 40};
+    for (size_t i = 0; i < games.size(); ++i) {
+        if (games[i].name != "lantern" && games[i].name != "mirror" && games[i].name != "stones" &&
+            games[i].name != "gears")
+            continue;
+        SCOPED_TRACE(games[i].name);
+        CMiniGame* pGame = Open(i);
+        ASSERT_NE(pGame, nullptr);
+        ASSERT_NE(pGame->GetPlace()->FindObject("backdrop"), nullptr);
+        for (int32_t nLayer = 0; nLayer < pGame->GetPlace()->GetLayerCount(); ++nLayer) {
+            PlaceSDK::CPlaceLayer* pLayer = pGame->GetPlace()->GetLayer(nLayer);
+            if (pLayer == nullptr || PlaceSDK::CPlaceFile::FindObject(*pLayer, "backdrop") == nullptr)
+                continue;
+            const PlaceSDK::CPlaceObjectInstance* pClip = PlaceSDK::CPlaceFile::FindObject(*pLayer, "clip");
+            if (pClip == nullptr)
+                continue;
+            const Engine::Geometry::CIntRect clip = PlaceSDK::PlaceObjectScreenRect(pClip->GetObject());
+            EXPECT_TRUE(clip.left <= band.left && clip.top <= band.top && clip.right >= band.right &&
+                        clip.bottom >= band.bottom)
+                << "the clip (" << clip.left << ", " << clip.top << ", " << clip.right << ", " << clip.bottom
+                << ") cuts the caption";
+        }
+        Close();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -616,6 +616,34 @@ TEST_F(SampleMiniGamesSeen, APaintedRegionShowsItsPaint)
               0.8f);
 }
 
+// The gears' caption asks for a belt from the main gear: the main gear is drawn in iron, the other gears in brass.
+TEST_F(SampleMiniGamesSeen, TheMainGearStandsApartFromTheOtherGears)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    size_t nGears = 0;
+    while (nGears < games.size() && games[nGears].name != "gears")
+        ++nGears;
+    ASSERT_LT(nGears, games.size());
+    CMiniGame* pGame = Open(nGears);
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGameGears>(*pGame);
+    ASSERT_TRUE(game.GetMainGear());
+    m_pApp->Rasterise(true);
+    m_pPlayer->Frames(1);
+    m_pApp->Rasterise(false);
+    const std::vector<uint32_t> frame = m_pApp->Presented();
+    // Iron is a cool grey: its blue above its red.
+    const auto iron = [](int32_t r, int32_t g, int32_t b) { return b > r + 12 && g > 80; };
+    for (const auto& pGear : game.GetGears()) {
+        const CRect rect = SeenRectOf(pGear->GetObject());
+        const float fShare = SeenColourShare(frame, *pGame, rect, iron);
+        if (pGear == game.GetMainGear())
+            EXPECT_GT(fShare, 0.3f) << "the main gear is not drawn in iron";
+        else
+            EXPECT_LT(fShare, 0.05f) << pGear->GetObject()->GetObject().GetName().CStr() << " looks like the main gear";
+    }
+}
+
 // The key used on the door wakes the safe; the charged hint then points at the safe's roll, centred at (580, 280): its
 // marker shows there at once, with no tail to wait for, and most of the ring it draws around the point differs from
 // the frame before the press.

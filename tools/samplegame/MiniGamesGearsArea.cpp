@@ -10,6 +10,7 @@
 
 #include "tools/content/StartupContent.h"
 #include "tools/samplegame/Pictures.h"
+#include "tools/samplegame/SampleFonts.h"
 
 #include <cmath>
 
@@ -22,19 +23,24 @@ constexpr const char* kGearsSpritePath = "spr/chapter4/minigame_gears.spr";
 constexpr const char* kGearsBeltSound = "chapter4/location_in_mill/minigame_gears_belt_use";
 constexpr float kGearsPi = 3.14159265f;
 
-// A gear of 64 x 64 in eight frames: a toothed disc with a spoke that turns an eighth of a turn each frame. A gear
-// that takes no belt is bolted to the wall: a red bar across it.
-std::vector<Content::SImage> GearsSampleGearFrames(bool bBolted)
+enum class EGearsSampleLook { Loose, Main, Bolted };
+
+// A gear of 64 x 64 in eight frames: a toothed disc with a spoke that turns an eighth of a turn each frame. The main
+// gear is of iron with a red crank knob at its spoke's end, so that it stands apart from the brass ones; a gear that
+// takes no belt is bolted to the wall: a red bar across it.
+std::vector<Content::SImage> GearsSampleGearFrames(EGearsSampleLook look)
 {
+    const bool bMain = look == EGearsSampleLook::Main;
+    const uint32_t tooth = bMain ? Rgba(96, 104, 118) : 0xFF3A6E96u;
+    const uint32_t disc = bMain ? Rgba(140, 150, 166) : 0xFF4F8DBFu;
     std::vector<Content::SImage> frames;
     for (int32_t nFrame = 0; nFrame < 8; ++nFrame) {
         Content::SImage image(64, 64, 0x00000000u);
         for (int32_t nTooth = 0; nTooth < 8; ++nTooth) {
             const float fAngle = (static_cast<float>(nTooth) + static_cast<float>(nFrame) / 8.0f) * kGearsPi / 4.0f;
-            FillCircle(image, 32.0f + 26.0f * std::cos(fAngle), 32.0f + 26.0f * std::sin(fAngle), 5.0f,
-                       0xFF3A6E96u);
+            FillCircle(image, 32.0f + 26.0f * std::cos(fAngle), 32.0f + 26.0f * std::sin(fAngle), 5.0f, tooth);
         }
-        FillCircle(image, 32.0f, 32.0f, 26.0f, 0xFF4F8DBFu);
+        FillCircle(image, 32.0f, 32.0f, 26.0f, disc);
         const float fSpoke = static_cast<float>(nFrame) * kGearsPi / 4.0f;
         const float dx = std::cos(fSpoke);
         const float dy = std::sin(fSpoke);
@@ -45,7 +51,9 @@ std::vector<Content::SImage> GearsSampleGearFrames(bool bBolted)
                      {32.0f + 3.0f * dy, 32.0f - 3.0f * dx}},
                     0xFF1F3A52u);
         FillCircle(image, 32.0f, 32.0f, 6.0f, 0xFF1F3A52u);
-        if (bBolted)
+        if (bMain)
+            FillCircle(image, 32.0f + 18.0f * dx, 32.0f + 18.0f * dy, 6.0f, Rgba(210, 50, 40));
+        if (look == EGearsSampleLook::Bolted)
             FillLine(image, 8.0f, 8.0f, 56.0f, 56.0f, 7.0f, Rgba(200, 40, 30));
         frames.push_back(image);
     }
@@ -89,7 +97,7 @@ void GearsSampleTurnArrow(Content::SImage& image, float cx, float cy, bool bCloc
 }
 
 // The mill's wall with the arrows of the two gears that must turn a given way (the right gear clockwise, the loose
-// gear against the clock, as the main gear turns).
+// gear against the clock, as the main gear turns) and the main gear's name.
 Content::SImage GearsSampleBackdrop()
 {
     Content::SImage image = GameBoard(Rgba(90, 80, 64), Rgba(50, 44, 36));
@@ -98,6 +106,10 @@ Content::SImage GearsSampleBackdrop()
     FillRect(image, 180, 460, 180, 50, Rgba(60, 50, 40));
     GearsSampleTurnArrow(image, 440.0f, 248.0f, true);
     GearsSampleTurnArrow(image, 668.0f, 308.0f, false);
+    // The main gear's name on the wall at its left.
+    static const CSampleFont font("minigame_caption", 15.0f);
+    const std::string label = "Main gear";
+    font.Draw(image, 290 - font.TextWidth(label), 248 - font.GetLineHeight() / 2, label, kGold);
     DrawGameCaption(image, "Belt the main gear to a loose gear so that each gear turns its arrow's way.");
     return image;
 }
@@ -111,7 +123,7 @@ std::string GearsSamplePlace()
     const auto link = [](const char* pName, const char* pTarget) {
         return SPlaceObject::SObjectLink{pName, kGearsPlacePath, "objects", pTarget};
     };
-    SPlaceObject main = gear("gear_main", 300.0f, 200.0f);
+    SPlaceObject main = gear("gear_main", 300.0f, 200.0f, "gear_main");
     main.bools = {{"Main", true}};
     main.floats = {{"Dir", 1.0f}};
     main.links = {link("Link_0", "gear_right"), link("Link_1", "gear_below")};
@@ -149,8 +161,9 @@ void WriteMiniGamesGears(const std::string& data)
     Content::WriteContentFile(
         data, kGearsSpritePath,
         Content::SpriteFileBytes({{"backdrop", {GearsSampleBackdrop()}},
-                                  {"gear", GearsSampleGearFrames(false)},
-                                  {"gear_bolted", GearsSampleGearFrames(true)},
+                                  {"gear", GearsSampleGearFrames(EGearsSampleLook::Loose)},
+                                  {"gear_main", GearsSampleGearFrames(EGearsSampleLook::Main)},
+                                  {"gear_bolted", GearsSampleGearFrames(EGearsSampleLook::Bolted)},
                                   {"belt", GearsSampleBeltFrames()}},
                                  1024));
     Content::WriteContentFile(data, kGearsPlacePath, GearsSamplePlace());

@@ -99,13 +99,15 @@ std::vector<SHallGame> HallGames(int32_t nChapter)
             {"CMiniGameLantern", "place/chapter1/minigame_lantern.place", "lantern", "Lantern",
              "Drag the cap onto the top of the outline on the right; then the glass and the base fit under it."},
             {"CMiniGameMirror", "place/chapter1/minigame_mirror.place", "mirror", "Mirror",
-             "Click a shard to take it and click again over its place in the frame: the moon goes at the top right."},
+             "Click a shard to take it and click again over its place in the frame: the crescent moon goes at the "
+             "top left."},
             {"CMiniGamePotion", "place/chapter3/minigame_potion.place", "potion", "Potion",
              "Carry the herbs to the flask first, then the mushroom to the pot; click the pot once more to stir it."},
             {"CMiniGameFishing", "place/chapter3/minigame_fishing.place", "fishing", "Fishing",
              "Click two fish of the same colour one after the other to catch them together."},
             {"CMiniGameGears", "place/chapter4/minigame_gears.place", "gears", "Gears",
-             "Take a belt, click the main gear and then the loose gear below the arrow on the right."},
+             "Take a belt from the tray, click the iron main gear with the red knob, then the loose gear under the "
+             "arrow on the right."},
             {"CMiniGameMemory", "place/chapter1/minigame_memory.place", "lamps", "Lamps",
              "Watch which lamps light up, then pull their cords in that order. Each round adds one lamp."},
             {"CMiniGamePiano", ChapterPlace(nChapter, "minigame_piano"), "piano", "Piano",

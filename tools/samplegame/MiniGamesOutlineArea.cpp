@@ -218,7 +218,7 @@ std::string LanternPlace()
     std::vector<SPlaceObject> pieces;
     std::vector<SPlaceObject> slots;
     std::vector<SPlaceObject> background = {{"backdrop", 0, 0, 924, 600, kOutlineSprites, "lantern_wall"},
-                                            {"clip", 20, 20, 884, 560, "", ""},
+                                            {"clip", 0, 0, 924, 600, "", ""},
                                             {"workspace", 0, 0, 924, 600, "", ""}};
     for (int i = 0; i < 3; ++i) {
         const std::string piece = "lantern_piece" + std::to_string(i + 1);

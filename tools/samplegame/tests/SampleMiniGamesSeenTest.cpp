@@ -518,6 +518,38 @@ TEST_F(SampleMiniGamesSeen, EveryPieceAndGoalOfEveryGameStandsOutFromItsBackdrop
     }
 }
 
+// The line at the top of a game's backdrop that tells what the game asks shows whole: the lantern, the mirror, the
+// stones and the gears draw their backdrops through the clip their places name, and that clip holds the caption's
+// band (left of the frame's close button).
+TEST_F(SampleMiniGamesSeen, TheCaptionLiesInsideTheClipTheBackdropIsDrawnThrough)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    const Engine::Geometry::CIntRect band{8, 8, 800, 40};
+    for (size_t i = 0; i < games.size(); ++i) {
+        if (games[i].name != "lantern" && games[i].name != "mirror" && games[i].name != "stones" &&
+            games[i].name != "gears")
+            continue;
+        SCOPED_TRACE(games[i].name);
+        CMiniGame* pGame = Open(i);
+        ASSERT_NE(pGame, nullptr);
+        ASSERT_NE(pGame->GetPlace()->FindObject("backdrop"), nullptr);
+        for (int32_t nLayer = 0; nLayer < pGame->GetPlace()->GetLayerCount(); ++nLayer) {
+            PlaceSDK::CPlaceLayer* pLayer = pGame->GetPlace()->GetLayer(nLayer);
+            if (pLayer == nullptr || PlaceSDK::CPlaceFile::FindObject(*pLayer, "backdrop") == nullptr)
+                continue;
+            const PlaceSDK::CPlaceObjectInstance* pClip = PlaceSDK::CPlaceFile::FindObject(*pLayer, "clip");
+            if (pClip == nullptr)
+                continue;
+            const Engine::Geometry::CIntRect clip = PlaceSDK::PlaceObjectScreenRect(pClip->GetObject());
+            EXPECT_TRUE(clip.left <= band.left && clip.top <= band.top && clip.right >= band.right &&
+                        clip.bottom >= band.bottom)
+                << "the clip (" << clip.left << ", " << clip.top << ", " << clip.right << ", " << clip.bottom
+                << ") cuts the caption";
+        }
+        Close();
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -600,6 +632,19 @@ TEST_F(SampleMiniGamesSeen, ThePaintingShowsEachRegionsColourBesideTheCanvas)
     CMiniGame* pGame = Open(SeenStandOf("painting"));
     ASSERT_NE(pGame, nullptr);
     auto& game = SeenAs<CMiniGamePainting>(*pGame);
+
+// The gears' caption asks for a belt from the main gear: the main gear is drawn in iron, the other gears in brass.
+TEST_F(SampleMiniGamesSeen, TheMainGearStandsApartFromTheOtherGears)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    size_t nGears = 0;
+    while (nGears < games.size() && games[nGears].name != "gears")
+        ++nGears;
+    ASSERT_LT(nGears, games.size());
+    CMiniGame* pGame = Open(nGears);
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGameGears>(*pGame);
+    ASSERT_TRUE(game.GetMainGear());
     m_pApp->Rasterise(true);
     m_pPlayer->Frames(1);
     m_pApp->Rasterise(false);
@@ -797,6 +842,16 @@ TEST_F(SampleMiniGamesSeen, TheWonBumpBoardShowsTheRoundPictureWithEveryBrightEd
         const float cx = nCell % 2 == 0 ? r - 30.0f : l + 10.0f;
         const float cy = nCell / 2 == 0 ? b - 30.0f : t + 10.0f;
         EXPECT_GT(SeenColourShare(frame, *pGame, {cx, cy, cx + 20.0f, cy + 20.0f}, red), 0.8f);
+
+    // Iron is a cool grey: its blue above its red.
+    const auto iron = [](int32_t r, int32_t g, int32_t b) { return b > r + 12 && g > 80; };
+    for (const auto& pGear : game.GetGears()) {
+        const CRect rect = SeenRectOf(pGear->GetObject());
+        const float fShare = SeenColourShare(frame, *pGame, rect, iron);
+        if (pGear == game.GetMainGear())
+            EXPECT_GT(fShare, 0.3f) << "the main gear is not drawn in iron";
+        else
+            EXPECT_LT(fShare, 0.05f) << pGear->GetObject()->GetObject().GetName().CStr() << " looks like the main gear";
     }
 }
 

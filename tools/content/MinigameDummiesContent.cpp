@@ -43,9 +43,9 @@ SPlaceObject CentredAt(SPlaceObject object)
 
 const std::vector<SMinigameDummiesPart>& MinigameDummiesParts()
 {
-    static const std::vector<SMinigameDummiesPart> parts = {
-        {"wig1_base", 2, "dummy1"}, {"wig1_under", 5, "dummy1"}, {"wig1_top", 8, "dummy1"},
-        {"wig2_base", 2, "dummy2"}, {"wig2_under", 5, "dummy2"}, {"wig2_top", 8, "dummy2"}};
+    static const std::vector<SMinigameDummiesPart> parts = {{"wig1_base", 2, "dummy1"},  {"wig1_under", 5, "dummy1"},
+                                                            {"wig1_top", 8, "dummy1"},   {"wig2_base", 2, "dummy2"},
+                                                            {"wig2_under", 5, "dummy2"}, {"wig2_top", 8, "dummy2"}};
     return parts;
 }
 
@@ -78,7 +78,8 @@ void WriteMinigameDummiesData(const std::string& dataFolder, const SMinigameDumm
 
     add(0, {"backdrop", 0.0f, 0.0f, 924.0f, 600.0f, spr, "backdrop"});
     add(0, {"workspace", 0.0f, 0.0f, 924.0f, 600.0f, "", ""});
-    add(0, {"clip", 20.0f, 20.0f, 884.0f, 570.0f, "", ""});
+    // From just under the board's top edge, so that a line written along the top shows whole.
+    add(0, {"clip", 20.0f, 8.0f, 884.0f, 582.0f, "", ""});
     add(0, {"inventory_rect", 200.0f, 500.0f, 400.0f, 80.0f, "", ""});
     SPlaceObject curve{"fly_curve", 0.0f, 0.0f, 0.0f, 0.0f, "", ""};
     curve.spline = data.flyCurve;
@@ -150,9 +151,11 @@ std::vector<SSprite> MinigameDummiesPlainSprites()
         sprites.push_back({dummy.name, {Frame(60, 200, 0xFF8090A0u)}});
     for (const SMinigameDummiesPart& part : MinigameDummiesParts()) {
         const int32_t h = part.type == 5 ? 60 : part.type == 8 ? 30 : 40;
-        sprites.push_back({part.name, {Frame(part.type == 8 ? 40 : 50, h, part.type == 2   ? 0xFF3080C0u
-                                                                           : part.type == 5 ? 0xFF2050A0u
-                                                                                            : 0xFF40C0E0u)}});
+        sprites.push_back({part.name,
+                           {Frame(part.type == 8 ? 40 : 50, h,
+                                  part.type == 2   ? 0xFF3080C0u
+                                  : part.type == 5 ? 0xFF2050A0u
+                                                   : 0xFF40C0E0u)}});
     }
     return sprites;
 }

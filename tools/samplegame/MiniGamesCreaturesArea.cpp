@@ -36,7 +36,8 @@ constexpr SCreatureSound kCreatureSounds[] = {
 };
 
 // A ladybird seen from above, its head up: a red shell with a seam and spots, a head and six legs.
-Content::SImage BugPicture() {
+Content::SImage BugPicture()
+{
     Content::SImage image(40, 40, 0);
     for (int i = 0; i < 3; ++i) {
         const auto y = 14.0f + 8.0f * static_cast<float>(i);
@@ -51,14 +52,16 @@ Content::SImage BugPicture() {
 }
 
 // A ring around a bug: the selection.
-Content::SImage StrokePicture() {
+Content::SImage StrokePicture()
+{
     Content::SImage image(56, 56, 0);
     FillCircle(image, 28.0f, 28.0f, 26.0f, Rgba(255, 230, 120, 220), 3.0f);
     return image;
 }
 
 // An arrow on a round key; brighter under the pointer, pressed in when held. The angle turns it from pointing right.
-std::vector<Content::SImage> ArrowFrames(float fAngle) {
+std::vector<Content::SImage> ArrowFrames(float fAngle)
+{
     std::vector<Content::SImage> frames;
     for (const uint32_t key : {Rgba(90, 80, 70), Rgba(140, 120, 100), Rgba(60, 50, 40)}) {
         Content::SImage image(48, 48, 0);
@@ -76,7 +79,8 @@ std::vector<Content::SImage> ArrowFrames(float fAngle) {
 }
 
 // The bugs' tracks: a left turn, a right turn and two more, and a straight run after a turn.
-const std::vector<std::vector<std::pair<float, float>>>& BugTracks() {
+const std::vector<std::vector<std::pair<float, float>>>& BugTracks()
+{
     static const std::vector<std::vector<std::pair<float, float>>> tracks = {
         {{200.0f, 150.0f}, {400.0f, 150.0f}, {400.0f, 300.0f}},
         {{600.0f, 150.0f}, {750.0f, 150.0f}, {750.0f, 400.0f}, {600.0f, 400.0f}},
@@ -86,7 +90,8 @@ const std::vector<std::vector<std::pair<float, float>>>& BugTracks() {
 
 // The tablet: a slate in a wooden frame with the grid the bugs crawl along, each bug's track chalked on it from its
 // start to its home, a ring.
-Content::SImage TabletPicture() {
+Content::SImage TabletPicture()
+{
     Content::SImage image(924, 600);
     FillGradient(image, Rgba(90, 60, 30), Rgba(60, 40, 20));
     FillRect(image, 20, 20, 884, 540, Rgba(40, 46, 52));
@@ -105,7 +110,8 @@ Content::SImage TabletPicture() {
 }
 
 // Water under the bridge with reeds at the edges.
-Content::SImage PondPicture() {
+Content::SImage PondPicture()
+{
     Content::SImage image(924, 600);
     FillGradient(image, Rgba(30, 70, 90), Rgba(10, 30, 50));
     FillWave(image, 520.0f, 12.0f, 160.0f, 0.0f, Rgba(40, 60, 30));
@@ -115,12 +121,18 @@ Content::SImage PondPicture() {
 
 // A fish seen from the side, its head to the right (or to the left): a body of its kind's colours, a tail and an
 // eye.
-Content::SImage FishPicture(uint32_t body, uint32_t stripe, bool bLeft) {
+Content::SImage FishPicture(uint32_t body, uint32_t stripe, bool bLeft)
+{
     Content::SImage image(80, 40, 0);
     const auto x = [bLeft](float v) { return bLeft ? 80.0f - v : v; };
     FillPolygon(image, {{x(2.0f), 6.0f}, {x(20.0f), 20.0f}, {x(2.0f), 34.0f}}, stripe);
-    FillPolygon(image, {{x(16.0f), 20.0f}, {x(34.0f), 6.0f}, {x(62.0f), 8.0f}, {x(78.0f), 20.0f}, {x(62.0f), 32.0f},
-                        {x(34.0f), 34.0f}},
+    FillPolygon(image,
+                {{x(16.0f), 20.0f},
+                 {x(34.0f), 6.0f},
+                 {x(62.0f), 8.0f},
+                 {x(78.0f), 20.0f},
+                 {x(62.0f), 32.0f},
+                 {x(34.0f), 34.0f}},
                 body);
     FillRect(image, static_cast<int32_t>(std::min(x(38.0f), x(44.0f))), 8, 6, 24, stripe);
     FillCircle(image, x(66.0f), 17.0f, 3.0f, Rgba(20, 20, 20));
@@ -128,20 +140,24 @@ Content::SImage FishPicture(uint32_t body, uint32_t stripe, bool bLeft) {
 }
 
 // A soft oval glow around a chosen fish.
-Content::SImage GlowPicture() {
+Content::SImage GlowPicture()
+{
     Content::SImage image(96, 64, 0);
     FillCircle(image, 48.0f, 32.0f, 30.0f, Rgba(255, 255, 200, 140), 6.0f);
     return image;
 }
 
 Content::SPlaceObject Sprite(const std::string& name, float x, float y, float w, float h, const char* pFile,
-                             const std::string& sprite) {
+                             const std::string& sprite)
+{
     return {name, x, y, w, h, pFile, sprite};
 }
 
-std::string BugsTabletPlace() {
+std::string BugsTabletPlace()
+{
     Content::SPlaceLayer bg{"bg", {Sprite("backdrop", 0.0f, 0.0f, 924.0f, 600.0f, kBugsTabletSprites, "tablet")}};
-    bg.objects.push_back({"clip", 20.0f, 20.0f, 884.0f, 540.0f, "", ""});
+    // The whole tablet, its wooden frame and the line along its top included.
+    bg.objects.push_back({"clip", 0.0f, 0.0f, 924.0f, 600.0f, "", ""});
 
     const std::vector<std::vector<std::pair<float, float>>>& tracks = BugTracks();
     Content::SPlaceLayer bugs{"bugs", {}};
@@ -153,8 +169,8 @@ std::string BugsTabletPlace() {
         Content::SPlaceObject path{"path" + n, 0.0f, 0.0f, 0.0f, 0.0f, "", ""};
         path.spline = tracks[i];
         bugs.objects.push_back(path);
-        Content::SPlaceObject stroke = Sprite("stroke" + n, x - 28.0f, y - 28.0f, 56.0f, 56.0f, kBugsTabletSprites,
-                                              "stroke");
+        Content::SPlaceObject stroke =
+            Sprite("stroke" + n, x - 28.0f, y - 28.0f, 56.0f, 56.0f, kBugsTabletSprites, "stroke");
         stroke.hidden = true;
         strokes.objects.push_back(stroke);
     }
@@ -178,7 +194,8 @@ std::string BugsTabletPlace() {
     return Content::PlaceFileBytes({bg, bugs, strokes, buttons});
 }
 
-std::string FishingPlace() {
+std::string FishingPlace()
+{
     Content::SPlaceLayer bg{"bg", {Sprite("backdrop", 0.0f, 0.0f, 924.0f, 600.0f, kFishingSprites, "pond")}};
     bg.objects.push_back({"clip", 0.0f, 0.0f, 924.0f, 600.0f, "", ""});
     // Three pairs: two of kind 1, two of kind 2 and two without a kind, swimming both ways. Each fish is a mesh with
@@ -187,15 +204,14 @@ std::string FishingPlace() {
     const struct {
         float x, y, fVelocity;
         int32_t nKind;
-    } swimmers[] = {{100.0f, 120.0f, 40.0f, 1}, {600.0f, 380.0f, -30.0f, 1}, {300.0f, 220.0f, 60.0f, 2},
-                    {750.0f, 300.0f, -45.0f, 2}, {450.0f, 450.0f, 25.0f, 0}, {200.0f, 330.0f, 0.0f, 0}};
+    } swimmers[] = {{100.0f, 120.0f, 40.0f, 1},  {600.0f, 380.0f, -30.0f, 1}, {300.0f, 220.0f, 60.0f, 2},
+                    {750.0f, 300.0f, -45.0f, 2}, {450.0f, 450.0f, 25.0f, 0},  {200.0f, 330.0f, 0.0f, 0}};
     for (size_t i = 0; i < std::size(swimmers); ++i) {
         const auto& s = swimmers[i];
-        const std::string picture =
-            "fish_kind" + std::to_string(s.nKind) + (s.fVelocity < 0.0f ? "_left" : "_right");
+        const std::string picture = "fish_kind" + std::to_string(s.nKind) + (s.fVelocity < 0.0f ? "_left" : "_right");
         // Placed by its centre: the game moves a fish's position and takes it for the fish's centre.
-        Content::SPlaceObject object{"fish" + std::to_string(i + 1), s.x + 40.0f, s.y + 20.0f, 80.0f, 40.0f,
-                                     kFishingSprites, picture};
+        Content::SPlaceObject object{
+            "fish" + std::to_string(i + 1), s.x + 40.0f, s.y + 20.0f, 80.0f, 40.0f, kFishingSprites, picture};
         object.pivotX = 0.5f;
         object.pivotY = 0.5f;
         object.mesh = true;
@@ -211,12 +227,22 @@ std::string FishingPlace() {
 
 // The sparks of a bug at home: one burst that flies out all round and fades, so that the effect ends (the game is
 // won only once it has).
-std::string BugSparks() {
+std::string BugSparks()
+{
+    // Each spark a small golden star of light, not a bare square.
+    Content::SImage star(16, 16, 0);
+    FillCircle(star, 8.0f, 8.0f, 7.0f, Rgba(255, 220, 120, 120));
+    FillCircle(star, 8.0f, 8.0f, 3.0f, Rgba(255, 250, 220));
     Content::SGlimFile file;
+    Content::SGlimShape shape;
+    shape.name = "spark";
+    shape.frames = {Content::SGlimFrame{Content::PngBytes(star), 16.0f, 16.0f}};
+    file.shapes.push_back(shape);
     Content::SGlimEmitter spark;
     spark.name = "bug_glim";
     spark.curves["Spread"] = Content::GlimConstant(360.0f);
     Content::SGlimLayer burst;
+    burst.shapeId = shape.id;
     burst.flags = 1;
     burst.burstCount = 16;
     burst.curves["Velocity"] = Content::GlimConstant(60.0f);
@@ -231,18 +257,18 @@ std::string BugSparks() {
 
 }  // namespace
 
-void WriteCreatureMiniGames(const std::string& data) {
+void WriteCreatureMiniGames(const std::string& data)
+{
     const float kPi = 3.14159265f;
-    Content::WriteContentFile(
-        data, kBugsTabletSprites,
-        Content::SpriteFileBytes({{"tablet", {TabletPicture()}},
-                                  {"bug", {BugPicture()}},
-                                  {"stroke", {StrokePicture()}},
-                                  {"arrow_right", ArrowFrames(0.0f)},
-                                  {"arrow_left", ArrowFrames(kPi)},
-                                  {"arrow_up", ArrowFrames(kPi * 1.5f)},
-                                  {"arrow_down", ArrowFrames(kPi * 0.5f)}},
-                                 1024));
+    Content::WriteContentFile(data, kBugsTabletSprites,
+                              Content::SpriteFileBytes({{"tablet", {TabletPicture()}},
+                                                        {"bug", {BugPicture()}},
+                                                        {"stroke", {StrokePicture()}},
+                                                        {"arrow_right", ArrowFrames(0.0f)},
+                                                        {"arrow_left", ArrowFrames(kPi)},
+                                                        {"arrow_up", ArrowFrames(kPi * 1.5f)},
+                                                        {"arrow_down", ArrowFrames(kPi * 0.5f)}},
+                                                       1024));
     Content::WriteContentFile(data, "place/chapter6/minigame_bugstablet.place", BugsTabletPlace());
     // The tablet takes its sparks from the chapter it is played in: its own, and the road chapters' games halls.
     for (const char* pChapter : {"chapter6", "chapter1", "chapter4"})
@@ -264,7 +290,8 @@ void WriteCreatureMiniGames(const std::string& data) {
                                   Click(sound.fTone));
 }
 
-std::string CreatureMiniGameSoundParts() {
+std::string CreatureMiniGameSoundParts()
+{
     std::string xml;
     for (const char* pPart : {"CMiniGameBugsTablet", "CMiniGameFishing"}) {
         xml += std::string("<part name=\"") + pPart + "\">\n";
@@ -277,7 +304,8 @@ std::string CreatureMiniGameSoundParts() {
     return xml;
 }
 
-const std::vector<std::pair<std::string, std::string>>& CreatureMiniGameSettings() {
+const std::vector<std::pair<std::string, std::string>>& CreatureMiniGameSettings()
+{
     static const std::vector<std::pair<std::string, std::string>> settings = {
         // Scene units a second of a bug's crawl, and the sparks at home on.
         {"place_chapter6_minigame_bugstablet_place_speed", "120.0"},

@@ -8,6 +8,7 @@
 #include "tools/samplegame/Pictures.h"
 #include "tools/samplegame/SampleFonts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SampleGame {
@@ -15,13 +16,15 @@ namespace SampleGame {
 namespace {
 
 // Rising for a part that locks, low for one that does not, short and high for the strip's arrows.
-float WigsToneOf(size_t nSound) {
+float WigsToneOf(size_t nSound)
+{
     const float tones[] = {784.0f, 220.0f, 1319.0f};
     return tones[nSound % 3];
 }
 
 // The sound's file under "ogg/": its id's last part, since the archive keeps names of 64 bytes at most.
-std::string WigsSoundFile(const std::string& sound) {
+std::string WigsSoundFile(const std::string& sound)
+{
     return "CMinigameDummies/" + sound.substr(sound.rfind('/') + 1) + ".wav";
 }
 
@@ -119,16 +122,30 @@ std::vector<Content::SImage> WordButton(const std::string& word)
     return frames;
 }
 
-// The help panel: what the game asks, with room for its close button at the top right.
+// The help panel: what the game asks, with room for its close button at the top right. The words are laid in
+// lines that fit the panel with a margin on either side.
 Content::SImage HelpPanel()
 {
-    Content::SImage image = Content::Plate(300, 200, Rgba(40, 32, 28));
-    const char* const lines[] = {"Each dummy wears its own wig,", "named on its plaque. Click a part",
-                                 "in the strip, then click the", "dummy: the cap first, the locks",
-                                 "and the bow after it."};
-    int32_t y = 52;
-    for (const char* pLine : lines) {
-        WigsFont().DrawCentred(image, 150, y, pLine, kPale);
+    constexpr int32_t kWidth = 300;
+    constexpr int32_t kMargin = 14;
+    Content::SImage image = Content::Plate(kWidth, 200, Rgba(40, 32, 28));
+    const std::string text = "Each dummy wears its own wig, named on its plaque. Click a part in the strip, then click "
+                             "the dummy: the cap first, the locks and the bow after it.";
+    std::vector<std::string> lines(1);
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        const std::string word = text.substr(start, end - start);
+        const std::string joined = lines.back().empty() ? word : lines.back() + " " + word;
+        if (!lines.back().empty() && WigsFont().TextWidth(joined) > kWidth - 2 * kMargin)
+            lines.push_back(word);
+        else
+            lines.back() = joined;
+        start = end + 1;
+    }
+    int32_t y = 48;
+    for (const std::string& line : lines) {
+        WigsFont().DrawCentred(image, kWidth / 2, y, line, kPale);
         y += WigsFont().GetLineHeight() + 2;
     }
     return image;
@@ -136,29 +153,28 @@ Content::SImage HelpPanel()
 
 }  // namespace
 
-std::string WigsSoundPart() {
+std::string WigsSoundPart()
+{
     std::string xml = "<part name=\"CMinigameDummies\">\n";
     for (const std::string& sound : Content::MinigameDummiesSounds())
         xml += "  <sample id=\"" + sound + "\" file=\"" + WigsSoundFile(sound) + "\"/>\n";
     return xml + "</part>\n";
 }
 
-void WriteWigsMiniGame(const std::string& data) {
+void WriteWigsMiniGame(const std::string& data)
+{
     const Content::SMinigameDummiesData board;
     Content::WriteMinigameDummiesData(data, board);
     // The sample's pictures in place of the board's plain ones, by the same names.
-    std::vector<Content::SSprite> sprites = {{"backdrop", {WigsBackdrop()}},
-                                             {"arrow_left", ArrowKey(true)},
-                                             {"arrow_right", ArrowKey(false)},
-                                             {"panel", {HelpPanel()}},
-                                             {"button", WordButton("OK")},
-                                             {"button_close", WordButton("Close")},
+    std::vector<Content::SSprite> sprites = {{"backdrop", {WigsBackdrop()}},     {"arrow_left", ArrowKey(true)},
+                                             {"arrow_right", ArrowKey(false)},   {"panel", {HelpPanel()}},
+                                             {"button", WordButton("OK")},       {"button_close", WordButton("Close")},
                                              {"button_help", WordButton("Help")}};
     for (const char* pDummy : {"dummy1", "dummy2", "dummy3"})
         sprites.push_back({pDummy, {DummyFigure()}});
     for (const Content::SMinigameDummiesPart& part : Content::MinigameDummiesParts())
-        sprites.push_back({part.name, {WigPart(part.type, part.dummy == "dummy1" ? Rgba(170, 80, 40)
-                                                                                  : Rgba(230, 190, 90))}});
+        sprites.push_back(
+            {part.name, {WigPart(part.type, part.dummy == "dummy1" ? Rgba(170, 80, 40) : Rgba(230, 190, 90))}});
     Content::WriteContentFile(data, board.sprFile, Content::SpriteFileBytes(sprites, 1024));
     const std::vector<std::string>& sounds = Content::MinigameDummiesSounds();
     for (size_t i = 0; i < sounds.size(); ++i)

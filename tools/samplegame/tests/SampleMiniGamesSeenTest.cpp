@@ -31,6 +31,7 @@
 #include "game/quest/QuestLogicObjectChapter2Safe.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceGroupObject.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
@@ -528,6 +529,14 @@ TEST_F(SampleMiniGamesSeen, TheCaptionLiesInsideTheClipTheBackdropIsDrawnThrough
     for (size_t i = 0; i < games.size(); ++i) {
         if (games[i].name != "lantern" && games[i].name != "mirror" && games[i].name != "stones" &&
             games[i].name != "gears")
+
+// The line along the top of a board that tells what the game asks shows whole: its band, from the board's top edge
+// down through the line's letters, is drawn as the backdrop alone draws it, none of it cut off by the game's clip.
+TEST_F(SampleMiniGamesSeen, TheLineThatTellsTheGoalShowsWholeAtTheTopOfTheBoard)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    for (size_t i = 0; i < games.size(); ++i) {
+        if (games[i].name != "bugs" && games[i].name != "wigs" && games[i].name != "fishing")
             continue;
         SCOPED_TRACE(games[i].name);
         CMiniGame* pGame = Open(i);
@@ -546,8 +555,63 @@ TEST_F(SampleMiniGamesSeen, TheCaptionLiesInsideTheClipTheBackdropIsDrawnThrough
                 << "the clip (" << clip.left << ", " << clip.top << ", " << clip.right << ", " << clip.bottom
                 << ") cuts the caption";
         }
+
+        m_pApp->Rasterise(true);
+        m_pPlayer->Frames(1);
+        m_pApp->Rasterise(false);
+        const std::vector<uint32_t> frame = m_pApp->Presented();
+        const std::vector<uint32_t> backdrop = Backdrop(*pGame);
+        ASSERT_FALSE(backdrop.empty());
+        EXPECT_LT(SeenShare(frame, backdrop, *pGame, CRect{40.0f, 8.0f, 780.0f, 32.0f}), 0.02f);
         Close();
     }
+}
+
+
+// The wigs' help panel, opened by its Help button, holds its words within its edges: down the panel's sides, beside
+// the lines of text, every pixel is the panel's own plain colour, with no letter cut off there.
+TEST_F(SampleMiniGamesSeen, TheWigsHelpTextStaysInsideItsPanel)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    size_t nWigs = 0;
+    while (nWigs < games.size() && games[nWigs].name != "wigs")
+        ++nWigs;
+    ASSERT_LT(nWigs, games.size());
+    CMiniGame* pGame = Open(nWigs);
+    ASSERT_NE(pGame, nullptr);
+    PlaceSDK::CPlaceObjectInstance* pHelp = pGame->GetPlace()->FindObject("button_help");
+    PlaceSDK::CPlaceObjectInstance* pGroup = pGame->GetPlace()->FindObject("help_panel");
+    ASSERT_TRUE(pHelp != nullptr && pGroup != nullptr);
+    auto* pPanelGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(&pGroup->GetObject());
+    ASSERT_NE(pPanelGroup, nullptr);
+    PlaceSDK::CPlaceObject* pDialog = pPanelGroup->FindChild("dlg");
+    ASSERT_NE(pDialog, nullptr);
+    const CRect help = SeenRectOf(pHelp);
+    m_pPlayer->ClickInGame({(help.left + help.right) / 2.0f, (help.top + help.bottom) / 2.0f});
+    m_pPlayer->Wait(1.0);
+    m_pPlayer->MoveTo(4, 4);
+    m_pApp->Rasterise(true);
+    m_pPlayer->Frames(1);
+    m_pApp->Rasterise(false);
+    const std::vector<uint32_t> frame = m_pApp->Presented();
+    // The panel is drawn centred on its object, at its picture's size of 300 x 200.
+    ASSERT_TRUE(SeenAs<CMinigameDummies>(*pGame).GetHelpPanel()->IsShown());
+    const CRect dialog = SeenRectOf(*pDialog);
+    const CVector2 centre{(dialog.left + dialog.right) / 2.0f, (dialog.top + dialog.bottom) / 2.0f};
+    const CRect panel = SeenCentred(centre, 300.0f, 200.0f);
+    const Engine::Geometry::CMatrix23& view = pGame->GetWindowTransform();
+    const auto pixel = [&](float x, float y) {
+        const CVector2 p = view.TransformPoint({x, y});
+        return frame[static_cast<size_t>(p.y) * kSeenWidth + static_cast<size_t>(p.x)];
+    };
+    // The plain colour, under the text at the panel's foot.
+    const uint32_t plain = pixel(panel.left + 150.0f, panel.bottom - 12.0f);
+    int32_t nMarked = 0;
+    for (float y = panel.top + 40.0f; y < panel.bottom - 40.0f; y += 1.0f)
+        for (const float x : {panel.left + 5.0f, panel.left + 8.0f, panel.right - 8.0f, panel.right - 5.0f})
+            if (SeenDiffers(pixel(x, y), plain))
+                ++nMarked;
+    EXPECT_EQ(nMarked, 0);
 }
 
 }  // namespace

@@ -519,25 +519,25 @@ TEST_F(SampleMiniGamesSeen, EveryPieceAndGoalOfEveryGameStandsOutFromItsBackdrop
     }
 }
 
-// The line at the top of a game's backdrop that tells what the game asks shows whole: the lantern, the mirror, the
-// stones and the gears draw their backdrops through the clip their places name, and that clip holds the caption's
-// band (left of the frame's close button).
-TEST_F(SampleMiniGamesSeen, TheCaptionLiesInsideTheClipTheBackdropIsDrawnThrough)
+// The stand of the hall's game of that name.
+size_t SeenStandOf(const char* pName)
 {
     const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
-    const Engine::Geometry::CIntRect band{8, 8, 800, 40};
-    for (size_t i = 0; i < games.size(); ++i) {
-        if (games[i].name != "lantern" && games[i].name != "mirror" && games[i].name != "stones" &&
-            games[i].name != "gears")
+    size_t n = 0;
+    while (n < games.size() && games[n].name != pName)
+        ++n;
+    return n;
+}
 
-// The line along the top of a board that tells what the game asks shows whole: its band, from the board's top edge
-// down through the line's letters, is drawn as the backdrop alone draws it, none of it cut off by the game's clip.
+// The line along the top of a board that tells what the game asks shows whole in every game: the clip its place names
+// for the backdrop holds the caption's band (left of the frame's close button), and in the first frame that band,
+// from the board's top edge down through the line's letters, is drawn as the backdrop alone draws it.
 TEST_F(SampleMiniGamesSeen, TheLineThatTellsTheGoalShowsWholeAtTheTopOfTheBoard)
 {
     const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    // The caption's band: from the board's top edge down through the line's letters.
+    const Engine::Geometry::CIntRect band{40, 8, 780, 32};
     for (size_t i = 0; i < games.size(); ++i) {
-        if (games[i].name != "bugs" && games[i].name != "wigs" && games[i].name != "fishing")
-            continue;
         SCOPED_TRACE(games[i].name);
         CMiniGame* pGame = Open(i);
         ASSERT_NE(pGame, nullptr);
@@ -555,29 +555,25 @@ TEST_F(SampleMiniGamesSeen, TheLineThatTellsTheGoalShowsWholeAtTheTopOfTheBoard)
                 << "the clip (" << clip.left << ", " << clip.top << ", " << clip.right << ", " << clip.bottom
                 << ") cuts the caption";
         }
-
         m_pApp->Rasterise(true);
         m_pPlayer->Frames(1);
         m_pApp->Rasterise(false);
         const std::vector<uint32_t> frame = m_pApp->Presented();
         const std::vector<uint32_t> backdrop = Backdrop(*pGame);
         ASSERT_FALSE(backdrop.empty());
-        EXPECT_LT(SeenShare(frame, backdrop, *pGame, CRect{40.0f, 8.0f, 780.0f, 32.0f}), 0.02f);
+        EXPECT_LT(SeenShare(frame, backdrop, *pGame,
+                            CRect{static_cast<float>(band.left), static_cast<float>(band.top),
+                                  static_cast<float>(band.right), static_cast<float>(band.bottom)}),
+                  0.02f);
         Close();
     }
 }
-
 
 // The wigs' help panel, opened by its Help button, holds its words within its edges: down the panel's sides, beside
 // the lines of text, every pixel is the panel's own plain colour, with no letter cut off there.
 TEST_F(SampleMiniGamesSeen, TheWigsHelpTextStaysInsideItsPanel)
 {
-    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
-    size_t nWigs = 0;
-    while (nWigs < games.size() && games[nWigs].name != "wigs")
-        ++nWigs;
-    ASSERT_LT(nWigs, games.size());
-    CMiniGame* pGame = Open(nWigs);
+    CMiniGame* pGame = Open(SeenStandOf("wigs"));
     ASSERT_NE(pGame, nullptr);
     PlaceSDK::CPlaceObjectInstance* pHelp = pGame->GetPlace()->FindObject("button_help");
     PlaceSDK::CPlaceObjectInstance* pGroup = pGame->GetPlace()->FindObject("help_panel");
@@ -642,12 +638,7 @@ float SeenColourShare(const std::vector<uint32_t>& frame, const CMiniGame& game,
 // after the plain one, and the brush after both.
 TEST_F(SampleMiniGamesSeen, APaintedRegionShowsItsPaint)
 {
-    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
-    size_t nPainting = 0;
-    while (nPainting < games.size() && games[nPainting].name != "painting")
-        ++nPainting;
-    ASSERT_LT(nPainting, games.size());
-    CMiniGame* pGame = Open(nPainting);
+    CMiniGame* pGame = Open(SeenStandOf("painting"));
     ASSERT_NE(pGame, nullptr);
     auto& game = SeenAs<CMiniGamePainting>(*pGame);
     const auto part = [&](const char* pName) -> const CMiniGamePainting::CPart& {
@@ -680,13 +671,143 @@ TEST_F(SampleMiniGamesSeen, APaintedRegionShowsItsPaint)
               0.8f);
 }
 
-size_t SeenStandOf(const char* pName)
+// The gears' caption asks for a belt from the main gear: the main gear is drawn in iron, the other gears in brass.
+TEST_F(SampleMiniGamesSeen, TheMainGearStandsApartFromTheOtherGears)
 {
-    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
-    size_t n = 0;
-    while (n < games.size() && games[n].name != pName)
-        ++n;
-    return n;
+    CMiniGame* pGame = Open(SeenStandOf("gears"));
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGameGears>(*pGame);
+    ASSERT_TRUE(game.GetMainGear());
+    m_pApp->Rasterise(true);
+    m_pPlayer->Frames(1);
+    m_pApp->Rasterise(false);
+    const std::vector<uint32_t> frame = m_pApp->Presented();
+    // Iron is a cool grey: its blue above its red.
+    const auto iron = [](int32_t r, int32_t g, int32_t b) { return b > r + 12 && g > 80; };
+    for (const auto& pGear : game.GetGears()) {
+        const CRect rect = SeenRectOf(pGear->GetObject());
+        const float fShare = SeenColourShare(frame, *pGame, rect, iron);
+        if (pGear == game.GetMainGear())
+            EXPECT_GT(fShare, 0.3f) << "the main gear is not drawn in iron";
+        else
+            EXPECT_LT(fShare, 0.05f) << pGear->GetObject()->GetObject().GetName().CStr() << " looks like the main gear";
+    }
+}
+
+// The book a click has taken up is drawn lit: its highlight pass comes after its plain one, so that it is brighter
+// where the pointer carries it than it was at rest on its shelf.
+TEST_F(SampleMiniGamesSeen, TheHeldBookIsDrawnLit)
+{
+    CMiniGame* pGame = Open(SeenStandOf("books"));
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGameBooks>(*pGame);
+    const std::vector<SSeenArea> areas = BooksSeen(*pGame);
+    ASSERT_FALSE(game.GetBooks().empty());
+    const CRect atRest = areas.front().rect;
+    const float fWidth = atRest.right - atRest.left;
+    const float fHeight = atRest.bottom - atRest.top;
+    // Its brightness: the mean of the channels' sum inside the area, clear of its edges.
+    const auto brightness = [&](const std::vector<uint32_t>& frame, const CRect& area) {
+        float fSum = 0.0f;
+        const CRect inner{area.left + 4.0f, area.top + 4.0f, area.right - 4.0f, area.bottom - 4.0f};
+        const auto add = [&](int32_t r, int32_t g, int32_t b) {
+            fSum += static_cast<float>(r + g + b);
+            return true;
+        };
+        const float fShare = SeenColourShare(frame, *pGame, inner, add);
+        EXPECT_GT(fShare, 0.0f);
+        const Engine::Geometry::CMatrix23& view = pGame->GetWindowTransform();
+        const CVector2 a = view.TransformPoint({inner.left, inner.top});
+        const CVector2 b = view.TransformPoint({inner.right, inner.bottom});
+        const float fCount = static_cast<float>((static_cast<int32_t>(b.x) - static_cast<int32_t>(a.x)) *
+                                                (static_cast<int32_t>(b.y) - static_cast<int32_t>(a.y)));
+        return fCount > 0.0f ? fSum / fCount : 0.0f;
+    };
+    m_pApp->Rasterise(true);
+    m_pPlayer->Frames(1);
+    m_pApp->Rasterise(false);
+    const float fAtRest = brightness(m_pApp->Presented(), atRest);
+    // Taken at its middle, it is carried over the empty right shelf.
+    m_pPlayer->ClickInGame((atRest.left + atRest.right) / 2.0f, (atRest.top + atRest.bottom) / 2.0f);
+    ASSERT_EQ(game.GetHeldBook(), 0);
+    const CVector2 carried{static_cast<float>(game.GetRightOrigin()[0]) + fWidth / 2.0f,
+                           static_cast<float>(game.GetRightOrigin()[1]) + fHeight / 2.0f};
+    m_pPlayer->MoveInGame(carried.x, carried.y, 5);
+    m_pApp->Rasterise(true);
+    m_pPlayer->Frames(1);
+    m_pApp->Rasterise(false);
+    const float fHeld = brightness(m_pApp->Presented(), SeenCentred(carried, fWidth, fHeight));
+    EXPECT_GT(fHeld, fAtRest + 60.0f);
+}
+
+// The bump board won by a player's clicks shows the round picture closed: in each cell of the board the piece's bright
+// edge runs along the top and none of its other edges, and the corner toward the board's middle is red, the heart of
+// the picture. Looked at in the frame in which the last piece locks, before the game's closing text fades in.
+TEST_F(SampleMiniGamesSeen, TheWonBumpBoardShowsTheRoundPictureWithEveryBrightEdgeAtTheTop)
+{
+    CMiniGame* pGame = Open(SeenStandOf("bump"));
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGameBump>(*pGame);
+    ASSERT_EQ(game.GetPieceCount(), 4);
+    const CRect board = SeenRectOf(game.GetPlace()->GetLayer("bg")->GetObject("map")->GetObject());
+    const float fBoardLeft = board.left;
+    const float fBoardTop = board.top;
+    const float fCell = (board.right - board.left) / 2.0f;
+    int32_t nLaid = 0;
+    for (size_t nPile = 0; nPile < game.GetPiles().size(); ++nPile)
+        while (!game.GetPiles()[nPile]->m_pieces.empty()) {
+            const Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = game.GetPiles()[nPile]->m_pieces.back();
+            const int32_t nColumn = pPiece->m_nOwnCell % 2;
+            const int32_t nRow = pPiece->m_nOwnCell / 2;
+            const float x = fBoardLeft + fCell * (static_cast<float>(nColumn) + 0.5f);
+            const float y = fBoardTop + fCell * (static_cast<float>(nRow) + 0.5f);
+            // The last piece's frames are drawn: the one in which it locks is looked at.
+            if (++nLaid == game.GetPieceCount())
+                m_pApp->Rasterise(true);
+            m_pPlayer->PressInGame(pPiece->m_position.x, pPiece->m_position.y);
+            m_pPlayer->MoveInGame(pPiece->m_position.x, pPiece->m_position.y);
+            m_pPlayer->MoveInGame(x, y);
+            m_pPlayer->ReleaseInGame(x, y);
+            ASSERT_EQ(pPiece->m_nCell, pPiece->m_nOwnCell);
+            // Laid right as it came, the last piece locks as it drops: this frame is the one looked at.
+            if (game.IsWon())
+                break;
+            // The pointer over the piece, off the places looked at below.
+            m_pPlayer->MoveInGame(x + (nColumn == 0 ? -40.0f : 20.0f), y + (nRow == 0 ? -40.0f : 20.0f), 10);
+            for (int nTurn = 0; nTurn < 4 && pPiece->m_bActive; ++nTurn) {
+                m_pPlayer->RightClick();
+                m_pPlayer->FramesUntil([&] { return !pPiece->IsTurning(); }, 2.0);
+                // A full turn shows as no turn from the piece's next step on: it may lock only then.
+                if (pPiece->m_bActive)
+                    m_pPlayer->Frames(1);
+            }
+            ASSERT_FALSE(pPiece->m_bActive);
+            if (nLaid < game.GetPieceCount())
+                m_pPlayer->Wait(0.7);
+        }
+    m_pApp->Rasterise(false);
+    ASSERT_TRUE(game.IsWon());
+    const std::vector<uint32_t> frame = m_pApp->Presented();
+    // The bright edge, also where a later piece's shadow darkens it: pale and grey, unlike the wood, gold and red.
+    const auto pale = [](int32_t r, int32_t g, int32_t b) {
+        return std::min({r, g, b}) > 110 && std::max({r, g, b}) - std::min({r, g, b}) < 60;
+    };
+    const auto red = [](int32_t r, int32_t g, int32_t b) { return r > g + 50 && r > b + 50; };
+    for (int32_t nCell = 0; nCell < 4; ++nCell) {
+        SCOPED_TRACE("cell " + std::to_string(nCell));
+        const float l = fBoardLeft + fCell * static_cast<float>(nCell % 2);
+        const float t = fBoardTop + fCell * static_cast<float>(nCell / 2);
+        const float r = l + fCell;
+        const float b = t + fCell;
+        EXPECT_GT(SeenColourShare(frame, *pGame, {l + 10.0f, t + 1.0f, r - 10.0f, t + 7.0f}, pale), 0.8f);
+        EXPECT_LT(SeenColourShare(frame, *pGame, {l + 10.0f, b - 7.0f, r - 10.0f, b - 1.0f}, pale), 0.2f);
+        EXPECT_LT(SeenColourShare(frame, *pGame, {l + 1.0f, t + 10.0f, l + 7.0f, b - 10.0f}, pale), 0.2f);
+        EXPECT_LT(SeenColourShare(frame, *pGame, {r - 7.0f, t + 10.0f, r - 1.0f, b - 10.0f}, pale), 0.2f);
+        // The corner toward the board's middle.
+        const float cx = nCell % 2 == 0 ? r - 30.0f : l + 10.0f;
+        const float cy = nCell / 2 == 0 ? b - 30.0f : t + 10.0f;
+        EXPECT_GT(SeenColourShare(frame, *pGame, {cx, cy, cx + 20.0f, cy + 20.0f}, red), 0.8f);
+    }
 }
 
 // Which colour each part of the picture takes is drawn on the board, beside the canvas: on the first frame every
@@ -696,19 +817,6 @@ TEST_F(SampleMiniGamesSeen, ThePaintingShowsEachRegionsColourBesideTheCanvas)
     CMiniGame* pGame = Open(SeenStandOf("painting"));
     ASSERT_NE(pGame, nullptr);
     auto& game = SeenAs<CMiniGamePainting>(*pGame);
-
-// The gears' caption asks for a belt from the main gear: the main gear is drawn in iron, the other gears in brass.
-TEST_F(SampleMiniGamesSeen, TheMainGearStandsApartFromTheOtherGears)
-{
-    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
-    size_t nGears = 0;
-    while (nGears < games.size() && games[nGears].name != "gears")
-        ++nGears;
-    ASSERT_LT(nGears, games.size());
-    CMiniGame* pGame = Open(nGears);
-    ASSERT_NE(pGame, nullptr);
-    auto& game = SeenAs<CMiniGameGears>(*pGame);
-    ASSERT_TRUE(game.GetMainGear());
     m_pApp->Rasterise(true);
     m_pPlayer->Frames(1);
     m_pApp->Rasterise(false);
@@ -782,141 +890,6 @@ TEST_F(SampleMiniGamesSeen, ThePotionsStruckOutRecipeLineStillReads)
     EXPECT_GT(SeenColourShare(frame, *pGame, line,
                               [](int32_t r, int32_t g, int32_t b) { return r < 120 && g < 100 && b < 90; }),
               0.05f);
-
-// The book a click has taken up is drawn lit: its highlight pass comes after its plain one, so that it is brighter
-// where the pointer carries it than it was at rest on its shelf.
-TEST_F(SampleMiniGamesSeen, TheHeldBookIsDrawnLit)
-{
-    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
-    size_t nBooks = 0;
-    while (nBooks < games.size() && games[nBooks].name != "books")
-        ++nBooks;
-    ASSERT_LT(nBooks, games.size());
-    CMiniGame* pGame = Open(nBooks);
-    ASSERT_NE(pGame, nullptr);
-    auto& game = SeenAs<CMiniGameBooks>(*pGame);
-    const std::vector<SSeenArea> areas = BooksSeen(*pGame);
-    ASSERT_FALSE(game.GetBooks().empty());
-    const CRect atRest = areas.front().rect;
-    const float fWidth = atRest.right - atRest.left;
-    const float fHeight = atRest.bottom - atRest.top;
-    // Its brightness: the mean of the channels' sum inside the area, clear of its edges.
-    const auto brightness = [&](const std::vector<uint32_t>& frame, const CRect& area) {
-        float fSum = 0.0f;
-        const CRect inner{area.left + 4.0f, area.top + 4.0f, area.right - 4.0f, area.bottom - 4.0f};
-        const auto add = [&](int32_t r, int32_t g, int32_t b) {
-            fSum += static_cast<float>(r + g + b);
-            return true;
-        };
-        const float fShare = SeenColourShare(frame, *pGame, inner, add);
-        EXPECT_GT(fShare, 0.0f);
-        const Engine::Geometry::CMatrix23& view = pGame->GetWindowTransform();
-        const CVector2 a = view.TransformPoint({inner.left, inner.top});
-        const CVector2 b = view.TransformPoint({inner.right, inner.bottom});
-        const float fCount = static_cast<float>((static_cast<int32_t>(b.x) - static_cast<int32_t>(a.x)) *
-                                                (static_cast<int32_t>(b.y) - static_cast<int32_t>(a.y)));
-        return fCount > 0.0f ? fSum / fCount : 0.0f;
-    };
-    m_pApp->Rasterise(true);
-    m_pPlayer->Frames(1);
-    m_pApp->Rasterise(false);
-    const float fAtRest = brightness(m_pApp->Presented(), atRest);
-    // Taken at its middle, it is carried over the empty right shelf.
-    m_pPlayer->ClickInGame((atRest.left + atRest.right) / 2.0f, (atRest.top + atRest.bottom) / 2.0f);
-    ASSERT_EQ(game.GetHeldBook(), 0);
-    const CVector2 carried{static_cast<float>(game.GetRightOrigin()[0]) + fWidth / 2.0f,
-                           static_cast<float>(game.GetRightOrigin()[1]) + fHeight / 2.0f};
-    m_pPlayer->MoveInGame(carried.x, carried.y, 5);
-    m_pApp->Rasterise(true);
-    m_pPlayer->Frames(1);
-    m_pApp->Rasterise(false);
-    const float fHeld = brightness(m_pApp->Presented(), SeenCentred(carried, fWidth, fHeight));
-    EXPECT_GT(fHeld, fAtRest + 60.0f);
-}
-
-// The bump board won by a player's clicks shows the round picture closed: in each cell of the board the piece's bright
-// edge runs along the top and none of its other edges, and the corner toward the board's middle is red, the heart of
-// the picture. Looked at in the frame in which the last piece locks, before the game's closing text fades in.
-TEST_F(SampleMiniGamesSeen, TheWonBumpBoardShowsTheRoundPictureWithEveryBrightEdgeAtTheTop)
-{
-    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
-    size_t nBump = 0;
-    while (nBump < games.size() && games[nBump].name != "bump")
-        ++nBump;
-    ASSERT_LT(nBump, games.size());
-    CMiniGame* pGame = Open(nBump);
-    ASSERT_NE(pGame, nullptr);
-    auto& game = SeenAs<CMiniGameBump>(*pGame);
-    ASSERT_EQ(game.GetPieceCount(), 4);
-    const CRect board = SeenRectOf(game.GetPlace()->GetLayer("bg")->GetObject("map")->GetObject());
-    const float fBoardLeft = board.left;
-    const float fBoardTop = board.top;
-    const float fCell = (board.right - board.left) / 2.0f;
-    int32_t nLaid = 0;
-    for (size_t nPile = 0; nPile < game.GetPiles().size(); ++nPile)
-        while (!game.GetPiles()[nPile]->m_pieces.empty()) {
-            const Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = game.GetPiles()[nPile]->m_pieces.back();
-            const int32_t nColumn = pPiece->m_nOwnCell % 2;
-            const int32_t nRow = pPiece->m_nOwnCell / 2;
-            const float x = fBoardLeft + fCell * (static_cast<float>(nColumn) + 0.5f);
-            const float y = fBoardTop + fCell * (static_cast<float>(nRow) + 0.5f);
-            // The last piece's frames are drawn: the one in which it locks is looked at.
-            if (++nLaid == game.GetPieceCount())
-                m_pApp->Rasterise(true);
-            m_pPlayer->PressInGame(pPiece->m_position.x, pPiece->m_position.y);
-            m_pPlayer->MoveInGame(pPiece->m_position.x, pPiece->m_position.y);
-            m_pPlayer->MoveInGame(x, y);
-            m_pPlayer->ReleaseInGame(x, y);
-            ASSERT_EQ(pPiece->m_nCell, pPiece->m_nOwnCell);
-            // Laid right as it came, the last piece locks as it drops: this frame is the one looked at.
-            if (game.IsWon())
-                break;
-            // The pointer over the piece, off the places looked at below.
-            m_pPlayer->MoveInGame(x + (nColumn == 0 ? -40.0f : 20.0f), y + (nRow == 0 ? -40.0f : 20.0f), 10);
-            for (int nTurn = 0; nTurn < 4 && pPiece->m_bActive; ++nTurn) {
-                m_pPlayer->RightClick();
-                m_pPlayer->FramesUntil([&] { return !pPiece->IsTurning(); }, 2.0);
-                // A full turn shows as no turn from the piece's next step on: it may lock only then.
-                if (pPiece->m_bActive)
-                    m_pPlayer->Frames(1);
-            }
-            ASSERT_FALSE(pPiece->m_bActive);
-            if (nLaid < game.GetPieceCount())
-                m_pPlayer->Wait(0.7);
-        }
-    m_pApp->Rasterise(false);
-    ASSERT_TRUE(game.IsWon());
-    const std::vector<uint32_t> frame = m_pApp->Presented();
-    // The bright edge, also where a later piece's shadow darkens it: pale and grey, unlike the wood, gold and red.
-    const auto pale = [](int32_t r, int32_t g, int32_t b) {
-        return std::min({r, g, b}) > 110 && std::max({r, g, b}) - std::min({r, g, b}) < 60;
-    };
-    const auto red = [](int32_t r, int32_t g, int32_t b) { return r > g + 50 && r > b + 50; };
-    for (int32_t nCell = 0; nCell < 4; ++nCell) {
-        SCOPED_TRACE("cell " + std::to_string(nCell));
-        const float l = fBoardLeft + fCell * static_cast<float>(nCell % 2);
-        const float t = fBoardTop + fCell * static_cast<float>(nCell / 2);
-        const float r = l + fCell;
-        const float b = t + fCell;
-        EXPECT_GT(SeenColourShare(frame, *pGame, {l + 10.0f, t + 1.0f, r - 10.0f, t + 7.0f}, pale), 0.8f);
-        EXPECT_LT(SeenColourShare(frame, *pGame, {l + 10.0f, b - 7.0f, r - 10.0f, b - 1.0f}, pale), 0.2f);
-        EXPECT_LT(SeenColourShare(frame, *pGame, {l + 1.0f, t + 10.0f, l + 7.0f, b - 10.0f}, pale), 0.2f);
-        EXPECT_LT(SeenColourShare(frame, *pGame, {r - 7.0f, t + 10.0f, r - 1.0f, b - 10.0f}, pale), 0.2f);
-        // The corner toward the board's middle.
-        const float cx = nCell % 2 == 0 ? r - 30.0f : l + 10.0f;
-        const float cy = nCell / 2 == 0 ? b - 30.0f : t + 10.0f;
-        EXPECT_GT(SeenColourShare(frame, *pGame, {cx, cy, cx + 20.0f, cy + 20.0f}, red), 0.8f);
-
-    // Iron is a cool grey: its blue above its red.
-    const auto iron = [](int32_t r, int32_t g, int32_t b) { return b > r + 12 && g > 80; };
-    for (const auto& pGear : game.GetGears()) {
-        const CRect rect = SeenRectOf(pGear->GetObject());
-        const float fShare = SeenColourShare(frame, *pGame, rect, iron);
-        if (pGear == game.GetMainGear())
-            EXPECT_GT(fShare, 0.3f) << "the main gear is not drawn in iron";
-        else
-            EXPECT_LT(fShare, 0.05f) << pGear->GetObject()->GetObject().GetName().CStr() << " looks like the main gear";
-    }
 }
 
 // The key used on the door wakes the safe; the charged hint then points at the safe's roll, centred at (580, 280): its

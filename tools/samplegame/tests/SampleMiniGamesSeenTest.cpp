@@ -616,8 +616,8 @@ TEST(SampleHintSeen, TheSafesHintShowsItsMarkerOnTheRoll)
         return Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(
                    part.GetCurrentLocation()->GetActiveLogicObject().Get()) != nullptr;
     }));
-    player.Wait(2.0);
-    part.GetHints().SetCharge(1.0f);
+    // The hint charges over the time spent at the safe: a minute of the game's clock in frames of one fixed step.
+    ASSERT_TRUE(player.FramesUntil([&] { return part.GetHints().IsCharged(); }, 70.0, 200));
     player.MoveTo(700, 720, 20);
     const auto frame = [&] {
         app.Rasterise(true);
@@ -628,13 +628,12 @@ TEST(SampleHintSeen, TheSafesHintShowsItsMarkerOnTheRoll)
     const std::vector<uint32_t> before = frame();
     Engine::Controls::CBaseControl* pHint = part.GetHud().GetHudDialog()->FindChild(HudIds::kHintButton).Get();
     ASSERT_NE(pHint, nullptr);
-    // The button takes the press once it shows itself charged; the press spends the charge.
-    EXPECT_TRUE(player.FramesUntil(
-        [&] {
-            player.ClickControl(*pHint);
-            return part.GetHints().GetCharge() < 0.5f;
-        },
-        5.0));
+    // The safe gives two hints of one priority, the point of its first roll and the plain puzzle hint, and each
+    // press picks one of them with the program-wide random generator; the plain one shows nothing and keeps the
+    // charge. The button is pressed until a press spends the charge on the roll's point.
+    for (int32_t nPress = 0; nPress < 40 && part.GetHints().IsCharged(); ++nPress)
+        player.ClickControl(*pHint);
+    ASSERT_LT(part.GetHints().GetCharge(), 0.5f) << "no press showed the roll's hint";
     player.MoveTo(700, 720);
     ASSERT_EQ(part.GetCurrentLocation()->GetHintMarkers().size(), 1u);
     player.Wait(1.2);

@@ -182,7 +182,7 @@ public:
     void AfterStateLoad(bool bLoaded) override { m_record.AfterStateLoad(bLoaded); }
     void CompleteMiniGameBlock() override { m_puzzles.CompleteMiniGameBlock(); }
     void CancelMiniGameBlock() override { m_puzzles.CancelMiniGameBlock(); }
-    void DrawOverlay(bool /*bFlag*/, Engine::CReferenced* /*pObject*/) override {}
+    void DrawOverlay(bool /*bFlag*/, Engine::CReferenced* /*pObject*/) override { m_renderer.DrawOverlay(); }
     int32_t GetChapterOrdinal() const override { return m_pEnvironment->FindChapterOrdinal(m_nChapterId); }
     void RecordMiniGameResult(bool bSkipped, double fSeconds, int32_t nValue) override
     {

@@ -197,6 +197,10 @@ void CPartGame::UpdateBehindMiniGame(double fTime, double fStep)
     // The HUD message's countdown and fade.
     if (m_hud.GetHudDialog())
         m_dialogSteps.UpdateMessageFade(fStep);
+    // The achievement notices, drawn over the mini-game, fade in, stand and go on the game clock as they do over the
+    // game; the clicks are the mini-game's.
+    if (GetEnvironment().AreAchievementsEnabled() && m_hud.GetAchievementsView())
+        m_hud.GetAchievementsView()->UpdateNotices(-1, -1);
 }
 
 // --- Small objects and accessors ---

@@ -658,9 +658,10 @@ void CPartRenderer::Render()
     if (bRoomShown)
         DrawTrophyRoom();
 
-    // 27. The achievement notices.
-    if (m_game.GetHud().GetAchievementsView() && m_game.GetHud().GetAchievementsView()->IsAlive())
-        m_game.GetHud().GetAchievementsView()->DrawNotices();
+    // 27. The achievement notices; while a mini-game runs over the game part they stand over it instead
+    // (DrawOverlay).
+    if (!IsMiniGameOpen())
+        DrawNotices();
 
     // 28. The black overlays of the chapter's start and end.
     if (m_game.GetFades().IsStartFadeOn())
@@ -681,6 +682,19 @@ void CPartRenderer::Render()
     if (m_game.GetDebugAids().IsOverlayShown())
         DrawDebugOverlay(bTouch, bKeepBackBuffer);
     m_game.ApplyTransform(entry);
+}
+
+void CPartRenderer::DrawOverlay() { DrawNotices(); }
+
+bool CPartRenderer::IsMiniGameOpen() const
+{
+    return m_game.GetGameApplication() != nullptr && m_game.GetGameApplication()->GetCurrentMiniGame();
+}
+
+void CPartRenderer::DrawNotices()
+{
+    if (m_game.GetHud().GetAchievementsView() && m_game.GetHud().GetAchievementsView()->IsAlive())
+        m_game.GetHud().GetAchievementsView()->DrawNotices();
 }
 
 void CPartRenderer::DrawCharacterDialog()

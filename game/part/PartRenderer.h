@@ -43,6 +43,9 @@ public:
     // trophy room, the cursor and the debug aids. Before the chapter start (no current location) the location,
     // transition and hint visuals are left out.
     void Render();
+    // What the game part shows over a mini-game that runs over it (the application draws it after the mini-game and
+    // its frame): the achievement notices, which the mini-game would otherwise cover.
+    void DrawOverlay();
     // A still puzzle fills the screen and nothing around it moves, so the back buffer may be kept (touch input).
     bool IsFrameStatic();
     // The matrices the window transforms write, kept while the render fits a location left in its own way.
@@ -118,6 +121,10 @@ public:
     void DrawCursorCrash();
 
 private:
+    // A mini-game runs over the game part.
+    bool IsMiniGameOpen() const;
+    // The achievement notices, when there are any.
+    void DrawNotices();
     // One line in the debug font, across the back buffer.
     void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,
                            float y) override;

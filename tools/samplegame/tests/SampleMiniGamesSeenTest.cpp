@@ -2,12 +2,15 @@
 // own frames: each of the eighteen is started from its stand in the games hall, and on the first frame after its
 // fade-in every piece a player must click, and every place a piece must reach, shows: most of the pixels of its area
 // differ from the game's backdrop drawn alone. The painting's paint shows too: a region painted red is drawn red.
-// And the hint the HUD's button gives at the opened safe shows its marker on the safe's roll.
+// And the hint the HUD's button gives at the opened safe shows its marker on the safe's roll; an achievement's notice
+// shows over a game opened while it stands.
 
+#include "engine/app/QuestProfile.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/d3d9/GraphicsD3D9.h"
 #include "engine/platform/d3d9/D3D9.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/achievements/Achievements.h"
 #include "game/minigames/MiniGameBookShelf.h"
 #include "game/minigames/MiniGameBooks.h"
 #include "game/minigames/MiniGameBugsTablet.h"
@@ -36,6 +39,7 @@
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceQueries.h"
+#include "tests/support/ChapterPlay.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
 #include "tools/samplegame/tests/SampleRoadSession.h"
 
@@ -920,8 +924,8 @@ TEST(SampleHintSeen, TheSafesHintShowsItsMarkerOnTheRoll)
         return Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(
                    part.GetCurrentLocation()->GetActiveLogicObject().Get()) != nullptr;
     }));
-    player.Wait(2.0);
-    part.GetHints().SetCharge(1.0f);
+    // The hint charges over the time spent at the safe: a minute of the game's clock in frames of one fixed step.
+    ASSERT_TRUE(player.FramesUntil([&] { return part.GetHints().IsCharged(); }, 70.0, 200));
     player.MoveTo(700, 720, 20);
     const auto frame = [&] {
         app.Rasterise(true);
@@ -932,13 +936,12 @@ TEST(SampleHintSeen, TheSafesHintShowsItsMarkerOnTheRoll)
     const std::vector<uint32_t> before = frame();
     Engine::Controls::CBaseControl* pHint = part.GetHud().GetHudDialog()->FindChild(HudIds::kHintButton).Get();
     ASSERT_NE(pHint, nullptr);
-    // The button takes the press once it shows itself charged; the press spends the charge.
-    EXPECT_TRUE(player.FramesUntil(
-        [&] {
-            player.ClickControl(*pHint);
-            return part.GetHints().GetCharge() < 0.5f;
-        },
-        5.0));
+    // The safe gives two hints of one priority, the point of its first roll and the plain puzzle hint, and each
+    // press picks one of them with the program-wide random generator; the plain one shows nothing and keeps the
+    // charge. The button is pressed until a press spends the charge on the roll's point.
+    for (int32_t nPress = 0; nPress < 40 && part.GetHints().IsCharged(); ++nPress)
+        player.ClickControl(*pHint);
+    ASSERT_LT(part.GetHints().GetCharge(), 0.5f) << "no press showed the roll's hint";
     player.MoveTo(700, 720);
     ASSERT_EQ(part.GetCurrentLocation()->GetHintMarkers().size(), 1u);
     player.Wait(1.2);
@@ -959,6 +962,86 @@ TEST(SampleHintSeen, TheSafesHintShowsItsMarkerOnTheRoll)
             ++nChanged;
     }
     EXPECT_GT(nChanged, kPoints * 3 / 4) << "the marker is not drawn around the roll";
+}
+
+// The last of the chapter's five coins earns an achievement. A game opened from its stand while the notice stands
+// shows the notice at the top centre over the game, its backdrop and its frame, and there the notice fades and goes
+// as it does over the hall: once it has gone, its box shows what lies under it again.
+TEST(SampleNoticeSeen, ANoticeStandsOverAGameOpenedUnderItAndGoes)
+{
+    auto pOwnedApp = std::make_unique<CSeenGameApp>();
+    CSeenGameApp& app = *pOwnedApp;
+    // The profile of a player who has finished the tutorial and read the coins' tip records what is earned.
+    CQuestProfile& profile = app.AddActiveProfile();
+    profile.m_bGameFlag1 = true;
+    profile.m_bHintCoinsTipShown = true;
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    CPartGame& part = player.Part();
+    ASSERT_TRUE(app.AreAchievementsEnabled());
+    ASSERT_TRUE(part.GetHud().GetAchievementsView());
+    const CAchievements& achievements = *part.GetHud().GetAchievementsView();
+    const auto take = [&](const char* pName) {
+        SCOPED_TRACE(pName);
+        const CQuestObject* pCoin = TestSupport::FindQuestObject(part, pName);
+        ASSERT_NE(pCoin, nullptr);
+        const int32_t nFound = part.GetProgress().GetCounts().nCrystalsFound;
+        const CVector2 at = TestSupport::ScreenCentreOf(part, *pCoin);
+        player.Click(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+        player.MoveTo(4, 4);
+        ASSERT_TRUE(player.FramesUntil([&] { return part.GetProgress().GetCounts().nCrystalsFound > nFound; }, 5.0))
+            << "the coin is not taken";
+    };
+    take("coin");
+    player.ClickObject(SampleGame::HallDoor());
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Location() == "location2"; }, 10.0));
+    player.Wait(1.0);
+    for (const char* pName : {"coin_hall1", "coin_hall2", "coin_hall3"})
+        take(pName);
+    ASSERT_TRUE(achievements.GetShown().empty());
+    take("coin_hall4");
+    ASSERT_TRUE(player.FramesUntil([&] { return !achievements.GetShown().empty(); }, 3.0)) << "the coins earn nothing";
+
+    player.ClickObject(SampleGame::HallStand(0));
+    ASSERT_TRUE(player.FramesUntil(
+        [&] {
+            return player.Game() != nullptr && player.Game()->GetState() == CMiniGame::STATE_PLAYING &&
+                   player.Game()->GetFadeAlpha() >= 1.0f;
+        },
+        5.0));
+    player.MoveTo(4, 4);
+    ASSERT_EQ(achievements.GetShown().size(), 1u);
+    const Engine::CRefPtr<CAchievementNotice> pNotice = achievements.GetShown().front();
+    ASSERT_GT(pNotice->GetOpacity(), 0.9f) << "the notice went before the game had opened";
+    const auto frame = [&] {
+        app.Rasterise(true);
+        player.Frames(1);
+        app.Rasterise(false);
+        return app.Presented();
+    };
+    const std::vector<uint32_t> shown = frame();
+    const auto left = static_cast<int32_t>(pNotice->GetX());
+    const auto top = static_cast<int32_t>(pNotice->GetY());
+    const auto right = static_cast<int32_t>(pNotice->GetX() + pNotice->GetWidth());
+    const auto bottom = static_cast<int32_t>(pNotice->GetY() + pNotice->GetHeight());
+    ASSERT_TRUE(left >= 0 && top >= 0 && right <= kSeenWidth && bottom <= kSeenHeight && left < right && top < bottom);
+
+    EXPECT_TRUE(player.FramesUntil([&] { return achievements.GetShown().empty(); }, 6.0))
+        << "the notice stands still while the game is open";
+    ASSERT_NE(player.Game(), nullptr);
+    const std::vector<uint32_t> gone = frame();
+    // The notice's white words: at full strength over the game, dimmed by the game's backdrop beneath it.
+    const auto bright = [&](const std::vector<uint32_t>& f) {
+        int32_t nBright = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = left; x < right; ++x) {
+                const uint32_t p = f[static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x)];
+                if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200)
+                    ++nBright;
+            }
+        return nBright;
+    };
+    EXPECT_GT(bright(shown) - bright(gone), (right - left) * (bottom - top) / 50)
+        << "the notice is not drawn over the game";
 }
 
 }  // namespace

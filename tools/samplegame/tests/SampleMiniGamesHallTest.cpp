@@ -548,4 +548,35 @@ TEST_F(SampleMiniGamesHall, EveryGamesHintButtonShowsItsOwnHint)
     }
 }
 
+// The hint panel closes on a click anywhere on it, its "Click to close" line and its corners too: a player clicks
+// the words that say so. Each point is a share of the width and height of the panel or of its close line.
+TEST_F(SampleMiniGamesHall, TheHintPanelClosesOnAClickAnywhereOnIt)
+{
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path());
+    EnterHall(player);
+    CMiniGame* pGame = OpenStand(player, 0);
+    ASSERT_NE(pGame, nullptr);
+    const Engine::CRefPtr<CPuzzleDlg> pHint = pGame->GetHintDialog();
+    struct SPoint {
+        const char* pWhere;
+        int32_t nControl;  // 0: the panel itself
+        float fx, fy;
+    };
+    const SPoint points[] = {{"the close line", 1009, 0.5f, 0.5f},
+                             {"the top left", 0, 0.01f, 0.02f},
+                             {"the bottom right", 0, 0.99f, 0.98f},
+                             {"the text", 0, 0.5f, 0.3f}};
+    for (const SPoint& point : points) {
+        SCOPED_TRACE(point.pWhere);
+        player.Wait(0.3);
+        player.ClickControl(*pGame->GetFrame()->GetChildByID(CMiniGame::kHintButton));
+        ASSERT_TRUE(player.FramesUntil([&] { return pHint->IsFullyShown(); }, 3.0));
+        const Engine::Geometry::CIntRect r =
+            point.nControl == 0 ? pHint->GetScreenOffset() : pHint->GetChildByID(point.nControl)->GetScreenOffset();
+        player.Click(r.left + static_cast<int32_t>(point.fx * static_cast<float>(r.right - r.left)),
+                     r.top + static_cast<int32_t>(point.fy * static_cast<float>(r.bottom - r.top)));
+        EXPECT_TRUE(player.FramesUntil([&] { return !pHint->IsShownInChain(true); }, 3.0));
+    }
+}
+
 }  // namespace

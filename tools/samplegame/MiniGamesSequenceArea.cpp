@@ -351,10 +351,10 @@ std::string MemoryPlace() {
         Content::PlaceFileBytes(
             {{"bg", SequenceBackground(kLampSprites)}, cords, lamps, lights, strokes, greens, reds}, subScenes),
         [](PlaceSDK::CPlaceFile& place) {
-            // A cord hangs at rest; a pull shows it pulled down, then let go back to rest.
+            // A cord hangs at rest; a pull shows it pulled down for half a second, then let go back to rest.
             for (int n = 1; n <= 4; ++n)
                 Content::KeyObjectParameter(place, "cord" + std::to_string(n), "pull" + std::to_string(n), "Frame",
-                                            {{0.0, 0.0f}, {0.05, 100.0f}, {2.0, 0.0f}}, true);
+                                            {{0.0, 0.0f}, {0.05, 100.0f}, {0.45, 100.0f}, {0.5, 0.0f}}, true);
         });
 }
 

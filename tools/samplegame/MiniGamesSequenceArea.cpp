@@ -265,7 +265,9 @@ std::string PianoPlace() {
     return Content::EditPlaceBytes(Content::PlaceFileBytes({keys}, subScenes), [](PlaceSDK::CPlaceFile& place) {
         for (int i = 1; i <= 7; ++i) {
             const std::string key = "key" + std::to_string(i);
-            Content::KeyObjectParameter(place, key, key, "Frame", {{0.0, 100.0f}, {0.8, 0.0f}}, true);
+            // A key stands up at rest; played, it goes down for most of its press and comes up again.
+            Content::KeyObjectParameter(place, key, key, "Frame",
+                                        {{0.0, 0.0f}, {0.05, 100.0f}, {0.75, 100.0f}, {0.8, 0.0f}}, true);
         }
     });
 }

@@ -657,6 +657,36 @@ TEST_F(SampleMiniGamesSeen, ALampsCordIsPulledDownAndHangsAtRestBeforeAndAfter)
     }
 }
 
+// A piano key stands up at rest as the game opens, and once played it comes up again: no key looks pressed while it
+// rests, and the keys played show nothing of the notes entered so far.
+TEST_F(SampleMiniGamesSeen, APianoKeyStandsUpAtRestBeforeAndAfterItIsPlayed)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    size_t nPiano = 0;
+    while (nPiano < games.size() && games[nPiano].name != "piano")
+        ++nPiano;
+    ASSERT_LT(nPiano, games.size());
+    CMiniGame* pGame = Open(nPiano);
+    ASSERT_NE(pGame, nullptr);
+    const auto frameNow = [&] {
+        m_pApp->Rasterise(true);
+        m_pPlayer->Frames(1);
+        m_pApp->Rasterise(false);
+        return m_pApp->Presented();
+    };
+    const std::vector<uint32_t> before = frameNow();
+    // The fourth key is not in the tune: the entry starts again, and the key comes up all the same.
+    const CRect played = SeenRectOf(pGame->GetPlace()->FindObject("key4"));
+    m_pPlayer->ClickInGame((played.left + played.right) / 2.0f, (played.top + played.bottom) / 2.0f);
+    m_pPlayer->MoveTo(4, 4);
+    m_pPlayer->Wait(2.0);
+    const std::vector<uint32_t> after = frameNow();
+    for (int32_t n = 1; n <= 7; ++n) {
+        const CRect key = SeenRectOf(pGame->GetPlace()->FindObject(("key" + std::to_string(n)).c_str()));
+        EXPECT_LT(SeenShare(after, before, *pGame, key), 0.03f) << "key " << n;
+    }
+}
+
 // The key used on the door wakes the safe; the charged hint then points at the safe's roll, centred at (580, 280): its
 // marker shows there at once, with no tail to wait for, and most of the ring it draws around the point differs from
 // the frame before the press.

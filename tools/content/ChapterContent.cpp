@@ -263,9 +263,9 @@ std::vector<SPlaceLayer> RoadMiniGameDialogs()
         return object;
     };
     // The hint: a mini-game's hint runs over the lines of its static 1001, a balloon's text is its button 1002's
-    // caption; the button lies over the whole panel, its "Click to close" line too, without a look of its own, so
-    // that a click anywhere on it closes it, and its caption stands in the panel's middle on one line (the balloons'
-    // texts are short).
+    // caption; the button lies over the whole panel, over its "Click to close" line too, without a look of its own,
+    // so that a click anywhere on it closes it, and its caption stands in the panel's middle on one line (the
+    // balloons' texts are short).
     SPlaceObject hintRoot{"MiniGameHint_root", 0.0f, 0.0f, 640.0f, 200.0f, kGame, "hint_frame"};
     hintRoot.strings = {{"class", "CQuestHintDlg"}};
     SPlaceObject hintText = ControlAt(1001, "CPuzzleStatic", 24.0f, 16.0f, 592.0f, 144.0f);
@@ -273,7 +273,7 @@ std::vector<SPlaceLayer> RoadMiniGameDialogs()
     std::vector<SPlaceLayer> layers = {
         {"MiniGameHint",
          {hintRoot, hintText, ControlAt(1009, "CPuzzleStatic", 24.0f, 166.0f, 592.0f, 24.0f, "", "", "Click to close"),
-          ControlAt(1002, kButton, 24.0f, 16.0f, 592.0f, 174.0f)}}};
+          ControlAt(1002, kButton, 0.0f, 0.0f, 640.0f, 200.0f)}}};
     for (const auto& [pLayer, pClass, pQuestion] :
          {std::tuple{"skip-confirm", "CQuestSkipDlg", "Skip this puzzle?"},
           std::tuple{"minigame-close-confirm", "CQuestMinigameCloseDlg", "Leave this puzzle?"}})

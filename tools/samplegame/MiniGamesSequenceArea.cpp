@@ -176,14 +176,20 @@ Content::SImage SpiritLetter(const std::string& letter, bool bLit)
     return image;
 }
 
-// The pointer: a heart of wood with a round glass window near its top, where the letter under it shows.
+// The pointer: a heart of wood with a round glass window near its top, where the letter under it shows: the window
+// is cut clear through the wood inside its dark rim, with a faint glint on the glass.
 Content::SImage Planchette()
 {
     Content::SImage image(80, 120, 0);
     FillPolygon(image, {{40.0f, 118.0f}, {4.0f, 60.0f}, {10.0f, 14.0f}, {40.0f, 4.0f}, {70.0f, 14.0f}, {76.0f, 60.0f}},
                 Rgba(200, 160, 110, 230));
-    FillCircle(image, 40.0f, 40.0f, 22.0f, Rgba(70, 40, 20));
-    FillCircle(image, 40.0f, 40.0f, 18.0f, Rgba(200, 230, 255, 60));
+    constexpr float kWindowRadius = 18.0f;
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x)
+            if (std::hypot(static_cast<float>(x) + 0.5f - 40.0f, static_cast<float>(y) + 0.5f - 40.0f) < kWindowRadius)
+                image.pixels[static_cast<size_t>((y * image.width + x) * 4 + 3)] = 0;
+    FillCircle(image, 40.0f, 40.0f, 22.0f, Rgba(70, 40, 20), 4.5f);
+    FillCircle(image, 33.0f, 32.0f, 4.0f, Rgba(255, 255, 255, 90));
     return image;
 }
 
@@ -259,7 +265,9 @@ std::string PianoPlace() {
     return Content::EditPlaceBytes(Content::PlaceFileBytes({keys}, subScenes), [](PlaceSDK::CPlaceFile& place) {
         for (int i = 1; i <= 7; ++i) {
             const std::string key = "key" + std::to_string(i);
-            Content::KeyObjectParameter(place, key, key, "Frame", {{0.0, 100.0f}, {0.8, 0.0f}}, true);
+            // A key stands up at rest; played, it goes down for most of its press and comes up again.
+            Content::KeyObjectParameter(place, key, key, "Frame",
+                                        {{0.0, 0.0f}, {0.05, 100.0f}, {0.75, 100.0f}, {0.8, 0.0f}}, true);
         }
     });
 }
@@ -345,10 +353,10 @@ std::string MemoryPlace() {
         Content::PlaceFileBytes(
             {{"bg", SequenceBackground(kLampSprites)}, cords, lamps, lights, strokes, greens, reds}, subScenes),
         [](PlaceSDK::CPlaceFile& place) {
-            // A pull shows the cord pulled down, then let go.
+            // A cord hangs at rest; a pull shows it pulled down for half a second, then let go back to rest.
             for (int n = 1; n <= 4; ++n)
                 Content::KeyObjectParameter(place, "cord" + std::to_string(n), "pull" + std::to_string(n), "Frame",
-                                            {{0.0, 100.0f}, {2.0, 0.0f}}, true);
+                                            {{0.0, 0.0f}, {0.05, 100.0f}, {0.45, 100.0f}, {0.5, 0.0f}}, true);
         });
 }
 

@@ -520,30 +520,6 @@ TEST_F(SampleMiniGamesHall, TheHallsHintSearchFindsEveryStandButNotTheUnmadeGrap
     list.Clear();
 }
 
-// The hint's last line asks for a click to close it: a click on those very words closes it, as one on its text does.
-TEST_F(SampleMiniGamesHall, AClickOnTheHintsClickToCloseLineClosesIt)
-{
-    CSamplePlayer player(SampleTests::RoadSessionFolder().Path());
-    EnterHall(player);
-    CMiniGame* pGame = OpenStand(player, 0);
-    ASSERT_NE(pGame, nullptr);
-    for (const int32_t nClicked : {1009, 1001}) {
-        SCOPED_TRACE(nClicked);
-        player.ClickControl(*pGame->GetFrame()->GetChildByID(CMiniGame::kHintButton));
-        const Engine::CRefPtr<CPuzzleDlg> pHint = pGame->GetHintDialog();
-        ASSERT_TRUE(player.FramesUntil([&] { return pHint->IsFullyShown(); }, 3.0));
-        const Engine::CRefPtr<Engine::Controls::CBaseControl> pClicked = pHint->GetChildByID(nClicked);
-        ASSERT_TRUE(pClicked);
-        if (nClicked == 1009) {
-            EXPECT_EQ(std::string(pClicked->GetText().CStr()), "Click to close");
-        }
-        player.ClickControl(*pClicked);
-        EXPECT_TRUE(player.FramesUntil([&] { return !pHint->IsShownInChain(true); }, 3.0));
-        EXPECT_FALSE(pGame->IsBusy());
-        player.Wait(0.2);
-    }
-}
-
 // Every game's Hint button opens its hint dialog with the game's own hint: the chapter's block names its text.
 TEST_F(SampleMiniGamesHall, EveryGamesHintButtonShowsItsOwnHint)
 {
@@ -569,6 +545,39 @@ TEST_F(SampleMiniGamesHall, EveryGamesHintButtonShowsItsOwnHint)
         player.ClickControl(*pConfirm->GetChildByID(1001));
         ASSERT_TRUE(player.FramesUntil([&] { return player.Game() == nullptr; }, 5.0));
         player.Wait(0.2);
+    }
+}
+
+// The hint panel closes on a click anywhere on it, its "Click to close" line and its corners too: a player clicks
+// the words that say so. Each point is a share of the width and height of the panel or of its close line.
+TEST_F(SampleMiniGamesHall, TheHintPanelClosesOnAClickAnywhereOnIt)
+{
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path());
+    EnterHall(player);
+    CMiniGame* pGame = OpenStand(player, 0);
+    ASSERT_NE(pGame, nullptr);
+    const Engine::CRefPtr<CPuzzleDlg> pHint = pGame->GetHintDialog();
+    struct SPoint {
+        const char* pWhere;
+        int32_t nControl;  // 0: the panel itself
+        float fx, fy;
+    };
+    ASSERT_EQ(std::string(pHint->GetChildByID(1009)->GetText().CStr()), "Click to close");
+    const SPoint points[] = {{"the close line", 1009, 0.5f, 0.5f},
+                             {"the top left", 0, 0.01f, 0.02f},
+                             {"the bottom right", 0, 0.99f, 0.98f},
+                             {"the text", 0, 0.5f, 0.3f}};
+    for (const SPoint& point : points) {
+        SCOPED_TRACE(point.pWhere);
+        player.Wait(0.3);
+        player.ClickControl(*pGame->GetFrame()->GetChildByID(CMiniGame::kHintButton));
+        ASSERT_TRUE(player.FramesUntil([&] { return pHint->IsFullyShown(); }, 3.0));
+        const Engine::Geometry::CIntRect r =
+            point.nControl == 0 ? pHint->GetScreenOffset() : pHint->GetChildByID(point.nControl)->GetScreenOffset();
+        player.Click(r.left + static_cast<int32_t>(point.fx * static_cast<float>(r.right - r.left)),
+                     r.top + static_cast<int32_t>(point.fy * static_cast<float>(r.bottom - r.top)));
+        EXPECT_TRUE(player.FramesUntil([&] { return !pHint->IsShownInChain(true); }, 3.0));
+        EXPECT_FALSE(pGame->IsBusy());
     }
 }
 

@@ -896,6 +896,94 @@ TEST_F(SampleMiniGamesSeen, ThePotionsStruckOutRecipeLineStillReads)
               0.05f);
 }
 
+// The spirit board's pointer is let go with its window over a letter: the letter shows through the window, so the
+// player sees which letter the pointer stands on. Most of the pixels around the letter's centre are the same with the
+// pointer over it as with the pointer away.
+TEST_F(SampleMiniGamesSeen, TheSpiritBoardsLetterShowsThroughThePointersWindow)
+{
+    CMiniGame* pGame = Open(SeenStandOf("spiritboard"));
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGameSpiritBoard>(*pGame);
+    const auto centre = [](const CRect& r) { return CVector2{(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f}; };
+    // Where the window sits from the pointer's centre, as the place lays them out.
+    const CVector2 piece = centre(SeenRectOf(pGame->GetPlace()->FindObject("cursor")));
+    const CVector2 window = centre(SeenRectOf(pGame->GetPlace()->FindObject("cursor_rect")));
+    const auto frameNow = [&] {
+        m_pApp->Rasterise(true);
+        m_pPlayer->Frames(1);
+        m_pApp->Rasterise(false);
+        return m_pApp->Presented();
+    };
+    for (size_t i = 0; i < game.GetSymbols().size(); ++i) {
+        SCOPED_TRACE(SeenName("symbol", i));
+        const CVector2 letter = centre(game.GetSymbols()[i]->GetRect());
+        m_pPlayer->MoveTo(4, 4, 2);
+        const std::vector<uint32_t> away = frameNow();
+        m_pPlayer->MoveInGame(letter.x + piece.x - window.x, letter.y + piece.y - window.y, 2);
+        const std::vector<uint32_t> over = frameNow();
+        const CRect area{letter.x - 12.0f, letter.y - 12.0f, letter.x + 12.0f, letter.y + 12.0f};
+        EXPECT_LT(SeenShare(over, away, *pGame, area), 0.25f) << "the pointer's window hides the letter";
+        // The pointer is drawn there all the same: its wood around the window differs from the board.
+        const CRect below{letter.x - 10.0f, letter.y + 26.0f, letter.x + 10.0f, letter.y + 46.0f};
+        EXPECT_GT(SeenShare(over, away, *pGame, below), 0.5f) << "the pointer is not drawn";
+    }
+}
+
+// A lamp's cord hangs at rest as the game opens, and once pulled and let go it hangs as it did before: no cord looks
+// pulled while it rests.
+TEST_F(SampleMiniGamesSeen, ALampsCordIsPulledDownAndHangsAtRestBeforeAndAfter)
+{
+    CMiniGame* pGame = Open(SeenStandOf("lamps"));
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGameMemory>(*pGame);
+    const auto frameNow = [&] {
+        m_pApp->Rasterise(true);
+        m_pPlayer->Frames(1);
+        m_pApp->Rasterise(false);
+        return m_pApp->Presented();
+    };
+    ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return game.GetStep() == CMiniGameMemory::STEP_PLAYER; }, 20.0));
+    const std::vector<uint32_t> before = frameNow();
+    // The first cord the round does not start with: a wrong pull, whose cord comes back all the same.
+    const int32_t nFirst = game.GetSequences()[static_cast<size_t>(game.GetCurrentSequence())]->m_notes.front();
+    const int32_t nCord = nFirst == 0 ? 1 : 0;
+    const CRect cord = SeenRectOf(pGame->GetPlace()->FindObject(("pull" + std::to_string(nCord + 1)).c_str()));
+    m_pPlayer->ClickInGame((cord.left + cord.right) / 2.0f, (cord.top + cord.bottom) / 2.0f);
+    m_pPlayer->MoveTo(4, 4);
+    m_pPlayer->Wait(3.5);
+    // Every cord hangs as it did before the pull.
+    const std::vector<uint32_t> after = frameNow();
+    for (int32_t n = 1; n <= 4; ++n) {
+        const CRect rest = SeenRectOf(pGame->GetPlace()->FindObject(("pull" + std::to_string(n)).c_str()));
+        EXPECT_LT(SeenShare(after, before, *pGame, rest), 0.03f) << "cord " << n;
+    }
+}
+
+// A piano key stands up at rest as the game opens, and once played it comes up again: no key looks pressed while it
+// rests, and the keys played show nothing of the notes entered so far.
+TEST_F(SampleMiniGamesSeen, APianoKeyStandsUpAtRestBeforeAndAfterItIsPlayed)
+{
+    CMiniGame* pGame = Open(SeenStandOf("piano"));
+    ASSERT_NE(pGame, nullptr);
+    const auto frameNow = [&] {
+        m_pApp->Rasterise(true);
+        m_pPlayer->Frames(1);
+        m_pApp->Rasterise(false);
+        return m_pApp->Presented();
+    };
+    const std::vector<uint32_t> before = frameNow();
+    // The fourth key is not in the tune: the entry starts again, and the key comes up all the same.
+    const CRect played = SeenRectOf(pGame->GetPlace()->FindObject("key4"));
+    m_pPlayer->ClickInGame((played.left + played.right) / 2.0f, (played.top + played.bottom) / 2.0f);
+    m_pPlayer->MoveTo(4, 4);
+    m_pPlayer->Wait(2.0);
+    const std::vector<uint32_t> after = frameNow();
+    for (int32_t n = 1; n <= 7; ++n) {
+        const CRect key = SeenRectOf(pGame->GetPlace()->FindObject(("key" + std::to_string(n)).c_str()));
+        EXPECT_LT(SeenShare(after, before, *pGame, key), 0.03f) << "key " << n;
+    }
+}
+
 // The key used on the door wakes the safe; the charged hint then points at the safe's roll, centred at (580, 280): its
 // marker shows there at once, with no tail to wait for, and most of the ring it draws around the point differs from
 // the frame before the press.

@@ -114,7 +114,9 @@ void WriteBump(const std::string& data)
                               Content::PlaceFileBytes({{"bg",
                                                         {{"backdrop", 0.0f, 0.0f, 924.0f, 600.0f, spr, "bump_backdrop"},
                                                          {"map", 462.0f, 150.0f, 300.0f, 300.0f, "", ""},
-                                                         {"map2", 462.0f, 150.0f, 300.0f, 300.0f, "", ""},
+                                                         // A piece let go a little off a cell still drops into it:
+                                                         // the drop area reaches most of a half cell past the board.
+                                                         {"map2", 392.0f, 80.0f, 440.0f, 440.0f, "", ""},
                                                          {"clip", 0.0f, 0.0f, 924.0f, 600.0f, "", ""}}},
                                                        objects,
                                                        {"button", {rotate, shadow}},

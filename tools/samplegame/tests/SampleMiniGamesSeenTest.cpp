@@ -455,6 +455,30 @@ protected:
         player.MoveTo(4, 4);
         return player.Game();
     }
+    // The frame the next step presents, as the software device draws it.
+    std::vector<uint32_t> NextFrame()
+    {
+        m_pApp->Rasterise(true);
+        m_pPlayer->Frames(1);
+        m_pApp->Rasterise(false);
+        return m_pApp->Presented();
+    }
+    // The piece "<prefix><nClicked>" of the game clicked at its middle, the pointer moved off and the time let pass:
+    // every piece "<prefix>1" to "<prefix><nCount>" then shows as it did in the frame before the click.
+    void ExpectPiecesBackAtRest(CMiniGame& game, const std::string& prefix, int32_t nCount, int32_t nClicked,
+                                double fWait)
+    {
+        const std::vector<uint32_t> before = NextFrame();
+        const CRect clicked = SeenRectOf(game.GetPlace()->FindObject((prefix + std::to_string(nClicked)).c_str()));
+        m_pPlayer->ClickInGame((clicked.left + clicked.right) / 2.0f, (clicked.top + clicked.bottom) / 2.0f);
+        m_pPlayer->MoveTo(4, 4);
+        m_pPlayer->Wait(fWait);
+        const std::vector<uint32_t> after = NextFrame();
+        for (int32_t n = 1; n <= nCount; ++n) {
+            const CRect rest = SeenRectOf(game.GetPlace()->FindObject((prefix + std::to_string(n)).c_str()));
+            EXPECT_LT(SeenShare(after, before, game, rest), 0.03f) << prefix << n;
+        }
+    }
     // The game closed by its frame's button, confirmed.
     void Close()
     {
@@ -506,10 +530,7 @@ TEST_F(SampleMiniGamesSeen, EveryPieceAndGoalOfEveryGameStandsOutFromItsBackdrop
         SCOPED_TRACE(games[i].name);
         CMiniGame* pGame = Open(i);
         ASSERT_NE(pGame, nullptr);
-        m_pApp->Rasterise(true);
-        m_pPlayer->Frames(1);
-        m_pApp->Rasterise(false);
-        const std::vector<uint32_t> frame = m_pApp->Presented();
+        const std::vector<uint32_t> frame = NextFrame();
         const std::vector<uint32_t> backdrop = Backdrop(*pGame);
         EXPECT_FALSE(backdrop.empty()) << "the game has no backdrop: the hall shows through it";
         const std::vector<SSeenArea> areas = SeenAreas().at(games[i].name)(*pGame);
@@ -559,10 +580,7 @@ TEST_F(SampleMiniGamesSeen, TheLineThatTellsTheGoalShowsWholeAtTheTopOfTheBoard)
                 << "the clip (" << clip.left << ", " << clip.top << ", " << clip.right << ", " << clip.bottom
                 << ") cuts the caption";
         }
-        m_pApp->Rasterise(true);
-        m_pPlayer->Frames(1);
-        m_pApp->Rasterise(false);
-        const std::vector<uint32_t> frame = m_pApp->Presented();
+        const std::vector<uint32_t> frame = NextFrame();
         const std::vector<uint32_t> backdrop = Backdrop(*pGame);
         ASSERT_FALSE(backdrop.empty());
         EXPECT_LT(SeenShare(frame, backdrop, *pGame,
@@ -590,10 +608,7 @@ TEST_F(SampleMiniGamesSeen, TheWigsHelpTextStaysInsideItsPanel)
     m_pPlayer->ClickInGame({(help.left + help.right) / 2.0f, (help.top + help.bottom) / 2.0f});
     m_pPlayer->Wait(1.0);
     m_pPlayer->MoveTo(4, 4);
-    m_pApp->Rasterise(true);
-    m_pPlayer->Frames(1);
-    m_pApp->Rasterise(false);
-    const std::vector<uint32_t> frame = m_pApp->Presented();
+    const std::vector<uint32_t> frame = NextFrame();
     // The panel is drawn centred on its object, at its picture's size of 300 x 200.
     ASSERT_TRUE(SeenAs<CMinigameDummies>(*pGame).GetHelpPanel()->IsShown());
     const CRect dialog = SeenRectOf(*pDialog);
@@ -665,10 +680,7 @@ TEST_F(SampleMiniGamesSeen, APaintedRegionShowsItsPaint)
     m_pPlayer->Wait(1.0);
     // The brush away from the sky.
     m_pPlayer->MoveTo(4, 4);
-    m_pApp->Rasterise(true);
-    m_pPlayer->Frames(1);
-    m_pApp->Rasterise(false);
-    const std::vector<uint32_t> frame = m_pApp->Presented();
+    const std::vector<uint32_t> frame = NextFrame();
     const CRect area{inSky.x - 30.0f, inSky.y - 30.0f, inSky.x + 30.0f, inSky.y + 30.0f};
     EXPECT_GT(SeenColourShare(frame, *pGame, area,
                               [](int32_t r, int32_t g, int32_t b) { return r > 150 && g < 110 && b < 110; }),
@@ -682,10 +694,7 @@ TEST_F(SampleMiniGamesSeen, TheMainGearStandsApartFromTheOtherGears)
     ASSERT_NE(pGame, nullptr);
     auto& game = SeenAs<CMiniGameGears>(*pGame);
     ASSERT_TRUE(game.GetMainGear());
-    m_pApp->Rasterise(true);
-    m_pPlayer->Frames(1);
-    m_pApp->Rasterise(false);
-    const std::vector<uint32_t> frame = m_pApp->Presented();
+    const std::vector<uint32_t> frame = NextFrame();
     // Iron is a cool grey: its blue above its red.
     const auto iron = [](int32_t r, int32_t g, int32_t b) { return b > r + 12 && g > 80; };
     for (const auto& pGear : game.GetGears()) {
@@ -727,20 +736,14 @@ TEST_F(SampleMiniGamesSeen, TheHeldBookIsDrawnLit)
                                                 (static_cast<int32_t>(b.y) - static_cast<int32_t>(a.y)));
         return fCount > 0.0f ? fSum / fCount : 0.0f;
     };
-    m_pApp->Rasterise(true);
-    m_pPlayer->Frames(1);
-    m_pApp->Rasterise(false);
-    const float fAtRest = brightness(m_pApp->Presented(), atRest);
+    const float fAtRest = brightness(NextFrame(), atRest);
     // Taken at its middle, it is carried over the empty right shelf.
     m_pPlayer->ClickInGame((atRest.left + atRest.right) / 2.0f, (atRest.top + atRest.bottom) / 2.0f);
     ASSERT_EQ(game.GetHeldBook(), 0);
     const CVector2 carried{static_cast<float>(game.GetRightOrigin()[0]) + fWidth / 2.0f,
                            static_cast<float>(game.GetRightOrigin()[1]) + fHeight / 2.0f};
     m_pPlayer->MoveInGame(carried.x, carried.y, 5);
-    m_pApp->Rasterise(true);
-    m_pPlayer->Frames(1);
-    m_pApp->Rasterise(false);
-    const float fHeld = brightness(m_pApp->Presented(), SeenCentred(carried, fWidth, fHeight));
+    const float fHeld = brightness(NextFrame(), SeenCentred(carried, fWidth, fHeight));
     EXPECT_GT(fHeld, fAtRest + 60.0f);
 }
 
@@ -763,8 +766,9 @@ TEST_F(SampleMiniGamesSeen, TheWonBumpBoardShowsTheRoundPictureWithEveryBrightEd
             const Engine::CRefPtr<CMiniGameBump::CPiece> pPiece = game.GetPiles()[nPile]->m_pieces.back();
             const int32_t nColumn = pPiece->m_nOwnCell % 2;
             const int32_t nRow = pPiece->m_nOwnCell / 2;
-            const float x = fBoardLeft + fCell * (static_cast<float>(nColumn) + 0.5f);
-            const float y = fBoardTop + fCell * (static_cast<float>(nRow) + 0.5f);
+            // Let go as a player's hand does, a little off the cell's middle.
+            const float x = fBoardLeft + fCell * (static_cast<float>(nColumn) + 0.5f) + 14.0f;
+            const float y = fBoardTop + fCell * (static_cast<float>(nRow) + 0.5f) - 11.0f;
             // The last piece's frames are drawn: the one in which it locks is looked at.
             if (++nLaid == game.GetPieceCount())
                 m_pApp->Rasterise(true);
@@ -821,10 +825,7 @@ TEST_F(SampleMiniGamesSeen, ThePaintingShowsEachRegionsColourBesideTheCanvas)
     CMiniGame* pGame = Open(SeenStandOf("painting"));
     ASSERT_NE(pGame, nullptr);
     auto& game = SeenAs<CMiniGamePainting>(*pGame);
-    m_pApp->Rasterise(true);
-    m_pPlayer->Frames(1);
-    m_pApp->Rasterise(false);
-    const std::vector<uint32_t> frame = m_pApp->Presented();
+    const std::vector<uint32_t> frame = NextFrame();
     const Engine::Geometry::CMatrix23& view = game.GetWindowTransform();
     const CVector2 boardTopLeft = view.TransformPoint({0.0f, 0.0f});
     const CVector2 boardBottomRight = view.TransformPoint({924.0f, 600.0f});
@@ -881,10 +882,7 @@ TEST_F(SampleMiniGamesSeen, ThePotionsStruckOutRecipeLineStillReads)
     m_pPlayer->ClickInGame(centre(flask.GetRect()));
     ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return flask.GetStrikeProgress() >= 1.0f; }, 5.0));
     m_pPlayer->MoveTo(4, 4);
-    m_pApp->Rasterise(true);
-    m_pPlayer->Frames(1);
-    m_pApp->Rasterise(false);
-    const std::vector<uint32_t> frame = m_pApp->Presented();
+    const std::vector<uint32_t> frame = NextFrame();
     const CRect line = SeenRectOf(flask.GetStroke());
     // The strike: red across the line.
     EXPECT_GT(SeenColourShare(frame, *pGame, line,
@@ -908,19 +906,13 @@ TEST_F(SampleMiniGamesSeen, TheSpiritBoardsLetterShowsThroughThePointersWindow)
     // Where the window sits from the pointer's centre, as the place lays them out.
     const CVector2 piece = centre(SeenRectOf(pGame->GetPlace()->FindObject("cursor")));
     const CVector2 window = centre(SeenRectOf(pGame->GetPlace()->FindObject("cursor_rect")));
-    const auto frameNow = [&] {
-        m_pApp->Rasterise(true);
-        m_pPlayer->Frames(1);
-        m_pApp->Rasterise(false);
-        return m_pApp->Presented();
-    };
     for (size_t i = 0; i < game.GetSymbols().size(); ++i) {
         SCOPED_TRACE(SeenName("symbol", i));
         const CVector2 letter = centre(game.GetSymbols()[i]->GetRect());
         m_pPlayer->MoveTo(4, 4, 2);
-        const std::vector<uint32_t> away = frameNow();
+        const std::vector<uint32_t> away = NextFrame();
         m_pPlayer->MoveInGame(letter.x + piece.x - window.x, letter.y + piece.y - window.y, 2);
-        const std::vector<uint32_t> over = frameNow();
+        const std::vector<uint32_t> over = NextFrame();
         const CRect area{letter.x - 12.0f, letter.y - 12.0f, letter.x + 12.0f, letter.y + 12.0f};
         EXPECT_LT(SeenShare(over, away, *pGame, area), 0.25f) << "the pointer's window hides the letter";
         // The pointer is drawn there all the same: its wood around the window differs from the board.
@@ -930,58 +922,26 @@ TEST_F(SampleMiniGamesSeen, TheSpiritBoardsLetterShowsThroughThePointersWindow)
 }
 
 // A lamp's cord hangs at rest as the game opens, and once pulled and let go it hangs as it did before: no cord looks
-// pulled while it rests.
+// pulled while it rests. The cord pulled is one the round does not start with: a wrong pull, whose cord comes back
+// all the same.
 TEST_F(SampleMiniGamesSeen, ALampsCordIsPulledDownAndHangsAtRestBeforeAndAfter)
 {
     CMiniGame* pGame = Open(SeenStandOf("lamps"));
     ASSERT_NE(pGame, nullptr);
     auto& game = SeenAs<CMiniGameMemory>(*pGame);
-    const auto frameNow = [&] {
-        m_pApp->Rasterise(true);
-        m_pPlayer->Frames(1);
-        m_pApp->Rasterise(false);
-        return m_pApp->Presented();
-    };
     ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return game.GetStep() == CMiniGameMemory::STEP_PLAYER; }, 20.0));
-    const std::vector<uint32_t> before = frameNow();
-    // The first cord the round does not start with: a wrong pull, whose cord comes back all the same.
     const int32_t nFirst = game.GetSequences()[static_cast<size_t>(game.GetCurrentSequence())]->m_notes.front();
-    const int32_t nCord = nFirst == 0 ? 1 : 0;
-    const CRect cord = SeenRectOf(pGame->GetPlace()->FindObject(("pull" + std::to_string(nCord + 1)).c_str()));
-    m_pPlayer->ClickInGame((cord.left + cord.right) / 2.0f, (cord.top + cord.bottom) / 2.0f);
-    m_pPlayer->MoveTo(4, 4);
-    m_pPlayer->Wait(3.5);
-    // Every cord hangs as it did before the pull.
-    const std::vector<uint32_t> after = frameNow();
-    for (int32_t n = 1; n <= 4; ++n) {
-        const CRect rest = SeenRectOf(pGame->GetPlace()->FindObject(("pull" + std::to_string(n)).c_str()));
-        EXPECT_LT(SeenShare(after, before, *pGame, rest), 0.03f) << "cord " << n;
-    }
+    ExpectPiecesBackAtRest(*pGame, "pull", 4, nFirst == 0 ? 2 : 1, 3.5);
 }
 
 // A piano key stands up at rest as the game opens, and once played it comes up again: no key looks pressed while it
-// rests, and the keys played show nothing of the notes entered so far.
+// rests, and the keys played show nothing of the notes entered so far. The fourth key is not in the tune: the entry
+// starts again, and the key comes up all the same.
 TEST_F(SampleMiniGamesSeen, APianoKeyStandsUpAtRestBeforeAndAfterItIsPlayed)
 {
     CMiniGame* pGame = Open(SeenStandOf("piano"));
     ASSERT_NE(pGame, nullptr);
-    const auto frameNow = [&] {
-        m_pApp->Rasterise(true);
-        m_pPlayer->Frames(1);
-        m_pApp->Rasterise(false);
-        return m_pApp->Presented();
-    };
-    const std::vector<uint32_t> before = frameNow();
-    // The fourth key is not in the tune: the entry starts again, and the key comes up all the same.
-    const CRect played = SeenRectOf(pGame->GetPlace()->FindObject("key4"));
-    m_pPlayer->ClickInGame((played.left + played.right) / 2.0f, (played.top + played.bottom) / 2.0f);
-    m_pPlayer->MoveTo(4, 4);
-    m_pPlayer->Wait(2.0);
-    const std::vector<uint32_t> after = frameNow();
-    for (int32_t n = 1; n <= 7; ++n) {
-        const CRect key = SeenRectOf(pGame->GetPlace()->FindObject(("key" + std::to_string(n)).c_str()));
-        EXPECT_LT(SeenShare(after, before, *pGame, key), 0.03f) << "key " << n;
-    }
+    ExpectPiecesBackAtRest(*pGame, "key", 7, 4, 2.0);
 }
 
 // The key used on the door wakes the safe; the charged hint then points at the safe's roll, centred at (580, 280): its

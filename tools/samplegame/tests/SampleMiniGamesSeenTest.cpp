@@ -40,6 +40,8 @@
 #include "sdk/place/PlaceObject.h"
 #include "sdk/place/PlaceQueries.h"
 #include "tests/support/ChapterPlay.h"
+#include "tests/support/SavedProfiles.h"
+#include "tests/support/TempDir.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
 #include "tools/samplegame/tests/SampleRoadSession.h"
 
@@ -1019,12 +1021,21 @@ TEST(SampleNoticeSeen, ANoticeStandsOverAGameOpenedUnderItAndGoes)
 {
     auto pOwnedApp = std::make_unique<CSeenGameApp>();
     CSeenGameApp& app = *pOwnedApp;
-    // The profile of a player who has finished the tutorial and read the coins' tip records what is earned.
-    CQuestProfile& profile = app.AddActiveProfile();
-    profile.m_bGameFlag1 = true;
-    profile.m_bHintCoinsTipShown = true;
+    // A new player's profile, loaded from its configuration file as the start loads it, records what is earned.
+    const TestSupport::CTempDir config;
+    TestSupport::SSavedProfile newPlayer;
+    newPlayer.bGameModeChosen = true;
+    const CQuestProfile& profile = TestSupport::LoadSavedProfile(app, config.Path(), newPlayer);
     CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
     CPartGame& part = player.Part();
+    // The tutorial's balloons, each gone with a click where nothing of the room lies, as a new player goes on.
+    ASSERT_TRUE(player.FramesUntil([&] { return part.GetTutorial() && part.GetTutorial()->IsClickToContinue(); }, 5.0))
+        << "a new player's chapter opens with no tutorial";
+    for (int i = 0; i < 6 && part.GetTutorial() && part.GetTutorial()->IsClickToContinue(); ++i) {
+        player.Click(700, 150);
+        player.Wait(1.0);
+    }
+    ASSERT_FALSE(part.GetTutorial() && part.GetTutorial()->IsClickToContinue());
     ASSERT_TRUE(app.AreAchievementsEnabled());
     ASSERT_TRUE(part.GetHud().GetAchievementsView());
     const CAchievements& achievements = *part.GetHud().GetAchievementsView();
@@ -1040,6 +1051,13 @@ TEST(SampleNoticeSeen, ANoticeStandsOverAGameOpenedUnderItAndGoes)
             << "the coin is not taken";
     };
     take("coin");
+    // The first coin's tip, read and clicked away.
+    ASSERT_TRUE(player.FramesUntil(
+        [&] { return part.GetDialogs().GetHintBalloon() && part.GetDialogs().GetHintBalloon()->IsFullyShown(); }, 5.0))
+        << "the first coin shows no tip";
+    player.ClickControl(*part.GetDialogs().GetHintBalloon()->GetChildByID(1002));
+    ASSERT_TRUE(player.FramesUntil([&] { return !part.GetDialogs().GetHintBalloon(); }, 5.0));
+    EXPECT_TRUE(profile.m_bHintCoinsTipShown);
     player.ClickObject(SampleGame::HallDoor());
     ASSERT_TRUE(player.FramesUntil([&] { return player.Location() == "location2"; }, 10.0));
     player.Wait(1.0);

@@ -27,7 +27,6 @@ constexpr int32_t kListOther = 2;
 constexpr int32_t kListInputs = 0;
 constexpr int32_t kListOutputs = 1;
 
-constexpr int32_t kConnectorPickup = 0x10;
 constexpr int32_t kGroupObjectType = 4;
 
 int32_t Round(float fValue) { return static_cast<int32_t>(std::floor(fValue + 0.5f)); }
@@ -128,7 +127,7 @@ void CQuestSummatorController::Fire(CQuestSummatorController& controller, const 
     LogicSDK::CLogicConnectorList* pOutputs = controller.m_pBlock->GetList(kListOutputs);
     for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pOutputs); ++i) {
         CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pOutputs, i);
-        if ((CLogicBlock::GetConnectorFlags(pConnector) & kConnectorPickup) != 0) {
+        if ((CLogicBlock::GetConnectorFlags(pConnector) & CLogicBlock::kConnectorPickup) != 0) {
             CLogicBlock* pTarget = pConnector->m_pTarget->GetBlock()->GetMaster();
             auto* pObject = Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) != nullptr
                                 ? Engine::DynamicCast<CQuestObject>(host.FindBlockController(pTarget))

@@ -59,7 +59,6 @@ using LogicSDK::CLogicConnectorList;
 namespace {
 
 constexpr uint8_t kConnectorFired = 0x02;
-constexpr int32_t kConnectorsConnectorPickup = 0x10;
 constexpr int32_t kConnectorButton = 0x80;
 constexpr int32_t kHideA = 1;
 constexpr int32_t kHideB = 2;
@@ -366,7 +365,7 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
                                 ? Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pTarget))
                                 : nullptr;
             if (pObject == nullptr || (pObject != pB && !pObject->IsCoin()) ||
-                (CLogicBlock::GetConnectorFlags(pConnector) & kConnectorsConnectorPickup) == 0)
+                (CLogicBlock::GetConnectorFlags(pConnector) & CLogicBlock::kConnectorPickup) == 0)
                 continue;
             pPickupConnector = pConnector;
             const float fDelay = CPartLoader::GetConnectorDelay(pConnector);

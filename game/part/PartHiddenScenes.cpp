@@ -83,7 +83,6 @@ bool IsJoinedToLocation(CPartGame& game, const CLogicBlock* pBlock, const CQuest
     return false;
 }
 
-constexpr int32_t kHiddenScenesConnectorPickup = 0x10;
 constexpr int32_t kHiddenScenesMoveToLocation = 0x80;
 constexpr int32_t kHiddenScenesMiniGameType = 1;
 
@@ -397,7 +396,7 @@ void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* 
     for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
         CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pList, i);
         m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, 0, true, false, false, fTime, fStep);
-        if (CLogicBlock::GetConnectorFlags(pConnector) == kHiddenScenesConnectorPickup)
+        if (CLogicBlock::GetConnectorFlags(pConnector) == CLogicBlock::kConnectorPickup)
             pResult = m_game.FindControllerByBlock(HiddenScenesTargetOf(pConnector));
     }
     OpenHiddenResultDialog(pResult);

@@ -42,7 +42,6 @@ namespace {
 constexpr int32_t kInitActive = 1;
 constexpr int32_t kInitVisible = 2;
 constexpr int32_t kCursorPickup = 7;
-constexpr int32_t kObjectsConnectorPickup = 0x10;
 constexpr int32_t kLocationActivate = 0x01;
 constexpr int32_t kLocationDeactivate = 0x02;
 constexpr int32_t kObjectsMoveToLocation = 0x80;
@@ -490,7 +489,7 @@ void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
                 CLogicConnector* pFirst = nullptr;
                 ForEachOutput(pSource, [&](CLogicConnector* pConnector) {
                     if (!ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pConnector)) ||
-                        (CLogicBlock::GetConnectorFlags(pConnector) & kObjectsConnectorPickup) == 0)
+                        (CLogicBlock::GetConnectorFlags(pConnector) & CLogicBlock::kConnectorPickup) == 0)
                         return;
                     if (pFirst == nullptr)
                         pFirst = pConnector;
@@ -517,7 +516,7 @@ void CPartLoader::MarkPickupObjects()
             continue;
         bool bPickup = false;
         ForEachInput(pObject->GetObjectBlock()->GetMaster(), [&](CLogicConnector* pConnector) {
-            bPickup = bPickup || (CLogicBlock::GetConnectorFlags(pConnector) & kObjectsConnectorPickup) != 0;
+            bPickup = bPickup || (CLogicBlock::GetConnectorFlags(pConnector) & CLogicBlock::kConnectorPickup) != 0;
         });
         if (bPickup) {
             pObject->MakeInventoryItem(kCursorPickup);

@@ -140,8 +140,9 @@ public:
     static CLogicConnector* GetOutputConnector(CLogicConnectorList* pList, int32_t nIndex);
     static int32_t GetInputConnectorCount(CLogicConnectorList* pList);
     static CLogicConnector* GetInputConnector(CLogicConnectorList* pList, int32_t nIndex);
-    // The connector's "ConnectorFlags"; 0 when it has none.
+    // The connector's "ConnectorFlags"; 0 when it has none. The pickup bit marks a connector that takes the item up.
     static int32_t GetConnectorFlags(const CLogicConnector* pConnector);
+    static constexpr int32_t kConnectorPickup = 0x10;
 
     PlaceSDK::CPlaceCustomProperties m_properties;
     CLogicDocument* m_pDocument;

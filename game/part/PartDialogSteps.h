@@ -175,5 +175,8 @@ public:
     void UpdateTailDialogs(bool bInputAllowed, double fGameStep);
 
 private:
+    // The HUD's coin counter, which the open books keep from taking input; none without the HUD's button bar.
+    Engine::CRefPtr<Engine::Controls::CBaseControl> GetCoinCounter() const;
+
     CPartGame& m_game;
 };

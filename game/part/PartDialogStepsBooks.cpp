@@ -65,6 +65,13 @@ CRefPtr<CQuestGuideDlg> CPartDialogSteps::CreateGuideDialog(const CString& text)
     return pDialog;
 }
 
+CRefPtr<Controls::CBaseControl> CPartDialogSteps::GetCoinCounter() const
+{
+    return m_game.GetHud().GetMenuButtonDialog()
+               ? m_game.GetHud().GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter)
+               : nullptr;
+}
+
 void CPartDialogSteps::PlaceNotebookDialog() { PlaceRaisedDialog(m_game.GetDialogs().GetNotebook().Get()); }
 
 void CPartDialogSteps::PlaceGuideDialog() { PlaceRaisedDialog(m_game.GetDialogs().GetGuide().Get()); }
@@ -95,9 +102,7 @@ void CPartDialogSteps::UpdateNotebook(bool& bBusy, double fTime, double fStep)
     if (!m_game.GetDialogs().GetNotebook())
         return;
     CQuestNoteBookDlg& dialog = *m_game.GetDialogs().GetNotebook();
-    CRefPtr<Controls::CBaseControl> pCoins =
-        m_game.GetHud().GetMenuButtonDialog() ? m_game.GetHud().GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter)
-                                              : nullptr;
+    CRefPtr<Controls::CBaseControl> pCoins = GetCoinCounter();
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.IsHidden()) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);
@@ -299,9 +304,7 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
         }
     }
 
-    CRefPtr<Controls::CBaseControl> pCoins =
-        m_game.GetHud().GetMenuButtonDialog() ? m_game.GetHud().GetMenuButtonDialog()->FindChild(HudIds::kCoinCounter)
-                                              : nullptr;
+    CRefPtr<Controls::CBaseControl> pCoins = GetCoinCounter();
     SetStyleBits(pCoins.Get(), kBooksBlocked, true);
     if (dialog.IsHidden()) {
         SetStyleBits(pCoins.Get(), kBooksBlocked, false);

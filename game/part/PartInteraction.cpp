@@ -254,13 +254,7 @@ void CPartInteraction::UpdateQuestObjects(const Engine::CString* pBalloonTarget)
             if (bHit)
                 m_game.GetFrame().GetPointerList().push_back(pObject);
         }
-        pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
-        if (in.bRelease)
-            pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
-        if ((bCurrent ||
-             (pObject->GetLocation() != nullptr && pObject->GetLocation() == m_game.GetTransition().GetSource())) &&
-            pObject->HasCustomRender())
-            m_game.GetFrame().SetCustomRender(true);
+        StepQuestObject(*pObject, bCurrent);
         if (pBalloonTarget != nullptr && !pBalloonTarget->IsEmpty() && BlockName(pObject).Equals(*pBalloonTarget))
             PointTutorialBalloonAt(*pObject);
     }
@@ -290,19 +284,23 @@ void CPartInteraction::PointTutorialBalloonAt(const CQuestObject& object)
     m_game.GetGuidance().SetTutorialBalloonPos(x, y);
 }
 
+void CPartInteraction::StepQuestObject(CQuestObject& object, bool bCurrent)
+{
+    const SStepInput& in = m_game.GetInput().GetStep();
+    object.UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
+    if (in.bRelease)
+        object.OnRelease(in.fGameTime, in.fGameStep, bCurrent);
+    if ((bCurrent || (object.GetLocation() != nullptr && object.GetLocation() == m_game.GetTransition().GetSource())) &&
+        object.HasCustomRender())
+        m_game.GetFrame().SetCustomRender(true);
+}
+
 void CPartInteraction::UpdateQuestObjectsPassive()
 {
-    SStepInput& in = m_game.GetInput().GetStep();
     for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
         const bool bCurrent =
             pObject->GetLocation() == m_game.GetCurrentLocation() && m_game.GetCurrentLocation() != nullptr;
-        pObject->UpdateStep(in.fGameTime, in.fGameStep, bCurrent);
-        if (in.bRelease)
-            pObject->OnRelease(in.fGameTime, in.fGameStep, bCurrent);
-        if ((bCurrent ||
-             (pObject->GetLocation() != nullptr && pObject->GetLocation() == m_game.GetTransition().GetSource())) &&
-            pObject->HasCustomRender())
-            m_game.GetFrame().SetCustomRender(true);
+        StepQuestObject(*pObject, bCurrent);
     }
 }
 

@@ -120,5 +120,9 @@ public:
     void UpdateHudButtons(bool bMayOpen, float fMessageFade);
 
 private:
+    // An object's own step and release, and the custom drawing it asks for while it stands in the current location or
+    // in the one a transition leaves.
+    void StepQuestObject(CQuestObject& object, bool bCurrent);
+
     CPartGame& m_game;
 };

@@ -256,6 +256,11 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
     CPartGame& game = *m_pOwner;
     Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory();
     const bool bInventoryTest = bHiddenObjectMode && !AreDebugModesOn(game);
+    // A picture list offers the items its row shows; a word list those of its page.
+    const bool bPictures = pLocation->HasItemsToFind() && pLocation->IsPictureList();
+    const auto offered = [&](const CQuestObject* pObject) {
+        return pInventory && (bPictures ? pInventory->IsItemAnimating(pObject) : pInventory->IsItemGroupMarked(pObject));
+    };
     bool bFound = false;
     const auto qualify = [&](CQuestObject* pObject) {
         bFound = true;
@@ -267,7 +272,7 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
         if (pObject->GetLocation() != pLocation || pObject->IsExcluded())
             continue;
         if (bHiddenObjectMode) {
-            if (bInventoryTest && (!pInventory || !pInventory->IsItemGroupMarked(pObject)))
+            if (bInventoryTest && !offered(pObject))
                 continue;
             if (!pObject->IsHidden() && pObject->IsActive() && !pObject->IsDone() && pObject->IsClassicHiddenObject() &&
                 IsObjectHintable(*pObject))

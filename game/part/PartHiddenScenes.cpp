@@ -342,8 +342,6 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
         throw Engine::CException(
             "Не совпадает кол-во входов в сумматоре ХО и кол-во объектов дли поиска на локации. %s",
             pBlock->m_sName.CStr());
-    if (auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pLocation->GetHOController()))
-        pLocation->SetPictureHidden(pController->IsPictureHidden());
     // The location's list: each classic hidden object under its locale name ("NameID", else its block's name),
     // started once the init blocks have chosen the active ones; those are the items to find.
     pLocation->ClearHOList();
@@ -355,7 +353,9 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
                                       : pObject->GetObjectBlock() != nullptr ? pObject->GetObjectBlock()->m_sName
                                                                              : pObject->GetName());
     }
-    pLocation->StartHOList(pLocation->IsPictureHidden());
+    // The block's "PictureHidden" chooses the list's form: a row of pictures, or words.
+    const auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pLocation->GetHOController());
+    pLocation->StartHOList(pController != nullptr && pController->IsPictureHidden());
     pLocation->RebuildHODisplayIndex();
     pLocation->StartHOPlay();
     return pLocation;

@@ -239,7 +239,7 @@ bool CPartRenderer::IsFrameStatic()
     if (!m_game.GetWindows().GetInventory())
         return true;
     const CInventoryPanel& inventory = *m_game.GetWindows().GetInventory();
-    if (inventory.GetSelected() != nullptr || inventory.HasAnimatingItems() || !inventory.GetPartsInFlight().empty())
+    if (inventory.GetSelected() != nullptr || inventory.HasFlyingItems() || !inventory.GetPartsInFlight().empty())
         return false;
     return std::none_of(inventory.GetItems().begin(), inventory.GetItems().end(),
                         [](const CInventoryPanel::SItem& item) {

@@ -1489,7 +1489,7 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
         EXPECT_FALSE(Item(i)->IsInCombineSlot());
         EXPECT_TRUE(Item(i)->IsFlying());
         EXPECT_EQ(Item(i)->GetFlightCell(), i);
-        EXPECT_TRUE(part.GetInventory()->IsItemAnimating(Item(i)));
+        EXPECT_TRUE(part.GetInventory()->HasFlyingItems());
     }
 }
 

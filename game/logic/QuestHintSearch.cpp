@@ -11,6 +11,7 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestControllers.h"
 #include "game/logic/QuestHintList.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/QuestLogicHost.h"
 #include "game/part/QuestObjectHost.h"
 #include "game/quest/InventoryPanel.h"
@@ -76,10 +77,6 @@ CLogicConnector* OutputOf(const CLogicBlock* pBlock, int32_t nList, int32_t nInd
 {
     return CLogicBlock::GetOutputConnector(ListOf(pBlock, nList), nIndex);
 }
-
-CLogicBlock* SourceOf(const CLogicConnector* pConnector) { return pConnector->m_pSource->GetBlock()->GetMaster(); }
-
-CLogicBlock* TargetOf(const CLogicConnector* pConnector) { return pConnector->m_pTarget->GetBlock()->GetMaster(); }
 
 bool BlockBool(const CLogicBlock* pBlock, const char* pName)
 {

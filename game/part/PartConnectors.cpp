@@ -555,20 +555,18 @@ void CPartConnectors::OpenHiddenObjectScene(int32_t /*nConnectorFlags*/, CLogicB
 
 bool CPartConnectors::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
 {
-    CLogicBlock* pMaster = pBlock->GetMaster();
-    if (pMaster->GetListCount() < 2)
+    // The first terminator the block's outputs reach decides: a plain one is no scene's end, whatever follows.
+    const CLogicBlock* pEnd = nullptr;
+    ForEachOutput(pBlock, [&pEnd](CLogicConnector* pConnector) {
+        CLogicBlock* pTarget = TargetOf(pConnector);
+        if (pEnd == nullptr && IsBlockOf<LogicSDK::CLogicTerminatorBlock>(pTarget))
+            pEnd = pTarget;
+    });
+    if (pEnd == nullptr || !HasLogicProperty(pEnd->m_properties, "HiddenObjectIndex"))
         return false;
-    LogicSDK::CLogicConnectorList* pList = pMaster->GetList(1);
-    for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
-        CLogicBlock* pTarget = CLogicBlock::GetOutputConnector(pList, i)->m_pTarget->GetBlock()->GetMaster();
-        if (Engine::DynamicCast<LogicSDK::CLogicTerminatorBlock>(pTarget) == nullptr ||
-            !HasLogicProperty(pTarget->m_properties, "HiddenObjectIndex"))
-            continue;
-        nIndex = LogicSDK::GetIntegerProperty(pTarget->m_properties, "HiddenObjectIndex");
-        logicFile = m_game.GetChapter().FindLogicFileName(&pTarget->GetDocument());
-        return true;
-    }
-    return false;
+    nIndex = LogicSDK::GetIntegerProperty(pEnd->m_properties, "HiddenObjectIndex");
+    logicFile = m_game.GetChapter().FindLogicFileName(&pEnd->GetDocument());
+    return true;
 }
 
 void CPartConnectors::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2)

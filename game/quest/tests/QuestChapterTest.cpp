@@ -2,7 +2,8 @@
 // frame: content the objects cannot use is refused at load, widget saves read back at their limits, a
 // hidden-object scene gives its objects their first visibility back, a location keeps its sprite files and those of
 // its windows, a pickup without a flight appears in its cell, a picture list's items fly to their places in the row
-// and only those its row shows are offered, and the periodic sparkle shows as the location's active place.
+// and only those its row shows are offered, a summator ends a scene only through the first terminator it reaches,
+// and the periodic sparkle shows as the location's active place.
 
 #include "engine/controls/BaseControl.h"
 #include "engine/core/Archive.h"
@@ -529,6 +530,32 @@ TEST_F(QuestChapter, APictureListOffersOnlyTheItemsItsRowShows)
     EXPECT_FALSE(Object("feather")->IsPickedUp()) << "not offered yet";
     Click(520, 320);
     EXPECT_TRUE(Object("cup")->IsPickedUp());
+}
+
+// --- Summators ---
+
+// A summator whose outputs reach a plain terminator first ends no hidden-object scene, whatever terminator follows:
+// the chapter loads (no scene is looked up for it), and the summator fires as soon as it is reached.
+TEST_F(QuestChapter, ASummatorReachingAPlainTerminatorFirstEndsNoScene)
+{
+    Box("location1", "key", 100.0f, 400.0f);
+    Box("location1", "lamp", 300.0f, 200.0f);
+    Logic([](CLogicDocument& document) {
+        CLogicBlock* pGate = Block(document, document.CreateSummatorBlock(), "gate");
+        TestSupport::SetEnum(pGate->m_properties, "SummatorType", 2);
+        TestSupport::Wire(document, ClickAction(document, "use_key", ObjectBlock(document, "key", "location1")), 2,
+                          pGate, 0);
+        TestSupport::Wire(document, pGate, 1, Block(document, document.CreateTerminatorBlock(), "stop"), 0);
+        CLogicBlock* pEnd = Block(document, document.CreateTerminatorBlock(), "scene_end");
+        TestSupport::SetInt(pEnd->m_properties, "HiddenObjectIndex", 1);
+        TestSupport::Wire(document, pGate, 1, pEnd, 0);
+        TestSupport::Wire(document, pGate, 1, ObjectBlock(document, "lamp", "location1"), 0, kChapterHide);
+    });
+    Play();
+    ASSERT_FALSE(HasFailure()) << "the chapter loads";
+    ASSERT_FALSE(Object("lamp")->IsHidden());
+    Click(120, 420);
+    EXPECT_TRUE(Object("lamp")->IsHidden());
 }
 
 // --- The sparkle ---

@@ -113,9 +113,10 @@ public:
     bool RunPendingActions(double fTime1, double fTime2) override;
     // Takes the mark the connectors leave for held actions.
     bool TakePendingActionsMark() override;
-    // Before a change the logic asks for: drops the interaction and lands flights; true when no notebook, guide or
-    // message dialog is in the way.
-    bool PrepareLocationChange(double fNow, double fStep) override;
+    // Before a change the logic asks for: drops the interaction (the selection too, unless the move keeps it), lands
+    // flights and ends the presses on the HUD and the inventory; true when no notebook, guide or message dialog is
+    // in the way.
+    bool PrepareLocationChange(bool bKeepSelection, double fNow, double fStep) override;
     // The pointer asks for the inventory panel: it lies over the panel's rectangle.
     bool IsInventoryRequested(float fPanelVisibility) const override;
     // Into the chapter's played scenes.

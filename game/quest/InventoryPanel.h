@@ -399,6 +399,8 @@ public:
     // The pointer moved past the drag threshold with the selection held / let the selection go without moving.
     void MarkDragStarted() { m_bDragStarted = true; }
     void MarkTapped() { m_bTapped = true; }
+    // The press on the selection ends where it is, the selection kept: neither a drag nor a tap of it goes on.
+    void EndPress() { m_bDragStarted = m_bTapped = false; }
     // The selection and every mark of its drag end where they are (a drag the game cancels): nothing flies back
     // and the caption stays as it is.
     void AbandonDrag();

@@ -200,7 +200,7 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
             return;
     }
     // Flights land first; the books and a message dialog keep the player where he is.
-    if (bCancelled && host.PrepareLocationChange(activation.GetNow(), activation.GetStep()))
+    if (bCancelled && host.PrepareLocationChange(bKeepSelection, activation.GetNow(), activation.GetStep()))
         host.ChangeLocation(this, change);
 }
 

@@ -2,8 +2,9 @@
 // frame: content the objects cannot use is refused at load, widget saves read back at their limits, a
 // hidden-object scene gives its objects their first visibility back, a location keeps its sprite files and those of
 // its windows, a pickup without a flight appears in its cell, a picture list's items fly to their places in the row
-// and only those its row shows are offered, a summator ends a scene only through the first terminator it reaches,
-// and the periodic sparkle shows as the location's active place.
+// and only those its row shows are offered, a move keeps the selection only when its connector asks, a summator
+// ends a scene only through the first terminator it reaches, and the periodic sparkle shows as the location's active
+// place.
 
 #include "engine/controls/BaseControl.h"
 #include "engine/core/Archive.h"
@@ -532,7 +533,43 @@ TEST_F(QuestChapter, APictureListOffersOnlyTheItemsItsRowShows)
     EXPECT_TRUE(Object("cup")->IsPickedUp());
 }
 
-// --- Summators ---
+// --- Location changes and summators ---
+
+// A move keeps the item on the cursor when its connector says "DontClearInventorySelection"; any other move drops it
+// back into its cell. The door takes the click while an item is selected ("CanApplySelectedObject"), and its action's
+// "ActionFlags" 1 keeps its own hands off the item.
+TEST_F(QuestChapter, AMoveKeepsTheSelectedItemOnlyWhenItsConnectorSaysSo)
+{
+    // The heads-up display as a player meets it, clear of the item cells.
+    m_chapter.bRoadDialogs = true;
+    Box("location1", "key", 300.0f, 500.0f);
+    Box("location1", "door", 100.0f, 200.0f);
+    for (const bool bKeep : {true, false}) {
+        SCOPED_TRACE(bKeep ? "kept" : "dropped");
+        Logic([bKeep](CLogicDocument& document) {
+            ClickAction(document, "take_key", ObjectBlock(document, "key", "location1"), kChapterPickup);
+            CLogicBlock* pDoor = ObjectBlock(document, "door", "location1");
+            TestSupport::SetBool(pDoor->m_properties, "CanApplySelectedObject", true);
+            CLogicBlock* pOpen = ClickAction(document, "open", pDoor);
+            TestSupport::SetInt(pOpen->m_properties, "ActionFlags", 1);
+            LogicSDK::CLogicConnector* pMove = TestSupport::Wire(document, pOpen, 2,
+                                                                 TestSupport::FindBlock(document, "location0"), 0,
+                                                                 kChapterMoveHere);
+            TestSupport::SetBool(pMove->m_properties, "DontClearInventorySelection", bKeep);
+        });
+        CPartGame& part = Play();
+        Click(320, 520);
+        CQuestObject* pKey = Object("key");
+        ASSERT_TRUE(StepUntil([&] { return pKey->HasArrived(); }));
+        ASSERT_EQ(part.GetInventory()->IndexOf(pKey), 0);
+        const Engine::Geometry::CPoint cell = part.GetInventory()->GetItemScreenPosition(pKey);
+        Click(cell.x, cell.y);
+        ASSERT_EQ(part.GetInventory()->GetSelected(), pKey);
+        Click(120, 220);
+        ASSERT_TRUE(StepUntil([&] { return Current() == "location0" && !part.IsTransitionRunning(); })) << Current();
+        EXPECT_EQ(part.GetInventory()->GetSelected(), bKeep ? pKey : nullptr);
+    }
+}
 
 // A summator whose outputs reach a plain terminator first ends no hidden-object scene, whatever terminator follows:
 // the chapter loads (no scene is looked up for it), and the summator fires as soon as it is reached.

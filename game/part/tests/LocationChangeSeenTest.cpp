@@ -1,6 +1,6 @@
 // A location change as a player meets it through the window, on a chapter written to a folder and drawn by the
-// software Direct3D 9 device: a HUD button held down while the logic moves the player does not act when it is let go
-// in the new location.
+// software Direct3D 9 device: the black of the change's end fade lies under the dialogs, and a HUD button held down
+// while the logic moves the player does not act when it is let go in the new location.
 
 #include "engine/app/KeyCodes.h"
 #include "engine/controls/BaseControl.h"
@@ -100,15 +100,84 @@ protected:
             Frames(1);
         return done();
     }
+    // One frame drawn into pixels; the pixel at the point as 0xRRGGBB.
+    uint32_t SeenPixel(int32_t x, int32_t y)
+    {
+        m_app.Rasterise(true);
+        Frames(1);
+        m_app.Rasterise(false);
+        return m_app.PresentedPixel(x, y) & 0xFFFFFFu;
+    }
     std::string Current() const
     {
         return m_pPart->GetCurrentLocation() != nullptr ? m_pPart->GetCurrentLocation()->GetName().CStr() : "";
+    }
+    // The door clicked, and the frames until location0 is entered and its change has ended.
+    bool GoThroughTheDoor()
+    {
+        m_app.Click({160.0f, 320.0f});
+        return FramesUntil([&] { return Current() == "location0" && !m_pPart->IsTransitionRunning(); });
+    }
+    void Escape()
+    {
+        m_app.GetInput()->OnKeyDown(Engine::KEY_ESCAPE);
+        Frames(1);
+        m_app.GetInput()->OnKeyUp(Engine::KEY_ESCAPE);
+        Frames(1);
+    }
+    bool IsPauseShown() const
+    {
+        return m_pPart->GetDialogs().GetPause() && m_pPart->GetDialogs().GetPause()->IsFullyShown();
     }
 
     TestSupport::CTempDir m_dir;
     TestSupport::CSoftwareDeviceApp m_app;
     CRefPtr<CPartGame> m_pPart;
 };
+
+// The greatest difference of the three colour channels.
+int32_t ChannelDistance(uint32_t a, uint32_t b)
+{
+    int32_t nMost = 0;
+    for (int32_t nShift = 0; nShift < 24; nShift += 8)
+        nMost = std::max(nMost, std::abs(static_cast<int32_t>((a >> nShift) & 0xFF) -
+                                         static_cast<int32_t>((b >> nShift) & 0xFF)));
+    return nMost;
+}
+
+// The move fades the new location in from black over "map_fade_time" (3 s here) once the change has ended. The pause
+// opened while that black still lies over the location shows its frame as bright as the pause opened later.
+TEST_F(LocationChangeSeen, ThePauseOpenedDuringTheEndFadeIsNotDarkenedByIt)
+{
+    CPartGame& part = Load(
+        [](CLogicConnector& move) {
+            TestSupport::SetBool(move.m_properties, "FadeOnLocationChange", true);
+            TestSupport::SetBool(move.m_properties, "FadeInOnLocationChange", true);
+        },
+        {{"map_fade_time", "3"}});
+    ASSERT_TRUE(GoThroughTheDoor()) << Current();
+    ASSERT_TRUE(part.GetFades().GetEndFade()) << "the change ends in its end fade";
+    Escape();
+    ASSERT_TRUE(FramesUntil([&] { return IsPauseShown(); }, 100));
+    const float fBlack = part.GetFades().GetEndFade() ? part.GetFades().GetEndFade()->GetValue() : 0.0f;
+    ASSERT_GT(fBlack, 0.3f) << "the end fade still runs";
+    // A point of the pause's frame, clear of its buttons and captions.
+    const Engine::Geometry::CIntRect rect = part.GetDialogs().GetPause()->GetScreenOffset();
+    const int32_t x = rect.left + 8;
+    const int32_t y = rect.top + 8;
+    const uint32_t nDuringFade = SeenPixel(x, y);
+
+    // Closed by its first button, the fade run out, and opened again.
+    m_app.Click(TestSupport::CentreOf(*part.GetDialogs().GetPause()->FindChild(1001)));
+    ASSERT_TRUE(FramesUntil([&] { return !part.GetDialogs().GetPause(); }, 200));
+    ASSERT_TRUE(FramesUntil(
+        [&] { return !part.GetFades().GetEndFade() || part.GetFades().GetEndFade()->GetValue() == 0.0f; }, 300));
+    Escape();
+    ASSERT_TRUE(FramesUntil([&] { return IsPauseShown(); }, 100));
+    ASSERT_EQ(part.GetDialogs().GetPause()->GetScreenOffset().left, rect.left);
+    const uint32_t nAfterFade = SeenPixel(x, y);
+    EXPECT_LE(ChannelDistance(nDuringFade, nAfterFade), 4) << std::hex << nDuringFade << " against " << nAfterFade;
+}
 
 // The move waits half a second ("Delay"); meanwhile the player presses the charged hint button and keeps it down.
 // The move takes the press away: let go in location0, the button gives no hint. A click of its own then gives one.

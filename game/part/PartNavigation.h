@@ -61,7 +61,8 @@ public:
     void PlayAmbient(CQuestLocationController* pLocation);
     // In touch input: the view shows the rectangle, within the back buffer.
     void FitViewToRect(const Engine::Geometry::CRect& rect, bool bAnimate = true);
-    // Running emitters of the five effect files, started on the real-time clock; an empty name is none.
+    // Running emitters of the five effect files, started on the real-time clock; never null: a name the file lacks
+    // (an empty one too), or a file not loaded, throws "Unable to find Glim emitter '%s'".
     Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateChapterObjectEmitter(const Engine::CString& name);
     Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateCommonObjectEmitter(const Engine::CString& name);
     Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateEmitter(const Engine::CString& name);

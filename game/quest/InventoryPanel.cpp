@@ -188,8 +188,5 @@ void CInventoryPanel::CreateItemEffect(int32_t nIndex)
 {
     if (nIndex < 0 || nIndex >= static_cast<int32_t>(m_items.size()) || m_pPartGame == nullptr)
         return;
-    const Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
-        QuestObjectHostOf(*m_pPartGame).CreateInventoryEffect("item_inv_quest");
-    if (pEmitter)
-        AttachEffect(pEmitter.Get(), false, nIndex);
+    AttachEffect(QuestObjectHostOf(*m_pPartGame).CreateInventoryEffect("item_inv_quest").Get(), false, nIndex);
 }

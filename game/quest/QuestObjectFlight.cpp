@@ -507,10 +507,8 @@ void CQuestObject::EnsureInventoryEmitter()
     if (!HasLogicProperty(properties, "InventoryEmitter"))
         return;
     m_pInventoryEmitter = GetObjectHost().CreateChapterEmitter(ReadStringProperty(properties, "InventoryEmitter"));
-    if (m_pInventoryEmitter) {
-        m_pInventoryEmitter->m_fX = m_CurrentPosition.x;
-        m_pInventoryEmitter->m_fY = m_CurrentPosition.y;
-    }
+    m_pInventoryEmitter->m_fX = m_CurrentPosition.x;
+    m_pInventoryEmitter->m_fY = m_CurrentPosition.y;
     if (HasLogicProperty(properties, "InventoryEmitterAbove"))
         m_bInventoryEmitterAbove = ReadBoolProperty(properties, "InventoryEmitterAbove", false);
 }

@@ -252,6 +252,16 @@ bool OpenDoorWithKey(const TestSupport::CGameTestApp& app, CResumeDriver& road)
     });
 }
 
+// The key picked up and used on the door, and the safe's roll turned to its code: the scene ho1 is entered and settles.
+void EnterTheScene(TestSupport::CGameTestApp& app, CResumeDriver& road)
+{
+    ASSERT_TRUE(PickUpKey(app, road));
+    ASSERT_TRUE(OpenDoorWithKey(app, road));
+    TurnSafeToItsCode(app, road);
+    ASSERT_TRUE(road.FrameUntil([&] { return LocationOf(app) == "ho1"; })) << LocationOf(app);
+    road.Frame(100);
+}
+
 // The coin on the floor at (600, 480), 40 x 40, clicked: it takes off towards the coin counter.
 bool ClickCoin(const TestSupport::CGameTestApp& app, CResumeDriver& road)
 {
@@ -356,6 +366,13 @@ class SampleRoadResume : public ::testing::Test {
 protected:
     void SetUp() override { WriteResumeSample(m_dir.Path()); }
     void TearDown() override { CFileManager::GetInstance().Reset(); }
+    // The application reads the sample and saves into the configuration file of the path.
+    template <class TApp>
+    void Open(CResumeAppOn<TApp>& app, const std::string& config)
+    {
+        app.OpenContent(m_dir.Path());
+        app.SetConfigPath(config);
+    }
 
     TestSupport::CTempDir m_dir;
 };
@@ -365,8 +382,7 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
     const std::string config = m_dir.File("GloamTides.cfg");
     {
         CResumeApp app;
-        app.OpenContent(m_dir.Path());
-        app.SetConfigPath(config);
+        Open(app, config);
         CResumeDriver road(app);
         StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
@@ -410,8 +426,7 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
     // The file written holds the chapter; a new start reads it and the menu's Play resumes the chapter.
     {
         CResumeApp app;
-        app.OpenContent(m_dir.Path());
-        app.SetConfigPath(config);
+        Open(app, config);
         ASSERT_TRUE(app.GetConfigFile()->Load(config.c_str()));
         ASSERT_NE(app.GetProfileObject(), nullptr);
         ExpectSavedChapter(*app.GetProfileObject());
@@ -456,8 +471,7 @@ TEST_F(SampleRoadResume, AChapterClosedDuringThePickupsFlightResumesWithWhatTheL
     {
         TestSupport::CLogCapture log;
         CResumeApp app;
-        app.OpenContent(m_dir.Path());
-        app.SetConfigPath(config);
+        Open(app, config);
         CResumeDriver road(app);
         StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
@@ -478,8 +492,7 @@ TEST_F(SampleRoadResume, AChapterClosedDuringThePickupsFlightResumesWithWhatTheL
     CFileManager::GetInstance().Reset();
     {
         CResumeApp app;
-        app.OpenContent(m_dir.Path());
-        app.SetConfigPath(config);
+        Open(app, config);
         CResumeDriver road(app);
         ResumeFromTheMenu(app, road, config);
         if (HasFatalFailure())
@@ -568,12 +581,9 @@ TEST_F(SampleRoadResume, TheChapterIsPlayedToItsEndAndTheNextChapterFollows)
         StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(PickUpKey(app, road));
-        ASSERT_TRUE(OpenDoorWithKey(app, road));
-        // The roll, centred at (580, 280), turned three tenths shows 7.
-        TurnSafeToItsCode(app, road);
-        ASSERT_TRUE(road.FrameUntil([&] { return LocationOf(app) == "ho1"; })) << LocationOf(app);
-        road.Frame(100);
+        EnterTheScene(app, road);
+        if (HasFatalFailure())
+            return;
 
         for (const auto& [x, y] : {std::pair{220, 270}, std::pair{552, 418}, std::pair{828, 268}}) {
             road.Click(x, y);
@@ -716,17 +726,14 @@ TEST_F(SampleRoadResume, AChapterClosedInTheSceneResumesWithItsWordListAsItWas)
     std::vector<uint32_t> pixelsBefore;
     {
         CSeenResumeApp app;
-        app.OpenContent(m_dir.Path());
-        app.SetConfigPath(config);
+        Open(app, config);
         CResumeDriver road(app);
         StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(PickUpKey(app, road));
-        ASSERT_TRUE(OpenDoorWithKey(app, road));
-        TurnSafeToItsCode(app, road);
-        ASSERT_TRUE(road.FrameUntil([&] { return LocationOf(app) == "ho1"; })) << LocationOf(app);
-        road.Frame(100);
+        EnterTheScene(app, road);
+        if (HasFatalFailure())
+            return;
         // The feather and the cup found; their strokes and effects play out.
         for (const auto& [x, y] : {std::pair{220, 270}, std::pair{552, 418}}) {
             road.Click(x, y);
@@ -743,8 +750,7 @@ TEST_F(SampleRoadResume, AChapterClosedInTheSceneResumesWithItsWordListAsItWas)
     CFileManager::GetInstance().Reset();
     {
         CSeenResumeApp app;
-        app.OpenContent(m_dir.Path());
-        app.SetConfigPath(config);
+        Open(app, config);
         CResumeDriver road(app);
         ResumeFromTheMenu(app, road, config);
         if (HasFatalFailure())

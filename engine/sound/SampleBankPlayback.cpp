@@ -331,14 +331,16 @@ void CSampleBankFile::PlayMusic(const char* pId, int32_t nChannel, double fStart
     const CString& path = pFile->GetFileName();
     CSample* pSample = pFile->GetSample();
     CBuffer* pBuffer = FirstBuffer(pSample);
+    // The wanted music plays on undisturbed. One that ran to its end stays silent while it is wanted, so asked for
+    // again (a playlist item that repeats its one track) it goes back to level 0 and the next pass starts it over;
+    // so does one wanted again before a pass could fade it out (a playlist going on past a track that cannot play
+    // back to the one that just ended), whose old end would else be taken for the new play's.
     if (const auto it = channels.find(nChannel); it != channels.end() && it->second.CompareNoCase(path) == 0) {
-        // The wanted music plays on undisturbed. One that ran to its end stays silent while it is wanted, so asked
-        // for again (a playlist item that repeats its one track) it goes back to level 0 and the next pass starts it
-        // over.
         if (pBuffer == nullptr || !PlayedToItsEnd(*pSample, *pBuffer))
             return;
-        pBuffer->SetSampleVolume(0.0f);
     }
+    if (pBuffer != nullptr && PlayedToItsEnd(*pSample, *pBuffer))
+        pBuffer->SetSampleVolume(0.0f);
     if (fStart >= 0.0)
         pMusic->m_fStartTime = fStart;
     channels[nChannel] = path;

@@ -135,7 +135,7 @@ bool CApplication::Init() {
     if (pSettings) {
         m_bHasSettings = false;
         try {
-            ReadNamingFile("Settings.xml", [&] { m_settings.Parse(*pSettings); });
+            ReadNamingFile("Settings.xml", [&] { m_settings.Parse(*pSettings, "Settings.xml"); });
         } catch (const CException& e) {
             settingsError = e.GetReport();
         }
@@ -144,6 +144,10 @@ bool CApplication::Init() {
     // A damaged settings file leaves every setting at its default, the log's folder among them, so that the failure
     // is logged and shown like any other before the run stops.
     OpenLog();
+    // Read before the log opened: a settings file kept only in part was said on standard error, and goes into the
+    // log now as well.
+    if (!m_settings.GetMalformation().IsEmpty())
+        CLogger::GetInstance().Printf("%s", m_settings.GetMalformation().CStr());
     ReadDisplayModes();
     m_pCrashReporter = std::make_unique<CCrashReporter>(m_appName, CString());
     m_pCrashReporter->AttachFile(m_logPath, "Application Log File");

@@ -241,7 +241,11 @@ void CApplication::Destroy() {
 CString CApplication::GetInstanceLockPath(const CString& appName) {
     std::string folder;
     const char* pRuntime = std::getenv("XDG_RUNTIME_DIR");
-    if (pRuntime && *pRuntime) {
+    // A runtime folder that is not there (or where no file can be made) would leave the lock unopened and every
+    // copy free to run: the per-user folder takes it then, as when the variable is unset.
+    struct stat info = {};
+    if (pRuntime && *pRuntime && stat(pRuntime, &info) == 0 && S_ISDIR(info.st_mode) &&
+        access(pRuntime, W_OK | X_OK) == 0) {
         folder = pRuntime;
     } else {
         folder = "/tmp/" + std::to_string(getuid());

@@ -384,8 +384,10 @@ void CXMLFile::Parse(CStream& stream, const Engine::CString& name)
     for (Engine::CString& cached : m_names)
         cached.Clear();
     if (m_tooDeep) {
-        m_malformation = Engine::CString::Format("CXMLFile::Parse(...) : elements nested deeper than %d in '%s', "
-                                                 "the rest is ignored", kMaxDepth, XmlStreamName(stream, name).CStr());
+        const Engine::CString file = XmlStreamName(stream, name);
+        m_malformation = Engine::CString::Format("CXMLFile::Parse(...) : elements nested deeper than %d%s%s%s, the "
+                                                 "rest is ignored", kMaxDepth, file.IsEmpty() ? "" : " in '",
+                                                 file.CStr(), file.IsEmpty() ? "" : "'");
         ReportMalformedXml(m_malformation);
     }
     if (!ran || !m_root) {

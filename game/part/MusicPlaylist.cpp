@@ -5,11 +5,10 @@
 #include "engine/core/Logger.h"
 #include "engine/core/XMLFile.h"
 
-#include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -141,7 +140,7 @@ void CMusicPlaylist::PlayCurrentTrack() {
     // A track the bank cannot play (a header it cannot decode, no frames, an Ogg cut short) has no length and would
     // never end: it counts as ended where it starts, and the next track starts at once, until one plays or the
     // playlist comes back to a track tried here (then it stays silent, trying nothing more by itself).
-    std::vector<std::pair<int32_t, int32_t>> tried;
+    std::set<std::pair<int32_t, int32_t>> tried;
     for (;;) {
         if (!PassOverEmptyItems())
             return;
@@ -160,9 +159,9 @@ void CMusicPlaylist::PlayCurrentTrack() {
         Engine::CLogger::GetInstance().Printf("Can't play music : %s (file '%s')", m_currentTrack.CStr(),
                                               pFile ? pFile->GetFileName().CStr() : "");
         const std::pair<int32_t, int32_t> failed(m_nList, m_nTrack);
-        tried.push_back(failed);
+        tried.insert(failed);
         StepToNextTrack();
-        if (std::find(tried.begin(), tried.end(), std::make_pair(m_nList, m_nTrack)) != tried.end()) {
+        if (tried.count({m_nList, m_nTrack}) != 0) {
             std::tie(m_nList, m_nTrack) = failed;
             return;
         }

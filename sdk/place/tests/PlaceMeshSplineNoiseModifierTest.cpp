@@ -483,17 +483,9 @@ protected:
 
     void WritePlace(const std::vector<Engine::Geometry::CVector3>& mask)
     {
-        Engine::CRefPtr<CPlaceFile> pSource(new CPlaceFile());
-        CPlaceLayer* pLayer = pSource->CreateLayer(pSource->GetDocument());
-        pSource->AddLayer(pSource->GetDocument(), pLayer, -1);
-        CPlaceObject* pObject = CPlaceDocument::CreateObjectByType(pSource->GetDocument(), CPlaceObject::TYPE_MESH);
-        pObject->SetName("blob");
-        pLayer->AddObject(pObject);
-        auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(pObject);
-        std::vector<std::pair<float, float>> points;
-        for (const Engine::Geometry::CVector3& point : mask)
-            points.emplace_back(point.x, point.y);
-        ::SetOutline(*pMesh, points);
+        Engine::CRefPtr<CPlaceFile> pSource = PlaceTests::PlaceWithMesh("blob");
+        auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(&pSource->FindObject("blob")->GetObject());
+        PlaceTests::SetStraightMask(*pMesh, mask, true);
         pSource->AttachModifier(*pMesh, new CPlaceMeshSplineNoiseModifier(pMesh));
         const std::vector<uint8_t> bytes = TestSupport::WritePlaceBytes(pSource->GetDocument(), *pSource->GetScene());
         m_dir.Write("place/noise.place", std::string(bytes.begin(), bytes.end()));

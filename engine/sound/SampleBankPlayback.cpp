@@ -110,15 +110,22 @@ void CSampleBank::StepChannel(CSampleBankMusic& music, float fElapsed, bool bQui
         if (!m_bMusicCrossFade && !bQuiet)
             return;
         bool bStarting = false;
+        // Asked for again after it ran out but before its buffer stopped: it starts over as a stopped one does,
+        // rather than taking a level at its old end.
+        bool bRanOut = false;
         if (fLevel == 0.0f) {
             bStarting = true;
             pSample->m_bKept = true;
+            bRanOut = !IsStopped(*pBuffer) && pBuffer->GetPlayParams().m_bLoop == 0 && pSample->GetLength() != 0 &&
+                      pBuffer->GetPosition(false) >= pSample->GetLength() - 1;
         } else if (!IsStopped(*pBuffer) && pBuffer->GetPosition(false) == 0) {
             // The stream has not started yet.
             return;
         }
         fLevel = std::min(fLevel + fStep, 1.0f);
-        if (bStarting && IsStopped(*pBuffer)) {
+        if (bRanOut)
+            pBuffer->Stop();
+        if (bStarting && (bRanOut || IsStopped(*pBuffer))) {
             CSoundDriver::CPlayParams params;
             params.m_fVolume = music.m_volume.Pick(m_random) * 0.01f;
             params.m_fPan = 0.0f;

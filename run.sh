@@ -57,6 +57,19 @@ if [ -n "$demo" ]; then
   exit 0
 fi
 set -- ${args[@]+"${args[@]}"}
+# The game allows one copy a user and a second one leaves at once without a word: say so here instead of showing
+# nothing, before anything is built or the sample rewritten under the copy that runs. The lock is the one the game
+# takes: a file in $XDG_RUNTIME_DIR when that is a folder a file can be made in, else in /tmp/<uid>, held with flock.
+runtime=/tmp/$(id -u)
+if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ] && [ -w "$XDG_RUNTIME_DIR" ] && [ -x "$XDG_RUNTIME_DIR" ]; then
+  runtime=$XDG_RUNTIME_DIR
+fi
+lock="$runtime/Gloam Tides: The Hollowed Ashwaker_GlobalMutex.lock"
+if [ -e "$lock" ] && command -v flock >/dev/null 2>&1 && ! flock -n "$lock" true 2>/dev/null; then
+  echo "run: the game did not open: a copy of it is already running for this user (it holds '$lock')." >&2
+  echo "run: close that copy first." >&2
+  exit 1
+fi
 cmake --build "$build_dir" --parallel "$(nproc)" --target GloamTides samplegame
 
 tool=$build_dir/tools/samplegame/samplegame
@@ -69,13 +82,5 @@ else
   "$tool" "$sample" --settings-only "$@"
 fi
 
-# The game allows one copy a user and a second one leaves at once without a word: say so here instead of showing
-# nothing. The lock is the one the game takes (a file in $XDG_RUNTIME_DIR, else /tmp/<uid>, held with flock).
-lock="${XDG_RUNTIME_DIR:-/tmp/$(id -u)}/Gloam Tides: The Hollowed Ashwaker_GlobalMutex.lock"
-if [ -e "$lock" ] && command -v flock >/dev/null 2>&1 && ! flock -n "$lock" true 2>/dev/null; then
-  echo "run: the game did not open: a copy of it is already running for this user (it holds '$lock')." >&2
-  echo "run: close that copy first." >&2
-  exit 1
-fi
 cd "$sample"
 exec "$game"

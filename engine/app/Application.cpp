@@ -135,7 +135,7 @@ bool CApplication::Init() {
     if (pSettings) {
         m_bHasSettings = false;
         try {
-            ReadNamingFile("Settings.xml", [&] { m_settings.Parse(*pSettings); });
+            ReadNamingFile("Settings.xml", [&] { m_settings.Parse(*pSettings, "Settings.xml"); });
         } catch (const CException& e) {
             settingsError = e.GetReport();
         }
@@ -144,6 +144,10 @@ bool CApplication::Init() {
     // A damaged settings file leaves every setting at its default, the log's folder among them, so that the failure
     // is logged and shown like any other before the run stops.
     OpenLog();
+    // Read before the log opened: a settings file kept only in part was said on standard error, and goes into the
+    // log now as well.
+    if (!m_settings.GetMalformation().IsEmpty())
+        CLogger::GetInstance().Printf("%s", m_settings.GetMalformation().CStr());
     ReadDisplayModes();
     m_pCrashReporter = std::make_unique<CCrashReporter>(m_appName, CString());
     m_pCrashReporter->AttachFile(m_logPath, "Application Log File");
@@ -237,7 +241,11 @@ void CApplication::Destroy() {
 CString CApplication::GetInstanceLockPath(const CString& appName) {
     std::string folder;
     const char* pRuntime = std::getenv("XDG_RUNTIME_DIR");
-    if (pRuntime && *pRuntime) {
+    // A runtime folder that is not there (or where no file can be made) would leave the lock unopened and every
+    // copy free to run: the per-user folder takes it then, as when the variable is unset.
+    struct stat info = {};
+    if (pRuntime && *pRuntime && stat(pRuntime, &info) == 0 && S_ISDIR(info.st_mode) &&
+        access(pRuntime, W_OK | X_OK) == 0) {
         folder = pRuntime;
     } else {
         folder = "/tmp/" + std::to_string(getuid());

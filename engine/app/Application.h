@@ -320,7 +320,8 @@ public:
     void SetCursorShown(int32_t nShown);
     // The number of applications that passed OnCreate and were not destroyed yet.
     static int GetCreatedCount();
-    // Where the single-instance lock file of a name lives.
+    // Where the single-instance lock file of a name lives: $XDG_RUNTIME_DIR when it names a folder a file can be made
+    // in, else the per-user folder /tmp/<uid> (made when missing).
     static CString GetInstanceLockPath(const CString& appName);
 
 protected:

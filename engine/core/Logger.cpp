@@ -200,6 +200,12 @@ void CLogger::WriteRaw(const char* text)
     }
 }
 
+bool CLogger::WritesToFile() const
+{
+    std::lock_guard<CMutex> guard(m_lock);
+    return !m_disabled && (m_file != nullptr || (m_closeAfterWrite && !m_path.IsEmpty()));
+}
+
 void CLogger::SetPath(const char* path)
 {
     m_path = path;

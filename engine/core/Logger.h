@@ -50,6 +50,8 @@ public:
     // The UTF-8 path of the log file; null or "" when no log is wanted.
     void SetPath(const char* path);
     const CString& GetPath() const { return m_path; }
+    // Whether a line written now reaches a log file: one is open, or lines open the file at the path each time.
+    bool WritesToFile() const;
     // Open, write and close the file for every line, so the log survives a crash whole.
     void SetCloseAfterWrite(bool closeAfterWrite) { m_closeAfterWrite = closeAfterWrite; }
     bool GetCloseAfterWrite() const { return m_closeAfterWrite; }
@@ -64,7 +66,7 @@ public:
 private:
     void FlushPending();
 
-    CMutex m_lock;
+    mutable CMutex m_lock;
     bool m_surveyLogging = false;
     bool m_closeAfterWrite = false;
     FILE* m_file = nullptr;

@@ -42,25 +42,27 @@ CVector3 RandomPointInTriangle(const CTriangle& triangle)
             a * p[0].z + b * p[1].z + c * p[2].z};
 }
 
-void CTriangleList::Build(const CPolyline& polyline)
+void CheckTessellatableOutline(const CPolyline& polyline)
 {
-    // The tessellator cannot order points that are not numbers: it crashes on them or makes triangles of garbage.
-    for (int i = 0; i < polyline.GetPointCount(); ++i) {
+    const int nPoints = polyline.GetPointCount();
+    for (int i = 0; i < nPoints; ++i) {
         const CVector3& p = polyline.GetPoint(i);
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
-            throw PlaceSDK::CPlaceException("Outline point %d of %d is not a finite number", i,
-                                            polyline.GetPointCount());
+            throw PlaceSDK::CPlaceException("Outline point %d of %d is not a finite number", i, nPoints);
     }
-    // The tessellator makes a vertex of every crossing of two edges and runs over all of them before it can tell
-    // that they overflow its 16-bit vertex range: minutes and gigabytes for an outline crossing itself millions of
-    // times. Such an outline is refused before the tessellator starts.
-    const int nPoints = polyline.GetPointCount();
-    if (nPoints < CTessellator::MAX_VERTICES) {
-        const int nMaxCrossings = CTessellator::MAX_VERTICES - nPoints;
-        if (polyline.CountSelfCrossings(nMaxCrossings) > nMaxCrossings)
-            throw PlaceSDK::CPlaceException("Outline of %d points crosses itself more than %d times", nPoints,
-                                            nMaxCrossings);
-    }
+    // Past the range the tessellator drops points but still sweeps over the crossings of all the edges it got.
+    if (nPoints > CTessellator::MAX_VERTICES)
+        throw PlaceSDK::CPlaceException("Outline of %d points exceeds the tessellator's %d vertices", nPoints,
+                                        CTessellator::MAX_VERTICES);
+    const int nMaxCrossings = CTessellator::MAX_VERTICES - nPoints;
+    if (polyline.CountSelfCrossings(nMaxCrossings) > nMaxCrossings)
+        throw PlaceSDK::CPlaceException("Outline of %d points crosses itself more than %d times", nPoints,
+                                        nMaxCrossings);
+}
+
+void CTriangleList::Build(const CPolyline& polyline)
+{
+    CheckTessellatableOutline(polyline);
     CTessellator tessellator;
     tessellator.Tessellate(polyline);
     Clear();

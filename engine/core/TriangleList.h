@@ -11,6 +11,13 @@ namespace Engine::Geometry {
 
 class CPolyline;
 
+// Refuses an outline the tessellator cannot take, before it starts: a point that is not a finite number (it crashes
+// on such points or makes triangles of garbage), more points than its 16-bit vertex range, or more crossings of the
+// edges than that range holds beside the points (every crossing becomes a vertex, and the tessellator runs over all
+// of them before it can tell that they overflow: minutes and gigabytes for an outline crossing itself millions of
+// times). Throws a place's error (CPlaceException) saying which; fast at any size.
+void CheckTessellatableOutline(const CPolyline& polyline);
+
 // 40 bytes: three corners and the area in the x-y plane.
 struct CTriangle
 {
@@ -28,9 +35,8 @@ class CTriangleList
 {
 public:
     // Replaces the content by the triangles of the polygon (non-zero winding). Throws the tessellator's CException
-    // and leaves the content as it was when the polygon cannot be tessellated, and a place's error (CPlaceException)
-    // when a point is not a finite number or when the outline crosses itself more often than the tessellator's vertex
-    // range holds (CTessellator::MAX_VERTICES less its points).
+    // and leaves the content as it was when the polygon cannot be tessellated, and CheckTessellatableOutline's error
+    // for an outline the tessellator cannot take.
     void Build(const CPolyline& polyline);
     void RecomputeAreas();
     // Sums the areas in order from the first triangle.

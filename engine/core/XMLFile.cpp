@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -350,18 +351,45 @@ void* CXMLFile::TakeElementRoom()
     return m_storage.back().get() + static_cast<size_t>(m_storageUsed++) * sizeof(CXMLElement);
 }
 
-void CXMLFile::Parse(CStream& stream)
+namespace {
+
+// The file a stream reads: the file manager's path, else the name the reader gave.
+Engine::CString XmlStreamName(CStream& stream, const Engine::CString& name)
+{
+    if (const auto* pFile = dynamic_cast<const CFileManager::CFile*>(&stream))
+        return pFile->GetPath();
+    return name;
+}
+
+// Into the log; while no log file is written yet (the start-up settings are read before the log opens), also on
+// standard error, so that a document read only in part is never taken for whole without a word.
+void ReportMalformedXml(const Engine::CString& line)
+{
+    Engine::CLogger& log = Engine::CLogger::GetInstance();
+    if (!log.WritesToFile())
+        std::fprintf(stderr, "%s\n", line.CStr());
+    log.Printf("%s", line.CStr());
+}
+
+}  // namespace
+
+void CXMLFile::Parse(CStream& stream, const Engine::CString& name)
 {
     DestroyTree();
     m_stack.clear();
     m_tooDeep = false;
-    const bool ran = ParseStream(stream, *this);
+    m_malformation.Clear();
+    const bool ran = ParseStream(stream, *this, name, &m_malformation);
     m_stack.clear();
     for (Engine::CString& cached : m_names)
         cached.Clear();
-    if (m_tooDeep)
-        Engine::CLogger::GetInstance().Printf("CXMLFile::Parse(...) : elements nested deeper than %d, the rest is "
-                                              "ignored", kMaxDepth);
+    if (m_tooDeep) {
+        const Engine::CString file = XmlStreamName(stream, name);
+        m_malformation = Engine::CString::Format("CXMLFile::Parse(...) : elements nested deeper than %d%s%s%s, the "
+                                                 "rest is ignored", kMaxDepth, file.IsEmpty() ? "" : " in '",
+                                                 file.CStr(), file.IsEmpty() ? "" : "'");
+        ReportMalformedXml(m_malformation);
+    }
     if (!ran || !m_root) {
         Engine::CException error("CXMLFile::Parse(...) : FAILED : Can't parse xml file");
         if (const auto* pFile = dynamic_cast<const CFileManager::CFile*>(&stream))
@@ -389,7 +417,8 @@ void XMLCALL CharacterData(void* userData, const XML_Char* data, int length)
 
 }  // namespace
 
-bool CXMLFile::ParseStream(CStream& stream, CXMLHandler& handler)
+bool CXMLFile::ParseStream(CStream& stream, CXMLHandler& handler, const Engine::CString& name,
+                           Engine::CString* pMalformation)
 {
     int remaining = stream.GetSize() - stream.Tell();
     if (remaining <= 0)
@@ -416,12 +445,14 @@ bool CXMLFile::ParseStream(CStream& stream, CXMLHandler& handler)
         const bool final = got < wanted || kBufferSize >= remaining;
         // After the first error Expat delivers no more events; the elements read so far stay as they are.
         if (XML_ParseBuffer(parser, got, final ? 1 : 0) == XML_STATUS_ERROR) {
-            const auto* pFile = dynamic_cast<const CFileManager::CFile*>(&stream);
-            Engine::CLogger::GetInstance().Printf(
+            const Engine::CString line = Engine::CString::Format(
                 "CXMLFile::Parse(...) : malformed xml file '%s' : %s at line %lu, column %lu",
-                pFile ? pFile->GetPath().CStr() : "", XML_ErrorString(XML_GetErrorCode(parser)),
+                XmlStreamName(stream, name).CStr(), XML_ErrorString(XML_GetErrorCode(parser)),
                 static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)),
                 static_cast<unsigned long>(XML_GetCurrentColumnNumber(parser)));
+            ReportMalformedXml(line);
+            if (pMalformation)
+                *pMalformation = line;
             break;
         }
         if (final)

@@ -168,14 +168,21 @@ public:
     CXMLFile& operator=(const CXMLFile&) = delete;
 
     // Replaces the tree with the one parsed from the rest of the stream. A malformed document, or one nested deeper
-    // than kMaxDepth, keeps the elements read before the error; throws Engine::CException when not even a root
-    // element was read.
-    void Parse(CStream& stream);
+    // than kMaxDepth, keeps the elements read before the error, which is logged naming the file (GetMalformation);
+    // throws Engine::CException when not even a root element was read. The name is the file's for the log when the
+    // stream is no file of the file manager.
+    void Parse(CStream& stream, const Engine::CString& name = Engine::CString());
     // The document element, or null before a successful parse.
     CXMLElement* GetRoot() const { return m_root.get(); }
+    // The line logged when the last parse kept only the part of the document before an error (malformed, cut short
+    // or nested too deep), naming the file and what the parser found; "" when the whole document was read. Readers
+    // whose later failure follows from what the part lacks say so with it.
+    const Engine::CString& GetMalformation() const { return m_malformation; }
 
-    // Feeds the rest of the stream to Expat in pieces of kBufferSize; false only when the buffer cannot be had.
-    static bool ParseStream(CStream& stream, CXMLHandler& handler);
+    // Feeds the rest of the stream to Expat in pieces of kBufferSize; false only when the buffer cannot be had. A
+    // syntax error is logged naming the stream's file (or the name given) and, when a line is wanted, kept there.
+    static bool ParseStream(CStream& stream, CXMLHandler& handler, const Engine::CString& name = Engine::CString(),
+                            Engine::CString* pMalformation = nullptr);
 
 private:
     void OnStartElement(const char* name, const char** attributes) override;
@@ -205,4 +212,5 @@ private:
     Engine::CString m_names[kNameCacheSize];
     // Set when an element went past kMaxDepth: the rest of the document is ignored.
     bool m_tooDeep = false;
+    Engine::CString m_malformation;
 };

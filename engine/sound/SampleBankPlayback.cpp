@@ -110,15 +110,22 @@ void CSampleBank::StepChannel(CSampleBankMusic& music, float fElapsed, bool bQui
         if (!m_bMusicCrossFade && !bQuiet)
             return;
         bool bStarting = false;
+        // Asked for again after it ran out but before its buffer stopped: it starts over as a stopped one does,
+        // rather than taking a level at its old end.
+        bool bRanOut = false;
         if (fLevel == 0.0f) {
             bStarting = true;
             pSample->m_bKept = true;
+            bRanOut = !IsStopped(*pBuffer) && pBuffer->GetPlayParams().m_bLoop == 0 && pSample->GetLength() != 0 &&
+                      pBuffer->GetPosition(false) >= pSample->GetLength() - 1;
         } else if (!IsStopped(*pBuffer) && pBuffer->GetPosition(false) == 0) {
             // The stream has not started yet.
             return;
         }
         fLevel = std::min(fLevel + fStep, 1.0f);
-        if (bStarting && IsStopped(*pBuffer)) {
+        if (bRanOut)
+            pBuffer->Stop();
+        if (bStarting && (bRanOut || IsStopped(*pBuffer))) {
             CSoundDriver::CPlayParams params;
             params.m_fVolume = music.m_volume.Pick(m_random) * 0.01f;
             params.m_fPan = 0.0f;
@@ -331,14 +338,16 @@ void CSampleBankFile::PlayMusic(const char* pId, int32_t nChannel, double fStart
     const CString& path = pFile->GetFileName();
     CSample* pSample = pFile->GetSample();
     CBuffer* pBuffer = FirstBuffer(pSample);
+    // The wanted music plays on undisturbed. One that ran to its end stays silent while it is wanted, so asked for
+    // again (a playlist item that repeats its one track) it goes back to level 0 and the next pass starts it over;
+    // so does one wanted again before a pass could fade it out (a playlist going on past a track that cannot play
+    // back to the one that just ended), whose old end would else be taken for the new play's.
     if (const auto it = channels.find(nChannel); it != channels.end() && it->second.CompareNoCase(path) == 0) {
-        // The wanted music plays on undisturbed. One that ran to its end stays silent while it is wanted, so asked
-        // for again (a playlist item that repeats its one track) it goes back to level 0 and the next pass starts it
-        // over.
         if (pBuffer == nullptr || !PlayedToItsEnd(*pSample, *pBuffer))
             return;
-        pBuffer->SetSampleVolume(0.0f);
     }
+    if (pBuffer != nullptr && PlayedToItsEnd(*pSample, *pBuffer))
+        pBuffer->SetSampleVolume(0.0f);
     if (fStart >= 0.0)
         pMusic->m_fStartTime = fStart;
     channels[nChannel] = path;

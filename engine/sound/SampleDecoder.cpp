@@ -22,7 +22,15 @@ CSampleDecoderBase* ProbeFile(const CString& name) {
     CFileManager::CFile file;
     if (!file.OpenByString(name))
         return nullptr;
-    CSampleDecoderBase* pDecoder = CSampleDecoderBase::CreateDecoderByFileFormat(file);
+    CSampleDecoderBase* pDecoder = nullptr;
+    try {
+        pDecoder = CSampleDecoderBase::CreateDecoderByFileFormat(file);
+    } catch (const CException& error) {
+        // A file of no format this engine decodes (an empty one too) is a damaged sound like any other: it stays
+        // silent, logged with its name when the sound is prepared, and the game plays on.
+        pDecoder = new CSampleDecoderWav();
+        pDecoder->RefuseFormat(error.GetMessage());
+    }
     file.Close();
     pDecoder->SetName(name);
     return pDecoder;
@@ -68,6 +76,10 @@ CSampleDecoderBase* CSampleDecoderBase::OpenSampleFile(CSamplePartList& list, co
 
 bool CSampleDecoderBase::Open() {
     m_error.Clear();
+    if (!m_formatError.IsEmpty()) {
+        m_error = m_formatError;
+        return false;
+    }
     if (m_file.OpenByString(m_name))
         return true;
     m_error = "Can't open file";

@@ -26,7 +26,7 @@ public:
     // was. Throws when the bytes are missing or name no format this engine decodes.
     static CSampleDecoderBase* CreateDecoderByFileFormat(CStream& stream);
     // Finds the sound file of a name (".ogg", then ".wav", then the name itself) and appends its decoder to the list.
-    // A name found nowhere still gets a decoder, whose Open fails.
+    // A name found nowhere, or a file of no known format, still gets a decoder, whose Open fails.
     static CSampleDecoderBase* OpenSampleFile(CSamplePartList& list, const CString& name);
 
     // Opens the file by the decoder's name; the formats read their headers on top of it.
@@ -43,6 +43,8 @@ public:
     bool IsFileOpen() const { return m_file.IsOpen(); }
     // Why the last Open failed ("" after a successful one).
     const CString& GetError() const { return m_error; }
+    // The file's first bytes name no format this engine decodes: every Open fails with the reason.
+    void RefuseFormat(const CString& reason) { m_formatError = reason; }
     bool IsCopied() const { return m_bCopied; }
 
 protected:
@@ -57,6 +59,7 @@ protected:
     uint32_t m_nLength = 0;
     uint32_t m_nSampleRate = 0;
     CString m_error;
+    CString m_formatError;
 };
 
 }  // namespace Engine::Sound

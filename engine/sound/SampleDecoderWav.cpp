@@ -63,6 +63,14 @@ struct SImaChannel {
 
 bool IsTag(const char (&id)[4], const char* pTag) { return std::memcmp(id, pTag, 4) == 0; }
 
+// Skips what is left of a chunk of nSize bytes after its first nRead, and the pad byte that follows a chunk of odd
+// size: the next chunk starts on an even offset.
+void SkipRestOfWavChunk(CArchive& archive, uint32_t nSize, uint32_t nRead) {
+    archive.SkipChunk({0, 0, nSize - nRead});
+    if (nSize % 2 != 0)
+        archive.SkipChunk({0, 0, 1});
+}
+
 }  // namespace
 
 CWavDataReader::~CWavDataReader() = default;
@@ -215,7 +223,7 @@ bool CSampleDecoderWav::ReadHeader() {
         nSize = archive.ReadUInt32();
         if (!IsTag(id, "RIFF") && !IsTag(id, "WAVE"))
             break;
-        archive.SkipChunk({0, 0, nSize});
+        SkipRestOfWavChunk(archive, nSize, 0);
     }
     if (!IsTag(id, "fmt ") || nSize < 16) {
         m_error = "No format chunk";
@@ -227,7 +235,7 @@ bool CSampleDecoderWav::ReadHeader() {
     archive.ReadUInt32();  // average bytes per second
     const uint32_t nBlockAlign = static_cast<uint16_t>(archive.ReadInt16());
     const uint16_t nBits = static_cast<uint16_t>(archive.ReadInt16());
-    archive.SkipChunk({0, 0, nSize - 16});
+    SkipRestOfWavChunk(archive, nSize, 16);
     if (nSamplesPerSecond < kMinSampleRate || nSamplesPerSecond > kMaxSampleRate) {
         m_error =
             CString::Format("Sample rate %u is outside %u..%u", nSamplesPerSecond, kMinSampleRate, kMaxSampleRate);
@@ -273,7 +281,7 @@ bool CSampleDecoderWav::ReadHeader() {
         nSize = archive.ReadUInt32();
         if (IsTag(id, "data"))
             break;
-        archive.SkipChunk({0, 0, nSize});
+        SkipRestOfWavChunk(archive, nSize, 0);
     }
     m_nDataStart = static_cast<uint32_t>(stream.Tell());
     const uint32_t nHeld = static_cast<uint32_t>(archive.GetBytesLeft());

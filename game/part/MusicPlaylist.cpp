@@ -6,6 +6,8 @@
 #include "engine/core/XMLFile.h"
 
 #include <map>
+#include <set>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -103,6 +105,7 @@ void CMusicPlaylist::Update() {
     // behind it) is none of the playlist's business.
     if (m_bStopped || !PlaysOwnMusic())
         return;
+    // Nothing to play: a track that could not be played was passed over when it started.
     const double fLength = m_pBank->GetMusicDuration();
     if (fLength == 0.0)
         return;
@@ -116,6 +119,11 @@ void CMusicPlaylist::Update() {
     // Music from elsewhere, with nothing of ours to go on to, is left alone.
     if (!PassOverEmptyItems())
         return;
+    StepToNextTrack();
+    PlayCurrentTrack();
+}
+
+void CMusicPlaylist::StepToNextTrack() {
     const CItem& item = *CurrentItem();
     const int32_t nCount = static_cast<int32_t>(item.m_tracks.size());
     ++m_nTrack;
@@ -126,20 +134,38 @@ void CMusicPlaylist::Update() {
         m_nList = NextIndex(m_nList);
         PassOverEmptyItems();
     }
-    PlayCurrentTrack();
 }
 
 void CMusicPlaylist::PlayCurrentTrack() {
-    if (!PassOverEmptyItems())
-        return;
-    const std::vector<Engine::CString>& tracks = CurrentItem()->m_tracks;
-    if (m_nTrack < 0 || m_nTrack >= static_cast<int32_t>(tracks.size()))
-        return;
-    m_currentTrack = tracks[static_cast<size_t>(m_nTrack)];
-    // A track id the bank lacks is what the playlist file names.
-    if (m_pBank)
-        Engine::ReadNamingFile(kFileName, [&] { m_pBank->PlayMusic(m_currentTrack.CStr(), 0, 0.0); });
-    Engine::CLogger::GetInstance().Printf("Play music : %s", m_currentTrack.CStr());
+    // A track the bank cannot play (a header it cannot decode, no frames, an Ogg cut short) has no length and would
+    // never end: it counts as ended where it starts, and the next track starts at once, until one plays or the
+    // playlist comes back to a track tried here (then it stays silent, trying nothing more by itself).
+    std::set<std::pair<int32_t, int32_t>> tried;
+    for (;;) {
+        if (!PassOverEmptyItems())
+            return;
+        const std::vector<Engine::CString>& tracks = CurrentItem()->m_tracks;
+        if (m_nTrack < 0 || m_nTrack >= static_cast<int32_t>(tracks.size()))
+            return;
+        m_currentTrack = tracks[static_cast<size_t>(m_nTrack)];
+        // A track id the bank lacks is what the playlist file names.
+        if (m_pBank)
+            Engine::ReadNamingFile(kFileName, [&] { m_pBank->PlayMusic(m_currentTrack.CStr(), 0, 0.0); });
+        Engine::CLogger::GetInstance().Printf("Play music : %s", m_currentTrack.CStr());
+        // A cleared bank plays nothing at all: no track of it can be blamed.
+        if (!PlaysOwnMusic() || m_pBank->GetMusicDuration() > 0.0)
+            return;
+        const Engine::CRefPtr<Engine::Sound::CSampleFile> pFile = m_pBank->GetCurrentMusic();
+        Engine::CLogger::GetInstance().Printf("Can't play music : %s (file '%s')", m_currentTrack.CStr(),
+                                              pFile ? pFile->GetFileName().CStr() : "");
+        const std::pair<int32_t, int32_t> failed(m_nList, m_nTrack);
+        tried.insert(failed);
+        StepToNextTrack();
+        if (tried.count({m_nList, m_nTrack}) != 0) {
+            std::tie(m_nList, m_nTrack) = failed;
+            return;
+        }
+    }
 }
 
 void CMusicPlaylist::MoveToNextItem() {

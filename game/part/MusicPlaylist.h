@@ -2,7 +2,7 @@
 // The music of a chapter: a playlist read from "xml/MusicPlaylist.xml", played item by item and track by track on
 // one bank. An item repeats its tracks when it loops, else the playlist goes on to the next item (and back to the
 // first after the last); cutscene items are where the "MoveToNextMusicItem" action stops. Items without tracks are
-// passed over: they have nothing to play.
+// passed over: they have nothing to play, and so are tracks the bank cannot play.
 
 #include "engine/core/Referenced.h"
 #include "engine/core/String.h"
@@ -41,7 +41,8 @@ public:
     void Update();
     // Plays the current track through the bank from its start and logs "Play music : %s". A current item without
     // tracks gives way to the next item that has some; nothing without tracks at all or for a position outside the
-    // playlist.
+    // playlist. A track the bank cannot play (no length) is logged with its file and counts as ended at once: the
+    // next track plays, until one can or a track tried in this call comes round again, where the playlist stays.
     void PlayCurrentTrack();
     // Stops the music and plays the first track of the next cutscene item that has tracks, the current item coming
     // last; without one the music stays stopped and the position is kept. Nothing on an empty playlist. Plays also
@@ -75,6 +76,9 @@ private:
     // Moves from the current item to the first item with tracks, itself included, starting it at its first track
     // when it moved; false when no item has tracks.
     bool PassOverEmptyItems();
+    // The position after the current track: the item's next track, the first again in a looping item, or the next
+    // item with tracks. The current item must have tracks.
+    void StepToNextTrack();
 
     std::vector<CItem> m_lists;
     int32_t m_nList = 0;

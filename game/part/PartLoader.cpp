@@ -194,6 +194,7 @@ void CPartLoader::LoadChapterLocations(std::vector<CString>& names, int32_t& nCo
             file.OpenSafe(path.CStr());
             document.Parse(file);
         }
+        m_chapterListMalformation = document.GetMalformation();
         const CXMLElement* pSection_ = document.GetRoot()->FindChild(pSection);
         if (pSection_ == nullptr)
             return;

@@ -127,4 +127,7 @@ private:
     void FinishLoad();
 
     CPartGame& m_game;
+    // The chapter list's malformation line when it was read only in part (XML cut short or damaged), "" when whole: a
+    // place missing from the list then fails naming the list as the cause.
+    Engine::CString m_chapterListMalformation;
 };

@@ -336,8 +336,15 @@ CQuestLocationController* CPartLoader::BindLocationBlock(CLogicBlock* pBlock)
         } catch (Engine::CException& error) {
             const Engine::CString path = PlaceSDK::GetPlaceFilePathProperty(holder, pName);
             CFileManager::CFile file;
-            if (!path.IsEmpty() && file.Open(path.CStr()))
-                error.NameFile(ChapterListFile());
+            if (path.IsEmpty() || !file.Open(path.CStr()))
+                throw;
+            // A list read only in part is why its place is missing: the list's malformation comes first.
+            if (!m_chapterListMalformation.IsEmpty()) {
+                Engine::CException cut("%s\n%s", m_chapterListMalformation.CStr(), error.GetMessage().CStr());
+                cut.NameFile(ChapterListFile());
+                throw cut;
+            }
+            error.NameFile(ChapterListFile());
             throw;
         }
     };

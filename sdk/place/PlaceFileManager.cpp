@@ -63,7 +63,9 @@ void CPlaceFileLoadTask::Step() {
     FileNameMap<CPlaceFile>& files = m_pManager->GetFiles();
     for (auto it = files.LowerBound(Engine::CString()); it != files.End(); ++it) {
         if (it->second.file && Selects(*it->second.file)) {
-            it->second.file->StartMeshes();
+            // A mesh the place cannot build fails its load here when the start was deferred.
+            CPlaceFile& file = *it->second.file;
+            Engine::ReadNamingFile(file.GetPath(), [&] { file.StartMeshes(); });
             return;
         }
     }

@@ -32,7 +32,10 @@ void CRecordingSoundDriver::Done() {
 }
 
 CRecordingSoundDriver::CSample* CRecordingSoundDriver::CreateSample(int32_t nBufferCount, int32_t nGroup) {
-    return new CRecordingSample(this, nBufferCount, nGroup);
+    auto* pSample = new CRecordingSample(this, nBufferCount, nGroup);
+    pSample->m_nLength = m_nNewSampleLength;
+    pSample->m_nSampleRate = m_nNewSampleRate;
+    return pSample;
 }
 
 CRecordingSoundDriver::CRecordingSample::~CRecordingSample() {

@@ -29,6 +29,10 @@ public:
 
     bool m_bInitResult = true;
     uint32_t m_nInitFlags = 0;
+    // The length (frames) and rate every sample made from now on answers, as if its file held that sound; by default
+    // none, as for a file that is not there.
+    uint32_t m_nNewSampleLength = 0;
+    uint32_t m_nNewSampleRate = 0;
     // Driver-level events: "Init", "Done", "destroyed <sample name>".
     std::vector<std::string> m_events;
     // Every call of every buffer as "<sample name>: <call>", in the order they came.

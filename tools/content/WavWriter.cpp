@@ -48,8 +48,11 @@ struct SChannelState {
     }
 };
 
+// A body of odd size is followed by a pad byte, so that the next chunk starts on an even offset.
 void AddChunk(CByteWriter& out, const std::string& id, const std::string& body) {
     out.Tag(id).U32(static_cast<uint32_t>(body.size())).Bytes(body);
+    if (body.size() % 2 != 0)
+        out.U8(0);
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include "engine/core/tests/GeometryTestSupport.h"
 
 #include "engine/core/PlaceException.h"
+#include "engine/core/Tessellator.h"
+#include "tests/support/Outlines.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <initializer_list>
 
@@ -76,6 +80,59 @@ TEST(TriangleList, AnOutlineWithAPointThatIsNotANumberIsRefused)
         }
         ASSERT_EQ(list.GetTriangleCount(), 1);
         EXPECT_FLOAT_EQ(list.GetTotalArea(), 6.0f);
+    }
+}
+
+CPolyline Outline(const std::vector<CVector3>& points)
+{
+    CPolyline polyline;
+    for (const CVector3& point : points)
+        polyline.AddPoint(point);
+    return polyline;
+}
+
+// The tessellator's indices are 16-bit: an outline of 65,536 points or more skipped the crossing check, and the
+// tessellator then swept over its crossings for minutes, ignoring the signal to stop. What it cannot take is refused
+// at once at any size, and the list keeps what it held; the largest outline it can take is still filled.
+TEST(TriangleList, OutlinesBeyondTheTessellatorsRangeAreRefusedAtOnce)
+{
+    const int nMax = Engine::Geometry::CTessellator::MAX_VERTICES;
+    const struct {
+        const char* name;
+        CPolyline outline;
+        // "" when the outline is filled.
+        std::string error;
+    } cases[] = {
+        {"a circle of 70,500 points", Outline(TestSupport::CirclePoints(70500)),
+         "Outline of 70500 points exceeds the tessellator's 65536 vertices"},
+        {"a star of 70,500 points", Outline(TestSupport::CrossingStar(70500)),
+         "Outline of 70500 points exceeds the tessellator's 65536 vertices"},
+        {"a star of 65,536 points", Outline(TestSupport::CrossingStar(nMax)),
+         "Outline of 65536 points crosses itself more than 0 times"},
+        {"a star of 65,000 points", Outline(TestSupport::CrossingStar(65000)),
+         "Outline of 65000 points crosses itself more than 536 times"},
+        {"a circle of 65,536 points", Outline(TestSupport::CirclePoints(nMax)), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTriangleList list;
+        list.Build(Polygon({{0, 0}, {4, 0}, {0, 3}}));
+        std::string error;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            list.Build(c.outline);
+        } catch (const PlaceSDK::CPlaceException& e) {
+            error = e.GetMessage().CStr();
+        }
+        const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(error, c.error);
+        if (!c.error.empty()) {
+            EXPECT_LT(dSeconds, 1.0);
+            ASSERT_EQ(list.GetTriangleCount(), 1);
+            EXPECT_FLOAT_EQ(list.GetTotalArea(), 6.0f);
+        } else {
+            EXPECT_EQ(list.GetTriangleCount(), nMax - 2);
+        }
     }
 }
 

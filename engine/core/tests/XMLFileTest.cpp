@@ -206,6 +206,12 @@ TEST(XMLFileTest, AMalformedContentFileIsLoggedWithItsNameAndTheParsersError)
             bLogged = bLogged || (line.find("'xml/list.xml'") != std::string::npos && c.error != nullptr &&
                                   line.find(c.error) != std::string::npos);
         EXPECT_EQ(bLogged, c.error != nullptr);
+        // The reader keeps the line, for a later failure over what the part lacks to name the file with it.
+        const std::string malformation = document.GetMalformation().CStr();
+        if (c.error == nullptr)
+            EXPECT_EQ(malformation, "");
+        else
+            EXPECT_TRUE(log.HasLine(malformation)) << malformation;
     }
     dir.Write("xml/list.xml", "not xml");
     CFileManager::CFile file;
@@ -218,6 +224,35 @@ TEST(XMLFileTest, AMalformedContentFileIsLoggedWithItsNameAndTheParsersError)
     }
     EXPECT_EQ(report, "CXMLFile::Parse(...) : FAILED : Can't parse xml file (file 'xml/list.xml')");
     files.Reset();
+}
+
+// Read before any log is open (the start-up settings), a document kept only in part was taken for whole without a
+// word: the line went nowhere. It goes to standard error then, naming the file the reader gave.
+TEST(XMLFileTest, AFileReadOnlyInPartBeforeTheLogOpensIsNamedOnStandardError)
+{
+    Engine::CLogger& log = Engine::CLogger::GetInstance();
+    log.Close();
+    log.SetPath("");
+    const std::string text = "<settings debug_mode=\"1\"><graphics driver=\"OpenGL\" window_wid";
+    CMemFile stream(text.data(), static_cast<int>(text.size()));
+    CXMLFile document;
+    testing::internal::CaptureStderr();
+    document.Parse(stream, "Settings.xml");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string line = "CXMLFile::Parse(...) : malformed xml file 'Settings.xml' : unclosed token at line 1, "
+                             "column 25";
+    EXPECT_EQ(errors, line + "\n");
+    EXPECT_EQ(std::string(document.GetMalformation().CStr()), line);
+    ASSERT_NE(document.GetRoot(), nullptr);
+    EXPECT_STREQ(document.GetRoot()->GetAttributes().GetValue("debug_mode").CStr(), "1");
+
+    // With a log written, the line goes there only.
+    TestSupport::CLogCapture capture;
+    CMemFile again(text.data(), static_cast<int>(text.size()));
+    testing::internal::CaptureStderr();
+    document.Parse(again, "Settings.xml");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(capture.HasLine(line));
 }
 
 TEST(XMLFileTest, NestingPastTheLimitEndsTheDocumentLikeAnError)

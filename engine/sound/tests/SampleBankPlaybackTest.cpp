@@ -4,6 +4,7 @@
 #include "engine/sound/tests/SampleBankFixture.h"
 #include "tools/content/WavWriter.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,35 @@ TEST_F(BankPlayback, MusicPositionDurationAndEnd) {
     SetPlaying(Music(*pHandle, "l"), 999);
     Music(*pHandle, "l")->m_nLength = 1000;
     EXPECT_FALSE(pHandle->IsMusicFinished());
+}
+
+// A playlist going on past a track that cannot be played can come back to the track that just ended before the
+// bank's next pass: that track was taken for ended again at once (its buffer still at its old end and at full level),
+// and the pass gave it a level without starting it when its buffer had not stopped yet. It waits at level 0 and the
+// pass starts it over.
+TEST_F(BankPlayback, AMusicThatRanOutAndIsWantedAgainBeforeAPassStartsOver) {
+    Load(Bank("<part name='p'><music id='n' file='n' loop='no'/><music id='broken' file='broken' loop='no'/></part>"));
+    auto pHandle = Open("p");
+    pHandle->PlayMusic("n", 0, 0.0);
+    CRecordingSample* pSample = Music(*pHandle, "n");
+    pSample->m_nLength = 1000;
+    pSample->m_nSampleRate = 100;
+    m_bank.Update(0.1f);
+    for (const bool bStopped : {true, false}) {
+        SCOPED_TRACE(bStopped ? "its buffer stopped" : "its buffer still running");
+        m_bank.Update(1.0f);
+        SetPlaying(pSample, 999, !bStopped);
+        ASSERT_TRUE(pHandle->IsMusicFinished());
+        pHandle->PlayMusic("broken", 0, 0.0);
+        pHandle->PlayMusic("n", 0, 0.0);
+        EXPECT_FALSE(pHandle->IsMusicFinished());
+        pSample->GetRecordingBuffer(0)->m_calls.clear();
+        m_bank.Update(0.1f);
+        const Strings& calls = pSample->GetRecordingBuffer(0)->m_calls;
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "Play"), calls.end());
+        EXPECT_EQ(pSample->GetRecordingBuffer(0)->GetPlayParams().m_nStartPosition, 0);
+        SetPlaying(pSample, 0);
+    }
 }
 
 TEST_F(BankPlayback, CurrentMusicMustBeRegisteredAndOfThisPart) {

@@ -174,6 +174,9 @@ TEST_F(WavDecoder, ChunksAroundTheHeaderAndTheDataSizeAreHandled) {
     listBefore.before = {{"LIST", "info"}};
     SWavFile listBetween = Content::PcmWav(1, 8, 8000, data);
     listBetween.between = {{"LIST", "info"}, {"fact", "1234"}};
+    // The pad byte after a chunk of odd size was read as the next chunk's first byte.
+    SWavFile oddBetween = Content::PcmWav(1, 8, 8000, data);
+    oddBetween.between = {{"LIST", std::string("INFOISFT\x05\0\0\0tool\0", 17)}, {"fact", "1"}};
     SWavFile longFormat = Content::PcmWav(1, 8, 8000, data);
     longFormat.formatExtra = "\x00\x00";
     SWavFile shortFormat = Content::PcmWav(1, 8, 8000, data);
@@ -188,6 +191,7 @@ TEST_F(WavDecoder, ChunksAroundTheHeaderAndTheDataSizeAreHandled) {
         {"RIFF and WAVE chunks are skipped", riffBefore, true, data},
         {"any other chunk before fmt fails", listBefore, false, ""},
         {"chunks between fmt and data are skipped", listBetween, true, data},
+        {"chunks of odd size are followed by their pad byte", oddBetween, true, data},
         {"a longer fmt chunk is skipped to its end", longFormat, true, data},
         {"a fmt chunk under 16 bytes fails", shortFormat, false, ""},
         {"a sample rate of 0 fails", rateZero, false, ""},
@@ -519,6 +523,11 @@ TEST_F(WavDecoder, ASoundThatCannotBeDecodedIsLoggedOnceWithItsFileAndTheReason)
         {rate, "Can't decode sound file 'fx.wav' : Sample rate 2147483647 is outside 100..200000"},
         {"RIFF" + std::string(8, 'x') + "LIST" + std::string(30, '\0'),
          "Can't decode sound file 'fx.wav' : No format chunk"},
+        // Bytes that name no format stopped the game with the reader's message and no file.
+        {"", "Can't decode sound file 'fx.wav' : Sound::CSampleDecoderBase::CreateDecoderByFileFormat(...) : "
+             "FAILED: Can't detect sample format"},
+        {"ABCD" + wav.substr(4), "Can't decode sound file 'fx.wav' : Sound::CSampleDecoderBase::"
+                                 "CreateDecoderByFileFormat(...) : FAILED: Can't delete sample format"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.line);

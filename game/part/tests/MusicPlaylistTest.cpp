@@ -356,6 +356,74 @@ TEST_F(MusicPlaylistTest, APlaylistWithoutAnyTrackPlaysAndAdvancesNothing) {
     EXPECT_FALSE(m_log.HasLine("Play music : "));
 }
 
+// A track the bank cannot play (a header it cannot decode, a WAV of no frames, an Ogg cut short) has no length, which
+// the update read as "nothing plays": one "Play music" line, then silence for the rest of the chapter. It counts as
+// ended where it starts, logged with its file, and the next track plays; a playlist of nothing playable tries each
+// track once and then stays silent, its updates starting nothing.
+TEST_F(MusicPlaylistTest, ATrackThatCannotBePlayedCountsAsEndedWhereItStarts) {
+    using Ids = std::vector<std::string>;
+    struct SCase {
+        const char* sequences;
+        Ids broken;
+        // The tracks started ("Play music" lines) by the chapter's start, then by one track end and a thousand updates.
+        Ids started;
+        Ids afterAnEnd;
+        const char* position;
+    } const cases[] = {
+        {"<sequence loop=\"1\" track1=\"t1\" track2=\"t2\"/>", {"t1"}, {"t1", "t2"}, {"t1", "t2"}, "0/1 t2"},
+        {"<sequence track1=\"t1\"/><sequence track1=\"t2\" track2=\"t3\"/>", {"t2"}, {"t1"}, {"t2", "t3"},
+         "1/1 t3"},
+        {"<sequence loop=\"1\" track1=\"t1\" track2=\"t2\"/><sequence track1=\"t3\"/>", {"t1", "t2", "t3"},
+         {"t1", "t2"}, {}, "0/1 t2"},
+        {"<sequence track1=\"t1\" track2=\"t2\"/><sequence cutscene=\"1\" track1=\"t3\"/>", {"t1", "t2", "t3"},
+         {"t1", "t2", "t3"}, {}, "1/0 t3"},
+    };
+    size_t nLinesSeen = 0;
+    const auto startedSince = [&] {
+        const std::vector<std::string> lines = m_log.Lines();
+        Ids ids;
+        for (size_t i = nLinesSeen; i < lines.size(); ++i)
+            if (lines[i].rfind("Play music : ", 0) == 0)
+                ids.push_back(lines[i].substr(std::string("Play music : ").size()));
+        nLinesSeen = lines.size();
+        return ids;
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.sequences);
+        CMusicPlaylist& playlist = Load(c.sequences);
+        for (const std::string& id : c.broken)
+            m_bank.ScriptMusic("game", id, 0.0, 0.0);
+        startedSince();
+        playlist.PlayCurrentTrack();
+        EXPECT_EQ(startedSince(), c.started);
+        if (!c.afterAnEnd.empty()) {
+            // The bank's pass starts the track, which runs out: its buffer stops at its end. Then the frames up to
+            // the bank's next pass, and their updates.
+            m_bank.Bank().Update(0.1f);
+            const std::string id = m_bank.Music().substr(std::string("game:").size());
+            m_bank.ScriptMusic("game", id, 10.0, 10.0, true);
+        }
+        for (int i = 0; i < 1000; ++i)
+            playlist.Update();
+        EXPECT_EQ(startedSince(), c.afterAnEnd);
+        EXPECT_EQ(Position(), c.position);
+        // What plays is the last track started, when it can play.
+        const std::string last = c.position + std::string(c.position).find(' ') + 1;
+        const bool bPlays = std::find(c.broken.begin(), c.broken.end(), last) == c.broken.end();
+        EXPECT_EQ(m_bank.Music(), "game:" + last);
+        EXPECT_EQ(bPlays, m_bank.Open("game")->GetMusicDuration() > 0.0);
+        for (const std::string& id : c.broken) {
+            const bool bTried = std::find(c.started.begin(), c.started.end(), id) != c.started.end() ||
+                                std::find(c.afterAnEnd.begin(), c.afterAnEnd.end(), id) != c.afterAnEnd.end();
+            const std::string file = "ogg/game/" + std::to_string(id[1] - '1');
+            EXPECT_EQ(m_log.HasLine("Can't play music : " + id + " (file '" + file + "')"), bTried) << id;
+        }
+        m_bank.Open("game")->PlayMusic(nullptr, 0, -1.0);
+        for (const std::string& id : c.broken)
+            m_bank.ScriptMusic("game", id, 60.0, 0.0, true);
+    }
+}
+
 // Without a cutscene item to stop at, the search went on without end.
 TEST_F(MusicPlaylistTest, MoveToNextItemWithoutACutsceneItemStopsTheMusicAndKeepsThePosition) {
     for (const char* pSequences : {"<sequence track1=\"t1\" track2=\"t2\"/><sequence track1=\"t3\"/>",

@@ -76,6 +76,9 @@ TEST(MusicPlaylist, PlaysTheCurrentTrackOfTheCurrentListOnTheMusicChannel) {
     CSoundManager manager;
     auto pOwnedDriver = std::make_unique<TestSupport::CRecordingSoundDriver>(&manager);
     TestSupport::CRecordingSoundDriver* pDriver = pOwnedDriver.get();
+    // Every music holds a second of sound: a track of none would be passed over as one that cannot be played.
+    pDriver->m_nNewSampleLength = 1000;
+    pDriver->m_nNewSampleRate = 1000;
     manager.SetDriver(std::move(pOwnedDriver));
     {
         Engine::Sound::CSampleBank bank(&manager);

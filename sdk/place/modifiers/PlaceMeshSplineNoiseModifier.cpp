@@ -6,6 +6,7 @@
 #include "engine/core/PlaceException.h"
 #include "engine/core/Polyline.h"
 #include "engine/core/Tessellator.h"
+#include "engine/core/TriangleList.h"
 #include "sdk/place/PlaceDocument.h"
 #include "sdk/place/PlaceSpriteFiles.h"
 #include "sdk/place/modifiers/MeshRefinement.h"
@@ -126,6 +127,14 @@ void CPlaceMeshSplineNoiseModifier::BuildRestMesh()
                 throw Engine::CException("Mesh modifier spline in mesh object '%s' has a point that is not a number",
                                          mesh.GetName().CStr());
         }
+        // An outline the tessellator cannot take would hold the place's load for minutes: it fails the load as an
+        // area emitter's does, naming the mesh object.
+        try {
+            Engine::Geometry::CheckTessellatableOutline(outline);
+        } catch (const CPlaceException& e) {
+            throw CPlaceException("Mesh modifier spline in mesh object '%s' : %s", mesh.GetName().CStr(),
+                                  e.GetMessage().CStr());
+        }
         const std::vector<EMeshRefineStep> steps = MeshRefineSteps(m_nMeshRefinements, m_nMeshOptimizations);
         Engine::Geometry::CTessellator tessellator;
         tessellator.Tessellate(outline);
@@ -139,6 +148,8 @@ void CPlaceMeshSplineNoiseModifier::BuildRestMesh()
         DropZeroAreaTriangles(input, indices);
         result = glmesh2(static_cast<int>(indices.size()), steps, input.data(), static_cast<int>(input.size()),
                          indices.data());
+    } catch (const CPlaceException&) {
+        throw;
     } catch (const Engine::CException& e) {
         // A degenerate outline from content must not stop the place: the shape stays empty until the next Reset,
         // and the place's reporter gets the reason at once (the sprite check may never come).

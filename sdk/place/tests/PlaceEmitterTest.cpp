@@ -2,6 +2,8 @@
 // manager over the null renderer with particle files built in memory.
 
 #include "engine/core/FileManager.h"
+#include "engine/core/Polyline.h"
+#include "engine/core/Spline.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/DrawContext.h"
 #include "engine/graphics/QuadBatch.h"
@@ -16,6 +18,7 @@
 #include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceQueries.h"
 #include "tests/support/FakeAppContext.h"
+#include "tests/support/Outlines.h"
 #include "tools/content/GlimBuilder.h"
 #include "tests/support/PlaceBuilder.h"
 #include "tests/support/SprWriter.h"
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -458,56 +462,73 @@ TEST_F(PlaceEmitterTest, AnAreaOutlineWithAPointThatIsNotANumberFailsTheLoadNami
     }
 }
 
-// A star of points alternately far from and near its centre, each turned by nearly 137.5 degrees from the last: its
-// long edges cross each other about n * n / 4 times.
-std::vector<CVector3> CrossingStar(int nPoints)
+// Bends every segment of the mask into a wide loop: each key's handles stand fCurl units off along its tangent and
+// out from the centre (50, 50), kept as they are, so that flattening cuts each segment into dozens of points.
+void CurlSegments(Engine::Geometry::CSpline& spline, float fCurl)
 {
-    std::vector<CVector3> points;
-    for (int i = 0; i < nPoints; ++i) {
-        const float fRadius = i % 2 == 1 ? 50.0f : 5.0f;
-        const double dAngle = i * 2.39996;
-        points.push_back({50.0f + fRadius * static_cast<float>(std::cos(dAngle)),
-                          50.0f + fRadius * static_cast<float>(std::sin(dAngle)), 0.0f});
+    for (Engine::Geometry::CSpline::CKeyPoint& key : spline.GetKeys()) {
+        const float fLength = std::hypot(key.position.x - 50.0f, key.position.y - 50.0f);
+        const CVector3 out{(key.position.x - 50.0f) / fLength, (key.position.y - 50.0f) / fLength, 0.0f};
+        const CVector3 along{-out.y, out.x, 0.0f};
+        key.outHandle = {key.position.x + fCurl * (along.x + out.x), key.position.y + fCurl * (along.y + out.y), 0.0f};
+        key.inHandle = {key.position.x + fCurl * (out.x - along.x), key.position.y + fCurl * (out.y - along.y), 0.0f};
+        key.inKind = key.outKind = Engine::Geometry::CSpline::HANDLE_FREE;
     }
-    return points;
 }
 
 // The tessellator's sweep makes a vertex of every crossing of an outline's edges and walks its edges at each: an
 // outline crossing itself a million times loaded for minutes, its memory growing by gigabytes, and ignored the signal
-// to stop. Such an outline now fails the load at once, the message naming the place; outlines that cross themselves
-// a few times are still filled.
+// to stop. Such an outline now fails the load at once, the message naming the place, at any size: past the
+// tessellator's 16-bit range (65,536 points, reached by a few curled keys as well) the check was skipped and the load
+// spun for minutes. Outlines that cross themselves a few times are still filled.
 TEST_F(PlaceEmitterTest, AnAreaOutlineCrossingItselfTooOftenFailsTheLoadNamingThePlace)
 {
+    using TestSupport::CirclePoints;
+    using TestSupport::CrossingStar;
     struct SCase {
         const char* name;
         std::vector<CVector3> points;
-        // The message's start, or "" when the place loads and the area has triangles.
+        // What the message says, or "" when the place loads and the area has triangles.
         std::string error;
+        // How far each key's handles curl its segments out; 0 keeps them straight.
+        float fCurl = 0.0f;
     } const cases[] = {
         {"a star of 1,000 points", CrossingStar(1000), "Outline of 1000 points crosses itself more than 64536 times"},
+        {"a star of 65,536 points", CrossingStar(65536), "Outline of 65536 points crosses itself more than 0 times"},
+        {"1,500 keys curled into more than 65,536 points", CirclePoints(1500, 50.0f, 40.0f),
+         "points exceeds the tessellator's 65536 vertices", 40.0f},
         {"a star of 160 points", CrossingStar(160), ""},
         {"a bow tie", {{0, 0, 0}, {40, 20, 0}, {40, 0, 0}, {0, 20, 0}}, ""},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string message;
+        const auto start = std::chrono::steady_clock::now();
         try {
             Load({{"area", "stream"}}, [&](CPlaceGlimObject& object) {
                 object.m_nEmitterFlags = CPlaceGlimObject::EMITTER_ALONG_SPLINE;
                 object.m_nShapeFlags |= CPlaceGlimObject::SHAPE_AREA_MASK;
                 SetKeyPoints(object, c.points);
                 object.GetMask()->SetClosed(true);
+                if (c.fCurl == 0.0f)
+                    return;
+                CurlSegments(*object.GetMask(), c.fCurl);
+                Engine::Geometry::CPolyline flattened;
+                flattened.BuildFromSpline(*object.GetMask(), 0.1f);
+                EXPECT_GT(flattened.GetPointCount(), 65536);
             });
         } catch (const Engine::CException& e) {
             message = e.GetReport().CStr();
         }
+        const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (c.error.empty()) {
             EXPECT_EQ(message, "");
             if (message.empty())
                 EXPECT_GT(Object("area").GetTriangles().GetTriangleCount(), 0);
         } else {
-            EXPECT_EQ(message.rfind(c.error, 0), 0u) << message;
+            EXPECT_NE(message.find(c.error), std::string::npos) << message;
             EXPECT_NE(message.find("'place/p.place'"), std::string::npos) << message;
+            EXPECT_LT(dSeconds, 1.0);
         }
         m_pSet = nullptr;
     }

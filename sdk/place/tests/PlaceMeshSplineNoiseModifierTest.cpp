@@ -3,18 +3,24 @@
 #include "sdk/place/modifiers/MeshRefinement.h"
 
 #include "engine/core/Archive.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/PlaceException.h"
 #include "engine/core/Spline.h"
 #include "engine/reflection/Registrar.h"
+#include "sdk/place/PlaceFileManager.h"
 #include "sdk/place/PlaceSpriteFiles.h"
 #include "sdk/place/tests/MeshModifierFixture.h"
 #include "sdk/place/tests/PlaceTestPlace.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/ErrorOf.h"
+#include "tests/support/FakeAppContext.h"
+#include "tests/support/Outlines.h"
 #include "tests/support/PlaceBuilder.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -455,6 +461,95 @@ TEST_F(SplineNoiseModifierTest, ReflectedSetVertexWeightsDropsTheMeshAndKeepsThe
     modifier.Apply(0.1, 0.1);
     ASSERT_EQ(modifier.GetVertexCount(), static_cast<int32_t>(weights.size()));
     EXPECT_EQ(modifier.GetVertexWeight(0), 0.25f);
+}
+
+}  // namespace
+
+namespace {
+
+// A place of one layer holding the mesh object "blob" with a spline noise modifier whose mask runs straight through
+// the points, written as "place/noise.place" into a loose data folder and loaded through the place files of a fake
+// application.
+class SplineNoisePlaceLoadTest : public ::testing::Test {
+protected:
+    SplineNoisePlaceLoadTest()
+    {
+        CFileManager& files = CFileManager::GetInstance();
+        files.Reset();
+        files.SetLooseFiles(true);
+        files.GetFolders().push_back(m_dir.Path().c_str());
+    }
+    ~SplineNoisePlaceLoadTest() override { CFileManager::GetInstance().Reset(); }
+
+    void WritePlace(const std::vector<Engine::Geometry::CVector3>& mask)
+    {
+        Engine::CRefPtr<CPlaceFile> pSource = PlaceTests::PlaceWithMesh("blob");
+        auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(&pSource->FindObject("blob")->GetObject());
+        PlaceTests::SetStraightMask(*pMesh, mask, true);
+        pSource->AttachModifier(*pMesh, new CPlaceMeshSplineNoiseModifier(pMesh));
+        const std::vector<uint8_t> bytes = TestSupport::WritePlaceBytes(pSource->GetDocument(), *pSource->GetScene());
+        m_dir.Write("place/noise.place", std::string(bytes.begin(), bytes.end()));
+    }
+
+    // Loads the place and starts its meshes, at once or, deferred, by the place manager's loading work; the
+    // failure's report, "" when it loaded.
+    std::string LoadAndStart(bool bDeferred)
+    {
+        Engine::CRefPtr<CPlaceFileHolder> pSet(new CPlaceFileHolder(&m_app.Graphics()));
+        try {
+            Engine::CRefPtr<CPlaceFile> pFile = pSet->LoadPlaceFile("place/noise.place", bDeferred);
+            if (bDeferred) {
+                Engine::CRefPtr<CPlaceFileLoadTask> pTask = CPlaceFileManager::Of(&m_app.Graphics())->CreateLoadTask(0);
+                pTask->Prepare();
+                pTask->Step();
+            }
+            auto* pMesh = Engine::DynamicCast<CPlaceMeshObject>(&pFile->FindObject("blob")->GetObject());
+            m_nTriangles = pMesh->GetParts().empty() ? 0 : pMesh->GetParts()[0].nTriangles;
+        } catch (const Engine::CException& e) {
+            return e.GetReport().CStr();
+        }
+        return "";
+    }
+
+    TestSupport::CTempDir m_dir;
+    TestSupport::CFakeAppContext m_app;
+    int32_t m_nTriangles = 0;
+};
+
+// A mask the tessellator cannot take held the place's load for minutes (a star of 4,000 points: over two minutes and
+// half a gigabyte before it was killed; past 65,536 points no check ran at all). It fails the load at once with the
+// area emitter's check, naming the place and the mesh object, whether the place starts its meshes at once or later.
+TEST_F(SplineNoisePlaceLoadTest, AMaskTheTessellatorCannotTakeFailsThePlacesLoadAtOnceNamingIt)
+{
+    const struct {
+        const char* name;
+        std::vector<Engine::Geometry::CVector3> mask;
+        // What the report says after the mesh object's name, "" when the place loads with a filled mesh.
+        std::string error;
+    } cases[] = {
+        {"a star of 4,000 points", TestSupport::CrossingStar(4000, 0.5f, 0.45f, 0.05f),
+         "Outline of 4000 points crosses itself more than 61536 times"},
+        {"a circle of 70,500 points", TestSupport::CirclePoints(70500, 0.5f, 0.45f),
+         "Outline of 70500 points exceeds the tessellator's 65536 vertices"},
+        {"a circle of 64 points", TestSupport::CirclePoints(64, 0.5f, 0.45f), ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool bDeferred : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bDeferred ? ", deferred" : ""));
+            WritePlace(c.mask);
+            m_nTriangles = 0;
+            const auto start = std::chrono::steady_clock::now();
+            const std::string report = LoadAndStart(bDeferred);
+            const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (c.error.empty()) {
+                EXPECT_EQ(report, "");
+                EXPECT_GT(m_nTriangles, 0);
+                continue;
+            }
+            EXPECT_EQ(report, "Mesh modifier spline in mesh object 'blob' : " + c.error + " (file 'place/noise.place')");
+            EXPECT_LT(dSeconds, 1.0);
+        }
+    }
 }
 
 }  // namespace

@@ -106,9 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.pName); });
 
 // What a damaged file must lead to: the stop with the message naming the file and a failure status; or (for what the
-// game can do without: a sound, a video's timing) a log line naming it while the game runs on; or a log line naming
-// it and then the stop over what the file lacks (a list cut short, whose missing entries other files miss).
-enum class EDamageOutcome { Stops, Logs, LogsAndStops };
+// game can do without: a sound, a video's timing) a log line naming it while the game runs on; or, for a file that
+// is unusual but sound, its use with no line naming it as failing. A list read only in part, whose missing entries
+// other files miss, stops the game naming the list as malformed.
+enum class EDamageOutcome { Stops, Logs, Plays };
 
 // The damage done to the file's bytes.
 using DamageFn = std::function<void(std::string&)>;
@@ -180,7 +181,19 @@ struct SDamagedFile {
     EDamageOutcome eOutcome;
     // What the message or log line says besides the file's name.
     const char* pText;
+    // A log line that must follow while the game runs on (the file's use, for Plays), or null.
+    const char* pThen = nullptr;
 };
+
+// Puts a chunk of odd size (with its pad byte) before the "data" chunk of a WAV file, as editors write their notes.
+void AddOddWavChunk(std::string& bytes)
+{
+    const size_t nAt = bytes.find("data");
+    if (nAt == std::string::npos)
+        throw std::runtime_error("no data chunk in the file to change");
+    bytes.insert(nAt, std::string("LIST\x05\0\0\0INFO!\0", 14));
+    Put32(4, static_cast<uint32_t>(bytes.size() - 8))(bytes);
+}
 
 void PrintTo(const SDamagedFile& file, std::ostream* pOut) { *pOut << file.pName; }
 
@@ -240,17 +253,25 @@ TEST_P(SampleRoadDamageTest, ADamagedFileStopsTheGameNamingItOrIsLoggedWithItsNa
         EXPECT_EQ(game.ExitStatus(), 1);
         return;
     }
-    if (damaged.eOutcome == EDamageOutcome::LogsAndStops) {
-        ASSERT_TRUE(game.WaitForEnd(60.0)) << game.Log();
-        EXPECT_TRUE(named(game.Log(), "")) << game.Log();
-        EXPECT_NE(game.Errors().find("Application Error: "), std::string::npos) << game.Errors();
+    if (damaged.eOutcome == EDamageOutcome::Plays) {
+        const bool bUsed = game.WaitForLog(
+            [&](const std::string& log) { return log.find(damaged.pThen) != std::string::npos; }, 60.0);
+        game.Close(60.0);
+        EXPECT_TRUE(bUsed) << game.Log();
+        EXPECT_FALSE(named(game.Log(), "")) << game.Log();
         ASSERT_TRUE(game.Exited()) << "ended by a signal";
-        EXPECT_EQ(game.ExitStatus(), 1);
+        EXPECT_EQ(game.ExitStatus(), 0);
         return;
     }
     const bool bLogged = game.WaitForLog([&](const std::string& log) { return named(log, ""); }, 60.0);
+    // The line that shows the game going on after it (the next track of a playlist, say).
+    const bool bThen = damaged.pThen == nullptr || game.WaitForLog([&](const std::string& log) {
+        const size_t nNamed = log.find(damaged.pText);
+        return nNamed != std::string::npos && log.find(damaged.pThen, nNamed) != std::string::npos;
+    }, 60.0);
     game.Close(60.0);
     EXPECT_TRUE(bLogged) << game.Log();
+    EXPECT_TRUE(bThen) << game.Log();
     EXPECT_EQ(game.Log().find("EXCEPTION"), std::string::npos) << game.Log();
     ASSERT_TRUE(game.Exited()) << "ended by a signal";
     EXPECT_EQ(game.ExitStatus(), 0);
@@ -271,15 +292,17 @@ INSTANTIATE_TEST_SUITE_P(
         SDamagedFile{"LogicClassName", ERoadStart::FirstChapter, false, "logic/chapter1.logic",
                      FlipIn("LogicSDK::CLogicHO", 12, 4),
                      EDamageOutcome::Stops, "Invalid logic controller class 'LogicSDK::CL\\x90\\x98\\x96\\x9CHO"},
+        // The list read up to the cut lacks the later locations, whose places the logic names: the stop says
+        // why, naming the list as cut, not only the place file that then was missing.
         SDamagedFile{"ChapterListCut", ERoadStart::FirstChapter, false, "xml/chapter1.xml", CutTo(-1),
-                     EDamageOutcome::LogsAndStops, "CXMLFile::Parse(...) : malformed xml file"},
+                     EDamageOutcome::Stops, "CXMLFile::Parse(...) : malformed xml file"},
         // An object's name in a block, shown escaped and blamed on the logic file, not on the intact place.
         SDamagedFile{"LogicObjectName", ERoadStart::FirstChapter, false, "logic/chapter1.logic",
                      FlipIn("stand_books\xFF", 8, 1), EDamageOutcome::Stops, "Can't find object 'stand_bo\\x90ks'"},
         // The list read up to the damage holds no location: the first location block's place, which the content
-        // holds, is missing from it.
+        // holds, is missing from it, and the stop says why.
         SDamagedFile{"ChapterListFlipped", ERoadStart::FirstChapter, false, "xml/chapter1.xml",
-                     FlipIn("<location ", 3, 1), EDamageOutcome::Stops, "Couldn't find place file"},
+                     FlipIn("<location ", 3, 1), EDamageOutcome::Stops, "malformed xml file"},
         SDamagedFile{"LocaleFlipped", ERoadStart::Splash, false, "xml/Locale.xml", Flip(40, 4), EDamageOutcome::Stops,
                      "Unable to parse locale file"},
         SDamagedFile{"SettingsCut", ERoadStart::FirstChapter, false, "xml/game.xml", CutTo(-1),
@@ -314,6 +337,21 @@ INSTANTIATE_TEST_SUITE_P(
                      EDamageOutcome::Logs, "Can't decode sound file"},
         SDamagedFile{"MusicCut", ERoadStart::FirstChapter, true, "ogg/game/chapter_theme_1.wav", CutTo(26),
                      EDamageOutcome::Logs, "Can't decode sound file"},
+        // A sound of no known format (an empty file too) stopped the game with the reader's message, naming nothing.
+        SDamagedFile{"SoundEmpty", ERoadStart::Menu, true, "ogg/common/button1.wav", CutTo(0), EDamageOutcome::Logs,
+                     "Can't detect sample format"},
+        SDamagedFile{"SoundOfNoKnownFormat", ERoadStart::FirstChapter, true, "ogg/chapter1/coin_put.wav",
+                     Flip(0, 4), EDamageOutcome::Logs, "Can't delete sample format"},
+        // A track that cannot be played (no known format, no frames) was the playlist's last: one "Play music" line,
+        // then silence for the rest of the chapter. The next track plays.
+        SDamagedFile{"MusicOfNoKnownFormat", ERoadStart::FirstChapter, true, "ogg/game/chapter_theme_1.wav",
+                     Flip(0, 4), EDamageOutcome::Logs, "Can't play music : chapter_theme_1",
+                     "Play music : chapter_theme_2"},
+        SDamagedFile{"MusicWithoutFrames", ERoadStart::FirstChapter, true, "ogg/game/chapter_theme_1.wav", CutTo(44),
+                     EDamageOutcome::Logs, "Can't play music : chapter_theme_1", "Play music : chapter_theme_2"},
+        // A chunk of odd size before the data was read without its pad byte and refused the whole sound.
+        SDamagedFile{"MusicWithAnOddChunk", ERoadStart::FirstChapter, true, "ogg/game/chapter_theme_1.wav",
+                     AddOddWavChunk, EDamageOutcome::Plays, "Can't", "Play music : chapter_theme_1"},
         SDamagedFile{"SoundBankSilences", ERoadStart::Menu, true, "xml/sound.xml",
                      InsertAfter("<part name=\"common\">", LongSilences()), EDamageOutcome::Stops,
                      "Delays of sound part 'common' add up to"}),

@@ -53,6 +53,25 @@ TEST(GameProgramTest, ADamagedSettingsFileIsReportedNamingItAndLogged)
     EXPECT_NE(game.Log().find("EXCEPTION FOUND: " + message), std::string::npos) << game.Log();
 }
 
+// A "Settings.xml" cut after its root element's start is read as far as it goes, as any XML file is, but it started
+// the game on defaults without a word: the parser's line was lost, the log opening only after the settings are read.
+// The file is named on standard error and then in the log.
+TEST(GameProgramTest, ASettingsFileCutAfterItsRootsStartIsNamedOnStandardErrorAndInTheLog)
+{
+    TestSupport::CTempDir dir;
+    dir.Write("Settings.xml", "<settings debug_mode=\"1\"><graphics driver=\"OpenGL\" window_wid");
+    TestSupport::CGameProcess game(QV_GAME_PROGRAM, dir.Path(), {"SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.WaitForEnd(60.0));
+    const std::string line = "CXMLFile::Parse(...) : malformed xml file 'Settings.xml' : unclosed token at line 1, "
+                             "column 25";
+    EXPECT_NE(game.Errors().find(line), std::string::npos) << game.Errors();
+    EXPECT_NE(game.Log().find(line), std::string::npos) << game.Log();
+    // What was read holds: the game goes on to the start-up's own failure, the empty folder's missing locale.
+    EXPECT_NE(game.Errors().find("Application Error: Engine::CLocaleManager::LoadLocaleList(...)"), std::string::npos)
+        << game.Errors();
+}
+
 // A data folder written by the content writer's start-up set, with settings for the OpenGL driver and no sound. The
 // debug mode reads the loose files of the data folder instead of the package; the frame capture, which only the
 // OpenGL driver can do, shows the frames of the main loop, which runs once start-up made the first state.

@@ -7,7 +7,9 @@
 #include "engine/graphics/sprites/SprFileManager.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -132,6 +134,41 @@ TEST_F(LifecycleTest, SecondInstanceEndsAtOnceWithExitCodeZero) {
     first->Destroy();
     auto third = MakeApp();
     EXPECT_FALSE(third->CheckSingleInstance());
+}
+
+// A shell test application of a name no other run shares, since its lock may lie in the per-user folder.
+class CPerUserLockApp : public CTestApp {
+public:
+    CPerUserLockApp() { m_appName = Engine::CString::Format("QV Shell Test %d", static_cast<int>(getpid())); }
+    const Engine::CString& GetName() const { return m_appName; }
+};
+
+// A runtime folder that is not there left the lock file unopened: the check answered "not held" and every copy ran
+// side by side, each rewriting the same configuration. The per-user folder takes the lock then, as when the variable
+// is unset.
+TEST_F(LifecycleTest, ARuntimeFolderThatCannotHoldTheLockLeavesItToThePerUserFolder) {
+    m_dir.Write("a file", "");
+    const std::string perUser = "/tmp/" + std::to_string(getuid());
+    for (const std::string& runtime : {m_dir.File("missing"), m_dir.File("a file"), std::string()}) {
+        SCOPED_TRACE(runtime);
+        if (runtime.empty())
+            m_env.Unset("XDG_RUNTIME_DIR");
+        else
+            m_env.Set("XDG_RUNTIME_DIR", runtime);
+        CPerUserLockApp first;
+        EXPECT_EQ(std::string(Engine::CApplication::GetInstanceLockPath(first.GetName()).CStr()),
+                  perUser + "/" + first.GetName().CStr() + "_GlobalMutex.lock");
+        ASSERT_FALSE(first.CheckSingleInstance());
+        CPerUserLockApp second;
+        EXPECT_TRUE(second.CheckSingleInstance());
+        first.Destroy();
+        EXPECT_FALSE(second.CheckSingleInstance());
+        second.Destroy();
+        std::remove(Engine::CApplication::GetInstanceLockPath(first.GetName()).CStr());
+    }
+    // A folder that is there keeps the lock.
+    m_env.Set("XDG_RUNTIME_DIR", m_dir.Path());
+    EXPECT_EQ(std::string(Engine::CApplication::GetInstanceLockPath("x").CStr()), m_dir.Path() + "/x_GlobalMutex.lock");
 }
 
 TEST_F(LifecycleTest, ScreensaverModeComesFromTheProgramName) {

@@ -8,8 +8,6 @@
 #include "engine/app/PanZoomView.h"
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
-#include "engine/graphics/d3d9/GraphicsD3D9.h"
-#include "engine/platform/d3d9/D3D9.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
@@ -24,6 +22,7 @@
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
 #include "tools/samplegame/tests/SampleMiniGameWorld.h"
+#include "tools/samplegame/tests/SampleSoftwareDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -51,28 +50,16 @@ void WriteSmallScreenSample(const std::string& folder, const char* pDevice)
 }
 
 // The tests' game application started on the folder's settings: the device profile they name chosen as the start
-// chooses it, and the software Direct3D 9 device of the profile's size in the null driver's place.
-class CSmallScreenApp : public SampleTests::CSampleMiniGameApp {
+// chooses it, and the software Direct3D 9 device of the profile's size.
+class CSmallScreenApp : public SampleTests::CSoftwareDeviceApp {
 public:
     explicit CSmallScreenApp(const std::string& folder)
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
         ReadSettings(folder);
         ChooseDeviceProfile();
-        auto* pDriver = new Engine::Graphics::CGraphics_D3D9(m_pInput.get());
-        Engine::Graphics::CVideoMode mode;
-        mode.m_nWidth = mode.m_nScreenWidth = m_nMinWidth;
-        mode.m_nHeight = mode.m_nScreenHeight = m_nMinHeight;
-        mode.m_nBitsPerPixel = 32;
-        mode.m_nViewportRight = m_nMinWidth;
-        mode.m_nViewportBottom = m_nMinHeight;
-        delete m_pGraphics;
-        m_pGraphics = pDriver;
-        if (!pDriver->Create("Small screen", mode))
-            throw std::runtime_error("the software Direct3D 9 device was not made");
-        pDriver->GetDevice()->SetRasterising(false);
+        UseSoftwareDevice(m_nMinWidth, m_nMinHeight, "Small screen");
+        Driver().GetDevice()->SetRasterising(false);
     }
-    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
     int32_t Width() const { return m_nMinWidth; }
     int32_t Height() const { return m_nMinHeight; }
 };

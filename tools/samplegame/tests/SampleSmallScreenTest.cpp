@@ -230,9 +230,10 @@ TEST_F(SampleSmallScreen, ATakenCoinRaisesThePanelWhichSinksTheHudUnderTheSceneU
         EXPECT_LT(ChangedShare(down, again, area), 0.05f) << "the HUD over the scene again";
 }
 
-// While the panel is up the HUD lies under the scene and takes nothing: the pause button opens no pause, the hint,
-// map and back buttons are blocked, a tap on an item's cell does not take the item, and a tap where the inventory lies
-// is a tap on the scene's empty floor. Once the panel is down the pause button and the item's cell answer again.
+// Only a coin raises the panel, not a finger resting at the screen's bottom. While the panel is up the HUD lies under
+// the scene and takes nothing: the pause button opens no pause, the hint button is blocked, a tap on an item's cell
+// does not take the item, and a tap where the inventory lies is a tap on the scene's empty floor. Once the panel is
+// down the pause button and the item's cell answer again.
 TEST_F(SampleSmallScreen, WhileThePanelIsUpTheHudTakesNoTapsAndATapWhereItLiesReachesTheScene)
 {
     CQuestObject* pKey = Object("key");
@@ -242,6 +243,10 @@ TEST_F(SampleSmallScreen, WhileThePanelIsUpTheHudTakesNoTapsAndATapWhereItLiesRe
     m_pPlayer->Frames(25);
     const Engine::Geometry::CPoint cell = Part().GetInventory()->GetItemScreenPosition(pKey);
     const CVector2 keyCell{static_cast<float>(cell.x), static_cast<float>(cell.y)};
+    // A finger that last touched the screen's bottom edge, below the inventory's row, raises no panel.
+    Tap({static_cast<float>(m_pApp->Width()) / 2.0f, static_cast<float>(m_pApp->Height() - 4)});
+    m_pPlayer->Frames(25);
+    EXPECT_EQ(PanelLevel(), 0.0f);
 
     TakeCoin();
     EXPECT_TRUE(IsBlocked(Part().GetHud().GetMenuButtonDialog().Get()));

@@ -32,6 +32,7 @@ struct SStepInput {
     // input.
     bool bPanelOpen = false;
     bool bCheatA = false;
+    bool bCheatZ = false;
     bool bAutoHintFromKey = false;
     bool bHasDropRect = false;
     bool bSelectedAtStart = false;

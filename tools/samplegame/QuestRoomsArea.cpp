@@ -639,8 +639,8 @@ std::vector<SPlaceLayer> Study(const std::string& spr)
 
 // A window over the workshop: its frame (a picture of the window's own name) is the window's rectangle and its clip,
 // with the things in it.
-std::vector<SPlaceLayer> WindowOverWorkshop(const std::string& spr, const std::string& window, float x, float y, float w,
-                                            float h, const std::vector<SPlaceObject>& things)
+std::vector<SPlaceLayer> WindowOverWorkshop(const std::string& spr, const std::string& window, float x, float y,
+                                            float w, float h, const std::vector<SPlaceObject>& things)
 {
     const std::string frameName = window + "_frame";
     std::vector<SPlaceObject> bg = {Region("workspace", 0.0f, 0.0f, 1024.0f, 768.0f),

@@ -41,10 +41,10 @@
 #include "sdk/place/PlaceQueries.h"
 #include "tests/support/ChapterPlay.h"
 #include "tests/support/SavedProfiles.h"
+#include "tests/support/SoftwareDeviceApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
 #include "tools/samplegame/tests/SampleRoadSession.h"
-#include "tools/samplegame/tests/SampleSoftwareDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -68,15 +68,11 @@ constexpr int32_t kSeenWidth = 1024;
 constexpr int32_t kSeenHeight = 768;
 
 // The tests' game application with the software Direct3D 9 device in the null driver's place.
-class CSeenGameApp : public SampleTests::CSoftwareDeviceApp {
+class CSeenGameApp : public TestSupport::CSoftwareDeviceApp {
 public:
-    CSeenGameApp()
-    {
-        UseSoftwareDevice(kSeenWidth, kSeenHeight, "Mini-games seen");
-        // Every frame runs through the device; only the frames looked at are written into pixels.
-        Rasterise(false);
-    }
-    void Rasterise(bool bOn) { Driver().GetDevice()->SetRasterising(bOn); }
+    // Every frame runs through the device; only the frames looked at are written into pixels.
+    CSeenGameApp() { Rasterise(false); }
+    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
 
     // The frame last presented, as 0xAARRGGBB rows.
     std::vector<uint32_t> Presented() const

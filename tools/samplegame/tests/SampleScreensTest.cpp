@@ -15,10 +15,10 @@
 #include "game/dialogs/screens/VideoScreen.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/SoftwareDeviceApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleContentCache.h"
-#include "tools/samplegame/tests/SampleSoftwareDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -108,13 +108,9 @@ struct SFrame {
 };
 
 // The game application of the tests over the software Direct3D 9 device in place of the null driver.
-class CSampleScreensApp : public SampleTests::CSoftwareDeviceApp {
+class CSampleScreensApp : public TestSupport::CSoftwareDeviceApp {
 public:
-    CSampleScreensApp()
-    {
-        UseSoftwareDevice(kWidth, kHeight, "Sample screens");
-        Driver().CreateQuadBatch();
-    }
+    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
 };
 
 class SampleScreens : public ::testing::Test {

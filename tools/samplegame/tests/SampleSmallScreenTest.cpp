@@ -17,12 +17,12 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceQueries.h"
+#include "tests/support/SoftwareDeviceApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
 #include "tools/samplegame/tests/SampleMiniGameWorld.h"
-#include "tools/samplegame/tests/SampleSoftwareDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -50,18 +50,16 @@ void WriteSmallScreenSample(const std::string& folder, const char* pDevice)
 }
 
 // The tests' game application started on the folder's settings: the device profile they name chosen as the start
-// chooses it, and the software Direct3D 9 device of the profile's size.
-class CSmallScreenApp : public SampleTests::CSoftwareDeviceApp {
+// chooses it, and the software Direct3D 9 device made again at the profile's size.
+class CSmallScreenApp : public TestSupport::CSoftwareDeviceApp {
 public:
     explicit CSmallScreenApp(const std::string& folder)
     {
         ReadSettings(folder);
         ChooseDeviceProfile();
-        UseSoftwareDevice(m_nMinWidth, m_nMinHeight, "Small screen");
-        Driver().GetDevice()->SetRasterising(false);
+        MakeDevice(m_nMinWidth, m_nMinHeight);
+        Rasterise(false);
     }
-    int32_t Width() const { return m_nMinWidth; }
-    int32_t Height() const { return m_nMinHeight; }
 };
 
 class SampleSmallScreen : public ::testing::Test {
@@ -115,12 +113,10 @@ protected:
     // The next frame drawn, as 0xAARRGGBB rows.
     std::vector<uint32_t> Frame()
     {
-        m_pApp->Driver().GetDevice()->SetRasterising(true);
+        m_pApp->Rasterise(true);
         m_pPlayer->Frames(1);
-        m_pApp->Driver().GetDevice()->SetRasterising(false);
-        uint32_t nWidth = 0;
-        uint32_t nHeight = 0;
-        return m_pApp->Driver().GetDevice()->GetPresentedFrame(nWidth, nHeight);
+        m_pApp->Rasterise(false);
+        return m_pApp->PresentedFrame();
     }
     bool Travel(const char* pWay, const char* pTo)
     {
@@ -142,22 +138,24 @@ protected:
     // The part of the area whose pixels differ between the two frames by more than a little in some channel.
     float ChangedShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const CRect& area) const
     {
-        const int32_t nWidth = m_pApp->Width();
+        const int32_t nWidth = m_pApp->GetScreenWidth();
         int32_t nChanged = 0;
         int32_t nAll = 0;
         for (int32_t y = std::max(0, static_cast<int32_t>(area.top));
-             y < std::min(m_pApp->Height(), static_cast<int32_t>(area.bottom)); ++y)
+             y < std::min(m_pApp->GetScreenHeight(), static_cast<int32_t>(area.bottom)); ++y)
             for (int32_t x = std::max(0, static_cast<int32_t>(area.left));
                  x < std::min(nWidth, static_cast<int32_t>(area.right)); ++x) {
                 const uint32_t p = a[static_cast<size_t>(y * nWidth + x)];
                 const uint32_t q = b[static_cast<size_t>(y * nWidth + x)];
                 ++nAll;
-                for (int32_t nShift : {0, 8, 16})
-                    if (std::abs(static_cast<int32_t>((p >> nShift) & 0xFF) - static_cast<int32_t>((q >> nShift) & 0xFF)) >
-                        16) {
+                for (int32_t nShift : {0, 8, 16}) {
+                    const int32_t a = static_cast<int32_t>((p >> nShift) & 0xFF);
+                    const int32_t b = static_cast<int32_t>((q >> nShift) & 0xFF);
+                    if (std::abs(a - b) > 16) {
                         ++nChanged;
                         break;
                     }
+                }
             }
         return nAll > 0 ? static_cast<float>(nChanged) / static_cast<float>(nAll) : 0.0f;
     }
@@ -182,7 +180,8 @@ protected:
     CVector2 PauseButtonOnScreen()
     {
         const CRect r = RectOf(PauseButton());
-        return {(r.left + std::min(r.right, static_cast<float>(m_pApp->Width()))) / 2.0f, (r.top + r.bottom) / 2.0f};
+        const float fRight = std::min(r.right, static_cast<float>(m_pApp->GetScreenWidth()));
+        return {(r.left + fRight) / 2.0f, (r.top + r.bottom) / 2.0f};
     }
     // The coin on location1's floor tapped: it flies to the coin counter, and the location's panel comes up.
     void TakeCoin()
@@ -244,7 +243,7 @@ TEST_F(SampleSmallScreen, WhileThePanelIsUpTheHudTakesNoTapsAndATapWhereItLiesRe
     const Engine::Geometry::CPoint cell = Part().GetInventory()->GetItemScreenPosition(pKey);
     const CVector2 keyCell{static_cast<float>(cell.x), static_cast<float>(cell.y)};
     // A finger that last touched the screen's bottom edge, below the inventory's row, raises no panel.
-    Tap({static_cast<float>(m_pApp->Width()) / 2.0f, static_cast<float>(m_pApp->Height() - 4)});
+    Tap({static_cast<float>(m_pApp->GetScreenWidth()) / 2.0f, static_cast<float>(m_pApp->GetScreenHeight() - 4)});
     m_pPlayer->Frames(25);
     EXPECT_EQ(PanelLevel(), 0.0f);
 

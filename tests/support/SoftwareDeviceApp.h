@@ -28,22 +28,7 @@ public:
     static constexpr int32_t kWidth = 1024;
     static constexpr int32_t kHeight = 768;
 
-    CSoftwareDeviceApp()
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        auto* pDriver = new Engine::Graphics::CGraphics_D3D9(m_pInput.get());
-        Engine::Graphics::CVideoMode mode;
-        mode.m_nWidth = mode.m_nScreenWidth = kWidth;
-        mode.m_nHeight = mode.m_nScreenHeight = kHeight;
-        mode.m_nBitsPerPixel = 32;
-        mode.m_nViewportRight = kWidth;
-        mode.m_nViewportBottom = kHeight;
-        // In the null driver's place before the content is read: the desktop and the effects are made over it.
-        delete m_pGraphics;
-        m_pGraphics = pDriver;
-        if (!pDriver->Create("Software device", mode))
-            throw std::runtime_error("the software Direct3D 9 device was not made");
-    }
+    CSoftwareDeviceApp() { MakeDevice(kWidth, kHeight); }
 
     // Off, the device runs every call but writes no pixel: only the frames a test looks at need drawing.
     void Rasterise(bool bOn) { Device().SetRasterising(bOn); }
@@ -74,12 +59,50 @@ public:
         uint32_t nWidth = 0;
         uint32_t nHeight = 0;
         const std::vector<uint32_t>& frame = Device().GetPresentedFrame(nWidth, nHeight);
-        if (nWidth != static_cast<uint32_t>(kWidth) || nHeight != static_cast<uint32_t>(kHeight))
+        if (nWidth != static_cast<uint32_t>(m_nWidth) || nHeight != static_cast<uint32_t>(m_nHeight))
             throw std::runtime_error("no frame of the screen's size was presented");
         return frame.at(static_cast<size_t>(y) * nWidth + static_cast<size_t>(x));
     }
+    // The frame last presented, as 0xAARRGGBB rows.
+    const std::vector<uint32_t>& PresentedFrame() const
+    {
+        uint32_t nWidth = 0;
+        uint32_t nHeight = 0;
+        const std::vector<uint32_t>& frame = Device().GetPresentedFrame(nWidth, nHeight);
+        if (nWidth != static_cast<uint32_t>(m_nWidth) || nHeight != static_cast<uint32_t>(m_nHeight))
+            throw std::runtime_error("no frame of the screen's size was presented");
+        return frame;
+    }
+    int32_t GetScreenWidth() const { return m_nWidth; }
+    int32_t GetScreenHeight() const { return m_nHeight; }
+
+protected:
+    // The device of the size in the driver's place, before the content is read: the desktop and the effects are made
+    // over it. A touch screen's device profile, read from the settings after the application was made, makes it again
+    // at the profile's size.
+    void MakeDevice(int32_t nWidth, int32_t nHeight)
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        auto* pDriver = new Engine::Graphics::CGraphics_D3D9(m_pInput.get());
+        Engine::Graphics::CVideoMode mode;
+        mode.m_nWidth = mode.m_nScreenWidth = nWidth;
+        mode.m_nHeight = mode.m_nScreenHeight = nHeight;
+        mode.m_nBitsPerPixel = 32;
+        mode.m_nViewportRight = nWidth;
+        mode.m_nViewportBottom = nHeight;
+        // The drawing services made over the driver that goes go with it.
+        OnGraphicsDestroy();
+        delete m_pGraphics;
+        m_pGraphics = pDriver;
+        if (!pDriver->Create("Software device", mode))
+            throw std::runtime_error("the software Direct3D 9 device was not made");
+        m_nWidth = nWidth;
+        m_nHeight = nHeight;
+    }
 
 private:
+    int32_t m_nWidth = kWidth;
+    int32_t m_nHeight = kHeight;
     IDirect3DDevice9& Device() const
     {
         return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics)->GetDevice();

@@ -2,12 +2,13 @@
 # Plays the sample game: builds the game and the sample tool when they changed, writes the sample into build/sample
 # when it is missing or older than the tool, then starts the game there in a window.
 #   ./run.sh [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter [N]]
-#            [--intro|--closing-intro]
+#            [--intro|--closing-intro] [--touch [3g|4|ipad|ipad3]]
 #   ./run.sh --record-demo|--play-demo|--demo|--demo2|--demo3 [--driver OpenGL|D3D9] [--nosound]
 # The options go into the sample's Settings.xml: the graphics driver (OpenGL by default), no sound, a window (the
 # default) or the whole screen, the loose "data" folder instead of the archive GloamTides.pak, and a start in a
 # chapter (the first, or the one at place N of the chapter order, 1 to 6), in the first chapter's intro or in the
-# closing intro instead of the splash screen.
+# closing intro instead of the splash screen; --touch plays with touch input on the device named (a window of its
+# screen's shape), or, without a name, on the device the desktop's width chooses.
 # The demo options play the sample's road by the road demo tool in build/demo: --record-demo drives the game by its
 # script from the start to the chapter's end and records "Application.demo"; --play-demo replays that demo at its
 # recorded pace; --demo records it when there is none yet, then replays it. --demo2 does the same with the second

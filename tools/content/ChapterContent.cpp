@@ -290,21 +290,6 @@ SPlaceLayer Plain(const char* pLayer, std::vector<SPlaceObject> objects = {})
     return SPlaceLayer{pLayer, std::move(objects)};
 }
 
-std::string LogicFileBytes(const std::function<void(LogicSDK::CLogicDocument&)>& build)
-{
-    LogicSDK::CLogicDocument document;
-    document.SetControllerByName("LogicSDK::CLogicHOController");
-    document.m_layers.push_back(document.CreateLayer());
-    if (build)
-        build(document);
-    CMemFile file;
-    {
-        CArchive archive(&file, true);
-        document.Serialize(archive);
-    }
-    return std::string(reinterpret_cast<const char*>(file.GetData()), static_cast<size_t>(file.GetSize()));
-}
-
 // A soft golden spot, bright at its centre and clear at its rim, for the hint effects' particles.
 std::string GlowSpotPng()
 {
@@ -393,6 +378,21 @@ SPlaceObject StrokeSpline()
 std::string Xml(const std::string& body) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body + "\n"; }
 
 }  // namespace
+
+std::string LogicFileBytes(const std::function<void(LogicSDK::CLogicDocument&)>& build)
+{
+    LogicSDK::CLogicDocument document;
+    document.SetControllerByName("LogicSDK::CLogicHOController");
+    document.m_layers.push_back(document.CreateLayer());
+    if (build)
+        build(document);
+    CMemFile file;
+    {
+        CArchive archive(&file, true);
+        document.Serialize(archive);
+    }
+    return std::string(reinterpret_cast<const char*>(file.GetData()), static_cast<size_t>(file.GetSize()));
+}
 
 const std::vector<std::pair<std::string, std::string>>& ChapterSettings()
 {

@@ -100,6 +100,8 @@ LogicSDK::CLogicBlock* FindBlock(LogicSDK::CLogicDocument& document, const std::
 LogicSDK::CLogicConnector* Wire(LogicSDK::CLogicDocument& document, LogicSDK::CLogicBlock* pSource,
                                 int32_t nSourceList, LogicSDK::CLogicBlock* pTarget, int32_t nTargetList,
                                 uint32_t nFlags = 0);
+// The bytes of a logic file holding the document the function fills (a document of one layer before it).
+std::string LogicFileBytes(const std::function<void(LogicSDK::CLogicDocument&)>& build);
 // A chapter's folder name ("chapter<N>") and the place file of one of its locations.
 std::string ChapterFolder(int32_t nChapter);
 std::string ChapterPlace(int32_t nChapter, const std::string& location);

@@ -20,6 +20,7 @@
 #include "tools/samplegame/QuestRoomsArea.h"
 #include "tools/samplegame/SampleFonts.h"
 #include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/TouchScreensArea.h"
 
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicDocument.h"
@@ -28,6 +29,7 @@
 #include "tools/content/ChapterContent.h"
 #include "tools/content/MiniGameContent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -56,11 +58,7 @@ constexpr uint32_t kStartMiniGame = 0x2000;
 constexpr uint32_t kInk = Rgba(20, 20, 28);
 
 // The words of the hidden-object scene, one per item.
-struct SHiddenItem {
-    const char* pName;
-    const char* pWord;
-};
-constexpr SHiddenItem kHiddenItems[] = {{"feather", "HO_FEATHER"}, {"cup", "HO_CUP"}, {"bell", "HO_BELL"}};
+const std::vector<SHiddenItem> kHiddenItems = {{"feather", "HO_FEATHER"}, {"cup", "HO_CUP"}, {"bell", "HO_BELL"}};
 
 // The safe's code, written on the keeper's note in location1: its roll turned three tenths shows it.
 constexpr int32_t kSafeCode = 7;
@@ -269,13 +267,13 @@ void InventoryItemsLogic(CLogicDocument& document, int32_t nChapter)
 }
 
 // Every item is an object with its word in the list; found, it counts towards the scene's end.
-void HiddenObjectLogic(CLogicDocument& document, int32_t nChapter)
+void HiddenObjectLogic(CLogicDocument& document, int32_t nChapter, const std::vector<SHiddenItem>& items)
 {
     CLogicBlock* pInit = AddBlock(document, document.CreateInitBlock(), "start");
     Content::SetIntProperty(*pInit, "HiddenObjectIndex", 1);
     CLogicBlock* pSummator = AddBlock(document, document.CreateSummatorBlock(), "found_all");
     LogicSDK::SetEnumProperty(pSummator->m_properties, "SummatorType", 1, nullptr);
-    for (const SHiddenItem& item : kHiddenItems) {
+    for (const SHiddenItem& item : items) {
         CLogicBlock* pItem = Object(document, item.pName, nChapter, "ho1");
         LogicSDK::SetTypedProperty(pItem->m_properties, "ClassicHiddenObject", PlaceSDK::PROPERTY_BOOL, true);
         SetStringProperty(*pItem, "NameID", item.pWord);
@@ -609,6 +607,8 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
         chapter.locationObjects[pLocation] = LocationObjects(nChapter, pLocation);
     AddQuestRooms(chapter, nChapter);
     chapter.itemSprites = ItemSprites(font);
+    AddSmallScreenItems(chapter);
+    AddWallClock(chapter, nChapter);
     AddKeeper(chapter, nChapter);
     chapter.locationLayers["location1"].push_back(
         {"stroke", {{"door", 116.0f, 196.0f, 128.0f, 248.0f, "spr/" + ChapterFolder(nChapter) + "/items.spr",
@@ -638,12 +638,26 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
         InventoryItemsLogic(document, nChapter);
         QuestRoomsLogic(document, nChapter);
         KeeperLogic(document, nChapter);
+        WallClockLogic(document, nChapter);
     };
     chapter.hiddenObjectLogicOf = [nChapter](CLogicDocument& document, int32_t nIndex) {
         if (nIndex == 1)
-            HiddenObjectLogic(document, nChapter);
+            HiddenObjectLogic(document, nChapter, kHiddenItems);
     };
     Content::WriteChapterData(dataFolder, chapter);
+    // The small touch screens' scene: its backdrop as the desktop's, its twelve items of its own.
+    std::vector<SPlaceObject> sceneBackdrop = LocationObjects(nChapter, "ho1");
+    sceneBackdrop.erase(std::remove_if(sceneBackdrop.begin(), sceneBackdrop.end(),
+                                       [](const SPlaceObject& object) {
+                                           return std::any_of(kHiddenItems.begin(), kHiddenItems.end(),
+                                                              [&](const SHiddenItem& item) {
+                                                                  return object.name == item.pName;
+                                                              });
+                                       }),
+                        sceneBackdrop.end());
+    WriteSmallScreenScenes(dataFolder, nChapter, "ho1", sceneBackdrop, [nChapter](CLogicDocument& document) {
+        HiddenObjectLogic(document, nChapter, SmallScreenHiddenItems());
+    });
 
     std::vector<Content::SSprite> backdrops;
     for (const char* pLocation : {"location0", "location1", "location2", "ho1"})
@@ -715,6 +729,7 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
         for (const auto& hint : HallHintStrings())
             all.push_back(hint);
         all.insert(all.end(), KeeperStrings().begin(), KeeperStrings().end());
+        all.insert(all.end(), SmallScreenSceneStrings().begin(), SmallScreenSceneStrings().end());
         return all;
     }();
     return strings;

@@ -72,7 +72,7 @@ CSampleFont::CSampleFont(const std::string& sprite, float fPointSize) {
     m_kerning = sink.m_KerningPairs;
 }
 
-std::string CSampleFont::LocaleRecord(const std::string& id) const {
+std::string CSampleFont::LocaleRecord(const std::string& id, const std::string& device) const {
     std::string symbols, offsetsX, offsetsY, advances;
     for (const SGlyph& glyph : m_glyphs) {
         symbols += static_cast<char>(glyph.code);
@@ -81,7 +81,8 @@ std::string CSampleFont::LocaleRecord(const std::string& id) const {
         offsetsY += pSeparator + std::to_string(glyph.offsetY);
         advances += pSeparator + Number(glyph.advance);
     }
-    std::string xml = "<font id=\"" + id + "\" sprite=\"" + m_sprite.name + "\" ascent=\"" +
+    std::string xml = "<font id=\"" + id + "\"" + (device.empty() ? "" : " device=\"" + device + "\"") +
+                      " sprite=\"" + m_sprite.name + "\" ascent=\"" +
                       std::to_string(m_nAscent) + "\" height=\"" + std::to_string(m_nLineHeight) +
                       "\" external_leading=\"" + std::to_string(m_nLeading) + "\"";
     for (const char* pSide : {"left", "top", "right", "bottom"})

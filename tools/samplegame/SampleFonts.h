@@ -26,8 +26,9 @@ public:
     const std::string& GetSprite() const { return m_sprite.name; }
     // The sprite of the fonts file, one frame per glyph in glyph order.
     const Content::SSprite& GetGlyphSprite() const { return m_sprite; }
-    // The locale's record of this font under an id ("font" element of the locale XML).
-    std::string LocaleRecord(const std::string& id) const;
+    // The locale's record of this font under an id ("font" element of the locale XML), for the touch device named
+    // (none: the font of every other screen).
+    std::string LocaleRecord(const std::string& id, const std::string& device = std::string()) const;
 
     // Draws a line of text into the picture with its top-left corner at (x, y), blended over what is there.
     void Draw(Content::SImage& image, int32_t x, int32_t y, const std::string& text, uint32_t color) const;

@@ -4,9 +4,11 @@
 #include "tools/content/StartupContent.h"
 #include "tools/pak/PakWriter.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
+#include <tuple>
 
 namespace SampleGame {
 
@@ -14,9 +16,20 @@ namespace {
 
 const char* const kUsage =
     "usage: samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter [N]] "
-    "[--intro|--closing-intro] [--settings-only]\n";
+    "[--intro|--closing-intro] [--touch [3g|4|ipad|ipad3]] [--settings-only]\n";
 
 }  // namespace
+
+const std::vector<std::string>& TouchDevices() {
+    static const std::vector<std::string> devices = {"3g", "4", "ipad", "ipad3"};
+    return devices;
+}
+
+std::pair<int, int> TouchWindowSize(const std::string& device) {
+    if (device == "3g" || device == "4")
+        return {960, 640};
+    return {1024, 768};
+}
 
 std::string SettingsXml(const SSettings& settings) {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings debug_mode=\"") +
@@ -28,6 +41,8 @@ std::string SettingsXml(const SSettings& settings) {
            (settings.introChapter > 0 ? " move_to_intro=\"1\" move_to_game_chapter=\"" +
                                             std::to_string(settings.introChapter) + "\" debug_dont_load_state=\"1\""
                                       : "") +
+           (settings.touch ? " enable_touch_input=\"1\"" : "") +
+           (settings.touch && !settings.touchDevice.empty() ? " active_device=\"" + settings.touchDevice + "\"" : "") +
            ">\n  <graphics driver=\"" + settings.driver + "\" window_width=\"" +
            std::to_string(settings.windowWidth) + "\" window_height=\"" + std::to_string(settings.windowHeight) +
            "\" fullscreen=\"" + (settings.fullscreen ? "1" : "0") + "\"/>\n  <sound driver=\"" +
@@ -79,6 +94,14 @@ int RunSampleGame(const std::vector<std::string>& args, std::ostream& err) {
         }
         else if (arg == "--intro" || arg == "--closing-intro")
             settings.introChapter = arg == "--intro" ? 1 : 10;
+        else if (arg == "--touch") {
+            settings.touch = true;
+            // The device may follow; without it the desktop's width chooses one.
+            if (i + 1 < args.size() &&
+                std::find(TouchDevices().begin(), TouchDevices().end(), args[i + 1]) != TouchDevices().end())
+                settings.touchDevice = args[++i];
+            std::tie(settings.windowWidth, settings.windowHeight) = TouchWindowSize(settings.touchDevice);
+        }
         else if (arg == "--settings-only")
             bSettingsOnly = true;
         else if (folder.empty() && !arg.empty() && arg[0] != '-')

@@ -9,7 +9,7 @@
 // sample routine by routine.
 //
 //   samplegame OUT [--driver OpenGL|D3D9] [--nosound] [--windowed|--fullscreen] [--data] [--chapter [N]]
-//              [--intro|--closing-intro] [--settings-only]
+//              [--intro|--closing-intro] [--touch [3g|4|ipad|ipad3]] [--settings-only]
 
 #include <cstdint>
 #include <iosfwd>
@@ -44,7 +44,17 @@ struct SSettings {
     // Start in a chapter's intro ("move_to_intro"): 1 the first chapter's, which then starts the chapter; 10 the
     // closing intro (chapter value 9, past the chapter order), which ends in the credits. 0 for none.
     int32_t introChapter = 0;
+    // Play with touch input ("enable_touch_input") on the device named ("active_device": "3g", "4", "ipad" or
+    // "ipad3"); without a name the desktop's width chooses the device.
+    bool touch = false;
+    std::string touchDevice;
 };
+
+// The device names touch input knows, from the smallest screen to the largest.
+const std::vector<std::string>& TouchDevices();
+// The window that shows a device's screen whole: the device's own size, the smallest one's doubled; the desktop
+// sample's window for a device not named.
+std::pair<int, int> TouchWindowSize(const std::string& device);
 
 std::string SettingsXml(const SSettings& settings);
 

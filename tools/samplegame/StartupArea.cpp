@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 
 namespace SampleGame {
@@ -57,6 +58,18 @@ const SGameFont kStartupFonts[] = {
     {"person_small_yellow", 16.0f}, {"person_small_white", 16.0f},
     // The mini-games' completion text.
     {"minigame_complete", 28.0f}};
+
+// Touch input builds only the fonts of its device (the device "ipad" those that name none): each device has the
+// game's fonts under its name, the smallest screen's at half the size, as its screen is half as wide.
+struct SFontDevice {
+    const char* pName;
+    float fScale;
+};
+const SFontDevice kFontDevices[] = {{"", 1.0f}, {"3g", 0.5f}, {"4", 1.0f}, {"ipad3", 1.0f}};
+
+int32_t FontSize(const SGameFont& font, const SFontDevice& device) {
+    return static_cast<int32_t>(std::lround(font.fSize * device.fScale));
+}
 
 // Dusk over the tide: a gradient sky, a moon and three bands of waves.
 SImage Seascape(float phase) {
@@ -142,7 +155,7 @@ std::string AchievementTitle(int32_t nId) {
     return kind + " " + std::to_string(nId % 100);
 }
 
-void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes) {
+void WriteLocale(const std::string& data, const std::map<int32_t, CSampleFont>& sizes) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<locales>\n<locale lang=\"EN\">\n<strings>\n"
                       "<string id=\"WINDOW_TITLE\">Gloam Tides: The Hollowed Ashwaker</string>\n";
     // The texts of the chapter's dialogs and balloons.
@@ -166,8 +179,9 @@ void WriteLocale(const std::string& data, const std::vector<CSampleFont>& sizes)
                id + "_ID\">" + std::to_string(nId) + "</string>\n";
     }
     xml += "</strings>\n<fonts>\n";
-    for (size_t i = 0; i < std::size(kStartupFonts); ++i)
-        xml += sizes[i].LocaleRecord(kStartupFonts[i].pId);
+    for (const SFontDevice& device : kFontDevices)
+        for (const SGameFont& font : kStartupFonts)
+            xml += sizes.at(FontSize(font, device)).LocaleRecord(font.pId, device.pName);
     xml += "</fonts>\n</locale>\n</locales>\n";
     Content::WriteContentFile(data, "xml/Locale.xml", xml);
 }
@@ -244,14 +258,19 @@ void WriteGameSettings(const std::string& data) {
 
 void WriteStartup(const std::string& data, const std::string& work) {
     const SLabelFonts labels;
-    std::vector<CSampleFont> sizes;
+    // One face per size, shared by every font and device of that size.
+    std::map<int32_t, CSampleFont> sizes;
     std::vector<SSprite> glyphs;
-    for (const SGameFont& font : kStartupFonts) {
-        const std::string sprite = "font_sans_" + std::to_string(static_cast<int>(font.fSize));
-        sizes.emplace_back(sprite, font.fSize);
-        if (std::none_of(glyphs.begin(), glyphs.end(), [&](const SSprite& s) { return s.name == sprite; }))
-            glyphs.push_back(sizes.back().GetGlyphSprite());
-    }
+    for (const SFontDevice& device : kFontDevices)
+        for (const SGameFont& font : kStartupFonts) {
+            const int32_t nSize = FontSize(font, device);
+            if (sizes.count(nSize) != 0)
+                continue;
+            const CSampleFont& face =
+                sizes.emplace(nSize, CSampleFont("font_sans_" + std::to_string(nSize), static_cast<float>(nSize)))
+                    .first->second;
+            glyphs.push_back(face.GetGlyphSprite());
+        }
     Content::WriteContentFile(data, "spr/fonts.spr", Content::SpriteFileBytes(glyphs, 512));
     WriteLocale(data, sizes);
     WriteSounds(data);

@@ -1,0 +1,197 @@
+// What the road chapters hold for the small touch screens: the twelve-word scene and the wall clock.
+
+#include "tools/samplegame/TouchScreensArea.h"
+
+#include "tools/samplegame/Pictures.h"
+
+#include "sdk/logic/LogicBlockProperties.h"
+#include "sdk/logic/LogicDocument.h"
+#include "sdk/logic/LogicObjects.h"
+#include "sdk/place/PlacePropertyValue.h"
+#include "tools/content/ChapterContent.h"
+
+#include <cmath>
+
+namespace SampleGame {
+
+namespace {
+
+using Content::SImage;
+using Content::SPlaceObject;
+
+// Where each item stands: four to a shelf, on the three shelves of the scene's backdrop (their tops at 150, 300 and
+// 450), as the place's top-left corner and size.
+struct SShelfPlace {
+    const char* pName;
+    float x, y, w, h;
+};
+const SShelfPlace kShelfPlaces[] = {
+    {"feather", 110.0f, 110.0f, 80.0f, 40.0f}, {"candle", 330.0f, 86.0f, 32.0f, 64.0f},
+    {"book", 540.0f, 102.0f, 64.0f, 48.0f},    {"shell", 780.0f, 102.0f, 56.0f, 48.0f},
+    {"cup", 120.0f, 236.0f, 64.0f, 64.0f},     {"spoon", 330.0f, 276.0f, 64.0f, 24.0f},
+    {"ring", 560.0f, 260.0f, 40.0f, 40.0f},    {"bell", 790.0f, 236.0f, 56.0f, 64.0f},
+    {"anchor", 130.0f, 386.0f, 48.0f, 64.0f},  {"bottle", 345.0f, 386.0f, 32.0f, 64.0f},
+    {"leaf", 545.0f, 410.0f, 56.0f, 40.0f},    {"star", 795.0f, 402.0f, 48.0f, 48.0f}};
+
+// The pictures of the nine items of the small screens' scene alone.
+std::vector<Content::SSprite> SmallScreenItemSprites()
+{
+    SImage candle(32, 64, 0);
+    FillRect(candle, 10, 22, 12, 42, Rgba(240, 232, 210));
+    FillCircle(candle, 16.0f, 12.0f, 7.0f, Rgba(255, 190, 60));
+    FillCircle(candle, 16.0f, 14.0f, 3.0f, Rgba(255, 250, 220));
+    SImage book(64, 48, 0);
+    FillRect(book, 4, 6, 56, 38, Rgba(120, 40, 40));
+    FillRect(book, 8, 10, 48, 4, Rgba(236, 226, 200));
+    FillRect(book, 30, 6, 4, 38, Rgba(80, 24, 24));
+    SImage shell(56, 48, 0);
+    for (int32_t i = 0; i < 5; ++i) {
+        const float a = 3.1415927f * (0.15f + 0.175f * static_cast<float>(i));
+        FillPolygon(shell,
+                    {{28.0f, 44.0f},
+                     {28.0f - 26.0f * std::cos(a - 0.12f), 44.0f - 40.0f * std::sin(a - 0.12f)},
+                     {28.0f - 26.0f * std::cos(a + 0.12f), 44.0f - 40.0f * std::sin(a + 0.12f)}},
+                    Rgba(240, 180, 170));
+    }
+    SImage spoon(64, 24, 0);
+    FillLine(spoon, 4.0f, 12.0f, 40.0f, 12.0f, 4.0f, Rgba(190, 196, 206));
+    FillCircle(spoon, 50.0f, 12.0f, 10.0f, Rgba(190, 196, 206));
+    SImage ring(40, 40, 0);
+    FillCircle(ring, 20.0f, 22.0f, 14.0f, kGold, 5.0f);
+    FillCircle(ring, 20.0f, 8.0f, 6.0f, Rgba(120, 200, 255));
+    SImage anchor(48, 64, 0);
+    FillCircle(anchor, 24.0f, 8.0f, 6.0f, Rgba(90, 100, 120), 3.0f);
+    FillLine(anchor, 24.0f, 14.0f, 24.0f, 56.0f, 5.0f, Rgba(90, 100, 120));
+    FillLine(anchor, 12.0f, 22.0f, 36.0f, 22.0f, 4.0f, Rgba(90, 100, 120));
+    FillLine(anchor, 24.0f, 56.0f, 6.0f, 42.0f, 4.0f, Rgba(90, 100, 120));
+    FillLine(anchor, 24.0f, 56.0f, 42.0f, 42.0f, 4.0f, Rgba(90, 100, 120));
+    SImage bottle(32, 64, 0);
+    FillRect(bottle, 6, 24, 20, 38, Rgba(40, 150, 80, 220));
+    FillRect(bottle, 12, 6, 8, 20, Rgba(40, 150, 80, 220));
+    FillRect(bottle, 11, 2, 10, 6, Rgba(150, 110, 70));
+    SImage leaf(56, 40, 0);
+    FillPolygon(leaf, {{2.0f, 20.0f}, {20.0f, 4.0f}, {46.0f, 6.0f}, {54.0f, 20.0f}, {40.0f, 34.0f}, {16.0f, 36.0f}},
+                Rgba(90, 170, 60));
+    FillLine(leaf, 4.0f, 20.0f, 50.0f, 20.0f, 2.0f, Rgba(50, 110, 40));
+    SImage star(48, 48, 0);
+    std::vector<std::pair<float, float>> points;
+    for (int32_t i = 0; i < 10; ++i) {
+        const float a = 3.1415927f * (static_cast<float>(i) / 5.0f - 0.5f);
+        const float r = i % 2 == 0 ? 22.0f : 9.0f;
+        points.push_back({24.0f + r * std::cos(a), 25.0f + r * std::sin(a)});
+    }
+    FillPolygon(star, points, kGold);
+    return {{"candle", {candle}}, {"book", {book}},     {"shell", {shell}},   {"spoon", {spoon}}, {"ring", {ring}},
+            {"anchor", {anchor}}, {"bottle", {bottle}}, {"leaf", {leaf}},     {"star", {star}}};
+}
+
+constexpr SClockFace kClockFace{36.0f, 150.0f, 64.0f, 64.0f};
+constexpr SClockFace kClockPendulum{60.0f, 214.0f, 16.0f, 80.0f};
+
+// The clock's face: a dial with thin hands, and the same with thick hands and a heavy rim for the small screens.
+SImage ClockFace(float fStroke)
+{
+    SImage face(64, 64, 0);
+    FillCircle(face, 32.0f, 32.0f, 30.0f, Rgba(236, 226, 200));
+    FillCircle(face, 32.0f, 32.0f, 30.0f, Rgba(90, 60, 30), 2.0f * fStroke);
+    FillLine(face, 32.0f, 32.0f, 32.0f, 12.0f, fStroke, Rgba(20, 20, 28));
+    FillLine(face, 32.0f, 32.0f, 46.0f, 38.0f, fStroke, Rgba(20, 20, 28));
+    return face;
+}
+
+// A block of an object of the clock's group in location1's "bg" layer, shown and active from the start.
+LogicSDK::CLogicBlock* ClockObject(LogicSDK::CLogicDocument& document, const char* pName, int32_t nChapter)
+{
+    LogicSDK::CLogicBlock* pBlock = Content::AddBlock(document, document.CreateObjectBlock(), pName);
+    PlaceSDK::CPlaceObjectPath path;
+    path.m_sFile = Content::ChapterPlace(nChapter, "location1").c_str();
+    path.m_sLayer = "bg";
+    path.m_names = {"wall_clock", pName};
+    LogicSDK::SetTypedProperty(pBlock->m_properties, "PlaceObject", PlaceSDK::PROPERTY_PLACE_OBJECT, path);
+    Content::SetIntProperty(*pBlock, "InitFlags", 3);
+    return pBlock;
+}
+
+}  // namespace
+
+SClockFace WallClockFace() { return kClockFace; }
+
+void AddWallClock(Content::SChapterData& chapter, int32_t nChapter)
+{
+    const std::string items = "spr/" + Content::ChapterFolder(nChapter) + "/items.spr";
+    SPlaceObject clock{"wall_clock", kClockFace.x, kClockFace.y, kClockFace.w,
+                       kClockPendulum.y + kClockPendulum.h - kClockFace.y, "", ""};
+    clock.children = {{"clock_face", kClockFace.x, kClockFace.y, kClockFace.w, kClockFace.h, items, "clock_face"},
+                      {"clock_pendulum", kClockPendulum.x, kClockPendulum.y, kClockPendulum.w, kClockPendulum.h,
+                       items, "clock_pendulum"}};
+    chapter.locationObjects["location1"].push_back(clock);
+    SImage pendulum(16, 80, 0);
+    FillLine(pendulum, 8.0f, 0.0f, 8.0f, 64.0f, 2.0f, Rgba(150, 120, 60));
+    FillCircle(pendulum, 8.0f, 70.0f, 8.0f, kGold);
+    chapter.itemSprites.push_back({"clock_face", {ClockFace(2.0f), ClockFace(6.0f)}});
+    chapter.itemSprites.push_back({"clock_pendulum", {pendulum}});
+}
+
+void WallClockLogic(LogicSDK::CLogicDocument& document, int32_t nChapter)
+{
+    LogicSDK::CLogicBlock* pFace = ClockObject(document, "clock_face", nChapter);
+    LogicSDK::CLogicBlock* pPendulum = ClockObject(document, "clock_pendulum", nChapter);
+    LogicSDK::CLogicBlock* pStop = Content::AddBlock(document, document.CreateActionBlock(), "stop_clock");
+    // The click joins the face's list 0, not its list 1 where the hint search looks: stopping the clock is no step of
+    // the story.
+    Content::Wire(document, pStop, 1, pFace, 0);
+    // Hidden (flag 4): the pendulum leaves the wall.
+    Content::Wire(document, pStop, 2, pPendulum, 2, 0x04);
+}
+
+const std::vector<std::string>& SmallScreenDevices()
+{
+    static const std::vector<std::string> devices = {"3g", "4"};
+    return devices;
+}
+
+const std::vector<SHiddenItem>& SmallScreenHiddenItems()
+{
+    static const std::vector<SHiddenItem> items = {
+        {"feather", "HO_FEATHER"}, {"cup", "HO_CUP"},       {"bell", "HO_BELL"},   {"candle", "HO_CANDLE"},
+        {"book", "HO_BOOK"},       {"shell", "HO_SHELL"},   {"spoon", "HO_SPOON"}, {"ring", "HO_RING"},
+        {"anchor", "HO_ANCHOR"},   {"bottle", "HO_BOTTLE"}, {"leaf", "HO_LEAF"},   {"star", "HO_STAR"}};
+    return items;
+}
+
+void AddSmallScreenItems(Content::SChapterData& chapter)
+{
+    for (Content::SSprite& sprite : SmallScreenItemSprites())
+        chapter.itemSprites.push_back(std::move(sprite));
+}
+
+void WriteSmallScreenScenes(const std::string& dataFolder, int32_t nChapter, const std::string& scene,
+                            const std::vector<SPlaceObject>& backdrop,
+                            const std::function<void(LogicSDK::CLogicDocument&)>& logic)
+{
+    const std::string items = "spr/" + Content::ChapterFolder(nChapter) + "/items.spr";
+    std::vector<SPlaceObject> objects = {{"workspace", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""}};
+    objects.insert(objects.end(), backdrop.begin(), backdrop.end());
+    for (const SShelfPlace& place : kShelfPlaces)
+        objects.push_back({place.pName, place.x, place.y, place.w, place.h, items, place.pName});
+    const std::string placeBytes = Content::PlaceFileBytes({{"bg", objects}}, {{"main", 1.0}});
+    const std::string logicBytes = Content::LogicFileBytes(logic);
+    const std::string place = Content::ChapterPlace(nChapter, scene);
+    const std::string logicFile = "logic/" + Content::ChapterFolder(nChapter) + "_" + scene + ".logic";
+    for (const std::string& device : SmallScreenDevices()) {
+        Content::WriteContentFile(dataFolder, place.substr(0, place.size() - 6) + "@" + device + ".place", placeBytes);
+        Content::WriteContentFile(dataFolder, logicFile.substr(0, logicFile.size() - 6) + "@" + device + ".logic",
+                                  logicBytes);
+    }
+}
+
+const std::vector<std::pair<std::string, std::string>>& SmallScreenSceneStrings()
+{
+    static const std::vector<std::pair<std::string, std::string>> strings = {
+        {"HO_CANDLE", "Candle"}, {"HO_BOOK", "Book"},     {"HO_SHELL", "Shell"},   {"HO_SPOON", "Spoon"},
+        {"HO_RING", "Ring"},     {"HO_ANCHOR", "Anchor"}, {"HO_BOTTLE", "Bottle"}, {"HO_LEAF", "Leaf"},
+        {"HO_STAR", "Star"}};
+    return strings;
+}
+
+}  // namespace SampleGame

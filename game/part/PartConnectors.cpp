@@ -240,9 +240,10 @@ void CPartConnectors::PlayConnectorScene(CLogicConnector* pConnector, double fNo
     if (m_game.IsTouchInput() && m_game.GetWindows().GetPanZoomView() && HasLogicProperty(properties, "ZoomToObject")) {
         if (PlaceSDK::CPlaceObjectInstance* pObject =
                 m_game.GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
-            // The view's rectangles are on the screen: the object's centre as the location draws it.
+            // The view fits rectangles of the location as its fit draws it on the screen, before the view's own
+            // pan and zoom.
             const Engine::Geometry::CVector2 centre =
-                m_game.GetTransition().GetLocationMatrix().TransformPoint(PlaceSDK::ObjectCenter(pObject->GetObject()));
+                m_game.GetSpaces().GetTouchBase().TransformPoint(PlaceSDK::ObjectCenter(pObject->GetObject()));
             m_game.GetWindows().GetPanZoomView()->FitRect(
                 Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y}, true);
         }

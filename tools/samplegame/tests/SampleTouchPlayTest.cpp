@@ -10,6 +10,7 @@
 #include "engine/platform/d3d9/D3D9.h"
 #include "game/dialogs/GuideDlg.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/StrategyGuide.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
@@ -118,10 +119,16 @@ STouchArea AreaOf(const Engine::Controls::CBaseControl& control)
 // The sample's chapter under touch input on a device, its first location entered.
 class SampleTouchPlay : public ::testing::Test {
 protected:
-    void Start(const std::string& device)
+    // The chapter started on the device; a tutorial given replaces the sample's.
+    void Start(const std::string& device, const std::string& tutorial = "")
     {
         SampleTests::WriteSampleMiniGameFiles(m_dir.Path());
+        if (!tutorial.empty())
+            m_dir.Write("xml/tutorial.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tutorial + "\n");
         auto pApp = std::make_unique<CTouchApp>(device);
+        // A player of the game's own: the tutorial plays for a player who has not finished it.
+        if (!tutorial.empty())
+            pApp->AddActiveProfile();
         m_pApp = pApp.get();
         m_pPlayer = std::make_unique<SampleTests::CSamplePlayer>(m_dir.Path(), true, std::move(pApp));
     }
@@ -235,6 +242,170 @@ TEST_F(SampleTouchPlay, ATappedObjectsOutlineLightsOnceAndGoesOutAgain)
     const int32_t nEdge = (edge.right - edge.left) * (edge.bottom - edge.top);
     EXPECT_GT(Changed(before, lit, edge), nEdge / 2);
     EXPECT_EQ(Changed(before, NextFrame(), edge), 0);
+}
+
+// --- The view's zoom on a small screen ---
+
+// The sample's chapter on the "4" profile (960 x 640, the view zooms to twice the size).
+class SampleTouchView : public SampleTouchPlay {
+protected:
+    void SetUp() override { Start("4"); }
+    Engine::CPanZoomView& View() { return *Part().GetPanZoomView(); }
+    // The view comes to rest (an animation of a second at most).
+    bool Settled() { return Player().FramesUntil([&] { return !View().IsAnimating(); }, 3.0); }
+    // Turns of the window's mouse wheel, a frame each, zoom the view in about the point.
+    void ZoomIn(const CVector2& at, int nTurns)
+    {
+        Player().MoveTo(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+        for (int i = 0; i < nTurns; ++i) {
+            App().GetInput()->OnMouseWheel(120);
+            Player().Frames(1);
+        }
+    }
+    // The guide's button to the next page, tapped above the page's area (the sample's guide window lays its page
+    // over the lower part of its buttons).
+    void TurnPage(const CQuestGuideDlg& guide)
+    {
+        const STouchArea button = AreaOf(*guide.GetChildByID(1003));
+        Tap({static_cast<float>(button.left + button.right) / 2.0f, static_cast<float>(button.top) + 4.0f});
+    }
+    // The key by the door tapped, flown into the panel.
+    CQuestObject& TakeKey()
+    {
+        CQuestObject* pKey = Object("key");
+        if (pKey == nullptr)
+            throw std::runtime_error("the sample has no key");
+        Tap(OnScreen({362.0f, 520.0f}));
+        if (!Player().FramesUntil([&] { return Part().GetInventory()->IndexOf(pKey) >= 0 && !pKey->IsFlying(); }, 5.0))
+            throw std::runtime_error("the tapped key did not land in the panel");
+        return *pKey;
+    }
+};
+
+TEST_F(SampleTouchView, TheLampLightingZoomsTheViewOntoItAsItIsDrawn)
+{
+    ASSERT_EQ(View().m_scale, 1.0f);
+    const std::vector<uint32_t> before = NextFrame();
+    // The landed key lights the lamp by the door, whose connector zooms the view onto it.
+    TakeKey();
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(View().m_scale, View().m_maxScale);
+    const CVector2 lamp = OnScreen({290.0f, 362.0f});
+    EXPECT_NEAR(lamp.x, App().ScreenWidth() / 2.0f, 2.0f);
+    EXPECT_NEAR(lamp.y, App().ScreenHeight() / 2.0f, 2.0f);
+    // The lamp's light fills the middle of the screen.
+    const int32_t cx = App().ScreenWidth() / 2;
+    const int32_t cy = App().ScreenHeight() / 2;
+    EXPECT_GT(Changed(before, NextFrame(), {cx - 16, cy - 40, cx + 16, cy - 8}), 300);
+}
+
+TEST_F(SampleTouchView, TheDoorOpenedAndTheCoinTakenZoomTheViewOut)
+{
+    // The door's connector that hides it zooms out; so does the coin's action block, as its scene plays.
+    struct SCase {
+        const char* pName;
+        // Where the view zooms in, a point of the room that stays where it is on the screen.
+        CVector2 zoomAbout;
+        std::function<void()> act;
+    };
+    CQuestObject& key = TakeKey();
+    ASSERT_TRUE(Settled());
+    const SCase cases[] = {
+        {"door opened", {180.0f, 330.0f},
+         [&] {
+             const Engine::Geometry::CPoint cell = Part().GetInventory()->GetItemScreenPosition(&key);
+             Tap({static_cast<float>(cell.x), static_cast<float>(cell.y)});
+             ASSERT_EQ(Part().GetInventory()->GetSelected(), &key);
+             Tap(OnScreen({180.0f, 330.0f}));
+             ASSERT_TRUE(Object("door")->IsHidden());
+         }},
+        {"coin taken", {620.0f, 500.0f},
+         [&] {
+             Tap(OnScreen({620.0f, 500.0f}));
+             ASSERT_TRUE(Object("coin")->IsPickedUp());
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        ZoomIn(OnScreen(c.zoomAbout), 20);
+        ASSERT_TRUE(Settled());
+        ASSERT_GT(View().m_scale, 1.5f);
+        c.act();
+        ASSERT_TRUE(Settled());
+        // The whole room again, as the chapter showed it.
+        EXPECT_EQ(View().m_scale, 1.0f);
+        EXPECT_EQ(View().GetEffectiveOffset().x, 0.0f);
+        EXPECT_EQ(View().GetEffectiveOffset().y, 0.0f);
+    }
+}
+
+TEST_F(SampleTouchView, TheGuidesPagesFollowTheFingerAndAPageTurnedToStartsWhereTheFirstStood)
+{
+    TapControl(*Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001));
+    ASSERT_TRUE(Part().GetDialogs().GetPause());
+    ASSERT_TRUE(Player().FramesUntil([&] { return Part().GetDialogs().GetPause()->IsFullyShown(); }, 3.0));
+    TapControl(*Part().GetDialogs().GetPause()->GetChildByID(1005));
+    ASSERT_TRUE(Part().GetDialogs().GetGuide());
+    CQuestGuideDlg& guide = *Part().GetDialogs().GetGuide();
+    ASSERT_TRUE(Player().FramesUntil([&] { return guide.IsFullyShown(); }, 3.0));
+    const CVector2 opened = guide.GetPagePosition();
+    // The contents' first entry tapped where it is drawn leads to the chapter's first page.
+    const STouchArea window = AreaOf(guide);
+    const auto* pContents =
+        Engine::DynamicCast<CGuideTocPage>(Part().GetWindows().GetStrategyGuide()->GetCurrentPage().Get());
+    ASSERT_NE(pContents, nullptr);
+    const Engine::Geometry::CRect entry = pContents->GetEntries().front().GetRect();
+    Tap({static_cast<float>(window.left) + opened.x + (entry.left + entry.right) / 2.0f,
+         static_cast<float>(window.top) + opened.y + (entry.top + entry.bottom) / 2.0f});
+    ASSERT_EQ(Part().GetWindows().GetStrategyGuide()->GetCurrentPageIndex(), 1);
+    // The page, longer than the window, dragged up by a finger on its visible area.
+    const Engine::Geometry::CRect clip = guide.GetClipRect();
+    const auto x = window.left + static_cast<int32_t>((clip.left + clip.right) / 2.0f);
+    const auto y = window.top + static_cast<int32_t>(clip.bottom) - 10;
+    Player().Press(x, y);
+    for (int i = 1; i <= 6; ++i)
+        Player().MoveTo(x, y - 15 * i);
+    Player().Release(x, y - 90);
+    Player().Frames(2);
+    const CVector2 dragged = guide.GetPagePosition();
+    ASSERT_NE(dragged.y, opened.y) << "the finger did not move the page";
+    // The next page starts as the first did.
+    TurnPage(guide);
+    ASSERT_EQ(Part().GetWindows().GetStrategyGuide()->GetCurrentPageIndex(), 2);
+    EXPECT_EQ(guide.GetPagePosition().x, opened.x);
+    EXPECT_EQ(guide.GetPagePosition().y, opened.y);
+}
+
+// A tutorial's step that waits for the view to be dragged, on the "4" profile.
+class SampleTouchTutorial : public SampleTouchView {
+protected:
+    void SetUp() override
+    {
+        Start("4", "<tutorial><part id=\"1\"><step text_id=\"TUTORIAL_WELCOME\" wait_for_move=\"1\"/>"
+                   "<step text_id=\"TUTORIAL_GUIDE\" click_to_continue=\"1\"/></part></tutorial>");
+    }
+};
+
+TEST_F(SampleTouchTutorial, AStepWaitingForADragOfTheViewIsNotDoneByATap)
+{
+    const Engine::CRefPtr<CQuestTutorial> pTutorial = Part().GetTutorial();
+    ASSERT_TRUE(pTutorial);
+    ASSERT_TRUE(Player().FramesUntil([&] { return pTutorial->GetStepValue() == 1.0f; }, 5.0));
+    const CQuestTutorialStep* pStep = pTutorial->GetStep();
+    ASSERT_TRUE(pStep != nullptr && pStep->WaitsForMove());
+    // A finger laid on the floor and lifted at once moves nothing.
+    Tap(OnScreen({470.0f, 580.0f}));
+    Player().Wait(0.5);
+    EXPECT_EQ(pTutorial->GetStep(), pStep);
+    EXPECT_TRUE(pStep->WaitsForMove());
+    // One carried farther than the view's drag threshold drags the view.
+    const CVector2 from = OnScreen({470.0f, 400.0f});
+    Player().Press(static_cast<int32_t>(from.x), static_cast<int32_t>(from.y));
+    for (int i = 1; i <= 4; ++i)
+        Player().MoveTo(static_cast<int32_t>(from.x) + 15 * i, static_cast<int32_t>(from.y));
+    Player().Release(static_cast<int32_t>(from.x) + 60, static_cast<int32_t>(from.y));
+    EXPECT_FALSE(pStep->WaitsForMove());
+    ASSERT_TRUE(Player().FramesUntil([&] { return pTutorial->GetStep() != pStep; }, 5.0));
 }
 
 // --- The inventory under a finger ---

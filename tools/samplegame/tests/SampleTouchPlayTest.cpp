@@ -6,8 +6,6 @@
 
 #include "engine/app/PanZoomView.h"
 #include "engine/controls/BaseControl.h"
-#include "engine/graphics/d3d9/GraphicsD3D9.h"
-#include "engine/platform/d3d9/D3D9.h"
 #include "game/dialogs/GuideDlg.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestTutorial.h"
@@ -18,6 +16,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
 #include "tools/samplegame/tests/SampleMiniGameWorld.h"
+#include "tools/samplegame/tests/SampleSoftwareFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -34,80 +33,23 @@ namespace {
 using Engine::Geometry::CVector2;
 
 // The tests' game application started as a "Settings.xml" of touch input on the device names it, drawing through
-// the software Direct3D 9 device at the device's screen size; only the frames looked at are written into pixels.
-class CTouchApp : public SampleTests::CSampleMiniGameApp {
+// the software Direct3D 9 device at the device's screen size.
+class CTouchApp : public SampleTests::CSoftwareFramesApp {
 public:
     explicit CTouchApp(const std::string& device)
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
         m_settings.Write("Settings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                          "<settings enable_touch_input=\"1\" active_device=\"" +
                                              device + "\"/>\n");
         ReadSettingsAndDevice(m_settings.Path());
-        m_nScreenWidth = m_nMinWidth;
-        m_nScreenHeight = m_nMinHeight;
-        auto* pDriver = new Engine::Graphics::CGraphics_D3D9(m_pInput.get());
-        Engine::Graphics::CVideoMode mode;
-        mode.m_nWidth = mode.m_nScreenWidth = m_nScreenWidth;
-        mode.m_nHeight = mode.m_nScreenHeight = m_nScreenHeight;
-        mode.m_nBitsPerPixel = 32;
-        mode.m_nViewportRight = m_nScreenWidth;
-        mode.m_nViewportBottom = m_nScreenHeight;
-        // In its place before it is made: the application's drawing services are made over the driver it holds.
-        delete m_pGraphics;
-        m_pGraphics = pDriver;
-        if (!pDriver->Create("Touch play", mode))
-            throw std::runtime_error("the software Direct3D 9 device was not made");
-        Rasterise(false);
-    }
-    void Rasterise(bool bOn) { Driver().GetDevice()->SetRasterising(bOn); }
-    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
-    int32_t ScreenWidth() const { return m_nScreenWidth; }
-    int32_t ScreenHeight() const { return m_nScreenHeight; }
-
-    // The frame last presented, as 0xAARRGGBB rows.
-    std::vector<uint32_t> Presented() const
-    {
-        uint32_t nWidth = 0;
-        uint32_t nHeight = 0;
-        const std::vector<uint32_t>& frame = static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics)
-                                                 ->GetDevice()
-                                                 ->GetPresentedFrame(nWidth, nHeight);
-        if (nWidth != static_cast<uint32_t>(m_nScreenWidth) || nHeight != static_cast<uint32_t>(m_nScreenHeight))
-            throw std::runtime_error("no frame of the screen's size was presented");
-        return frame;
+        MakeDevice("Touch play", m_nMinWidth, m_nMinHeight);
     }
 
 private:
     TestSupport::CTempDir m_settings;
-    int32_t m_nScreenWidth = 0;
-    int32_t m_nScreenHeight = 0;
 };
 
-// A rectangle of the screen, edges included on the left and top.
-struct STouchArea {
-    int32_t left, top, right, bottom;
-};
-
-// The pixels of the area that differ in a colour channel by more than 24 between two frames of the screen's width.
-int32_t TouchChangedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t nWidth,
-                           const STouchArea& area)
-{
-    int32_t nChanged = 0;
-    for (int32_t y = area.top; y < area.bottom; ++y)
-        for (int32_t x = area.left; x < area.right; ++x) {
-            const uint32_t p = a[static_cast<size_t>(y) * nWidth + x];
-            const uint32_t q = b[static_cast<size_t>(y) * nWidth + x];
-            for (int32_t nShift = 0; nShift < 24; nShift += 8) {
-                const int32_t d = static_cast<int32_t>((p >> nShift) & 0xFF) - static_cast<int32_t>((q >> nShift) & 0xFF);
-                if (d > 24 || d < -24) {
-                    ++nChanged;
-                    break;
-                }
-            }
-        }
-    return nChanged;
-}
+using STouchArea = SampleTests::SFrameArea;
 
 STouchArea AreaOf(const Engine::Controls::CBaseControl& control)
 {
@@ -159,6 +101,17 @@ protected:
         m_pPlayer->Frames(1);
     }
     void TapControl(const Engine::Controls::CBaseControl& control) { Tap(TestSupport::CentreOf(control)); }
+    // The key by the door tapped, flown into the panel.
+    CQuestObject& TakeKey()
+    {
+        CQuestObject* pKey = Object("key");
+        if (pKey == nullptr)
+            throw std::runtime_error("the sample has no key");
+        Tap(OnScreen({362.0f, 520.0f}));
+        if (!Player().FramesUntil([&] { return Part().GetInventory()->IndexOf(pKey) >= 0 && !pKey->IsFlying(); }, 5.0))
+            throw std::runtime_error("the tapped key did not land in the panel");
+        return *pKey;
+    }
     // The next frame drawn into pixels.
     std::vector<uint32_t> NextFrame()
     {
@@ -169,7 +122,7 @@ protected:
     }
     int32_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const STouchArea& area)
     {
-        return TouchChangedPixels(a, b, m_pApp->ScreenWidth(), area);
+        return SampleTests::ChangedPixelCount(a, b, m_pApp->ScreenWidth(), area);
     }
 
     TestSupport::CTempDir m_dir;
@@ -227,20 +180,11 @@ TEST_F(SampleTouchPlay, ATappedObjectsOutlineLightsOnceAndGoesOutAgain)
                           static_cast<int32_t>(b.y) - 40};
     const std::vector<uint32_t> before = NextFrame();
     Tap(OnScreen({180.0f, 380.0f}));
-    // Lit within its fade time, then out again.
-    float fPeak = 0.0f;
-    std::vector<uint32_t> lit;
-    for (int i = 0; i < 100; ++i) {
-        const std::vector<uint32_t> frame = NextFrame();
-        if (pDoor->GetHighlightAlpha() > fPeak) {
-            fPeak = pDoor->GetHighlightAlpha();
-            lit = frame;
-        }
-    }
-    EXPECT_FLOAT_EQ(fPeak, 1.0f);
-    ASSERT_FALSE(lit.empty());
+    // Lit within its fade time (half a second), then out again as fast.
+    ASSERT_TRUE(Player().FramesUntil([&] { return pDoor->GetHighlightAlpha() >= 1.0f; }, 1.0));
     const int32_t nEdge = (edge.right - edge.left) * (edge.bottom - edge.top);
-    EXPECT_GT(Changed(before, lit, edge), nEdge / 2);
+    EXPECT_GT(Changed(before, NextFrame(), edge), nEdge / 2);
+    ASSERT_TRUE(Player().FramesUntil([&] { return pDoor->GetHighlightAlpha() == 0.0f; }, 1.0));
     EXPECT_EQ(Changed(before, NextFrame(), edge), 0);
 }
 
@@ -268,17 +212,6 @@ protected:
     {
         const STouchArea button = AreaOf(*guide.GetChildByID(1003));
         Tap({static_cast<float>(button.left + button.right) / 2.0f, static_cast<float>(button.top) + 4.0f});
-    }
-    // The key by the door tapped, flown into the panel.
-    CQuestObject& TakeKey()
-    {
-        CQuestObject* pKey = Object("key");
-        if (pKey == nullptr)
-            throw std::runtime_error("the sample has no key");
-        Tap(OnScreen({362.0f, 520.0f}));
-        if (!Player().FramesUntil([&] { return Part().GetInventory()->IndexOf(pKey) >= 0 && !pKey->IsFlying(); }, 5.0))
-            throw std::runtime_error("the tapped key did not land in the panel");
-        return *pKey;
     }
 };
 
@@ -412,18 +345,11 @@ TEST_F(SampleTouchTutorial, AStepWaitingForADragOfTheViewIsNotDoneByATap)
 
 class SampleTouchInventory : public SampleTouchPlay {
 protected:
-    // The key by the door tapped: it flies into the panel.
-    CQuestObject& TakeKey()
+    void SetUp() override
     {
         Start("ipad");
-        CQuestObject* pKey = Object("key");
-        if (pKey == nullptr)
-            throw std::runtime_error("the sample has no key");
-        Tap(OnScreen({362.0f, 520.0f}));
-        if (!Player().FramesUntil([&] { return Part().GetInventory()->IndexOf(pKey) >= 0 && !pKey->IsFlying(); }, 5.0))
-            throw std::runtime_error("the tapped key did not land in the panel");
+        TakeKey();
         Player().Wait(0.5);
-        return *pKey;
     }
     Engine::Geometry::CPoint CellOf(const CQuestObject& object)
     {
@@ -433,7 +359,7 @@ protected:
 
 TEST_F(SampleTouchInventory, AFingerCarriesTheItemAboveItByTheHeightOfItsCellPicture)
 {
-    CQuestObject& key = TakeKey();
+    CQuestObject& key = *Object("key");
     const Engine::Geometry::CPoint cell = CellOf(key);
     Player().Press(cell.x, cell.y);
     CInventoryPanel& inventory = *Part().GetInventory();
@@ -449,7 +375,7 @@ TEST_F(SampleTouchInventory, AFingerCarriesTheItemAboveItByTheHeightOfItsCellPic
 
 TEST_F(SampleTouchInventory, APressPuttingACarriedItemDownOnItsCellDoesNotTakeItUpAgain)
 {
-    CQuestObject& key = TakeKey();
+    CQuestObject& key = *Object("key");
     CInventoryPanel& inventory = *Part().GetInventory();
     const Engine::Geometry::CPoint cell = CellOf(key);
     // The finger takes the key up and moves on its cell before it lets go: the key is carried.

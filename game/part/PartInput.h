@@ -29,6 +29,7 @@ struct SStepInput {
     bool bInputAllowed = true;
     bool bTransition = false;
     bool bCheatA = false;
+    bool bCheatZ = false;
     bool bAutoHintFromKey = false;
     bool bHasDropRect = false;
     bool bSelectedAtStart = false;

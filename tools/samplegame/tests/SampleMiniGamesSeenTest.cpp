@@ -41,10 +41,10 @@
 #include "sdk/place/PlaceQueries.h"
 #include "tests/support/ChapterPlay.h"
 #include "tests/support/SavedProfiles.h"
+#include "tests/support/SoftwareDeviceApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
 #include "tools/samplegame/tests/SampleRoadSession.h"
-#include "tools/samplegame/tests/SampleSoftwareFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -68,9 +68,24 @@ constexpr int32_t kSeenWidth = 1024;
 constexpr int32_t kSeenHeight = 768;
 
 // The tests' game application with the software Direct3D 9 device in the null driver's place.
-class CSeenGameApp : public SampleTests::CSoftwareFramesApp {
+class CSeenGameApp : public TestSupport::CSoftwareDeviceApp {
 public:
-    CSeenGameApp() { MakeDevice("Mini-games seen", kSeenWidth, kSeenHeight); }
+    // Every frame runs through the device; only the frames looked at are written into pixels.
+    CSeenGameApp() { Rasterise(false); }
+    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
+
+    // The frame last presented, as 0xAARRGGBB rows.
+    std::vector<uint32_t> Presented() const
+    {
+        uint32_t nWidth = 0;
+        uint32_t nHeight = 0;
+        const std::vector<uint32_t>& frame = static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics)
+                                                 ->GetDevice()
+                                                 ->GetPresentedFrame(nWidth, nHeight);
+        if (nWidth != static_cast<uint32_t>(kSeenWidth) || nHeight != static_cast<uint32_t>(kSeenHeight))
+            throw std::runtime_error("no frame of the screen's size was presented");
+        return frame;
+    }
 };
 
 // A named area of the game, in the game's own coordinates.

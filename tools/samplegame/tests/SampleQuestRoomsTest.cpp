@@ -25,9 +25,9 @@
 #include "sdk/place/PlaceObject.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScreenTestApp.h"
+#include "tests/support/SoftwareDeviceApp.h"
 #include "tools/samplegame/QuestRoomsArea.h"
 #include "tools/samplegame/tests/SampleRoadSession.h"
-#include "tools/samplegame/tests/SampleSoftwareFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -125,12 +125,12 @@ private:
     bool m_bCreated = false;
 };
 
-using SArea = SampleTests::SFrameArea;
+using SArea = TestSupport::SScreenArea;
 
 // The pixels of the area that differ between two frames of the screen.
 int32_t ChangedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const SArea& area)
 {
-    return SampleTests::ChangedPixelCount(a, b, 1024, area);
+    return TestSupport::ChangedPixels(a, b, 1024, area);
 }
 
 class SampleQuestRooms : public ::testing::Test {

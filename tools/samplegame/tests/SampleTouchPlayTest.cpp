@@ -13,10 +13,10 @@
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
+#include "tests/support/SoftwareDeviceApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
 #include "tools/samplegame/tests/SampleMiniGameWorld.h"
-#include "tools/samplegame/tests/SampleSoftwareFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ namespace {
 using Engine::Geometry::CVector2;
 
 // The tests' game application started as a "Settings.xml" of touch input on the device names it, drawing through
-// the software Direct3D 9 device at the device's screen size.
-class CTouchApp : public SampleTests::CSoftwareFramesApp {
+// the software Direct3D 9 device at the device's screen size; only the frames looked at are written into pixels.
+class CTouchApp : public TestSupport::CSoftwareDeviceApp {
 public:
     explicit CTouchApp(const std::string& device)
     {
@@ -42,14 +42,15 @@ public:
                                          "<settings enable_touch_input=\"1\" active_device=\"" +
                                              device + "\"/>\n");
         ReadSettingsAndDevice(m_settings.Path());
-        MakeDevice("Touch play", m_nMinWidth, m_nMinHeight);
+        MakeDevice(m_nMinWidth, m_nMinHeight);
+        Rasterise(false);
     }
 
 private:
     TestSupport::CTempDir m_settings;
 };
 
-using STouchArea = SampleTests::SFrameArea;
+using STouchArea = TestSupport::SScreenArea;
 
 STouchArea AreaOf(const Engine::Controls::CBaseControl& control)
 {
@@ -118,11 +119,11 @@ protected:
         m_pApp->Rasterise(true);
         m_pPlayer->Frames(1);
         m_pApp->Rasterise(false);
-        return m_pApp->Presented();
+        return m_pApp->PresentedFrame();
     }
     int32_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const STouchArea& area)
     {
-        return SampleTests::ChangedPixelCount(a, b, m_pApp->ScreenWidth(), area);
+        return TestSupport::ChangedPixels(a, b, m_pApp->GetScreenWidth(), area);
     }
 
     TestSupport::CTempDir m_dir;
@@ -224,11 +225,11 @@ TEST_F(SampleTouchView, TheLampLightingZoomsTheViewOntoItAsItIsDrawn)
     ASSERT_TRUE(Settled());
     EXPECT_EQ(View().m_scale, View().m_maxScale);
     const CVector2 lamp = OnScreen({290.0f, 362.0f});
-    EXPECT_NEAR(lamp.x, App().ScreenWidth() / 2.0f, 2.0f);
-    EXPECT_NEAR(lamp.y, App().ScreenHeight() / 2.0f, 2.0f);
+    EXPECT_NEAR(lamp.x, App().GetScreenWidth() / 2.0f, 2.0f);
+    EXPECT_NEAR(lamp.y, App().GetScreenHeight() / 2.0f, 2.0f);
     // The lamp's light fills the middle of the screen.
-    const int32_t cx = App().ScreenWidth() / 2;
-    const int32_t cy = App().ScreenHeight() / 2;
+    const int32_t cx = App().GetScreenWidth() / 2;
+    const int32_t cy = App().GetScreenHeight() / 2;
     EXPECT_GT(Changed(before, NextFrame(), {cx - 16, cy - 40, cx + 16, cy - 8}), 300);
 }
 

@@ -1322,9 +1322,13 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     ASSERT_NE(pContents, nullptr);
     const CGuideTocEntry& entry = pContents->GetEntries().at(0);
     ASSERT_EQ(entry.GetFirstPage(), 1);
+    // The entry is clicked where it is drawn: in the page, in the guide's window where the window stands.
     const Engine::Geometry::CVector2 page = part.GetDialogs().GetGuide()->GetPagePosition();
-    const auto x = static_cast<int32_t>(page.x + (entry.GetRect().left + entry.GetRect().right) / 2.0f);
-    const auto y = static_cast<int32_t>(page.y + (entry.GetRect().top + entry.GetRect().bottom) / 2.0f);
+    const Engine::Geometry::CIntRect window = part.GetDialogs().GetGuide()->GetScreenOffset();
+    const auto x =
+        window.left + static_cast<int32_t>(page.x + (entry.GetRect().left + entry.GetRect().right) / 2.0f);
+    const auto y =
+        window.top + static_cast<int32_t>(page.y + (entry.GetRect().top + entry.GetRect().bottom) / 2.0f);
     SetMouse(x, y, false, true);
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.GetCurrentPageIndex(), 1);

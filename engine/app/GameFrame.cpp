@@ -82,29 +82,6 @@ bool CGameApplication::KeyHeld(int32_t nScanCode) const {
            m_pInput->GetKeyboard().m_keys[nScanCode] != 0;
 }
 
-void CGameApplication::InitLocale() {
-    m_demoPath = CString();
-    if (m_pServices)
-        m_demoPath = m_pServices->GetAppDataPath();
-    m_demoPath = m_demoPath + "Application.demo";
-
-    ChooseDeviceProfile();
-
-    if (m_bRecordDemo) {
-        auto pRecorder = std::make_unique<CDemoRecorder>(this);
-        if (pRecorder->Open(m_demoPath))
-            SetDemoPassThrough(std::move(pRecorder));
-    }
-    if (m_bPlayDemo) {
-        auto pPlayer = std::make_unique<CDemoPlayer>(this);
-        if (pPlayer->Load(m_demoPath))
-            SetDemoPlayer(std::move(pPlayer));
-    }
-
-    CApplication::InitLocale();
-    m_windowTitle = GetLocaleManager().FindString("WINDOW_TITLE");
-}
-
 void CGameApplication::ChooseDeviceProfile() {
     if (!m_bTouchInput)
         return;
@@ -127,6 +104,28 @@ void CGameApplication::ChooseDeviceProfile() {
     m_nMinWidth = m_nMaxWidth = profile.nWidth;
     m_nMinHeight = m_nMaxHeight = profile.nHeight;
     m_minRatio = m_maxRatio = ReduceFraction(profile.nWidth, profile.nHeight);
+}
+
+void CGameApplication::InitLocale() {
+    m_demoPath = CString();
+    if (m_pServices)
+        m_demoPath = m_pServices->GetAppDataPath();
+    m_demoPath = m_demoPath + "Application.demo";
+    ChooseDeviceProfile();
+
+    if (m_bRecordDemo) {
+        auto pRecorder = std::make_unique<CDemoRecorder>(this);
+        if (pRecorder->Open(m_demoPath))
+            SetDemoPassThrough(std::move(pRecorder));
+    }
+    if (m_bPlayDemo) {
+        auto pPlayer = std::make_unique<CDemoPlayer>(this);
+        if (pPlayer->Load(m_demoPath))
+            SetDemoPlayer(std::move(pPlayer));
+    }
+
+    CApplication::InitLocale();
+    m_windowTitle = GetLocaleManager().FindString("WINDOW_TITLE");
 }
 
 void CGameApplication::Startup() {

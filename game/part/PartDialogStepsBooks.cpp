@@ -221,6 +221,7 @@ void CPartDialogSteps::OpenGuide()
         m_game.GetGameApplication()->GetDeviceProfile() != 4)
         m_game.GetDialogs().GetGuide()->CreateScroller();
     m_game.GetDialogs().GetGuide()->Open();
+    m_game.GetDialogs().GetGuide()->ResetPan();
     PlaceGuideDialog();
     SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBooksBlocked, true);
     SetStyleBits(m_game.GetDialogs().GetGuide().Get(), kBooksVisible, true);
@@ -283,10 +284,9 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
     Engine::Geometry::CPoint point = GetMousePoint();
     if (bTouchPhone)
         point = dialog.GetTapPoint();
-    // The page stands where the view moved it.
-    const Engine::Geometry::CVector2 page = dialog.GetPagePosition();
-    const Engine::Geometry::CVector2 pagePoint{static_cast<float>(point.x) - page.x,
-                                               static_cast<float>(point.y) - page.y};
+    // The page's elements stand in the dialog, where the view moved the page.
+    const Engine::Geometry::CVector2 pagePoint =
+        dialog.ScreenToPage({static_cast<float>(point.x), static_cast<float>(point.y)});
     const CRefPtr<CGuidePageElement> pPage = guide.GetCurrentPage();
     int32_t nTarget = -1;
     const bool bHit = pPage && pPage->HitTest(pagePoint, nTarget) && nTarget >= 0;
@@ -298,6 +298,7 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
             // A table entry leads to its chapter's first page.
             guide.OpenPage(nTarget);
             dialog.Open();
+            dialog.ResetPan();
         } else {
             m_game.RunLoadingStep(true, false, -1, 0.0);
             OpenGuidePicture(nTarget);
@@ -348,4 +349,6 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
     if (bTurned)
         m_game.PlayInterfaceSound("page_turn");
     dialog.Open();
+    if (bTurned)
+        dialog.ResetPan();
 }

@@ -79,12 +79,21 @@ public:
     void DropTap() { m_bTapPending = false; }
     bool HasPendingTap() const { return m_bTapPending; }
     const Engine::Geometry::CVector2& GetTapPoint() const { return m_tapPoint; }
-    // A waiting tap becomes the step's press at its point, rounded to whole pixels; false when none waits.
-    bool ApplyTap();
+    // A waiting tap puts the step's pointer at its point, rounded to whole pixels, and is the press of the frame's
+    // last step; false when none waits.
+    bool ApplyTap(bool bLastStep);
 
     // The finger went down; TakeTouchDown answers whether it did since the last time it was taken.
-    void MarkTouchDown() { m_bTouchDown = true; }
+    void MarkTouchDown()
+    {
+        m_bTouchDown = true;
+        m_bTouchDragged = false;
+    }
     bool TakeTouchDown() { return std::exchange(m_bTouchDown, false); }
+    // The finger that went down moved past the view's drag threshold: it drags the view rather than tapping;
+    // TakeTouchDrag answers whether it did since it went down.
+    void MarkTouchDragged() { m_bTouchDragged = true; }
+    bool TakeTouchDrag() { return std::exchange(m_bTouchDragged, false); }
     // How long the finger has been held, grown by the step while held and 0 once it is not.
     float AdvanceTouchHold(bool bHeld, double fStep)
     {
@@ -104,6 +113,12 @@ public:
     // direction.
     void AdvanceDragFade(double fStep, bool bLastStep);
     float GetDragFade() const { return m_fDragFade; }
+    // The selection was cleared: the next dragged item starts without the second pass.
+    void DropDragFade()
+    {
+        m_fDragFade = 0.0f;
+        m_bDragFadeUp = false;
+    }
     bool IsDragFadingIn() const { return m_bDragFadeUp; }
 
     // --- Misclicks and the cursor freeze ---
@@ -183,6 +198,7 @@ private:
     bool m_bTapPending = false;
     Engine::Geometry::CVector2 m_tapPoint;
     bool m_bTouchDown = false;
+    bool m_bTouchDragged = false;
     float m_fTouchHoldTime = 0.0f;
     bool m_bTouchHoverSet = false;
     int32_t m_nTouchSize = 30;

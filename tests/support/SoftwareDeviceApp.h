@@ -56,14 +56,9 @@ public:
     // The pixel of the frame last presented, as 0xAARRGGBB.
     uint32_t PresentedPixel(int32_t x, int32_t y) const
     {
-        uint32_t nWidth = 0;
-        uint32_t nHeight = 0;
-        const std::vector<uint32_t>& frame = Device().GetPresentedFrame(nWidth, nHeight);
-        if (nWidth != static_cast<uint32_t>(m_nWidth) || nHeight != static_cast<uint32_t>(m_nHeight))
-            throw std::runtime_error("no frame of the screen's size was presented");
-        return frame.at(static_cast<size_t>(y) * nWidth + static_cast<size_t>(x));
+        return PresentedFrame().at(static_cast<size_t>(y) * static_cast<size_t>(m_nWidth) + static_cast<size_t>(x));
     }
-    // The frame last presented, as 0xAARRGGBB rows.
+    // The frame last presented, as 0xAARRGGBB rows of the screen's width.
     const std::vector<uint32_t>& PresentedFrame() const
     {
         uint32_t nWidth = 0;
@@ -77,9 +72,9 @@ public:
     int32_t GetScreenHeight() const { return m_nHeight; }
 
 protected:
-    // The device of the size in the driver's place, before the content is read: the desktop and the effects are made
-    // over it. A touch screen's device profile, read from the settings after the application was made, makes it again
-    // at the profile's size.
+    // The device of the screen's size in the null driver's place (or the device made before), before the content
+    // is read: the desktop and the effects are made over it. A test application whose settings choose another
+    // screen (a touch device's) makes it again once it has read them.
     void MakeDevice(int32_t nWidth, int32_t nHeight)
     {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -90,23 +85,55 @@ protected:
         mode.m_nBitsPerPixel = 32;
         mode.m_nViewportRight = nWidth;
         mode.m_nViewportBottom = nHeight;
-        // The drawing services made over the driver that goes go with it.
-        OnGraphicsDestroy();
+        // A device made before lets the drawing services made over it go first.
+        if (m_bDeviceMade)
+            m_pGraphics->Destroy();
         delete m_pGraphics;
         m_pGraphics = pDriver;
         if (!pDriver->Create("Software device", mode))
             throw std::runtime_error("the software Direct3D 9 device was not made");
+        m_bDeviceMade = true;
         m_nWidth = nWidth;
         m_nHeight = nHeight;
     }
 
 private:
-    int32_t m_nWidth = kWidth;
-    int32_t m_nHeight = kHeight;
     IDirect3DDevice9& Device() const
     {
         return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics)->GetDevice();
     }
+
+    bool m_bDeviceMade = false;
+    int32_t m_nWidth = kWidth;
+    int32_t m_nHeight = kHeight;
 };
+
+// A rectangle of the screen: left and top inside, right and bottom past it.
+struct SScreenArea {
+    int32_t left, top, right, bottom;
+};
+
+// The pixels of the area that differ in a colour channel by more than 24 between two frames the width wide; -1 when
+// the frames differ in size or are smaller than the area.
+inline int32_t ChangedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t nWidth,
+                             const SScreenArea& area)
+{
+    if (a.size() != b.size() || a.size() < static_cast<size_t>(area.bottom) * static_cast<size_t>(nWidth))
+        return -1;
+    int32_t nChanged = 0;
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        for (int32_t x = area.left; x < area.right; ++x) {
+            const uint32_t p = a[static_cast<size_t>(y) * nWidth + x];
+            const uint32_t q = b[static_cast<size_t>(y) * nWidth + x];
+            for (int32_t nShift = 0; nShift < 24; nShift += 8) {
+                const int32_t d = static_cast<int32_t>((p >> nShift) & 0xFF) - static_cast<int32_t>((q >> nShift) & 0xFF);
+                if (d > 24 || d < -24) {
+                    ++nChanged;
+                    break;
+                }
+            }
+        }
+    return nChanged;
+}
 
 }  // namespace TestSupport

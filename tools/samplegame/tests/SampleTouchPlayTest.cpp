@@ -1,0 +1,397 @@
+// The sample's first chapter played under touch input as a player starts it: a "Settings.xml" with
+// "enable_touch_input" and "active_device" read as the start reads it (the device profile, its file variant and its
+// screen), the sample's content, the main loop's frames over the software Direct3D 9 device, and the finger as the
+// window hands it to the game: the mouse flags the game part reads in touch mode, a press and a release at a point
+// (a tap), or a press carried along points (a drag).
+
+#include "engine/app/PanZoomView.h"
+#include "engine/controls/BaseControl.h"
+#include "game/dialogs/GuideDlg.h"
+#include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/QuestTutorial.h"
+#include "game/dialogs/StrategyGuide.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "tests/support/SoftwareDeviceApp.h"
+#include "tests/support/TempDir.h"
+#include "tools/samplegame/tests/SampleHallPlayer.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::Geometry::CVector2;
+
+// The tests' game application started as a "Settings.xml" of touch input on the device names it, drawing through
+// the software Direct3D 9 device at the device's screen size; only the frames looked at are written into pixels.
+class CTouchApp : public TestSupport::CSoftwareDeviceApp {
+public:
+    explicit CTouchApp(const std::string& device)
+    {
+        m_settings.Write("Settings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                         "<settings enable_touch_input=\"1\" active_device=\"" +
+                                             device + "\"/>\n");
+        ReadSettingsAndDevice(m_settings.Path());
+        MakeDevice(m_nMinWidth, m_nMinHeight);
+        Rasterise(false);
+    }
+
+private:
+    TestSupport::CTempDir m_settings;
+};
+
+using STouchArea = TestSupport::SScreenArea;
+
+STouchArea AreaOf(const Engine::Controls::CBaseControl& control)
+{
+    const Engine::Geometry::CIntRect r = control.GetScreenOffset();
+    return {r.left, r.top, r.left + control.m_rcWindow.right - control.m_rcWindow.left,
+            r.top + control.m_rcWindow.bottom - control.m_rcWindow.top};
+}
+
+// The sample's chapter under touch input on a device, its first location entered.
+class SampleTouchPlay : public ::testing::Test {
+protected:
+    // The chapter started on the device; a tutorial given replaces the sample's.
+    void Start(const std::string& device, const std::string& tutorial = "")
+    {
+        SampleTests::WriteSampleMiniGameFiles(m_dir.Path());
+        if (!tutorial.empty())
+            m_dir.Write("xml/tutorial.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tutorial + "\n");
+        auto pApp = std::make_unique<CTouchApp>(device);
+        // A player of the game's own: the tutorial plays for a player who has not finished it.
+        if (!tutorial.empty())
+            pApp->AddActiveProfile();
+        m_pApp = pApp.get();
+        m_pPlayer = std::make_unique<SampleTests::CSamplePlayer>(m_dir.Path(), true, std::move(pApp));
+    }
+    void TearDown() override { m_pPlayer.reset(); }
+
+    SampleTests::CSamplePlayer& Player() { return *m_pPlayer; }
+    CPartGame& Part() { return m_pPlayer->Part(); }
+    CTouchApp& App() { return *m_pApp; }
+
+    CQuestObject* Object(const char* pName)
+    {
+        for (CQuestObject* pObject : Part().GetChapter().GetQuestObjects())
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
+                return pObject;
+        return nullptr;
+    }
+    // The point of the location's place where the location draws it on the screen now.
+    CVector2 OnScreen(const CVector2& place) { return Part().GetSpaces().GetView().TransformPoint(place); }
+
+    // A finger down at the point for a frame and up again in the next (of the given length): the pan and zoom view
+    // reports the tap in the release's frame, before its steps, which see it; then a frame more.
+    void Tap(const CVector2& at, uint32_t nReleaseFrameMilliseconds = SampleTests::CSamplePlayer::kFrame)
+    {
+        const auto x = static_cast<int32_t>(std::lround(at.x));
+        const auto y = static_cast<int32_t>(std::lround(at.y));
+        m_pPlayer->Press(x, y);
+        m_pPlayer->Release(x, y, nReleaseFrameMilliseconds);
+        m_pPlayer->Frames(1);
+    }
+    void TapControl(const Engine::Controls::CBaseControl& control) { Tap(TestSupport::CentreOf(control)); }
+    // The key by the door tapped, flown into the panel.
+    CQuestObject& TakeKey()
+    {
+        CQuestObject* pKey = Object("key");
+        if (pKey == nullptr)
+            throw std::runtime_error("the sample has no key");
+        Tap(OnScreen({362.0f, 520.0f}));
+        if (!Player().FramesUntil([&] { return Part().GetInventory()->IndexOf(pKey) >= 0 && !pKey->IsFlying(); }, 5.0))
+            throw std::runtime_error("the tapped key did not land in the panel");
+        return *pKey;
+    }
+    // The next frame drawn into pixels.
+    std::vector<uint32_t> NextFrame()
+    {
+        m_pApp->Rasterise(true);
+        m_pPlayer->Frames(1);
+        m_pApp->Rasterise(false);
+        return m_pApp->PresentedFrame();
+    }
+    int32_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const STouchArea& area)
+    {
+        return TestSupport::ChangedPixels(a, b, m_pApp->GetScreenWidth(), area);
+    }
+
+    TestSupport::CTempDir m_dir;
+    CTouchApp* m_pApp = nullptr;
+    std::unique_ptr<SampleTests::CSamplePlayer> m_pPlayer;
+};
+
+// --- The guide under touch input ---
+
+TEST_F(SampleTouchPlay, ThePauseMenuOffersTheGuideAndItsButtonOpensItOverThePlay)
+{
+    Start("ipad");
+    ASSERT_TRUE(Part().GetHud().GetMenuButtonDialog());
+    // The heads-up display's guide button stays hidden under touch input: the pause menu offers the guide.
+    EXPECT_EQ(Part().GetHud().GetHudDialog()->GetChildByID(1011)->m_nStyle & Engine::Controls::STYLE_VISIBLE, 0u);
+    TapControl(*Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001));
+    ASSERT_TRUE(Part().GetDialogs().GetPause());
+    ASSERT_TRUE(Player().FramesUntil([&] { return Part().GetDialogs().GetPause()->IsFullyShown(); }, 3.0));
+    Engine::Controls::CBaseControl* pGuideButton = Part().GetDialogs().GetPause()->FindChild(1005).Get();
+    ASSERT_NE(pGuideButton, nullptr) << "the pause has no guide button";
+    const std::vector<uint32_t> pause = NextFrame();
+    TapControl(*pGuideButton);
+    ASSERT_TRUE(Part().GetDialogs().GetGuide());
+    ASSERT_TRUE(Player().FramesUntil([&] { return Part().GetDialogs().GetGuide()->IsFullyShown(); }, 3.0));
+    const std::vector<uint32_t> guide = NextFrame();
+    // The guide's page is drawn over the pause (the sample's guide window has no picture of its own: its contents'
+    // lines show).
+    EXPECT_GT(Changed(pause, guide, AreaOf(*Part().GetDialogs().GetGuide())), 500);
+}
+
+// --- Taps ---
+
+TEST_F(SampleTouchPlay, ATapIsOnePressEvenInAFrameOfTwoSteps)
+{
+    Start("ipad");
+    const uint32_t nBefore = Part().GetProgress().GetCounts().nEmptyClicksInLocations;
+    // Nothing lies at the middle of the room's floor; the tap's frame runs two fixed steps (a step is a fifth of a
+    // second at most).
+    Tap(OnScreen({470.0f, 580.0f}), 300);
+    Player().Frames(5);
+    EXPECT_EQ(Part().GetProgress().GetCounts().nEmptyClicksInLocations, nBefore + 1);
+}
+
+// --- The outline under a finger ---
+
+TEST_F(SampleTouchPlay, ATappedObjectsOutlineLightsOnceAndGoesOutAgain)
+{
+    Start("ipad");
+    CQuestObject* pDoor = Object("door");
+    ASSERT_NE(pDoor, nullptr);
+    const CVector2 a = OnScreen({116.0f, 196.0f});
+    const CVector2 b = OnScreen({244.0f, 444.0f});
+    // The outline's left edge beside the door.
+    const STouchArea edge{static_cast<int32_t>(a.x), static_cast<int32_t>(a.y) + 40, static_cast<int32_t>(a.x) + 4,
+                          static_cast<int32_t>(b.y) - 40};
+    const std::vector<uint32_t> before = NextFrame();
+    Tap(OnScreen({180.0f, 380.0f}));
+    // Lit within its fade time (half a second), then out again as fast.
+    ASSERT_TRUE(Player().FramesUntil([&] { return pDoor->GetHighlightAlpha() >= 1.0f; }, 1.0));
+    const int32_t nEdge = (edge.right - edge.left) * (edge.bottom - edge.top);
+    EXPECT_GT(Changed(before, NextFrame(), edge), nEdge / 2);
+    ASSERT_TRUE(Player().FramesUntil([&] { return pDoor->GetHighlightAlpha() == 0.0f; }, 1.0));
+    EXPECT_EQ(Changed(before, NextFrame(), edge), 0);
+}
+
+// --- The view's zoom on a small screen ---
+
+// The sample's chapter on the "4" profile (960 x 640, the view zooms to twice the size).
+class SampleTouchView : public SampleTouchPlay {
+protected:
+    void SetUp() override { Start("4"); }
+    Engine::CPanZoomView& View() { return *Part().GetPanZoomView(); }
+    // The view comes to rest (an animation of a second at most).
+    bool Settled() { return Player().FramesUntil([&] { return !View().IsAnimating(); }, 3.0); }
+    // Turns of the window's mouse wheel, a frame each, zoom the view in about the point.
+    void ZoomIn(const CVector2& at, int nTurns)
+    {
+        Player().MoveTo(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+        for (int i = 0; i < nTurns; ++i) {
+            App().GetInput()->OnMouseWheel(120);
+            Player().Frames(1);
+        }
+    }
+    // The guide's button to the next page, tapped above the page's area (the sample's guide window lays its page
+    // over the lower part of its buttons).
+    void TurnPage(const CQuestGuideDlg& guide)
+    {
+        const STouchArea button = AreaOf(*guide.GetChildByID(1003));
+        Tap({static_cast<float>(button.left + button.right) / 2.0f, static_cast<float>(button.top) + 4.0f});
+    }
+};
+
+TEST_F(SampleTouchView, TheLampLightingZoomsTheViewOntoItAsItIsDrawn)
+{
+    ASSERT_EQ(View().m_scale, 1.0f);
+    const std::vector<uint32_t> before = NextFrame();
+    // The landed key lights the lamp by the door, whose connector zooms the view onto it.
+    TakeKey();
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(View().m_scale, View().m_maxScale);
+    const CVector2 lamp = OnScreen({290.0f, 362.0f});
+    EXPECT_NEAR(lamp.x, App().GetScreenWidth() / 2.0f, 2.0f);
+    EXPECT_NEAR(lamp.y, App().GetScreenHeight() / 2.0f, 2.0f);
+    // The lamp's light fills the middle of the screen.
+    const int32_t cx = App().GetScreenWidth() / 2;
+    const int32_t cy = App().GetScreenHeight() / 2;
+    EXPECT_GT(Changed(before, NextFrame(), {cx - 16, cy - 40, cx + 16, cy - 8}), 300);
+}
+
+TEST_F(SampleTouchView, TheDoorOpenedAndTheCoinTakenZoomTheViewOut)
+{
+    // The door's connector that hides it zooms out; so does the coin's action block, as its scene plays.
+    struct SCase {
+        const char* pName;
+        // Where the view zooms in, a point of the room that stays where it is on the screen.
+        CVector2 zoomAbout;
+        std::function<void()> act;
+    };
+    CQuestObject& key = TakeKey();
+    ASSERT_TRUE(Settled());
+    const SCase cases[] = {
+        {"door opened", {180.0f, 330.0f},
+         [&] {
+             const Engine::Geometry::CPoint cell = Part().GetInventory()->GetItemScreenPosition(&key);
+             Tap({static_cast<float>(cell.x), static_cast<float>(cell.y)});
+             ASSERT_EQ(Part().GetInventory()->GetSelected(), &key);
+             Tap(OnScreen({180.0f, 330.0f}));
+             ASSERT_TRUE(Object("door")->IsHidden());
+         }},
+        {"coin taken", {620.0f, 500.0f},
+         [&] {
+             Tap(OnScreen({620.0f, 500.0f}));
+             ASSERT_TRUE(Object("coin")->IsPickedUp());
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        ZoomIn(OnScreen(c.zoomAbout), 20);
+        ASSERT_TRUE(Settled());
+        ASSERT_GT(View().m_scale, 1.5f);
+        c.act();
+        ASSERT_TRUE(Settled());
+        // The whole room again, as the chapter showed it.
+        EXPECT_EQ(View().m_scale, 1.0f);
+        EXPECT_EQ(View().GetEffectiveOffset().x, 0.0f);
+        EXPECT_EQ(View().GetEffectiveOffset().y, 0.0f);
+    }
+}
+
+TEST_F(SampleTouchView, TheGuidesPagesFollowTheFingerAndAPageTurnedToStartsWhereTheFirstStood)
+{
+    TapControl(*Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001));
+    ASSERT_TRUE(Part().GetDialogs().GetPause());
+    ASSERT_TRUE(Player().FramesUntil([&] { return Part().GetDialogs().GetPause()->IsFullyShown(); }, 3.0));
+    TapControl(*Part().GetDialogs().GetPause()->GetChildByID(1005));
+    ASSERT_TRUE(Part().GetDialogs().GetGuide());
+    CQuestGuideDlg& guide = *Part().GetDialogs().GetGuide();
+    ASSERT_TRUE(Player().FramesUntil([&] { return guide.IsFullyShown(); }, 3.0));
+    const CVector2 opened = guide.GetPagePosition();
+    // The contents' first entry tapped where it is drawn leads to the chapter's first page.
+    const STouchArea window = AreaOf(guide);
+    const auto* pContents =
+        Engine::DynamicCast<CGuideTocPage>(Part().GetWindows().GetStrategyGuide()->GetCurrentPage().Get());
+    ASSERT_NE(pContents, nullptr);
+    const Engine::Geometry::CRect entry = pContents->GetEntries().front().GetRect();
+    Tap({static_cast<float>(window.left) + opened.x + (entry.left + entry.right) / 2.0f,
+         static_cast<float>(window.top) + opened.y + (entry.top + entry.bottom) / 2.0f});
+    ASSERT_EQ(Part().GetWindows().GetStrategyGuide()->GetCurrentPageIndex(), 1);
+    // The page, longer than the window, dragged up by a finger on its visible area.
+    const Engine::Geometry::CRect clip = guide.GetClipRect();
+    const auto x = window.left + static_cast<int32_t>((clip.left + clip.right) / 2.0f);
+    const auto y = window.top + static_cast<int32_t>(clip.bottom) - 10;
+    Player().Press(x, y);
+    for (int i = 1; i <= 6; ++i)
+        Player().MoveTo(x, y - 15 * i);
+    Player().Release(x, y - 90);
+    Player().Frames(2);
+    const CVector2 dragged = guide.GetPagePosition();
+    ASSERT_NE(dragged.y, opened.y) << "the finger did not move the page";
+    // The next page starts as the first did.
+    TurnPage(guide);
+    ASSERT_EQ(Part().GetWindows().GetStrategyGuide()->GetCurrentPageIndex(), 2);
+    EXPECT_EQ(guide.GetPagePosition().x, opened.x);
+    EXPECT_EQ(guide.GetPagePosition().y, opened.y);
+}
+
+// A tutorial's step that waits for the view to be dragged, on the "4" profile.
+class SampleTouchTutorial : public SampleTouchView {
+protected:
+    void SetUp() override
+    {
+        Start("4", "<tutorial><part id=\"1\"><step text_id=\"TUTORIAL_WELCOME\" wait_for_move=\"1\"/>"
+                   "<step text_id=\"TUTORIAL_GUIDE\" click_to_continue=\"1\"/></part></tutorial>");
+    }
+};
+
+TEST_F(SampleTouchTutorial, AStepWaitingForADragOfTheViewIsNotDoneByATap)
+{
+    const Engine::CRefPtr<CQuestTutorial> pTutorial = Part().GetTutorial();
+    ASSERT_TRUE(pTutorial);
+    ASSERT_TRUE(Player().FramesUntil([&] { return pTutorial->GetStepValue() == 1.0f; }, 5.0));
+    const CQuestTutorialStep* pStep = pTutorial->GetStep();
+    ASSERT_TRUE(pStep != nullptr && pStep->WaitsForMove());
+    // A finger laid on the floor and lifted at once moves nothing.
+    Tap(OnScreen({470.0f, 580.0f}));
+    Player().Wait(0.5);
+    EXPECT_EQ(pTutorial->GetStep(), pStep);
+    EXPECT_TRUE(pStep->WaitsForMove());
+    // One carried farther than the view's drag threshold drags the view.
+    const CVector2 from = OnScreen({470.0f, 400.0f});
+    Player().Press(static_cast<int32_t>(from.x), static_cast<int32_t>(from.y));
+    for (int i = 1; i <= 4; ++i)
+        Player().MoveTo(static_cast<int32_t>(from.x) + 15 * i, static_cast<int32_t>(from.y));
+    Player().Release(static_cast<int32_t>(from.x) + 60, static_cast<int32_t>(from.y));
+    EXPECT_FALSE(pStep->WaitsForMove());
+    ASSERT_TRUE(Player().FramesUntil([&] { return pTutorial->GetStep() != pStep; }, 5.0));
+}
+
+// --- The inventory under a finger ---
+
+class SampleTouchInventory : public SampleTouchPlay {
+protected:
+    void SetUp() override
+    {
+        Start("ipad");
+        TakeKey();
+        Player().Wait(0.5);
+    }
+    Engine::Geometry::CPoint CellOf(const CQuestObject& object)
+    {
+        return Part().GetInventory()->GetItemScreenPosition(&object);
+    }
+};
+
+TEST_F(SampleTouchInventory, AFingerCarriesTheItemAboveItByTheHeightOfItsCellPicture)
+{
+    CQuestObject& key = *Object("key");
+    const Engine::Geometry::CPoint cell = CellOf(key);
+    Player().Press(cell.x, cell.y);
+    CInventoryPanel& inventory = *Part().GetInventory();
+    ASSERT_EQ(inventory.GetSelected(), &key);
+    // The key lies across the floor (40 pixels high) and stands upright in its cell (64 pixels high): the finger
+    // carries the cell's picture, its centre 7/8 of its drawn height above the finger (the sample sets no
+    // "item_about_mouse_multiply": 1.75 of half the height).
+    const float fDrawn = 64.0f * Part().GetSelection().GetItemScale();
+    EXPECT_EQ(inventory.GetDragOffset().x, 0.0f);
+    EXPECT_EQ(inventory.GetDragOffset().y, std::trunc(std::trunc(-fDrawn * 0.5f) * 1.75f));
+    Player().Release(cell.x, cell.y);
+}
+
+TEST_F(SampleTouchInventory, APressPuttingACarriedItemDownOnItsCellDoesNotTakeItUpAgain)
+{
+    CQuestObject& key = *Object("key");
+    CInventoryPanel& inventory = *Part().GetInventory();
+    const Engine::Geometry::CPoint cell = CellOf(key);
+    // The finger takes the key up and moves on its cell before it lets go: the key is carried.
+    Player().Press(cell.x, cell.y);
+    Player().MoveTo(cell.x + 6, cell.y);
+    Player().Release(cell.x + 6, cell.y);
+    Player().Frames(2);
+    ASSERT_EQ(inventory.GetSelected(), &key);
+    ASSERT_TRUE(inventory.IsDragStarted());
+    // A press on its cell puts it down, and the key stays in its cell.
+    Player().Press(cell.x, cell.y);
+    Player().Release(cell.x, cell.y);
+    Player().Frames(2);
+    EXPECT_EQ(inventory.GetSelected(), nullptr);
+    EXPECT_GE(inventory.IndexOf(&key), 0);
+}
+
+}  // namespace

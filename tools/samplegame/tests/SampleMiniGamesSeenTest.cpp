@@ -7,8 +7,6 @@
 
 #include "engine/app/QuestProfile.h"
 #include "engine/graphics/DrawContext.h"
-#include "engine/graphics/d3d9/GraphicsD3D9.h"
-#include "engine/platform/d3d9/D3D9.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/minigames/MiniGameBookShelf.h"
@@ -44,6 +42,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
 #include "tools/samplegame/tests/SampleRoadSession.h"
+#include "tools/samplegame/tests/SampleSeenApp.h"
 
 #include <gtest/gtest.h>
 
@@ -63,46 +62,9 @@ using Engine::Geometry::CRect;
 using Engine::Geometry::CVector2;
 using SampleTests::CSamplePlayer;
 
-constexpr int32_t kSeenWidth = 1024;
-constexpr int32_t kSeenHeight = 768;
-
-// The tests' game application with the software Direct3D 9 device in the null driver's place.
-class CSeenGameApp : public SampleTests::CSampleMiniGameApp {
-public:
-    CSeenGameApp()
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        auto* pDriver = new Engine::Graphics::CGraphics_D3D9(m_pInput.get());
-        Engine::Graphics::CVideoMode mode;
-        mode.m_nWidth = mode.m_nScreenWidth = kSeenWidth;
-        mode.m_nHeight = mode.m_nScreenHeight = kSeenHeight;
-        mode.m_nBitsPerPixel = 32;
-        mode.m_nViewportRight = kSeenWidth;
-        mode.m_nViewportBottom = kSeenHeight;
-        // In its place before it is made: the application's drawing services are made over the driver it holds.
-        delete m_pGraphics;
-        m_pGraphics = pDriver;
-        if (!pDriver->Create("Mini-games seen", mode))
-            throw std::runtime_error("the software Direct3D 9 device was not made");
-        // Every frame runs through the device; only the frames looked at are written into pixels.
-        Rasterise(false);
-    }
-    void Rasterise(bool bOn) { Driver().GetDevice()->SetRasterising(bOn); }
-    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
-
-    // The frame last presented, as 0xAARRGGBB rows.
-    std::vector<uint32_t> Presented() const
-    {
-        uint32_t nWidth = 0;
-        uint32_t nHeight = 0;
-        const std::vector<uint32_t>& frame = static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics)
-                                                 ->GetDevice()
-                                                 ->GetPresentedFrame(nWidth, nHeight);
-        if (nWidth != static_cast<uint32_t>(kSeenWidth) || nHeight != static_cast<uint32_t>(kSeenHeight))
-            throw std::runtime_error("no frame of the screen's size was presented");
-        return frame;
-    }
-};
+using SampleTests::kSeenHeight;
+using SampleTests::kSeenWidth;
+using CSeenGameApp = SampleTests::CSampleSeenApp;
 
 // A named area of the game, in the game's own coordinates.
 struct SSeenArea {
@@ -394,15 +356,7 @@ const std::map<std::string, std::vector<SSeenArea> (*)(CMiniGame&)>& SeenAreas()
 
 // --- Frames ---
 
-bool SeenDiffers(uint32_t a, uint32_t b)
-{
-    for (int32_t nShift = 0; nShift < 24; nShift += 8) {
-        const int32_t d = static_cast<int32_t>((a >> nShift) & 0xFF) - static_cast<int32_t>((b >> nShift) & 0xFF);
-        if (d > 24 || d < -24)
-            return true;
-    }
-    return false;
-}
+using SampleTests::SeenDiffers;
 
 // The share of the area's pixels (the area in the game's coordinates, on the screen through the game's window
 // transform) that differ between the two frames.
@@ -412,20 +366,7 @@ float SeenShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, 
     const Engine::Geometry::CMatrix23& view = game.GetWindowTransform();
     const CVector2 topLeft = view.TransformPoint({area.left, area.top});
     const CVector2 bottomRight = view.TransformPoint({area.right, area.bottom});
-    const int32_t left = std::max(0, static_cast<int32_t>(topLeft.x));
-    const int32_t top = std::max(0, static_cast<int32_t>(topLeft.y));
-    const int32_t right = std::min(kSeenWidth, static_cast<int32_t>(bottomRight.x));
-    const int32_t bottom = std::min(kSeenHeight, static_cast<int32_t>(bottomRight.y));
-    if (right <= left || bottom <= top)
-        return 0.0f;
-    int32_t nDiffer = 0;
-    for (int32_t y = top; y < bottom; ++y)
-        for (int32_t x = left; x < right; ++x) {
-            const size_t n = static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x);
-            if (SeenDiffers(a[n], b[n]))
-                ++nDiffer;
-        }
-    return static_cast<float>(nDiffer) / static_cast<float>((right - left) * (bottom - top));
+    return SampleTests::SeenShare(a, b, {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
 }
 
 class SampleMiniGamesSeen : public ::testing::Test {

@@ -1,0 +1,100 @@
+#pragma once
+// The sample's tests that look at what a player sees: the game application of the tests with the software Direct3D 9
+// device in the null driver's place, on a 1024 x 768 screen. Every frame runs through the device; only the frames
+// looked at are written into pixels.
+//
+//   SampleTests::CSampleSeenApp app;
+//   app.Rasterise(true);
+//   app.RunFrame(20);
+//   app.Rasterise(false);
+//   const std::vector<uint32_t> frame = app.Presented();
+
+#include "engine/core/Rect.h"
+#include "engine/graphics/d3d9/GraphicsD3D9.h"
+#include "engine/platform/d3d9/D3D9.h"
+#include "tests/support/GameTestApp.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+namespace SampleTests {
+
+constexpr int32_t kSeenWidth = 1024;
+constexpr int32_t kSeenHeight = 768;
+
+class CSampleSeenApp : public TestSupport::CGameTestApp {
+public:
+    CSampleSeenApp()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        auto* pDriver = new Engine::Graphics::CGraphics_D3D9(m_pInput.get());
+        Engine::Graphics::CVideoMode mode;
+        mode.m_nWidth = mode.m_nScreenWidth = kSeenWidth;
+        mode.m_nHeight = mode.m_nScreenHeight = kSeenHeight;
+        mode.m_nBitsPerPixel = 32;
+        mode.m_nViewportRight = kSeenWidth;
+        mode.m_nViewportBottom = kSeenHeight;
+        // In its place before it is made: the application's drawing services are made over the driver it holds.
+        delete m_pGraphics;
+        m_pGraphics = pDriver;
+        if (!pDriver->Create("Sample seen", mode))
+            throw std::runtime_error("the software Direct3D 9 device was not made");
+        Rasterise(false);
+    }
+    void Rasterise(bool bOn) { Driver().GetDevice()->SetRasterising(bOn); }
+    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
+
+    // The frame last presented, as 0xAARRGGBB rows.
+    std::vector<uint32_t> Presented() const
+    {
+        uint32_t nWidth = 0;
+        uint32_t nHeight = 0;
+        const std::vector<uint32_t>& frame = static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics)
+                                                 ->GetDevice()
+                                                 ->GetPresentedFrame(nWidth, nHeight);
+        if (nWidth != static_cast<uint32_t>(kSeenWidth) || nHeight != static_cast<uint32_t>(kSeenHeight))
+            throw std::runtime_error("no frame of the screen's size was presented");
+        return frame;
+    }
+};
+
+// Two pixels differ when a channel differs by more than a tenth.
+inline bool SeenDiffers(uint32_t a, uint32_t b)
+{
+    for (int32_t nShift = 0; nShift < 24; nShift += 8) {
+        const int32_t d = static_cast<int32_t>((a >> nShift) & 0xFF) - static_cast<int32_t>((b >> nShift) & 0xFF);
+        if (d > 24 || d < -24)
+            return true;
+    }
+    return false;
+}
+
+// The share of the screen rectangle's pixels (clipped to the screen) that the test takes: 0 for an empty rectangle.
+template <class TTake>
+float SeenShareOf(const Engine::Geometry::CRect& area, TTake take)
+{
+    const int32_t left = std::max(0, static_cast<int32_t>(area.left));
+    const int32_t top = std::max(0, static_cast<int32_t>(area.top));
+    const int32_t right = std::min(kSeenWidth, static_cast<int32_t>(area.right));
+    const int32_t bottom = std::min(kSeenHeight, static_cast<int32_t>(area.bottom));
+    if (right <= left || bottom <= top)
+        return 0.0f;
+    int32_t nTaken = 0;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x)
+            if (take(static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x)))
+                ++nTaken;
+    return static_cast<float>(nTaken) / static_cast<float>((right - left) * (bottom - top));
+}
+
+// The share of the screen rectangle's pixels that differ between the two frames.
+inline float SeenShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                       const Engine::Geometry::CRect& area)
+{
+    return SeenShareOf(area, [&](size_t n) { return SeenDiffers(a[n], b[n]); });
+}
+
+}  // namespace SampleTests

@@ -169,11 +169,13 @@ SPlaceLayer RoadCombineDialog()
 {
     SPlaceObject root{"combine-dlg_root", 0.0f, 0.0f, 300.0f, 160.0f, "spr/game.spr", "combine_frame"};
     root.strings = {{"class", "CQuestCombineDlg"}};
+    // Its close button in the top right corner answers the panel, which then slides back into the HUD.
     return {"combine-dlg",
             {root, ControlAt(1001, "CPuzzleStatic", 20.0f, 8.0f, 260.0f, 32.0f, "", "", "Combine"),
              ControlAt(1002, "CPuzzleStatic", 130.0f, 80.0f, 40.0f, 30.0f, "", "", "+"),
              ControlAt(1010, "CQuestCombineStatic", 30.0f, 50.0f, 90.0f, 90.0f),
-             ControlAt(1011, "CQuestCombineStatic", 180.0f, 50.0f, 90.0f, 90.0f)}};
+             ControlAt(1011, "CQuestCombineStatic", 180.0f, 50.0f, 90.0f, 90.0f),
+             ControlAt(1003, "CPuzzleButton", 262.0f, 6.0f, 32.0f, 32.0f, "spr/game.spr", "hud_button", "X")}};
 }
 
 // The HUD's combine button of the road, with the road buttons' pictures, left of the hint button.

@@ -888,14 +888,15 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 if (layer.name == road.name)
                     layer = road;
         // The HUD is shown from the start, like the pause button: the game part shows and hides its buttons only.
-        // Its hint button has the pause button's pictures, over the place the bare button took.
+        // Its hint button has the pause button's pictures, over the place the bare button took, and fills with its
+        // look at rest as it charges over its disabled look.
         for (SPlaceLayer& layer : gameLayers)
             if (layer.name == "menu") {
                 layer.objects.front().bools.emplace_back("visible", true);
                 for (SPlaceObject& control : layer.objects) {
                     if (control.name == "button1004")
-                        control = ControlAt(1004, "CPuzzleButton", 150.0f, 0.0f, 104.0f, 40.0f, "spr/game.spr",
-                                            "hud_button", "Hint");
+                        control = ControlAt(1004, "CPuzzleHintButton", 150.0f, 0.0f, 104.0f, 40.0f,
+                                            "spr/game.spr", "hud_button", "Hint");
                     if (control.name == "button1012")
                         control = RoadCombineButton();
                 }

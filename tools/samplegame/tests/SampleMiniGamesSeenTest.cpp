@@ -955,6 +955,37 @@ TEST(SampleHintSeen, TheSafesHintShowsItsMarkerOnTheRoll)
     EXPECT_GT(nChanged, kPoints * 3 / 4) << "the marker is not drawn around the roll";
 }
 
+// The HUD's hint button shows how far it has charged: its look at rest fills it from the left over its disabled grey,
+// a third of it at a third of the charge and two thirds at two thirds, so an early press meets a button that says
+// it is not ready yet.
+TEST(SampleHintSeen, TheHintButtonFillsAsItCharges)
+{
+    auto pOwnedApp = std::make_unique<CSeenGameApp>();
+    CSeenGameApp& app = *pOwnedApp;
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    CPartGame& part = player.Part();
+    player.MoveTo(700, 300);
+    Engine::Controls::CBaseControl* pHint = part.GetHud().GetHudDialog()->FindChild(HudIds::kHintButton).Get();
+    ASSERT_NE(pHint, nullptr);
+    const Engine::Geometry::CIntRect r = pHint->GetScreenOffset();
+    // The button's look at rest (0xAARRGGBB).
+    constexpr uint32_t kAtRest = 0xFF304870u;
+    for (const float fCharge : {1.0f / 3.0f, 2.0f / 3.0f}) {
+        SCOPED_TRACE(fCharge);
+        ASSERT_TRUE(player.FramesUntil([&] { return part.GetHints().GetCharge() >= fCharge; }, 70.0, 200));
+        app.Rasterise(true);
+        player.Frames(1);
+        app.Rasterise(false);
+        const std::vector<uint32_t> frame = app.Presented();
+        // Along a row above the caption: how far the look at rest reaches.
+        const float fFilled = SampleTests::SeenShareOf(
+            {static_cast<float>(r.left), static_cast<float>(r.top + 6), static_cast<float>(r.right),
+             static_cast<float>(r.top + 7)},
+            [&](size_t n) { return !SeenDiffers(frame[n], kAtRest); });
+        EXPECT_NEAR(fFilled, fCharge, 0.1f);
+    }
+}
+
 // The last of the chapter's five coins earns an achievement. A game opened from its stand while the notice stands
 // shows the notice at the top centre over the game, its backdrop and its frame, and there the notice fades and goes
 // as it does over the hall: once it has gone, its box shows what lies under it again.

@@ -286,9 +286,14 @@ const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& Ro
         // message above its OK; the picture viewer's way back under its picture.
         {"ExtrasDlg",
          {{1802, 32, 48, 64, 64}, {1803, 124, 48, 64, 64}, {1804, 216, 48, 64, 64}, {1805, 308, 48, 64, 64},
-          {1806, 400, 48, 64, 64}, {1801, 178, 236, 140, 48}}},
+          {1806, 400, 48, 64, 64}, {1801, 178, 252, 140, 48}}},
         {"ExtrasClosedDlg", {{1808, 20, 16, 360, 100}, {1807, 130, 136, 140, 48}}},
         {"NameErrorDlg", {{2121, 20, 16, 360, 100}, {2120, 130, 136, 140, 48}}},
+        // The players: their title, their list and the buttons under it; the question before a player is deleted.
+        {"ProfilesDlg",
+         {{1106, 20, 12, 440, 36}, {1105, 30, 60, 420, 180}, {1101, 20, 262, 104, 48}, {1102, 132, 262, 104, 48},
+          {1103, 244, 262, 104, 48}, {1104, 356, 262, 104, 48}}},
+        {"ProfileDeleteDlg", {{1402, 20, 16, 360, 100}, {1400, 40, 136, 140, 48}, {1401, 220, 136, 140, 48}}},
         // An installation's result above its OK.
         {"InstallResultDlg", {{2031, 20, 16, 440, 134}, {2030, 170, 164, 140, 48}}},
         // The picture shown across the viewer, the previous and next pictures' buttons at its sides below it, and
@@ -311,8 +316,9 @@ const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& Ro
 // The root's size of a road dialog.
 const std::pair<const char*, std::array<float, 2>> kRoadRoots[] = {
     {"FirstProfileDlg", {400, 200}}, {"GameModeDlg", {480, 290}},   {"ExitDlg", {400, 200}},
-    {"ExtrasDlg", {496, 300}},       {"ExtrasViewDlg", {480, 400}}, {"MusicPlayerDlg", {460, 270}},
-    {"NameErrorDlg", {400, 200}},    {"InstallResultDlg", {480, 228}}};
+    {"ExtrasDlg", {496, 316}},       {"ExtrasViewDlg", {480, 400}}, {"MusicPlayerDlg", {460, 270}},
+    {"NameErrorDlg", {400, 200}},    {"InstallResultDlg", {480, 228}}, {"ProfilesDlg", {480, 330}},
+    {"ProfileDeleteDlg", {400, 200}}};
 
 // A layer arranged and its root resized.
 SPlaceLayer RoadDialog(SPlaceLayer layer, float fWidth, float fHeight, const std::vector<std::array<float, 5>>& places)
@@ -413,11 +419,15 @@ std::vector<SPlaceLayer> MenuDialogLayers(bool bRoadLayout)
                 layer.objects[0].width = size[0];
                 layer.objects[0].height = size[1];
             }
-        // The messages run over lines of their statics.
+        // The messages run over lines of their statics; the players' list shows (a list's class alone makes a
+        // hidden child).
         for (SPlaceObject& object : layer.objects)
-            for (const auto& [name, nValue] : object.ints)
-                if (name == "id" && (nValue == 1808 || nValue == 1012 || nValue == 2031))
+            for (const auto& [name, nValue] : object.ints) {
+                if (name == "id" && (nValue == 1808 || nValue == 1012 || nValue == 2031 || nValue == 1402))
                     object.bools.emplace_back("wordwrap", true);
+                if (name == "id" && nValue == 1105)
+                    object.bools.emplace_back("visible", true);
+            }
     }
     return layers;
 }

@@ -290,9 +290,18 @@ void WriteMenu(const std::string& data) {
                 {"TrophyBuyDlg:2010", 140, 48, "Buy"},
                 {"TrophyBuyDlg:2011", 140, 48, "Cancel"},
                 {"TrophyErrorDlg:2020", 140, 48, "OK"},
-                {"NameErrorDlg:2120", 140, 48, "OK"}};
+                {"NameErrorDlg:2120", 140, 48, "OK"},
+                {"ProfileNameDlg:1200", 120, 44, "OK"},
+                {"ProfileNameDlg:1202", 120, 44, "Cancel"},
+                {"ProfileDeleteDlg:1400", 140, 48, "Yes"},
+                {"ProfileDeleteDlg:1401", 140, 48, "No"}};
     for (const auto& button : more)
         menu.pictures[button.pKey] = ButtonLooks(font, button.w, button.h, button.pLabel);
+    // The players' four buttons share a row: their words are smaller, so that each has room around it.
+    const CSampleFont small("menu_small_label", 15.0f);
+    for (const auto& [pKey, pLabel] : {std::pair{"ProfilesDlg:1101", "New"}, std::pair{"ProfilesDlg:1102", "Rename"},
+                                       std::pair{"ProfilesDlg:1103", "Delete"}, std::pair{"ProfilesDlg:1104", "OK"}})
+        menu.pictures[pKey] = ButtonLooks(small, 104, 48, pLabel);
     // The chapter view's way back sits in the screen's corner: its plate stands off the corner's edges.
     for (SImage look : ButtonLooks(font, 160, 48, "Back")) {
         SImage inset(184, 72, 0);
@@ -314,7 +323,7 @@ void WriteMenu(const std::string& data) {
     const char* const extras[] = {"Savers", "Bonus", "Music", "Walls", "View"};
     for (int32_t i = 0; i < 5; ++i)
         extrasWords.push_back({{64 + 92 * i - font.TextWidth(extras[i]) / 2, 16}, extras[i]});
-    menu.pictures["ExtrasDlg"] = {Panel(font, 496, 300, extrasWords)};
+    menu.pictures["ExtrasDlg"] = {Panel(font, 496, 316, extrasWords)};
     for (int32_t i = 0; i < 5; ++i)
         for (const SImage& look : ExtrasIcon(i))
             menu.extrasIcons.push_back(look);
@@ -327,13 +336,26 @@ void WriteMenu(const std::string& data) {
     // A name the dialogs refuse, and a profile or options the game could not save, are told here.
     menu.pictures["NameErrorDlg"] = {Panel(font, 400, 200, {})};
     // The panels behind the dialogs and the name's field.
-    menu.pictures["FirstProfileDlg"] = {Panel(font, 400, 200, {})};
+    SImage firstName = Panel(font, 400, 200, {});
+    FillRect(firstName, 20, 70, 360, 40, Rgba(16, 16, 20));
+    menu.pictures["FirstProfileDlg"] = {firstName};
     menu.pictures["GameModeDlg"] = {Panel(font, 480, 290, {})};
     menu.pictures["ExitDlg"] = {Panel(font, 400, 200, {})};
     menu.pictures["FirstProfileDlg:1701"] = {Content::Plate(360, 40, Rgba(16, 16, 20))};
+    // The players' dialogs: the list on its well, the name's field and the question's panel.
+    SImage players = Panel(font, 480, 330, {});
+    FillRect(players, 20, 54, 440, 192, Rgba(16, 16, 20));
+    menu.pictures["ProfilesDlg"] = {players};
+    // The name's field is a well of the panel: an edit control draws its text only.
+    SImage name = Panel(font, 400, 200, {});
+    FillRect(name, 20, 70, 360, 40, Rgba(16, 16, 20));
+    menu.pictures["ProfileNameDlg"] = {name};
+    menu.pictures["ProfileDeleteDlg"] = {Panel(font, 400, 200, {})};
     menu.captions = {{"GameModeDlg:1510", "Choose how to play"},   {"GameModeDlg:1511", "Casual"},
                      {"GameModeDlg:1513", "Hints charge quickly"}, {"GameModeDlg:1512", "Expert"},
-                     {"GameModeDlg:1514", "Hints charge slowly"},  {"ExitDlg:1012", "Do you want to leave the game?"}};
+                     {"GameModeDlg:1514", "Hints charge slowly"},  {"ExitDlg:1012", "Do you want to leave the game?"},
+                     {"MainMenuDlg:1006", "Change player"},        {"ProfilesDlg:1106", "Players"},
+                     {"ProfileDeleteDlg:1402", "Delete this player?"}};
     menu.chapterView = ChapterView(font);
     Content::WriteMenuData(data, menu);
     // The viewer's pictures in place of the plain ones, at the viewer's size.

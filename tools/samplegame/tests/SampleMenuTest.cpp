@@ -661,6 +661,120 @@ TEST(SampleMenu, AnInstallSaysThereIsNothingToInstallIntoAndTheViewerAnswersAfte
     EXPECT_TRUE(player.Open(Dlg::DLG_EXTRAS, 1801, Dlg::DLG_MAIN));
 }
 
+// No dialog of the menu lies over the menu's column of buttons, so none cuts their words: each is opened as a player
+// opens it and left by its own way back.
+TEST(SampleMenu, NoDialogOfTheMenuCoversItsButtons)
+{
+    CMenuPlayer player;
+    std::vector<Engine::Geometry::CIntRect> column;
+    for (const int32_t nId : {1001, 1002, 1005, 1007, 1003})
+        column.push_back(player.Control(Dlg::DLG_MAIN, nId).GetScreenOffset());
+    const auto expectClear = [&](Dlg eDialog) {
+        const Engine::Geometry::CIntRect r = player.Menu().GetDialog(eDialog)->GetScreenOffset();
+        for (const Engine::Geometry::CIntRect& button : column)
+            EXPECT_TRUE(r.left >= button.right || r.right <= button.left || r.top >= button.bottom ||
+                        r.bottom <= button.top)
+                << "dialog " << static_cast<int>(eDialog) << " covers a button at " << button.left << "," << button.top;
+    };
+    // Each dialog opened from the one before, and left by its way back when it has one in this walk.
+    const struct {
+        Dlg eFrom;
+        int32_t nOpen;
+        Dlg eOpened;
+        int32_t nBack;
+        Dlg eBackTo;
+    } steps[] = {{Dlg::DLG_MAIN, 1002, Dlg::DLG_EXTRAS, 0, Dlg::DLG_MAIN},
+                 {Dlg::DLG_EXTRAS, 1805, Dlg::DLG_EXTRAS_VIEW, 0, Dlg::DLG_EXTRAS},
+                 {Dlg::DLG_EXTRAS_VIEW, 1904, Dlg::DLG_INSTALL_RESULT, 2030, Dlg::DLG_EXTRAS},
+                 {Dlg::DLG_EXTRAS, 1804, Dlg::DLG_MUSIC_PLAYER, 3001, Dlg::DLG_EXTRAS},
+                 {Dlg::DLG_EXTRAS, 1806, Dlg::DLG_EXTRAS_CLOSED, 1807, Dlg::DLG_EXTRAS},
+                 {Dlg::DLG_EXTRAS, 1801, Dlg::DLG_MAIN, 0, Dlg::DLG_MAIN},
+                 {Dlg::DLG_MAIN, 1005, Dlg::DLG_OPTIONS, 1501, Dlg::DLG_MAIN},
+                 {Dlg::DLG_MAIN, 1001, Dlg::DLG_GAME_MODE, 1507, Dlg::DLG_MAIN},
+                 {Dlg::DLG_MAIN, 1003, Dlg::DLG_EXIT, 1011, Dlg::DLG_MAIN},
+                 {Dlg::DLG_MAIN, 1006, Dlg::DLG_PROFILES, 0, Dlg::DLG_MAIN},
+                 {Dlg::DLG_PROFILES, 1101, Dlg::DLG_PROFILE_CREATE, 1202, Dlg::DLG_PROFILES},
+                 {Dlg::DLG_PROFILES, 1103, Dlg::DLG_PROFILE_DELETE, 1401, Dlg::DLG_PROFILES},
+                 {Dlg::DLG_PROFILES, 1104, Dlg::DLG_MAIN, 0, Dlg::DLG_MAIN}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.nOpen);
+        ASSERT_TRUE(player.Open(step.eFrom, step.nOpen, step.eOpened));
+        // The main dialog is the screen the buttons stand on.
+        if (step.eOpened != Dlg::DLG_MAIN)
+            expectClear(step.eOpened);
+        if (step.nBack == 0)
+            continue;
+        ASSERT_TRUE(player.Open(step.eOpened, step.nBack, step.eBackTo));
+        // What closed (the viewer with its result) has faded away before the next click.
+        player.Frames(50);
+    }
+}
+
+// The left and right margins, in pixels, between the rectangle's edges and its light pixels (a caption's words).
+std::pair<int32_t, int32_t> WordMargins(const std::vector<uint32_t>& frame, const Engine::Geometry::CIntRect& r)
+{
+    int32_t nLeft = r.right - r.left;
+    int32_t nRight = nLeft;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            if (LightShare(frame, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + 1),
+                                   static_cast<float>(y + 1)}) > 0.0f) {
+                nLeft = std::min(nLeft, x - r.left);
+                nRight = std::min(nRight, r.right - 1 - x);
+            }
+    return {nLeft, nRight};
+}
+
+// The words on the menu's buttons have room: those of the players' row and the music player's Play and Stop keep a
+// margin from their buttons' edges. The locked bonus chapter's balloon under the pointer leaves the extras' names and
+// their way back as they were.
+TEST(SampleMenu, ButtonWordsHaveRoomAndTheBonusBalloonLeavesTheExtrasReadable)
+{
+    CSeenMenuPlayer player;
+    const auto expectRoom = [&](Dlg eDialog, int32_t nId) {
+        player.m_app.MovePointer(4, 4);
+        const std::vector<uint32_t> frame = player.NextFrame();
+        const auto [nLeft, nRight] = WordMargins(frame, player.Control(eDialog, nId).GetScreenOffset());
+        EXPECT_GE(nLeft, 10) << nId;
+        EXPECT_GE(nRight, 10) << nId;
+    };
+    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1006, Dlg::DLG_PROFILES));
+    for (const int32_t nId : {1101, 1102, 1103, 1104})
+        expectRoom(Dlg::DLG_PROFILES, nId);
+    ASSERT_TRUE(player.Open(Dlg::DLG_PROFILES, 1104, Dlg::DLG_MAIN));
+
+    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1002, Dlg::DLG_EXTRAS));
+    ASSERT_TRUE(player.Open(Dlg::DLG_EXTRAS, 1804, Dlg::DLG_MUSIC_PLAYER));
+    expectRoom(Dlg::DLG_MUSIC_PLAYER, 3200);
+    player.ClickControl(Dlg::DLG_MUSIC_PLAYER, 3200);
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Control(Dlg::DLG_MUSIC_PLAYER, 3300).IsShownInChain(true); }));
+    expectRoom(Dlg::DLG_MUSIC_PLAYER, 3300);
+    ASSERT_TRUE(player.Open(Dlg::DLG_MUSIC_PLAYER, 3001, Dlg::DLG_EXTRAS));
+
+    ASSERT_TRUE(player.Control(Dlg::DLG_EXTRAS, 1803).IsDisabledInChain());
+    player.m_app.MovePointer(4, 4);
+    const std::vector<uint32_t> before = player.NextFrame();
+    const Engine::Geometry::CIntRect bonus = player.Control(Dlg::DLG_EXTRAS, 1803).GetScreenOffset();
+    for (const int32_t y : {bonus.top + 2, (bonus.top + bonus.bottom) / 2, bonus.bottom - 2}) {
+        SCOPED_TRACE(y);
+        player.m_app.MovePointer((bonus.left + bonus.right) / 2, y);
+        player.Frames(60);
+        const std::vector<uint32_t> hinted = player.NextFrame();
+        const Engine::Geometry::CIntRect dialog = player.Menu().GetDialog(Dlg::DLG_EXTRAS)->GetScreenOffset();
+        // The balloon is up, below the pointer; the names above the pictures and the way back are untouched.
+        EXPECT_GT(SampleTests::SeenShare(before, hinted,
+                                         {static_cast<float>(bonus.left), static_cast<float>(y + 60),
+                                          static_cast<float>(bonus.right), static_cast<float>(y + 80)}),
+                  0.1f);
+        EXPECT_LT(SampleTests::SeenShare(before, hinted,
+                                         {static_cast<float>(dialog.left), static_cast<float>(dialog.top),
+                                          static_cast<float>(dialog.right), static_cast<float>(bonus.top)}),
+                  0.01f);
+        EXPECT_LT(SampleTests::SeenShare(before, hinted, SeenRect(player.Control(Dlg::DLG_EXTRAS, 1801).GetScreenOffset())),
+                  0.01f);
+    }
+}
+
 // The screen rectangle of the chapter view's object (top-level, or a group's member by its group) once the board
 // fills the screen.
 Engine::Geometry::CRect ChapterViewRect(PlaceSDK::CPlaceFile& scene, const char* pLayer, const char* pName)

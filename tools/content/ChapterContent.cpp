@@ -522,7 +522,7 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
         {"INCORRECT_CLICK_MESSAGE_2", "Not now."},
         {"INCORRECT_CLICK_MESSAGE_3", "Nothing to do here."},
         {"HINT_MESSAGES_HO", "Too many wrong clicks."},
-        {"HELP_SAFE", "Click the roll until the pointer shows the code."},
+        {"HELP_SAFE", "Click the roll until it shows the code."},
         {"CHAPTER1_MAP_LOCATION1", "The Quay"},
         {"CHAPTER1_MAP_LOCATION2", "The Lighthouse"},
         {"CHAPTER1_MAP_LOCATION3", "The Chapel"},

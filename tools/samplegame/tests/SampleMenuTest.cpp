@@ -601,14 +601,8 @@ Engine::Geometry::CRect SeenRect(const Engine::Geometry::CIntRect& r)
             static_cast<float>(r.bottom)};
 }
 
-// The share of the screen rectangle's pixels that are light enough for text on the menu's dark panels.
-float LightShare(const std::vector<uint32_t>& frame, const Engine::Geometry::CRect& area)
-{
-    return SampleTests::SeenShareOf(area, [&](size_t n) {
-        const uint32_t pixel = frame[n];
-        return ((pixel >> 16) & 0xFF) > 180 && ((pixel >> 8) & 0xFF) > 180 && (pixel & 0xFF) > 180;
-    });
-}
+using SampleTests::LightShare;
+using SampleTests::WordMargins;
 
 // Each installation of the extras (a wallpaper, a screensaver) on this system, which has nothing to install into,
 // answers with its dialog: seen over the viewer, saying so, and its OK drawn where a click reaches it. OK leads back
@@ -708,21 +702,6 @@ TEST(SampleMenu, NoDialogOfTheMenuCoversItsButtons)
         // What closed (the viewer with its result) has faded away before the next click.
         player.Frames(50);
     }
-}
-
-// The left and right margins, in pixels, between the rectangle's edges and its light pixels (a caption's words).
-std::pair<int32_t, int32_t> WordMargins(const std::vector<uint32_t>& frame, const Engine::Geometry::CIntRect& r)
-{
-    int32_t nLeft = r.right - r.left;
-    int32_t nRight = nLeft;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-        for (int32_t x = r.left; x < r.right; ++x)
-            if (LightShare(frame, {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + 1),
-                                   static_cast<float>(y + 1)}) > 0.0f) {
-                nLeft = std::min(nLeft, x - r.left);
-                nRight = std::min(nRight, r.right - 1 - x);
-            }
-    return {nLeft, nRight};
 }
 
 // The words on the menu's buttons have room: those of the players' row and the music player's Play and Stop keep a

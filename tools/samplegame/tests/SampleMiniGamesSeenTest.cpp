@@ -986,6 +986,32 @@ TEST(SampleHintSeen, TheHintButtonFillsAsItCharges)
     }
 }
 
+// The help button's balloon at the safe keeps its words inside its frame, a margin off both sides.
+TEST(SampleHintSeen, TheHelpBalloonsWordsKeepOffItsSides)
+{
+    auto pOwnedApp = std::make_unique<CSeenGameApp>();
+    CSeenGameApp& app = *pOwnedApp;
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    CPartGame& part = player.Part();
+    player.Click(746, 196);
+    ASSERT_TRUE(player.FramesUntil([&] {
+        return part.GetDialogs().GetHintBalloon() && part.GetDialogs().GetHintBalloon()->IsFullyShown();
+    }));
+    player.MoveTo(4, 4);
+    app.Rasterise(true);
+    player.Frames(1);
+    app.Rasterise(false);
+    const std::vector<uint32_t> frame = app.Presented();
+    const Engine::Geometry::CIntRect balloon = part.GetDialogs().GetHintBalloon()->GetScreenOffset();
+    EXPECT_GT(SampleTests::LightShare(frame, {static_cast<float>(balloon.left), static_cast<float>(balloon.top),
+                                              static_cast<float>(balloon.right), static_cast<float>(balloon.bottom)}),
+              0.01f)
+        << "the words are drawn";
+    const auto [nLeft, nRight] = SampleTests::WordMargins(frame, balloon);
+    EXPECT_GE(nLeft, 24);
+    EXPECT_GE(nRight, 24);
+}
+
 // The last of the chapter's five coins earns an achievement. A game opened from its stand while the notice stands
 // shows the notice at the top centre over the game, its backdrop and its frame, and there the notice fades and goes
 // as it does over the hall: once it has gone, its box shows what lies under it again.

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace SampleTests {
@@ -95,6 +96,31 @@ inline float SeenShare(const std::vector<uint32_t>& a, const std::vector<uint32_
                        const Engine::Geometry::CRect& area)
 {
     return SeenShareOf(area, [&](size_t n) { return SeenDiffers(a[n], b[n]); });
+}
+
+// The share of the screen rectangle's pixels that are light enough for words on the sample's dark panels.
+inline float LightShare(const std::vector<uint32_t>& frame, const Engine::Geometry::CRect& area)
+{
+    return SeenShareOf(area, [&](size_t n) {
+        const uint32_t pixel = frame[n];
+        return ((pixel >> 16) & 0xFF) > 180 && ((pixel >> 8) & 0xFF) > 180 && (pixel & 0xFF) > 180;
+    });
+}
+
+// The left and right margins, in pixels, between the rectangle's edges and its light pixels (a caption's words).
+inline std::pair<int32_t, int32_t> WordMargins(const std::vector<uint32_t>& frame, const Engine::Geometry::CIntRect& r)
+{
+    int32_t nLeft = r.right - r.left;
+    int32_t nRight = nLeft;
+    for (int32_t y = std::max(0, r.top); y < std::min(kSeenHeight, r.bottom); ++y)
+        for (int32_t x = std::max(0, r.left); x < std::min(kSeenWidth, r.right); ++x) {
+            const uint32_t pixel = frame[static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x)];
+            if (((pixel >> 16) & 0xFF) > 180 && ((pixel >> 8) & 0xFF) > 180 && (pixel & 0xFF) > 180) {
+                nLeft = std::min(nLeft, x - r.left);
+                nRight = std::min(nRight, r.right - 1 - x);
+            }
+        }
+    return {nLeft, nRight};
 }
 
 }  // namespace SampleTests

@@ -298,17 +298,18 @@ const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& Ro
         {"InstallResultDlg", {{2031, 20, 16, 440, 134}, {2030, 170, 164, 140, 48}}},
         // The picture shown across the viewer, the previous and next pictures' buttons at its sides below it, and
         // between them the install and the way back.
+        // The viewer and the music player open over the extras and cover them whole.
         {"ExtrasViewDlg",
-         {{1905, 40, 20, 400, 280}, {1902, 20, 330, 60, 48}, {1904, 96, 330, 140, 48}, {1901, 244, 330, 140, 48},
-          {1903, 400, 330, 60, 48}}},
+         {{1905, 48, 20, 400, 280}, {1902, 28, 330, 60, 48}, {1904, 104, 330, 140, 48}, {1901, 252, 330, 140, 48},
+          {1903, 408, 330, 60, 48}}},
         // The player's title over its rows (a track's name, then its play button or, while it plays, its stop
         // button in the same place, a row every "music_player_song_step" pixels from the first) and its way back
         // under the last.
         {"MusicPlayerDlg",
-         {{3001, 160, 216, 120, 40}, {3100, 40, 40, 270, 30}, {3200, 330, 38, 90, 34}, {3300, 330, 38, 90, 34},
-          {3101, 40, 80, 270, 30}, {3201, 330, 78, 90, 34}, {3301, 330, 78, 90, 34}, {3102, 40, 120, 270, 30},
-          {3202, 330, 118, 90, 34}, {3302, 330, 118, 90, 34}, {3103, 40, 160, 270, 30}, {3203, 330, 158, 90, 34},
-          {3303, 330, 158, 90, 34}}}};
+         {{3001, 178, 250, 140, 40}, {3100, 48, 56, 270, 30}, {3200, 358, 54, 90, 34}, {3300, 358, 54, 90, 34},
+          {3101, 48, 96, 270, 30}, {3201, 358, 94, 90, 34}, {3301, 358, 94, 90, 34}, {3102, 48, 136, 270, 30},
+          {3202, 358, 134, 90, 34}, {3302, 358, 134, 90, 34}, {3103, 48, 176, 270, 30}, {3203, 358, 174, 90, 34},
+          {3303, 358, 174, 90, 34}}}};
     // clang-format on
     return layouts;
 }
@@ -316,7 +317,7 @@ const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& Ro
 // The root's size of a road dialog.
 const std::pair<const char*, std::array<float, 2>> kRoadRoots[] = {
     {"FirstProfileDlg", {400, 200}}, {"GameModeDlg", {480, 290}},   {"ExitDlg", {400, 200}},
-    {"ExtrasDlg", {496, 316}},       {"ExtrasViewDlg", {480, 400}}, {"MusicPlayerDlg", {460, 270}},
+    {"ExtrasDlg", {496, 316}},       {"ExtrasViewDlg", {496, 400}}, {"MusicPlayerDlg", {496, 316}},
     {"NameErrorDlg", {400, 200}},    {"InstallResultDlg", {480, 228}}, {"ProfilesDlg", {480, 330}},
     {"ProfileDeleteDlg", {400, 200}}};
 

@@ -286,7 +286,7 @@ void WriteMenu(const std::string& data) {
                 {"ExtrasViewDlg:1902", 60, 48, "<"},
                 {"ExtrasViewDlg:1903", 60, 48, ">"},
                 {"ExtrasViewDlg:1904", 140, 48, "Install"},
-                {"MusicPlayerDlg:3001", 120, 40, "Back"},
+                {"MusicPlayerDlg:3001", 140, 40, "Back"},
                 {"TrophyBuyDlg:2010", 140, 48, "Buy"},
                 {"TrophyBuyDlg:2011", 140, 48, "Cancel"},
                 {"TrophyErrorDlg:2020", 140, 48, "OK"},
@@ -327,8 +327,8 @@ void WriteMenu(const std::string& data) {
     for (int32_t i = 0; i < 5; ++i)
         for (const SImage& look : ExtrasIcon(i))
             menu.extrasIcons.push_back(look);
-    menu.pictures["ExtrasViewDlg"] = {Panel(font, 480, 400, {})};
-    menu.pictures["MusicPlayerDlg"] = {Panel(font, 460, 270, {{{24, 8}, "Music"}})};
+    menu.pictures["ExtrasViewDlg"] = {Panel(font, 496, 400, {})};
+    menu.pictures["MusicPlayerDlg"] = {Panel(font, 496, 316, {{{24, 12}, "Music"}})};
     menu.pictures["ExtrasClosedDlg"] = {Panel(font, 400, 200, {})};
     menu.pictures["InstallResultDlg"] = {Panel(font, 480, 228, {})};
     menu.pictures["TrophyBuyDlg"] = {Panel(font, 400, 200, {})};

@@ -655,8 +655,8 @@ TEST(SampleMenu, AnInstallSaysThereIsNothingToInstallIntoAndTheViewerAnswersAfte
     EXPECT_TRUE(player.Open(Dlg::DLG_EXTRAS, 1801, Dlg::DLG_MAIN));
 }
 
-// No dialog of the menu lies over the menu's column of buttons, so none cuts their words: each is opened as a player
-// opens it and left by its own way back.
+// No dialog of the menu lies over the menu's column of buttons, so none cuts their words, and the extras' viewer and
+// music player hide the extras under them whole: each is opened as a player opens it and left by its own way back.
 TEST(SampleMenu, NoDialogOfTheMenuCoversItsButtons)
 {
     CMenuPlayer player;
@@ -696,6 +696,13 @@ TEST(SampleMenu, NoDialogOfTheMenuCoversItsButtons)
         // The main dialog is the screen the buttons stand on.
         if (step.eOpened != Dlg::DLG_MAIN)
             expectClear(step.eOpened);
+        // The viewer and the music player cover the extras they open over: none of the extras' words peek out.
+        if (step.eOpened == Dlg::DLG_EXTRAS_VIEW || step.eOpened == Dlg::DLG_MUSIC_PLAYER) {
+            const Engine::Geometry::CIntRect over = player.Menu().GetDialog(step.eOpened)->GetScreenOffset();
+            const Engine::Geometry::CIntRect extras = player.Menu().GetDialog(Dlg::DLG_EXTRAS)->GetScreenOffset();
+            EXPECT_TRUE(over.left <= extras.left && over.right >= extras.right && over.top <= extras.top &&
+                        over.bottom >= extras.bottom);
+        }
         if (step.nBack == 0)
             continue;
         ASSERT_TRUE(player.Open(step.eOpened, step.nBack, step.eBackTo));

@@ -973,10 +973,7 @@ TEST(SampleHintSeen, TheHintButtonFillsAsItCharges)
     for (const float fCharge : {1.0f / 3.0f, 2.0f / 3.0f}) {
         SCOPED_TRACE(fCharge);
         ASSERT_TRUE(player.FramesUntil([&] { return part.GetHints().GetCharge() >= fCharge; }, 70.0, 200));
-        app.Rasterise(true);
-        player.Frames(1);
-        app.Rasterise(false);
-        const std::vector<uint32_t> frame = app.Presented();
+        const std::vector<uint32_t> frame = app.NextFrame();
         // Along a row above the caption: how far the look at rest reaches.
         const float fFilled = SampleTests::SeenShareOf(
             {static_cast<float>(r.left), static_cast<float>(r.top + 6), static_cast<float>(r.right),
@@ -998,10 +995,7 @@ TEST(SampleHintSeen, TheHelpBalloonsWordsKeepOffItsSides)
         return part.GetDialogs().GetHintBalloon() && part.GetDialogs().GetHintBalloon()->IsFullyShown();
     }));
     player.MoveTo(4, 4);
-    app.Rasterise(true);
-    player.Frames(1);
-    app.Rasterise(false);
-    const std::vector<uint32_t> frame = app.Presented();
+    const std::vector<uint32_t> frame = app.NextFrame();
     const Engine::Geometry::CIntRect balloon = part.GetDialogs().GetHintBalloon()->GetScreenOffset();
     EXPECT_GT(SampleTests::LightShare(frame, {static_cast<float>(balloon.left), static_cast<float>(balloon.top),
                                               static_cast<float>(balloon.right), static_cast<float>(balloon.bottom)}),

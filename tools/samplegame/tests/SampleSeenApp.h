@@ -48,6 +48,14 @@ public:
     void Rasterise(bool bOn) { Driver().GetDevice()->SetRasterising(bOn); }
     Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
 
+    // The application's next frame of the length, drawn into pixels.
+    std::vector<uint32_t> NextFrame(uint32_t nMilliseconds = 20)
+    {
+        Rasterise(true);
+        RunFrame(nMilliseconds);
+        Rasterise(false);
+        return Presented();
+    }
     // The frame last presented, as 0xAARRGGBB rows.
     std::vector<uint32_t> Presented() const
     {

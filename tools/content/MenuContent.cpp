@@ -8,8 +8,8 @@
 #include "tools/content/WavWriter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -297,8 +297,8 @@ const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& Ro
         // An installation's result above its OK.
         {"InstallResultDlg", {{2031, 20, 16, 440, 134}, {2030, 170, 164, 140, 48}}},
         // The picture shown across the viewer, the previous and next pictures' buttons at its sides below it, and
-        // between them the install and the way back.
-        // The viewer and the music player open over the extras and cover them whole.
+        // between them the install and the way back. The viewer and the music player open over the extras and cover
+        // them whole.
         {"ExtrasViewDlg",
          {{1905, 48, 20, 400, 280}, {1902, 28, 330, 60, 48}, {1904, 104, 330, 140, 48}, {1901, 252, 330, 140, 48},
           {1903, 408, 330, 60, 48}}},

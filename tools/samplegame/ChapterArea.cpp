@@ -660,8 +660,8 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
     static const std::vector<std::pair<std::string, std::string>> strings = [] {
         std::vector<std::pair<std::string, std::string>> all = {
             {"TUTORIAL_WELCOME", "Welcome! Click anywhere to go on."},
-            {"TUTORIAL_GUIDE", "Two things that belong together? The button at the bottom opens the panel that combines "
-                               "them."}};
+            {"TUTORIAL_GUIDE",
+             "Two things that belong together? The button at the bottom opens the panel that combines them."}};
         for (size_t i = 0; i < RoadChapters().size(); ++i) {
             const std::string prefix = "CHAPTER" + std::to_string(RoadChapters()[i]);
             // Chapter 1's map names come with the game part's own texts.

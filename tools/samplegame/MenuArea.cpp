@@ -143,6 +143,14 @@ std::vector<SImage> RadioLooks()
     return {off, on};
 }
 
+// The picture copied into another with its top-left corner at (x, y), its pixels replacing those there.
+void CopyInto(SImage& to, const SImage& from, int32_t x, int32_t y)
+{
+    for (int32_t row = 0; row < from.height; ++row)
+        std::copy_n(&from.pixels[static_cast<size_t>(row) * from.width * 4], from.width * 4,
+                    &to.pixels[(static_cast<size_t>(row + y) * to.width + x) * 4]);
+}
+
 // The chapters of the order, first to last (the bonus chapter last), by their titles on the chapters' maps.
 std::vector<std::string> OrderedChapterTitles()
 {
@@ -188,15 +196,14 @@ Content::SMenuData::SChapterView ChapterView(const CSampleFont& font)
                                    {Rgba(16, 20, 48), Rgba(54, 50, 58)},   {Rgba(120, 96, 110), Rgba(40, 80, 110)}};
     const std::vector<std::string> titles = OrderedChapterTitles();
     for (int32_t i = 0; i < 6; ++i) {
-        view.places.emplace_back(64.0f + 312.0f * static_cast<float>(i % 3), 96.0f + 290.0f * static_cast<float>(i / 3));
+        view.places.emplace_back(64.0f + 312.0f * static_cast<float>(i % 3),
+                                 96.0f + 290.0f * static_cast<float>(i / 3));
         SImage picture(kPictureWidth, kPictureHeight, Rgba(20, 16, 12));
         SImage scene(kPictureWidth - 12, kPictureHeight - 52);
         FillGradient(scene, colours[i][0], colours[i][1]);
         FillWave(scene, 110.0f, 6.0f, 90.0f, 0.4f * static_cast<float>(i), Rgba(20, 24, 30));
         heading.DrawCentred(scene, scene.width / 2, 40, std::to_string(i + 1), kPale);
-        for (int32_t y = 0; y < scene.height; ++y)
-            std::copy_n(&scene.pixels[static_cast<size_t>(y) * scene.width * 4], scene.width * 4,
-                        &picture.pixels[(static_cast<size_t>(y + 6) * kPictureWidth + 6) * 4]);
+        CopyInto(picture, scene, 6, 6);
         font.DrawCentred(picture, kPictureWidth / 2, kPictureHeight - 38,
                          i < static_cast<int32_t>(titles.size()) ? titles[static_cast<size_t>(i)] : "", kPale);
         view.pictures.push_back(picture);
@@ -303,11 +310,9 @@ void WriteMenu(const std::string& data) {
                                        std::pair{"ProfilesDlg:1103", "Delete"}, std::pair{"ProfilesDlg:1104", "OK"}})
         menu.pictures[pKey] = ButtonLooks(small, 104, 48, pLabel);
     // The chapter view's way back sits in the screen's corner: its plate stands off the corner's edges.
-    for (SImage look : ButtonLooks(font, 160, 48, "Back")) {
+    for (const SImage& look : ButtonLooks(font, 160, 48, "Back")) {
         SImage inset(184, 72, 0);
-        for (int32_t y = 0; y < look.height; ++y)
-            std::copy_n(&look.pixels[static_cast<size_t>(y) * look.width * 4], look.width * 4,
-                        &inset.pixels[static_cast<size_t>(y) * inset.width * 4]);
+        CopyInto(inset, look, 0, 0);
         menu.pictures["backDlg:1113"].push_back(inset);
     }
     // The music player's rows: a track plays by its Play button, which gives way to Stop while it plays.

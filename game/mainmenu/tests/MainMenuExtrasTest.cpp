@@ -108,8 +108,9 @@ TEST_F(MenuExtras, AWallpaperIsComposedWithTheLogoSetUnderItsNameAndTheOutcomeSh
         int32_t nTouch;
         const char* pText;
     };
-    for (const SCase& c : {SCase{false, 0, "The wallpaper could not be set: this system has no desktop wallpaper setting"},
-                           SCase{true, 0, "The wallpaper is set"}, SCase{true, 3, "The wallpaper is set"}}) {
+    const char* const kNotSet = "The wallpaper could not be set: this system has no desktop wallpaper setting";
+    for (const SCase& c : {SCase{false, 0, kNotSet}, SCase{true, 0, "The wallpaper is set"},
+                           SCase{true, 3, "The wallpaper is set"}}) {
         m_app.SetTouch(c.nTouch);
         m_pServices->m_bWallpaperAnswer = c.bAnswer;
         m_pServices->m_wallpaper = nullptr;

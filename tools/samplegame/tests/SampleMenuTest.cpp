@@ -756,8 +756,9 @@ TEST(SampleMenu, ButtonWordsHaveRoomAndTheBonusBalloonLeavesTheExtrasReadable)
                                          {static_cast<float>(dialog.left), static_cast<float>(dialog.top),
                                           static_cast<float>(dialog.right), static_cast<float>(bonus.top)}),
                   0.01f);
-        EXPECT_LT(SampleTests::SeenShare(before, hinted, SeenRect(player.Control(Dlg::DLG_EXTRAS, 1801).GetScreenOffset())),
-                  0.01f);
+        EXPECT_LT(
+            SampleTests::SeenShare(before, hinted, SeenRect(player.Control(Dlg::DLG_EXTRAS, 1801).GetScreenOffset())),
+            0.01f);
     }
 }
 
@@ -835,7 +836,8 @@ TEST(SampleMenu, TheChapterViewZoomsOntoTheChaptersAndMarksTheFinishedOnes)
             EXPECT_GT(at.right - at.left, 200.0f);
             EXPECT_GT(LightShare(view, at), 0.01f);
             const bool bMarked = std::find(c.marked.begin(), c.marked.end(), n) != c.marked.end();
-            const Engine::Geometry::CRect ribbon = ChapterViewRect(scene, "freemode", ("save" + std::to_string(n)).c_str());
+            const std::string mark = "save" + std::to_string(n);
+            const Engine::Geometry::CRect ribbon = ChapterViewRect(scene, "freemode", mark.c_str());
             if (bMarked)
                 EXPECT_GT(GoldShare(view, ribbon), 0.4f);
             else

@@ -169,11 +169,13 @@ SPlaceLayer RoadCombineDialog()
 {
     SPlaceObject root{"combine-dlg_root", 0.0f, 0.0f, 300.0f, 160.0f, "spr/game.spr", "combine_frame"};
     root.strings = {{"class", "CQuestCombineDlg"}};
+    // Its close button in the top right corner answers the panel, which then slides back into the HUD.
     return {"combine-dlg",
             {root, ControlAt(1001, "CPuzzleStatic", 20.0f, 8.0f, 260.0f, 32.0f, "", "", "Combine"),
              ControlAt(1002, "CPuzzleStatic", 130.0f, 80.0f, 40.0f, 30.0f, "", "", "+"),
              ControlAt(1010, "CQuestCombineStatic", 30.0f, 50.0f, 90.0f, 90.0f),
-             ControlAt(1011, "CQuestCombineStatic", 180.0f, 50.0f, 90.0f, 90.0f)}};
+             ControlAt(1011, "CQuestCombineStatic", 180.0f, 50.0f, 90.0f, 90.0f),
+             ControlAt(1003, "CPuzzleButton", 262.0f, 6.0f, 32.0f, 32.0f, "spr/game.spr", "hud_button", "X")}};
 }
 
 // The HUD's combine button of the road, with the road buttons' pictures, left of the hint button.
@@ -520,7 +522,7 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
         {"INCORRECT_CLICK_MESSAGE_2", "Not now."},
         {"INCORRECT_CLICK_MESSAGE_3", "Nothing to do here."},
         {"HINT_MESSAGES_HO", "Too many wrong clicks."},
-        {"HELP_SAFE", "Click the roll until the pointer shows the code."},
+        {"HELP_SAFE", "Click the roll until it shows the code."},
         {"CHAPTER1_MAP_LOCATION1", "The Quay"},
         {"CHAPTER1_MAP_LOCATION2", "The Lighthouse"},
         {"CHAPTER1_MAP_LOCATION3", "The Chapel"},
@@ -888,14 +890,15 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 if (layer.name == road.name)
                     layer = road;
         // The HUD is shown from the start, like the pause button: the game part shows and hides its buttons only.
-        // Its hint button has the pause button's pictures, over the place the bare button took.
+        // Its hint button has the pause button's pictures, over the place the bare button took, and fills with its
+        // look at rest as it charges over its disabled look.
         for (SPlaceLayer& layer : gameLayers)
             if (layer.name == "menu") {
                 layer.objects.front().bools.emplace_back("visible", true);
                 for (SPlaceObject& control : layer.objects) {
                     if (control.name == "button1004")
-                        control = ControlAt(1004, "CPuzzleButton", 150.0f, 0.0f, 104.0f, 40.0f, "spr/game.spr",
-                                            "hud_button", "Hint");
+                        control = ControlAt(1004, "CPuzzleHintButton", 150.0f, 0.0f, 104.0f, 40.0f,
+                                            "spr/game.spr", "hud_button", "Hint");
                     if (control.name == "button1012")
                         control = RoadCombineButton();
                 }

@@ -179,6 +179,11 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
         return pMiniGame->GetSkipConfirm() && pMiniGame->GetSkipConfirm()->IsShownInChain(false) &&
                HasShownControl(*pMiniGame->GetSkipConfirm(), 1001);
     }
+    if (condition == "chapter-view") {
+        // The menu's chapter view is shown, its zoom done.
+        auto* pMenu = dynamic_cast<CMainMenuState*>(pState);
+        return pMenu != nullptr && pMenu->IsChapterView() && !pMenu->IsZoomRunning();
+    }
     if (const char* pName = value("dialog:")) {
         // The menu's dialog is the one open, shown, done with its fade, and no command waits.
         auto* pMenu = dynamic_cast<CMainMenuState*>(pState);

@@ -163,6 +163,28 @@ TEST_F(InputTest, MessageMouseReportsAPressReleasedBeforeThePollForOnePoll) {
     EXPECT_TRUE(AllZero(mouse.m_buttons, sizeof(mouse.m_buttons)));
 }
 
+TEST_F(InputTest, MessageKeyboardReportsAKeyReleasedBeforeThePollForOnePoll) {
+    input.CreateDevices(CInput::CREATE_KEYBOARD | CInput::MESSAGE_KEYBOARD, 800, 600);
+    Engine::CKeyboardState& keyboard = input.GetKeyboard();
+    // A tap: down and up between two polls.
+    input.OnKeyDown(1);
+    input.OnKeyUp(1);
+    input.Poll();
+    EXPECT_TRUE(Engine::KeyWentDown(keyboard, 1));
+    input.Poll();
+    EXPECT_EQ(keyboard.m_keys[1], 0);
+    EXPECT_EQ(keyboard.m_prevKeys[1], 1);
+    // A key held over polls and its release are reported as they come.
+    input.OnKeyDown(30);
+    input.Poll();
+    input.Poll();
+    EXPECT_EQ(keyboard.m_keys[30], 1);
+    EXPECT_FALSE(Engine::KeyWentDown(keyboard, 30));
+    input.OnKeyUp(30);
+    input.Poll();
+    EXPECT_TRUE(AllZero(keyboard.m_keys, sizeof(keyboard.m_keys)));
+}
+
 TEST_F(InputTest, KeyWentDownHoldsForExactlyOnePoll) {
     input.CreateDevices(CInput::CREATE_KEYBOARD | CInput::MESSAGE_KEYBOARD, 800, 600);
     Engine::CKeyboardState& keyboard = input.GetKeyboard();

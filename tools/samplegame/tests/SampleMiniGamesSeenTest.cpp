@@ -7,8 +7,6 @@
 
 #include "engine/app/QuestProfile.h"
 #include "engine/graphics/DrawContext.h"
-#include "engine/graphics/d3d9/GraphicsD3D9.h"
-#include "engine/platform/d3d9/D3D9.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/minigames/MiniGameBookShelf.h"
@@ -45,6 +43,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
 #include "tools/samplegame/tests/SampleRoadSession.h"
+#include "tools/samplegame/tests/SampleSeenApp.h"
 
 #include <gtest/gtest.h>
 
@@ -64,29 +63,9 @@ using Engine::Geometry::CRect;
 using Engine::Geometry::CVector2;
 using SampleTests::CSamplePlayer;
 
-constexpr int32_t kSeenWidth = 1024;
-constexpr int32_t kSeenHeight = 768;
-
-// The tests' game application with the software Direct3D 9 device in the null driver's place.
-class CSeenGameApp : public TestSupport::CSoftwareDeviceApp {
-public:
-    // Every frame runs through the device; only the frames looked at are written into pixels.
-    CSeenGameApp() { Rasterise(false); }
-    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
-
-    // The frame last presented, as 0xAARRGGBB rows.
-    std::vector<uint32_t> Presented() const
-    {
-        uint32_t nWidth = 0;
-        uint32_t nHeight = 0;
-        const std::vector<uint32_t>& frame = static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics)
-                                                 ->GetDevice()
-                                                 ->GetPresentedFrame(nWidth, nHeight);
-        if (nWidth != static_cast<uint32_t>(kSeenWidth) || nHeight != static_cast<uint32_t>(kSeenHeight))
-            throw std::runtime_error("no frame of the screen's size was presented");
-        return frame;
-    }
-};
+using SampleTests::kSeenHeight;
+using SampleTests::kSeenWidth;
+using CSeenGameApp = SampleTests::CSampleSeenApp;
 
 // A named area of the game, in the game's own coordinates.
 struct SSeenArea {
@@ -378,15 +357,7 @@ const std::map<std::string, std::vector<SSeenArea> (*)(CMiniGame&)>& SeenAreas()
 
 // --- Frames ---
 
-bool SeenDiffers(uint32_t a, uint32_t b)
-{
-    for (int32_t nShift = 0; nShift < 24; nShift += 8) {
-        const int32_t d = static_cast<int32_t>((a >> nShift) & 0xFF) - static_cast<int32_t>((b >> nShift) & 0xFF);
-        if (d > 24 || d < -24)
-            return true;
-    }
-    return false;
-}
+using SampleTests::SeenDiffers;
 
 // The share of the area's pixels (the area in the game's coordinates, on the screen through the game's window
 // transform) that differ between the two frames.
@@ -396,20 +367,7 @@ float SeenShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, 
     const Engine::Geometry::CMatrix23& view = game.GetWindowTransform();
     const CVector2 topLeft = view.TransformPoint({area.left, area.top});
     const CVector2 bottomRight = view.TransformPoint({area.right, area.bottom});
-    const int32_t left = std::max(0, static_cast<int32_t>(topLeft.x));
-    const int32_t top = std::max(0, static_cast<int32_t>(topLeft.y));
-    const int32_t right = std::min(kSeenWidth, static_cast<int32_t>(bottomRight.x));
-    const int32_t bottom = std::min(kSeenHeight, static_cast<int32_t>(bottomRight.y));
-    if (right <= left || bottom <= top)
-        return 0.0f;
-    int32_t nDiffer = 0;
-    for (int32_t y = top; y < bottom; ++y)
-        for (int32_t x = left; x < right; ++x) {
-            const size_t n = static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x);
-            if (SeenDiffers(a[n], b[n]))
-                ++nDiffer;
-        }
-    return static_cast<float>(nDiffer) / static_cast<float>((right - left) * (bottom - top));
+    return SampleTests::SeenShare(a, b, {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
 }
 
 class SampleMiniGamesSeen : public ::testing::Test {
@@ -996,6 +954,57 @@ TEST(SampleHintSeen, TheSafesHintShowsItsMarkerOnTheRoll)
             ++nChanged;
     }
     EXPECT_GT(nChanged, kPoints * 3 / 4) << "the marker is not drawn around the roll";
+}
+
+// The HUD's hint button shows how far it has charged: its look at rest fills it from the left over its disabled grey,
+// a third of it at a third of the charge and two thirds at two thirds, so an early press meets a button that says
+// it is not ready yet.
+TEST(SampleHintSeen, TheHintButtonFillsAsItCharges)
+{
+    auto pOwnedApp = std::make_unique<CSeenGameApp>();
+    CSeenGameApp& app = *pOwnedApp;
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    CPartGame& part = player.Part();
+    player.MoveTo(700, 300);
+    Engine::Controls::CBaseControl* pHint = part.GetHud().GetHudDialog()->FindChild(HudIds::kHintButton).Get();
+    ASSERT_NE(pHint, nullptr);
+    const Engine::Geometry::CIntRect r = pHint->GetScreenOffset();
+    // The button's look at rest (0xAARRGGBB).
+    constexpr uint32_t kAtRest = 0xFF304870u;
+    for (const float fCharge : {1.0f / 3.0f, 2.0f / 3.0f}) {
+        SCOPED_TRACE(fCharge);
+        ASSERT_TRUE(player.FramesUntil([&] { return part.GetHints().GetCharge() >= fCharge; }, 70.0, 200));
+        const std::vector<uint32_t> frame = app.NextFrame();
+        // Along a row above the caption: how far the look at rest reaches.
+        const float fFilled = SampleTests::SeenShareOf(
+            {static_cast<float>(r.left), static_cast<float>(r.top + 6), static_cast<float>(r.right),
+             static_cast<float>(r.top + 7)},
+            [&](size_t n) { return !SeenDiffers(frame[n], kAtRest); });
+        EXPECT_NEAR(fFilled, fCharge, 0.1f);
+    }
+}
+
+// The help button's balloon at the safe keeps its words inside its frame, a margin off both sides.
+TEST(SampleHintSeen, TheHelpBalloonsWordsKeepOffItsSides)
+{
+    auto pOwnedApp = std::make_unique<CSeenGameApp>();
+    CSeenGameApp& app = *pOwnedApp;
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    CPartGame& part = player.Part();
+    player.Click(746, 196);
+    ASSERT_TRUE(player.FramesUntil([&] {
+        return part.GetDialogs().GetHintBalloon() && part.GetDialogs().GetHintBalloon()->IsFullyShown();
+    }));
+    player.MoveTo(4, 4);
+    const std::vector<uint32_t> frame = app.NextFrame();
+    const Engine::Geometry::CIntRect balloon = part.GetDialogs().GetHintBalloon()->GetScreenOffset();
+    EXPECT_GT(SampleTests::LightShare(frame, {static_cast<float>(balloon.left), static_cast<float>(balloon.top),
+                                              static_cast<float>(balloon.right), static_cast<float>(balloon.bottom)}),
+              0.01f)
+        << "the words are drawn";
+    const auto [nLeft, nRight] = SampleTests::WordMargins(frame, balloon);
+    EXPECT_GE(nLeft, 24);
+    EXPECT_GE(nRight, 24);
 }
 
 // The last of the chapter's five coins earns an achievement. A game opened from its stand while the notice stands

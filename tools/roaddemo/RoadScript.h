@@ -46,6 +46,14 @@ enum class EStepKind {
     // Takes the inventory's item of the block named `text` up from its cell (found anew at each attempt) until the
     // player holds it.
     SelectItem,
+    // Clicks the current location's quest object of the block named `object` where it is drawn now (found anew at
+    // each attempt, through the view's pan and zoom): at `along` across its place rectangle from its left edge (0)
+    // to its right (1), `x` place units further right and `y` further down of its middle, until the condition `text`
+    // holds (as ClickUntil).
+    ClickObjectUntil,
+    // Two fingers on either side of (x, y), `spreadFrom` pixels apart, move apart (or together) to `spreadTo`
+    // pixels in `seconds` of game time and are lifted. Only with touch input.
+    Pinch,
 };
 
 constexpr int kInMiniGame = 1;
@@ -65,6 +73,11 @@ struct SStep {
     int memo = 0;
     // Where across a control its click falls, from its left edge (0) to its right (1).
     double along = 0.5;
+    // The quest object a step clicks.
+    std::string object;
+    // A pinch's distances between its fingers.
+    int spreadFrom = 0;
+    int spreadTo = 0;
 };
 
 SStep Wait(double seconds);
@@ -81,6 +94,9 @@ SStep RightClick();
 SStep ClickControlUntil(int id, const std::string& condition, double seconds = 20.0, double along = 0.5);
 SStep Solve(const std::string& solver);
 SStep SelectItem(const std::string& item, double seconds = 20.0);
+SStep ClickObjectUntil(const std::string& object, const std::string& condition, double along = 0.5, int dx = 0,
+                       int dy = 0, double seconds = 20.0);
+SStep Pinch(int x, int y, int spreadFrom, int spreadTo, double seconds);
 
 // What a step does, for messages: "click 512,300", "until location:ho1".
 std::string Describe(const SStep& step);
@@ -119,7 +135,20 @@ const std::vector<SStep>& Road2();
 //   "state:credits"                                the current screen is the credits
 const std::vector<SStep>& Road3();
 
-// The road of that number (1 to 3); null for another.
+// The fourth road: from a new profile with touch input on the device "4" (960 x 640), by taps, drags and a pinch,
+// through the menu, the first chapter's view panned and zoomed, a pickup dragged to its use, the hidden-object scene
+// of twelve words, a window location, the pause menu's guide and the piano to the chapter's end. Its further
+// conditions:
+//   "hidden:NAME"                                  the quest object NAME is hidden
+//   "zoomed"                                       the game part's pan and zoom view shows the location enlarged
+const std::vector<SStep>& Road4();
+
+// The short start of a new player with touch input (the fifth script, "--road 5", with "--touch DEVICE"): the menu,
+// the first profile, the game mode and the chapter's first location with its tutorial's welcome clicked away; then a
+// tap a little left of the wall clock's face.
+const std::vector<SStep>& TouchStart();
+
+// The road of that number (1 to 5); null for another.
 const std::vector<SStep>* RoadOf(int number);
 
 }  // namespace RoadDemo

@@ -358,6 +358,10 @@ public:
 protected:
     enum EFirstState { FIRST_GAME, FIRST_INTRO, FIRST_VIDEO, FIRST_MENU, FIRST_SCROLLER, FIRST_STATE_COUNT };
 
+    // Under touch input: the device profile the settings name ("active_device"), else the first whose desktop
+    // width holds the desktop's; its file variant, its fonts' device name and its screen size.
+    void ChooseDeviceProfile();
+
     int32_t m_nDeviceProfile = 0;
     bool m_bLoadingScreen = true;
     CString m_activeDevice;

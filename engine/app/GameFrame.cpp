@@ -82,33 +82,36 @@ bool CGameApplication::KeyHeld(int32_t nScanCode) const {
            m_pInput->GetKeyboard().m_keys[nScanCode] != 0;
 }
 
+void CGameApplication::ChooseDeviceProfile() {
+    if (!m_bTouchInput)
+        return;
+    m_nDeviceProfile = 0;
+    if (!m_activeDevice.IsEmpty())
+        for (int32_t i = 0; i < 4 && m_nDeviceProfile == 0; ++i)
+            if (m_activeDevice.Equals(kDeviceProfiles[i].pName))
+                m_nDeviceProfile = i + 1;
+    if (m_nDeviceProfile == 0) {
+        const int32_t nDesktop = m_pServices ? m_pServices->GetCurrentDisplayMode().m_nWidth : 0;
+        for (int32_t i = 0; i < 4 && m_nDeviceProfile == 0; ++i)
+            if (nDesktop <= kDeviceProfiles[i].nMaxDesktopWidth)
+                m_nDeviceProfile = i + 1;
+    }
+    const SDeviceProfile& profile = kDeviceProfiles[m_nDeviceProfile - 1];
+    CFileManager::GetInstance().SetFileVariant(profile.pName);
+    // The "ipad" profile builds the fonts that name no device.
+    if (m_nDeviceProfile != 3)
+        GetLocaleManager().SetDeviceName(profile.pName);
+    m_nMinWidth = m_nMaxWidth = profile.nWidth;
+    m_nMinHeight = m_nMaxHeight = profile.nHeight;
+    m_minRatio = m_maxRatio = ReduceFraction(profile.nWidth, profile.nHeight);
+}
+
 void CGameApplication::InitLocale() {
     m_demoPath = CString();
     if (m_pServices)
         m_demoPath = m_pServices->GetAppDataPath();
     m_demoPath = m_demoPath + "Application.demo";
-
-    if (m_bTouchInput) {
-        m_nDeviceProfile = 0;
-        if (!m_activeDevice.IsEmpty())
-            for (int32_t i = 0; i < 4 && m_nDeviceProfile == 0; ++i)
-                if (m_activeDevice.Equals(kDeviceProfiles[i].pName))
-                    m_nDeviceProfile = i + 1;
-        if (m_nDeviceProfile == 0) {
-            const int32_t nDesktop = m_pServices ? m_pServices->GetCurrentDisplayMode().m_nWidth : 0;
-            for (int32_t i = 0; i < 4 && m_nDeviceProfile == 0; ++i)
-                if (nDesktop <= kDeviceProfiles[i].nMaxDesktopWidth)
-                    m_nDeviceProfile = i + 1;
-        }
-        const SDeviceProfile& profile = kDeviceProfiles[m_nDeviceProfile - 1];
-        CFileManager::GetInstance().SetFileVariant(profile.pName);
-        // The "ipad" profile builds the fonts that name no device.
-        if (m_nDeviceProfile != 3)
-            GetLocaleManager().SetDeviceName(profile.pName);
-        m_nMinWidth = m_nMaxWidth = profile.nWidth;
-        m_nMinHeight = m_nMaxHeight = profile.nHeight;
-        m_minRatio = m_maxRatio = ReduceFraction(profile.nWidth, profile.nHeight);
-    }
+    ChooseDeviceProfile();
 
     if (m_bRecordDemo) {
         auto pRecorder = std::make_unique<CDemoRecorder>(this);

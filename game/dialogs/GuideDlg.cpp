@@ -129,6 +129,14 @@ void CQuestGuideDlg::Open()
     }
 }
 
+void CQuestGuideDlg::ResetPan()
+{
+    if (!m_pScroller)
+        return;
+    m_pScroller->m_offsetX = 0.0f;
+    m_pScroller->m_offsetY = 0.0f;
+}
+
 CVector2 CQuestGuideDlg::GetPagePosition() const
 {
     return m_pScroller ? m_pScroller->GetEffectiveOffset() : CVector2();

@@ -42,6 +42,8 @@ public:
     void CreateScroller();
     // The screen rectangle of "clip" in the layer "dlg" of the page's place: the visible page; empty without one.
     Engine::Geometry::CRect GetClipRect() const;
+    // A page shown anew starts at its top left: the view's pan offset goes back to (0, 0) (nothing without a view).
+    void ResetPan();
     // Where the page stands: the view's offset moved by its zoom about its centre; (0, 0) without a view.
     Engine::Geometry::CVector2 GetPagePosition() const;
     // The view advances on small devices; the tap of the last frame is forgotten.

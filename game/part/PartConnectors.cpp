@@ -235,10 +235,14 @@ void CPartConnectors::ApplySceneEndProperties(const PlaceSDK::CPlaceCustomProper
 void CPartConnectors::PlayConnectorScene(CLogicConnector* pConnector, double fNow)
 {
     const PlaceSDK::CPlaceCustomProperties& properties = pConnector->m_properties;
+    if (m_game.IsTouchInput() && ReadBoolProperty(properties, "ZoomOutOnScene", false))
+        m_game.GetInteraction().ResetView(true);
     if (m_game.IsTouchInput() && m_game.GetWindows().GetPanZoomView() && HasLogicProperty(properties, "ZoomToObject")) {
         if (PlaceSDK::CPlaceObjectInstance* pObject =
                 m_game.GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
-            const Engine::Geometry::CVector2 centre = PlaceSDK::ObjectCenter(pObject->GetObject());
+            // The view's rectangles are on the screen: the object's centre as the location draws it.
+            const Engine::Geometry::CVector2 centre =
+                m_game.GetTransition().GetLocationMatrix().TransformPoint(PlaceSDK::ObjectCenter(pObject->GetObject()));
             m_game.GetWindows().GetPanZoomView()->FitRect(
                 Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y}, true);
         }
@@ -353,6 +357,8 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
         PlaySceneFromProperties(properties, scene, pController->PlaysSceneForward(), pController->IsSceneEndless(),
                                 true, fNow);
         m_game.GetPending().MarkSceneStarted();
+        if (pController->ZoomsOutOnScene())
+            m_game.GetInteraction().ResetView(true);
     }
 
     const std::vector<CLogicConnector*> outputs = OutputsOf(pActionBlock);

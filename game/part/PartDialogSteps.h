@@ -165,7 +165,7 @@ public:
     // HUD's combine button it slides out of.
     void ActivateCombineWindow(bool bShowButton);
     void UpdateCombineTip();
-    // The inventory's selection, drag and hint are dropped.
+    // The inventory's selection, drag and hint are dropped, and the dragged item's fade.
     void ClearInventorySelection();
 
     // --- The frame update's dialog steps ---

@@ -221,6 +221,7 @@ void CPartDialogSteps::OpenGuide()
         m_game.GetGameApplication()->GetDeviceProfile() != 4)
         m_game.GetDialogs().GetGuide()->CreateScroller();
     m_game.GetDialogs().GetGuide()->Open();
+    m_game.GetDialogs().GetGuide()->ResetPan();
     PlaceGuideDialog();
     SetStyleBits(m_game.GetHud().GetHudDialog().Get(), kBooksBlocked, true);
     SetStyleBits(m_game.GetDialogs().GetGuide().Get(), kBooksVisible, true);
@@ -298,6 +299,7 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
             // A table entry leads to its chapter's first page.
             guide.OpenPage(nTarget);
             dialog.Open();
+            dialog.ResetPan();
         } else {
             m_game.RunLoadingStep(true, false, -1, 0.0);
             OpenGuidePicture(nTarget);
@@ -348,4 +350,6 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
     if (bTurned)
         m_game.PlayInterfaceSound("page_turn");
     dialog.Open();
+    if (bTurned)
+        dialog.ResetPan();
 }

@@ -34,6 +34,7 @@ void CPartDialogSteps::ClearInventorySelection()
     m_game.GetWindows().GetInventory()->ClearCombination();
     m_game.GetWindows().GetInventory()->StopDrag();
     m_game.GetWindows().GetInventory()->HideQuestHintOnDrop();
+    m_game.GetInput().DropDragFade();
 }
 
 void CPartDialogSteps::OpenCombineDialog()

@@ -192,12 +192,13 @@ void CPartGame::ReleaseExtraImages(Graphics::CSprFile& file)
 void CPartGame::UpdateGuideButton()
 {
     const bool bTouch = m_pGameApp != nullptr && m_pGameApp->IsTouchInputEnabled();
-    m_hud.SetGuideButtonShown(!bTouch && m_windows.GetStrategyGuide() &&
-                              m_windows.GetStrategyGuide()->GetEntryCount() > 1);
+    // The guide is worth offering once it holds more than one entry. Under touch input the pause menu offers it
+    // (its layer with the guide's button), never the heads-up display's button.
+    m_hud.SetGuideButtonShown(m_windows.GetStrategyGuide() && m_windows.GetStrategyGuide()->GetEntryCount() > 1);
     if (!m_hud.GetHudDialog())
         return;
     CRefPtr<Controls::CBaseControl> pButton = m_hud.GetHudDialog()->GetChildByID(HudIds::kGuideButton);
-    PartSteps::SetControlShown(pButton.Get(), m_hud.IsGuideButtonShown());
+    PartSteps::SetControlShown(pButton.Get(), m_hud.IsGuideButtonShown() && !bTouch);
     pButton->SetFontRecursive(m_resources.GetTextFont().Get(), true);
 }
 

@@ -411,7 +411,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         in.mouse = CVector2{static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)};
     }
     if (bTouch) {
-        if (!m_input.ApplyTap() && in.bPress && !m_interaction.IsPointInInventoryArea(in.mouse))
+        if (!m_input.ApplyTap(bLastStep) && in.bPress && !m_interaction.IsPointInInventoryArea(in.mouse))
             in.bPress = false;
     }
     m_interaction.ClearTouchHover();

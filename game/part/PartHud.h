@@ -64,6 +64,8 @@ public:
     }
 
     // --- The guide button ---
+    // The guide is offered (it holds more than one entry): by the HUD's button without touch input, by the pause
+    // menu's button under touch input.
     bool IsGuideButtonShown() const { return m_bGuideButtonShown; }
     void SetGuideButtonShown(bool bShown) { m_bGuideButtonShown = bShown; }
 

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cmath>
 
-bool CPartInput::ApplyTap()
+bool CPartInput::ApplyTap(bool bLastStep)
 {
     if (!m_bTapPending)
         return false;
-    m_step.bPress = true;
+    // The tap waits until the frame's animation pass, so every step of a slow frame sees it: like a mouse press it
+    // presses once, on the last of them.
+    m_step.bPress = bLastStep;
     m_step.mouse = Engine::Geometry::CVector2{std::floor(m_tapPoint.x + 0.5f), std::floor(m_tapPoint.y + 0.5f)};
     return true;
 }

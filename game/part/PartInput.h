@@ -75,8 +75,9 @@ public:
     void DropTap() { m_bTapPending = false; }
     bool HasPendingTap() const { return m_bTapPending; }
     const Engine::Geometry::CVector2& GetTapPoint() const { return m_tapPoint; }
-    // A waiting tap becomes the step's press at its point, rounded to whole pixels; false when none waits.
-    bool ApplyTap();
+    // A waiting tap puts the step's pointer at its point, rounded to whole pixels, and is the press of the frame's
+    // last step; false when none waits.
+    bool ApplyTap(bool bLastStep);
 
     // The finger went down; TakeTouchDown answers whether it did since the last time it was taken.
     void MarkTouchDown() { m_bTouchDown = true; }
@@ -100,6 +101,12 @@ public:
     // direction.
     void AdvanceDragFade(double fStep, bool bLastStep);
     float GetDragFade() const { return m_fDragFade; }
+    // The selection was cleared: the next dragged item starts without the second pass.
+    void DropDragFade()
+    {
+        m_fDragFade = 0.0f;
+        m_bDragFadeUp = false;
+    }
     bool IsDragFadingIn() const { return m_bDragFadeUp; }
 
     // --- Misclicks and the cursor freeze ---

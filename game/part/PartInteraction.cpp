@@ -403,9 +403,12 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     for (CQuestObject* pObject : m_game.GetFrame().GetPointerList()) {
         if (bTutorial && !pTutorial->FilterClick(BlockName(pObject), -1, false))
             continue;
-        if (!bTouch)
+        if (!bTouch) {
             pObject->OnHover(in.fGameTime, in.fGameStep);
-        else if (!(m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->IsItemDragged())) {
+            continue;
+        }
+        pObject->BlinkOutline();
+        if (!(m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->IsItemDragged())) {
             pObject->MarkTouchHover();
             m_game.GetInput().MarkTouchHover();
         }

@@ -3,6 +3,7 @@
 
 #include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
+#include "engine/app/PanZoomView.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
@@ -128,28 +129,33 @@ void CPartInteraction::UpdateTutorialGestures()
     if (!m_game.IsTouchInput() || !m_game.GetGameApplication()->IsDeviceSmall() ||
         !m_game.GetWindows().GetPanZoomView())
         return;
+    Engine::CPanZoomView& view = *m_game.GetWindows().GetPanZoomView();
     Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
     const bool bTutorial = pTutorial && pTutorial->GetRefCount() > 0 && !pTutorial->IsFinished();
-    // A step that teaches a gesture allows only that gesture.
+    // A step that waits for a gesture allows only that gesture: a zoom (0) while it waits for the view to be zoomed
+    // in or out, a pan (1) while it waits for the view to be dragged; any gesture (-1) otherwise.
     const CQuestTutorialStep* pStep = bTutorial && pTutorial->IsViewStep() ? pTutorial->GetStep() : nullptr;
-    const bool bAll = pStep == nullptr;
-    m_game.GetWindows().GetPanZoomView()->m_bDragPanAllowed = bAll || pStep->WaitsForMove();
-    m_game.GetWindows().GetPanZoomView()->m_bWheelZoomInAllowed =
-        m_game.GetWindows().GetPanZoomView()->m_bWheelZoomOutAllowed =
-            bAll || pStep->WaitsForZoomIn() || pStep->WaitsForZoomOut();
-    m_game.GetWindows().GetPanZoomView()->m_bDoubleTapAllowed =
-        bAll || pStep->WaitsForZoomIn() || pStep->WaitsForZoomOut();
+    int32_t nGesture = -1;
+    if (pStep != nullptr && (pStep->WaitsForZoomIn() || pStep->WaitsForZoomOut()))
+        nGesture = 0;
+    else if (pStep != nullptr && pStep->WaitsForMove())
+        nGesture = 1;
+    view.m_bDragPanAllowed = nGesture == -1 || nGesture == 1;
+    view.m_bWheelZoomInAllowed = view.m_bWheelZoomOutAllowed = nGesture == -1 || nGesture == 0;
+    view.m_bDoubleTapAllowed = nGesture == -1 || nGesture == 2;
     if (!bTutorial)
         return;
-    if (m_game.GetWindows().GetPanZoomView()->m_scale >= m_game.GetWindows().GetPanZoomView()->m_maxScale - 0.2f)
+    if (view.m_scale >= view.m_maxScale - 0.2f)
         pTutorial->OnZoomedIn();
+    // A touch that went down and came up again has dragged the view when it passed the view's drag threshold (the
+    // view lets the drag go in its own update, after this step); a tap moves nothing.
     Engine::CInput* pInput = m_game.GetGameApplication()->GetInput();
     const bool bReleased = pInput != nullptr && !pInput->GetMouse().m_buttons[0] && pInput->GetMouse().m_prevButtons[0];
     if (bReleased && m_game.GetInput().TakeTouchDown()) {
-        if (pTutorial->GetStepValue() == 1.0f)
+        if (view.m_bDragging && pTutorial->GetStepValue() == 1.0f)
             pTutorial->OnMoved();
     }
-    if (m_game.GetWindows().GetPanZoomView()->m_scale <= 1.2f)
+    if (view.m_scale <= 1.2f)
         pTutorial->OnZoomedOut();
 }
 
@@ -230,10 +236,12 @@ void CPartInteraction::UpdateTouchDrag(bool bLastStep)
     if (in.bPress && inventory.IsDragStarted()) {
         in.bPress = false;
         in.bRelease = false;
+        // The press puts the dragged item down: on its own cell it does not take it up again.
+        const CQuestObject* pPutDown = inventory.GetSelected();
         inventory.CancelSelection(false);
         if (in.bOverHud) {
             const Engine::Geometry::CPoint at = inventory.ScreenToPanel(in.hud);
-            inventory.UpdateSelection(0, at.x, at.y, nullptr, in.fGameTime, in.fGameStep);
+            inventory.UpdateSelection(0, at.x, at.y, pPutDown, in.fGameTime, in.fGameStep);
         }
     } else if (in.bRelease && inventory.IsItemDragged()) {
         in.bRelease = false;

@@ -4,6 +4,7 @@
 #include "engine/app/GameApplication.h"
 #include "engine/app/Input.h"
 #include "engine/core/ValueHelpers.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
 #include "engine/values/GameSettings.h"
 #include "game/dialogs/QuestInventoryHint.h"
 #include "game/dialogs/QuestTutorial.h"
@@ -11,9 +12,6 @@
 #include "sdk/logic/LogicObjects.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
-#include "sdk/place/PlaceFile.h"
-#include "sdk/place/PlaceInstance.h"
-#include "sdk/place/PlaceQueries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,10 +174,13 @@ void CInventoryPanel::UpdateSelection(int32_t nAction, int32_t x, int32_t y, con
         const float m = settings.Find("item_about_mouse_multiply") != nullptr
                             ? settings.GetFloat("item_about_mouse_multiply")
                             : 1.75f;
+        // The picture the finger carries is the one the cell shows, not the one the location showed.
         Engine::Graphics::CSpriteInstance* pPicture = m_pSelected->GetPictureInstance();
-        const float fHeight = m_pSelected->GetPlaceObject() != nullptr && pPicture != nullptr
-                                  ? PlaceSDK::GetFrameHeight(*m_pSelected->GetPlaceObject())
-                                  : 0.0f;
+        const float fHeight =
+            pPicture != nullptr
+                ? static_cast<float>(Engine::Graphics::SpriteFrameHeight(
+                      InventoryPictureFrame(*m_pSelected, Engine::Graphics::SpriteFrameCount(*pPicture)), *pPicture))
+                : 0.0f;
         const float fScale = m_pPartGame != nullptr ? QuestObjectHostOf(*m_pPartGame).GetHeldItemScale() : 1.0f;
         const float fHalf = std::trunc(-fHeight * fScale * 0.5f);
         m_dragOffset = {0.0f, std::trunc(fHalf * m)};

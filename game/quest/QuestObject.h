@@ -134,6 +134,9 @@ public:
     void ClearTouchHover();
     bool HasTouchHover() const { return m_bTouchHover; }
     float GetTouchHover() const { return m_fTouchHover; }
+    // Touch input, where the pointer's hover would light the outline: an active object's outline lights up once
+    // and goes out again (the update runs the blink).
+    void BlinkOutline();
     // A speaking person shows (its message names it): its picture fades in over the person fade time, and out
     // again once it no longer shows.
     void SetPersonShown(bool bShown) { m_bPersonShown = bShown; }

@@ -367,6 +367,13 @@ void CQuestObject::OnHover(double /*fTime*/, double fStep)
     m_bHoveredThisFrame = true;
 }
 
+void CQuestObject::BlinkOutline()
+{
+    if (m_bDontShowHover || m_bClassicHiddenObject || !m_bActive)
+        return;
+    m_bStrokeBlink = true;
+}
+
 void CQuestObject::UpdateStep(double fTime, double fStep, bool bCurrent)
 {
     const bool bHovered = m_bHoveredThisFrame;

@@ -61,7 +61,10 @@ void CGameTestApp::OpenContent(const std::string& folder)
     // A test that opens content a second time lets the first opening's desktop, builder and particle files go.
     ReleaseContentObjects();
     CFileManager& files = CFileManager::GetInstance();
+    // The device profile's variant, chosen from the settings before the content is opened, stays.
+    const Engine::CString variant = files.GetFileVariant();
     files.Reset();
+    files.SetFileVariant(variant);
     files.SetLooseFiles(true);
     files.GetFolders().push_back(folder.c_str());
 

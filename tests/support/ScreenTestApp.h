@@ -61,6 +61,13 @@ public:
     // Parses "Settings.xml" in the folder and reads the configuration from it, the two steps of the application's start
     // that read the game's settings; throws when the folder has no such file.
     void ReadSettings(const std::string& folder);
+    // ReadSettings, then the device profile chosen as the start chooses it under touch input: the one the settings
+    // name, its file variant, its fonts' device name and its screen size.
+    void ReadSettingsAndDevice(const std::string& folder)
+    {
+        ReadSettings(folder);
+        ChooseDeviceProfile();
+    }
     // Reads settings that hold only the achievements switch, on or off, as the start reads a copy's "Settings.xml"
     // (from a folder of their own, gone after the read).
     void ReadAchievementsSetting(bool bOn);

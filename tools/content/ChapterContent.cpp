@@ -583,13 +583,15 @@ LogicSDK::CLogicBlock* FindBlock(LogicSDK::CLogicDocument& document, const std::
     return nullptr;
 }
 
-void Wire(LogicSDK::CLogicDocument& document, LogicSDK::CLogicBlock* pSource, int32_t nSourceList,
-          LogicSDK::CLogicBlock* pTarget, int32_t nTargetList, uint32_t nFlags)
+LogicSDK::CLogicConnector* Wire(LogicSDK::CLogicDocument& document, LogicSDK::CLogicBlock* pSource,
+                                int32_t nSourceList, LogicSDK::CLogicBlock* pTarget, int32_t nTargetList,
+                                uint32_t nFlags)
 {
     LogicSDK::CLogicConnector* pConnector =
         document.CreateConnector(pSource->GetList(nSourceList), pTarget->GetList(nTargetList), 0, 0);
     if (nFlags != 0)
         LogicSDK::SetFlagsProperty(pConnector->m_properties, "ConnectorFlags", nFlags, nullptr);
+    return pConnector;
 }
 
 std::string ChapterFolder(int32_t nChapter) { return "chapter" + std::to_string(nChapter); }

@@ -21,6 +21,7 @@
 namespace LogicSDK {
 class CLogicDocument;
 class CLogicBlock;
+class CLogicConnector;
 }  // namespace LogicSDK
 
 namespace Content {
@@ -92,12 +93,13 @@ void SetIntProperty(LogicSDK::CLogicBlock& block, const char* pName, int32_t nVa
 void SetStringProperty(LogicSDK::CLogicBlock& block, const char* pName, const std::string& value);
 // Logic made elsewhere: a block named and put into the document's first layer; the first block of a name in any
 // layer (none when there is none); a connector from a list of one block to a list of another, with its
-// "ConnectorFlags" when they are not 0.
+// "ConnectorFlags" when they are not 0 (the connector, for properties of its own).
 LogicSDK::CLogicBlock* AddBlock(LogicSDK::CLogicDocument& document, LogicSDK::CLogicBlock* pBlock,
                                 const std::string& name);
 LogicSDK::CLogicBlock* FindBlock(LogicSDK::CLogicDocument& document, const std::string& name);
-void Wire(LogicSDK::CLogicDocument& document, LogicSDK::CLogicBlock* pSource, int32_t nSourceList,
-          LogicSDK::CLogicBlock* pTarget, int32_t nTargetList, uint32_t nFlags = 0);
+LogicSDK::CLogicConnector* Wire(LogicSDK::CLogicDocument& document, LogicSDK::CLogicBlock* pSource,
+                                int32_t nSourceList, LogicSDK::CLogicBlock* pTarget, int32_t nTargetList,
+                                uint32_t nFlags = 0);
 // The bytes of a logic file holding the document the function fills (a document of one layer before it).
 std::string LogicFileBytes(const std::function<void(LogicSDK::CLogicDocument&)>& build);
 // A chapter's folder name ("chapter<N>") and the place file of one of its locations.

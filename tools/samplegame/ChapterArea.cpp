@@ -110,10 +110,21 @@ void LampAndCoinLogic(CLogicDocument& document, int32_t nChapter, CLogicBlock* p
 {
     CLogicBlock* pLamp = Object(document, "lamp", nChapter, "location1");
     Content::SetIntProperty(*pLamp, "InitFlags", 0);
-    Wire(document, pPickupKey, 2, pLamp, 2, kShow | kActivate);
+    // On a touch screen the view zooms onto the lamp as it lights.
+    LogicSDK::SetTypedProperty(Wire(document, pPickupKey, 2, pLamp, 2, kShow | kActivate)->m_properties, "ZoomToObject",
+                               PlaceSDK::PROPERTY_PLACE_OBJECT, ObjectPath(nChapter, "location1", "lamp"));
     CLogicBlock* pCoin = Object(document, "coin", nChapter, "location1");
     LogicSDK::SetTypedProperty(pCoin->m_properties, "Coin", PlaceSDK::PROPERTY_BOOL, true);
-    Wire(document, AddBlock(document, document.CreateActionBlock(), "take_coin"), 2, pCoin, 2, kPickup);
+    // Taken, the coin plays the room's short scene "coin_taken" and, on a touch screen, the view zooms out to follow
+    // its flight to the counter.
+    CLogicBlock* pTakeCoin = AddBlock(document, document.CreateActionBlock(), "take_coin");
+    PlaceSDK::CPlaceSceneIntervalName scene;
+    scene.m_names[0] = ChapterPlace(nChapter, "location1").c_str();
+    scene.m_names[1] = "coin_taken";
+    LogicSDK::SetTypedProperty(pTakeCoin->m_properties, "Scene", PlaceSDK::PROPERTY_PLACE_SCENE_INTERVAL, scene);
+    LogicSDK::SetTypedProperty(pTakeCoin->m_properties, "SceneDontWaitForOtherScenes", PlaceSDK::PROPERTY_BOOL, true);
+    LogicSDK::SetTypedProperty(pTakeCoin->m_properties, "ZoomOutOnScene", PlaceSDK::PROPERTY_BOOL, true);
+    Wire(document, pTakeCoin, 2, pCoin, 2, kPickup);
     // More coins lie on the hall's floor: with the first they pay for the trophy room's vase.
     for (const SPlaceObject& hallCoin : HallCoins("")) {
         CLogicBlock* pHallCoin = Object(document, hallCoin.name, nChapter, "location2");
@@ -142,7 +153,9 @@ void ChapterLogic(CLogicDocument& document, int32_t nChapter)
     Content::SetIntProperty(*pOpen, "ActionFlags", 1);
     Wire(document, pKey, 0, pOpen, 0);
     Wire(document, pOpen, 0, pDoor, 0);
-    Wire(document, pOpen, 2, pDoor, 2, kHide);
+    // On a touch screen the opened door zooms the view out over the room.
+    LogicSDK::SetTypedProperty(Wire(document, pOpen, 2, pDoor, 2, kHide)->m_properties, "ZoomOutOnScene",
+                               PlaceSDK::PROPERTY_BOOL, true);
 
     // The open door wakes the safe; the opened safe leads into the hidden-object scene.
     // Enabled (flag 1): the safe offers the hint button its hints.
@@ -352,6 +365,13 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
     FillCircle(door, 96.0f, 150.0f, 7.0f, kGold);
     font.DrawCentred(door, 60, 200, "Door", kPale);
     sprites.push_back({"door", {door}});
+    // The door's outline, lit while the pointer rests on the door (blinking once under a finger).
+    SImage doorStroke(128, 248, 0);
+    FillRect(doorStroke, 0, 0, 128, 4, Rgba(255, 230, 140));
+    FillRect(doorStroke, 0, 244, 128, 4, Rgba(255, 230, 140));
+    FillRect(doorStroke, 0, 0, 4, 248, Rgba(255, 230, 140));
+    FillRect(doorStroke, 124, 0, 4, 248, Rgba(255, 230, 140));
+    sprites.push_back({"door_stroke", {doorStroke}});
     SImage key(64, 40, 0);
     FillCircle(key, 14.0f, 20.0f, 12.0f, kGold, 5.0f);
     FillRect(key, 24, 17, 36, 6, kGold);
@@ -359,12 +379,19 @@ std::vector<Content::SSprite> ItemSprites(const CSampleFont& font)
     FillRect(key, 56, 23, 5, 8, kGold);
     // An item of the inventory shows its picture on the location, in its cell, as its shadow under the cell and in
     // the list of things to find.
-    SImage keyShadow = key;
+    // In its cell (and carried from it) the key stands upright.
+    SImage upright(40, 64, 0);
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            for (int32_t c = 0; c < 4; ++c)
+                upright.pixels[(static_cast<size_t>(y) * 40 + x) * 4 + c] =
+                    key.pixels[(static_cast<size_t>(x) * 64 + (63 - y)) * 4 + c];
+    SImage keyShadow = upright;
     for (size_t i = 0; i + 3 < keyShadow.pixels.size(); i += 4) {
         keyShadow.pixels[i] = keyShadow.pixels[i + 1] = keyShadow.pixels[i + 2] = 0;
         keyShadow.pixels[i + 3] = static_cast<uint8_t>(keyShadow.pixels[i + 3] / 2);
     }
-    sprites.push_back({"key", {key, key, keyShadow, key}});
+    sprites.push_back({"key", {key, upright, keyShadow, key}});
     // The safe: its body with a fixed pointer over the top of the roll, the roll's plate and its ring of digits
     // (digit k a tenth of a turn k times clockwise from the top: each step of the roll brings the next lower digit
     // under the pointer), and the lever.
@@ -583,7 +610,10 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     AddSmallScreenItems(chapter);
     AddWallClock(chapter, nChapter);
     AddKeeper(chapter, nChapter);
-    chapter.locationSubScenes["location1"] = {{"lever_action", 1.0}};
+    chapter.locationLayers["location1"].push_back(
+        {"stroke", {{"door", 116.0f, 196.0f, 128.0f, 248.0f, "spr/" + ChapterFolder(nChapter) + "/items.spr",
+                     "door_stroke"}}});
+    chapter.locationSubScenes["location1"] = {{"lever_action", 1.0}, {"coin_taken", 0.5}};
     // Every location and hidden-object scene runs its scene "main" from the moment it is first shown.
     for (const auto* pNames : {&chapter.locations, &chapter.hiddenObjectScenes})
         for (const std::string& location : *pNames)

@@ -323,14 +323,16 @@ TEST_F(ChapterLoad, FailuresNameWhatIsMissingAndLeaveNothingAlive)
     }
 }
 
-TEST_F(ChapterLoad, TheGuideButtonShowsForAGuideOfSeveralEntriesWithoutTouchInput)
+TEST_F(ChapterLoad, AGuideOfSeveralEntriesIsOfferedAndItsButtonShowsWithoutTouchInput)
 {
     struct SCase {
         int32_t nEntries;
         int32_t nDevice;
+        bool bOffered;
         bool bShown;
     };
-    for (const SCase& c : {SCase{2, 0, true}, SCase{1, 0, false}, SCase{0, 0, false}, SCase{2, 3, false}}) {
+    for (const SCase& c : {SCase{2, 0, true, true}, SCase{1, 0, false, false}, SCase{0, 0, false, false},
+                           SCase{2, 3, true, false}, SCase{1, 3, false, false}}) {
         SCOPED_TRACE(c.nEntries * 10 + c.nDevice);
         TestSupport::CTempDir dir;
         Content::SChapterData chapter;
@@ -342,7 +344,7 @@ TEST_F(ChapterLoad, TheGuideButtonShowsForAGuideOfSeveralEntriesWithoutTouchInpu
         app.OpenContent(dir.File("data"));
         CRefPtr<CPartGame> pPart(new CPartGame(&app, 0));
         pPart->LoadChapter();
-        EXPECT_EQ(pPart->GetHud().IsGuideButtonShown(), c.bShown);
+        EXPECT_EQ(pPart->GetHud().IsGuideButtonShown(), c.bOffered);
         const uint32_t nStyle = pPart->GetGameDialog()->GetChildByID(1011)->m_nStyle;
         EXPECT_EQ((nStyle & Engine::Controls::STYLE_VISIBLE) != 0, c.bShown);
         // The map button is always hidden: the chapter has no map.

@@ -990,7 +990,10 @@ TEST_F(Touch, TutorialGesturesSetTheViewsPermissions)
     view.m_maxScale = 4.0f;
     view.m_scale = 2.0f;
     const std::vector<std::pair<std::string, std::vector<int>>> cases = {
-        {"", {1, 1, 1}}, {"wait_for_zoom_in=\"1\"", {0, 1, 1}}, {"wait_for_move=\"1\"", {1, 0, 0}}};
+        {"", {1, 1, 1}},
+        {"wait_for_zoom_in=\"1\"", {0, 1, 0}},
+        {"wait_for_zoom_out=\"1\"", {0, 1, 0}},
+        {"wait_for_move=\"1\"", {1, 0, 0}}};
     for (const auto& [attributes, allowed] : cases) {
         TestSupport::LoadTutorialXml(*pTutorial, "<tutorial><part id=\"1\"><step " + attributes +
                                                      " text_id=\"T\"/></part></tutorial>");

@@ -379,36 +379,44 @@ TEST_F(GameDialogs, EscapeDoesNothingWhileTheNotebookIsOpenOrThePauseIsShown)
     EXPECT_EQ(part.GetDialogs().GetPause().Get(), pFirst);
 }
 
-TEST_F(GameDialogs, ThePauseWithTheGuideOnlyWithTouchAndTheGuideButtonShown)
+TEST_F(GameDialogs, AGuideOfSeveralEntriesIsOfferedByTheHudButtonOrUnderTouchByThePause)
 {
-    // The load shows the guide button for a guide of more than one entry, and never under touch input: Escape opens
-    // the plain pause in each of them.
+    // The load offers a guide of more than one entry: through the HUD's button without touch input, through the
+    // pause's layer with the guide's button under touch input (the HUD's button then stays hidden).
     struct SCase {
         int32_t nTouch;
         int32_t nGuideEntries;
-        bool bGuideButton;
+        bool bOffered;
+        bool bHudButton;
+        const char* pPauseLayer;
     };
-    for (const SCase& c : {SCase{0, 2, true}, SCase{0, 1, false}, SCase{3, 2, false}}) {
+    for (const SCase& c : {SCase{0, 2, true, true, "gamepause_root"}, SCase{0, 1, false, false, "gamepause_root"},
+                           SCase{3, 2, true, false, "gamepause_with_guide_root"},
+                           SCase{3, 1, false, false, "gamepause_root"}}) {
         SCOPED_TRACE(testing::Message() << "touch " << c.nTouch << ", guide entries " << c.nGuideEntries);
         Content::SChapterData chapter = m_chapter;
         chapter.nGuideEntries = c.nGuideEntries;
         SLoadedChapter loaded(chapter, c.nTouch, false);
         CPartGame* pPart = loaded.pPart.Get();
-        EXPECT_EQ(pPart->GetHud().IsGuideButtonShown(), c.bGuideButton);
+        EXPECT_EQ(pPart->GetHud().IsGuideButtonShown(), c.bOffered);
         EXPECT_EQ((pPart->GetHud().GetHudDialog()->GetChildByID(1011)->m_nStyle & Controls::STYLE_VISIBLE) != 0,
-                  c.bGuideButton);
+                  c.bHudButton);
         loaded.app.PressKey(1);
         pPart->GetDialogSteps().CheckOpenPause();
         ASSERT_TRUE(pPart->GetDialogs().GetPause());
-        EXPECT_EQ(LayerOf(pPart->GetDialogs().GetPause().Get()), "gamepause_root");
+        EXPECT_EQ(LayerOf(pPart->GetDialogs().GetPause().Get()), c.pPauseLayer);
     }
-    // The pause's own button opens the pause with the guide when the guide button is shown under touch input; no
-    // load shows it so, hence the mark is set here. The road's content shows the pause buttons from the start.
+}
+
+TEST_F(GameDialogs, UnderTouchThePausesOwnButtonOpensThePauseWithTheGuide)
+{
+    // The road's content shows the pause buttons from the start; its guide holds two entries, which the load
+    // offers.
     Content::SChapterData road = m_chapter;
     road.bRoadDialogs = true;
     SLoadedChapter loaded(road, 3, false);
     CPartGame* pPart = loaded.pPart.Get();
-    pPart->GetHud().SetGuideButtonShown(true);
+    ASSERT_TRUE(pPart->GetHud().IsGuideButtonShown());
     // The bar's pause button pressed through the window (its road button lies under another, so the key presses
     // it); the game part's next check takes the answer.
     loaded.app.UseMainLoopFrames();
@@ -1462,6 +1470,19 @@ TEST_F(CombineDialog, SlotsTakeItemsFromTheCursorOnceAndGiveThemBack)
     PressSlot(0, Item(1));
     EXPECT_EQ(dialog.GetSlotItem(0), nullptr);
     EXPECT_EQ(part.GetInventory()->GetSelected(), Item(1));
+}
+
+TEST_F(CombineDialog, ASlotTakingTheCarriedItemPutsOutItsSecondPass)
+{
+    CDialogsPart& part = Open();
+    // The item was carried over something it can be used on: its second pass faded in, as the routing has it.
+    part.GetInput().FadeDragIn();
+    part.GetInput().AdvanceDragFade(0.1, true);
+    ASSERT_FLOAT_EQ(part.GetInput().GetDragFade(), 0.3f);
+    PressSlot(0, Item(0));
+    ASSERT_EQ(part.GetDialogs().GetCombine()->GetSlotItem(0), Item(0));
+    // The next item taken up does not start half faded in.
+    EXPECT_EQ(part.GetInput().GetDragFade(), 0.0f);
 }
 
 TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)

@@ -39,6 +39,9 @@ public:
     // An object under the pointer draws the location itself this step.
     bool IsCustomRender() const { return m_bCustomRender; }
     void SetCustomRender(bool bCustom) { m_bCustomRender = bCustom; }
+    // The small screens' panel was up in an earlier step and the buttons it blocked wait to be freed.
+    bool WasPanelOpen() const { return m_bPanelWasOpen; }
+    void SetPanelWasOpen(bool bOpen) { m_bPanelWasOpen = bOpen; }
 
     // --- The step's objects: under the pointer, active, and the sparkle's candidates ---
     std::vector<CQuestObject*>& GetPointerList() { return m_pointerList; }
@@ -116,6 +119,7 @@ private:
     CQuestLocationController* m_pInputBlockedLocation = nullptr;
     bool m_bSaveRequested = false;
     bool m_bCustomRender = false;
+    bool m_bPanelWasOpen = false;
     std::vector<CQuestObject*> m_pointerList;
     std::vector<CQuestObject*> m_activeObjects;
     std::vector<CQuestObject*> m_sparkleCandidates;

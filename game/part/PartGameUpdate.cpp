@@ -329,6 +329,8 @@ void CPartGame::StepUpdate(double fNow, double fStep)
             m_fades.EndStartFade();
     }
     m_messages.HoldCharacters(IsLive(m_dialogs.GetCharacter().Get()), fStep);
+    float fPanelLevel = 0.0f;
+    m_hudLayout.GetHoPanelLevel(fPanelLevel, in.bPanelOpen);
     m_pointer.Clear();
     if (m_pPlaylist)
         m_pPlaylist->Update();

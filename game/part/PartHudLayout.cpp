@@ -119,6 +119,20 @@ Engine::Geometry::CRect CPartHudLayout::GetInventoryPanelOnScreen() const
                                                     static_cast<float>(panel.right), static_cast<float>(panel.bottom)});
 }
 
+void CPartHudLayout::GetHoPanelLevel(float& fLevel, bool& bFound) const
+{
+    if (!m_game.IsSmallLayout())
+        return;
+    for (const CQuestLocationController* pLocation :
+         {m_game.GetTransition().GetSource(), m_game.GetCurrentLocation()}) {
+        if (pLocation != nullptr && pLocation->GetPanelVisibility() != 0.0f) {
+            fLevel = pLocation->GetPanelVisibility();
+            bFound = true;
+            return;
+        }
+    }
+}
+
 int32_t CPartHudLayout::GetHudSpriteHeight(const char* pName) const
 {
     if (!m_game.GetResources().GetGameSprites())

@@ -46,6 +46,10 @@ public:
     // without an inventory.
     Engine::Geometry::CRect GetInventoryInnerOnScreen() const;
     Engine::Geometry::CRect GetInventoryPanelOnScreen() const;
+    // On the small touch screens: the panel level (the location's panel visibility, 0 closed .. 1 open) of the
+    // location being left when it is not 0, else of the current location when it is not 0; the outputs stay
+    // untouched otherwise.
+    void GetHoPanelLevel(float& fLevel, bool& bFound) const;
     // The height of the HUD sprite's current frame; throws for a missing sprite.
     int32_t GetHudSpriteHeight(const char* pName) const;
 

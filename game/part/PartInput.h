@@ -28,6 +28,9 @@ struct SStepInput {
     bool bScenePlaying = false;
     bool bInputAllowed = true;
     bool bTransition = false;
+    // On the small touch screens the panel is up (its level is not 0): the HUD lies under the scene and takes no
+    // input.
+    bool bPanelOpen = false;
     bool bCheatA = false;
     bool bAutoHintFromKey = false;
     bool bHasDropRect = false;

@@ -155,7 +155,8 @@ void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
         SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, m_game.GetWindows().GetNotebook()->IsEmpty());
     CBaseControl* pMap = Child(pHud, HudIds::kMapButton);
     CBaseControl* pBack = Child(pHud, HudIds::kBackButton);
-    if (bMayOpen) {
+    const bool bPanelOpen = m_game.GetInput().GetStep().bPanelOpen;
+    if (bMayOpen && !bPanelOpen) {
         SetStyleBits(pMap, kHudStateBlocked, false);
         // The back button takes input only once the message has faded whole in.
         if (fMessageFade == 1.0f)
@@ -171,6 +172,16 @@ void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
         SetStyleBits(Child(pHud, HudIds::kBookButton), kHudStateBlocked, bSliding);
         SetStyleBits(Child(m_game.GetHud().GetMenuButtonDialog().Get(), HudIds::kPauseButton), kHudStateBlocked,
                      bSliding);
+    }
+    // The small screens' panel up takes the menu and the hint away until the first step after it has gone down.
+    if (bPanelOpen) {
+        m_game.GetFrame().SetPanelWasOpen(true);
+        SetStyleBits(m_game.GetHud().GetMenuButtonDialog().Get(), kHudStateBlocked, true);
+        SetStyleBits(Child(pHud, HudIds::kHintButton), kHudStateBlocked, true);
+    } else if (m_game.GetFrame().WasPanelOpen()) {
+        m_game.GetFrame().SetPanelWasOpen(false);
+        SetStyleBits(m_game.GetHud().GetMenuButtonDialog().Get(), kHudStateBlocked, false);
+        SetStyleBits(Child(pHud, HudIds::kHintButton), kHudStateBlocked, false);
     }
 
     if (pBack != nullptr && !m_game.IsLive(m_game.GetTransition().GetClock()) &&
@@ -314,7 +325,9 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
     const bool bTutorial = m_game.IsLive(pTutorial.Get());
 
-    // 1. Flags.
+    // 1. Flags. The small screens' panel up lies under the scene: the pointer is over neither.
+    if (in.bPanelOpen)
+        in.bOverUi = in.bOverHud = false;
     if ((pLocation != nullptr && pLocation->IsFlaggedScenePlaying()) || in.bOverUi)
         in.bPress = in.bRightPress = false;
     m_game.GetFrame().GetPointerList().clear();
@@ -528,9 +541,10 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         m_game.ShowClickEffect();
     in.bOverHud = in.bOverHud || in.bOverUi;
 
-    // 12. The inventory.
-    UpdateInventoryInput(in.bPress, in.bRightPress, in.bCheatA, in.bRelease, in.bInputAllowed, in.fGameTime,
-                         in.fGameStep, in.hud);
+    // 12. The inventory; none while the small screens' panel is up.
+    if (!in.bPanelOpen)
+        UpdateInventoryInput(in.bPress, in.bRightPress, in.bCheatA, in.bRelease, in.bInputAllowed, in.fGameTime,
+                             in.fGameStep, in.hud);
     if (m_game.GetWindows().GetInventory() && m_game.GetGameApplication() != nullptr &&
         m_game.GetGameApplication()->GetGraphics() != nullptr &&
         in.mouse.y > static_cast<float>(m_game.GetGameApplication()->GetGraphics()->m_videoMode.m_nHeight -

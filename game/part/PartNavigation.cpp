@@ -205,6 +205,20 @@ void CPartNavigation::ChangeLocation(CQuestLocationController* pTarget, const SL
         }
     }
 
+    // Under touch an item dragged into a window takes the small screens' panel down with it; the panel is kept as
+    // having been up, so that the buttons it blocked come back with the next step.
+    if (bTouch && pTarget->IsWindowLocation() && m_game.GetCurrentLocation() != nullptr &&
+        m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->GetSelected() != nullptr &&
+        m_game.GetWindows().GetInventory()->IsItemDragged()) {
+        float fLevel = 0.0f;
+        bool bPanelUp = false;
+        m_game.GetHudLayout().GetHoPanelLevel(fLevel, bPanelUp);
+        if (bPanelUp) {
+            m_game.GetFrame().SetPanelWasOpen(true);
+            m_game.GetCurrentLocation()->ClosePanel();
+        }
+    }
+
     // A restore into a window: the location it opens over plays its scenes behind it from the start.
     if (m_game.GetTransition().GetSource() == nullptr && m_game.GetCurrentLocation() == nullptr &&
         pTarget->IsWindowLocation()) {
@@ -435,9 +449,12 @@ bool CPartNavigation::RunPendingActions(double fTime1, double fTime2)
     return !CPartGame::IsLive(m_game.GetDialogs().GetCharacter().Get()) && !m_game.GetDialogs().IsHiddenResultOpen();
 }
 
-bool CPartNavigation::IsInventoryRequested(float /*fPanelVisibility*/) const
+bool CPartNavigation::IsInventoryRequested(float fPanelVisibility) const
 {
-    if (!m_game.GetWindows().GetInventory() || m_game.GetGameApplication() == nullptr ||
+    // The pointer keeps a panel that is up; it never raises one. On the small touch screens a raised panel sinks
+    // the HUD under the scene and takes the inventory's input away, so a finger resting on the inventory must not
+    // raise it.
+    if (fPanelVisibility == 0.0f || !m_game.GetWindows().GetInventory() || m_game.GetGameApplication() == nullptr ||
         m_game.GetGameApplication()->GetInput() == nullptr)
         return false;
     const Engine::CMouseState& mouse = m_game.GetGameApplication()->GetInput()->GetMouse();

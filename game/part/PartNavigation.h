@@ -116,7 +116,7 @@ public:
     // Before a change the logic asks for: drops the interaction and lands flights; true when no notebook, guide or
     // message dialog is in the way.
     bool PrepareLocationChange(double fNow, double fStep) override;
-    // The pointer asks for the inventory panel: it lies over the panel's rectangle.
+    // The pointer asks for the inventory panel: it lies over the panel's rectangle while the panel is up.
     bool IsInventoryRequested(float fPanelVisibility) const override;
     // Into the chapter's played scenes.
     void RecordPlayedScene(const Engine::CString& key, bool bForward, const Engine::CString& interval) override;

@@ -89,6 +89,8 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
     const int32_t nDevice =
         m_game.GetGameApplication() != nullptr ? m_game.GetGameApplication()->GetDeviceProfile() : 0;
     const bool bSmallDevice = bTouch && (nDevice == 1 || nDevice == 2);
+    // Only an above-inventory window on a small screen zooms in about its centre as it opens.
+    bool bCentredZoom = false;
 
     bool bLikeMiniGame = BlockBool(*pLocation, "TransformLikeMiniGame");
     bool bUpper = false;
@@ -170,6 +172,7 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
             A = bCanBeAbove ? fH : static_cast<float>(H - invH);
             if (bCanBeAbove)
                 t.y = fH / 2.0f;
+            bCentredZoom = true;
         } else {
             A = static_cast<float>(static_cast<int32_t>(static_cast<float>(H - invH) - 30.0f));
         }
@@ -203,7 +206,7 @@ void CPartNavigation::ComputeWindowTransforms(CQuestLocationController* pLocatio
 
     if (bZoom) {
         CMatrix23 zoom;
-        const CVector2 p = bSmallDevice ? pLocation->GetFadeZoomCentred(zoom, fProgress, bOvershoot)
+        const CVector2 p = bCentredZoom ? pLocation->GetFadeZoomCentred(zoom, fProgress, bOvershoot)
                                         : pLocation->GetFadeZoom(zoom, fProgress, bOvershoot);
         CMatrix23 zoomed = CMatrix23::Multiply(m, zoom);
         if (bTouch && nDevice == 1 && !bLikeMiniGame && !bAboveInventory) {

@@ -435,6 +435,12 @@ void CPartRenderer::Render()
                                 pCurrent->GetBackgroundPlace().Get() == pSource->GetPlace().Get() &&
                                 pSource->GetPlace();
     const bool bSmall = m_game.GetGameApplication()->IsDeviceSmall();
+    const bool bLarge = m_game.GetGameApplication()->IsDeviceLarge();
+    // The small screens' panel: while it is up the HUD is drawn under the scene's own objects at its level v, and
+    // over the scene at 1 - v.
+    float v = 0.0f;
+    bool bPanelZoom = false;
+    m_game.GetHudLayout().GetHoPanelLevel(v, bPanelZoom);
     const bool bHudShown = m_game.IsHudShown();
 
     // 5. The pointer shows while something waits for the player, and otherwise with the HUD.
@@ -454,7 +460,18 @@ void CPartRenderer::Render()
             if (m_game.GetFrame().GetCharacterDim() > 0.0f) {
                 pCurrent->RenderZoomed(1.0f, m_game.GetFrame().IsCustomRender());
             } else if (!m_game.GetTransition().IsPreviousOpaque()) {
-                if (bTransitionLive && bOpeningWindow) {
+                if (bPanelZoom) {
+                    // The background, the HUD at the panel's level, then the location's own objects over it.
+                    const bool bOpening = bTransitionLive && bOpeningWindow;
+                    pCurrent->Render(1.0f, 1.0f, false, true, false, m_game.GetFrame().IsCustomRender(),
+                                     bKeepBackBuffer);
+                    const CMatrix23 held = pGraphics->GetTransform();
+                    DrawHudLayer(bOpening ? 1.0f : v, fHudAlpha);
+                    m_game.ApplyTransform(held);
+                    pCurrent->Render(bOpening ? 1.0f - t : 1.0f, 1.0f, true, false, true,
+                                     m_game.GetFrame().IsCustomRender(), bKeepBackBuffer);
+                    DrawHudDialogs(bSmall, false);
+                } else if (bTransitionLive && bOpeningWindow) {
                     const float w =
                         pCurrent->IsWindowLocation() && m_game.GetTransition().GetTweenCount() > 2 ? fWindowFade : t;
                     pCurrent->Render(1.0f - w, 1.0f, false, false, true, m_game.GetFrame().IsCustomRender(),
@@ -489,6 +506,14 @@ void CPartRenderer::Render()
                 if (m_game.GetTransition().IsPreviousOpaque()) {
                     pSource->Render(1.0f, 1.0f, bClosingWindow, bOpeningWindow, true,
                                     m_game.GetFrame().IsCustomRender(), false);
+                } else if (bPanelZoom) {
+                    const CMatrix23 held = pGraphics->GetTransform();
+                    DrawHudLayer(v, fHudAlpha);
+                    m_game.ApplyTransform(held);
+                    pGraphics->SetGlobalAlpha(1.0f);
+                    pSource->Render(t, t, bClosingWindow, bOpeningWindow, true, m_game.GetFrame().IsCustomRender(),
+                                    false);
+                    DrawHudDialogs(bSmall, false);
                 } else {
                     const float w =
                         pSource->IsWindowLocation() && m_game.GetTransition().GetTweenCount() > 2 ? fWindowFade : t;
@@ -547,24 +572,33 @@ void CPartRenderer::Render()
                 pCombine->m_Color = Engine::CColor{1.0f, 1.0f, 1.0f, fHudAlpha >= 0.0f ? fHudAlpha : 1.0f};
                 m_game.DrawControl(pCombine);
             }
-            DrawHudBar();
-            CMatrix23 top;
-            top.ty = static_cast<float>(m_game.GetHudControls().GetCoinBoardOffset());
-            m_game.ApplyTransform(top);
-            if (m_game.GetWindows().GetInventory()) {
-                // The counter's text must be there to measure.
-                m_game.GetWindows().GetInventory()->MeasureCoinCounter();
-                m_game.GetWindows().GetInventory()->DrawTop(true, true, {0.0f, 0.0f});
+            if (!bPanelZoom) {
+                DrawHudBar();
+                CMatrix23 top;
+                top.ty = static_cast<float>(m_game.GetHudControls().GetCoinBoardOffset());
+                m_game.ApplyTransform(top);
+                if (m_game.GetWindows().GetInventory()) {
+                    // The counter's text must be there to measure.
+                    m_game.GetWindows().GetInventory()->MeasureCoinCounter();
+                    m_game.GetWindows().GetInventory()->DrawTop(true, true, {0.0f, 0.0f});
+                }
+                DrawCoinCount();
+                m_game.ApplyTransform(CMatrix23::Identity());
+                m_game.DrawControl(m_game.GetHud().GetHudDialog()->FindChild(1013).Get());
+                m_game.ApplyTransform(m_game.GetSpaces().GetHud());
+            } else {
+                pGraphics->SetGlobalAlpha(1.0f - v);
+                if (v != 1.0f)
+                    DrawHudBar();
+                pGraphics->SetGlobalAlpha(1.0f);
             }
-            DrawCoinCount();
-            m_game.ApplyTransform(CMatrix23::Identity());
-            m_game.DrawControl(m_game.GetHud().GetHudDialog()->FindChild(1013).Get());
-            m_game.ApplyTransform(m_game.GetSpaces().GetHud());
         }
 
         // 16. The HUD dialog.
         m_game.ApplyTransform(entry);
-        if (bHudShown) {
+        if (bHudShown && !(bPanelZoom && v == 1.0f)) {
+            if (bPanelZoom)
+                pGraphics->SetGlobalAlpha(1.0f - v);
             const bool bSliding =
                 bSmall && m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->IsListActive();
             DrawHudDialog(bSmall, bSliding, bTransitionLive, bOpeningWindow, fHudAlpha);
@@ -576,9 +610,14 @@ void CPartRenderer::Render()
         if (m_game.GetResources().GetCreatedEffects())
             m_game.GetResources().GetCreatedEffects()->RenderAll();
         m_game.ApplyTransform(entry);
-        if (bHudShown && m_game.GetHud().GetHudDialog()) {
+        if (bHudShown && m_game.GetHud().GetHudDialog() && !(bPanelZoom && v == 1.0f)) {
+            if (bPanelZoom)
+                pGraphics->SetGlobalAlpha(1.0f - v);
             m_game.DrawControl(m_game.GetHud().GetHudDialog()->FindChild(1006).Get());
+            if (bPanelZoom)
+                pGraphics->SetGlobalAlpha(1.0f - v);
             DrawHudButtons();
+            pGraphics->SetGlobalAlpha(1.0f);
         }
         // The shared balloon of the one-time hints (the classic hidden-object hint among them).
         m_game.DrawControl(m_game.GetDialogs().GetHintBalloon().Get());
@@ -613,12 +652,20 @@ void CPartRenderer::Render()
     m_game.ApplyTransform(entry);
     pGraphics->SetGlobalAlpha(1.0f);
 
-    // 19. The inventory.
+    // 19. The inventory; on the touch profiles its dialogs keep out of an achievements dialog's way.
     if (bHudShown) {
         const bool bSliding =
             bSmall && m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->IsListActive();
-        DrawInventory(bSmall, bSliding);
-        DrawHudDialogs(bSmall, bSliding);
+        if (!bPanelZoom) {
+            if (!((bSmall || bLarge) && IsAchievementDialogUp()))
+                DrawInventory(bSmall, bSliding);
+            DrawHudDialogs(bSmall, bSliding);
+        } else {
+            pGraphics->SetGlobalAlpha(1.0f - v);
+            if (v != 1.0f)
+                DrawInventory(bSmall, bSliding);
+            pGraphics->SetGlobalAlpha(1.0f);
+        }
     }
 
     // 20. The late black overlays.

@@ -79,8 +79,14 @@ public:
     void DrawHudBar();
     void DrawHudBarPc();
     void DrawHudBarSmall();
+    // The whole HUD at one global alpha (the small screens' panel up, drawn under the scene's own objects); nothing
+    // while the current location plays a flagged scene.
+    void DrawHudLayer(float fAlpha, float fHudAlpha);
     void DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow, float fHudAlpha);
     void DrawHudDialogs(bool bSmall, bool bSliding);
+    // An achievements dialog (the list or one achievement's view, opened over the trophy room) is up; on the
+    // touch screens' profiles the inventory's dialogs then keep out of its way.
+    bool IsAchievementDialogUp() const;
     void DrawInventory(bool bSmall, bool bSliding);
     // The inventory panel's item caption, on the screen.
     void DrawInventoryCaption();

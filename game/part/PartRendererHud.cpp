@@ -176,6 +176,34 @@ void CPartRenderer::DrawHudBarSmall()
         pGraphics->SetGlobalAlpha(1.0f);
 }
 
+void CPartRenderer::DrawHudLayer(float fAlpha, float fHudAlpha)
+{
+    if (m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->HasFlaggedScene())
+        return;
+    Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
+    if (pGraphics != nullptr)
+        pGraphics->SetGlobalAlpha(std::clamp(fAlpha, 0.0f, 1.0f));
+    m_game.ApplyTransform(m_game.GetSpaces().GetHud());
+    DrawHudBar();
+    m_game.ApplyTransform(CMatrix23::Identity());
+    DrawHudDialog(true, false, false, false, fHudAlpha);
+    if (m_game.GetHud().GetHudDialog())
+        m_game.DrawControl(m_game.GetHud().GetHudDialog()->FindChild(1006).Get());
+    DrawHudDialogs(true, false);
+    DrawHudButtons();
+    DrawInventory(true, false);
+    if (pGraphics != nullptr)
+        pGraphics->SetGlobalAlpha(1.0f);
+}
+
+bool CPartRenderer::IsAchievementDialogUp() const
+{
+    const auto up = [](const CMenuDialog* pDialog) {
+        return CPartGame::IsLive(pDialog) && pDialog->IsShownInChain(true);
+    };
+    return up(m_game.GetHud().GetAchievementsDialog().Get()) || up(m_game.GetHud().GetAchievementViewDialog().Get());
+}
+
 void CPartRenderer::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLive, bool bOpeningWindow,
                                   float fHudAlpha)
 {
@@ -200,6 +228,11 @@ void CPartRenderer::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLi
     for (int32_t nId : std::span<const int32_t>(inactive, nInactive))
         if (CBaseControl* pControl = hud.FindChild(nId).Get())
             m_game.GetHud().AddInactiveControl(pControl);
+    // Under an achievements dialog the menu button comes with the HUD, below the dialog, on the touch profiles.
+    if (m_game.GetGameApplication() != nullptr &&
+        (m_game.GetGameApplication()->IsDeviceSmall() || m_game.GetGameApplication()->IsDeviceLarge()) &&
+        IsAchievementDialogUp())
+        DrawInventoryAlignedDialog();
 
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     CBaseControl* pCombine = hud.FindChild(1012).Get();
@@ -258,12 +291,24 @@ void CPartRenderer::DrawHudDialog(bool bSmall, bool bSliding, bool bTransitionLi
 
 void CPartRenderer::DrawHudDialogs(bool bSmall, bool bSliding)
 {
-    if (!m_game.GetHud().GetHudDialog() || (bSmall && bSliding))
+    if (!m_game.GetHud().GetHudDialog() || (bSmall && (bSliding || IsAchievementDialogUp())))
         return;
     Engine::Graphics::CGraphics* pGraphics = m_game.GetDrawGraphics();
     const CMatrix23 saved = pGraphics != nullptr ? pGraphics->GetTransform() : CMatrix23();
     m_game.ApplyTransform(CMatrix23::Identity());
-    m_game.DrawControl(m_game.GetHud().GetHudDialog()->FindChild(1005).Get());
+    CPuzzleDlg& hud = *m_game.GetHud().GetHudDialog();
+    m_game.DrawControl(hud.FindChild(1005).Get());
+    // With the small screens' panel up the HUD lies under the scene; its message comes over the scene again.
+    if (m_game.IsTouchInput()) {
+        float fLevel = 0.0f;
+        bool bPanelUp = false;
+        m_game.GetHudLayout().GetHoPanelLevel(fLevel, bPanelUp);
+        CBaseControl* pMessage = hud.FindChild(1006).Get();
+        if (bPanelUp && pMessage != nullptr && pMessage->IsShownInChain(true)) {
+            m_game.DrawControl(hud.FindChild(1008).Get());
+            m_game.DrawControl(pMessage);
+        }
+    }
     m_game.ApplyTransform(saved);
 }
 

@@ -5,7 +5,9 @@
 // opens a code lock of three wheels with its valve, the crypt holds the skull lock with three more skulls lying on
 // its floor, the tower's telescope is turned into focus once a soft brush has wiped its lens, and the study's chalk
 // board is wiped with a cloth. A room's puzzle opens the first time the room is entered.
-// Beside the rooms' doors the workshop has a tool cabinet and a lift. The cabinet opens as a window over the workshop:
+// Beside the rooms' doors the workshop has a tool cabinet, a jewel box, a drawer and a lift. The jewel box and the
+// drawer open as windows over the workshop too, the box zooming in on its gem and the drawer above the inventory.
+// The cabinet opens as a window over the workshop:
 // a crank lies on its shelf, and its back button closes it again. The crank used on the lift starts the ride down,
 // a cutscene with the lift's rumble that leads into location1 by itself after a few seconds.
 
@@ -25,6 +27,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -415,6 +418,21 @@ std::vector<Content::SSprite> RoomSprites(const CSampleFont& font)
     FillCircle(crank, 54.0f, 10.0f, 8.0f, Rgba(170, 40, 30));
     sprites.push_back({"crank", {crank}});
     sprites.push_back({"back_cabinet", ButtonFrames(font, 120, 48, "Back")});
+    // The jewel box with its gem in a corner, and the drawer with a ring in it.
+    sprites.push_back({"to_jewel_box", {Sign(font, 100, 56, kWood, "Jewels")}});
+    SImage box = Content::Plate(300, 200, Rgba(110, 40, 60));
+    FillRect(box, 12, 12, 276, 176, Rgba(50, 16, 28));
+    sprites.push_back({"jewel_box_frame", {box}});
+    SImage gem(48, 48, 0);
+    FillPolygon(gem, {{24.0f, 2.0f}, {46.0f, 24.0f}, {24.0f, 46.0f}, {2.0f, 24.0f}}, Rgba(60, 220, 120));
+    sprites.push_back({"gem", {gem}});
+    sprites.push_back({"to_drawer", {Sign(font, 100, 56, kWood, "Drawer")}});
+    SImage drawer = Content::Plate(400, 160, Rgba(96, 72, 44));
+    FillRect(drawer, 12, 12, 376, 136, Rgba(36, 26, 18));
+    sprites.push_back({"drawer_frame", {drawer}});
+    SImage ring(40, 40, 0);
+    FillCircle(ring, 20.0f, 20.0f, 16.0f, kBrass, 5.0f);
+    sprites.push_back({"drawer_ring", {ring}});
 
     // The lift: its gate in the workshop, and the shaft it goes down.
     sprites.push_back({"lift_gate", {Sign(font, 100, 56, kStone, "Lift")}});
@@ -502,6 +520,8 @@ std::vector<SPlaceLayer> Workshop(const std::string& spr)
     // The cabinet's and the lift's signs right of the painting.
     bg.push_back(At("to_cabinet", 880.0f, 230.0f, 100.0f, 56.0f, spr, "to_cabinet"));
     bg.push_back(At("lift_gate", 880.0f, 320.0f, 100.0f, 56.0f, spr, "lift_gate"));
+    bg.push_back(At("to_jewel_box", 880.0f, 410.0f, 100.0f, 56.0f, spr, "to_jewel_box"));
+    bg.push_back(At("to_drawer", 880.0f, 500.0f, 100.0f, 56.0f, spr, "to_drawer"));
     return {{"bg", bg}, CanvasLayer("@paint", spr, 560.0f, 250.0f, 300.0f, 200.0f, "painting_frame",
                                     "painting_sketch", "painting_mask")};
 }
@@ -629,6 +649,28 @@ std::vector<SPlaceLayer> Cabinet(const std::string& spr)
               At("back_cabinet", 452.0f, 420.0f, 120.0f, 48.0f, spr, "back_cabinet")}}};
 }
 
+// The jewel box, a window over the workshop whose gem lies well off its centre: the window zooms in on the gem.
+std::vector<SPlaceLayer> JewelBox(const std::string& spr)
+{
+    return {{"bg",
+             {Region("workspace", 0.0f, 0.0f, 1024.0f, 768.0f),
+              At("jewel_box_frame", 362.0f, 234.0f, 300.0f, 200.0f, spr, "jewel_box_frame"),
+              Region("cliprect", 362.0f, 234.0f, 300.0f, 200.0f), Region("rect", 362.0f, 234.0f, 300.0f, 200.0f),
+              At("gem", 590.0f, 250.0f, 48.0f, 48.0f, spr, "gem"),
+              At("back_jewel_box", 452.0f, 370.0f, 120.0f, 48.0f, spr, "back_cabinet")}}};
+}
+
+// The drawer, a window fitted above the inventory, its ring off its centre as the box's gem.
+std::vector<SPlaceLayer> Drawer(const std::string& spr)
+{
+    return {{"bg",
+             {Region("workspace", 0.0f, 0.0f, 1024.0f, 768.0f),
+              At("drawer_frame", 312.0f, 300.0f, 400.0f, 160.0f, spr, "drawer_frame"),
+              Region("cliprect", 312.0f, 300.0f, 400.0f, 160.0f), Region("rect", 312.0f, 300.0f, 400.0f, 160.0f),
+              At("drawer_ring", 330.0f, 316.0f, 40.0f, 40.0f, spr, "drawer_ring"),
+              At("back_drawer", 452.0f, 400.0f, 120.0f, 48.0f, spr, "back_cabinet")}}};
+}
+
 // The lift's ride: the shaft with the cage going down.
 std::vector<SPlaceLayer> LiftShaft(const std::string& spr) { return {{"bg", RoomBackground(spr, "lift")}}; }
 
@@ -701,6 +743,25 @@ void CabinetAndLiftLogic(CLogicDocument& document, int32_t nChapter)
     Wire(document, pClose, 0, pWorkshop, 0, kMoveToLocation);
     Wire(document, pClose, 1, pBack, 1);
 
+    // The jewel box zooms in on its gem as it opens; the drawer is fitted above the inventory, zooming on its ring
+    // likewise. Each closes through its back button.
+    for (const auto& [pWindow, pZoomObject, bAboveInventory] :
+         {std::tuple{"jewel_box", "gem", false}, std::tuple{"drawer", "drawer_ring", true}}) {
+        CLogicBlock* pBlock = FindBlock(document, pWindow);
+        Content::SetPlaceFileProperty(*pBlock, "BgPlaceFile", ChapterPlace(nChapter, "workshop"));
+        LogicSDK::SetTypedProperty(pBlock->m_properties, "ZoomInOnCrossFade", PlaceSDK::PROPERTY_BOOL, true);
+        SetObject(pBlock, "ZoomToObject", nChapter, pWindow, pZoomObject);
+        if (bAboveInventory)
+            LogicSDK::SetTypedProperty(pBlock->m_properties, "TransformWindowAboveInventory",
+                                       PlaceSDK::PROPERTY_BOOL, true);
+        Way(document, std::string("to_") + pWindow, nChapter, "workshop", pWindow);
+        CLogicBlock* pWindowBack =
+            Object(document, std::string("back_") + pWindow, nChapter, pWindow, "CQuestExitButtonObject");
+        CLogicBlock* pShut = AddBlock(document, document.CreateActionBlock(), std::string("close_") + pWindow);
+        Wire(document, pShut, 0, pWorkshop, 0, kMoveToLocation);
+        Wire(document, pShut, 1, pWindowBack, 1);
+    }
+
     CLogicBlock* pLift = Object(document, "lift_gate", nChapter, "workshop");
     CLogicBlock* pRide = AddBlock(document, document.CreateActionBlock(), "ride_lift");
     Content::SetIntProperty(*pRide, "ActionFlags", 1);
@@ -728,6 +789,8 @@ const std::vector<std::string>& QuestRooms()
         for (const SRoom& room : kRooms)
             names.emplace_back(room.pName);
         names.emplace_back("cabinet");
+        names.emplace_back("jewel_box");
+        names.emplace_back("drawer");
         names.emplace_back("lift");
         return names;
     }();
@@ -820,6 +883,8 @@ void WriteQuestRooms(const std::string& dataFolder, int32_t nChapter)
     write("tower", Tower(spr), main, {});
     write("study", Study(spr), main, {});
     write("cabinet", Cabinet(spr), main, {});
+    write("jewel_box", JewelBox(spr), main, {});
+    write("drawer", Drawer(spr), main, {});
     write("lift", LiftShaft(spr), main, {});
     Content::WriteContentFile(dataFolder, "ogg/" + ChapterFolder(nChapter) + "/lift_rumble.wav", Rumble());
     Content::WriteContentFile(dataFolder, "glim/" + ChapterFolder(nChapter) + "/crypt.glim", CryptGlimBytes());

@@ -1,0 +1,323 @@
+// The sample's first chapter on a small touch screen, started as a player's copy starts it: its "Settings.xml" turns
+// touch input on with the device "4" (960 x 640), the frames run through the software Direct3D 9 device of that size,
+// and a finger's taps come through the window's mouse (pressed and lifted in place: the pan and zoom view takes that
+// as a tap). A coin taken raises the location's panel: the HUD sinks under the scene, the pause and hint buttons and
+// the inventory take no taps, until the panel is down again. The workshop's jewel box zooms in on its gem as it
+// opens; the drawer, fitted above the inventory, zooms about its middle.
+
+#include "engine/app/PanZoomView.h"
+#include "engine/core/Exception.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/LocaleManager.h"
+#include "engine/graphics/d3d9/GraphicsD3D9.h"
+#include "engine/platform/d3d9/D3D9.h"
+#include "game/dialogs/PuzzleDlg.h"
+#include "game/part/HudControlIds.h"
+#include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceQueries.h"
+#include "tests/support/TempDir.h"
+#include "tools/content/ChapterContent.h"
+#include "tools/samplegame/SampleGame.h"
+#include "tools/samplegame/tests/SampleHallPlayer.h"
+#include "tools/samplegame/tests/SampleMiniGameWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::Geometry::CRect;
+using Engine::Geometry::CVector2;
+using SampleTests::CSamplePlayer;
+
+// The sample's start-up and chapter files with a player's "Settings.xml" that turns touch input on with the device.
+void WriteSmallScreenSample(const std::string& folder, const char* pDevice)
+{
+    SampleTests::WriteSampleMiniGameFiles(folder);
+    std::string settings = SampleGame::SettingsXml(SampleGame::SSettings());
+    const size_t at = settings.find("<settings ");
+    if (at == std::string::npos)
+        throw std::runtime_error("the sample's settings have no root to add attributes to");
+    settings.insert(at + 10, std::string("enable_touch_input=\"1\" active_device=\"") + pDevice + "\" ");
+    Content::WriteContentFile(folder, "Settings.xml", settings);
+}
+
+// The tests' game application started on the folder's settings: the device profile they name chosen as the start
+// chooses it, and the software Direct3D 9 device of the profile's size in the null driver's place.
+class CSmallScreenApp : public SampleTests::CSampleMiniGameApp {
+public:
+    explicit CSmallScreenApp(const std::string& folder)
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        ReadSettings(folder);
+        ChooseDeviceProfile();
+        GetLocaleManager().SetDeviceName("");  // TEMPORARY until the sample's fonts name the devices
+        auto* pDriver = new Engine::Graphics::CGraphics_D3D9(m_pInput.get());
+        Engine::Graphics::CVideoMode mode;
+        mode.m_nWidth = mode.m_nScreenWidth = m_nMinWidth;
+        mode.m_nHeight = mode.m_nScreenHeight = m_nMinHeight;
+        mode.m_nBitsPerPixel = 32;
+        mode.m_nViewportRight = m_nMinWidth;
+        mode.m_nViewportBottom = m_nMinHeight;
+        delete m_pGraphics;
+        m_pGraphics = pDriver;
+        if (!pDriver->Create("Small screen", mode))
+            throw std::runtime_error("the software Direct3D 9 device was not made");
+        pDriver->GetDevice()->SetRasterising(false);
+    }
+    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
+    int32_t Width() const { return m_nMinWidth; }
+    int32_t Height() const { return m_nMinHeight; }
+};
+
+class SampleSmallScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteSmallScreenSample(m_dir.Path(), "4");
+        auto pApp = std::make_unique<CSmallScreenApp>(m_dir.Path());
+        m_pApp = pApp.get();
+        try {
+            m_pPlayer = std::make_unique<CSamplePlayer>(m_dir.Path(), true, std::move(pApp));
+        } catch (const Engine::CException& e) {
+            FAIL() << e.GetMessage().CStr();
+        }
+    }
+    void TearDown() override { m_pPlayer.reset(); }
+
+    CPartGame& Part() { return m_pPlayer->Part(); }
+    CQuestObject* Object(const char* pName)
+    {
+        for (CQuestObject* pObject : Part().GetChapter().GetQuestObjects())
+            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
+                return pObject;
+        return nullptr;
+    }
+    // The middle of the object's picture on the screen, as the current view draws it.
+    CVector2 OnScreen(const char* pName)
+    {
+        CQuestObject* pObject = Object(pName);
+        if (pObject == nullptr)
+            throw std::runtime_error(std::string("no quest object ") + pName);
+        const CRect& bounds = pObject->GetBounds();
+        return Part().GetSpaces().GetView().TransformPoint(
+            {(bounds.left + bounds.right) / 2.0f, (bounds.top + bounds.bottom) / 2.0f});
+    }
+    // A finger's tap: down in one frame, lifted in the next, a frame to let the tap reach the step.
+    void Tap(const CVector2& at)
+    {
+        m_pPlayer->Click(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+        m_pPlayer->Frames(2);
+    }
+    void TapControl(const Engine::Controls::CBaseControl& control) { Tap(TestSupport::CentreOf(control)); }
+    // The location's panel level as the small screen's HUD reads it: 0 when down.
+    float PanelLevel()
+    {
+        float fLevel = 0.0f;
+        bool bFound = false;
+        Part().GetHudLayout().GetHoPanelLevel(fLevel, bFound);
+        return bFound ? fLevel : 0.0f;
+    }
+    // The next frame drawn, as 0xAARRGGBB rows.
+    std::vector<uint32_t> Frame()
+    {
+        m_pApp->Driver().GetDevice()->SetRasterising(true);
+        m_pPlayer->Frames(1);
+        m_pApp->Driver().GetDevice()->SetRasterising(false);
+        uint32_t nWidth = 0;
+        uint32_t nHeight = 0;
+        return m_pApp->Driver().GetDevice()->GetPresentedFrame(nWidth, nHeight);
+    }
+    bool Travel(const char* pWay, const char* pTo)
+    {
+        Tap(OnScreen(pWay));
+        // The view the change fits for the location settles too: a view on its way takes no taps.
+        return m_pPlayer->FramesUntil([&] {
+            return m_pPlayer->Location() == pTo && !Part().IsTransitionRunning() &&
+                   !Part().GetWindows().GetPanZoomView()->IsAnimating();
+        });
+    }
+
+    // The screen rectangle of a control.
+    static CRect RectOf(const Engine::Controls::CBaseControl& control)
+    {
+        const Engine::Geometry::CIntRect r = control.GetScreenOffset();
+        return {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                static_cast<float>(r.bottom)};
+    }
+    // The part of the area whose pixels differ between the two frames by more than a little in some channel.
+    float ChangedShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const CRect& area) const
+    {
+        const int32_t nWidth = m_pApp->Width();
+        int32_t nChanged = 0;
+        int32_t nAll = 0;
+        for (int32_t y = std::max(0, static_cast<int32_t>(area.top));
+             y < std::min(m_pApp->Height(), static_cast<int32_t>(area.bottom)); ++y)
+            for (int32_t x = std::max(0, static_cast<int32_t>(area.left));
+                 x < std::min(nWidth, static_cast<int32_t>(area.right)); ++x) {
+                const uint32_t p = a[static_cast<size_t>(y * nWidth + x)];
+                const uint32_t q = b[static_cast<size_t>(y * nWidth + x)];
+                ++nAll;
+                for (int32_t nShift : {0, 8, 16})
+                    if (std::abs(static_cast<int32_t>((p >> nShift) & 0xFF) - static_cast<int32_t>((q >> nShift) & 0xFF)) >
+                        16) {
+                        ++nChanged;
+                        break;
+                    }
+            }
+        return nAll > 0 ? static_cast<float>(nChanged) / static_cast<float>(nAll) : 0.0f;
+    }
+    bool IsBlocked(const Engine::Controls::CBaseControl* pControl) const
+    {
+        return pControl != nullptr && (pControl->m_nStyle & Engine::Controls::STYLE_INPUT_BLOCKED) != 0;
+    }
+    Engine::Controls::CBaseControl& HudControl(int32_t nId)
+    {
+        return *Part().GetHud().GetHudDialog()->FindChild(nId);
+    }
+    Engine::Controls::CBaseControl& PauseButton()
+    {
+        return *Part().GetHud().GetMenuButtonDialog()->FindChild(HudIds::kPauseButton);
+    }
+    bool PauseShown()
+    {
+        return CPartGame::IsLive(Part().GetDialogs().GetPause().Get()) &&
+               Part().GetDialogs().GetPause()->IsShownInChain(true);
+    }
+    // The pause button's part on the screen (the small screen cuts its right end off).
+    CVector2 PauseButtonOnScreen()
+    {
+        const CRect r = RectOf(PauseButton());
+        return {(r.left + std::min(r.right, static_cast<float>(m_pApp->Width()))) / 2.0f, (r.top + r.bottom) / 2.0f};
+    }
+    // The coin on location1's floor tapped: it flies to the coin counter, and the location's panel comes up.
+    void TakeCoin()
+    {
+        Tap(OnScreen("coin"));
+        ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return PanelLevel() == 1.0f; }, 5.0)) << PanelLevel();
+    }
+    bool PanelDown(double fSeconds = 10.0)
+    {
+        return m_pPlayer->FramesUntil([&] { return PanelLevel() == 0.0f; }, fSeconds);
+    }
+
+    TestSupport::CTempDir m_dir;
+    CSmallScreenApp* m_pApp = nullptr;
+    std::unique_ptr<CSamplePlayer> m_pPlayer;
+};
+
+}  // namespace
+
+// The coin taken raises location1's panel at 2 a second: the HUD's hint and pause buttons fade from
+// over the scene to under its backdrop, gone while the panel is up; after the coin has landed and the panel's time is
+// over, the panel goes down and they are drawn as before.
+TEST_F(SampleSmallScreen, ATakenCoinRaisesThePanelWhichSinksTheHudUnderTheSceneUntilItGoesDown)
+{
+    ASSERT_TRUE(Part().IsSmallLayout());
+    const CRect hint = RectOf(HudControl(HudIds::kHintButton));
+    const CVector2 pause = PauseButtonOnScreen();
+    const CRect pauseArea{pause.x - 20.0f, pause.y - 10.0f, pause.x + 20.0f, pause.y + 10.0f};
+    const std::vector<uint32_t> down = Frame();
+
+    Tap(OnScreen("coin"));
+    ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return PanelLevel() >= 0.4f; }, 5.0));
+    const std::vector<uint32_t> rising = Frame();
+    ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return PanelLevel() == 1.0f; }, 5.0));
+    const std::vector<uint32_t> up = Frame();
+    for (const CRect& area : {hint, pauseArea})
+        EXPECT_GT(ChangedShare(down, up, area), 0.5f) << "the HUD lies under the scene's backdrop";
+    EXPECT_GT(ChangedShare(down, rising, hint), 0.2f) << "half sunk";
+    EXPECT_GT(ChangedShare(up, rising, hint), 0.2f) << "half sunk";
+
+    ASSERT_TRUE(PanelDown());
+    m_pPlayer->Frames(5);
+    const std::vector<uint32_t> again = Frame();
+    for (const CRect& area : {hint, pauseArea})
+        EXPECT_LT(ChangedShare(down, again, area), 0.05f) << "the HUD over the scene again";
+}
+
+// While the panel is up the HUD lies under the scene and takes nothing: the pause button opens no pause, the hint,
+// map and back buttons are blocked, a tap on an item's cell does not take the item, and a tap where the inventory lies
+// is a tap on the scene's empty floor. Once the panel is down the pause button and the item's cell answer again.
+TEST_F(SampleSmallScreen, WhileThePanelIsUpTheHudTakesNoTapsAndATapWhereItLiesReachesTheScene)
+{
+    CQuestObject* pKey = Object("key");
+    ASSERT_NE(pKey, nullptr);
+    Tap(OnScreen("key"));
+    ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return Part().GetInventory()->IndexOf(pKey) >= 0 && !pKey->IsFlying(); }));
+    m_pPlayer->Frames(25);
+    const Engine::Geometry::CPoint cell = Part().GetInventory()->GetItemScreenPosition(pKey);
+    const CVector2 keyCell{static_cast<float>(cell.x), static_cast<float>(cell.y)};
+
+    TakeCoin();
+    EXPECT_TRUE(IsBlocked(Part().GetHud().GetMenuButtonDialog().Get()));
+    EXPECT_TRUE(IsBlocked(&HudControl(HudIds::kHintButton)));
+    Tap(keyCell);
+    EXPECT_EQ(Part().GetInventory()->GetSelected(), nullptr) << "the inventory takes no tap";
+    // The inventory's row, away from its cells' items: the scene's floor lies there.
+    const CRect inner = Part().GetHudLayout().GetInventoryInnerOnScreen();
+    const uint32_t nEmpty = Part().GetProgress().GetCounts().nEmptyClicksInLocations;
+    Tap({inner.right - 20.0f, (inner.top + inner.bottom) / 2.0f});
+    EXPECT_EQ(Part().GetProgress().GetCounts().nEmptyClicksInLocations, nEmpty + 1);
+    Tap(PauseButtonOnScreen());
+    m_pPlayer->Frames(10);
+    EXPECT_FALSE(PauseShown());
+    ASSERT_GT(PanelLevel(), 0.0f) << "all of it while the panel was up";
+
+    ASSERT_TRUE(PanelDown());
+    m_pPlayer->Frames(2);
+    EXPECT_FALSE(IsBlocked(Part().GetHud().GetMenuButtonDialog().Get()));
+    EXPECT_FALSE(IsBlocked(&HudControl(HudIds::kHintButton)));
+    Tap({inner.right - 20.0f, (inner.top + inner.bottom) / 2.0f});
+    EXPECT_EQ(Part().GetProgress().GetCounts().nEmptyClicksInLocations, nEmpty + 1) << "a tap on the HUD";
+    Tap(keyCell);
+    EXPECT_EQ(Part().GetInventory()->GetSelected(), pKey);
+    Tap(keyCell);
+    Tap(PauseButtonOnScreen());
+    EXPECT_TRUE(m_pPlayer->FramesUntil([&] { return PauseShown(); }, 3.0));
+}
+
+// On the small screen a window zooms in about the object it names as it opens, as on the others; only a window fitted
+// above the inventory zooms about its middle. The jewel box zooms on its gem, the drawer, above the inventory, about
+// its middle though it names its ring.
+TEST_F(SampleSmallScreen, OnlyAWindowAboveTheInventoryZoomsAboutItsMiddle)
+{
+    struct SWindow {
+        const char* pName;
+        const char* pZoomObject;
+        bool bCentred;
+    };
+    ASSERT_TRUE(Travel("to_workshop", "workshop"));
+    for (const SWindow& window : {SWindow{"jewel_box", "gem", false}, SWindow{"drawer", "drawer_ring", true}}) {
+        SCOPED_TRACE(window.pName);
+        ASSERT_TRUE(Travel((std::string("to_") + window.pName).c_str(), window.pName));
+        CQuestLocationController& location = *Part().GetCurrentLocation();
+        PlaceSDK::CPlaceLayerInstance& bg = *location.GetPlace()->GetLayer("bg");
+        const CRect rect = PlaceSDK::ObjectScreenRect(bg.GetObject("rect")->GetObject().GetTransform());
+        const CRect object = PlaceSDK::ObjectScreenRect(bg.GetObject(window.pZoomObject)->GetObject().GetTransform());
+        const CRect& about = window.bCentred ? rect : object;
+        EXPECT_FLOAT_EQ(location.GetZoomPoint(0), (about.left + about.right) / 2.0f);
+        EXPECT_FLOAT_EQ(location.GetZoomPoint(1), (about.top + about.bottom) / 2.0f);
+        const CVector2 back = OnScreen((std::string("back_") + window.pName).c_str());
+        ASSERT_TRUE(Travel((std::string("back_") + window.pName).c_str(), "workshop")) << back.x << "," << back.y << " " << m_pPlayer->Location();
+    }
+}
+
+TEST_F(SampleSmallScreen, StartsOnTheDevicesProfileWithTheSmallLayout)
+{
+    EXPECT_TRUE(Part().IsSmallLayout());
+    EXPECT_EQ(m_pPlayer->Location(), "location1");
+    EXPECT_EQ(PanelLevel(), 0.0f);
+}
+

@@ -182,6 +182,20 @@ std::string RoadSettingsXml(const SRoadOptions& options)
     return xml;
 }
 
+// The touch input and device of the settings the recording wrote into the folder.
+void TouchOfRecording(SRoadOptions& options)
+{
+    std::string settings;
+    if (!ReadRoadText(options.folder + "/Settings.xml", settings) ||
+        settings.find("enable_touch_input=\"1\"") == std::string::npos)
+        return;
+    options.touch = true;
+    const std::string key = "active_device=\"";
+    const size_t at = settings.find(key);
+    if (at != std::string::npos)
+        options.touchDevice = settings.substr(at + key.size(), settings.find('"', at + key.size()) - at - key.size());
+}
+
 // The folder with the sample written (when it is missing), the settings of the mode and a fresh application-data
 // folder: a recording starts with no profile, and a replay with none either but the recorded demo.
 bool PrepareRoadFolder(const SRoadOptions& options, std::ostream& out, std::ostream& err)
@@ -251,6 +265,9 @@ int RunRoadDemo(const std::vector<std::string>& args, std::ostream& out, std::os
                                                             : options.folder + "/roaddemo-play.checkpoints";
     options.outPath = fs::absolute(options.outPath, error).string();
 
+    // A replay plays as the recording did: with its touch input on its device.
+    if (options.mode == ERoadMode::Play && !options.touch)
+        TouchOfRecording(options);
     try {
         if (!PrepareRoadFolder(options, out, err))
             return 1;

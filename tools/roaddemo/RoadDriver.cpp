@@ -284,6 +284,8 @@ bool CRoadDriver::RunStep(Engine::CApplication& app, const SStep& step, double f
         return RunSelectItem(app, step, fNow);
     case EStepKind::ClickObjectUntil:
         return RunObjectClick(app, step, fNow);
+    case EStepKind::DragItem:
+        return RunDragItem(app, step, nPhase);
     case EStepKind::Pinch:
         if (!m_options.touch) {
             Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) + ") needs touch input");
@@ -373,6 +375,46 @@ bool CRoadDriver::RunObjectClick(Engine::CApplication& app, const SStep& step, d
     return RunStepClickUntil(app, click, fNow);
 }
 
+bool CRoadDriver::RunDragItem(Engine::CApplication& app, const SStep& step, int32_t nPhase)
+{
+    // Frames of the carry between the press and the release.
+    constexpr int32_t kCarryFrames = 8;
+    if (nPhase == 0) {
+        auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+        auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+        const Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
+        const Engine::Geometry::CPoint cell =
+            pInventory ? pInventory->GetItemScreenPositionByName(Engine::CString(step.item.c_str()))
+                       : Engine::Geometry::CPoint{0, 0};
+        SStep target = step;
+        target.along = 0.5;
+        if ((cell.x == 0 && cell.y == 0) || !ObjectScreenPoint(app, target, m_dragTo[0], m_dragTo[1])) {
+            Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) +
+                 "): the item's cell or the object is not there");
+            return false;
+        }
+        m_dragFrom[0] = cell.x;
+        m_dragFrom[1] = cell.y;
+        PushPointer(m_dragFrom[0], m_dragFrom[1]);
+        return false;
+    }
+    if (nPhase == 1) {
+        PushButton(m_dragFrom[0], m_dragFrom[1], true);
+        return false;
+    }
+    if (nPhase < 2 + kCarryFrames) {
+        const double fDone = static_cast<double>(nPhase - 1) / kCarryFrames;
+        PushPointer(static_cast<int>(std::lround(m_dragFrom[0] + (m_dragTo[0] - m_dragFrom[0]) * fDone)),
+                    static_cast<int>(std::lround(m_dragFrom[1] + (m_dragTo[1] - m_dragFrom[1]) * fDone)));
+        return false;
+    }
+    if (nPhase == 2 + kCarryFrames) {
+        PushButton(m_dragTo[0], m_dragTo[1], false);
+        return false;
+    }
+    return true;
+}
+
 bool CRoadDriver::RunPinch(const SStep& step, int32_t nPhase, double fNow)
 {
     // The fingers' points at a spread: on a line across the centre.
@@ -429,6 +471,11 @@ bool CRoadDriver::RunControlClick(Engine::CApplication& app, const SStep& step, 
             auto* pMiniGame =
                 pGame != nullptr ? dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get()) : nullptr;
             pRoot = pMiniGame != nullptr ? pMiniGame->GetSkipConfirm().Get() : nullptr;
+        }
+        if (step.y == kInPause) {
+            auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+            auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+            pRoot = pPart != nullptr ? pPart->GetDialogs().GetPause().Get() : nullptr;
         }
         if (step.y == kInBalloon) {
             auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);

@@ -65,7 +65,8 @@ struct SRoadOptions {
     int road = 1;
     // Touch input on the device named (none: the desktop's width chooses): the game reads touch input, its window
     // shows the device's screen, and the script's presses come as a finger's touches with the mouse's buttons the
-    // platform makes of them. The fourth road plays on the device "4" unless one is named.
+    // platform makes of them. The fourth road plays on the device "4" unless one is named; a replay plays with the
+    // touch input of the recording's settings.
     bool touch = false;
     std::string touchDevice;
 };
@@ -154,6 +155,9 @@ private:
     // first finger's mouse button goes with it.
     bool RunPinch(const SStep& step, int32_t nPhase, double fNow);
 
+    // The item pressed in its cell, carried to the object over a few frames and let go there.
+    bool RunDragItem(Engine::CApplication& app, const SStep& step, int32_t nPhase);
+
     // The control's click: its middle, found anew at each attempt (a dialog that moves in is clicked where it
     // stands), until the condition holds.
     bool RunControlClick(Engine::CApplication& app, const SStep& step, double fNow);
@@ -217,6 +221,9 @@ private:
     // The pinch's start time, and its fingers' last points.
     double m_fPinchStart = 0.0;
     float m_pinchLast[4] = {};
+    // A carried item's way: from its cell to the object.
+    int m_dragFrom[2] = {};
+    int m_dragTo[2] = {};
     std::vector<SCheckpoint> m_checkpoints;
     size_t m_nNextCapture = 0;
     size_t m_nCaptured = 0;

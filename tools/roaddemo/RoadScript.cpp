@@ -124,6 +124,15 @@ SStep Pinch(int x, int y, int spreadFrom, int spreadTo, double seconds)
     return step;
 }
 
+SStep DragItem(const std::string& item, const std::string& object)
+{
+    SStep step;
+    step.kind = EStepKind::DragItem;
+    step.item = item;
+    step.object = object;
+    return step;
+}
+
 std::string Describe(const SStep& step)
 {
     switch (step.kind) {
@@ -143,6 +152,7 @@ std::string Describe(const SStep& step)
     case EStepKind::Solve: return "solve " + step.text + " (answer " + std::to_string(step.round + 1) + ")";
     case EStepKind::SelectItem: return "take up " + step.text + " from the inventory";
     case EStepKind::ClickObjectUntil: return "click " + step.object + " until " + step.text;
+    case EStepKind::DragItem: return "drag " + step.item + " to " + step.object;
     case EStepKind::Pinch:
         return "pinch at " + std::to_string(step.x) + "," + std::to_string(step.y) + " from " +
                std::to_string(step.spreadFrom) + " to " + std::to_string(step.spreadTo);

@@ -35,8 +35,8 @@ enum class EStepKind {
     RightClick,
     // Clicks the middle of the shown control of the id `x` until the condition `text` holds (as ClickUntil); the
     // control is looked for on the desktop, or, with `y` kInMiniGame, in the running mini-game's frame, with
-    // kInSkipQuestion, in the running mini-game's question whether to skip it, or, with kInBalloon, in the game
-    // part's balloon. A disabled control takes no click: the step waits until it is enabled, and once the step has
+    // kInSkipQuestion, in the running mini-game's question whether to skip it, with kInBalloon, in the game part's
+    // balloon, or, with kInPause, in the game part's pause. A disabled control takes no click: the step waits until it is enabled, and once the step has
     // clicked, a control gone or disabled (its dialog closing on the click) is not clicked again.
     ClickControlUntil,
     // Wins the running mini-game by the clicks its solver named `text` reads off the game: the solver looks at the
@@ -54,11 +54,15 @@ enum class EStepKind {
     // Two fingers on either side of (x, y), `spreadFrom` pixels apart, move apart (or together) to `spreadTo`
     // pixels in `seconds` of game time and are lifted. Only with touch input.
     Pinch,
+    // Presses the inventory's item of the block named `item` in its cell, carries it in a few frames to where the
+    // current location's quest object `object` is drawn now and lets it go there.
+    DragItem,
 };
 
 constexpr int kInMiniGame = 1;
 constexpr int kInBalloon = 2;
 constexpr int kInSkipQuestion = 3;
+constexpr int kInPause = 4;
 
 struct SStep {
     EStepKind kind = EStepKind::Wait;
@@ -73,8 +77,9 @@ struct SStep {
     int memo = 0;
     // Where across a control its click falls, from its left edge (0) to its right (1).
     double along = 0.5;
-    // The quest object a step clicks.
+    // The quest object a step clicks or carries an item to, and the item it carries.
     std::string object;
+    std::string item;
     // A pinch's distances between its fingers.
     int spreadFrom = 0;
     int spreadTo = 0;
@@ -97,6 +102,7 @@ SStep SelectItem(const std::string& item, double seconds = 20.0);
 SStep ClickObjectUntil(const std::string& object, const std::string& condition, double along = 0.5, int dx = 0,
                        int dy = 0, double seconds = 20.0);
 SStep Pinch(int x, int y, int spreadFrom, int spreadTo, double seconds);
+SStep DragItem(const std::string& item, const std::string& object);
 
 // What a step does, for messages: "click 512,300", "until location:ho1".
 std::string Describe(const SStep& step);
@@ -139,8 +145,10 @@ const std::vector<SStep>& Road3();
 // through the menu, the first chapter's view panned and zoomed, a pickup dragged to its use, the hidden-object scene
 // of twelve words, a window location, the pause menu's guide and the piano to the chapter's end. Its further
 // conditions:
-//   "hidden:NAME"                                  the quest object NAME is hidden
 //   "zoomed"                                       the game part's pan and zoom view shows the location enlarged
+//   "panel-up"                                     the current location's panel has risen all the way
+//   "pause"                                        the game part's pause is open and shown whole
+//   "guide"                                        the strategy guide is open and shown whole
 const std::vector<SStep>& Road4();
 
 // The short start of a new player with touch input (the fifth script, "--road 5", with "--touch DEVICE"): the menu,

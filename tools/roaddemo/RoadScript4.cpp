@@ -24,6 +24,29 @@ SStep ClickPlaceUntil(int x, int y, const std::string& condition, double seconds
     return ClickObjectUntil("", condition, 0.0, x, y, seconds);
 }
 
+// A control's click looked for in the game part's pause.
+SStep InPause(SStep step)
+{
+    step.y = kInPause;
+    return step;
+}
+
+// The button of the game part's balloon, until the balloon is gone.
+SStep TouchBalloonButton()
+{
+    SStep step = ClickControlUntil(1002, "!balloon");
+    step.y = kInBalloon;
+    return step;
+}
+
+// A tap held a while on a point of the current location's place.
+SStep TapPlace(int x, int y, double held)
+{
+    SStep step = ClickPlaceUntil(x, y, "settled");
+    step.hold = held;
+    return step;
+}
+
 // From the splash screen to the chapter's first location: the menu and its first-profile dialog, whose OK keeps the
 // offered name; the menu's Play, the game mode's Play; then the chapter settled in location1.
 void TouchNewGame(std::vector<SStep>& road)
@@ -81,6 +104,108 @@ std::vector<SStep> MakeRoad4()
     std::vector<SStep> road;
     TouchNewGame(road);
     TouchTutorial(road);
+    // The view pinched open about the room's middle, dragged along the wall, and pinched shut again.
+    AddTouchSteps(road, {
+                            Pinch(480, 280, 120, 300, 1.0),
+                            Until("zoomed", 10.0),
+                            Wait(1.0),
+                            Checkpoint("zoomed"),
+                            Press(480, 280),
+                            Move(460, 280),
+                            Move(420, 280),
+                            Move(370, 280),
+                            Move(330, 280),
+                            Release(330, 280),
+                            Wait(1.0),
+                            Checkpoint("panned"),
+                            Pinch(480, 280, 300, 100, 1.0),
+                            Until("!zoomed", 10.0),
+                            Wait(1.0),
+                        });
+    // The key tapped into the inventory, then carried by the finger from its cell to the door, which opens.
+    AddTouchSteps(road, {
+                            ClickObjectUntil("key", "where:[key]"),
+                            Wait(3.0),
+                            DragItem("key", "door"),
+                            Until("where:/door_open", 10.0),
+                            Wait(2.0),
+                            Checkpoint("door"),
+                        });
+    // The coin on the floor tapped: it flies to the coin counter, and the panel rises while it flies and a while
+    // after; the first coin's balloon, telling what coins buy, is tapped away.
+    AddTouchSteps(road, {
+                            ClickObjectUntil("coin", "panel-up"),
+                            Wait(0.5),
+                            Checkpoint("panel"),
+                            Until("balloon", 10.0),
+                            Wait(1.0),
+                            TouchBalloonButton(),
+                            Wait(1.0),
+                        });
+    // The workshop's tool cabinet, a window location over the workshop.
+    AddTouchSteps(road, {
+                            ClickObjectUntil("to_workshop", "location:workshop"),
+                            Until("settled", 20.0),
+                            Wait(1.0),
+                            ClickObjectUntil("to_cabinet", "location:cabinet"),
+                            Until("settled", 20.0),
+                            Wait(1.0),
+                            Checkpoint("window"),
+                        });
+    // The pause menu's guide: the HUD's pause button, the pause's guide button, the guide shown; a tap outside it
+    // closes it, and the pause's Resume returns to the play.
+    AddTouchSteps(road, {
+                            ClickControlUntil(1001, "pause"),
+                            Wait(1.0),
+                            InPause(ClickControlUntil(1005, "guide")),
+                            Wait(1.0),
+                            Checkpoint("guide"),
+                            ClickUntil(100, 100, "!guide"),
+                            Wait(1.0),
+                            InPause(ClickControlUntil(1001, "!pause")),
+                            Wait(1.0),
+                        });
+    // The cabinet closed by its back button, the workshop left for location1.
+    AddTouchSteps(road, {
+                            ClickObjectUntil("back_cabinet", "location:workshop"),
+                            Until("settled", 20.0),
+                            Wait(1.0),
+                            ClickObjectUntil("back_workshop", "location:location1"),
+                            Until("settled", 20.0),
+                            Wait(1.0),
+                        });
+    // The safe's roll tapped three times, a tenth of a turn each, shows 7: the safe opens into the scene, whose
+    // list shows its twelve words.
+    AddTouchSteps(road, {
+                            TapPlace(580, 280, 0.2),
+                            Wait(0.5),
+                            TapPlace(580, 280, 0.2),
+                            Wait(0.5),
+                            TapPlace(580, 280, 0.2),
+                            Until("location:ho1", 30.0),
+                            Until("settled", 20.0),
+                            Wait(2.0),
+                            Checkpoint("twelve_words"),
+                        });
+    for (const char* pItem : {"feather", "candle", "book", "shell", "cup", "spoon", "ring", "bell", "anchor",
+                              "bottle", "leaf", "star"})
+        AddTouchSteps(road, {
+                                ClickObjectUntil(pItem, std::string("hidden:") + pItem),
+                                Wait(1.0),
+                            });
+    // Back in location1 the piano opens; its tune of keys 2, 0, 1 ends the chapter, and the next of the order loads.
+    AddTouchSteps(road, {
+                            Until("state:minigame", 40.0),
+                            Until("minigame-playing", 20.0),
+                            Wait(1.0),
+                            Solve("piano"),
+                            Until("minigame-won", 20.0),
+                            Until("log:spr/chapter4/loading.spr", 60.0),
+                            Until("where:chapter4:location1", 60.0),
+                            Until("settled", 20.0),
+                            Wait(2.0),
+                            Checkpoint("chapter_end"),
+                        });
     return road;
 }
 

@@ -265,10 +265,17 @@ bool CRoadDriver::RunStep(Engine::CApplication& app, const SStep& step, double f
         return true;
     case EStepKind::Press:
     case EStepKind::Release:
-        if (nPhase == 0)
-            PushPointer(step.x, step.y);
-        else if (nPhase == 1)
-            PushButton(step.x, step.y, step.kind == EStepKind::Press);
+        if (nPhase == 0) {
+            m_controlClick = step;
+            if (step.place && !ObjectScreenPoint(app, step, m_controlClick.x, m_controlClick.y)) {
+                Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) +
+                     "): no location to press on");
+                return false;
+            }
+            PushPointer(m_controlClick.x, m_controlClick.y);
+        } else if (nPhase == 1) {
+            PushButton(m_controlClick.x, m_controlClick.y, step.kind == EStepKind::Press);
+        }
         return nPhase >= 2;
     case EStepKind::RightClick:
         if (nPhase == 0)

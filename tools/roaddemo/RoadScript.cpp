@@ -124,6 +124,20 @@ SStep Pinch(int x, int y, int spreadFrom, int spreadTo, double seconds)
     return step;
 }
 
+SStep PressPlace(int x, int y)
+{
+    SStep step = Press(x, y);
+    step.place = true;
+    return step;
+}
+
+SStep ReleasePlace(int x, int y)
+{
+    SStep step = Release(x, y);
+    step.place = true;
+    return step;
+}
+
 SStep DragItem(const std::string& item, const std::string& object)
 {
     SStep step;

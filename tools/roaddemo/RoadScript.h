@@ -77,6 +77,9 @@ struct SStep {
     int memo = 0;
     // Where across a control its click falls, from its left edge (0) to its right (1).
     double along = 0.5;
+    // A press's or a release's (x, y) is a point of the current location's place, found where the view shows it
+    // now, instead of a point of the screen.
+    bool place = false;
     // The quest object a step clicks or carries an item to, and the item it carries.
     std::string object;
     std::string item;
@@ -103,6 +106,9 @@ SStep ClickObjectUntil(const std::string& object, const std::string& condition, 
                        int dy = 0, double seconds = 20.0);
 SStep Pinch(int x, int y, int spreadFrom, int spreadTo, double seconds);
 SStep DragItem(const std::string& item, const std::string& object);
+// A press or a release at a point of the current location's place.
+SStep PressPlace(int x, int y);
+SStep ReleasePlace(int x, int y);
 
 // What a step does, for messages: "click 512,300", "until location:ho1".
 std::string Describe(const SStep& step);

@@ -39,14 +39,6 @@ SStep TouchBalloonButton()
     return step;
 }
 
-// A tap held a while on a point of the current location's place.
-SStep TapPlace(int x, int y, double held)
-{
-    SStep step = ClickPlaceUntil(x, y, "settled");
-    step.hold = held;
-    return step;
-}
-
 // From the splash screen to the chapter's first location: the menu and its first-profile dialog, whose OK keeps the
 // offered name; the menu's Play, the game mode's Play; then the chapter settled in location1.
 void TouchNewGame(std::vector<SStep>& road)
@@ -174,14 +166,11 @@ std::vector<SStep> MakeRoad4()
                             Until("settled", 20.0),
                             Wait(1.0),
                         });
-    // The safe's roll tapped three times, a tenth of a turn each, shows 7: the safe opens into the scene, whose
-    // list shows its twelve words.
+    // The safe's roll turned until it shows 7, the note's code: the safe opens into the scene, whose list shows its
+    // twelve words.
     AddTouchSteps(road, {
-                            TapPlace(580, 280, 0.2),
-                            Wait(0.5),
-                            TapPlace(580, 280, 0.2),
-                            Wait(0.5),
-                            TapPlace(580, 280, 0.2),
+                            Until("puzzle-open", 20.0),
+                            Solve("safe"),
                             Until("location:ho1", 30.0),
                             Until("settled", 20.0),
                             Wait(2.0),

@@ -38,16 +38,16 @@ class CGuideScrollListener : public Engine::CPanZoomListener {
 public:
     explicit CGuideScrollListener(CQuestGuideDlg& dialog) : m_dialog(dialog) {}
 
+    // The view reports points of the screen; the visible page is the clip where the dialog stands.
     void OnClick(const CVector2& point) override
     {
-        if (!GuideDlgContains(m_dialog.GetClipRect(), point))
+        if (!GuideDlgContains(m_dialog.GetClipRect(), m_dialog.ScreenToDialog(point)))
             return;
         m_dialog.Tap(static_cast<int32_t>(point.x), static_cast<int32_t>(point.y));
     }
     bool CanStartDrag(const CVector2& point) override
     {
-        const CVector2 offset = m_dialog.GetPagePosition();
-        return GuideDlgContains(m_dialog.GetClipRect(), CVector2{point.x + offset.x, point.y + offset.y});
+        return GuideDlgContains(m_dialog.GetClipRect(), m_dialog.ScreenToDialog(point));
     }
     void OnDragStart(const CVector2& /*pressPoint*/, const CVector2& /*currentPoint*/) override {}
 
@@ -140,6 +140,19 @@ void CQuestGuideDlg::ResetPan()
 CVector2 CQuestGuideDlg::GetPagePosition() const
 {
     return m_pScroller ? m_pScroller->GetEffectiveOffset() : CVector2();
+}
+
+CVector2 CQuestGuideDlg::ScreenToDialog(const CVector2& point) const
+{
+    const Engine::Geometry::CIntRect origin = GetScreenOffset();
+    return {point.x - static_cast<float>(origin.left), point.y - static_cast<float>(origin.top)};
+}
+
+CVector2 CQuestGuideDlg::ScreenToPage(const CVector2& point) const
+{
+    const CVector2 local = ScreenToDialog(point);
+    const CVector2 page = GetPagePosition();
+    return {local.x - page.x, local.y - page.y};
 }
 
 void CQuestGuideDlg::Update(double fNow, double fElapsed)

@@ -2,18 +2,13 @@
 // game part's table, and the summators after the rest.
 
 #include "game/logic/QuestControllers.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/QuestObjectFactory.h"
 #include "sdk/logic/LogicGraph.h"
 
 using LogicSDK::CLogicBlock;
 
 namespace {
-
-template <class TBlock>
-bool IsA(CLogicBlock* pBlock)
-{
-    return Engine::DynamicCast<TBlock>(pBlock) != nullptr;
-}
 
 // Appends the controller to the list and registers it under its block.
 template <class TController>
@@ -34,25 +29,25 @@ void CreateBlockControllers(CPartGame& partGame, LogicSDK::CLogicDocument& docum
     LogicSDK::CLogicIterator blocks(document, false, false);
     while (blocks.Next()) {
         CLogicBlock* pBlock = blocks.GetCurrent()->GetMaster();
-        if (IsA<LogicSDK::CLogicObjectBlock>(pBlock)) {
+        if (IsBlockOf<LogicSDK::CLogicObjectBlock>(pBlock)) {
             QuestObjectFactoryOf(partGame).CreateQuestObject(pBlock, bChapterLogic);
-        } else if (IsA<LogicSDK::CLogicActionBlock>(pBlock)) {
+        } else if (IsBlockOf<LogicSDK::CLogicActionBlock>(pBlock)) {
             auto* pAction = table.Create<CQuestActionController>(&partGame);
             pAction->ReadBlockParams(pBlock);
             Add(table, pBlock, pAction);
-        } else if (IsA<LogicSDK::CLogicSummatorBlock>(pBlock)) {
+        } else if (IsBlockOf<LogicSDK::CLogicSummatorBlock>(pBlock)) {
             // Made in the pass below, once every other block has its controller.
-        } else if (IsA<LogicSDK::CLogicLocationBlock>(pBlock)) {
+        } else if (IsBlockOf<LogicSDK::CLogicLocationBlock>(pBlock)) {
             QuestObjectFactoryOf(partGame).CreateLocationController(pBlock);
-        } else if (IsA<LogicSDK::CLogicActionObjectBlock>(pBlock)) {
+        } else if (IsBlockOf<LogicSDK::CLogicActionObjectBlock>(pBlock)) {
             Add(table, pBlock, table.Create<CQuestActionObjectController>(&partGame))->ReadBlockParams(pBlock);
-        } else if (IsA<LogicSDK::CLogicMemoryBlock>(pBlock)) {
+        } else if (IsBlockOf<LogicSDK::CLogicMemoryBlock>(pBlock)) {
             Add(table, pBlock, table.Create<CQuestMemoryController>(&partGame, pBlock));
-        } else if (IsA<LogicSDK::CLogicMessageBlock>(pBlock)) {
+        } else if (IsBlockOf<LogicSDK::CLogicMessageBlock>(pBlock)) {
             Add(table, pBlock, table.Create<CQuestMessageController>(&partGame, pBlock));
-        } else if (IsA<LogicSDK::CLogicConditionBlock>(pBlock)) {
+        } else if (IsBlockOf<LogicSDK::CLogicConditionBlock>(pBlock)) {
             Add(table, pBlock, table.Create<CQuestConditionController>(&partGame, pBlock));
-        } else if (IsA<LogicSDK::CLogicTerminatorBlock>(pBlock)) {
+        } else if (IsBlockOf<LogicSDK::CLogicTerminatorBlock>(pBlock)) {
             Add(table, pBlock, table.Create<CQuestTerminatorController>(&partGame, pBlock));
         }
         // Counters are rewritten into summators before; the init block is run by the game part.
@@ -68,7 +63,7 @@ void CreateSummatorControllers(CPartGame& partGame, LogicSDK::CLogicDocument& do
     LogicSDK::CLogicIterator summators(document, false, false);
     while (summators.Next()) {
         CLogicBlock* pBlock = summators.GetCurrent()->GetMaster();
-        if (IsA<LogicSDK::CLogicSummatorBlock>(pBlock))
+        if (IsBlockOf<LogicSDK::CLogicSummatorBlock>(pBlock))
             Add(table, pBlock, table.Create<CQuestSummatorController>(&partGame, pBlock));
     }
     table.Sort();

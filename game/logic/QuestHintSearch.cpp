@@ -11,6 +11,7 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestControllers.h"
 #include "game/logic/QuestHintList.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/QuestLogicHost.h"
 #include "game/part/QuestObjectHost.h"
 #include "game/quest/InventoryPanel.h"
@@ -76,10 +77,6 @@ CLogicConnector* OutputOf(const CLogicBlock* pBlock, int32_t nList, int32_t nInd
 {
     return CLogicBlock::GetOutputConnector(ListOf(pBlock, nList), nIndex);
 }
-
-CLogicBlock* SourceOf(const CLogicConnector* pConnector) { return pConnector->m_pSource->GetBlock()->GetMaster(); }
-
-CLogicBlock* TargetOf(const CLogicConnector* pConnector) { return pConnector->m_pTarget->GetBlock()->GetMaster(); }
 
 bool BlockBool(const CLogicBlock* pBlock, const char* pName)
 {
@@ -256,6 +253,11 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
     CPartGame& game = *m_pOwner;
     Engine::CRefPtr<CInventoryPanel> pInventory = GetInventory();
     const bool bInventoryTest = bHiddenObjectMode && !AreDebugModesOn(game);
+    // A picture list offers the items its row shows; a word list those of its page.
+    const bool bPictures = pLocation->HasItemsToFind() && pLocation->IsPictureList();
+    const auto offered = [&](const CQuestObject* pObject) {
+        return pInventory && (bPictures ? pInventory->IsItemAnimating(pObject) : pInventory->IsItemGroupMarked(pObject));
+    };
     bool bFound = false;
     const auto qualify = [&](CQuestObject* pObject) {
         bFound = true;
@@ -267,7 +269,7 @@ bool CQuestHintList::AddLocationObjectSweeps(CQuestLocationController* pLocation
         if (pObject->GetLocation() != pLocation || pObject->IsExcluded())
             continue;
         if (bHiddenObjectMode) {
-            if (bInventoryTest && (!pInventory || !pInventory->IsItemGroupMarked(pObject)))
+            if (bInventoryTest && !offered(pObject))
                 continue;
             if (!pObject->IsHidden() && pObject->IsActive() && !pObject->IsDone() && pObject->IsClassicHiddenObject() &&
                 IsObjectHintable(*pObject))

@@ -1,8 +1,7 @@
-// The block filters of the walks over the chapter's controllers by class.
+// The block filters of the walks over the chapter's controllers by class, and the ends of a connector.
 
 #include "game/part/LogicWalks.h"
 
-#include "engine/reflection/TypeNode.h"
 #include "sdk/logic/LogicObjects.h"
 
 namespace {
@@ -10,7 +9,7 @@ namespace {
 template <class TBlock>
 bool IsBlockAt(const LogicSDK::CLogicIterator& it)
 {
-    return it.GetCurrent() != nullptr && Engine::DynamicCast<TBlock>(it.GetCurrent()) != nullptr;
+    return IsBlockOf<TBlock>(it.GetCurrent());
 }
 
 }  // namespace
@@ -25,3 +24,20 @@ bool IsActionBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<Logi
 bool IsSummatorBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicSummatorBlock>(it); }
 
 bool IsMemoryBlockAt(const LogicSDK::CLogicIterator& it) { return IsBlockAt<LogicSDK::CLogicMemoryBlock>(it); }
+
+LogicSDK::CLogicBlock* TargetOf(const LogicSDK::CLogicConnector* pConnector)
+{
+    return pConnector->m_pTarget != nullptr ? pConnector->m_pTarget->GetBlock()->GetMaster() : nullptr;
+}
+
+LogicSDK::CLogicBlock* SourceOf(const LogicSDK::CLogicConnector* pConnector)
+{
+    return pConnector->m_pSource != nullptr ? pConnector->m_pSource->GetBlock()->GetMaster() : nullptr;
+}
+
+std::vector<LogicSDK::CLogicConnector*> OutputsOf(const LogicSDK::CLogicBlock* pBlock)
+{
+    std::vector<LogicSDK::CLogicConnector*> outputs;
+    ForEachOutput(pBlock, [&outputs](LogicSDK::CLogicConnector* pConnector) { outputs.push_back(pConnector); });
+    return outputs;
+}

@@ -66,16 +66,6 @@ constexpr int32_t kDisableB = 4;
 constexpr int32_t kKindShow = 8;
 constexpr int32_t kKindHide = 4;
 constexpr int32_t kConnectorsGroupObjectType = 4;
-CLogicBlock* ConnectorsTargetOf(const CLogicConnector* pConnector)
-{
-    return pConnector->m_pTarget->GetBlock()->GetMaster();
-}
-
-template <class TBlock>
-bool ConnectorsIsA(CLogicBlock* pBlock)
-{
-    return pBlock != nullptr && Engine::DynamicCast<TBlock>(pBlock) != nullptr;
-}
 
 CLogicActivation MakeActivation(CLogicConnector* pConnector, float fFadeTime, double fNow, double fDt, bool b0, bool b1,
                                 bool b2, bool b3, bool b4)
@@ -86,18 +76,6 @@ CLogicActivation MakeActivation(CLogicConnector* pConnector, float fFadeTime, do
         .WithInteractive(b2)
         .WithPartPut(b3)
         .WithQueuedInteractive(b4);
-}
-
-// The output connectors of the block's group, in list order.
-std::vector<CLogicConnector*> OutputsOf(CLogicBlock* pBlock)
-{
-    std::vector<CLogicConnector*> outputs;
-    for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
-        LogicSDK::CLogicConnectorList* pList = pBlock->GetList(nList);
-        for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
-            outputs.push_back(CLogicBlock::GetOutputConnector(pList, i));
-    }
-    return outputs;
 }
 
 }  // namespace
@@ -129,7 +107,7 @@ void CPartConnectors::FindConnectorSoundAndDelay(CLogicBlock* pBlock, Engine::CS
         if (HasLogicProperty(pConnector->m_properties, "PlaySoundFX"))
             sampleName = ReadSampleProperty(pConnector->m_properties, "PlaySoundFX");
         if (((CLogicBlock::GetConnectorFlags(pConnector) & kConnectorButton) != 0 ||
-             ConnectorsIsA<LogicSDK::CLogicLocationBlock>(ConnectorsTargetOf(pConnector))) &&
+             IsBlockOf<LogicSDK::CLogicLocationBlock>(TargetOf(pConnector))) &&
             HasLogicProperty(pConnector->m_properties, "Delay"))
             fDelay = CPartLoader::GetConnectorDelay(pConnector);
     }
@@ -143,7 +121,7 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
     if (ReadBoolProperty(properties, "WaitForHiddenResultDlg", false))
         nWaitKey = 0;
     m_game.GetPending().MarkActionExecuted();
-    CLogicBlock* pTargetBlock = ConnectorsTargetOf(pConnector);
+    CLogicBlock* pTargetBlock = TargetOf(pConnector);
     CQuestLogicController* pTarget = m_game.FindControllerByBlock(pTargetBlock);
     const bool bHold = bCheckTarget && pTarget == pExpected;
     const float fFadeTime = CPartLoader::GetConnectorFadeTime(pConnector);
@@ -163,7 +141,7 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
         pProfile->m_bCombineHintPending = ReadBoolProperty(properties, "ShowCombineHint", false);
     ApplyConnectorMusicAndSound(properties);
 
-    if (m_game.GetEnvironment().IsAutoPlayActive() && ConnectorsIsA<LogicSDK::CLogicLocationBlock>(pTargetBlock) &&
+    if (m_game.GetEnvironment().IsAutoPlayActive() && IsBlockOf<LogicSDK::CLogicLocationBlock>(pTargetBlock) &&
         m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->GetBlock() != nullptr &&
         ReadBoolProperty(m_game.GetCurrentLocation()->GetBlock()->GetMaster()->m_properties, "Cutscene", false) &&
         fDelay > 1.0)
@@ -172,7 +150,7 @@ void CPartConnectors::ExecuteActionBlock(CLogicConnector* pConnector, bool bInit
         m_game.GetPending().QueueConnector(pConnector, bInitial, fDelay, fFadeTime, nWaitKey, pTarget, bInteractive);
         return;
     }
-    if (ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTargetBlock) &&
+    if (IsBlockOf<LogicSDK::CLogicObjectBlock>(pTargetBlock) &&
         ReadBoolProperty(properties, "ShowHiddenResultDlg", false)) {
         m_game.GetHiddenScenes().OpenHiddenResultDialog(pTarget);
         m_game.GetPending().QueueConnector(pConnector, bInitial, fDelay, fFadeTime, 0, pTarget, bInteractive);
@@ -240,9 +218,10 @@ void CPartConnectors::PlayConnectorScene(CLogicConnector* pConnector, double fNo
     if (m_game.IsTouchInput() && m_game.GetWindows().GetPanZoomView() && HasLogicProperty(properties, "ZoomToObject")) {
         if (PlaceSDK::CPlaceObjectInstance* pObject =
                 m_game.GetLogicHost().GetPlaceObjectProperty(properties, "ZoomToObject")) {
-            // The view's rectangles are on the screen: the object's centre as the location draws it.
+            // The view fits rectangles of the location as its fit draws it on the screen, before the view's own
+            // pan and zoom.
             const Engine::Geometry::CVector2 centre =
-                m_game.GetTransition().GetLocationMatrix().TransformPoint(PlaceSDK::ObjectCenter(pObject->GetObject()));
+                m_game.GetSpaces().GetTouchBase().TransformPoint(PlaceSDK::ObjectCenter(pObject->GetObject()));
             m_game.GetWindows().GetPanZoomView()->FitRect(
                 Engine::Geometry::CRect{centre.x, centre.y, centre.x, centre.y}, true);
         }
@@ -366,8 +345,8 @@ void CPartConnectors::TriggerActionBlock(CLogicBlock* pActionBlock, CQuestObject
     bool bPickupDontWait = false;
     if (bPickup) {
         for (CLogicConnector* pConnector : outputs) {
-            CLogicBlock* pTarget = ConnectorsTargetOf(pConnector);
-            auto* pObject = ConnectorsIsA<LogicSDK::CLogicObjectBlock>(pTarget)
+            CLogicBlock* pTarget = TargetOf(pConnector);
+            auto* pObject = IsBlockOf<LogicSDK::CLogicObjectBlock>(pTarget)
                                 ? Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(pTarget))
                                 : nullptr;
             if (pObject == nullptr || (pObject != pB && !pObject->IsCoin()) ||
@@ -433,8 +412,8 @@ bool CPartConnectors::ExecuteSharedAction(CQuestObject* pA, CQuestObject* pB, do
         return false;
     for (CLogicConnector* pFromA : OutputsOf(pA->GetObjectBlock()->GetMaster())) {
         for (CLogicConnector* pFromB : OutputsOf(pB->GetObjectBlock()->GetMaster())) {
-            CLogicBlock* pTarget = ConnectorsTargetOf(pFromA);
-            if (pTarget == ConnectorsTargetOf(pFromB) && ConnectorsIsA<LogicSDK::CLogicActionBlock>(pTarget)) {
+            CLogicBlock* pTarget = TargetOf(pFromA);
+            if (pTarget == TargetOf(pFromB) && IsBlockOf<LogicSDK::CLogicActionBlock>(pTarget)) {
                 TriggerActionBlock(pTarget, nullptr, nullptr, false, fNow, fDt);
                 return true;
             }
@@ -583,20 +562,18 @@ void CPartConnectors::OpenHiddenObjectScene(int32_t /*nConnectorFlags*/, CLogicB
 
 bool CPartConnectors::GetBlockHiddenObjectIndex(const CLogicBlock* pBlock, Engine::CString& logicFile, int32_t& nIndex)
 {
-    CLogicBlock* pMaster = pBlock->GetMaster();
-    if (pMaster->GetListCount() < 2)
+    // The first terminator the block's outputs reach decides: a plain one is no scene's end, whatever follows.
+    const CLogicBlock* pEnd = nullptr;
+    ForEachOutput(pBlock, [&pEnd](CLogicConnector* pConnector) {
+        CLogicBlock* pTarget = TargetOf(pConnector);
+        if (pEnd == nullptr && IsBlockOf<LogicSDK::CLogicTerminatorBlock>(pTarget))
+            pEnd = pTarget;
+    });
+    if (pEnd == nullptr || !HasLogicProperty(pEnd->m_properties, "HiddenObjectIndex"))
         return false;
-    LogicSDK::CLogicConnectorList* pList = pMaster->GetList(1);
-    for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
-        CLogicBlock* pTarget = CLogicBlock::GetOutputConnector(pList, i)->m_pTarget->GetBlock()->GetMaster();
-        if (Engine::DynamicCast<LogicSDK::CLogicTerminatorBlock>(pTarget) == nullptr ||
-            !HasLogicProperty(pTarget->m_properties, "HiddenObjectIndex"))
-            continue;
-        nIndex = LogicSDK::GetIntegerProperty(pTarget->m_properties, "HiddenObjectIndex");
-        logicFile = m_game.GetChapter().FindLogicFileName(&pTarget->GetDocument());
-        return true;
-    }
-    return false;
+    nIndex = LogicSDK::GetIntegerProperty(pEnd->m_properties, "HiddenObjectIndex");
+    logicFile = m_game.GetChapter().FindLogicFileName(&pEnd->GetDocument());
+    return true;
 }
 
 void CPartConnectors::OnHiddenObjectSceneDone(CQuestSummatorController* pController, double fTime1, double fTime2)

@@ -115,8 +115,9 @@ public:
     // Takes the object into the inventory (nDirect: without the inventory's cell flight; nExtra goes to the
     // inventory).
     void PickupObject(CQuestObject* pObject, bool bFly, int32_t nDirect, int32_t nExtra) override;
-    // True when the block's flow ends a hidden-object scene: one of its list 1 outputs leads to a terminator with
-    // "HiddenObjectIndex"; gives the scene's logic file (as the document was listed) and index.
+    // True when the block's flow ends a hidden-object scene: the first terminator its outputs lead to has
+    // "HiddenObjectIndex"; gives the scene's logic file (as the document was listed) and index. A plain terminator
+    // reached first, or none, is no scene's end.
     bool GetBlockHiddenObjectIndex(const LogicSDK::CLogicBlock* pBlock, Engine::CString& logicFile,
                                    int32_t& nIndex) override;
     // The chapter document's action-object block of equal "LogicFile" and "HiddenObjectIndex", null when none.

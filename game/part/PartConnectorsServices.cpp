@@ -313,13 +313,11 @@ void CPartConnectors::ShowFailFeedback(const Engine::CString& text, int32_t nHol
             const CGameSettings& settings = m_game.GetGameApplication()->GetGameSettings();
             Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
                 m_game.GetNavigation().CreateAbsEmitter("quest_fail");
-            if (pEmitter) {
-                pEmitter->m_fX =
-                    static_cast<float>((rect.left + rect.right) / 2 + settings.GetInt("quest_fail_glim_delta_x"));
-                pEmitter->m_fY =
-                    static_cast<float>((rect.top + rect.bottom) / 2 + settings.GetInt("quest_fail_glim_delta_y"));
-                pEmitter->m_fZ = 0.0f;
-            }
+            pEmitter->m_fX =
+                static_cast<float>((rect.left + rect.right) / 2 + settings.GetInt("quest_fail_glim_delta_x"));
+            pEmitter->m_fY =
+                static_cast<float>((rect.top + rect.bottom) / 2 + settings.GetInt("quest_fail_glim_delta_y"));
+            pEmitter->m_fZ = 0.0f;
         }
     }
     m_game.GetMessages().SetFloatingTime(

@@ -54,7 +54,7 @@ void CPartDialogSteps::UpdateLocationComplete(double fGameStep)
     const auto canCount = [&] {
         const bool bScene = m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsScenePlaying(true);
         const bool bFlights =
-            m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->HasAnimatingItems();
+            m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->HasFlyingItems();
         return !bScene && !bFlights && !m_game.IsBusy();
     };
     if (canCount())

@@ -284,10 +284,9 @@ void CPartDialogSteps::UpdateGuide(bool& bBusy, double fTime, double fStep)
     Engine::Geometry::CPoint point = GetMousePoint();
     if (bTouchPhone)
         point = dialog.GetTapPoint();
-    // The page stands where the view moved it.
-    const Engine::Geometry::CVector2 page = dialog.GetPagePosition();
-    const Engine::Geometry::CVector2 pagePoint{static_cast<float>(point.x) - page.x,
-                                               static_cast<float>(point.y) - page.y};
+    // The page's elements stand in the dialog, where the view moved the page.
+    const Engine::Geometry::CVector2 pagePoint =
+        dialog.ScreenToPage({static_cast<float>(point.x), static_cast<float>(point.y)});
     const CRefPtr<CGuidePageElement> pPage = guide.GetCurrentPage();
     int32_t nTarget = -1;
     const bool bHit = pPage && pPage->HitTest(pagePoint, nTarget) && nTarget >= 0;

@@ -209,7 +209,7 @@ void CPartDialogSteps::UpdateCombineTip()
 {
     CQuestProfile* pProfile = m_game.GetProfile();
     if (pProfile == nullptr || !pProfile->m_bCombineHintPending ||
-        (m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->HasAnimatingItems()))
+        (m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->HasFlyingItems()))
         return;
     if (pProfile->m_bCombineHintShown) {
         pProfile->m_bCombineHintPending = false;

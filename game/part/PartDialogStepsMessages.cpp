@@ -37,11 +37,6 @@ constexpr int32_t kHidesPerson = 0x10;
 constexpr int32_t kDone = 1001;
 constexpr int32_t kSkip = 1003;
 
-CLogicBlock* MessagesTargetOf(const CLogicConnector* pConnector)
-{
-    return pConnector->m_pTarget != nullptr ? pConnector->m_pTarget->GetBlock()->GetMaster() : nullptr;
-}
-
 }  // namespace
 
 void CPartDialogSteps::LayoutCharacterDialog()
@@ -95,7 +90,7 @@ bool CPartDialogSteps::IsPersonHidingConnector(const CLogicConnector* pConnector
 {
     if ((CLogicBlock::GetConnectorFlags(pConnector) & kHidesPerson) == 0)
         return false;
-    CLogicBlock* pTarget = MessagesTargetOf(pConnector);
+    CLogicBlock* pTarget = TargetOf(pConnector);
     if (Engine::DynamicCast<LogicSDK::CLogicObjectBlock>(pTarget) == nullptr)
         return false;
     const auto* pObject = dynamic_cast<CQuestObject*>(m_game.FindControllerByBlock(pTarget));
@@ -225,7 +220,7 @@ void CPartDialogSteps::ContinueAfterMessage(CLogicBlock* pBlock, bool bSkipped, 
         return;
     visited.push_back(pBlock->GetMaster());
     ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
-        CLogicBlock* pTarget = MessagesTargetOf(pConnector);
+        CLogicBlock* pTarget = TargetOf(pConnector);
         if (bSkipped && Engine::DynamicCast<LogicSDK::CLogicMessageBlock>(pTarget) != nullptr) {
             ContinueAfterMessage(pTarget, true, nDepth + 1, fTime, visited);
             return;

@@ -471,6 +471,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         if (KeyWentDown(Engine::KEY_F8))
             m_pFrameSteps->SetChapterDone(true);
         in.bCheatA = KeyWentDown(Engine::KEY_A);
+        in.bCheatZ = KeyWentDown(Engine::KEY_Z);
         if (KeyWentDown(Engine::KEY_H)) {
             m_hints.RequestAutoHint();
             in.bAutoHintFromKey = true;
@@ -563,6 +564,7 @@ void CPartGame::StepUpdate(double fNow, double fStep)
         m_dialogSteps.HandleTouchMessagePress();
     if (bBusy) {
         in.bCheatA = false;
+        in.bCheatZ = false;
         in.bRightPress = false;
         in.bPress = false;
     }

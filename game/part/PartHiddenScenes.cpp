@@ -66,61 +66,18 @@ bool IsBlockOfLocation(CPartGame& game, const CLogicBlock* pBlock, const CQuestL
 // One of the block's connectors, in or out, joins it to the location.
 bool IsJoinedToLocation(CPartGame& game, const CLogicBlock* pBlock, const CQuestLocationController& location)
 {
-    CLogicBlock* pMaster = pBlock->GetMaster();
-    for (int32_t nList = 0; nList < pMaster->GetListCount(); ++nList) {
-        LogicSDK::CLogicConnectorList* pList = pMaster->GetList(nList);
-        for (int32_t i = 0; i < CLogicBlock::GetInputConnectorCount(pList); ++i) {
-            if (IsBlockOfLocation(game, CLogicBlock::GetInputConnector(pList, i)->m_pSource->GetBlock()->GetMaster(),
-                                  location))
-                return true;
-        }
-        for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i) {
-            if (IsBlockOfLocation(game, CLogicBlock::GetOutputConnector(pList, i)->m_pTarget->GetBlock()->GetMaster(),
-                                  location))
-                return true;
-        }
-    }
-    return false;
+    bool bJoined = false;
+    ForEachInput(pBlock, [&](CLogicConnector* pConnector) {
+        bJoined = bJoined || IsBlockOfLocation(game, SourceOf(pConnector), location);
+    });
+    ForEachOutput(pBlock, [&](CLogicConnector* pConnector) {
+        bJoined = bJoined || IsBlockOfLocation(game, TargetOf(pConnector), location);
+    });
+    return bJoined;
 }
 
 constexpr int32_t kHiddenScenesMoveToLocation = 0x80;
 constexpr int32_t kHiddenScenesMiniGameType = 1;
-
-template <class TBlock>
-bool HiddenScenesIsA(const CLogicBlock* pBlock)
-{
-    return pBlock != nullptr && Engine::DynamicCast<TBlock>(const_cast<CLogicBlock*>(pBlock)) != nullptr;
-}
-
-CLogicBlock* HiddenScenesTargetOf(const CLogicConnector* pConnector)
-{
-    return pConnector->m_pTarget->GetBlock()->GetMaster();
-}
-CLogicBlock* HiddenScenesSourceOf(const CLogicConnector* pConnector)
-{
-    return pConnector->m_pSource->GetBlock()->GetMaster();
-}
-
-// Every output connector of every list of the block's group, in list order.
-template <class F>
-void HiddenScenesForEachOutput(CLogicBlock* pBlock, F operation)
-{
-    for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
-        CLogicConnectorList* pList = pBlock->GetList(nList);
-        for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
-            operation(CLogicBlock::GetOutputConnector(pList, i));
-    }
-}
-
-template <class F>
-void HiddenScenesForEachInput(CLogicBlock* pBlock, F operation)
-{
-    for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
-        CLogicConnectorList* pList = pBlock->GetList(nList);
-        for (int32_t i = 0; i < CLogicBlock::GetInputConnectorCount(pList); ++i)
-            operation(CLogicBlock::GetInputConnector(pList, i));
-    }
-}
 
 const PlaceSDK::CPlaceCustomProperties& HiddenScenesPropertiesOf(const CLogicBlock* pBlock)
 {
@@ -130,7 +87,7 @@ const PlaceSDK::CPlaceCustomProperties& HiddenScenesPropertiesOf(const CLogicBlo
 int32_t InputCount(CLogicBlock* pBlock)
 {
     int32_t nCount = 0;
-    HiddenScenesForEachInput(pBlock, [&](CLogicConnector*) { ++nCount; });
+    ForEachInput(pBlock, [&](CLogicConnector*) { ++nCount; });
     return nCount;
 }
 
@@ -150,7 +107,7 @@ void ForEachObjectBlock(LogicSDK::CLogicDocument& document, F operation)
     LogicSDK::CLogicIterator it(document, false, false);
     while (it.Next()) {
         CLogicBlock* pBlock = it.GetCurrent()->GetMaster();
-        if (HiddenScenesIsA<LogicSDK::CLogicObjectBlock>(pBlock))
+        if (IsBlockOf<LogicSDK::CLogicObjectBlock>(pBlock))
             operation(pBlock);
     }
 }
@@ -210,7 +167,7 @@ LogicSDK::CLogicBlock* CPartHiddenScenes::FindHOActionObjectBlock(const CString&
     while (it.Next()) {
         CLogicBlock* pBlock = it.GetCurrent()->GetMaster();
         const PlaceSDK::CPlaceCustomProperties& properties = pBlock->m_properties;
-        if (HiddenScenesIsA<LogicSDK::CLogicActionObjectBlock>(pBlock) && HasLogicProperty(properties, "LogicFile") &&
+        if (IsBlockOf<LogicSDK::CLogicActionObjectBlock>(pBlock) && HasLogicProperty(properties, "LogicFile") &&
             ReadStringProperty(properties, "LogicFile").Equals(fileName) &&
             LogicSDK::GetIntegerProperty(properties, "HiddenObjectIndex", -1) == nIndex)
             return pBlock;
@@ -230,17 +187,17 @@ void CPartHiddenScenes::FillClassicHiddenList(CQuestLocationController* pLocatio
 
 LogicSDK::CLogicBlock* CPartHiddenScenes::GetObjectBlockOfConnector(const CLogicConnector* pConnector)
 {
-    CLogicBlock* pTarget = HiddenScenesTargetOf(pConnector);
-    if (HiddenScenesIsA<LogicSDK::CLogicObjectBlock>(pTarget))
+    CLogicBlock* pTarget = TargetOf(pConnector);
+    if (IsBlockOf<LogicSDK::CLogicObjectBlock>(pTarget))
         return pTarget;
-    if (!HiddenScenesIsA<LogicSDK::CLogicConditionBlock>(pTarget))
+    if (!IsBlockOf<LogicSDK::CLogicConditionBlock>(pTarget))
         return nullptr;
     for (int32_t nList : {1, 2}) {
         CLogicConnectorList* pList = pTarget->GetList(nList);
         if (CLogicBlock::GetOutputConnectorCount(pList) == 0)
             continue;
-        CLogicBlock* pObject = HiddenScenesTargetOf(CLogicBlock::GetOutputConnector(pList, 0));
-        return HiddenScenesIsA<LogicSDK::CLogicObjectBlock>(pObject) ? pObject : nullptr;
+        CLogicBlock* pObject = TargetOf(CLogicBlock::GetOutputConnector(pList, 0));
+        return IsBlockOf<LogicSDK::CLogicObjectBlock>(pObject) ? pObject : nullptr;
     }
     return nullptr;
 }
@@ -296,13 +253,13 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
     LogicSDK::CLogicIterator inits(document, false, false);
     while (inits.Next()) {
         CLogicBlock* pInit = inits.GetCurrent()->GetMaster();
-        if (!HiddenScenesIsA<LogicSDK::CLogicInitBlock>(pInit))
+        if (!IsBlockOf<LogicSDK::CLogicInitBlock>(pInit))
             continue;
         pInit->m_nFlags |= CQuestLogicController::kReachedFlag;
         if (!HasLogicProperty(pInit->m_properties, "HiddenObjectIndex"))
             throw Engine::CException("'HiddenObjectIndex' not specified for init block '%s'", pInit->m_sName.CStr());
         const int32_t nInitIndex = LogicSDK::GetIntegerProperty(pInit->m_properties, "HiddenObjectIndex");
-        HiddenScenesForEachOutput(pInit, [&](CLogicConnector* pConnector) {
+        ForEachOutput(pInit, [&](CLogicConnector* pConnector) {
             if ((CLogicBlock::GetConnectorFlags(pConnector) & 1) != 0) {
                 CLogicBlock* pObjectBlock = GetObjectBlockOfConnector(pConnector);
                 auto* pObject = pObjectBlock != nullptr
@@ -332,7 +289,7 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
         CLogicBlock* pSummator = summators.GetCurrent()->GetMaster();
         CString file;
         int32_t nIndex = 0;
-        if (HiddenScenesIsA<LogicSDK::CLogicSummatorBlock>(pSummator) &&
+        if (IsBlockOf<LogicSDK::CLogicSummatorBlock>(pSummator) &&
             m_game.GetLogicHost().GetBlockHiddenObjectIndex(pSummator, file, nIndex) && nIndex == nSceneIndex) {
             nInputs = InputCount(pSummator);
             break;
@@ -342,8 +299,6 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
         throw Engine::CException(
             "Не совпадает кол-во входов в сумматоре ХО и кол-во объектов дли поиска на локации. %s",
             pBlock->m_sName.CStr());
-    if (auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pLocation->GetHOController()))
-        pLocation->SetPictureHidden(pController->IsPictureHidden());
     // The location's list: each classic hidden object under its locale name ("NameID", else its block's name),
     // started once the init blocks have chosen the active ones; those are the items to find.
     pLocation->ClearHOList();
@@ -355,7 +310,9 @@ CQuestLocationController* CPartHiddenScenes::StartHiddenObjectScene(CLogicBlock*
                                       : pObject->GetObjectBlock() != nullptr ? pObject->GetObjectBlock()->m_sName
                                                                              : pObject->GetName());
     }
-    pLocation->StartHOList(pLocation->IsPictureHidden());
+    // The block's "PictureHidden" chooses the list's form: a row of pictures, or words.
+    const auto* pController = Engine::DynamicCast<CQuestActionObjectController>(pLocation->GetHOController());
+    pLocation->StartHOList(pController != nullptr && pController->IsPictureHidden());
     pLocation->RebuildHODisplayIndex();
     pLocation->StartHOPlay();
     return pLocation;
@@ -397,7 +354,7 @@ void CPartHiddenScenes::CompleteHiddenObjectScene(CQuestActionObjectController* 
         CLogicConnector* pConnector = CLogicBlock::GetOutputConnector(pList, i);
         m_game.GetLogicHost().ExecuteActionBlock(pConnector, false, 0, true, false, false, fTime, fStep);
         if (CLogicBlock::GetConnectorFlags(pConnector) == CLogicBlock::kConnectorPickup)
-            pResult = m_game.FindControllerByBlock(HiddenScenesTargetOf(pConnector));
+            pResult = m_game.FindControllerByBlock(TargetOf(pConnector));
     }
     OpenHiddenResultDialog(pResult);
 }
@@ -408,13 +365,13 @@ bool CPartHiddenScenes::IsObjectOfActionInLocation(const CQuestActionObjectContr
     if (controller.GetBlock() == nullptr)
         return false;
     CLogicConnector* pFirst = nullptr;
-    HiddenScenesForEachOutput(controller.GetBlock()->GetMaster(), [&](CLogicConnector* pConnector) {
+    ForEachOutput(controller.GetBlock()->GetMaster(), [&](CLogicConnector* pConnector) {
         if (pFirst == nullptr)
             pFirst = pConnector;
     });
-    if (pFirst == nullptr || !HiddenScenesIsA<LogicSDK::CLogicObjectBlock>(HiddenScenesTargetOf(pFirst)))
+    if (pFirst == nullptr || !IsBlockOf<LogicSDK::CLogicObjectBlock>(TargetOf(pFirst)))
         return false;
-    const auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(HiddenScenesTargetOf(pFirst)));
+    const auto* pObject = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(TargetOf(pFirst)));
     return pObject != nullptr && pObject->GetLocation() == &location;
 }
 
@@ -430,18 +387,18 @@ bool CPartHiddenScenes::IsActionObjectInLocation(const CQuestActionObjectControl
         bool bFound = false;
         const auto visit = [&](CLogicConnector* pConnector, CLogicBlock* pOtherEnd) {
             if (bFound || (nFlagsNeeded != 0 && (CLogicBlock::GetConnectorFlags(pConnector) & nFlagsNeeded) == 0) ||
-                !HiddenScenesIsA<LogicSDK::CLogicActionBlock>(pOtherEnd))
+                !IsBlockOf<LogicSDK::CLogicActionBlock>(pOtherEnd))
                 return;
-            HiddenScenesForEachOutput(pOtherEnd, [&](CLogicConnector* pOut) {
+            ForEachOutput(pOtherEnd, [&](CLogicConnector* pOut) {
                 auto* pObject =
-                    Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(HiddenScenesTargetOf(pOut)));
+                    Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(TargetOf(pOut)));
                 bFound = bFound || (pObject != nullptr && pObject->GetLocation() == &location);
             });
         };
-        HiddenScenesForEachInput(
-            pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, HiddenScenesSourceOf(pConnector)); });
-        HiddenScenesForEachOutput(
-            pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, HiddenScenesTargetOf(pConnector)); });
+        ForEachInput(
+            pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, SourceOf(pConnector)); });
+        ForEachOutput(
+            pFrom, [&](CLogicConnector* pConnector) { visit(pConnector, TargetOf(pConnector)); });
         return bFound;
     };
     if ((nType & kHiddenScenesMiniGameType) != 0)

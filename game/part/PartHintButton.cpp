@@ -374,10 +374,8 @@ void CPartHintButton::UpdateHintCharge(double fGameTime, double fGameStep)
             if (pButton) {
                 Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
                     m_game.GetNavigation().CreateAbsEmitter("hint_ready");
-                if (pEmitter) {
-                    CentreOf(*pButton, pEmitter->m_fX, pEmitter->m_fY);
-                    pEmitter->m_fZ = 0.0f;
-                }
+                CentreOf(*pButton, pEmitter->m_fX, pEmitter->m_fY);
+                pEmitter->m_fZ = 0.0f;
             }
         }
         if (m_game.GetHud().GetFader())

@@ -331,10 +331,8 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
             if (Engine::CRefPtr<CBaseControl> pButton = m_game.GetHintButton().GetControl()) {
                 Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
                     m_game.GetNavigation().CreateAbsEmitter("hint_used");
-                if (pEmitter) {
-                    HudControlsCentreOf(*pButton, pEmitter->m_fX, pEmitter->m_fY);
-                    pEmitter->m_fZ = 0.0f;
-                }
+                HudControlsCentreOf(*pButton, pEmitter->m_fX, pEmitter->m_fY);
+                pEmitter->m_fZ = 0.0f;
             }
             if (m_game.GetHud().GetFader())
                 SceneFaderSetTarget(*m_game.GetHud().GetFader(), 0, fGameTime);

@@ -32,6 +32,7 @@ struct SStepInput {
     // input.
     bool bPanelOpen = false;
     bool bCheatA = false;
+    bool bCheatZ = false;
     bool bAutoHintFromKey = false;
     bool bHasDropRect = false;
     bool bSelectedAtStart = false;
@@ -83,8 +84,16 @@ public:
     bool ApplyTap(bool bLastStep);
 
     // The finger went down; TakeTouchDown answers whether it did since the last time it was taken.
-    void MarkTouchDown() { m_bTouchDown = true; }
+    void MarkTouchDown()
+    {
+        m_bTouchDown = true;
+        m_bTouchDragged = false;
+    }
     bool TakeTouchDown() { return std::exchange(m_bTouchDown, false); }
+    // The finger that went down moved past the view's drag threshold: it drags the view rather than tapping;
+    // TakeTouchDrag answers whether it did since it went down.
+    void MarkTouchDragged() { m_bTouchDragged = true; }
+    bool TakeTouchDrag() { return std::exchange(m_bTouchDragged, false); }
     // How long the finger has been held, grown by the step while held and 0 once it is not.
     float AdvanceTouchHold(bool bHeld, double fStep)
     {
@@ -189,6 +198,7 @@ private:
     bool m_bTapPending = false;
     Engine::Geometry::CVector2 m_tapPoint;
     bool m_bTouchDown = false;
+    bool m_bTouchDragged = false;
     float m_fTouchHoldTime = 0.0f;
     bool m_bTouchHoverSet = false;
     int32_t m_nTouchSize = 30;

@@ -189,8 +189,10 @@ void CPartInteraction::UpdateHudButtons(bool bMayOpen, float fMessageFade)
         m_game.GetDialogSteps().UpdateHintBackText(pBack);
     m_game.GetHudControls().PlaceCoinButton();
 
+    // A picture list's row stands where the items' page would: no page to turn.
     bool bArrows = false;
-    if (m_game.GetWindows().GetInventory()) {
+    if (m_game.GetWindows().GetInventory() &&
+        !(m_game.GetCurrentLocation() != nullptr && m_game.GetCurrentLocation()->IsPictureListScene())) {
         const CInventoryPanel& inventory = *m_game.GetWindows().GetInventory();
         bArrows = static_cast<int32_t>(inventory.GetItems().size()) > inventory.GetVisibleCount();
     }
@@ -322,6 +324,7 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
     const bool bTouch = m_game.IsTouchInput();
     const bool bAutomatic = m_game.GetEnvironment().IsAutoPlayActive() || m_game.GetHints().IsAutoHintNow();
     const bool bHOScene = pLocation != nullptr && pLocation->IsHiddenObjectScene();
+    const bool bPictureList = pLocation != nullptr && pLocation->IsPictureListScene();
     Engine::CRefPtr<CQuestTutorial> pTutorial = m_game.GetTutorial();
     const bool bTutorial = m_game.IsLive(pTutorial.Get());
 
@@ -438,8 +441,10 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         for (int32_t i = nCount - 1; i >= 0; --i) {
             CQuestObject* pObject = m_game.GetFrame().GetPointerList()[static_cast<size_t>(i)];
             if (pObject->IsHOItem() && !bAutomatic) {
-                const bool bOffered = m_game.GetWindows().GetInventory() &&
-                                      m_game.GetWindows().GetInventory()->IsItemGroupMarked(pObject);
+                // A picture list offers the items its row shows; a word list those of its page.
+                const CInventoryPanel* pInventory = m_game.GetWindows().GetInventory().Get();
+                const bool bOffered = pInventory != nullptr && (bPictureList ? pInventory->IsItemAnimating(pObject)
+                                                                             : pInventory->IsItemGroupMarked(pObject));
                 if (!bOffered)
                     continue;
             }
@@ -543,8 +548,8 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
 
     // 12. The inventory; none while the small screens' panel is up.
     if (!in.bPanelOpen)
-        UpdateInventoryInput(in.bPress, in.bRightPress, in.bCheatA, in.bRelease, in.bInputAllowed, in.fGameTime,
-                             in.fGameStep, in.hud);
+        UpdateInventoryInput(bPictureList, in.bPress, in.bRightPress, in.bCheatA, in.bCheatZ, in.bRelease,
+                             in.bInputAllowed, in.fGameTime, in.fGameStep, in.hud);
     if (m_game.GetWindows().GetInventory() && m_game.GetGameApplication() != nullptr &&
         m_game.GetGameApplication()->GetGraphics() != nullptr &&
         in.mouse.y > static_cast<float>(m_game.GetGameApplication()->GetGraphics()->m_videoMode.m_nHeight -
@@ -552,9 +557,9 @@ void CPartInteraction::RouteClicks(double /*fNow*/, double /*fStep*/)
         in.bOverHud = true;
 }
 
-void CPartInteraction::UpdateInventoryInput(bool& bPress, bool& bRightPress, bool bCheatA, bool bRelease,
-                                            bool bInputAllowed, double fGameTime, double fGameStep,
-                                            const CVector2& pointer)
+void CPartInteraction::UpdateInventoryInput(bool bPictureList, bool& bPress, bool& bRightPress, bool bCheatA,
+                                            bool bCheatZ, bool bRelease, bool bInputAllowed, double fGameTime,
+                                            double fGameStep, const CVector2& pointer)
 {
     if (!m_game.GetWindows().GetInventory())
         return;
@@ -564,6 +569,22 @@ void CPartInteraction::UpdateInventoryInput(bool& bPress, bool& bRightPress, boo
         m_game.IsLive(m_game.GetDialogs().GetCombine().Get()) && !m_game.GetDialogs().GetCombine()->IsHideRequested();
     if (!bInputAllowed || (m_game.IsInputBlocked() && !bCombineOpen)) {
         m_game.GetWindows().GetInventory()->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
+        return;
+    }
+    // The row shows the scene's pictures, not the items: the panel takes no input, and the cheats find the scene's
+    // items (A the first, Z every one).
+    if (bPictureList) {
+        m_game.GetWindows().GetInventory()->Update(false, bListShown, false, at.x, at.y, fGameTime, fGameStep);
+        if (!bCheatA && !bCheatZ)
+            return;
+        for (CQuestObject* pObject : m_game.GetChapter().GetQuestObjects()) {
+            if (pObject->GetLocation() != m_game.GetCurrentLocation() || !pObject->IsHOItem() ||
+                !pObject->IsActive() || pObject->IsDone())
+                continue;
+            pObject->OnClick(fGameTime, fGameStep);
+            if (bCheatA)
+                break;
+        }
         return;
     }
     if (bCombineOpen && m_game.GetGameApplication() != nullptr && m_game.GetGameApplication()->GetInput() != nullptr) {

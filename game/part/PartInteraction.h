@@ -45,8 +45,11 @@ public:
     void UpdateQuestObjectsPassive();
     // The tutorial balloon points at the object's centre (or first setting point) on the screen.
     void PointTutorialBalloonAt(const CQuestObject& object);
-    void UpdateInventoryInput(bool& bPress, bool& bRightPress, bool bCheatA, bool bRelease, bool bInputAllowed,
-                              double fGameTime, double fGameStep, const Engine::Geometry::CVector2& pointer);
+    // The inventory's share of the step's input; in a picture-list scene the panel only steps and the cheat keys
+    // find the scene's items.
+    void UpdateInventoryInput(bool bPictureList, bool& bPress, bool& bRightPress, bool bCheatA, bool bCheatZ,
+                              bool bRelease, bool bInputAllowed, double fGameTime, double fGameStep,
+                              const Engine::Geometry::CVector2& pointer);
     // In a hidden-object scene the rectangle is the way out: the back cursor, and a click there leaves the scene.
     void HandleExitArea(const Engine::Geometry::CRect& rect, float x, float y, bool& bClick, double fGameTime,
                         double fGameStep);

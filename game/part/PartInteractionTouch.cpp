@@ -52,6 +52,7 @@ bool CPartInteraction::OnTouchDown(const CVector2& point)
 
 void CPartInteraction::OnTouchUp(const CVector2& /*point*/)
 {
+    m_game.GetInput().MarkTouchDragged();
     if (m_game.GetWindows().GetInventory() && m_game.GetWindows().GetInventory()->SelectedItemLocks() &&
         m_game.GetWindows().GetInventory()->IsDragStarted()) {
         m_game.GetWindows().GetInventory()->StartItemDrag();
@@ -147,12 +148,12 @@ void CPartInteraction::UpdateTutorialGestures()
         return;
     if (view.m_scale >= view.m_maxScale - 0.2f)
         pTutorial->OnZoomedIn();
-    // A touch that went down and came up again has dragged the view when it passed the view's drag threshold (the
-    // view lets the drag go in its own update, after this step); a tap moves nothing.
+    // A touch that went down and came up again has dragged the view when it passed the view's drag threshold; a
+    // tap moves nothing.
     Engine::CInput* pInput = m_game.GetGameApplication()->GetInput();
     const bool bReleased = pInput != nullptr && !pInput->GetMouse().m_buttons[0] && pInput->GetMouse().m_prevButtons[0];
     if (bReleased && m_game.GetInput().TakeTouchDown()) {
-        if (view.m_bDragging && pTutorial->GetStepValue() == 1.0f)
+        if (m_game.GetInput().TakeTouchDrag() && pTutorial->GetStepValue() == 1.0f)
             pTutorial->OnMoved();
     }
     if (view.m_scale <= 1.2f)

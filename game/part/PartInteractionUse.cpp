@@ -7,6 +7,7 @@
 #include "engine/sound/SampleBank.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/logic/QuestLogicController.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/logic/LogicObjects.h"
@@ -30,30 +31,10 @@ CLogicBlock* MasterOf(const CQuestObject& object)
     return object.GetObjectBlock() != nullptr ? object.GetObjectBlock()->GetMaster() : nullptr;
 }
 
-template <class F>
-void UseForEachOutput(CLogicBlock* pBlock, F visit)
-{
-    for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
-        LogicSDK::CLogicConnectorList* pList = pBlock->GetList(nList);
-        for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
-            visit(CLogicBlock::GetOutputConnector(pList, i));
-    }
-}
-
-template <class F>
-void UseForEachInput(CLogicBlock* pBlock, F visit)
-{
-    for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
-        LogicSDK::CLogicConnectorList* pList = pBlock->GetList(nList);
-        for (int32_t i = 0; i < CLogicBlock::GetInputConnectorCount(pList); ++i)
-            visit(CLogicBlock::GetInputConnector(pList, i));
-    }
-}
-
 bool HasInputs(CLogicBlock* pBlock)
 {
     bool bAny = false;
-    UseForEachInput(pBlock, [&](CLogicConnector*) { bAny = true; });
+    ForEachInput(pBlock, [&](CLogicConnector*) { bAny = true; });
     return bAny;
 }
 
@@ -82,10 +63,10 @@ CLogicBlock* CPartInteraction::FindUseActionBlock(const CQuestObject& item, cons
     if (pItemBlock == nullptr || pTargetBlock == nullptr)
         return nullptr;
     CLogicBlock* pAction = nullptr;
-    UseForEachOutput(pItemBlock, [&](CLogicConnector* pToAction) {
-        CLogicBlock* pCandidate = pToAction->m_pTarget->GetBlock()->GetMaster();
-        UseForEachOutput(pCandidate, [&](CLogicConnector* pToObject) {
-            if (pToObject->m_pTarget->GetBlock()->GetMaster() != pTargetBlock)
+    ForEachOutput(pItemBlock, [&](CLogicConnector* pToAction) {
+        CLogicBlock* pCandidate = TargetOf(pToAction);
+        ForEachOutput(pCandidate, [&](CLogicConnector* pToObject) {
+            if (TargetOf(pToObject) != pTargetBlock)
                 return;
             if (bMarkFired) {
                 pToAction->m_nFlags |= kUseConnectorFired;
@@ -105,8 +86,8 @@ CLogicConnector* CPartInteraction::FindClickConnector(const CQuestObject& target
     CLogicConnector* pFound = nullptr;
     // An init block has no inputs either, but it runs at the chapter's or the scene's start, never on a click
     // (a hidden-object item is enabled by one and picked up by its root action).
-    UseForEachInput(pBlock, [&](CLogicConnector* pConnector) {
-        CLogicBlock* pSource = pConnector->m_pSource->GetBlock()->GetMaster();
+    ForEachInput(pBlock, [&](CLogicConnector* pConnector) {
+        CLogicBlock* pSource = SourceOf(pConnector);
         if (pFound == nullptr && !HasInputs(pSource) &&
             Engine::DynamicCast<LogicSDK::CLogicInitBlock>(pSource) == nullptr)
             pFound = pConnector;
@@ -150,7 +131,7 @@ void CPartInteraction::ApplySelectedObject(CQuestObject* pTarget, double fNow, d
 
     if (CLogicConnector* pConnector = FindClickConnector(*pTarget)) {
         pConnector->m_nFlags |= kUseConnectorFired;
-        m_game.GetConnectors().TriggerActionBlock(pConnector->m_pSource->GetBlock()->GetMaster(), nullptr, pTarget,
+        m_game.GetConnectors().TriggerActionBlock(SourceOf(pConnector), nullptr, pTarget,
                                                   pTarget->GetLocation() == m_game.GetCurrentLocation(), fNow, fDt);
         if (m_game.GetCurrentLocation() != nullptr)
             m_game.GetCurrentLocation()->ClearObjectHints(pTarget);

@@ -14,6 +14,7 @@
 #include "game/logic/LogicPropertyHolder.h"
 #include "game/logic/QuestControllers.h"
 #include "game/part/HudControlIds.h"
+#include "game/part/LogicWalks.h"
 #include "game/part/PartGame.h"
 #include "game/quest/QuestCrystalObject.h"
 #include "game/quest/QuestObject.h"
@@ -50,42 +51,6 @@ constexpr int32_t kMiniGameType = 1;
 
 // The layer of the common place whose first object is the coin counter's icon.
 constexpr const char* kCoinIconsLayer = "CrystalsIcons";
-
-template <class TBlock>
-bool ObjectsIsA(const CLogicBlock* pBlock)
-{
-    return pBlock != nullptr && Engine::DynamicCast<TBlock>(const_cast<CLogicBlock*>(pBlock)) != nullptr;
-}
-
-CLogicBlock* ObjectsTargetOf(const CLogicConnector* pConnector)
-{
-    return pConnector->m_pTarget->GetBlock()->GetMaster();
-}
-CLogicBlock* ObjectsSourceOf(const CLogicConnector* pConnector)
-{
-    return pConnector->m_pSource->GetBlock()->GetMaster();
-}
-
-// Every output connector of every list of the block's group, in list order.
-template <class F>
-void ForEachOutput(CLogicBlock* pBlock, F operation)
-{
-    for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
-        CLogicConnectorList* pList = pBlock->GetList(nList);
-        for (int32_t i = 0; i < CLogicBlock::GetOutputConnectorCount(pList); ++i)
-            operation(CLogicBlock::GetOutputConnector(pList, i));
-    }
-}
-
-template <class F>
-void ForEachInput(CLogicBlock* pBlock, F operation)
-{
-    for (int32_t nList = 0; nList < pBlock->GetListCount(); ++nList) {
-        CLogicConnectorList* pList = pBlock->GetList(nList);
-        for (int32_t i = 0; i < CLogicBlock::GetInputConnectorCount(pList); ++i)
-            operation(CLogicBlock::GetInputConnector(pList, i));
-    }
-}
 
 const PlaceSDK::CPlaceCustomProperties& PropertiesOf(const CLogicBlock* pBlock)
 {
@@ -459,36 +424,36 @@ void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
     LogicSDK::CLogicIterator it(document, false, false);
     while (it.Next()) {
         CLogicBlock* pCounter = it.GetCurrent()->GetMaster();
-        if (!ObjectsIsA<LogicSDK::CLogicCounterBlock>(pCounter))
+        if (!IsBlockOf<LogicSDK::CLogicCounterBlock>(pCounter))
             continue;
         CLogicConnector* pOutput = CLogicBlock::GetOutputConnector(pCounter->GetList(0), 0);
-        if (pOutput == nullptr || !ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pOutput)))
+        if (pOutput == nullptr || !IsBlockOf<LogicSDK::CLogicObjectBlock>(TargetOf(pOutput)))
             continue;
-        auto* pOwner = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(ObjectsTargetOf(pOutput)));
+        auto* pOwner = Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(TargetOf(pOutput)));
         if (pOwner == nullptr)
             continue;
         const auto link = [pOwner](CQuestObject* pPart) { pOwner->AddPart(pPart); };
         ForEachInput(pCounter, [&](CLogicConnector* pInput) {
-            CLogicBlock* pSource = ObjectsSourceOf(pInput);
-            if (ObjectsIsA<LogicSDK::CLogicActionBlock>(pSource)) {
+            CLogicBlock* pSource = SourceOf(pInput);
+            if (IsBlockOf<LogicSDK::CLogicActionBlock>(pSource)) {
                 bool bLinked = false;
                 ForEachOutput(pSource, [&](CLogicConnector* pConnector) {
-                    if (bLinked || !ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pConnector)))
+                    if (bLinked || !IsBlockOf<LogicSDK::CLogicObjectBlock>(TargetOf(pConnector)))
                         return;
                     bLinked = true;
                     auto* pPart =
-                        Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(ObjectsTargetOf(pConnector)));
+                        Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(TargetOf(pConnector)));
                     if (pPart == nullptr)
                         return;
                     link(pPart);
                     pPart->MakeInventoryItem(pPart->IsClassicHiddenObject() ? pPart->GetCursorType() : kCursorPickup);
                 });
-            } else if (ObjectsIsA<LogicSDK::CLogicActionObjectBlock>(pSource) ||
-                       ObjectsIsA<LogicSDK::CLogicMessageBlock>(pSource)) {
+            } else if (IsBlockOf<LogicSDK::CLogicActionObjectBlock>(pSource) ||
+                       IsBlockOf<LogicSDK::CLogicMessageBlock>(pSource)) {
                 int32_t nCount = 0;
                 CLogicConnector* pFirst = nullptr;
                 ForEachOutput(pSource, [&](CLogicConnector* pConnector) {
-                    if (!ObjectsIsA<LogicSDK::CLogicObjectBlock>(ObjectsTargetOf(pConnector)) ||
+                    if (!IsBlockOf<LogicSDK::CLogicObjectBlock>(TargetOf(pConnector)) ||
                         (CLogicBlock::GetConnectorFlags(pConnector) & CLogicBlock::kConnectorPickup) == 0)
                         return;
                     if (pFirst == nullptr)
@@ -501,7 +466,7 @@ void CPartLoader::LinkCounterParts(LogicSDK::CLogicDocument& document)
                         pSource->m_sName.CStr());
                 if (pFirst != nullptr) {
                     if (auto* pPart =
-                            Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(ObjectsTargetOf(pFirst))))
+                            Engine::DynamicCast<CQuestObject>(m_game.FindControllerByBlock(TargetOf(pFirst))))
                         link(pPart);
                 }
             }
@@ -529,13 +494,13 @@ void CPartLoader::RunInitBlocks(LogicSDK::CLogicDocument& document)
     LogicSDK::CLogicIterator it(document, false, false);
     while (it.Next()) {
         CLogicBlock* pInit = it.GetCurrent()->GetMaster();
-        if (!ObjectsIsA<LogicSDK::CLogicInitBlock>(pInit))
+        if (!IsBlockOf<LogicSDK::CLogicInitBlock>(pInit))
             continue;
         pInit->m_nFlags |= CQuestLogicController::kReachedFlag;
         ForEachOutput(pInit, [&](CLogicConnector* pConnector) {
             m_game.GetLogicHost().ExecuteActionBlock(pConnector, true, -1, false, false, false, 0.0, 0.0);
-            CLogicBlock* pTarget = ObjectsTargetOf(pConnector);
-            if (!ObjectsIsA<LogicSDK::CLogicActionObjectBlock>(pTarget))
+            CLogicBlock* pTarget = TargetOf(pConnector);
+            if (!IsBlockOf<LogicSDK::CLogicActionObjectBlock>(pTarget))
                 return;
             auto* pController =
                 Engine::DynamicCast<CQuestActionObjectController>(m_game.FindControllerByBlock(pTarget));

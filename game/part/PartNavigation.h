@@ -61,7 +61,8 @@ public:
     void PlayAmbient(CQuestLocationController* pLocation);
     // In touch input: the view shows the rectangle, within the back buffer.
     void FitViewToRect(const Engine::Geometry::CRect& rect, bool bAnimate = true);
-    // Running emitters of the five effect files, started on the real-time clock; an empty name is none.
+    // Running emitters of the five effect files, started on the real-time clock; never null: a name the file lacks
+    // (an empty one too), or a file not loaded, throws "Unable to find Glim emitter '%s'".
     Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateChapterObjectEmitter(const Engine::CString& name);
     Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateCommonObjectEmitter(const Engine::CString& name);
     Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateEmitter(const Engine::CString& name);
@@ -113,9 +114,10 @@ public:
     bool RunPendingActions(double fTime1, double fTime2) override;
     // Takes the mark the connectors leave for held actions.
     bool TakePendingActionsMark() override;
-    // Before a change the logic asks for: drops the interaction and lands flights; true when no notebook, guide or
-    // message dialog is in the way.
-    bool PrepareLocationChange(double fNow, double fStep) override;
+    // Before a change the logic asks for: drops the interaction (the selection too, unless the move keeps it), lands
+    // flights and ends the presses on the HUD and the inventory; true when no notebook, guide or message dialog is
+    // in the way.
+    bool PrepareLocationChange(bool bKeepSelection, double fNow, double fStep) override;
     // The pointer asks for the inventory panel: it lies over the panel's rectangle while the panel is up.
     bool IsInventoryRequested(float fPanelVisibility) const override;
     // Into the chapter's played scenes.

@@ -3,6 +3,7 @@
 // queries.
 
 #include "engine/app/GameApplication.h"
+#include "engine/controls/DesktopManager.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Random.h"
 #include "engine/core/ValueHelpers.h"
@@ -429,18 +430,35 @@ void CPartNavigation::FinishFlights(double fNow, double fStep)
     }
 }
 
-bool CPartNavigation::PrepareLocationChange(double fNow, double fStep)
+bool CPartNavigation::PrepareLocationChange(bool bKeepSelection, double fNow, double fStep)
 {
-    // The selection stays: the location controller has already dropped it unless its connector keeps it.
+    // A move that keeps the selection ("DontClearInventorySelection") keeps it through every cancel of the change.
     m_game.GetTransition().SetMessageHeld(false);
-    m_game.GetLocationHost().CancelInteraction(true, true, false, true);
+    m_game.GetLocationHost().CancelInteraction(true, true, !bKeepSelection, true);
     m_game.GetHintButton().ReleaseObjectEffects(m_game.GetCurrentLocation());
-    m_game.GetLocationHost().CancelInteraction(true, true, false, true);
+    m_game.GetLocationHost().CancelInteraction(true, true, !bKeepSelection, true);
     FinishFlights(fNow, fStep);
     if (m_game.GetHud().GetHudDialog())
         m_game.GetHud().GetHudDialog()->ClearMenuResult();
     if (m_game.GetHud().GetMenuButtonDialog())
         m_game.GetHud().GetMenuButtonDialog()->ClearMenuButtonResult();
+    // A press begun in the location left ends without its click: a HUD button held down lets go unpressed, and the
+    // selected item's press starts over.
+    auto* pDesktop = m_game.GetGameApplication() != nullptr
+                         ? dynamic_cast<Engine::Controls::CDesktopManager*>(m_game.GetGameApplication()->GetDesktop())
+                         : nullptr;
+    if (pDesktop != nullptr && pDesktop->GetCapture() != nullptr) {
+        for (const Engine::Controls::CBaseControl* pDialog :
+             {static_cast<const Engine::Controls::CBaseControl*>(m_game.GetHud().GetHudDialog().Get()),
+              static_cast<const Engine::Controls::CBaseControl*>(m_game.GetHud().GetMenuButtonDialog().Get())}) {
+            if (pDialog != nullptr && pDesktop->GetCapture()->IsSelfOrDescendantOf(pDialog)) {
+                pDesktop->SetCapture(nullptr, true);
+                break;
+            }
+        }
+    }
+    if (m_game.GetWindows().GetInventory())
+        m_game.GetWindows().GetInventory()->EndPress();
     // The books and a message stay on screen over the change, so it waits for them.
     return !(m_game.GetWindows().GetNotebook() && m_game.GetWindows().GetNotebook()->IsOpenRequested()) &&
            !m_game.GetDialogs().GetNotebook() && !m_game.GetDialogs().GetGuide() &&

@@ -239,7 +239,7 @@ bool CPartRenderer::IsFrameStatic()
     if (!m_game.GetWindows().GetInventory())
         return true;
     const CInventoryPanel& inventory = *m_game.GetWindows().GetInventory();
-    if (inventory.GetSelected() != nullptr || inventory.HasAnimatingItems() || !inventory.GetPartsInFlight().empty())
+    if (inventory.GetSelected() != nullptr || inventory.HasFlyingItems() || !inventory.GetPartsInFlight().empty())
         return false;
     return std::none_of(inventory.GetItems().begin(), inventory.GetItems().end(),
                         [](const CInventoryPanel::SItem& item) {
@@ -551,11 +551,12 @@ void CPartRenderer::Render()
             m_game.ApplyTransform(m_game.GetSpaces().GetView());
         }
 
-        // 12. The early black overlays.
+        // 12. The early black overlays: the change's own black and its end fade, under the HUD.
         if (!m_game.GetTransition().IsHudOverlay()) {
             if (bTransitionLive &&
                 (m_game.GetTransition().IsPreviousOpaque() || m_game.GetTransition().IsBlackOverlay()))
                 m_game.GetGameApplication()->DrawBlackOverlay(1.0f - t);
+            DrawEndFade();
         }
 
         // 13. The workspace bars (debug).
@@ -668,10 +669,11 @@ void CPartRenderer::Render()
         }
     }
 
-    // 20. The late black overlays.
+    // 20. The late black overlays: the same over the HUD and the inventory, still under the dialogs.
     if (m_game.GetTransition().IsHudOverlay()) {
         if (bTransitionLive && m_game.GetTransition().IsBlackOverlay())
             m_game.GetGameApplication()->DrawBlackOverlay(1.0f - t);
+        DrawEndFade();
     }
 
     // 21. The dragged item.
@@ -713,8 +715,7 @@ void CPartRenderer::Render()
     // 28. The black overlays of the chapter's start and end.
     if (m_game.GetFades().IsStartFadeOn())
         m_game.GetGameApplication()->DrawBlackOverlay(m_game.GetFades().GetStartFadeAlpha());
-    for (const auto* pFade : {m_game.GetFades().GetEndFade().Get(), m_game.GetFades().GetChapterEndFade().Get(),
-                              m_game.GetFades().GetExitFade().Get()})
+    for (const auto* pFade : {m_game.GetFades().GetChapterEndFade().Get(), m_game.GetFades().GetExitFade().Get()})
         if (pFade != nullptr && pFade->IsAlive())
             m_game.GetGameApplication()->DrawBlackOverlay(
                 const_cast<Engine::CTweenFloatAccelDecel*>(pFade)->GetValue());
@@ -729,6 +730,13 @@ void CPartRenderer::Render()
     if (m_game.GetDebugAids().IsOverlayShown())
         DrawDebugOverlay(bTouch, bKeepBackBuffer);
     m_game.ApplyTransform(entry);
+}
+
+void CPartRenderer::DrawEndFade()
+{
+    Engine::CTweenFloatAccelDecel* pFade = m_game.GetFades().GetEndFade().Get();
+    if (pFade != nullptr && pFade->IsAlive())
+        m_game.GetGameApplication()->DrawBlackOverlay(pFade->GetValue());
 }
 
 void CPartRenderer::DrawOverlay() { DrawNotices(); }

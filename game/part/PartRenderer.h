@@ -131,6 +131,9 @@ private:
     bool IsMiniGameOpen() const;
     // The achievement notices, when there are any.
     void DrawNotices();
+    // The black of a location change's end fade while it runs (before or after the HUD, as the change's HUD-overlay
+    // option puts it; never over the dialogs).
+    void DrawEndFade();
     // One line in the debug font, across the back buffer.
     void DrawDebugTextLine(const Engine::CString& text, int32_t nFlags, uint32_t nColour, float fAlpha, float x,
                            float y) override;

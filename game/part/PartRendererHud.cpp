@@ -124,7 +124,7 @@ void CPartRenderer::DrawHudBarPc()
         CMatrix23 bar = m_game.GetSpaces().GetHud();
         bar.ty += (1.0f - e) * static_cast<float>(m_game.GetHudLayout().GetHudSpriteHeight("inv-top-9"));
         m_game.ApplyTransform(bar);
-        if (pLocation != nullptr && pLocation->IsPictureScene()) {
+        if (pLocation != nullptr && pLocation->IsPictureListScene()) {
             inventory.DrawBar("inv-top-4", "inv-top-5", "inv-top-6");
             inventory.DrawHOCounterOverlays(pLocation);
         } else {
@@ -168,7 +168,7 @@ void CPartRenderer::DrawHudBarSmall()
     m_game.ApplyTransform(bar);
     DrawCoinBoard(e, fHeight);
     inventory.DrawSmallHoFrame(0.0f, 0.0f);
-    if (pLocation != nullptr && pLocation->IsPictureScene())
+    if (pLocation != nullptr && pLocation->IsPictureListScene())
         inventory.DrawHOCounterOverlays(pLocation);
     else
         inventory.DrawClassicHiddenList(pLocation);

@@ -43,9 +43,10 @@ public:
     virtual bool TakePendingActionsMark() = 0;
     // Runs the actions held while the pending-actions mark is set; false while a dialog stays open.
     virtual bool RunPendingActions(double fTime1, double fTime2) = 0;
-    // Lands the flights and drops the held message, the hints' effects and the menus' results before a change;
-    // false while the books or a character dialog stay on screen, which keeps the player where he is.
-    virtual bool PrepareLocationChange(double fNow, double fStep) = 0;
+    // Lands the flights and drops the held message, the hints' effects, the selection (unless the move keeps it),
+    // the menus' results and the presses on the HUD and the inventory before a change; false while the books or a
+    // character dialog stay on screen, which keeps the player where he is.
+    virtual bool PrepareLocationChange(bool bKeepSelection, double fNow, double fStep) = 0;
     // Makes the location current.
     virtual void ChangeLocation(CQuestLocationController* pTarget, const SLocationChange& options) = 0;
     // The pointer asks for the inventory panel.

@@ -112,7 +112,8 @@ public:
     // The notebook window and the heads-up display's dialog; null without them.
     virtual Engine::CRefPtr<CNotebook> GetNotebookWindow() const = 0;
     virtual Engine::CRefPtr<CQuestMenuDlg> GetHudDialog() const = 0;
-    // The named effect of the screen's own effect file, or of the inventory's; null when the file lacks it.
+    // A new instance of the named effect of the screen's own effect file, or of the inventory's; never null: a name
+    // the file lacks, or a file not loaded, throws "Unable to find Glim emitter '%s'".
     virtual Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateScreenEmitter(const Engine::CString& name) = 0;
     virtual Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateInventoryEffect(const Engine::CString& name) = 0;
     // A crystal went into the player's hands.
@@ -269,7 +270,8 @@ public:
     // The window transforms of the location, as the location change computes them.
     virtual void ComputeWindowTransforms(CQuestLocationController* pLocation, bool bZoom, float fFactor,
                                          bool bOvershoot, float fProgress) = 0;
-    // The named effect of the location's, the common place's or the chapter's effect files; null when it lacks it.
+    // A new instance of the named effect of the location's, the common place's or the chapter's effect files; never
+    // null: a name the file lacks, or a file not loaded, throws "Unable to find Glim emitter '%s'".
     virtual Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateLocationEmitter(const Engine::CString& name) = 0;
     virtual Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateCommonEmitter(const Engine::CString& name) = 0;
     virtual Engine::CRefPtr<Engine::CGlimEmitterInstance> CreateChapterEmitter(const Engine::CString& name) = 0;

@@ -110,18 +110,22 @@ void CInventoryPanel::SetItemFont(Engine::Graphics::CFont* pFont) { m_pItemFont 
 void CInventoryPanel::SetTextFont(Engine::Graphics::CFont* pFont) { m_pTextFont = Engine::CRefPtr<Engine::Graphics::CFont>(pFont); }
 void CInventoryPanel::SetGameSprites(Engine::Graphics::CSprFile* pSprites) { m_pGameSprites = pSprites; }
 
-bool CInventoryPanel::IsItemAnimating(const CQuestObject* pObject) const { return Contains(m_animatingItems, pObject); }
-
-void CInventoryPanel::AddAnimatingItem(const CQuestObject* pObject)
+bool CInventoryPanel::IsItemAnimating(const CQuestObject* pObject) const
 {
-    if (!IsItemAnimating(pObject))
-        m_animatingItems.push_back(pObject);
+    // A picture list offers the items whose pictures its row shows now.
+    const CQuestLocationController* pLocation = pObject != nullptr ? pObject->GetLocation() : nullptr;
+    return pLocation != nullptr && pLocation->IsPictureList() && pLocation->IsHOEntryAnimating(pObject);
 }
 
-void CInventoryPanel::RemoveAnimatingItem(const CQuestObject* pObject)
+void CInventoryPanel::AddFlyingItem(const CQuestObject* pObject)
 {
-    m_animatingItems.erase(std::remove(m_animatingItems.begin(), m_animatingItems.end(), pObject),
-                           m_animatingItems.end());
+    if (!Contains(m_flyingItems, pObject))
+        m_flyingItems.push_back(pObject);
+}
+
+void CInventoryPanel::RemoveFlyingItem(const CQuestObject* pObject)
+{
+    m_flyingItems.erase(std::remove(m_flyingItems.begin(), m_flyingItems.end(), pObject), m_flyingItems.end());
 }
 
 bool CInventoryPanel::IsItemGroupMarked(const CQuestObject* pObject) const
@@ -184,8 +188,5 @@ void CInventoryPanel::CreateItemEffect(int32_t nIndex)
 {
     if (nIndex < 0 || nIndex >= static_cast<int32_t>(m_items.size()) || m_pPartGame == nullptr)
         return;
-    const Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
-        QuestObjectHostOf(*m_pPartGame).CreateInventoryEffect("item_inv_quest");
-    if (pEmitter)
-        AttachEffect(pEmitter.Get(), false, nIndex);
+    AttachEffect(QuestObjectHostOf(*m_pPartGame).CreateInventoryEffect("item_inv_quest").Get(), false, nIndex);
 }

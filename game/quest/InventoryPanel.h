@@ -85,10 +85,10 @@ public:
     Engine::Graphics::CFont* GetTextFont() const { return m_pTextFont.Get(); }
     Engine::Graphics::CSprFile* GetGameSprites() const { return m_pGameSprites.Get(); }
 
-    // The object's entry of the location's own hidden-object list is on show.
+    // Whether the panel offers the object now, as an item of its location's hidden-object list: in a picture list,
+    // its entry's picture shows in the row (IsItemAnimating); in a word list, its word is visible on the page (or
+    // the panel marks its group: IsItemGroupMarked).
     bool IsItemAnimating(const CQuestObject* pObject) const;
-    // The object's group of the hidden-object list is on show: its word is visible in its location's list (or the
-    // panel marks it).
     bool IsItemGroupMarked(const CQuestObject* pObject) const;
     // Both items come into view: each one outside the shown cells swaps into the first shown cells.
     virtual void BringIntoView(const CQuestObject* pFirst, const CQuestObject* pSecond);
@@ -339,9 +339,9 @@ public:
     // The effects on cells and list entries, and the tails of landed flights.
     const std::vector<SEffect>& GetCellEffects() const { return m_cellEffects; }
     const std::vector<SEffect>& GetFlightEffects() const { return m_FlightEffects; }
-    // Items counted as animating while they fly in: a flight adds its object once, its end takes it out.
-    void AddAnimatingItem(const CQuestObject* pObject);
-    void RemoveAnimatingItem(const CQuestObject* pObject);
+    // Items counted while they fly in: a flight adds its object once, its end takes it out.
+    void AddFlyingItem(const CQuestObject* pObject);
+    void RemoveFlyingItem(const CQuestObject* pObject);
     // The opacity of the word list, saved with the location.
     float GetListAlpha() const { return m_fListAlpha; }
     void SetListAlpha(float fAlpha) { m_fListAlpha = fAlpha; }
@@ -365,8 +365,8 @@ public:
 
     // The parts flying into the panel, in the order they took off.
     const std::vector<CQuestObject*>& GetPartsInFlight() const { return m_inFlight; }
-    // Some item is counted as animating (flying in).
-    bool HasAnimatingItems() const { return !m_animatingItems.empty(); }
+    // Some item flies in.
+    bool HasFlyingItems() const { return !m_flyingItems.empty(); }
     // The item caption, null until CreateQuestHint built it.
     const CQuestInventoryHint* GetQuestHint() const { return m_pQuestHint.Get(); }
     // The cell under the pointer (-1 for none) and the pointer, in the panel's space, as the last hover saw them.
@@ -399,6 +399,8 @@ public:
     // The pointer moved past the drag threshold with the selection held / let the selection go without moving.
     void MarkDragStarted() { m_bDragStarted = true; }
     void MarkTapped() { m_bTapped = true; }
+    // The press on the selection ends where it is, the selection kept: neither a drag nor a tap of it goes on.
+    void EndPress() { m_bDragStarted = m_bTapped = false; }
     // The selection and every mark of its drag end where they are (a drag the game cancels): nothing flies back
     // and the caption stays as it is.
     void AbandonDrag();
@@ -422,7 +424,7 @@ private:
     std::vector<SItem> m_items;
     int32_t m_nVisibleCount = 7;
     int32_t m_nFirstVisible = 0;
-    std::vector<const CQuestObject*> m_animatingItems;
+    std::vector<const CQuestObject*> m_flyingItems;
     // Groups marked through MarkGroupItem; the location's own list marks its groups too (see IsItemGroupMarked).
     std::vector<const CQuestObject*> m_markedGroupItems;
     CQuestObject* m_pSelected = nullptr;

@@ -240,10 +240,8 @@ void CQuestLocationController::SupplyHintFlight(CQuestHintMarker& marker) const
 void CQuestLocationController::StartHintTail(CQuestHintMarker& marker) const
 {
     marker.m_pTailEmitter = GetObjectHost().CreateScreenEmitter("hint_tail");
-    if (marker.m_pTailEmitter) {
-        marker.m_pTailEmitter->m_fX = marker.m_FlightStart.x;
-        marker.m_pTailEmitter->m_fY = marker.m_FlightStart.y;
-    }
+    marker.m_pTailEmitter->m_fX = marker.m_FlightStart.x;
+    marker.m_pTailEmitter->m_fY = marker.m_FlightStart.y;
 }
 
 void CQuestLocationController::AddHintMarkerAt(CQuestObject* pSource, Engine::CTweenNode* pSceneTween, bool bFlyByScene,
@@ -385,10 +383,8 @@ void CQuestLocationController::ClearHintVisuals()
 CRefPtr<Engine::CGlimEmitterInstance> CQuestLocationController::CreateInventoryHintEmitter(float x, float y)
 {
     CRefPtr<Engine::CGlimEmitterInstance> pEmitter = GetObjectHost().CreateScreenEmitter("hint_inv");
-    if (pEmitter) {
-        pEmitter->m_fX = x;
-        pEmitter->m_fY = y;
-    }
+    pEmitter->m_fX = x;
+    pEmitter->m_fY = y;
     return pEmitter;
 }
 
@@ -397,8 +393,6 @@ void CQuestLocationController::ShowActivePlace(CQuestObject* pObject, bool bSeco
     const bool bTouch = GetObjectHost().IsTouchPlay();
     CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
         GetObjectHost().CreateLocationEmitter(bTouch || bSecondStyle ? "active_place_2" : "active_place");
-    if (!pEmitter)
-        return;
     if (bTouch) {
         pEmitter->m_fX = (pObject->GetBounds().left + pObject->GetBounds().right) / 2.0f;
         pEmitter->m_fY = (pObject->GetBounds().top + pObject->GetBounds().bottom) / 2.0f;

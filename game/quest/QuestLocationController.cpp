@@ -200,7 +200,7 @@ void CQuestLocationController::Activate(const CLogicActivation& activation)
             return;
     }
     // Flights land first; the books and a message dialog keep the player where he is.
-    if (bCancelled && host.PrepareLocationChange(activation.GetNow(), activation.GetStep()))
+    if (bCancelled && host.PrepareLocationChange(bKeepSelection, activation.GetNow(), activation.GetStep()))
         host.ChangeLocation(this, change);
 }
 
@@ -429,6 +429,12 @@ bool CQuestLocationController::Serialize(CArchive& ar)
     }
     for (std::vector<CQuestObject*>& group : m_hoGroups)
         transferObjects(group);
+    // The objects carry their entry's name again, as the list gave it them: the word list draws a group by the name
+    // of its first object (their own names are the localized ones of their blocks).
+    if (!bWriting)
+        for (size_t i = 0; i < m_hoGroups.size(); ++i)
+            for (CQuestObject* pObject : m_hoGroups[i])
+                pObject->MakeHOItem(m_hoNames[i]);
 
     const int32_t nStates = TransferCount(ar, m_hoStates.size(), 4);
     if (!bWriting) {

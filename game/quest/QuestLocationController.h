@@ -202,9 +202,8 @@ public:
     void SetPanelVisibility(float fVisibility) { m_fPanelVisibility = fVisibility; }
     void SetCoinPanelTimer(float fTimer) { m_fCoinPanelTimer = fTimer; }
     float GetCoinPanelTimer() const { return m_fCoinPanelTimer; }
-    // The hidden-object scene: its action-object controller and index, its classic hidden objects, whether its list
-    // is a picture list; its play starts with the active listed objects to find and no time or hints used, and stops
-    // at the win.
+    // The hidden-object scene: its action-object controller and index, its classic hidden objects; its play starts
+    // with the active listed objects to find and no time or hints used, and stops at the win.
     void SetHOController(CQuestLogicController* pController) { m_pHOController = pController; }
     CQuestLogicController* GetHOController() const { return m_pHOController; }
     void SetHOIndexZero(bool bIndexZero) { m_bHOIndexZero = bIndexZero; }
@@ -212,8 +211,6 @@ public:
     void ClearClassicHiddenObjects() { m_classicHiddenObjects.clear(); }
     void AddClassicHiddenObject(CQuestObject* pObject) { m_classicHiddenObjects.push_back(pObject); }
     const std::vector<CQuestObject*>& GetClassicHiddenObjects() const { return m_classicHiddenObjects; }
-    void SetPictureHidden(bool bPictureHidden) { m_bPictureHidden = bPictureHidden; }
-    bool IsPictureHidden() const { return m_bPictureHidden; }
     void StartHOPlay();
     void StopHOPlay() { m_bHOPlaying = false; }
     bool IsHOPlaying() const { return m_bHOPlaying; }
@@ -255,8 +252,6 @@ public:
                         bool bCustomRender, bool bKeepBackBuffer);
     // The location alone while the screen zooms to black.
     virtual void RenderZoomed(float fAlpha, bool bCustomRender);
-    // A hidden-object scene whose items show as pictures rather than as a word list.
-    bool IsPictureScene() const { return m_bHiddenObjectScene && m_classicHiddenObjects.empty(); }
     // The coin panel's expansion (0 minimized .. 1 expanded).
     float GetCoinPanelExpansion() const { return m_fCoinPanelExpansion; }
 
@@ -413,14 +408,20 @@ public:
     bool UpdateHOList(double fStep);
     // The visible bit of the object's display entry; false outside the listed groups.
     bool IsHOGroupMarked(const CQuestObject* pObject) const;
-    // The object heads a group whose counter overlay shows.
+    // The picture of the object's entry shows in the row: the entry's head has its counter shown and is seen (not
+    // faded in or struck to nothing). The offer of a picture list's item.
     bool IsHOEntryAnimating(const CQuestObject* pObject) const;
     // The listed number of the group holding the object, -1 when no listed group holds it.
     int32_t FindHOEntry(const CQuestObject* pObject) const;
     // The name of the logic layer that holds the block; empty without one.
     static Engine::CString LayerNameOf(const LogicSDK::CLogicBlock* pBlock);
-    // The list's form, page, win and containers as the operations above leave them.
+    // The list's one form flag, which StartHOList sets and the chapter state saves: a row of pictures instead of a
+    // word list. In a hidden-object scene with it (IsPictureListScene) the panel shows the pictures in its row,
+    // only the pictures on show offer their items (to a click and to the hint), the page arrows hide and the
+    // panel's own input rests.
     bool IsPictureList() const { return m_bPictureList; }
+    bool IsPictureListScene() const { return m_bHiddenObjectScene && m_bPictureList; }
+    // The list's page, win and containers as the operations above leave them.
     int32_t GetPageCursor() const { return m_nPageCursor; }
     bool IsHOWon() const { return m_bHOWon; }
     int32_t GetListedEntryCount() const { return m_nListedEntryCount; }
@@ -487,7 +488,6 @@ private:
     std::vector<CQuestObject*> m_classicHiddenObjects;
     bool m_bHOIndexZero = false;
     bool m_bHOPlaying = false;
-    bool m_bPictureHidden = false;
     double m_fHOPlayTime = 0.0;
     int32_t m_nHOHintsUsed = 0;
     // The window locations that open over this one, and the location this one opens in.

@@ -422,12 +422,14 @@ bool CQuestLocationController::IsHOGroupMarked(const CQuestObject* pObject) cons
 
 bool CQuestLocationController::IsHOEntryAnimating(const CQuestObject* pObject) const
 {
-    if (pObject == nullptr || !pObject->IsHOCounterShown() ||
-        pObject->GetHOListScale() * pObject->GetHOCounterAlpha() <= 0.001f)
-        return false;
-    return std::any_of(m_hoGroups.begin(), m_hoGroups.end(), [pObject](const std::vector<CQuestObject*>& group) {
-        return !group.empty() && group.front() == pObject;
+    // The row draws an entry by its head: every object of the entry is offered by the head's picture.
+    const auto it = std::find_if(m_hoGroups.begin(), m_hoGroups.end(), [pObject](const std::vector<CQuestObject*>& group) {
+        return std::find(group.begin(), group.end(), pObject) != group.end();
     });
+    if (pObject == nullptr || it == m_hoGroups.end())
+        return false;
+    const CQuestObject& head = *it->front();
+    return head.IsHOCounterShown() && head.GetHOListScale() * head.GetHOCounterAlpha() > 0.001f;
 }
 
 // --- The win ---

@@ -144,9 +144,9 @@ void CQuestObject::FlyToInventory(Engine::CTweenNode* pGroup, int32_t nCell, int
     m_bExplicitTarget = target.x > -1.0f;
     m_nFlightCell = nCell;
     m_fFlightStartTime = pGroup != nullptr ? pGroup->m_dCurrentTime : 0.0;
-    // The inventory counts the item as animating until it lands.
+    // The inventory counts the item as flying in until it lands.
     if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel()) {
-        pInventory->AddAnimatingItem(this);
+        pInventory->AddFlyingItem(this);
     }
     CQuestLocationController* pCurrent = GetObjectHost().GetPlayerLocation();
     if (m_bCoin && pCurrent != nullptr)
@@ -447,7 +447,7 @@ void CQuestObject::StopInventoryAnimation()
     if (GetGame() == nullptr)
         return;
     if (const Engine::CRefPtr<CInventoryPanel> pInventory = GetObjectHost().GetInventoryPanel())
-        pInventory->RemoveAnimatingItem(this);
+        pInventory->RemoveFlyingItem(this);
 }
 
 void CQuestObject::ReportArrival(double fTime, double fStep)
@@ -507,10 +507,8 @@ void CQuestObject::EnsureInventoryEmitter()
     if (!HasLogicProperty(properties, "InventoryEmitter"))
         return;
     m_pInventoryEmitter = GetObjectHost().CreateChapterEmitter(ReadStringProperty(properties, "InventoryEmitter"));
-    if (m_pInventoryEmitter) {
-        m_pInventoryEmitter->m_fX = m_CurrentPosition.x;
-        m_pInventoryEmitter->m_fY = m_CurrentPosition.y;
-    }
+    m_pInventoryEmitter->m_fX = m_CurrentPosition.x;
+    m_pInventoryEmitter->m_fY = m_CurrentPosition.y;
     if (HasLogicProperty(properties, "InventoryEmitterAbove"))
         m_bInventoryEmitterAbove = ReadBoolProperty(properties, "InventoryEmitterAbove", false);
 }

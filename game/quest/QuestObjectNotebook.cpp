@@ -71,12 +71,10 @@ void CQuestObject::ActivateNotebook(const CLogicActivation& activation)
         const Engine::CRefPtr<Engine::Controls::CBaseControl> pButton =
             m_bShowNotebookGlim && pHud ? pHud->FindChild(kObjectNotebookBookButton) : nullptr;
         if (pButton) {
-            if (const Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter =
-                    GetObjectHost().CreateScreenEmitter("book")) {
-                const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
-                pEmitter->m_fX = static_cast<float>((rect.left + rect.right) / 2);
-                pEmitter->m_fY = static_cast<float>((rect.top + rect.bottom) / 2);
-            }
+            const Engine::CRefPtr<Engine::CGlimEmitterInstance> pEmitter = GetObjectHost().CreateScreenEmitter("book");
+            const Engine::Geometry::CIntRect rect = pButton->GetScreenOffset();
+            pEmitter->m_fX = static_cast<float>((rect.left + rect.right) / 2);
+            pEmitter->m_fY = static_cast<float>((rect.top + rect.bottom) / 2);
         }
     }
     if ((nFlags & kObjectNotebookHide) != 0)

@@ -618,8 +618,9 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     for (const auto* pNames : {&chapter.locations, &chapter.hiddenObjectScenes})
         for (const std::string& location : *pNames)
             chapter.locationSubScenes[location].insert(chapter.locationSubScenes[location].begin(), {"main", 1.0});
-    // The strategy guide's chapter: a page with two screenshots beside its text and a page of text alone. The guide
-    // is the game's one file, and both chapters of the road are played alike: it is headed by the first's title.
+    // The strategy guide's chapter: a page with two screenshots beside its text and a page of text alone, longer
+    // than the window of a small screen shows at once. The guide is the game's one file, and both chapters of the
+    // road are played alike: it is headed by the first's title.
     const std::string title = ChapterTitle(RoadChapters().front());
     const std::string code = std::to_string(kSafeCode);
     chapter.guideChapters =
@@ -628,7 +629,10 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
         "<ul><li>Pick up the key lying by the door.</li><li>Open the door with the key.</li>"
         "<li>Turn the safe's roll until its pointer shows " +
         code + ", the code on the note.</li></ul></page>" +
-        "<page><ul><li>Find the feather, the cup and the bell, then play the piano's tune.</li></ul></page></chapter>";
+        "<page><ul><li>Find the feather, the cup and the bell, then play the piano's tune.</li>"
+        "<li>In the hall, pick up the rope and the hook and put them together: they make a grapnel.</li>"
+        "<li>Pick up both halves of the map: once both are in the panel they make the map.</li>"
+        "<li>The coins on the floors pay for the trophy room's vase.</li></ul></page></chapter>";
     // The tutorial of a new player: a welcome that waits for a click, then a pointer to the strategy guide.
     chapter.tutorialParts = "<part id=\"1\"><step text_id=\"TUTORIAL_WELCOME\" click_to_continue=\"1\"/>"
                             "<step text_id=\"TUTORIAL_GUIDE\" delay_before_show=\"0.5\" click_to_continue=\"1\"/>"

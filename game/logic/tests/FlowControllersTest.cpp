@@ -218,17 +218,24 @@ TEST_F(FlowControllers, TheGamePartFindsTheSceneASummatorEndsThroughItsTerminato
     CLogicBlock* pPlain = TestSupport::AddBlock(scene, pLayer, scene.CreateTerminatorBlock(), "plain");
     CLogicBlock* pEnd = TestSupport::AddBlock(scene, pLayer, scene.CreateTerminatorBlock(), "end");
     TestSupport::SetInt(pEnd->m_properties, "HiddenObjectIndex", 4);
-    CLogicBlock* pOther = TestSupport::AddBlock(scene, pLayer, scene.CreateSummatorBlock(), "other");
-    TestSupport::Connect(scene, pSummator, 1, 0, pPlain, 0, 0);
+    CLogicBlock* pAction = TestSupport::AddBlock(scene, pLayer, scene.CreateActionBlock(), "act");
+    // The first terminator reached decides; a block that is no terminator is passed over.
+    CLogicBlock* pPlainFirst = TestSupport::AddBlock(scene, pLayer, scene.CreateSummatorBlock(), "plain_first");
+    CLogicBlock* pNone = TestSupport::AddBlock(scene, pLayer, scene.CreateSummatorBlock(), "none");
+    TestSupport::Connect(scene, pSummator, 1, 0, pAction, 0, 0);
     TestSupport::Connect(scene, pSummator, 1, 0, pEnd, 0, 0);
-    TestSupport::Connect(scene, pOther, 1, 0, pPlain, 0, 0);
+    TestSupport::Connect(scene, pSummator, 1, 0, pPlain, 0, 0);
+    TestSupport::Connect(scene, pPlainFirst, 1, 0, pPlain, 0, 0);
+    TestSupport::Connect(scene, pPlainFirst, 1, 0, pEnd, 0, 0);
+    TestSupport::Connect(scene, pNone, 1, 0, pAction, 0, 0);
     m_game.GetChapter().AddHOLogic(std::move(pScene), "logic/chapter1_ho4.logic");
     Engine::CString file;
     int32_t nIndex = -1;
     EXPECT_TRUE(m_game.GetBlockHiddenObjectIndex(pSummator, file, nIndex));
     EXPECT_STREQ(file.CStr(), "logic/chapter1_ho4.logic");
     EXPECT_EQ(nIndex, 4);
-    EXPECT_FALSE(m_game.GetBlockHiddenObjectIndex(pOther, file, nIndex));
+    EXPECT_FALSE(m_game.GetBlockHiddenObjectIndex(pPlainFirst, file, nIndex));
+    EXPECT_FALSE(m_game.GetBlockHiddenObjectIndex(pNone, file, nIndex));
 }
 
 TEST_F(FlowControllers, SummatorPicksUpTheObjectOfAPickupOutputBeforeFiringIt)

@@ -252,8 +252,8 @@ TEST_F(FrameRender, OnlyAStillPuzzleWithNothingMovingAroundItKeepsTheFrame)
              m_app.MovePointer(512, 300);
              untilStatic();
          }},
-        {"an item flying in", [&] { part.GetInventory()->AddAnimatingItem(pBottle); },
-         [&] { part.GetInventory()->RemoveAnimatingItem(pBottle); }},
+        {"an item flying in", [&] { part.GetInventory()->AddFlyingItem(pBottle); },
+         [&] { part.GetInventory()->RemoveFlyingItem(pBottle); }},
         {"an item gliding in its row",
          [&] {
              // The first item used up: those after it glide a cell left.

@@ -876,33 +876,33 @@ TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessag
     // The road's content shows the pause button from the start.
     m_chapter.bRoadDialogs = true;
     CDialogsPart& part = Open();
-    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(0.0, 0.0)) << "a message is on";
+    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(false, 0.0, 0.0)) << "a message is on";
     part.GetDialogSteps().CloseCharacterDialog(m_fNow, false);
     // The menu button pressed through the window: the change drops the answer.
     m_app.UseMainLoopFrames();
     Click(part.GetHud().GetMenuButtonDialog()->GetChildByID(1001));
     ASSERT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), 1001);
-    EXPECT_TRUE(part.GetNavigation().PrepareLocationChange(0.0, 0.0));
+    EXPECT_TRUE(part.GetNavigation().PrepareLocationChange(false, 0.0, 0.0));
     EXPECT_EQ(part.GetHud().GetMenuButtonDialog()->GetMenuButtonResult(), 0);
 
     bool bBusy = false;
     part.OpenNotebook();
     ASSERT_TRUE(part.GetDialogs().GetNotebook());
-    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(0.0, 0.0)) << "the notebook is open";
+    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(false, 0.0, 0.0)) << "the notebook is open";
     part.GetDialogs().GetNotebook()->Hide();
     Settle();
     part.GetDialogSteps().UpdateNotebook(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetNotebook());
-    EXPECT_TRUE(part.GetNavigation().PrepareLocationChange(0.0, 0.0));
+    EXPECT_TRUE(part.GetNavigation().PrepareLocationChange(false, 0.0, 0.0));
 
     part.GetDialogSteps().OpenGuideBook();
     Settle();
     ASSERT_TRUE(part.GetDialogs().GetGuide());
-    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(0.0, 0.0)) << "the guide is open";
+    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(false, 0.0, 0.0)) << "the guide is open";
     part.GetDialogSteps().OpenGuidePicture(0);
     Settle();
     ASSERT_TRUE(part.GetDialogs().GetGuidePicture());
-    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(0.0, 0.0)) << "the guide's picture is open";
+    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(false, 0.0, 0.0)) << "the guide's picture is open";
     // A click outside the picture closes it, then the guide goes.
     SetMouse(1000, 700, true, false);
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
@@ -910,12 +910,12 @@ TEST_F(CharacterDialog, ALocationChangeWaitsForTheBooksTheGuidePictureAndAMessag
     Settle();
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetGuidePicture());
-    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(0.0, 0.0)) << "the guide is still open";
+    EXPECT_FALSE(part.GetNavigation().PrepareLocationChange(false, 0.0, 0.0)) << "the guide is still open";
     part.GetDialogs().GetGuide()->Hide();
     Settle();
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     ASSERT_FALSE(part.GetDialogs().GetGuide());
-    EXPECT_TRUE(part.GetNavigation().PrepareLocationChange(0.0, 0.0));
+    EXPECT_TRUE(part.GetNavigation().PrepareLocationChange(false, 0.0, 0.0));
 }
 
 // --- HUD message ---
@@ -1322,9 +1322,13 @@ TEST_F(GameDialogs, AClickOutsideTheGuidePictureClosesOnlyThePicture)
     ASSERT_NE(pContents, nullptr);
     const CGuideTocEntry& entry = pContents->GetEntries().at(0);
     ASSERT_EQ(entry.GetFirstPage(), 1);
+    // The entry is clicked where it is drawn: in the page, in the guide's window where the window stands.
     const Engine::Geometry::CVector2 page = part.GetDialogs().GetGuide()->GetPagePosition();
-    const auto x = static_cast<int32_t>(page.x + (entry.GetRect().left + entry.GetRect().right) / 2.0f);
-    const auto y = static_cast<int32_t>(page.y + (entry.GetRect().top + entry.GetRect().bottom) / 2.0f);
+    const Engine::Geometry::CIntRect window = part.GetDialogs().GetGuide()->GetScreenOffset();
+    const auto x =
+        window.left + static_cast<int32_t>(page.x + (entry.GetRect().left + entry.GetRect().right) / 2.0f);
+    const auto y =
+        window.top + static_cast<int32_t>(page.y + (entry.GetRect().top + entry.GetRect().bottom) / 2.0f);
     SetMouse(x, y, false, true);
     part.GetDialogSteps().UpdateGuide(bBusy, 0.0, 0.1);
     EXPECT_EQ(guide.GetCurrentPageIndex(), 1);
@@ -1510,7 +1514,7 @@ TEST_F(CombineDialog, AFailedCombinationShowsTheMessageAndFliesBothItemsBack)
         EXPECT_FALSE(Item(i)->IsInCombineSlot());
         EXPECT_TRUE(Item(i)->IsFlying());
         EXPECT_EQ(Item(i)->GetFlightCell(), i);
-        EXPECT_TRUE(part.GetInventory()->IsItemAnimating(Item(i)));
+        EXPECT_TRUE(part.GetInventory()->HasFlyingItems());
     }
 }
 

@@ -304,7 +304,8 @@ protected:
         bool bPress = false;
         bool bRightPress = false;
         for (double t = 0.0; t < 2.0 && !part.GetInventory()->GetQuestHint()->IsShown(); t += 0.05)
-            part.GetInteraction().UpdateInventoryInput(bPress, bRightPress, false, false, true, 1.0 + t, 0.05, cell);
+            part.GetInteraction().UpdateInventoryInput(false, bPress, bRightPress, false, false, false, true, 1.0 + t,
+                                                       0.05, cell);
         ASSERT_TRUE(part.GetInventory()->GetQuestHint()->IsShown());
         // A wrong click's message shows in the HUD's text, faded in by the messages' step.
         Engine::Controls::CBaseControl& message = *part.GetHud().GetHudDialog()->GetChildByID(1006);

@@ -123,9 +123,9 @@ public:
         ++m_nPendingRuns;
         return m_bPendingFree;
     }
-    bool PrepareLocationChange(double fNow, double fStep) override
+    bool PrepareLocationChange(bool bKeepSelection, double fNow, double fStep) override
     {
-        return GetNavigation().PrepareLocationChange(fNow, fStep);
+        return GetNavigation().PrepareLocationChange(bKeepSelection, fNow, fStep);
     }
     bool IsInventoryRequested(float fPanelVisibility) const override
     {

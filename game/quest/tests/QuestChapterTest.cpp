@@ -1,12 +1,17 @@
 // Quest objects and locations made by the chapter's load from written content and played through the game part's
 // frame: content the objects cannot use is refused at load, widget saves read back at their limits, a
 // hidden-object scene gives its objects their first visibility back, a location keeps its sprite files and those of
-// its windows, a pickup without a flight appears in its cell, a picture list's items fly to their places in the row,
-// and the periodic sparkle shows as the location's active place.
+// its windows, a pickup without a flight appears in its cell, a picture list's items fly to their places in the row
+// and only those its row shows are offered, a move keeps the selection only when its connector asks, a summator
+// ends a scene only through the first terminator it reaches, and the periodic sparkle shows as the location's active
+// place.
 
+#include "engine/controls/BaseControl.h"
 #include "engine/core/Archive.h"
 #include "engine/core/MemFile.h"
 #include "engine/graphics/sprites/SprFileManager.h"
+#include "game/logic/QuestHintList.h"
+#include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestCircleObject.h"
@@ -26,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -112,6 +118,58 @@ protected:
                               TestSupport::FindBlock(document, "location1"), 0, kChapterActivate);
             build(document);
         };
+    }
+    // The scene ho1 lists the items (boxes in a row from (500, 300), 120 apart, each found by its click) as pictures
+    // or as words; a click on the opener, a box at (100, 400) of location1, starts the scene and moves there. More
+    // blocks of the chapter's logic come from the last argument.
+    void HiddenObjectScene(const char* pOpener, const std::vector<std::string>& items, bool bPictures,
+                           const std::function<void(CLogicDocument&)>& more = nullptr)
+    {
+        Box("location1", pOpener, 100.0f, 400.0f);
+        for (size_t i = 0; i < items.size(); ++i) {
+            Box("ho1", items[i].c_str(), 500.0f + 120.0f * static_cast<float>(i), 300.0f);
+            m_chapter.strings.emplace_back("LISTED_" + items[i], items[i]);
+        }
+        const std::string opener = pOpener;
+        Logic([opener, bPictures, more](CLogicDocument& document) {
+            CLogicBlock* pOpen = ClickAction(document, ("use_" + opener).c_str(),
+                                             ObjectBlock(document, opener.c_str(), "location1"));
+            CLogicBlock* pScene = Block(document, document.CreateActionObjectBlock(), "search");
+            TestSupport::SetLogicFile(pScene->m_properties, "LogicFile", "logic/chapter1_ho1.logic");
+            TestSupport::SetInt(pScene->m_properties, "HiddenObjectIndex", 1);
+            TestSupport::SetEnum(pScene->m_properties, "ActionObjectType", 2);
+            TestSupport::SetFlags(pScene->m_properties, "ActionObjectFlags", 0);
+            TestSupport::SetBool(pScene->m_properties, "PictureHidden", bPictures);
+            TestSupport::Wire(document, pOpen, 2, pScene, 0);
+            TestSupport::Wire(document, pOpen, 2, TestSupport::FindBlock(document, "ho1"), 0, kChapterMoveHere);
+            if (more)
+                more(document);
+        });
+        m_chapter.hiddenObjectLogicOf = [items](CLogicDocument& document, int32_t nIndex) {
+            if (nIndex != 1)
+                return;
+            CLogicBlock* pInit = Block(document, document.CreateInitBlock(), "scene_start");
+            TestSupport::SetInt(pInit->m_properties, "HiddenObjectIndex", 1);
+            CLogicBlock* pSummator = Block(document, document.CreateSummatorBlock(), "found_all");
+            TestSupport::SetEnum(pSummator->m_properties, "SummatorType", 1);
+            for (const std::string& item : items) {
+                CLogicBlock* pItem = ObjectBlock(document, item.c_str(), "ho1");
+                TestSupport::SetBool(pItem->m_properties, "ClassicHiddenObject", true);
+                TestSupport::SetString(pItem->m_properties, "NameID", ("LISTED_" + item).c_str());
+                TestSupport::Wire(document, pInit, 0, pItem, 0, kChapterActivate);
+                TestSupport::Wire(document, ClickAction(document, ("find_" + item).c_str(), pItem, kChapterPickup),
+                                  2, pSummator, 0);
+            }
+            CLogicBlock* pEnd = Block(document, document.CreateTerminatorBlock(), "done");
+            TestSupport::SetInt(pEnd->m_properties, "HiddenObjectIndex", 1);
+            TestSupport::Wire(document, pSummator, 1, pEnd, 0);
+        };
+    }
+    // The opener of HiddenObjectScene clicked, and the steps until the scene is entered and its change has ended.
+    bool EnterScene()
+    {
+        Click(120, 420);
+        return StepUntil([&] { return Current() == "ho1" && !m_pPart->IsTransitionRunning(); });
     }
     CPartGame& Make()
     {
@@ -403,38 +461,9 @@ TEST_F(QuestChapter, AnItemTakenWithoutAFlightAppearsInItsCellAndPulsesThereBefo
 // length (its time) is that of the way there.
 TEST_F(QuestChapter, AFoundItemOfAPictureListFliesToItsPlaceInTheRow)
 {
-    Box("location1", "key", 100.0f, 400.0f);
-    Box("ho1", "cup", 500.0f, 300.0f);
-    Logic([](CLogicDocument& document) {
-        CLogicBlock* pKeyAction = ClickAction(document, "use_key", ObjectBlock(document, "key", "location1"));
-        CLogicBlock* pScene = Block(document, document.CreateActionObjectBlock(), "search");
-        TestSupport::SetLogicFile(pScene->m_properties, "LogicFile", "logic/chapter1_ho1.logic");
-        TestSupport::SetInt(pScene->m_properties, "HiddenObjectIndex", 1);
-        TestSupport::SetEnum(pScene->m_properties, "ActionObjectType", 2);
-        TestSupport::SetFlags(pScene->m_properties, "ActionObjectFlags", 0);
-        TestSupport::SetBool(pScene->m_properties, "PictureHidden", true);
-        TestSupport::Wire(document, pKeyAction, 2, pScene, 0);
-        TestSupport::Wire(document, pKeyAction, 2, TestSupport::FindBlock(document, "ho1"), 0, kChapterMoveHere);
-    });
-    m_chapter.hiddenObjectLogicOf = [](CLogicDocument& document, int32_t nIndex) {
-        if (nIndex != 1)
-            return;
-        CLogicBlock* pInit = Block(document, document.CreateInitBlock(), "scene_start");
-        TestSupport::SetInt(pInit->m_properties, "HiddenObjectIndex", 1);
-        CLogicBlock* pCup = ObjectBlock(document, "cup", "ho1");
-        TestSupport::SetBool(pCup->m_properties, "ClassicHiddenObject", true);
-        TestSupport::SetString(pCup->m_properties, "NameID", "HO_CUP");
-        TestSupport::Wire(document, pInit, 0, pCup, 0, kChapterActivate);
-        CLogicBlock* pSummator = Block(document, document.CreateSummatorBlock(), "found_all");
-        TestSupport::SetEnum(pSummator->m_properties, "SummatorType", 1);
-        TestSupport::Wire(document, ClickAction(document, "find_cup", pCup, kChapterPickup), 2, pSummator, 0);
-        CLogicBlock* pEnd = Block(document, document.CreateTerminatorBlock(), "done");
-        TestSupport::SetInt(pEnd->m_properties, "HiddenObjectIndex", 1);
-        TestSupport::Wire(document, pSummator, 1, pEnd, 0);
-    };
+    HiddenObjectScene("key", {"cup"}, true);
     CPartGame& part = Play();
-    Click(120, 420);
-    ASSERT_TRUE(StepUntil([&] { return Current() == "ho1" && !part.IsTransitionRunning(); })) << Current();
+    ASSERT_TRUE(EnterScene()) << Current();
     ASSERT_TRUE(Location("ho1")->IsPictureList());
     CQuestObject* pCup = Object("cup");
     ASSERT_NE(pCup, nullptr);
@@ -453,6 +482,117 @@ TEST_F(QuestChapter, AFoundItemOfAPictureListFliesToItsPlaceInTheRow)
                               part.GetSpaces().GetHud().TransformPoint({0.0f, 0.0f}), bMirrored));
     ASSERT_GT(std::abs(fToPlace - fToCorner), 10.0f) << "the row lies away from the panel's corner";
     EXPECT_NEAR(pCup->GetPathLength(), fToPlace, 0.5f);
+}
+
+// A picture list offers the items whose pictures its row shows. A row of two pictures ("inventory_max_items" 2: two
+// cells, two pictures) leaves the third of three items waiting: the hint names only the first two, a click on the third
+// is not taken while one on the first is, and the row stands where the item cells' page arrows showed.
+TEST_F(QuestChapter, APictureListOffersOnlyTheItemsItsRowShows)
+{
+    m_chapter.omit.insert("inventory_max_items");
+    m_chapter.settings.emplace_back("inventory_max_items", "2");
+    const std::vector<std::string> pickups = {"key", "gem", "ring"};
+    for (size_t i = 0; i < pickups.size(); ++i)
+        Box("location1", pickups[i].c_str(), 300.0f + 100.0f * static_cast<float>(i), 500.0f);
+    HiddenObjectScene("door", {"cup", "bell", "feather"}, true, [pickups](CLogicDocument& document) {
+        for (const std::string& name : pickups)
+            ClickAction(document, ("take_" + name).c_str(), ObjectBlock(document, name.c_str(), "location1"),
+                        kChapterPickup);
+    });
+    CPartGame& part = Play();
+    for (size_t i = 0; i < pickups.size(); ++i) {
+        Click(320 + 100 * static_cast<int32_t>(i), 520);
+        Step(60);
+    }
+    ASSERT_EQ(part.GetInventory()->GetItemCount(), 3);
+    const auto arrowShows = [&](int32_t nId) {
+        const Engine::Controls::CBaseControl* pArrow = part.GetHud().GetHudDialog()->FindChild(nId).Get();
+        return pArrow != nullptr && (pArrow->m_nStyle & Engine::Controls::STYLE_VISIBLE) != 0;
+    };
+    ASSERT_TRUE(arrowShows(HudIds::kPageBack) && arrowShows(HudIds::kPageOn)) << "three items, two cells";
+
+    ASSERT_TRUE(EnterScene()) << Current();
+    // The pictures' counters fade in.
+    Step(50);
+    CQuestLocationController& scene = *Location("ho1");
+    ASSERT_TRUE(scene.IsPictureList());
+    ASSERT_EQ(part.GetInventory()->GetPictureColumns(), 2);
+    part.GetHintList().Search(&scene, true);
+    std::vector<std::string> hinted;
+    for (const CQuestHintEntry& entry : part.GetHintList().GetEntries())
+        hinted.push_back(entry.GetObject() != nullptr ? entry.GetObject()->GetObjectBlock()->m_sName.CStr() : "");
+    std::sort(hinted.begin(), hinted.end());
+    EXPECT_EQ(hinted, (std::vector<std::string>{"bell", "cup"}));
+    EXPECT_FALSE(arrowShows(HudIds::kPageBack));
+    EXPECT_FALSE(arrowShows(HudIds::kPageOn));
+
+    // The feather at (740, 300), the cup at (500, 300).
+    Click(760, 320);
+    EXPECT_FALSE(Object("feather")->IsPickedUp()) << "not offered yet";
+    Click(520, 320);
+    EXPECT_TRUE(Object("cup")->IsPickedUp());
+}
+
+// --- Location changes and summators ---
+
+// A move keeps the item on the cursor when its connector says "DontClearInventorySelection"; any other move drops it
+// back into its cell. The door takes the click while an item is selected ("CanApplySelectedObject"), and its action's
+// "ActionFlags" 1 keeps its own hands off the item.
+TEST_F(QuestChapter, AMoveKeepsTheSelectedItemOnlyWhenItsConnectorSaysSo)
+{
+    // The heads-up display as a player meets it, clear of the item cells.
+    m_chapter.bRoadDialogs = true;
+    Box("location1", "key", 300.0f, 500.0f);
+    Box("location1", "door", 100.0f, 200.0f);
+    for (const bool bKeep : {true, false}) {
+        SCOPED_TRACE(bKeep ? "kept" : "dropped");
+        Logic([bKeep](CLogicDocument& document) {
+            ClickAction(document, "take_key", ObjectBlock(document, "key", "location1"), kChapterPickup);
+            CLogicBlock* pDoor = ObjectBlock(document, "door", "location1");
+            TestSupport::SetBool(pDoor->m_properties, "CanApplySelectedObject", true);
+            CLogicBlock* pOpen = ClickAction(document, "open", pDoor);
+            TestSupport::SetInt(pOpen->m_properties, "ActionFlags", 1);
+            LogicSDK::CLogicConnector* pMove = TestSupport::Wire(document, pOpen, 2,
+                                                                 TestSupport::FindBlock(document, "location0"), 0,
+                                                                 kChapterMoveHere);
+            TestSupport::SetBool(pMove->m_properties, "DontClearInventorySelection", bKeep);
+        });
+        CPartGame& part = Play();
+        Click(320, 520);
+        CQuestObject* pKey = Object("key");
+        ASSERT_TRUE(StepUntil([&] { return pKey->HasArrived(); }));
+        ASSERT_EQ(part.GetInventory()->IndexOf(pKey), 0);
+        const Engine::Geometry::CPoint cell = part.GetInventory()->GetItemScreenPosition(pKey);
+        Click(cell.x, cell.y);
+        ASSERT_EQ(part.GetInventory()->GetSelected(), pKey);
+        Click(120, 220);
+        ASSERT_TRUE(StepUntil([&] { return Current() == "location0" && !part.IsTransitionRunning(); })) << Current();
+        EXPECT_EQ(part.GetInventory()->GetSelected(), bKeep ? pKey : nullptr);
+    }
+}
+
+// A summator whose outputs reach a plain terminator first ends no hidden-object scene, whatever terminator follows:
+// the chapter loads (no scene is looked up for it), and the summator fires as soon as it is reached.
+TEST_F(QuestChapter, ASummatorReachingAPlainTerminatorFirstEndsNoScene)
+{
+    Box("location1", "key", 100.0f, 400.0f);
+    Box("location1", "lamp", 300.0f, 200.0f);
+    Logic([](CLogicDocument& document) {
+        CLogicBlock* pGate = Block(document, document.CreateSummatorBlock(), "gate");
+        TestSupport::SetEnum(pGate->m_properties, "SummatorType", 2);
+        TestSupport::Wire(document, ClickAction(document, "use_key", ObjectBlock(document, "key", "location1")), 2,
+                          pGate, 0);
+        TestSupport::Wire(document, pGate, 1, Block(document, document.CreateTerminatorBlock(), "stop"), 0);
+        CLogicBlock* pEnd = Block(document, document.CreateTerminatorBlock(), "scene_end");
+        TestSupport::SetInt(pEnd->m_properties, "HiddenObjectIndex", 1);
+        TestSupport::Wire(document, pGate, 1, pEnd, 0);
+        TestSupport::Wire(document, pGate, 1, ObjectBlock(document, "lamp", "location1"), 0, kChapterHide);
+    });
+    Play();
+    ASSERT_FALSE(HasFailure()) << "the chapter loads";
+    ASSERT_FALSE(Object("lamp")->IsHidden());
+    Click(120, 420);
+    EXPECT_TRUE(Object("lamp")->IsHidden());
 }
 
 // --- The sparkle ---

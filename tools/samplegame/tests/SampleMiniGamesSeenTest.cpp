@@ -41,6 +41,7 @@
 #include "sdk/place/PlaceQueries.h"
 #include "tests/support/ChapterPlay.h"
 #include "tests/support/SavedProfiles.h"
+#include "tests/support/SoftwareDeviceApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
 #include "tools/samplegame/tests/SampleRoadSession.h"
@@ -67,27 +68,10 @@ constexpr int32_t kSeenWidth = 1024;
 constexpr int32_t kSeenHeight = 768;
 
 // The tests' game application with the software Direct3D 9 device in the null driver's place.
-class CSeenGameApp : public SampleTests::CSampleMiniGameApp {
+class CSeenGameApp : public TestSupport::CSoftwareDeviceApp {
 public:
-    CSeenGameApp()
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        auto* pDriver = new Engine::Graphics::CGraphics_D3D9(m_pInput.get());
-        Engine::Graphics::CVideoMode mode;
-        mode.m_nWidth = mode.m_nScreenWidth = kSeenWidth;
-        mode.m_nHeight = mode.m_nScreenHeight = kSeenHeight;
-        mode.m_nBitsPerPixel = 32;
-        mode.m_nViewportRight = kSeenWidth;
-        mode.m_nViewportBottom = kSeenHeight;
-        // In its place before it is made: the application's drawing services are made over the driver it holds.
-        delete m_pGraphics;
-        m_pGraphics = pDriver;
-        if (!pDriver->Create("Mini-games seen", mode))
-            throw std::runtime_error("the software Direct3D 9 device was not made");
-        // Every frame runs through the device; only the frames looked at are written into pixels.
-        Rasterise(false);
-    }
-    void Rasterise(bool bOn) { Driver().GetDevice()->SetRasterising(bOn); }
+    // Every frame runs through the device; only the frames looked at are written into pixels.
+    CSeenGameApp() { Rasterise(false); }
     Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
 
     // The frame last presented, as 0xAARRGGBB rows.

@@ -25,6 +25,7 @@
 #include "sdk/place/PlaceObject.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/ScreenTestApp.h"
+#include "tests/support/SoftwareDeviceApp.h"
 #include "tools/samplegame/QuestRoomsArea.h"
 #include "tools/samplegame/tests/SampleRoadSession.h"
 
@@ -124,30 +125,12 @@ private:
     bool m_bCreated = false;
 };
 
-// A rectangle of the screen.
-struct SArea {
-    int32_t left, top, right, bottom;
-};
+using SArea = TestSupport::SScreenArea;
 
-// The pixels of the area that differ in a channel by more than 24.
+// The pixels of the area that differ between two frames of the screen.
 int32_t ChangedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const SArea& area)
 {
-    int32_t nChanged = 0;
-    if (a.size() != b.size() || a.size() < 1024u * 768u)
-        return -1;
-    for (int32_t y = area.top; y < area.bottom; ++y)
-        for (int32_t x = area.left; x < area.right; ++x) {
-            const uint32_t p = a[static_cast<size_t>(y) * 1024 + x];
-            const uint32_t q = b[static_cast<size_t>(y) * 1024 + x];
-            for (int32_t nShift = 0; nShift < 24; nShift += 8) {
-                const int32_t d = static_cast<int32_t>((p >> nShift) & 0xFF) - static_cast<int32_t>((q >> nShift) & 0xFF);
-                if (d > 24 || d < -24) {
-                    ++nChanged;
-                    break;
-                }
-            }
-        }
-    return nChanged;
+    return TestSupport::ChangedPixels(a, b, 1024, area);
 }
 
 class SampleQuestRooms : public ::testing::Test {

@@ -30,6 +30,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SavedProfiles.h"
+#include "tests/support/SoftwareDeviceApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleContentCache.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -46,17 +48,21 @@ namespace {
 constexpr int32_t kResumeEscapeKey = 1;
 constexpr uint32_t kResumeStateMarker = 65540;
 
-// The application with its configuration file's path and the state it plays.
-class CResumeApp : public TestSupport::CGameTestApp {
+// The application with its configuration file's path and the state it plays; on the null driver, or on the software
+// Direct3D 9 device whose frames are read pixel by pixel.
+template <class TApp>
+class CResumeAppOn : public TApp {
 public:
-    void SetConfigPath(const std::string& path) { m_configPath = path.c_str(); }
+    void SetConfigPath(const std::string& path) { this->m_configPath = path.c_str(); }
 };
+using CResumeApp = CResumeAppOn<TestSupport::CGameTestApp>;
+using CSeenResumeApp = CResumeAppOn<TestSupport::CSoftwareDeviceApp>;
 
 // Frames as the main loop runs them, one step each: the desktop routes the input and its posted messages, the
 // application updates (and changes state on a result), the desktop ticks, the application steps.
 class CResumeDriver {
 public:
-    explicit CResumeDriver(CResumeApp& app) : m_app(app) { m_app.SetLast(true); }
+    explicit CResumeDriver(TestSupport::CGameTestApp& app) : m_app(app) { m_app.SetLast(true); }
 
     void Frame(int nFrames = 1)
     {
@@ -112,13 +118,13 @@ public:
 
 private:
     static constexpr double kStep = 0.02;
-    CResumeApp& m_app;
+    TestSupport::CGameTestApp& m_app;
     double m_fNow = 1.0;
 };
 
-CPartGame* PartOf(const CResumeApp& app) { return app.Current<CPartGame>(); }
+CPartGame* PartOf(const TestSupport::CGameTestApp& app) { return app.Current<CPartGame>(); }
 
-std::string LocationOf(const CResumeApp& app)
+std::string LocationOf(const TestSupport::CGameTestApp& app)
 {
     CPartGame* pPart = PartOf(app);
     return pPart != nullptr && pPart->GetCurrentLocation() != nullptr
@@ -126,7 +132,7 @@ std::string LocationOf(const CResumeApp& app)
                : "";
 }
 
-CQuestObject* ObjectOf(const CResumeApp& app, const char* pName)
+CQuestObject* ObjectOf(const TestSupport::CGameTestApp& app, const char* pName)
 {
     if (CPartGame* pPart = PartOf(app))
         for (CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
@@ -135,7 +141,7 @@ CQuestObject* ObjectOf(const CResumeApp& app, const char* pName)
     return nullptr;
 }
 
-bool IsTutorialWaiting(const CResumeApp& app)
+bool IsTutorialWaiting(const TestSupport::CGameTestApp& app)
 {
     CPartGame* pPart = PartOf(app);
     return pPart != nullptr && pPart->GetTutorial() && pPart->GetTutorial()->IsClickToContinue();
@@ -175,7 +181,7 @@ void WriteResumeSample(const std::string& folder)
 
 // A new player who chose the mode, loaded from the saved profiles of the folder's configuration file as the game's
 // start loads them.
-void LoadNewPlayer(CResumeApp& app, const std::string& folder)
+void LoadNewPlayer(TestSupport::CGameTestApp& app, const std::string& folder)
 {
     TestSupport::SSavedProfile player;
     player.name = "player";
@@ -184,7 +190,7 @@ void LoadNewPlayer(CResumeApp& app, const std::string& folder)
 }
 
 // A new player's first chapter, in location1 with the tutorial's two balloons each gone with a click.
-void StartNewPlayersChapter(CResumeApp& app, CResumeDriver& road, const std::string& folder)
+void StartNewPlayersChapter(TestSupport::CGameTestApp& app, CResumeDriver& road, const std::string& folder)
 {
     LoadNewPlayer(app, folder);
     app.StartGamePart(false);
@@ -198,7 +204,7 @@ void StartNewPlayersChapter(CResumeApp& app, CResumeDriver& road, const std::str
 }
 
 // The key at (330, 500), 64 x 40, picked up: it is the inventory's one item.
-bool PickUpKey(const CResumeApp& app, CResumeDriver& road)
+bool PickUpKey(const TestSupport::CGameTestApp& app, CResumeDriver& road)
 {
     CQuestObject* pKey = ObjectOf(app, "key");
     if (pKey == nullptr)
@@ -213,7 +219,7 @@ bool PickUpKey(const CResumeApp& app, CResumeDriver& road)
 }
 
 // The safe's roll, centred at (580, 280), held three times for a tenth of a turn each: it shows 7, the code.
-void TurnSafeToItsCode(CResumeApp& app, CResumeDriver& road)
+void TurnSafeToItsCode(TestSupport::CGameTestApp& app, CResumeDriver& road)
 {
     for (int nTurn = 0; nTurn < 3; ++nTurn) {
         app.SetMouse(580, 280);
@@ -231,7 +237,7 @@ void TurnSafeToItsCode(CResumeApp& app, CResumeDriver& road)
 }
 
 // The key taken from its cell and used on the door at (120, 200), 120 x 240: the safe wakes.
-bool OpenDoorWithKey(const CResumeApp& app, CResumeDriver& road)
+bool OpenDoorWithKey(const TestSupport::CGameTestApp& app, CResumeDriver& road)
 {
     CQuestObject* pKey = ObjectOf(app, "key");
     if (pKey == nullptr)
@@ -246,8 +252,18 @@ bool OpenDoorWithKey(const CResumeApp& app, CResumeDriver& road)
     });
 }
 
+// The key picked up and used on the door, and the safe's roll turned to its code: the scene ho1 is entered and settles.
+void EnterTheScene(TestSupport::CGameTestApp& app, CResumeDriver& road)
+{
+    ASSERT_TRUE(PickUpKey(app, road));
+    ASSERT_TRUE(OpenDoorWithKey(app, road));
+    TurnSafeToItsCode(app, road);
+    ASSERT_TRUE(road.FrameUntil([&] { return LocationOf(app) == "ho1"; })) << LocationOf(app);
+    road.Frame(100);
+}
+
 // The coin on the floor at (600, 480), 40 x 40, clicked: it takes off towards the coin counter.
-bool ClickCoin(const CResumeApp& app, CResumeDriver& road)
+bool ClickCoin(const TestSupport::CGameTestApp& app, CResumeDriver& road)
 {
     CQuestObject* pCoin = ObjectOf(app, "coin");
     if (pCoin == nullptr)
@@ -257,7 +273,7 @@ bool ClickCoin(const CResumeApp& app, CResumeDriver& road)
 }
 
 // The first coin's tip balloon, when it stands, closed with its button.
-void CloseCoinsTip(const CResumeApp& app, CResumeDriver& road)
+void CloseCoinsTip(const TestSupport::CGameTestApp& app, CResumeDriver& road)
 {
     CPartGame& part = *PartOf(app);
     road.FrameUntil(
@@ -277,7 +293,7 @@ void CloseCoinsTip(const CResumeApp& app, CResumeDriver& road)
 }
 
 // The saved chapter read from the configuration file by a new application and resumed through the menu's Play.
-void ResumeFromTheMenu(CResumeApp& app, CResumeDriver& road, const std::string& config)
+void ResumeFromTheMenu(TestSupport::CGameTestApp& app, CResumeDriver& road, const std::string& config)
 {
     ASSERT_TRUE(app.GetConfigFile()->Load(config.c_str()));
     ASSERT_NE(app.GetProfileObject(), nullptr);
@@ -295,10 +311,68 @@ void ResumeFromTheMenu(CResumeApp& app, CResumeDriver& road, const std::string& 
     road.Frame(50);
 }
 
+// The words of the scene's list a player sees: each visible entry's text id, with "struck" once its stroke has ended.
+std::vector<std::string> ShownWords(const CQuestLocationController& scene)
+{
+    std::vector<std::string> words;
+    size_t nListed = 0;
+    for (const std::vector<CQuestObject*>& group : scene.GetHOGroups()) {
+        if (std::none_of(group.begin(), group.end(), [](const CQuestObject* pObject) { return pObject->IsActive(); }))
+            continue;
+        const size_t i = nListed++;
+        if (i < scene.GetHOVisible().size() && scene.GetHOVisible()[i])
+            words.push_back(std::string(group.front()->GetName().CStr()) +
+                            (i < scene.GetHOStates().size() && scene.GetHOStates()[i] >= 2.0f ? " struck" : ""));
+    }
+    return words;
+}
+
+// The pixels of the word list's first three entries, each a box of one column and one line from its place, in a frame
+// drawn now.
+std::vector<uint32_t> ListPixels(CSeenResumeApp& app)
+{
+    app.DrawSeenFrame();
+    const CPartGame& part = *PartOf(app);
+    const CInventoryPanel& inventory = *part.GetInventory();
+    std::vector<uint32_t> pixels;
+    for (size_t k = 0; k < 3 && k < inventory.GetListEntries().size(); ++k) {
+        const Engine::Geometry::CPoint entry = inventory.GetListEntries()[k];
+        const Engine::Geometry::CVector2 corner = part.GetSpaces().GetHud().TransformPoint(
+            {static_cast<float>(entry.x), static_cast<float>(entry.y)});
+        for (int32_t y = 0; y < inventory.GetClassicListLineHeight(); ++y)
+            for (int32_t x = 0; x < inventory.GetClassicListColumnWidth(); ++x)
+                pixels.push_back(app.PresentedPixel(std::clamp(static_cast<int32_t>(corner.x) + x, 0, 1023),
+                                                    std::clamp(static_cast<int32_t>(corner.y) + y, 0, 767)) &
+                                 0xFFFFFFu);
+    }
+    return pixels;
+}
+
+// How many of the pixels differ by more than 24 in some channel.
+int32_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int32_t nDiffer = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        for (int32_t nShift = 0; nShift < 24; nShift += 8)
+            if (std::abs(static_cast<int32_t>((a[i] >> nShift) & 0xFF) - static_cast<int32_t>((b[i] >> nShift) & 0xFF)) >
+                24) {
+                ++nDiffer;
+                break;
+            }
+    return nDiffer + static_cast<int32_t>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+}
+
 class SampleRoadResume : public ::testing::Test {
 protected:
     void SetUp() override { WriteResumeSample(m_dir.Path()); }
     void TearDown() override { CFileManager::GetInstance().Reset(); }
+    // The application reads the sample and saves into the configuration file of the path.
+    template <class TApp>
+    void Open(CResumeAppOn<TApp>& app, const std::string& config)
+    {
+        app.OpenContent(m_dir.Path());
+        app.SetConfigPath(config);
+    }
 
     TestSupport::CTempDir m_dir;
 };
@@ -308,8 +382,7 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
     const std::string config = m_dir.File("GloamTides.cfg");
     {
         CResumeApp app;
-        app.OpenContent(m_dir.Path());
-        app.SetConfigPath(config);
+        Open(app, config);
         CResumeDriver road(app);
         StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
@@ -353,8 +426,7 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
     // The file written holds the chapter; a new start reads it and the menu's Play resumes the chapter.
     {
         CResumeApp app;
-        app.OpenContent(m_dir.Path());
-        app.SetConfigPath(config);
+        Open(app, config);
         ASSERT_TRUE(app.GetConfigFile()->Load(config.c_str()));
         ASSERT_NE(app.GetProfileObject(), nullptr);
         ExpectSavedChapter(*app.GetProfileObject());
@@ -399,8 +471,7 @@ TEST_F(SampleRoadResume, AChapterClosedDuringThePickupsFlightResumesWithWhatTheL
     {
         TestSupport::CLogCapture log;
         CResumeApp app;
-        app.OpenContent(m_dir.Path());
-        app.SetConfigPath(config);
+        Open(app, config);
         CResumeDriver road(app);
         StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
@@ -421,8 +492,7 @@ TEST_F(SampleRoadResume, AChapterClosedDuringThePickupsFlightResumesWithWhatTheL
     CFileManager::GetInstance().Reset();
     {
         CResumeApp app;
-        app.OpenContent(m_dir.Path());
-        app.SetConfigPath(config);
+        Open(app, config);
         CResumeDriver road(app);
         ResumeFromTheMenu(app, road, config);
         if (HasFatalFailure())
@@ -511,12 +581,9 @@ TEST_F(SampleRoadResume, TheChapterIsPlayedToItsEndAndTheNextChapterFollows)
         StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(PickUpKey(app, road));
-        ASSERT_TRUE(OpenDoorWithKey(app, road));
-        // The roll, centred at (580, 280), turned three tenths shows 7.
-        TurnSafeToItsCode(app, road);
-        ASSERT_TRUE(road.FrameUntil([&] { return LocationOf(app) == "ho1"; })) << LocationOf(app);
-        road.Frame(100);
+        EnterTheScene(app, road);
+        if (HasFatalFailure())
+            return;
 
         for (const auto& [x, y] : {std::pair{220, 270}, std::pair{552, 418}, std::pair{828, 268}}) {
             road.Click(x, y);
@@ -647,6 +714,54 @@ TEST_F(SampleRoadResume, TheHintButtonNamesWhatToDoAtEachStageOfTheRoad)
     std::sort(hinted.begin(), hinted.end());
     EXPECT_EQ(hinted, (std::vector<std::string>{"bell", "cup", "feather"}));
     Engine::CLogger::GetInstance().SetSurveyLogging(false);
+}
+
+// The window closed in the scene with two of its three items found: the chapter resumed through Play from the
+// configuration file written shows the scene's word list as it was, the two words struck through and the third to
+// find, drawn as it was drawn before the close.
+TEST_F(SampleRoadResume, AChapterClosedInTheSceneResumesWithItsWordListAsItWas)
+{
+    const std::string config = m_dir.File("GloamTides.cfg");
+    std::vector<std::string> wordsBefore;
+    std::vector<uint32_t> pixelsBefore;
+    {
+        CSeenResumeApp app;
+        Open(app, config);
+        CResumeDriver road(app);
+        StartNewPlayersChapter(app, road, m_dir.Path());
+        if (HasFatalFailure())
+            return;
+        EnterTheScene(app, road);
+        if (HasFatalFailure())
+            return;
+        // The feather and the cup found; their strokes and effects play out.
+        for (const auto& [x, y] : {std::pair{220, 270}, std::pair{552, 418}}) {
+            road.Click(x, y);
+            road.Frame(100);
+        }
+        road.Frame(300);
+        wordsBefore = ShownWords(*PartOf(app)->GetCurrentLocation());
+        ASSERT_EQ(wordsBefore, (std::vector<std::string>{"HO_FEATHER struck", "HO_CUP struck", "HO_BELL"}));
+        pixelsBefore = ListPixels(app);
+        ASSERT_GT(DifferingPixels(pixelsBefore, std::vector<uint32_t>(pixelsBefore.size(), pixelsBefore.front())), 100)
+            << "the words show";
+        app.Close();
+    }
+    CFileManager::GetInstance().Reset();
+    {
+        CSeenResumeApp app;
+        Open(app, config);
+        CResumeDriver road(app);
+        ResumeFromTheMenu(app, road, config);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(LocationOf(app), "ho1");
+        road.Frame(100);
+        EXPECT_FALSE(ObjectOf(app, "bell")->IsPickedUp());
+        EXPECT_EQ(ShownWords(*PartOf(app)->GetCurrentLocation()), wordsBefore);
+        const std::vector<uint32_t> pixelsAfter = ListPixels(app);
+        EXPECT_LT(DifferingPixels(pixelsBefore, pixelsAfter), static_cast<int32_t>(pixelsBefore.size() / 50));
+    }
 }
 
 }  // namespace

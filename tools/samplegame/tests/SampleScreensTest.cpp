@@ -15,6 +15,7 @@
 #include "game/dialogs/screens/VideoScreen.h"
 #include "sdk/place/PlaceFileManager.h"
 #include "tests/support/GameTestApp.h"
+#include "tests/support/SoftwareDeviceApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleContentCache.h"
@@ -107,25 +108,8 @@ struct SFrame {
 };
 
 // The game application of the tests over the software Direct3D 9 device in place of the null driver.
-class CSampleScreensApp : public TestSupport::CGameTestApp {
+class CSampleScreensApp : public TestSupport::CSoftwareDeviceApp {
 public:
-    CSampleScreensApp()
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        auto* pDriver = new Engine::Graphics::CGraphics_D3D9(m_pInput.get());
-        Engine::Graphics::CVideoMode mode;
-        mode.m_nWidth = mode.m_nScreenWidth = kWidth;
-        mode.m_nHeight = mode.m_nScreenHeight = kHeight;
-        mode.m_nBitsPerPixel = 32;
-        mode.m_nViewportRight = kWidth;
-        mode.m_nViewportBottom = kHeight;
-        // In its place before it is made: the application's drawing services are made over the driver it holds.
-        delete m_pGraphics;
-        m_pGraphics = pDriver;
-        if (!pDriver->Create("Sample screens", mode))
-            throw std::runtime_error("the software Direct3D 9 device was not made");
-        pDriver->CreateQuadBatch();
-    }
     Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
 };
 

@@ -6,14 +6,14 @@
 
 #include "engine/app/PanZoomView.h"
 #include "engine/controls/BaseControl.h"
-#include "engine/graphics/d3d9/GraphicsD3D9.h"
-#include "engine/platform/d3d9/D3D9.h"
 #include "game/dialogs/GuideDlg.h"
 #include "game/dialogs/PuzzleDlg.h"
+#include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/StrategyGuide.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
+#include "tests/support/SoftwareDeviceApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
 #include "tools/samplegame/tests/SampleMiniGameWorld.h"
@@ -34,79 +34,23 @@ using Engine::Geometry::CVector2;
 
 // The tests' game application started as a "Settings.xml" of touch input on the device names it, drawing through
 // the software Direct3D 9 device at the device's screen size; only the frames looked at are written into pixels.
-class CTouchApp : public SampleTests::CSampleMiniGameApp {
+class CTouchApp : public TestSupport::CSoftwareDeviceApp {
 public:
     explicit CTouchApp(const std::string& device)
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
         m_settings.Write("Settings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                          "<settings enable_touch_input=\"1\" active_device=\"" +
                                              device + "\"/>\n");
         ReadSettingsAndDevice(m_settings.Path());
-        m_nScreenWidth = m_nMinWidth;
-        m_nScreenHeight = m_nMinHeight;
-        auto* pDriver = new Engine::Graphics::CGraphics_D3D9(m_pInput.get());
-        Engine::Graphics::CVideoMode mode;
-        mode.m_nWidth = mode.m_nScreenWidth = m_nScreenWidth;
-        mode.m_nHeight = mode.m_nScreenHeight = m_nScreenHeight;
-        mode.m_nBitsPerPixel = 32;
-        mode.m_nViewportRight = m_nScreenWidth;
-        mode.m_nViewportBottom = m_nScreenHeight;
-        // In its place before it is made: the application's drawing services are made over the driver it holds.
-        delete m_pGraphics;
-        m_pGraphics = pDriver;
-        if (!pDriver->Create("Touch play", mode))
-            throw std::runtime_error("the software Direct3D 9 device was not made");
+        MakeDevice(m_nMinWidth, m_nMinHeight);
         Rasterise(false);
-    }
-    void Rasterise(bool bOn) { Driver().GetDevice()->SetRasterising(bOn); }
-    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
-    int32_t ScreenWidth() const { return m_nScreenWidth; }
-    int32_t ScreenHeight() const { return m_nScreenHeight; }
-
-    // The frame last presented, as 0xAARRGGBB rows.
-    std::vector<uint32_t> Presented() const
-    {
-        uint32_t nWidth = 0;
-        uint32_t nHeight = 0;
-        const std::vector<uint32_t>& frame = static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics)
-                                                 ->GetDevice()
-                                                 ->GetPresentedFrame(nWidth, nHeight);
-        if (nWidth != static_cast<uint32_t>(m_nScreenWidth) || nHeight != static_cast<uint32_t>(m_nScreenHeight))
-            throw std::runtime_error("no frame of the screen's size was presented");
-        return frame;
     }
 
 private:
     TestSupport::CTempDir m_settings;
-    int32_t m_nScreenWidth = 0;
-    int32_t m_nScreenHeight = 0;
 };
 
-// A rectangle of the screen, edges included on the left and top.
-struct STouchArea {
-    int32_t left, top, right, bottom;
-};
-
-// The pixels of the area that differ in a colour channel by more than 24 between two frames of the screen's width.
-int32_t TouchChangedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t nWidth,
-                           const STouchArea& area)
-{
-    int32_t nChanged = 0;
-    for (int32_t y = area.top; y < area.bottom; ++y)
-        for (int32_t x = area.left; x < area.right; ++x) {
-            const uint32_t p = a[static_cast<size_t>(y) * nWidth + x];
-            const uint32_t q = b[static_cast<size_t>(y) * nWidth + x];
-            for (int32_t nShift = 0; nShift < 24; nShift += 8) {
-                const int32_t d = static_cast<int32_t>((p >> nShift) & 0xFF) - static_cast<int32_t>((q >> nShift) & 0xFF);
-                if (d > 24 || d < -24) {
-                    ++nChanged;
-                    break;
-                }
-            }
-        }
-    return nChanged;
-}
+using STouchArea = TestSupport::SScreenArea;
 
 STouchArea AreaOf(const Engine::Controls::CBaseControl& control)
 {
@@ -118,10 +62,16 @@ STouchArea AreaOf(const Engine::Controls::CBaseControl& control)
 // The sample's chapter under touch input on a device, its first location entered.
 class SampleTouchPlay : public ::testing::Test {
 protected:
-    void Start(const std::string& device)
+    // The chapter started on the device; a tutorial given replaces the sample's.
+    void Start(const std::string& device, const std::string& tutorial = "")
     {
         SampleTests::WriteSampleMiniGameFiles(m_dir.Path());
+        if (!tutorial.empty())
+            m_dir.Write("xml/tutorial.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tutorial + "\n");
         auto pApp = std::make_unique<CTouchApp>(device);
+        // A player of the game's own: the tutorial plays for a player who has not finished it.
+        if (!tutorial.empty())
+            pApp->AddActiveProfile();
         m_pApp = pApp.get();
         m_pPlayer = std::make_unique<SampleTests::CSamplePlayer>(m_dir.Path(), true, std::move(pApp));
     }
@@ -152,17 +102,28 @@ protected:
         m_pPlayer->Frames(1);
     }
     void TapControl(const Engine::Controls::CBaseControl& control) { Tap(TestSupport::CentreOf(control)); }
+    // The key by the door tapped, flown into the panel.
+    CQuestObject& TakeKey()
+    {
+        CQuestObject* pKey = Object("key");
+        if (pKey == nullptr)
+            throw std::runtime_error("the sample has no key");
+        Tap(OnScreen({362.0f, 520.0f}));
+        if (!Player().FramesUntil([&] { return Part().GetInventory()->IndexOf(pKey) >= 0 && !pKey->IsFlying(); }, 5.0))
+            throw std::runtime_error("the tapped key did not land in the panel");
+        return *pKey;
+    }
     // The next frame drawn into pixels.
     std::vector<uint32_t> NextFrame()
     {
         m_pApp->Rasterise(true);
         m_pPlayer->Frames(1);
         m_pApp->Rasterise(false);
-        return m_pApp->Presented();
+        return m_pApp->PresentedFrame();
     }
     int32_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const STouchArea& area)
     {
-        return TouchChangedPixels(a, b, m_pApp->ScreenWidth(), area);
+        return TestSupport::ChangedPixels(a, b, m_pApp->GetScreenWidth(), area);
     }
 
     TestSupport::CTempDir m_dir;
@@ -220,39 +181,176 @@ TEST_F(SampleTouchPlay, ATappedObjectsOutlineLightsOnceAndGoesOutAgain)
                           static_cast<int32_t>(b.y) - 40};
     const std::vector<uint32_t> before = NextFrame();
     Tap(OnScreen({180.0f, 380.0f}));
-    // Lit within its fade time, then out again.
-    float fPeak = 0.0f;
-    std::vector<uint32_t> lit;
-    for (int i = 0; i < 100; ++i) {
-        const std::vector<uint32_t> frame = NextFrame();
-        if (pDoor->GetHighlightAlpha() > fPeak) {
-            fPeak = pDoor->GetHighlightAlpha();
-            lit = frame;
+    // Lit within its fade time (half a second), then out again as fast.
+    ASSERT_TRUE(Player().FramesUntil([&] { return pDoor->GetHighlightAlpha() >= 1.0f; }, 1.0));
+    const int32_t nEdge = (edge.right - edge.left) * (edge.bottom - edge.top);
+    EXPECT_GT(Changed(before, NextFrame(), edge), nEdge / 2);
+    ASSERT_TRUE(Player().FramesUntil([&] { return pDoor->GetHighlightAlpha() == 0.0f; }, 1.0));
+    EXPECT_EQ(Changed(before, NextFrame(), edge), 0);
+}
+
+// --- The view's zoom on a small screen ---
+
+// The sample's chapter on the "4" profile (960 x 640, the view zooms to twice the size).
+class SampleTouchView : public SampleTouchPlay {
+protected:
+    void SetUp() override { Start("4"); }
+    Engine::CPanZoomView& View() { return *Part().GetPanZoomView(); }
+    // The view comes to rest (an animation of a second at most).
+    bool Settled() { return Player().FramesUntil([&] { return !View().IsAnimating(); }, 3.0); }
+    // Turns of the window's mouse wheel, a frame each, zoom the view in about the point.
+    void ZoomIn(const CVector2& at, int nTurns)
+    {
+        Player().MoveTo(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+        for (int i = 0; i < nTurns; ++i) {
+            App().GetInput()->OnMouseWheel(120);
+            Player().Frames(1);
         }
     }
-    EXPECT_FLOAT_EQ(fPeak, 1.0f);
-    ASSERT_FALSE(lit.empty());
-    const int32_t nEdge = (edge.right - edge.left) * (edge.bottom - edge.top);
-    EXPECT_GT(Changed(before, lit, edge), nEdge / 2);
-    EXPECT_EQ(Changed(before, NextFrame(), edge), 0);
+    // The guide's button to the next page, tapped above the page's area (the sample's guide window lays its page
+    // over the lower part of its buttons).
+    void TurnPage(const CQuestGuideDlg& guide)
+    {
+        const STouchArea button = AreaOf(*guide.GetChildByID(1003));
+        Tap({static_cast<float>(button.left + button.right) / 2.0f, static_cast<float>(button.top) + 4.0f});
+    }
+};
+
+TEST_F(SampleTouchView, TheLampLightingZoomsTheViewOntoItAsItIsDrawn)
+{
+    ASSERT_EQ(View().m_scale, 1.0f);
+    const std::vector<uint32_t> before = NextFrame();
+    // The landed key lights the lamp by the door, whose connector zooms the view onto it.
+    TakeKey();
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(View().m_scale, View().m_maxScale);
+    const CVector2 lamp = OnScreen({290.0f, 362.0f});
+    EXPECT_NEAR(lamp.x, App().GetScreenWidth() / 2.0f, 2.0f);
+    EXPECT_NEAR(lamp.y, App().GetScreenHeight() / 2.0f, 2.0f);
+    // The lamp's light fills the middle of the screen.
+    const int32_t cx = App().GetScreenWidth() / 2;
+    const int32_t cy = App().GetScreenHeight() / 2;
+    EXPECT_GT(Changed(before, NextFrame(), {cx - 16, cy - 40, cx + 16, cy - 8}), 300);
+}
+
+TEST_F(SampleTouchView, TheDoorOpenedAndTheCoinTakenZoomTheViewOut)
+{
+    // The door's connector that hides it zooms out; so does the coin's action block, as its scene plays.
+    struct SCase {
+        const char* pName;
+        // Where the view zooms in, a point of the room that stays where it is on the screen.
+        CVector2 zoomAbout;
+        std::function<void()> act;
+    };
+    CQuestObject& key = TakeKey();
+    ASSERT_TRUE(Settled());
+    const SCase cases[] = {
+        {"door opened", {180.0f, 330.0f},
+         [&] {
+             const Engine::Geometry::CPoint cell = Part().GetInventory()->GetItemScreenPosition(&key);
+             Tap({static_cast<float>(cell.x), static_cast<float>(cell.y)});
+             ASSERT_EQ(Part().GetInventory()->GetSelected(), &key);
+             Tap(OnScreen({180.0f, 330.0f}));
+             ASSERT_TRUE(Object("door")->IsHidden());
+         }},
+        {"coin taken", {620.0f, 500.0f},
+         [&] {
+             Tap(OnScreen({620.0f, 500.0f}));
+             ASSERT_TRUE(Object("coin")->IsPickedUp());
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pName);
+        ZoomIn(OnScreen(c.zoomAbout), 20);
+        ASSERT_TRUE(Settled());
+        ASSERT_GT(View().m_scale, 1.5f);
+        c.act();
+        ASSERT_TRUE(Settled());
+        // The whole room again, as the chapter showed it.
+        EXPECT_EQ(View().m_scale, 1.0f);
+        EXPECT_EQ(View().GetEffectiveOffset().x, 0.0f);
+        EXPECT_EQ(View().GetEffectiveOffset().y, 0.0f);
+    }
+}
+
+TEST_F(SampleTouchView, TheGuidesPagesFollowTheFingerAndAPageTurnedToStartsWhereTheFirstStood)
+{
+    TapControl(*Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001));
+    ASSERT_TRUE(Part().GetDialogs().GetPause());
+    ASSERT_TRUE(Player().FramesUntil([&] { return Part().GetDialogs().GetPause()->IsFullyShown(); }, 3.0));
+    TapControl(*Part().GetDialogs().GetPause()->GetChildByID(1005));
+    ASSERT_TRUE(Part().GetDialogs().GetGuide());
+    CQuestGuideDlg& guide = *Part().GetDialogs().GetGuide();
+    ASSERT_TRUE(Player().FramesUntil([&] { return guide.IsFullyShown(); }, 3.0));
+    const CVector2 opened = guide.GetPagePosition();
+    // The contents' first entry tapped where it is drawn leads to the chapter's first page.
+    const STouchArea window = AreaOf(guide);
+    const auto* pContents =
+        Engine::DynamicCast<CGuideTocPage>(Part().GetWindows().GetStrategyGuide()->GetCurrentPage().Get());
+    ASSERT_NE(pContents, nullptr);
+    const Engine::Geometry::CRect entry = pContents->GetEntries().front().GetRect();
+    Tap({static_cast<float>(window.left) + opened.x + (entry.left + entry.right) / 2.0f,
+         static_cast<float>(window.top) + opened.y + (entry.top + entry.bottom) / 2.0f});
+    ASSERT_EQ(Part().GetWindows().GetStrategyGuide()->GetCurrentPageIndex(), 1);
+    // The page, longer than the window, dragged up by a finger on its visible area.
+    const Engine::Geometry::CRect clip = guide.GetClipRect();
+    const auto x = window.left + static_cast<int32_t>((clip.left + clip.right) / 2.0f);
+    const auto y = window.top + static_cast<int32_t>(clip.bottom) - 10;
+    Player().Press(x, y);
+    for (int i = 1; i <= 6; ++i)
+        Player().MoveTo(x, y - 15 * i);
+    Player().Release(x, y - 90);
+    Player().Frames(2);
+    const CVector2 dragged = guide.GetPagePosition();
+    ASSERT_NE(dragged.y, opened.y) << "the finger did not move the page";
+    // The next page starts as the first did.
+    TurnPage(guide);
+    ASSERT_EQ(Part().GetWindows().GetStrategyGuide()->GetCurrentPageIndex(), 2);
+    EXPECT_EQ(guide.GetPagePosition().x, opened.x);
+    EXPECT_EQ(guide.GetPagePosition().y, opened.y);
+}
+
+// A tutorial's step that waits for the view to be dragged, on the "4" profile.
+class SampleTouchTutorial : public SampleTouchView {
+protected:
+    void SetUp() override
+    {
+        Start("4", "<tutorial><part id=\"1\"><step text_id=\"TUTORIAL_WELCOME\" wait_for_move=\"1\"/>"
+                   "<step text_id=\"TUTORIAL_GUIDE\" click_to_continue=\"1\"/></part></tutorial>");
+    }
+};
+
+TEST_F(SampleTouchTutorial, AStepWaitingForADragOfTheViewIsNotDoneByATap)
+{
+    const Engine::CRefPtr<CQuestTutorial> pTutorial = Part().GetTutorial();
+    ASSERT_TRUE(pTutorial);
+    ASSERT_TRUE(Player().FramesUntil([&] { return pTutorial->GetStepValue() == 1.0f; }, 5.0));
+    const CQuestTutorialStep* pStep = pTutorial->GetStep();
+    ASSERT_TRUE(pStep != nullptr && pStep->WaitsForMove());
+    // A finger laid on the floor and lifted at once moves nothing.
+    Tap(OnScreen({470.0f, 580.0f}));
+    Player().Wait(0.5);
+    EXPECT_EQ(pTutorial->GetStep(), pStep);
+    EXPECT_TRUE(pStep->WaitsForMove());
+    // One carried farther than the view's drag threshold drags the view.
+    const CVector2 from = OnScreen({470.0f, 400.0f});
+    Player().Press(static_cast<int32_t>(from.x), static_cast<int32_t>(from.y));
+    for (int i = 1; i <= 4; ++i)
+        Player().MoveTo(static_cast<int32_t>(from.x) + 15 * i, static_cast<int32_t>(from.y));
+    Player().Release(static_cast<int32_t>(from.x) + 60, static_cast<int32_t>(from.y));
+    EXPECT_FALSE(pStep->WaitsForMove());
+    ASSERT_TRUE(Player().FramesUntil([&] { return pTutorial->GetStep() != pStep; }, 5.0));
 }
 
 // --- The inventory under a finger ---
 
 class SampleTouchInventory : public SampleTouchPlay {
 protected:
-    // The key by the door tapped: it flies into the panel.
-    CQuestObject& TakeKey()
+    void SetUp() override
     {
         Start("ipad");
-        CQuestObject* pKey = Object("key");
-        if (pKey == nullptr)
-            throw std::runtime_error("the sample has no key");
-        Tap(OnScreen({362.0f, 520.0f}));
-        if (!Player().FramesUntil([&] { return Part().GetInventory()->IndexOf(pKey) >= 0 && !pKey->IsFlying(); }, 5.0))
-            throw std::runtime_error("the tapped key did not land in the panel");
+        TakeKey();
         Player().Wait(0.5);
-        return *pKey;
     }
     Engine::Geometry::CPoint CellOf(const CQuestObject& object)
     {
@@ -262,7 +360,7 @@ protected:
 
 TEST_F(SampleTouchInventory, AFingerCarriesTheItemAboveItByTheHeightOfItsCellPicture)
 {
-    CQuestObject& key = TakeKey();
+    CQuestObject& key = *Object("key");
     const Engine::Geometry::CPoint cell = CellOf(key);
     Player().Press(cell.x, cell.y);
     CInventoryPanel& inventory = *Part().GetInventory();
@@ -278,7 +376,7 @@ TEST_F(SampleTouchInventory, AFingerCarriesTheItemAboveItByTheHeightOfItsCellPic
 
 TEST_F(SampleTouchInventory, APressPuttingACarriedItemDownOnItsCellDoesNotTakeItUpAgain)
 {
-    CQuestObject& key = TakeKey();
+    CQuestObject& key = *Object("key");
     CInventoryPanel& inventory = *Part().GetInventory();
     const Engine::Geometry::CPoint cell = CellOf(key);
     // The finger takes the key up and moves on its cell before it lets go: the key is carried.

@@ -637,38 +637,41 @@ std::vector<SPlaceLayer> Study(const std::string& spr)
     return {{"bg", bg}, CanvasLayer("@chalk", spr, 332.0f, 160.0f, 360.0f, 240.0f, "chalk_board", "chalk", nullptr)};
 }
 
-// The tool cabinet, a window over the workshop: its frame is the window's rectangle, with the crank on its upper
-// shelf and the back button below the lower one.
+// A window over the workshop: its frame (a picture of the window's own name) is the window's rectangle and its clip,
+// with the things in it.
+std::vector<SPlaceLayer> WindowOverWorkshop(const std::string& spr, const std::string& window, float x, float y,
+                                            float w, float h, const std::vector<SPlaceObject>& things)
+{
+    const std::string frameName = window + "_frame";
+    std::vector<SPlaceObject> bg = {Region("workspace", 0.0f, 0.0f, 1024.0f, 768.0f),
+                                    At(frameName.c_str(), x, y, w, h, spr, frameName.c_str()),
+                                    Region("cliprect", x, y, w, h), Region("rect", x, y, w, h)};
+    bg.insert(bg.end(), things.begin(), things.end());
+    return {{"bg", bg}};
+}
+
+// The tool cabinet: the crank on its upper shelf and the back button below the lower one.
 std::vector<SPlaceLayer> Cabinet(const std::string& spr)
 {
-    return {{"bg",
-             {Region("workspace", 0.0f, 0.0f, 1024.0f, 768.0f),
-              At("cabinet_frame", 312.0f, 184.0f, 400.0f, 300.0f, spr, "cabinet_frame"),
-              Region("cliprect", 312.0f, 184.0f, 400.0f, 300.0f), Region("rect", 312.0f, 184.0f, 400.0f, 300.0f),
-              At("crank", 400.0f, 264.0f, 64.0f, 40.0f, spr, "crank"),
-              At("back_cabinet", 452.0f, 420.0f, 120.0f, 48.0f, spr, "back_cabinet")}}};
+    return WindowOverWorkshop(spr, "cabinet", 312.0f, 184.0f, 400.0f, 300.0f,
+                              {At("crank", 400.0f, 264.0f, 64.0f, 40.0f, spr, "crank"),
+                               At("back_cabinet", 452.0f, 420.0f, 120.0f, 48.0f, spr, "back_cabinet")});
 }
 
-// The jewel box, a window over the workshop whose gem lies well off its centre: the window zooms in on the gem.
+// The jewel box, whose gem lies well off its centre: the window zooms in on the gem.
 std::vector<SPlaceLayer> JewelBox(const std::string& spr)
 {
-    return {{"bg",
-             {Region("workspace", 0.0f, 0.0f, 1024.0f, 768.0f),
-              At("jewel_box_frame", 362.0f, 234.0f, 300.0f, 200.0f, spr, "jewel_box_frame"),
-              Region("cliprect", 362.0f, 234.0f, 300.0f, 200.0f), Region("rect", 362.0f, 234.0f, 300.0f, 200.0f),
-              At("gem", 590.0f, 250.0f, 48.0f, 48.0f, spr, "gem"),
-              At("back_jewel_box", 452.0f, 370.0f, 120.0f, 48.0f, spr, "back_cabinet")}}};
+    return WindowOverWorkshop(spr, "jewel_box", 362.0f, 234.0f, 300.0f, 200.0f,
+                              {At("gem", 590.0f, 250.0f, 48.0f, 48.0f, spr, "gem"),
+                               At("back_jewel_box", 452.0f, 370.0f, 120.0f, 48.0f, spr, "back_cabinet")});
 }
 
-// The drawer, a window fitted above the inventory, its ring off its centre as the box's gem.
+// The drawer, fitted above the inventory, its ring off its centre as the box's gem.
 std::vector<SPlaceLayer> Drawer(const std::string& spr)
 {
-    return {{"bg",
-             {Region("workspace", 0.0f, 0.0f, 1024.0f, 768.0f),
-              At("drawer_frame", 312.0f, 300.0f, 400.0f, 160.0f, spr, "drawer_frame"),
-              Region("cliprect", 312.0f, 300.0f, 400.0f, 160.0f), Region("rect", 312.0f, 300.0f, 400.0f, 160.0f),
-              At("drawer_ring", 330.0f, 316.0f, 40.0f, 40.0f, spr, "drawer_ring"),
-              At("back_drawer", 452.0f, 400.0f, 120.0f, 48.0f, spr, "back_cabinet")}}};
+    return WindowOverWorkshop(spr, "drawer", 312.0f, 300.0f, 400.0f, 160.0f,
+                              {At("drawer_ring", 330.0f, 316.0f, 40.0f, 40.0f, spr, "drawer_ring"),
+                               At("back_drawer", 452.0f, 400.0f, 120.0f, 48.0f, spr, "back_cabinet")});
 }
 
 // The lift's ride: the shaft with the cage going down.

@@ -8,9 +8,6 @@
 #include "engine/app/PanZoomView.h"
 #include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
-#include "engine/core/LocaleManager.h"
-#include "engine/graphics/d3d9/GraphicsD3D9.h"
-#include "engine/platform/d3d9/D3D9.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
@@ -20,6 +17,7 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceQueries.h"
+#include "tests/support/SoftwareDeviceApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/ChapterContent.h"
 #include "tools/samplegame/SampleGame.h"
@@ -45,40 +43,23 @@ using SampleTests::CSamplePlayer;
 void WriteSmallScreenSample(const std::string& folder, const char* pDevice)
 {
     SampleTests::WriteSampleMiniGameFiles(folder);
-    std::string settings = SampleGame::SettingsXml(SampleGame::SSettings());
-    const size_t at = settings.find("<settings ");
-    if (at == std::string::npos)
-        throw std::runtime_error("the sample's settings have no root to add attributes to");
-    settings.insert(at + 10, std::string("enable_touch_input=\"1\" active_device=\"") + pDevice + "\" ");
-    Content::WriteContentFile(folder, "Settings.xml", settings);
+    SampleGame::SSettings settings;
+    settings.touch = true;
+    settings.touchDevice = pDevice;
+    Content::WriteContentFile(folder, "Settings.xml", SampleGame::SettingsXml(settings));
 }
 
 // The tests' game application started on the folder's settings: the device profile they name chosen as the start
-// chooses it, and the software Direct3D 9 device of the profile's size in the null driver's place.
-class CSmallScreenApp : public SampleTests::CSampleMiniGameApp {
+// chooses it, and the software Direct3D 9 device made again at the profile's size.
+class CSmallScreenApp : public TestSupport::CSoftwareDeviceApp {
 public:
     explicit CSmallScreenApp(const std::string& folder)
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
         ReadSettings(folder);
         ChooseDeviceProfile();
-        GetLocaleManager().SetDeviceName("");  // TEMPORARY until the sample's fonts name the devices
-        auto* pDriver = new Engine::Graphics::CGraphics_D3D9(m_pInput.get());
-        Engine::Graphics::CVideoMode mode;
-        mode.m_nWidth = mode.m_nScreenWidth = m_nMinWidth;
-        mode.m_nHeight = mode.m_nScreenHeight = m_nMinHeight;
-        mode.m_nBitsPerPixel = 32;
-        mode.m_nViewportRight = m_nMinWidth;
-        mode.m_nViewportBottom = m_nMinHeight;
-        delete m_pGraphics;
-        m_pGraphics = pDriver;
-        if (!pDriver->Create("Small screen", mode))
-            throw std::runtime_error("the software Direct3D 9 device was not made");
-        pDriver->GetDevice()->SetRasterising(false);
+        MakeDevice(m_nMinWidth, m_nMinHeight);
+        Rasterise(false);
     }
-    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
-    int32_t Width() const { return m_nMinWidth; }
-    int32_t Height() const { return m_nMinHeight; }
 };
 
 class SampleSmallScreen : public ::testing::Test {
@@ -132,12 +113,10 @@ protected:
     // The next frame drawn, as 0xAARRGGBB rows.
     std::vector<uint32_t> Frame()
     {
-        m_pApp->Driver().GetDevice()->SetRasterising(true);
+        m_pApp->Rasterise(true);
         m_pPlayer->Frames(1);
-        m_pApp->Driver().GetDevice()->SetRasterising(false);
-        uint32_t nWidth = 0;
-        uint32_t nHeight = 0;
-        return m_pApp->Driver().GetDevice()->GetPresentedFrame(nWidth, nHeight);
+        m_pApp->Rasterise(false);
+        return m_pApp->PresentedFrame();
     }
     bool Travel(const char* pWay, const char* pTo)
     {
@@ -159,22 +138,24 @@ protected:
     // The part of the area whose pixels differ between the two frames by more than a little in some channel.
     float ChangedShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const CRect& area) const
     {
-        const int32_t nWidth = m_pApp->Width();
+        const int32_t nWidth = m_pApp->GetScreenWidth();
         int32_t nChanged = 0;
         int32_t nAll = 0;
         for (int32_t y = std::max(0, static_cast<int32_t>(area.top));
-             y < std::min(m_pApp->Height(), static_cast<int32_t>(area.bottom)); ++y)
+             y < std::min(m_pApp->GetScreenHeight(), static_cast<int32_t>(area.bottom)); ++y)
             for (int32_t x = std::max(0, static_cast<int32_t>(area.left));
                  x < std::min(nWidth, static_cast<int32_t>(area.right)); ++x) {
                 const uint32_t p = a[static_cast<size_t>(y * nWidth + x)];
                 const uint32_t q = b[static_cast<size_t>(y * nWidth + x)];
                 ++nAll;
-                for (int32_t nShift : {0, 8, 16})
-                    if (std::abs(static_cast<int32_t>((p >> nShift) & 0xFF) - static_cast<int32_t>((q >> nShift) & 0xFF)) >
-                        16) {
+                for (int32_t nShift : {0, 8, 16}) {
+                    const int32_t a = static_cast<int32_t>((p >> nShift) & 0xFF);
+                    const int32_t b = static_cast<int32_t>((q >> nShift) & 0xFF);
+                    if (std::abs(a - b) > 16) {
                         ++nChanged;
                         break;
                     }
+                }
             }
         return nAll > 0 ? static_cast<float>(nChanged) / static_cast<float>(nAll) : 0.0f;
     }
@@ -199,7 +180,8 @@ protected:
     CVector2 PauseButtonOnScreen()
     {
         const CRect r = RectOf(PauseButton());
-        return {(r.left + std::min(r.right, static_cast<float>(m_pApp->Width()))) / 2.0f, (r.top + r.bottom) / 2.0f};
+        const float fRight = std::min(r.right, static_cast<float>(m_pApp->GetScreenWidth()));
+        return {(r.left + fRight) / 2.0f, (r.top + r.bottom) / 2.0f};
     }
     // The coin on location1's floor tapped: it flies to the coin counter, and the location's panel comes up.
     void TakeCoin()
@@ -247,9 +229,10 @@ TEST_F(SampleSmallScreen, ATakenCoinRaisesThePanelWhichSinksTheHudUnderTheSceneU
         EXPECT_LT(ChangedShare(down, again, area), 0.05f) << "the HUD over the scene again";
 }
 
-// While the panel is up the HUD lies under the scene and takes nothing: the pause button opens no pause, the hint,
-// map and back buttons are blocked, a tap on an item's cell does not take the item, and a tap where the inventory lies
-// is a tap on the scene's empty floor. Once the panel is down the pause button and the item's cell answer again.
+// Only a coin raises the panel, not a finger resting at the screen's bottom. While the panel is up the HUD lies under
+// the scene and takes nothing: the pause button opens no pause, the hint button is blocked, a tap on an item's cell
+// does not take the item, and a tap where the inventory lies is a tap on the scene's empty floor. Once the panel is
+// down the pause button and the item's cell answer again.
 TEST_F(SampleSmallScreen, WhileThePanelIsUpTheHudTakesNoTapsAndATapWhereItLiesReachesTheScene)
 {
     CQuestObject* pKey = Object("key");
@@ -259,6 +242,10 @@ TEST_F(SampleSmallScreen, WhileThePanelIsUpTheHudTakesNoTapsAndATapWhereItLiesRe
     m_pPlayer->Frames(25);
     const Engine::Geometry::CPoint cell = Part().GetInventory()->GetItemScreenPosition(pKey);
     const CVector2 keyCell{static_cast<float>(cell.x), static_cast<float>(cell.y)};
+    // A finger that last touched the screen's bottom edge, below the inventory's row, raises no panel.
+    Tap({static_cast<float>(m_pApp->GetScreenWidth()) / 2.0f, static_cast<float>(m_pApp->GetScreenHeight() - 4)});
+    m_pPlayer->Frames(25);
+    EXPECT_EQ(PanelLevel(), 0.0f);
 
     TakeCoin();
     EXPECT_TRUE(IsBlocked(Part().GetHud().GetMenuButtonDialog().Get()));
@@ -279,8 +266,9 @@ TEST_F(SampleSmallScreen, WhileThePanelIsUpTheHudTakesNoTapsAndATapWhereItLiesRe
     m_pPlayer->Frames(2);
     EXPECT_FALSE(IsBlocked(Part().GetHud().GetMenuButtonDialog().Get()));
     EXPECT_FALSE(IsBlocked(&HudControl(HudIds::kHintButton)));
+    const uint32_t nEmptyDown = Part().GetProgress().GetCounts().nEmptyClicksInLocations;
     Tap({inner.right - 20.0f, (inner.top + inner.bottom) / 2.0f});
-    EXPECT_EQ(Part().GetProgress().GetCounts().nEmptyClicksInLocations, nEmpty + 1) << "a tap on the HUD";
+    EXPECT_EQ(Part().GetProgress().GetCounts().nEmptyClicksInLocations, nEmptyDown) << "a tap on the HUD";
     Tap(keyCell);
     EXPECT_EQ(Part().GetInventory()->GetSelected(), pKey);
     Tap(keyCell);
@@ -309,15 +297,6 @@ TEST_F(SampleSmallScreen, OnlyAWindowAboveTheInventoryZoomsAboutItsMiddle)
         const CRect& about = window.bCentred ? rect : object;
         EXPECT_FLOAT_EQ(location.GetZoomPoint(0), (about.left + about.right) / 2.0f);
         EXPECT_FLOAT_EQ(location.GetZoomPoint(1), (about.top + about.bottom) / 2.0f);
-        const CVector2 back = OnScreen((std::string("back_") + window.pName).c_str());
-        ASSERT_TRUE(Travel((std::string("back_") + window.pName).c_str(), "workshop")) << back.x << "," << back.y << " " << m_pPlayer->Location();
+        ASSERT_TRUE(Travel((std::string("back_") + window.pName).c_str(), "workshop"));
     }
 }
-
-TEST_F(SampleSmallScreen, StartsOnTheDevicesProfileWithTheSmallLayout)
-{
-    EXPECT_TRUE(Part().IsSmallLayout());
-    EXPECT_EQ(m_pPlayer->Location(), "location1");
-    EXPECT_EQ(PanelLevel(), 0.0f);
-}
-

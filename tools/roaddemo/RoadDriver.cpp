@@ -375,11 +375,7 @@ bool CRoadDriver::RunObjectClick(Engine::CApplication& app, const SStep& step, d
             return MissingTarget(app, step.text, step, fNow);
         m_controlClick = Click(x, y, step.hold);
     }
-    SStep click = m_controlClick;
-    click.kind = EStepKind::ClickUntil;
-    click.text = step.text;
-    click.seconds = step.seconds;
-    return RunStepClickUntil(app, click, fNow);
+    return RunFoundClick(app, step.text, step.seconds, fNow);
 }
 
 bool CRoadDriver::RunDragItem(Engine::CApplication& app, const SStep& step, int32_t nPhase)
@@ -387,12 +383,7 @@ bool CRoadDriver::RunDragItem(Engine::CApplication& app, const SStep& step, int3
     // Frames of the carry between the press and the release.
     constexpr int32_t kCarryFrames = 8;
     if (nPhase == 0) {
-        auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
-        auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
-        const Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
-        const Engine::Geometry::CPoint cell =
-            pInventory ? pInventory->GetItemScreenPositionByName(Engine::CString(step.item.c_str()))
-                       : Engine::Geometry::CPoint{0, 0};
+        const Engine::Geometry::CPoint cell = ItemCell(app, step.item);
         SStep target = step;
         target.along = 0.5;
         if ((cell.x == 0 && cell.y == 0) || !ObjectScreenPoint(app, target, m_dragTo[0], m_dragTo[1])) {
@@ -497,31 +488,36 @@ bool CRoadDriver::RunControlClick(Engine::CApplication& app, const SStep& step, 
             Click(r.left + static_cast<int>(static_cast<double>(r.right - r.left) * step.along),
                   (r.top + r.bottom) / 2);
     }
+    return RunFoundClick(app, step.text, step.seconds, fNow);
+}
+
+bool CRoadDriver::RunFoundClick(Engine::CApplication& app, const std::string& condition, double seconds, double fNow)
+{
     SStep click = m_controlClick;
     click.kind = EStepKind::ClickUntil;
-    click.text = step.text;
-    click.seconds = step.seconds;
+    click.text = condition;
+    click.seconds = seconds;
     return RunStepClickUntil(app, click, fNow);
+}
+
+Engine::Geometry::CPoint CRoadDriver::ItemCell(Engine::CApplication& app, const std::string& item)
+{
+    auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+    auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+    const Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
+    return pInventory ? pInventory->GetItemScreenPositionByName(Engine::CString(item.c_str()))
+                      : Engine::Geometry::CPoint{0, 0};
 }
 
 bool CRoadDriver::RunSelectItem(Engine::CApplication& app, const SStep& step, double fNow)
 {
     if (m_nAttemptFrame < 0) {
-        auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
-        auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
-        const Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
-        const Engine::Geometry::CPoint cell = pInventory ? pInventory->GetItemScreenPositionByName(
-                                                               Engine::CString(step.text.c_str()))
-                                                         : Engine::Geometry::CPoint{0, 0};
+        const Engine::Geometry::CPoint cell = ItemCell(app, step.text);
         if (cell.x == 0 && cell.y == 0)
             return MissingTarget(app, "holding:" + step.text, step, fNow);
         m_controlClick = Click(cell.x, cell.y);
     }
-    SStep click = m_controlClick;
-    click.kind = EStepKind::ClickUntil;
-    click.text = "holding:" + step.text;
-    click.seconds = step.seconds;
-    return RunStepClickUntil(app, click, fNow);
+    return RunFoundClick(app, "holding:" + step.text, step.seconds, fNow);
 }
 
 void CRoadDriver::CheckItemUses(Engine::CApplication& app)

@@ -162,6 +162,12 @@ private:
     // stands), until the condition holds.
     bool RunControlClick(Engine::CApplication& app, const SStep& step, double fNow);
 
+    // The click found for a step (the control's, the item's, the object's), made until the condition holds.
+    bool RunFoundClick(Engine::CApplication& app, const std::string& condition, double seconds, double fNow);
+
+    // The screen point of the inventory's cell that holds the item of the block named; (0, 0) for none.
+    static Engine::Geometry::CPoint ItemCell(Engine::CApplication& app, const std::string& item);
+
     // The inventory item's cell, found anew at each attempt (the row may have scrolled or the item glided), clicked
     // until the player holds the item.
     bool RunSelectItem(Engine::CApplication& app, const SStep& step, double fNow);

@@ -124,6 +124,13 @@ SStep Pinch(int x, int y, int spreadFrom, int spreadTo, double seconds)
     return step;
 }
 
+SStep BalloonButton()
+{
+    SStep step = ClickControlUntil(1002, "!balloon");
+    step.y = kInBalloon;
+    return step;
+}
+
 SStep PressPlace(int x, int y)
 {
     SStep step = Press(x, y);

@@ -106,6 +106,8 @@ SStep ClickObjectUntil(const std::string& object, const std::string& condition, 
                        int dy = 0, double seconds = 20.0);
 SStep Pinch(int x, int y, int spreadFrom, int spreadTo, double seconds);
 SStep DragItem(const std::string& item, const std::string& object);
+// The button of the game part's balloon, clicked until the balloon is gone.
+SStep BalloonButton();
 // A press or a release at a point of the current location's place.
 SStep PressPlace(int x, int y);
 SStep ReleasePlace(int x, int y);

@@ -31,14 +31,6 @@ SStep InPause(SStep step)
     return step;
 }
 
-// The button of the game part's balloon, until the balloon is gone.
-SStep TouchBalloonButton()
-{
-    SStep step = ClickControlUntil(1002, "!balloon");
-    step.y = kInBalloon;
-    return step;
-}
-
 // From the splash screen to the chapter's first location: the menu and its first-profile dialog, whose OK keeps the
 // offered name; the menu's Play, the game mode's Play; then the chapter settled in location1.
 void TouchNewGame(std::vector<SStep>& road)
@@ -131,7 +123,7 @@ std::vector<SStep> MakeRoad4()
                             Checkpoint("panel"),
                             Until("balloon", 10.0),
                             Wait(1.0),
-                            TouchBalloonButton(),
+                            BalloonButton(),
                             Wait(1.0),
                         });
     // The workshop's tool cabinet, a window location over the workshop.

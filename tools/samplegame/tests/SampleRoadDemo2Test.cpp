@@ -92,20 +92,9 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
     const std::string playLog = RoadDemoText(folder + "/gl1.txt.log");
     const std::string d3d9Log = RoadDemoText(folder + "/d3d9.txt.log");
     // The recording and both OpenGL replays: the same checkpoints, frames and places; the replays' frames alike.
-    const std::vector<RoadDemo::SCheckpoint> recorded = RoadDemoCheckpoints(RoadDemo::RecordedCheckpointsPath(folder));
     const std::vector<RoadDemo::SCheckpoint> first = RoadDemoCheckpoints(folder + "/gl1.txt");
-    const std::vector<RoadDemo::SCheckpoint> second = RoadDemoCheckpoints(folder + "/gl2.txt");
-    ASSERT_EQ(first.size(), recorded.size());
-    ASSERT_EQ(first.size(), second.size());
-    std::map<std::string, RoadDemo::SCheckpoint> byName;
-    for (size_t i = 0; i < first.size(); ++i) {
-        EXPECT_EQ(first[i].name, second[i].name);
-        EXPECT_EQ(first[i].frame, second[i].frame) << first[i].name;
-        EXPECT_EQ(first[i].checksum, second[i].checksum) << first[i].name;
-        EXPECT_EQ(first[i].where, second[i].where) << first[i].name;
-        EXPECT_EQ(first[i].where, recorded[i].where) << first[i].name;
-        byName[first[i].name] = first[i];
-    }
+    std::map<std::string, RoadDemo::SCheckpoint> byName = SampleTests::ExpectOpenGlReplaysAlike(folder, first);
+    ASSERT_FALSE(byName.empty());
 
     // Where the replay stood: the menu's dialogs, the chapter's items, every game of the hall and the next
     // chapter.

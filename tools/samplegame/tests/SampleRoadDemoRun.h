@@ -228,6 +228,31 @@ inline std::vector<RoadDemo::SCheckpoint> RoadDemoCheckpoints(const std::string&
     return checkpoints;
 }
 
+// The first OpenGL replay's checkpoints (the list given, "gl1.txt") against the second's ("gl2.txt") and the
+// recording's: the same names, frames and places, and the two replays' frames alike. The first's checkpoints by name;
+// none when the lists differ in length.
+inline std::map<std::string, RoadDemo::SCheckpoint> ExpectOpenGlReplaysAlike(
+    const std::string& folder, const std::vector<RoadDemo::SCheckpoint>& first)
+{
+    const std::vector<RoadDemo::SCheckpoint> recorded = RoadDemoCheckpoints(RoadDemo::RecordedCheckpointsPath(folder));
+    const std::vector<RoadDemo::SCheckpoint> second = RoadDemoCheckpoints(folder + "/gl2.txt");
+    std::map<std::string, RoadDemo::SCheckpoint> byName;
+    EXPECT_EQ(first.size(), recorded.size());
+    EXPECT_EQ(first.size(), second.size());
+    if (first.size() != recorded.size() || first.size() != second.size())
+        return byName;
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].name, second[i].name);
+        EXPECT_EQ(first[i].name, recorded[i].name);
+        EXPECT_EQ(first[i].frame, second[i].frame) << first[i].name;
+        EXPECT_EQ(first[i].checksum, second[i].checksum) << first[i].name;
+        EXPECT_EQ(first[i].where, second[i].where) << first[i].name;
+        EXPECT_EQ(first[i].where, recorded[i].where) << first[i].name;
+        byName[first[i].name] = first[i];
+    }
+    return byName;
+}
+
 // Direct3D 9 against OpenGL at each checkpoint of the folder's replays (gl/ and d3d9/ pictures, d3d9.txt list):
 // nearly every pixel within 8 of each channel, all but a few when an edge that lies on a pixel centre may fall a row
 // or column apart (the two fill conventions). A checkpoint of `looser` takes its own share for the pixels allowing a

@@ -77,16 +77,10 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
 {
     const std::string folder = s_pRecorded->Path();
     const std::string recordLog = RoadDemoText(folder + "/roaddemo-record.log");
-    const std::string at = "\"" + folder + "/";
     // The three replays side by side, each in its own copy of the recording; lists, pictures and logs come back
     // beside the recording.
     std::vector<std::string> outputs;
-    const std::vector<int> statuses = SampleTests::RunReplaysTogether(
-        folder,
-        {{"OpenGL replay 1", "play --out " + at + "gl1.txt\" --frames " + at + "gl\""},
-         {"OpenGL replay 2", "play --out " + at + "gl2.txt\""},
-         {"Direct3D 9 replay", "play --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " + at + "d3d9\""}},
-        outputs);
+    const std::vector<int> statuses = SampleTests::RunOpenGlAndSparseReplays(folder, outputs);
     for (size_t i = 0; i < statuses.size(); ++i)
         ASSERT_EQ(statuses[i], 0) << outputs[i];
     const std::string playLog = RoadDemoText(folder + "/gl1.txt.log");

@@ -56,14 +56,8 @@ int64_t ChangedPixels(const RoadDemo::SFrame& a, const RoadDemo::SFrame& b)
 TEST_F(SampleRoadDemo4, TheTouchRoadReplaysAlikeToTheChaptersEnd)
 {
     const std::string folder = m_recorded.Path();
-    const std::string at = "\"" + folder + "/";
     std::vector<std::string> outputs;
-    const std::vector<int> statuses = SampleTests::RunReplaysTogether(
-        folder,
-        {{"OpenGL replay 1", "play --out " + at + "gl1.txt\" --frames " + at + "gl\""},
-         {"OpenGL replay 2", "play --out " + at + "gl2.txt\""},
-         {"Direct3D 9 replay", "play --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " + at + "d3d9\""}},
-        outputs);
+    const std::vector<int> statuses = SampleTests::RunOpenGlAndSparseReplays(folder, outputs);
     for (size_t i = 0; i < statuses.size(); ++i)
         ASSERT_EQ(statuses[i], 0) << outputs[i];
 

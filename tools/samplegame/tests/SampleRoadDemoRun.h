@@ -220,6 +220,21 @@ inline std::vector<int> RunReplaysTogether(const std::string& folder, const std:
     return statuses;
 }
 
+// The recording of the folder replayed three times side by side: twice on OpenGL (the lists "gl1.txt", with the
+// pictures in "gl/", and "gl2.txt") and once on Direct3D 9 writing only the checkpoints' pixels ("d3d9.txt" and
+// "d3d9/"); lists, pictures and logs come back beside the recording. Their statuses in order; their outputs go to
+// outputs.
+inline std::vector<int> RunOpenGlAndSparseReplays(const std::string& folder, std::vector<std::string>& outputs)
+{
+    const std::string at = "\"" + folder + "/";
+    return RunReplaysTogether(
+        folder,
+        {{"OpenGL replay 1", "play --out " + at + "gl1.txt\" --frames " + at + "gl\""},
+         {"OpenGL replay 2", "play --out " + at + "gl2.txt\""},
+         {"Direct3D 9 replay", "play --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " + at + "d3d9\""}},
+        outputs);
+}
+
 inline std::vector<RoadDemo::SCheckpoint> RoadDemoCheckpoints(const std::string& path)
 {
     std::vector<RoadDemo::SCheckpoint> checkpoints;

@@ -786,8 +786,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                                         {"hint_dlg_right", {SImage(8, 8)}},
                                         {"selected_tab", {SImage(8, 8)}},
                                         {"inv-top-center", {SImage(200, 60, 0xFF305070u)}},
-                                        {"iphone-complete-inventory", {SImage(64, 41)}},
-                                        {"iphone-ho-inventory", {SImage(64, 60)}},
+                                        {"iphone-complete-inventory", {SImage(64, 41, 0xFF404060u)}},
+                                        {"iphone-ho-inventory", {SImage(64, 60, 0xFF404060u)}},
                                         {"hint_dlg_left_half", {SImage(8, 41)}, 512}};
     for (int32_t i = 1; i <= 9; ++i)
         gameSprites.push_back({"inv-top-" + std::to_string(i), {SImage(32, 20 + i, 0xFF404060u)}});

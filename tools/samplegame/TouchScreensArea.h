@@ -49,11 +49,12 @@ void WriteSmallScreenScenes(const std::string& dataFolder, int32_t nChapter, con
 void AddWallClock(Content::SChapterData& chapter, int32_t nChapter);
 // Its blocks: the face and the pendulum, and the click on the face that hides the pendulum.
 void WallClockLogic(LogicSDK::CLogicDocument& document, int32_t nChapter);
-// Where the face stands in location1's place: its top-left corner and size.
-struct SClockFace {
+// Where the face and the pendulum stand in location1's place: their top-left corner and size.
+struct SClockPart {
     float x, y, w, h;
 };
-SClockFace WallClockFace();
+SClockPart WallClockFace();
+SClockPart WallClockPendulum();
 // The nine words the desktop's scene does not have.
 const std::vector<std::pair<std::string, std::string>>& SmallScreenSceneStrings();
 

@@ -163,6 +163,10 @@ public:
     // --- Start-up, frame and stop ---
     // The demo file path, the device profile (touch input), the demos, the base's locale set-up, the window title.
     void InitLocale() override;
+    // Touch input only: the device profile of the settings' active device (or, without one that matches, of the
+    // desktop's width); its name becomes the files' variant and, but for "ipad", the locale's device, and its size
+    // the virtual size.
+    void ChooseDeviceProfile();
     // Social hooks, low-memory mode, content, fonts, cursors and the first state.
     void Startup() override;
     // Social hooks, cheats, the states' updates and the transitions of their results.

@@ -161,7 +161,7 @@ Content::SImage SpiritBackdrop()
     FillCircle(image, 724.0f, 150.0f, 34.0f, Rgba(220, 220, 230));
     FillCircle(image, 738.0f, 142.0f, 30.0f, Rgba(110, 74, 44));
     SequenceFont().DrawCentred(image, 462, 160, "The spirit whispers: HOPE", Rgba(236, 196, 92, 170));
-    DrawGameCaption(image, "Let go of the pointer over the letters the spirit whispers, in turn.");
+    DrawGameCaption(image, "The pointer follows the mouse: click when its window shows each letter in turn.");
     return image;
 }
 
@@ -209,9 +209,10 @@ std::string SpiritBoardPlace() {
         board.objects.back().bools = {{"Symbol", true}};
         board.objects.back().hidden = true;
     }
-    board.objects.emplace_back("cursor", 0.0f, 0.0f, 80.0f, 120.0f, kSpiritSprites, "planchette");
+    // The pointer rests on the board below the letters until the mouse moves it; its window keeps its place in it.
+    board.objects.emplace_back("cursor", 422.0f, 400.0f, 80.0f, 120.0f, kSpiritSprites, "planchette");
     board.objects.back().hidden = true;
-    board.objects.push_back(SequenceObject("cursor_rect", 20.0f, 20.0f, 40.0f, 40.0f));
+    board.objects.push_back(SequenceObject("cursor_rect", 442.0f, 420.0f, 40.0f, 40.0f));
     return Content::PlaceFileBytes({board});
 }
 

@@ -163,7 +163,12 @@ std::string WigsSoundPart()
 
 void WriteWigsMiniGame(const std::string& data)
 {
-    const Content::SMinigameDummiesData board;
+    Content::SMinigameDummiesData board;
+    // The whole board, as every other game of the hall draws it: nothing of the room behind shows beside it.
+    board.clip[0] = 0.0f;
+    board.clip[1] = 0.0f;
+    board.clip[2] = 924.0f;
+    board.clip[3] = 600.0f;
     Content::WriteMinigameDummiesData(data, board);
     // The sample's pictures in place of the board's plain ones, by the same names.
     std::vector<Content::SSprite> sprites = {{"backdrop", {WigsBackdrop()}},     {"arrow_left", ArrowKey(true)},

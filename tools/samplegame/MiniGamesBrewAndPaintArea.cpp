@@ -65,7 +65,7 @@ SImage PotionBackdrop()
     SImage image = GameBoard(Rgba(46, 56, 70), Rgba(24, 28, 36));
     FillRect(image, 60, 184, 360, 14, Rgba(110, 76, 44));
     FillRect(image, 480, 460, 420, 20, Rgba(90, 62, 40));
-    DrawGameCaption(image, "Brew the potion: carry each ingredient to its pot, as the recipe says.");
+    DrawGameCaption(image, "Brew the potion: click each ingredient, then its pot, as the recipe says.");
     return image;
 }
 
@@ -304,7 +304,7 @@ SImage PaintingBackdrop()
     FillRect(image, 56, 46, 812, 368, Rgba(196, 184, 160));
     FillRect(image, 60, 436, 620, 100, Rgba(150, 110, 70));
     DrawPaintingModel(image, 712, 440);
-    DrawGameCaption(image, "Paint the canvas like the model: mix on the palette, clean in the glass.");
+    DrawGameCaption(image, "Click a pot, then a part of the canvas; mix on the palette, clean in the glass.");
     return image;
 }
 

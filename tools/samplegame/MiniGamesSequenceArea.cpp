@@ -161,7 +161,7 @@ Content::SImage SpiritBackdrop()
     FillCircle(image, 724.0f, 150.0f, 34.0f, Rgba(220, 220, 230));
     FillCircle(image, 738.0f, 142.0f, 30.0f, Rgba(110, 74, 44));
     SequenceFont().DrawCentred(image, 462, 160, "The spirit whispers: HOPE", Rgba(236, 196, 92, 170));
-    DrawGameCaption(image, "The pointer follows the mouse: click when its window shows each letter in turn.");
+    DrawGameCaption(image, "The pointer follows the mouse: click with its window on each letter in turn.");
     return image;
 }
 

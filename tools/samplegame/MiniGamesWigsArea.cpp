@@ -52,7 +52,7 @@ Content::SImage WigsBackdrop()
         FillRect(image, plaque.x - 44, 446, 88, 26, Rgba(40, 28, 20));
         WigsFont().DrawCentred(image, plaque.x, 450, plaque.pText, plaque.color);
     }
-    DrawGameCaption(image, "Give each dummy its wig: the cap, then the locks, then the bow.");
+    DrawGameCaption(image, "Click a part, then its dummy: the cap first, then the locks, then the bow.");
     return image;
 }
 

@@ -1331,8 +1331,8 @@ TEST_F(SampleMiniGamesSeen, EveryGameWonShowsThatItIsCompleteReadably)
     }
 }
 
-// Every game's board fills its window: down its left and right edges, inside the soft rim of its picture, the frame
-// shows the game's backdrop, not the hall (or the HUD's buttons) behind it.
+// Every game's board fills its window: down its left and right edges and along its foot, inside the soft rim of its
+// picture, the frame shows the game's backdrop, not the hall (or the HUD's buttons) behind it.
 TEST_F(SampleMiniGamesSeen, EveryGamesBoardFillsItsWindowToItsEdges)
 {
     const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
@@ -1345,6 +1345,8 @@ TEST_F(SampleMiniGamesSeen, EveryGamesBoardFillsItsWindowToItsEdges)
         ASSERT_FALSE(backdrop.empty());
         EXPECT_LT(SeenShare(frame, backdrop, *pGame, CRect{10.0f, 150.0f, 18.0f, 560.0f}), 0.05f) << "left edge";
         EXPECT_LT(SeenShare(frame, backdrop, *pGame, CRect{906.0f, 150.0f, 914.0f, 560.0f}), 0.05f) << "right edge";
+        // The foot, between the frame's Hint and Skip.
+        EXPECT_LT(SeenShare(frame, backdrop, *pGame, CRect{200.0f, 586.0f, 700.0f, 592.0f}), 0.05f) << "foot";
         Close();
     }
 }

@@ -234,13 +234,16 @@ std::vector<Content::SImage> PianoKeyFrames(const std::string& note)
     return frames;
 }
 
-// The piano's lid and case behind the keys, and the music stand with the tune's notes on it.
+// The piano's lid and case behind the keys, and the music stand with the tune's notes on it. The case rises round
+// the stand, so that the sheet is seen as the piano's own and not as a paper of the room behind the game.
 Content::SImage PianoBackdrop()
 {
     Content::SImage image = GameBoard(Rgba(52, 34, 30), Rgba(24, 16, 14));
     FillRect(image, 120, 120, 684, 360, Rgba(20, 12, 10));
+    FillRect(image, 320, 44, 284, 80, Rgba(20, 12, 10));
     FillRect(image, 110, 460, 704, 40, Rgba(60, 36, 26));
-    // The music stand: a sheet with the tune.
+    // The music stand: a sheet with the tune on a brass ledge.
+    FillRect(image, 340, 114, 244, 6, Rgba(180, 140, 60));
     FillRect(image, 352, 56, 220, 58, Rgba(236, 230, 210));
     for (int32_t y = 68; y < 110; y += 10)
         FillRect(image, 362, y, 200, 1, Rgba(120, 110, 100));

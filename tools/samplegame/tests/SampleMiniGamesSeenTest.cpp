@@ -931,6 +931,46 @@ TEST_F(SampleMiniGamesSeen, TheSpiritBoardsLetterShowsThroughThePointersWindow)
     }
 }
 
+// The sheet with the piano's tune stands on the piano: the piano's dark case frames it left, right and above, so that
+// it is not taken for a paper of the room behind the game. The sheet is found as the pale paper above the keys.
+TEST_F(SampleMiniGamesSeen, ThePianosTuneSheetStandsInItsCase)
+{
+    CMiniGame* pGame = Open(SeenStandOf("piano"));
+    ASSERT_NE(pGame, nullptr);
+    const std::vector<uint32_t> frame = NextFrame();
+    const Engine::Geometry::CMatrix23& view = pGame->GetWindowTransform();
+    const CVector2 boardTopLeft = view.TransformPoint({0.0f, 40.0f});
+    const CVector2 keysTopRight = view.TransformPoint({924.0f, 150.0f});
+    int32_t left = kSeenWidth;
+    int32_t top = kSeenHeight;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    for (auto y = static_cast<int32_t>(boardTopLeft.y); y < static_cast<int32_t>(keysTopRight.y); ++y)
+        for (auto x = static_cast<int32_t>(boardTopLeft.x); x < static_cast<int32_t>(keysTopRight.x); ++x) {
+            const uint32_t p = frame[static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x)];
+            if (((p >> 16) & 0xFF) > 220 && ((p >> 8) & 0xFF) > 215 && (p & 0xFF) > 195) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    ASSERT_LT(left, right) << "no sheet above the keys";
+    const auto caseShare = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+        int32_t nCase = 0;
+        for (int32_t y = t; y < b; ++y)
+            for (int32_t x = l; x < r; ++x) {
+                const uint32_t p = frame[static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x)];
+                if (std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 45)
+                    ++nCase;
+            }
+        return static_cast<float>(nCase) / static_cast<float>((r - l) * (b - t));
+    };
+    EXPECT_GT(caseShare(left - 10, top, left - 4, bottom), 0.9f) << "left of the sheet";
+    EXPECT_GT(caseShare(right + 4, top, right + 10, bottom), 0.9f) << "right of the sheet";
+    EXPECT_GT(caseShare(left, top - 10, right, top - 4), 0.9f) << "above the sheet";
+}
+
 // A lamp's cord hangs at rest as the game opens, and once pulled and let go it hangs as it did before: no cord looks
 // pulled while it rests. The cord pulled is one the round does not start with: a wrong pull, whose cord comes back
 // all the same.
@@ -1022,6 +1062,47 @@ TEST(SampleHintSeen, TheSafesHintShowsItsMarkerOnTheRoll)
     EXPECT_GT(nChanged, kPoints * 3 / 4) << "the marker is not drawn around the roll";
 }
 
+// A player's session drawn by the software device: the profile described, loaded from its configuration file as the
+// start loads it, and the chapter its story stands at, started.
+class CSeenSession {
+public:
+    explicit CSeenSession(const TestSupport::SSavedProfile& saved)
+    {
+        auto pOwnedApp = std::make_unique<CSeenGameApp>();
+        m_pApp = pOwnedApp.get();
+        m_pProfile = &TestSupport::LoadSavedProfile(*m_pApp, m_config.Path(), saved);
+        m_pPlayer =
+            std::make_unique<CSamplePlayer>(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    }
+    CSeenSession(const CSeenSession&) = delete;
+    CSeenSession& operator=(const CSeenSession&) = delete;
+
+    CSamplePlayer& Player() { return *m_pPlayer; }
+    const CQuestProfile& Profile() const { return *m_pProfile; }
+    // The frame the next step presents.
+    std::vector<uint32_t> NextFrame()
+    {
+        m_pApp->Rasterise(true);
+        m_pPlayer->Frames(1);
+        m_pApp->Rasterise(false);
+        return m_pApp->Presented();
+    }
+
+private:
+    const TestSupport::CTempDir m_config;
+    CSeenGameApp* m_pApp = nullptr;
+    const CQuestProfile* m_pProfile = nullptr;
+    std::unique_ptr<CSamplePlayer> m_pPlayer;
+};
+
+// A new player who chose a game mode.
+TestSupport::SSavedProfile SeenNewPlayer()
+{
+    TestSupport::SSavedProfile newPlayer;
+    newPlayer.bGameModeChosen = true;
+    return newPlayer;
+}
+
 // A new player's chapter, loaded from its profile's configuration file, played as a new player plays it: through the
 // tutorial's balloons, the first coin and its tip, and into the hall, whose four coins make the chapter's five: the
 // last earns an achievement, whose notice then stands at the top centre.
@@ -1073,16 +1154,11 @@ void EarnTheChaptersCoins(CSamplePlayer& player, const CQuestProfile& profile)
 // as it does over the hall: once it has gone, its box shows what lies under it again.
 TEST(SampleNoticeSeen, ANoticeStandsOverAGameOpenedUnderItAndGoes)
 {
-    auto pOwnedApp = std::make_unique<CSeenGameApp>();
-    CSeenGameApp& app = *pOwnedApp;
     // A new player's profile, loaded from its configuration file as the start loads it, records what is earned.
-    const TestSupport::CTempDir config;
-    TestSupport::SSavedProfile newPlayer;
-    newPlayer.bGameModeChosen = true;
-    const CQuestProfile& profile = TestSupport::LoadSavedProfile(app, config.Path(), newPlayer);
-    CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    CSeenSession session(SeenNewPlayer());
+    CSamplePlayer& player = session.Player();
     CPartGame& part = player.Part();
-    ASSERT_NO_FATAL_FAILURE(EarnTheChaptersCoins(player, profile));
+    ASSERT_NO_FATAL_FAILURE(EarnTheChaptersCoins(player, session.Profile()));
     const CAchievements& achievements = *part.GetHud().GetAchievementsView();
 
     player.ClickObject(SampleGame::HallStand(0));
@@ -1096,12 +1172,7 @@ TEST(SampleNoticeSeen, ANoticeStandsOverAGameOpenedUnderItAndGoes)
     ASSERT_EQ(achievements.GetShown().size(), 1u);
     const Engine::CRefPtr<CAchievementNotice> pNotice = achievements.GetShown().front();
     ASSERT_GT(pNotice->GetOpacity(), 0.9f) << "the notice went before the game had opened";
-    const auto frame = [&] {
-        app.Rasterise(true);
-        player.Frames(1);
-        app.Rasterise(false);
-        return app.Presented();
-    };
+    const auto frame = [&] { return session.NextFrame(); };
     const std::vector<uint32_t> shown = frame();
     const auto left = static_cast<int32_t>(pNotice->GetX());
     const auto top = static_cast<int32_t>(pNotice->GetY());
@@ -1355,15 +1426,12 @@ TEST_F(SampleMiniGamesSeen, EveryGamesBoardFillsItsWindowToItsEdges)
 // of it shows to hold the count's line, and every letter of the count lies on the part of the plate on the screen.
 TEST(SampleCoinPlateSeen, TheCoinPlateShowsItsCountOnItselfOnTheScreen)
 {
-    auto pOwnedApp = std::make_unique<CSeenGameApp>();
-    CSeenGameApp& app = *pOwnedApp;
-    CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
-    CPartGame& part = player.Part();
-    player.MoveTo(700, 600, 20);
-    app.Rasterise(true);
-    player.Frames(1);
-    app.Rasterise(false);
-    const std::vector<uint32_t> frame = app.Presented();
+    TestSupport::SSavedProfile player = SeenNewPlayer();
+    player.bTutorialDone = true;
+    CSeenSession session(player);
+    CPartGame& part = session.Player().Part();
+    session.Player().MoveTo(700, 600, 20);
+    const std::vector<uint32_t> frame = session.NextFrame();
     const int32_t nShown =
         part.GetHudControls().GetCoinBoardOffset() + part.GetHudLayout().GetHudSpriteHeight("inv-top-center");
     EXPECT_GE(nShown, 32) << "the plate lies mostly off the screen";
@@ -1387,15 +1455,10 @@ TEST(SampleCoinPlateSeen, TheCoinPlateShowsItsCountOnItselfOnTheScreen)
 // in the keeper's room (the coin plate's own count aside).
 TEST(SampleNoticeSeen, NoRoomsTitleLiesWhereANoticeComesDown)
 {
-    auto pOwnedApp = std::make_unique<CSeenGameApp>();
-    CSeenGameApp& app = *pOwnedApp;
-    const TestSupport::CTempDir config;
-    TestSupport::SSavedProfile newPlayer;
-    newPlayer.bGameModeChosen = true;
-    const CQuestProfile& profile = TestSupport::LoadSavedProfile(app, config.Path(), newPlayer);
-    CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    CSeenSession session(SeenNewPlayer());
+    CSamplePlayer& player = session.Player();
     CPartGame& part = player.Part();
-    ASSERT_NO_FATAL_FAILURE(EarnTheChaptersCoins(player, profile));
+    ASSERT_NO_FATAL_FAILURE(EarnTheChaptersCoins(player, session.Profile()));
     const CAchievements& achievements = *part.GetHud().GetAchievementsView();
     const Engine::CRefPtr<CAchievementNotice> pNotice = achievements.GetShown().front();
     ASSERT_TRUE(player.FramesUntil([&] { return pNotice->GetOpacity() > 0.9f; }, 3.0));
@@ -1406,10 +1469,7 @@ TEST(SampleNoticeSeen, NoRoomsTitleLiesWhereANoticeComesDown)
     ASSERT_GT(left, 200) << "the notice does not stand at the top centre";
     ASSERT_TRUE(player.FramesUntil([&] { return achievements.GetShown().empty(); }, 10.0));
     const auto lettersUnderTheNotice = [&] {
-        app.Rasterise(true);
-        player.Frames(1);
-        app.Rasterise(false);
-        const std::vector<uint32_t> frame = app.Presented();
+        const std::vector<uint32_t> frame = session.NextFrame();
         const int32_t nPlateBottom =
             part.GetHudControls().GetCoinBoardOffset() + part.GetHudLayout().GetHudSpriteHeight("inv-top-center");
         int32_t nLetters = 0;
@@ -1436,22 +1496,14 @@ TEST(SampleNoticeSeen, NoRoomsTitleLiesWhereANoticeComesDown)
 TEST(SampleChapterRoomSeen, TheSecondChapterOpensInARoomOfItsOwn)
 {
     const auto frameOf = [](int32_t nSlot) {
-        auto pOwnedApp = std::make_unique<CSeenGameApp>();
-        CSeenGameApp& app = *pOwnedApp;
-        const TestSupport::CTempDir config;
-        TestSupport::SSavedProfile player;
-        player.bGameModeChosen = true;
+        TestSupport::SSavedProfile player = SeenNewPlayer();
         player.bTutorialDone = true;
         player.nStoryChapterSlot = nSlot;
         player.chapters[0] = nSlot > 0 ? 1 : 0;
-        TestSupport::LoadSavedProfile(app, config.Path(), player);
-        CSamplePlayer run(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
-        EXPECT_EQ(run.Part().GetChapterId(), nSlot == 0 ? 0 : 3);
-        run.MoveTo(700, 600, 20);
-        app.Rasterise(true);
-        run.Frames(1);
-        app.Rasterise(false);
-        return app.Presented();
+        CSeenSession session(player);
+        EXPECT_EQ(session.Player().Part().GetChapterId(), nSlot == 0 ? 0 : 3);
+        session.Player().MoveTo(700, 600, 20);
+        return session.NextFrame();
     };
     const std::vector<uint32_t> first = frameOf(0);
     const std::vector<uint32_t> second = frameOf(1);

@@ -1149,17 +1149,27 @@ void EarnTheChaptersCoins(CSamplePlayer& player, const CQuestProfile& profile)
     ASSERT_TRUE(player.FramesUntil([&] { return !achievements.GetShown().empty(); }, 3.0)) << "the coins earn nothing";
 }
 
+// A new player's profile, loaded from its configuration file as the start loads it, records what is earned: the
+// chapter's five coins, the last earning an achievement whose notice stands.
+class SampleNoticeSeen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pSession = std::make_unique<CSeenSession>(SeenNewPlayer());
+        ASSERT_NO_FATAL_FAILURE(EarnTheChaptersCoins(m_pSession->Player(), m_pSession->Profile()));
+    }
+
+    std::unique_ptr<CSeenSession> m_pSession;
+};
+
 // The last of the chapter's five coins earns an achievement. A game opened from its stand while the notice stands
 // shows the notice at the top centre over the game, its backdrop and its frame, and there the notice fades and goes
 // as it does over the hall: once it has gone, its box shows what lies under it again.
-TEST(SampleNoticeSeen, ANoticeStandsOverAGameOpenedUnderItAndGoes)
+TEST_F(SampleNoticeSeen, ANoticeStandsOverAGameOpenedUnderItAndGoes)
 {
-    // A new player's profile, loaded from its configuration file as the start loads it, records what is earned.
-    CSeenSession session(SeenNewPlayer());
+    CSeenSession& session = *m_pSession;
     CSamplePlayer& player = session.Player();
-    CPartGame& part = player.Part();
-    ASSERT_NO_FATAL_FAILURE(EarnTheChaptersCoins(player, session.Profile()));
-    const CAchievements& achievements = *part.GetHud().GetAchievementsView();
+    const CAchievements& achievements = *player.Part().GetHud().GetAchievementsView();
 
     player.ClickObject(SampleGame::HallStand(0));
     ASSERT_TRUE(player.FramesUntil(
@@ -1453,12 +1463,11 @@ TEST(SampleCoinPlateSeen, TheCoinPlateShowsItsCountOnItselfOnTheScreen)
 // An achievement's notice comes down at the top centre over the room: no room's title lies there. The notice the
 // hall's last coin earns marks the place; once it has gone, that place shows no letters of a title in the hall nor
 // in the keeper's room (the coin plate's own count aside).
-TEST(SampleNoticeSeen, NoRoomsTitleLiesWhereANoticeComesDown)
+TEST_F(SampleNoticeSeen, NoRoomsTitleLiesWhereANoticeComesDown)
 {
-    CSeenSession session(SeenNewPlayer());
+    CSeenSession& session = *m_pSession;
     CSamplePlayer& player = session.Player();
     CPartGame& part = player.Part();
-    ASSERT_NO_FATAL_FAILURE(EarnTheChaptersCoins(player, session.Profile()));
     const CAchievements& achievements = *part.GetHud().GetAchievementsView();
     const Engine::CRefPtr<CAchievementNotice> pNotice = achievements.GetShown().front();
     ASSERT_TRUE(player.FramesUntil([&] { return pNotice->GetOpacity() > 0.9f; }, 3.0));

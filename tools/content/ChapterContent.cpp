@@ -785,7 +785,9 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                                         {"hint_dlg_middle", {SImage(8, 8)}},
                                         {"hint_dlg_right", {SImage(8, 8)}},
                                         {"selected_tab", {SImage(8, 8)}},
-                                        {"inv-top-center", {SImage(200, 60, 0xFF305070u)}},
+                                        {"inv-top-center",
+                                         data.coinBoard.empty() ? std::vector<SImage>{SImage(200, 60, 0xFF305070u)}
+                                                                : data.coinBoard},
                                         {"iphone-complete-inventory", {SImage(64, 41, 0xFF404060u)}},
                                         {"iphone-ho-inventory", {SImage(64, 60, 0xFF404060u)}},
                                         {"hint_dlg_left_half", {SImage(8, 41)}, 512}};
@@ -795,9 +797,10 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     // backgrounds and covers.
     gameSprites.push_back({"inv-top-1-cover", {SImage(24, 21, 0xFF505070u)}});
     gameSprites.push_back({"inv-top-3-cover", {SImage(24, 23, 0xFF505070u)}});
-    std::vector<SImage> glint;
-    for (int32_t i = 0; i < 8; ++i)
-        glint.push_back(SImage(40 + i, 40, 0x60FFFFFFu));
+    std::vector<SImage> glint = data.coinGlint;
+    if (glint.empty())
+        for (int32_t i = 0; i < 8; ++i)
+            glint.push_back(SImage(40 + i, 40, 0x60FFFFFFu));
     gameSprites.push_back({"coin_reflex", glint});
     gameSprites.push_back({"iphone-inventory-cover-left", {SImage(16, 41, 0xFF505070u)}});
     gameSprites.push_back({"iphone-inventory-cover-right", {SImage(16, 41, 0xFF505070u)}});
@@ -847,7 +850,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         Dialog("menu", "CQuestMenuDlg",
                {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, /* the hint title */ 1002}),
         Dialog("menubutton", "CQuestMenuButtonDlg", {1001, 1003, 1005, /* the bar mode's */ 1002, 1004}),
-        Plain("inventory", {data.inventoryPanel, {"coins", 462.0f, 52.0f, 100.0f, 24.0f, "", ""}}),
+        Plain("inventory", {data.inventoryPanel, data.coinCounter}),
         // The inventory's row: its height, one cell and one tile of its background.
         Plain("game", {{"inventory", 0.0f, 0.0f, 1024.0f, 100.0f, "", ""},
                        {"inventory_cell", 0.0f, 0.0f, 80.0f, 80.0f, "", ""},

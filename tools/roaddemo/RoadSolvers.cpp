@@ -353,7 +353,7 @@ bool Mirror(CMiniGame& game, int, int&, CGameInput& input)
     return true;
 }
 
-// The herbs pour into the flask; the mushroom is stirred in twice once the flask is done.
+// The herbs pour into the flask; the mushroom goes into the pot once the flask is done.
 bool Potion(CMiniGame&, int round, int&, CGameInput& input)
 {
     if (round != 0)
@@ -364,7 +364,6 @@ bool Potion(CMiniGame&, int round, int&, CGameInput& input)
     input.Click(272, 152);
     input.Move(780, 390);
     input.Click(780, 390, 1.25);
-    input.Click(780, 390, 0.3);
     return true;
 }
 

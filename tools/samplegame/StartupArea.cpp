@@ -229,7 +229,9 @@ void WriteGameSettings(const std::string& data) {
     for (const auto& [name, value] : Content::ChapterSettings()) {
         // The inventory's row starts far enough from the left for the pause button, which stands 144 pixels left
         // of the first cell.
-        const std::string given = name == "inventory_one_decor_width" ? std::string("160") : value;
+        std::string given = name == "inventory_one_decor_width" ? std::string("160") : value;
+        if (name == "coin_board_down_shift")
+            given = std::to_string(kCoinPlateShown);
         xml += "\n  " + name + "=\"" + given + "\"";
     }
     // A closed mini-game is gone as its fade out of a second ends, so that the player's next click reaches the

@@ -428,6 +428,10 @@ std::vector<SPlaceLayer> MenuDialogLayers(bool bRoadLayout)
                     object.bools.emplace_back("wordwrap", true);
                 if (name == "id" && nValue == 1105)
                     object.bools.emplace_back("visible", true);
+                // The menu shows Exit only where it stacks it in its column, without touch input: a touch device
+                // has no Exit, and the button would stand where the place puts it, over Play.
+                if (layer.name == "MainMenuDlg" && name == "id" && nValue == 1003)
+                    object.bools.emplace_back("visible", false);
             }
     }
     return layers;

@@ -43,9 +43,7 @@ void TouchNewGame(std::vector<SStep>& road)
                             ClickControlUntil(1700, "!control:1701"),
                             Until("dialog:main", 20.0),
                             Wait(1.0),
-                            // At Play's right end: with touch input the tablets leave the menu's Exit where the
-                            // place puts it, over Play's left part.
-                            ClickControlUntil(1001, "dialog:game_mode", 20.0, 0.9),
+                            ClickControlUntil(1001, "dialog:game_mode"),
                             Wait(1.0),
                             ClickControlUntil(1506, "!state:menu", 30.0),
                             Until("where:chapter1:location1", 120.0),

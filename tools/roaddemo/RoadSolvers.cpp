@@ -36,6 +36,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 
 namespace RoadDemo {
 
@@ -216,56 +217,15 @@ bool Fifteen(CMiniGame& game, int, int&, CGameInput& input)
     auto* pGame = As<CMiniGameFifteen>(game);
     if (pGame == nullptr)
         return false;
-    const auto encode = [](const std::array<int32_t, 5>& s) {
-        uint32_t n = 0;
-        for (int32_t v : s)
-            n = n * 16 + static_cast<uint32_t>(v);
-        return n;
-    };
-    std::array<int32_t, 5> start{};
-    for (size_t p = 0; p < pGame->GetBoard().size(); ++p) {
-        const CMiniGameFifteen::CCell& cell = *pGame->GetCells()[static_cast<size_t>(pGame->GetBoard()[p])];
-        if (cell.m_bGap)
-            start[4] = static_cast<int32_t>(p);
-        else if (cell.m_nOwnPosition >= 0 && cell.m_nOwnPosition < 4)
-            start[static_cast<size_t>(cell.m_nOwnPosition)] = static_cast<int32_t>(p);
-    }
-    std::map<uint32_t, std::pair<uint32_t, int32_t>> from;
-    std::deque<std::array<int32_t, 5>> queue = {start};
-    from[encode(start)] = {encode(start), -1};
-    std::array<int32_t, 5> goal{};
-    bool bFound = false;
-    while (!queue.empty()) {
-        const std::array<int32_t, 5> s = queue.front();
-        queue.pop_front();
-        if (s[0] == 0 && s[1] == 1 && s[2] == 2 && s[3] == 3) {
-            goal = s;
-            bFound = true;
-            break;
-        }
-        const int32_t gap = s[4];
-        for (const int32_t d : {-4, 4, -1, 1}) {
-            const int32_t tile = gap + d;
-            if (tile < 0 || tile >= 16 || ((d == -1 || d == 1) && tile / 4 != gap / 4))
-                continue;
-            std::array<int32_t, 5> n = s;
-            for (size_t k = 0; k < 4; ++k)
-                if (n[k] == tile)
-                    n[k] = gap;
-            n[4] = tile;
-            if (from.emplace(encode(n), std::make_pair(encode(s), tile)).second)
-                queue.push_back(n);
-        }
-    }
-    if (!bFound || encode(goal) == encode(start))
+    const std::optional<std::vector<int32_t>> moves = FifteenHomeMoves(*pGame);
+    if (!moves || moves->empty())
         return true;
-    int32_t first = -1;
-    for (uint32_t n = encode(goal); from[n].second >= 0; n = from[n].first)
-        first = from[n].second;
-    const auto centre = [](int32_t p) {
-        return CVector2{312.0f + 100.0f * static_cast<float>(p % 4), 150.0f + 100.0f * static_cast<float>(p / 4)};
-    };
-    input.Drag({centre(first), centre(first), centre(start[4])});
+    int32_t gap = -1;
+    for (size_t p = 0; p < pGame->GetBoard().size(); ++p)
+        if (pGame->GetCells()[static_cast<size_t>(pGame->GetBoard()[p])]->m_bGap)
+            gap = static_cast<int32_t>(p);
+    const int32_t first = moves->front();
+    input.Drag({FifteenCellCentre(first), FifteenCellCentre(first), FifteenCellCentre(gap)});
     input.WaitFor(0.4);
     return true;
 }
@@ -442,27 +402,8 @@ bool Painting(CMiniGame& game, int round, int&, CGameInput& input)
         return false;
     if (round != 0)
         return true;
-    const auto click = [&](const char* pName, float dx = 0.0f, float dy = 0.0f) {
-        for (const auto& pPart : pGame->GetParts())
-            if (pPart->GetObject()->GetObject().GetName().Equals(pName))
-                input.Click(static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f + dx,
-                            static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f + dy, 0.2);
-    };
-    click("pot_blue");
-    click("sky", -200.0f);
-    click("pot_yellow");
-    click("sun");
-    click("pot_red");
-    click("Palette");
-    click("pot_blue");
-    click("Palette");
-    click("flower");
-    click("Glass");
-    click("pot_yellow");
-    click("Palette");
-    click("pot_blue");
-    click("Palette");
-    click("meadow", 200.0f, 40.0f);
+    for (const CVector2& point : PaintingWinPoints(*pGame))
+        input.Click(point.x, point.y, 0.2);
     return true;
 }
 
@@ -783,6 +724,77 @@ bool SolveStep(CMiniGame& game, const std::string& solver, int round, int& memo,
         return false;
     CGameInput input(game, steps);
     return found->second(game, round, memo, input);
+}
+
+std::optional<std::vector<int32_t>> FifteenHomeMoves(const CMiniGameFifteen& game)
+{
+    // Tiles 0-3 are the picture; a state is their four places and the gap's, four bits each.
+    const auto encode = [](const std::array<int32_t, 5>& s) {
+        uint32_t n = 0;
+        for (int32_t v : s)
+            n = n * 16 + static_cast<uint32_t>(v);
+        return n;
+    };
+    std::array<int32_t, 5> start{};
+    for (size_t p = 0; p < game.GetBoard().size(); ++p) {
+        const CMiniGameFifteen::CCell& cell = *game.GetCells()[static_cast<size_t>(game.GetBoard()[p])];
+        if (cell.m_bGap)
+            start[4] = static_cast<int32_t>(p);
+        else if (cell.m_nOwnPosition >= 0 && cell.m_nOwnPosition < 4)
+            start[static_cast<size_t>(cell.m_nOwnPosition)] = static_cast<int32_t>(p);
+    }
+    std::map<uint32_t, std::pair<uint32_t, int32_t>> from;
+    std::deque<std::array<int32_t, 5>> queue = {start};
+    from[encode(start)] = {encode(start), -1};
+    while (!queue.empty()) {
+        const std::array<int32_t, 5> s = queue.front();
+        queue.pop_front();
+        if (s[0] == 0 && s[1] == 1 && s[2] == 2 && s[3] == 3) {
+            std::vector<int32_t> moves;
+            for (uint32_t n = encode(s); from[n].second >= 0; n = from[n].first)
+                moves.insert(moves.begin(), from[n].second);
+            return moves;
+        }
+        const int32_t gap = s[4];
+        for (const int32_t d : {-4, 4, -1, 1}) {
+            const int32_t tile = gap + d;
+            if (tile < 0 || tile >= 16 || ((d == -1 || d == 1) && tile / 4 != gap / 4))
+                continue;
+            std::array<int32_t, 5> n = s;
+            for (size_t k = 0; k < 4; ++k)
+                if (n[k] == tile)
+                    n[k] = gap;
+            n[4] = tile;
+            if (from.emplace(encode(n), std::make_pair(encode(s), tile)).second)
+                queue.push_back(n);
+        }
+    }
+    return std::nullopt;
+}
+
+Engine::Geometry::CVector2 FifteenCellCentre(int32_t nPosition)
+{
+    return {312.0f + 100.0f * static_cast<float>(nPosition % 4), 150.0f + 100.0f * static_cast<float>(nPosition / 4)};
+}
+
+std::vector<Engine::Geometry::CVector2> PaintingWinPoints(const CMiniGamePainting& game)
+{
+    // Each colour taken from its pot onto the brush, mixed on the palette where the picture wants a mix, and laid on
+    // its part; the glass cleans the brush between.
+    const struct {
+        const char* pPart;
+        float dx, dy;
+    } clicks[] = {{"pot_blue", 0, 0}, {"sky", -200, 0}, {"pot_yellow", 0, 0}, {"sun", 0, 0},   {"pot_red", 0, 0},
+                  {"Palette", 0, 0},  {"pot_blue", 0, 0}, {"Palette", 0, 0},  {"flower", 0, 0}, {"Glass", 0, 0},
+                  {"pot_yellow", 0, 0}, {"Palette", 0, 0}, {"pot_blue", 0, 0}, {"Palette", 0, 0},
+                  {"meadow", 200, 40}};
+    std::vector<CVector2> points;
+    for (const auto& click : clicks)
+        for (const auto& pPart : game.GetParts())
+            if (pPart->GetObject()->GetObject().GetName().Equals(click.pPart))
+                points.push_back({static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f + click.dx,
+                                  static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f + click.dy});
+    return points;
 }
 
 }  // namespace RoadDemo

@@ -6,10 +6,16 @@
 
 #include "tools/roaddemo/RoadScript.h"
 
+#include "engine/core/Vector.h"
+
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CMiniGame;
+class CMiniGameFifteen;
+class CMiniGamePainting;
 class CQuestLogicObject;
 
 namespace RoadDemo {
@@ -22,5 +28,14 @@ bool SolveStep(CMiniGame& game, const std::string& solver, int round, int& memo,
 // (the safe's in its place's, which the road finds on the screen).
 bool SolvePuzzleStep(CQuestLogicObject& puzzle, const std::string& solver, int round, int& memo,
                      std::vector<SStep>& steps);
+
+// The fifteen puzzle's shortest way home for the picture's four tiles: the board positions of the tiles to drag into
+// the gap, in turn (none when they are home); nothing when no way leads home.
+std::optional<std::vector<int32_t>> FifteenHomeMoves(const CMiniGameFifteen& game);
+// The middle of a board position of the sample's fifteen puzzle, in the game's coordinates.
+Engine::Geometry::CVector2 FifteenCellCentre(int32_t nPosition);
+
+// The points of the sample's painting, in the game's coordinates, whose clicks in turn paint it whole.
+std::vector<Engine::Geometry::CVector2> PaintingWinPoints(const CMiniGamePainting& game);
 
 }  // namespace RoadDemo

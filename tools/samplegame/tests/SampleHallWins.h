@@ -17,14 +17,14 @@
 #include "game/minigames/MinigameDummies.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceObject.h"
+#include "tools/roaddemo/RoadSolvers.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,66 +134,20 @@ inline void WinBump(CSamplePlayer& player)
     player.FramesUntil([&] { return game.IsWon(); });
 }
 
-// The shortest way that brings the picture's four tiles home, found over the places of those tiles and the gap;
-// each move drags the tile beside the gap into it.
+// The shortest way that brings the picture's four tiles home, the road's own search; each move drags the tile beside
+// the gap into it.
 inline void WinFifteen(CSamplePlayer& player)
 {
     CMiniGameFifteen& game = player.GameAs<CMiniGameFifteen>();
-    // Tiles 0-3 are the picture; a state is their four places and the gap's, four bits each.
-    const auto encode = [](const std::array<int32_t, 5>& s) {
-        uint32_t n = 0;
-        for (int32_t v : s)
-            n = n * 16 + static_cast<uint32_t>(v);
-        return n;
-    };
-    std::array<int32_t, 5> start{};
-    for (size_t p = 0; p < game.GetBoard().size(); ++p) {
-        const CMiniGameFifteen::CCell& cell = *game.GetCells()[static_cast<size_t>(game.GetBoard()[p])];
-        if (cell.m_bGap)
-            start[4] = static_cast<int32_t>(p);
-        else if (cell.m_nOwnPosition >= 0 && cell.m_nOwnPosition < 4)
-            start[static_cast<size_t>(cell.m_nOwnPosition)] = static_cast<int32_t>(p);
-    }
-    std::map<uint32_t, std::pair<uint32_t, int32_t>> from;
-    std::deque<std::array<int32_t, 5>> queue = {start};
-    from[encode(start)] = {encode(start), -1};
-    std::array<int32_t, 5> goal{};
-    bool bFound = false;
-    while (!queue.empty() && !bFound) {
-        const std::array<int32_t, 5> s = queue.front();
-        queue.pop_front();
-        if (s[0] == 0 && s[1] == 1 && s[2] == 2 && s[3] == 3) {
-            goal = s;
-            bFound = true;
-            break;
-        }
-        const int32_t gap = s[4];
-        for (const int32_t d : {-4, 4, -1, 1}) {
-            const int32_t tile = gap + d;
-            if (tile < 0 || tile >= 16 || ((d == -1 || d == 1) && tile / 4 != gap / 4))
-                continue;
-            std::array<int32_t, 5> n = s;
-            for (size_t k = 0; k < 4; ++k)
-                if (n[k] == tile)
-                    n[k] = gap;
-            n[4] = tile;
-            if (from.emplace(encode(n), std::make_pair(encode(s), tile)).second)
-                queue.push_back(n);
-        }
-    }
-    ASSERT_TRUE(bFound);
-    std::vector<int32_t> moves;
-    for (uint32_t n = encode(goal); from[n].second >= 0; n = from[n].first)
-        moves.insert(moves.begin(), from[n].second);
-    const auto centre = [](int32_t p) {
-        return CVector2{312.0f + 100.0f * static_cast<float>(p % 4), 150.0f + 100.0f * static_cast<float>(p / 4)};
-    };
-    for (const int32_t tile : moves) {
+    const std::optional<std::vector<int32_t>> moves = RoadDemo::FifteenHomeMoves(game);
+    ASSERT_TRUE(moves.has_value());
+    for (const int32_t tile : *moves) {
         int32_t gap = -1;
         for (size_t p = 0; p < game.GetBoard().size(); ++p)
             if (game.GetCells()[static_cast<size_t>(game.GetBoard()[p])]->m_bGap)
                 gap = static_cast<int32_t>(p);
-        player.DragInGame({centre(tile), centre(tile), centre(gap)});
+        const CVector2 from = RoadDemo::FifteenCellCentre(tile);
+        player.DragInGame({from, from, RoadDemo::FifteenCellCentre(gap)});
         player.Wait(0.1);
         ASSERT_TRUE(game.GetCells()[static_cast<size_t>(game.GetBoard()[static_cast<size_t>(tile)])]->m_bGap);
     }
@@ -341,29 +295,10 @@ inline void WinPiano(CSamplePlayer& player)
 inline void WinPainting(CSamplePlayer& player)
 {
     CMiniGamePainting& game = player.GameAs<CMiniGamePainting>();
-    const auto click = [&](const char* pName, float dx = 0.0f, float dy = 0.0f) {
-        for (const auto& pPart : game.GetParts())
-            if (pPart->GetObject()->GetObject().GetName().Equals(pName)) {
-                player.ClickInGame(static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f + dx,
-                                   static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f + dy);
-                player.Wait(0.1);
-            }
-    };
-    click("pot_blue");
-    click("sky", -200.0f);
-    click("pot_yellow");
-    click("sun");
-    click("pot_red");
-    click("Palette");
-    click("pot_blue");
-    click("Palette");
-    click("flower");
-    click("Glass");
-    click("pot_yellow");
-    click("Palette");
-    click("pot_blue");
-    click("Palette");
-    click("meadow", 200.0f, 40.0f);
+    for (const CVector2& point : RoadDemo::PaintingWinPoints(game)) {
+        player.ClickInGame(point.x, point.y);
+        player.Wait(0.1);
+    }
 }
 
 // The second picture piece is pushed home round the wall.

@@ -6,6 +6,7 @@
 #include "tests/support/GameTestApp.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowMouse.h"
+#include "tools/roaddemo/RoadSolvers.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleMiniGameWorld.h"
 
@@ -108,28 +109,8 @@ TEST(SampleMiniGamesBrewAndPaint, ThePotionAndThePaintingArePlayedToTheirWin)
     PlayBrewAndPaintSample<CMiniGamePainting>(
         "CMiniGamePainting", "place/chapter5/minigame_painting.place",
         [](CMiniGamePainting& game, CBrewAndPaintSamplePlayer& player) {
-            const auto click = [&](const char* pName, float dx = 0.0f, float dy = 0.0f) {
-                for (const auto& pPart : game.GetParts())
-                    if (pPart->GetObject()->GetObject().GetName().Equals(pName))
-                        player.ReleaseAt(static_cast<float>(pPart->GetRect().left + pPart->GetRect().right) / 2.0f + dx,
-                                         static_cast<float>(pPart->GetRect().top + pPart->GetRect().bottom) / 2.0f +
-                                             dy);
-            };
-            click("pot_blue");
-            click("sky", -200.0f);
-            click("pot_yellow");
-            click("sun");
-            click("pot_red");
-            click("Palette");
-            click("pot_blue");
-            click("Palette");
-            click("flower");
-            click("Glass");
-            click("pot_yellow");
-            click("Palette");
-            click("pot_blue");
-            click("Palette");
-            click("meadow", 200.0f, 40.0f);
+            for (const Engine::Geometry::CVector2& point : RoadDemo::PaintingWinPoints(game))
+                player.ReleaseAt(point.x, point.y);
             player.Step(16);
         });
 }

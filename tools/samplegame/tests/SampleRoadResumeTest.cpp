@@ -569,6 +569,40 @@ TEST_F(SampleRoadResume, TheTutorialsWelcomeBalloonStandsOnScreenUntilItIsClicke
     EXPECT_TRUE(OnScreen(*part.GetDialogs().GetTutorialBalloon()));
 }
 
+// A player who stopped in the first chapter with a chapter of the order done but the tutorial never finished (the
+// profile the chapter start of the sample makes, "test", with its coins), started in that chapter as the sample's
+// "--chapter" settings start it: the chapter's first second of black is kept for such a profile under achievements,
+// yet the tutorial's welcome shows once the black is gone, and after its balloons' clicks the room answers a click on
+// the key.
+TEST_F(SampleRoadResume, AChapterStartedForAPlayerWithAChapterDoneShowsTheTutorialAndAnswersClicks)
+{
+    CResumeApp app;
+    app.OpenContent(m_dir.Path());
+    SampleGame::SSettings start;
+    start.chapter = true;
+    const TestSupport::CTempDir settings;
+    settings.Write("Settings.xml", SampleGame::SettingsXml(start));
+    app.ReadSettings(settings.Path());
+    ASSERT_TRUE(app.AreAchievementsEnabled());
+    TestSupport::SSavedProfile stopped;
+    stopped.name = "test";
+    stopped.nCoins = 5;
+    stopped.chapters[0] = 1;
+    stopped.pendingIds = {7};
+    TestSupport::LoadSavedProfile(app, m_dir.Path(), stopped);
+    CResumeDriver road(app);
+    app.ShowFirstState();
+    ASSERT_NE(PartOf(app), nullptr);
+    CPartGame& part = *PartOf(app);
+    ASSERT_TRUE(road.FrameUntil([&] { return IsTutorialWaiting(app) && part.GetTutorial()->GetStepValue() >= 1.0f; }));
+    EXPECT_EQ(part.GetDialogs().GetTutorialBalloonText(), app.GetLocaleManager().FindString("TUTORIAL_WELCOME"));
+    for (int i = 0; i < 6 && IsTutorialWaiting(app); ++i) {
+        road.Click(700, 150);
+        road.Frame(50);
+    }
+    EXPECT_TRUE(PickUpKey(app, road));
+}
+
 // The rest of the road in the same frames: the key on the door, the safe's roll turned to 9, the scene's three
 // words found, the piano's tune 2, 0, 1; the chapter ends and the game part of the next chapter in the order
 // (chapter id 3) follows, with the profile on to its second chapter.

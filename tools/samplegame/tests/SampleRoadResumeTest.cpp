@@ -13,6 +13,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/MemFile.h"
+#include "game/dialogs/GuideDlg.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestTutorial.h"
@@ -663,6 +664,43 @@ TEST_F(SampleRoadResume, TheHudsHintButtonGivesAHintOnceCharged)
         EXPECT_EQ(part.GetHints().GetLocationPresses(), 1);
         EXPECT_LT(part.GetHints().GetCharge(), 0.5f);
     }
+}
+
+// On a desktop the HUD's guide button is drawn with the look of the HUD's buttons (the pause's Menu shows it too),
+// and a click on its drawn pixels opens the strategy guide.
+TEST_F(SampleRoadResume, TheHudsGuideButtonIsDrawnAndAClickOnItOpensTheGuide)
+{
+    CSeenResumeApp app;
+    app.OpenContent(m_dir.Path());
+    CResumeDriver road(app);
+    StartNewPlayersChapter(app, road, m_dir.Path());
+    if (HasFatalFailure())
+        return;
+    CPartGame& part = *PartOf(app);
+    Engine::Controls::CBaseControl* pGuide = part.GetHud().GetHudDialog()->FindChild(HudIds::kGuideButton).Get();
+    ASSERT_NE(pGuide, nullptr);
+    ASSERT_TRUE(OnScreen(*pGuide));
+    app.SetMouse(512, 700);
+    road.Frame(10);
+    app.DrawSeenFrame();
+    const Engine::Geometry::CIntRect menu =
+        part.GetHud().GetMenuButtonDialog()->FindChild(1001)->GetScreenOffset();
+    const uint32_t nLook = app.PresentedPixel(menu.left + 3, menu.top + 3) & 0xFFFFFFu;
+    const Engine::Geometry::CIntRect guide = pGuide->GetScreenOffset();
+    int32_t nDrawn = 0;
+    int32_t x = -1;
+    int32_t y = -1;
+    for (int32_t py = guide.top; py < guide.bottom; ++py)
+        for (int32_t px = guide.left; px < guide.right; ++px)
+            if ((app.PresentedPixel(px, py) & 0xFFFFFFu) == nLook) {
+                ++nDrawn;
+                x = px;
+                y = py;
+            }
+    EXPECT_GT(nDrawn, (guide.right - guide.left) * (guide.bottom - guide.top) / 2);
+    ASSERT_GE(x, 0) << "nothing of the button's look is drawn";
+    road.Click(x, y);
+    EXPECT_TRUE(road.FrameUntil([&] { return part.GetDialogs().GetGuide() && part.GetDialogs().GetGuide()->IsFullyShown(); }));
 }
 
 // The hint button names what to do at each stage of the road: the key on the floor; once taken, the key used on

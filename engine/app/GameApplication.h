@@ -193,6 +193,9 @@ public:
     void OnSocialEvent(const char* /*szEvent*/) override {}
 
     // --- Screen states ---
+    // The state the settings start in (the chapter at the start slot, its intro, the video, the menu, the credits)
+    // for the active profile, else the splash screen.
+    void ShowFirstState();
     void ShowSplashScreen();
     void ShowVideoScreen(bool bFirstFlag, bool bSecondFlag, int32_t nVideo);
     void ShowCredits(bool bFromMenu);

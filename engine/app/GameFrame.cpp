@@ -198,7 +198,10 @@ void CGameApplication::Startup() {
     if (m_pInput)
         RunLoadingJob(true, true, -1, 2.0);
     RegisterSystemCursors();
+    ShowFirstState();
+}
 
+void CGameApplication::ShowFirstState() {
     CQuestProfile* pProfile = GetProfileObject();
     if (m_bSkipSavedState && pProfile != nullptr)
         pProfile->m_nStoryChapterSlot = 0;

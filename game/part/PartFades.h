@@ -17,6 +17,10 @@ public:
     void SetStartFadeAlpha(float fAlpha) { m_fStartFadeAlpha = fAlpha; }
     // The start fade is over.
     void EndStartFade() { m_bStartFade = false; }
+    // The start fade's black still lies over the chapter. Under achievements the flag stays set after the black is
+    // gone for a player with a chapter done; what waits for the chapter to show (the tutorial) waits for this, or the
+    // tutorial would never show its first step while it lets no click through.
+    bool IsStartFadeDark() const { return m_bStartFade && m_fStartFadeAlpha > 0.0f; }
 
     // --- The end, chapter-end and exit fades ---
     const FadeRef& GetEndFade() const { return m_pEndFade; }

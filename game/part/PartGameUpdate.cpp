@@ -354,9 +354,9 @@ void CPartGame::StepUpdate(double fNow, double fStep)
     CRefPtr<CQuestTutorial> pTutorial = GetTutorial();
     if (IsLive(pTutorial.Get()) && !IsBusy()) {
         const bool bExpert = pProfile == nullptr || pProfile->m_bExpertMode;
-        if (!bExpert && !m_fades.IsStartFadeOn())
+        if (!bExpert && !m_fades.IsStartFadeDark())
             m_dialogSteps.UpdateSkipTutorialConfirm();
-        if ((bExpert || !m_fades.IsStartFadeOn()) && !m_dialogs.GetSkipTutorial()) {
+        if ((bExpert || !m_fades.IsStartFadeDark()) && !m_dialogs.GetSkipTutorial()) {
             m_interaction.UpdateTutorialGestures();
             pTutorial->Update(fNow, fStep);
         }

@@ -350,6 +350,13 @@ void CPartHudControls::HandleHudCommand(double fGameTime, double fGameStep, doub
             pBank && pBank->HasSample("book_open"))
             pBank->PlayFx("book_open");
         break;
+    case 1011:
+        // The strategy guide's button, shown on a desktop once the guide holds more than one entry.
+        m_game.GetInput().ClearMisclicks();
+        m_game.GetLocationHost().CancelInteraction(true, true, true, true);
+        m_game.GetDialogSteps().OpenGuideBook();
+        HideCommandLabels();
+        break;
     case 1007: m_game.GetNavigation().GoBack(true, fGameTime, fGameStep); break;
     case 1009:
     case 1010:

@@ -139,7 +139,9 @@ bool CQuestLogicObjectChapter2Safe::Update(double fTime, double fStep)
     if (m_bFinished)
         return false;
     const Engine::Geometry::CVector2 pointer = GetPointer();
-    const bool bHeld = IsButtonDown();
+    // Under touch input a roll turns on the finger's tap, which the location hands over as the press: the finger
+    // resting on the roll before it is lifted would otherwise turn it once while it rests and again with its tap.
+    const bool bHeld = (!GetObjectHost().IsTouchPlay() || HasPointerOverride()) && IsButtonDown();
     bool bAllCorrect = true;
     bool bAnyMoving = false;
     for (const std::unique_ptr<SRoll>& pRoll : m_rolls) {

@@ -904,6 +904,11 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                                             "spr/game.spr", "hud_button", "Hint");
                     if (control.name == "button1012")
                         control = RoadCombineButton();
+                    // The strategy guide's book: the game part shows it beside the inventory's cells once the guide
+                    // holds more than one entry, on a desktop only.
+                    if (control.name == "button1011")
+                        control = ControlAt(1011, "CPuzzleButton", 0.0f, 0.0f, 104.0f, 40.0f, "spr/game.spr",
+                                            "hud_button", "Guide");
                 }
             } else if (layer.name == "combine-dlg") {
                 layer = RoadCombineDialog();

@@ -156,11 +156,12 @@ std::vector<SStep> MakeRoad4()
                             Until("settled", 20.0),
                             Wait(1.0),
                         });
-    // The safe's roll turned until it shows 7, the note's code: the safe opens into the scene, whose list shows its
-    // twelve words.
+    // The safe's roll, showing 0, tapped where the room shows it (its middle) three times, a tenth of a turn each,
+    // until it shows 7, the note's code: the safe opens into the scene, whose list shows its twelve words.
+    AddTouchSteps(road, {Until("puzzle-open", 20.0), Wait(0.5)});
+    for (int nTap = 0; nTap < 3; ++nTap)
+        AddTouchSteps(road, {PressPlace(580, 280), ReleasePlace(580, 280), Wait(0.6)});
     AddTouchSteps(road, {
-                            Until("puzzle-open", 20.0),
-                            Solve("safe"),
                             Until("location:ho1", 30.0),
                             Until("settled", 20.0),
                             Wait(2.0),

@@ -13,6 +13,7 @@
 #include "engine/core/FileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/core/MemFile.h"
+#include "game/dialogs/GuideDlg.h"
 #include "game/dialogs/PuzzleButton.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/QuestTutorial.h"
@@ -569,6 +570,40 @@ TEST_F(SampleRoadResume, TheTutorialsWelcomeBalloonStandsOnScreenUntilItIsClicke
     EXPECT_TRUE(OnScreen(*part.GetDialogs().GetTutorialBalloon()));
 }
 
+// A player who stopped in the first chapter with a chapter of the order done but the tutorial never finished (the
+// profile the chapter start of the sample makes, "test", with its coins), started in that chapter as the sample's
+// "--chapter" settings start it: the chapter's first second of black is kept for such a profile under achievements,
+// yet the tutorial's welcome shows once the black is gone, and after its balloons' clicks the room answers a click on
+// the key.
+TEST_F(SampleRoadResume, AChapterStartedForAPlayerWithAChapterDoneShowsTheTutorialAndAnswersClicks)
+{
+    CResumeApp app;
+    app.OpenContent(m_dir.Path());
+    SampleGame::SSettings start;
+    start.chapter = true;
+    const TestSupport::CTempDir settings;
+    settings.Write("Settings.xml", SampleGame::SettingsXml(start));
+    app.ReadSettings(settings.Path());
+    ASSERT_TRUE(app.AreAchievementsEnabled());
+    TestSupport::SSavedProfile stopped;
+    stopped.name = "test";
+    stopped.nCoins = 5;
+    stopped.chapters[0] = 1;
+    stopped.pendingIds = {7};
+    TestSupport::LoadSavedProfile(app, m_dir.Path(), stopped);
+    CResumeDriver road(app);
+    app.ShowFirstState();
+    ASSERT_NE(PartOf(app), nullptr);
+    CPartGame& part = *PartOf(app);
+    ASSERT_TRUE(road.FrameUntil([&] { return IsTutorialWaiting(app) && part.GetTutorial()->GetStepValue() >= 1.0f; }));
+    EXPECT_EQ(part.GetDialogs().GetTutorialBalloonText(), app.GetLocaleManager().FindString("TUTORIAL_WELCOME"));
+    for (int i = 0; i < 6 && IsTutorialWaiting(app); ++i) {
+        road.Click(700, 150);
+        road.Frame(50);
+    }
+    EXPECT_TRUE(PickUpKey(app, road));
+}
+
 // The rest of the road in the same frames: the key on the door, the safe's roll turned to 9, the scene's three
 // words found, the piano's tune 2, 0, 1; the chapter ends and the game part of the next chapter in the order
 // (chapter id 3) follows, with the profile on to its second chapter.
@@ -629,6 +664,43 @@ TEST_F(SampleRoadResume, TheHudsHintButtonGivesAHintOnceCharged)
         EXPECT_EQ(part.GetHints().GetLocationPresses(), 1);
         EXPECT_LT(part.GetHints().GetCharge(), 0.5f);
     }
+}
+
+// On a desktop the HUD's guide button is drawn with the look of the HUD's buttons (the pause's Menu shows it too),
+// and a click on its drawn pixels opens the strategy guide.
+TEST_F(SampleRoadResume, TheHudsGuideButtonIsDrawnAndAClickOnItOpensTheGuide)
+{
+    CSeenResumeApp app;
+    app.OpenContent(m_dir.Path());
+    CResumeDriver road(app);
+    StartNewPlayersChapter(app, road, m_dir.Path());
+    if (HasFatalFailure())
+        return;
+    CPartGame& part = *PartOf(app);
+    Engine::Controls::CBaseControl* pGuide = part.GetHud().GetHudDialog()->FindChild(HudIds::kGuideButton).Get();
+    ASSERT_NE(pGuide, nullptr);
+    ASSERT_TRUE(OnScreen(*pGuide));
+    app.SetMouse(512, 700);
+    road.Frame(10);
+    app.DrawSeenFrame();
+    const Engine::Geometry::CIntRect menu =
+        part.GetHud().GetMenuButtonDialog()->FindChild(1001)->GetScreenOffset();
+    const uint32_t nLook = app.PresentedPixel(menu.left + 3, menu.top + 3) & 0xFFFFFFu;
+    const Engine::Geometry::CIntRect guide = pGuide->GetScreenOffset();
+    int32_t nDrawn = 0;
+    int32_t x = -1;
+    int32_t y = -1;
+    for (int32_t py = guide.top; py < guide.bottom; ++py)
+        for (int32_t px = guide.left; px < guide.right; ++px)
+            if ((app.PresentedPixel(px, py) & 0xFFFFFFu) == nLook) {
+                ++nDrawn;
+                x = px;
+                y = py;
+            }
+    EXPECT_GT(nDrawn, (guide.right - guide.left) * (guide.bottom - guide.top) / 2);
+    ASSERT_GE(x, 0) << "nothing of the button's look is drawn";
+    road.Click(x, y);
+    EXPECT_TRUE(road.FrameUntil([&] { return part.GetDialogs().GetGuide() && part.GetDialogs().GetGuide()->IsFullyShown(); }));
 }
 
 // The hint button names what to do at each stage of the road: the key on the floor; once taken, the key used on

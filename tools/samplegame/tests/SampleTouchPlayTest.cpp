@@ -11,7 +11,9 @@
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/StrategyGuide.h"
 #include "game/part/PartGame.h"
+#include "game/quest/QuestLocationController.h"
 #include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestLogicObjectChapter2Safe.h"
 #include "game/quest/QuestObject.h"
 #include "tests/support/SoftwareDeviceApp.h"
 #include "tests/support/TempDir.h"
@@ -165,6 +167,50 @@ TEST_F(SampleTouchPlay, ATapIsOnePressEvenInAFrameOfTwoSteps)
     Tap(OnScreen({470.0f, 580.0f}), 300);
     Player().Frames(5);
     EXPECT_EQ(Part().GetProgress().GetCounts().nEmptyClicksInLocations, nBefore + 1);
+}
+
+// --- The safe ---
+
+// Each tap on the safe's roll turns it by one tenth, also a tap whose release comes in a slow frame of two steps:
+// from 0 it shows 9, then 8, and at 7, the code, the safe opens.
+TEST_F(SampleTouchPlay, EachTapOnTheSafesRollTurnsItOneTenth)
+{
+    Start("ipad");
+    CQuestObject& key = TakeKey();
+    const Engine::Geometry::CPoint cell = Part().GetInventory()->GetItemScreenPosition(&key);
+    Tap({static_cast<float>(cell.x), static_cast<float>(cell.y)});
+    ASSERT_EQ(Part().GetInventory()->GetSelected(), &key);
+    Tap(OnScreen({180.0f, 330.0f}));
+    CQuestLogicObjectChapter2Safe* pSafe = nullptr;
+    ASSERT_TRUE(Player().FramesUntil(
+        [&] {
+            pSafe = Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(
+                Part().GetCurrentLocation()->GetActiveLogicObject().Get());
+            return pSafe != nullptr;
+        },
+        5.0));
+    const CQuestLogicObjectChapter2Safe::SRoll& roll = *pSafe->GetRolls().front();
+    ASSERT_EQ(CQuestLogicObjectChapter2Safe::DigitAt(roll.fAngle), 0);
+    // The finger rests on the roll for frames of 20 ms before it is lifted, and the release's frame takes its time.
+    const struct {
+        int nHeldFrames;
+        uint32_t nReleaseFrame;
+        int32_t nDigit;
+    } taps[] = {{0, SampleTests::CSamplePlayer::kFrame, 9}, {0, 300, 8}, {15, SampleTests::CSamplePlayer::kFrame, 7}};
+    for (const auto& tap : taps) {
+        SCOPED_TRACE(tap.nDigit);
+        const CVector2 at = OnScreen({580.0f, 280.0f});
+        const auto x = static_cast<int32_t>(std::lround(at.x));
+        const auto y = static_cast<int32_t>(std::lround(at.y));
+        Player().Press(x, y);
+        Player().Frames(tap.nHeldFrames);
+        Player().Release(x, y, tap.nReleaseFrame);
+        Player().Frames(1);
+        Player().Wait(1.0);
+        EXPECT_FALSE(roll.pTween);
+        EXPECT_EQ(CQuestLogicObjectChapter2Safe::DigitAt(roll.fAngle), tap.nDigit);
+    }
+    EXPECT_TRUE(pSafe->IsFinished());
 }
 
 // --- The outline under a finger ---

@@ -6,7 +6,6 @@
 // opens; the drawer, fitted above the inventory, zooms about its middle.
 
 #include "engine/app/PanZoomView.h"
-#include "engine/core/Exception.h"
 #include "engine/core/FileManager.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/part/HudControlIds.h"
@@ -17,12 +16,7 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceQueries.h"
-#include "tests/support/SoftwareDeviceApp.h"
-#include "tests/support/TempDir.h"
-#include "tools/content/ChapterContent.h"
-#include "tools/samplegame/SampleGame.h"
-#include "tools/samplegame/tests/SampleHallPlayer.h"
-#include "tools/samplegame/tests/SampleMiniGameWorld.h"
+#include "tools/samplegame/tests/SampleTouchPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -39,69 +33,10 @@ using Engine::Geometry::CRect;
 using Engine::Geometry::CVector2;
 using SampleTests::CSamplePlayer;
 
-// The sample's start-up and chapter files with a player's "Settings.xml" that turns touch input on with the device.
-void WriteSmallScreenSample(const std::string& folder, const char* pDevice)
-{
-    SampleTests::WriteSampleMiniGameFiles(folder);
-    SampleGame::SSettings settings;
-    settings.touch = true;
-    settings.touchDevice = pDevice;
-    Content::WriteContentFile(folder, "Settings.xml", SampleGame::SettingsXml(settings));
-}
-
-// The tests' game application started on the folder's settings: the device profile they name chosen as the start
-// chooses it, and the software Direct3D 9 device made again at the profile's size.
-class CSmallScreenApp : public TestSupport::CSoftwareDeviceApp {
-public:
-    explicit CSmallScreenApp(const std::string& folder)
-    {
-        ReadSettings(folder);
-        ChooseDeviceProfile();
-        MakeDevice(m_nMinWidth, m_nMinHeight);
-        Rasterise(false);
-    }
-};
-
-class SampleSmallScreen : public ::testing::Test {
+class SampleSmallScreen : public SampleTests::CSampleTouchTest {
 protected:
-    void SetUp() override
-    {
-        WriteSmallScreenSample(m_dir.Path(), "4");
-        auto pApp = std::make_unique<CSmallScreenApp>(m_dir.Path());
-        m_pApp = pApp.get();
-        try {
-            m_pPlayer = std::make_unique<CSamplePlayer>(m_dir.Path(), true, std::move(pApp));
-        } catch (const Engine::CException& e) {
-            FAIL() << e.GetMessage().CStr();
-        }
-    }
-    void TearDown() override { m_pPlayer.reset(); }
+    void SetUp() override { Start("4"); }
 
-    CPartGame& Part() { return m_pPlayer->Part(); }
-    CQuestObject* Object(const char* pName)
-    {
-        for (CQuestObject* pObject : Part().GetChapter().GetQuestObjects())
-            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
-                return pObject;
-        return nullptr;
-    }
-    // The middle of the object's picture on the screen, as the current view draws it.
-    CVector2 OnScreen(const char* pName)
-    {
-        CQuestObject* pObject = Object(pName);
-        if (pObject == nullptr)
-            throw std::runtime_error(std::string("no quest object ") + pName);
-        const CRect& bounds = pObject->GetBounds();
-        return Part().GetSpaces().GetView().TransformPoint(
-            {(bounds.left + bounds.right) / 2.0f, (bounds.top + bounds.bottom) / 2.0f});
-    }
-    // A finger's tap: down in one frame, lifted in the next, a frame to let the tap reach the step.
-    void Tap(const CVector2& at)
-    {
-        m_pPlayer->Click(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
-        m_pPlayer->Frames(2);
-    }
-    void TapControl(const Engine::Controls::CBaseControl& control) { Tap(TestSupport::CentreOf(control)); }
     // The location's panel level as the small screen's HUD reads it: 0 when down.
     float PanelLevel()
     {
@@ -109,14 +44,6 @@ protected:
         bool bFound = false;
         Part().GetHudLayout().GetHoPanelLevel(fLevel, bFound);
         return bFound ? fLevel : 0.0f;
-    }
-    // The next frame drawn, as 0xAARRGGBB rows.
-    std::vector<uint32_t> Frame()
-    {
-        m_pApp->Rasterise(true);
-        m_pPlayer->Frames(1);
-        m_pApp->Rasterise(false);
-        return m_pApp->PresentedFrame();
     }
     bool Travel(const char* pWay, const char* pTo)
     {
@@ -193,10 +120,6 @@ protected:
     {
         return m_pPlayer->FramesUntil([&] { return PanelLevel() == 0.0f; }, fSeconds);
     }
-
-    TestSupport::CTempDir m_dir;
-    CSmallScreenApp* m_pApp = nullptr;
-    std::unique_ptr<CSamplePlayer> m_pPlayer;
 };
 
 }  // namespace
@@ -210,13 +133,13 @@ TEST_F(SampleSmallScreen, ATakenCoinRaisesThePanelWhichSinksTheHudUnderTheSceneU
     const CRect hint = RectOf(HudControl(HudIds::kHintButton));
     const CVector2 pause = PauseButtonOnScreen();
     const CRect pauseArea{pause.x - 20.0f, pause.y - 10.0f, pause.x + 20.0f, pause.y + 10.0f};
-    const std::vector<uint32_t> down = Frame();
+    const std::vector<uint32_t> down = NextFrame();
 
     Tap(OnScreen("coin"));
     ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return PanelLevel() >= 0.4f; }, 5.0));
-    const std::vector<uint32_t> rising = Frame();
+    const std::vector<uint32_t> rising = NextFrame();
     ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return PanelLevel() == 1.0f; }, 5.0));
-    const std::vector<uint32_t> up = Frame();
+    const std::vector<uint32_t> up = NextFrame();
     for (const CRect& area : {hint, pauseArea})
         EXPECT_GT(ChangedShare(down, up, area), 0.5f) << "the HUD lies under the scene's backdrop";
     EXPECT_GT(ChangedShare(down, rising, hint), 0.2f) << "half sunk";
@@ -224,7 +147,7 @@ TEST_F(SampleSmallScreen, ATakenCoinRaisesThePanelWhichSinksTheHudUnderTheSceneU
 
     ASSERT_TRUE(PanelDown());
     m_pPlayer->Frames(5);
-    const std::vector<uint32_t> again = Frame();
+    const std::vector<uint32_t> again = NextFrame();
     for (const CRect& area : {hint, pauseArea})
         EXPECT_LT(ChangedShare(down, again, area), 0.05f) << "the HUD over the scene again";
 }
@@ -240,6 +163,11 @@ TEST_F(SampleSmallScreen, WhileThePanelIsUpTheHudTakesNoTapsAndATapWhereItLiesRe
     Tap(OnScreen("key"));
     ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return Part().GetInventory()->IndexOf(pKey) >= 0 && !pKey->IsFlying(); }));
     m_pPlayer->Frames(25);
+    // The landed key lit the lamp, whose light zoomed the view onto it: the player zooms out again to see the coin.
+    ASSERT_TRUE(ViewSettled());
+    TurnWheel({static_cast<float>(m_pApp->GetScreenWidth()) / 2.0f, static_cast<float>(m_pApp->GetScreenHeight()) / 3.0f},
+              -20);
+    ASSERT_TRUE(ViewSettled());
     const Engine::Geometry::CPoint cell = Part().GetInventory()->GetItemScreenPosition(pKey);
     const CVector2 keyCell{static_cast<float>(cell.x), static_cast<float>(cell.y)};
     // A finger that last touched the screen's bottom edge, below the inventory's row, raises no panel.

@@ -1,8 +1,6 @@
-// The sample's first chapter played under touch input as a player starts it: a "Settings.xml" with
-// "enable_touch_input" and "active_device" read as the start reads it (the device profile, its file variant and its
-// screen), the sample's content, the main loop's frames over the software Direct3D 9 device, and the finger as the
-// window hands it to the game: the mouse flags the game part reads in touch mode, a press and a release at a point
-// (a tap), or a press carried along points (a drag).
+// The sample's first chapter played under touch input as a player starts it (see SampleTouchPlayer.h): the guide
+// under touch input, taps, the outline under a finger, the view's zoom on a small screen, a tutorial's gesture and
+// the inventory under a finger.
 
 #include "engine/app/PanZoomView.h"
 #include "engine/controls/BaseControl.h"
@@ -13,10 +11,7 @@
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
-#include "tests/support/SoftwareDeviceApp.h"
-#include "tests/support/TempDir.h"
-#include "tools/samplegame/tests/SampleHallPlayer.h"
-#include "tools/samplegame/tests/SampleMiniGameWorld.h"
+#include "tools/samplegame/tests/SampleTouchPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,25 +26,6 @@
 namespace {
 
 using Engine::Geometry::CVector2;
-
-// The tests' game application started as a "Settings.xml" of touch input on the device names it, drawing through
-// the software Direct3D 9 device at the device's screen size; only the frames looked at are written into pixels.
-class CTouchApp : public TestSupport::CSoftwareDeviceApp {
-public:
-    explicit CTouchApp(const std::string& device)
-    {
-        m_settings.Write("Settings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                         "<settings enable_touch_input=\"1\" active_device=\"" +
-                                             device + "\"/>\n");
-        ReadSettingsAndDevice(m_settings.Path());
-        MakeDevice(m_nMinWidth, m_nMinHeight);
-        Rasterise(false);
-    }
-
-private:
-    TestSupport::CTempDir m_settings;
-};
-
 using STouchArea = TestSupport::SScreenArea;
 
 STouchArea AreaOf(const Engine::Controls::CBaseControl& control)
@@ -60,48 +36,8 @@ STouchArea AreaOf(const Engine::Controls::CBaseControl& control)
 }
 
 // The sample's chapter under touch input on a device, its first location entered.
-class SampleTouchPlay : public ::testing::Test {
+class SampleTouchPlay : public SampleTests::CSampleTouchTest {
 protected:
-    // The chapter started on the device; a tutorial given replaces the sample's.
-    void Start(const std::string& device, const std::string& tutorial = "")
-    {
-        SampleTests::WriteSampleMiniGameFiles(m_dir.Path());
-        if (!tutorial.empty())
-            m_dir.Write("xml/tutorial.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tutorial + "\n");
-        auto pApp = std::make_unique<CTouchApp>(device);
-        // A player of the game's own: the tutorial plays for a player who has not finished it.
-        if (!tutorial.empty())
-            pApp->AddActiveProfile();
-        m_pApp = pApp.get();
-        m_pPlayer = std::make_unique<SampleTests::CSamplePlayer>(m_dir.Path(), true, std::move(pApp));
-    }
-    void TearDown() override { m_pPlayer.reset(); }
-
-    SampleTests::CSamplePlayer& Player() { return *m_pPlayer; }
-    CPartGame& Part() { return m_pPlayer->Part(); }
-    CTouchApp& App() { return *m_pApp; }
-
-    CQuestObject* Object(const char* pName)
-    {
-        for (CQuestObject* pObject : Part().GetChapter().GetQuestObjects())
-            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
-                return pObject;
-        return nullptr;
-    }
-    // The point of the location's place where the location draws it on the screen now.
-    CVector2 OnScreen(const CVector2& place) { return Part().GetSpaces().GetView().TransformPoint(place); }
-
-    // A finger down at the point for a frame and up again in the next (of the given length): the pan and zoom view
-    // reports the tap in the release's frame, before its steps, which see it; then a frame more.
-    void Tap(const CVector2& at, uint32_t nReleaseFrameMilliseconds = SampleTests::CSamplePlayer::kFrame)
-    {
-        const auto x = static_cast<int32_t>(std::lround(at.x));
-        const auto y = static_cast<int32_t>(std::lround(at.y));
-        m_pPlayer->Press(x, y);
-        m_pPlayer->Release(x, y, nReleaseFrameMilliseconds);
-        m_pPlayer->Frames(1);
-    }
-    void TapControl(const Engine::Controls::CBaseControl& control) { Tap(TestSupport::CentreOf(control)); }
     // The key by the door tapped, flown into the panel.
     CQuestObject& TakeKey()
     {
@@ -113,22 +49,6 @@ protected:
             throw std::runtime_error("the tapped key did not land in the panel");
         return *pKey;
     }
-    // The next frame drawn into pixels.
-    std::vector<uint32_t> NextFrame()
-    {
-        m_pApp->Rasterise(true);
-        m_pPlayer->Frames(1);
-        m_pApp->Rasterise(false);
-        return m_pApp->PresentedFrame();
-    }
-    int32_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const STouchArea& area)
-    {
-        return TestSupport::ChangedPixels(a, b, m_pApp->GetScreenWidth(), area);
-    }
-
-    TestSupport::CTempDir m_dir;
-    CTouchApp* m_pApp = nullptr;
-    std::unique_ptr<SampleTests::CSamplePlayer> m_pPlayer;
 };
 
 // --- The guide under touch input ---
@@ -196,17 +116,6 @@ class SampleTouchView : public SampleTouchPlay {
 protected:
     void SetUp() override { Start("4"); }
     Engine::CPanZoomView& View() { return *Part().GetPanZoomView(); }
-    // The view comes to rest (an animation of a second at most).
-    bool Settled() { return Player().FramesUntil([&] { return !View().IsAnimating(); }, 3.0); }
-    // Turns of the window's mouse wheel, a frame each, zoom the view in about the point.
-    void ZoomIn(const CVector2& at, int nTurns)
-    {
-        Player().MoveTo(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
-        for (int i = 0; i < nTurns; ++i) {
-            App().GetInput()->OnMouseWheel(120);
-            Player().Frames(1);
-        }
-    }
     // The guide's button to the next page, tapped above the page's area (the sample's guide window lays its page
     // over the lower part of its buttons).
     void TurnPage(const CQuestGuideDlg& guide)
@@ -222,7 +131,7 @@ TEST_F(SampleTouchView, TheLampLightingZoomsTheViewOntoItAsItIsDrawn)
     const std::vector<uint32_t> before = NextFrame();
     // The landed key lights the lamp by the door, whose connector zooms the view onto it.
     TakeKey();
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(ViewSettled());
     EXPECT_EQ(View().m_scale, View().m_maxScale);
     const CVector2 lamp = OnScreen({290.0f, 362.0f});
     EXPECT_NEAR(lamp.x, App().GetScreenWidth() / 2.0f, 2.0f);
@@ -243,7 +152,7 @@ TEST_F(SampleTouchView, TheDoorOpenedAndTheCoinTakenZoomTheViewOut)
         std::function<void()> act;
     };
     CQuestObject& key = TakeKey();
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(ViewSettled());
     const SCase cases[] = {
         {"door opened", {180.0f, 330.0f},
          [&] {
@@ -261,11 +170,11 @@ TEST_F(SampleTouchView, TheDoorOpenedAndTheCoinTakenZoomTheViewOut)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
-        ZoomIn(OnScreen(c.zoomAbout), 20);
-        ASSERT_TRUE(Settled());
+        TurnWheel(OnScreen(c.zoomAbout), 20);
+        ASSERT_TRUE(ViewSettled());
         ASSERT_GT(View().m_scale, 1.5f);
         c.act();
-        ASSERT_TRUE(Settled());
+        ASSERT_TRUE(ViewSettled());
         // The whole room again, as the chapter showed it.
         EXPECT_EQ(View().m_scale, 1.0f);
         EXPECT_EQ(View().GetEffectiveOffset().x, 0.0f);

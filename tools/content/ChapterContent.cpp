@@ -903,6 +903,11 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 layer = RoadCombineDialog();
             }
     }
+    for (const auto& [device, edit] : data.gamePlaceVariants) {
+        std::vector<SPlaceLayer> variant = gameLayers;
+        edit(variant);
+        writePlace("place/game@" + device + ".place", std::move(variant));
+    }
     writePlace("place/game.place", std::move(gameLayers));
     write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CQuestTrophyRoomDlg", {1001, 2006, 2007}),
                                                     Dialog("TrophyBuyDlg", "CMenuDialog", {1001, 2012}),

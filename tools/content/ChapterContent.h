@@ -85,6 +85,9 @@ struct SChapterData {
     // The XML inside the guide file's "guide" element (its chapters) and inside the tutorial file's root (its parts).
     std::string guideChapters;
     std::string tutorialParts;
+    // The game place as a device reads it first ("place/game@<device>.place"), by the device's name: each edits a
+    // copy of the plain place's layers.
+    std::map<std::string, std::function<void(std::vector<SPlaceLayer>&)>> gamePlaceVariants;
 };
 
 // The place-file and integer properties a location block of the chapter logic carries, for logic made elsewhere.

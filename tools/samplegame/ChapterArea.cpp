@@ -648,6 +648,10 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
         if (nIndex == 1)
             HiddenObjectLogic(document, nChapter, kHiddenItems);
     };
+    for (const std::string& device : SmallScreenDevices())
+        chapter.gamePlaceVariants[device] = [device](std::vector<Content::SPlaceLayer>& layers) {
+            LayOutSmallScreenHud(device, layers);
+        };
     Content::WriteChapterData(dataFolder, chapter);
     // The small touch screens' scene: its backdrop as the desktop's, its twelve items of its own.
     std::vector<SPlaceObject> sceneBackdrop = LocationObjects(nChapter, "ho1");

@@ -6,10 +6,13 @@
 // opens; the drawer, fitted above the inventory, zooms about its middle.
 
 #include "engine/app/PanZoomView.h"
+#include "engine/controls/Desktop.h"
+#include "engine/controls/DesktopManager.h"
 #include "engine/core/FileManager.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
+#include "game/part/PartHints.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
@@ -22,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -103,13 +107,7 @@ protected:
         return CPartGame::IsLive(Part().GetDialogs().GetPause().Get()) &&
                Part().GetDialogs().GetPause()->IsShownInChain(true);
     }
-    // The pause button's part on the screen (the small screen cuts its right end off).
-    CVector2 PauseButtonOnScreen()
-    {
-        const CRect r = RectOf(PauseButton());
-        const float fRight = std::min(r.right, static_cast<float>(m_pApp->GetScreenWidth()));
-        return {(r.left + fRight) / 2.0f, (r.top + r.bottom) / 2.0f};
-    }
+    CVector2 PauseButtonOnScreen() { return TestSupport::CentreOf(PauseButton()); }
     // The coin on location1's floor tapped: it flies to the coin counter, and the location's panel comes up.
     void TakeCoin()
     {
@@ -228,3 +226,110 @@ TEST_F(SampleSmallScreen, OnlyAWindowAboveTheInventoryZoomsAboutItsMiddle)
         ASSERT_TRUE(Travel((std::string("back_") + window.pName).c_str(), "workshop"));
     }
 }
+
+namespace {
+
+// The HUD of the sample's chapter on each device profile, started from a player's settings with touch input.
+class SampleTouchHud : public SampleTests::CSampleTouchTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { Start(GetParam()); }
+
+    static Engine::Geometry::CIntRect ScreenRectOf(const Engine::Controls::CBaseControl& control)
+    {
+        const Engine::Geometry::CIntRect r = control.GetScreenOffset();
+        return {r.left, r.top, r.left + control.m_rcWindow.right - control.m_rcWindow.left,
+                r.top + control.m_rcWindow.bottom - control.m_rcWindow.top};
+    }
+    // The pixel at a point of the screen in a frame, as its three channels' largest value.
+    int32_t Brightness(const std::vector<uint32_t>& frame, int32_t x, int32_t y) const
+    {
+        const uint32_t p = frame.at(static_cast<size_t>(y) * static_cast<size_t>(App().GetScreenWidth()) +
+                                    static_cast<size_t>(x));
+        return static_cast<int32_t>(std::max({(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu}));
+    }
+    const TestSupport::CTouchDeviceApp& App() const { return *m_pApp; }
+};
+
+// The buttons a player taps in play, the pause, hint and combine buttons, lie whole on the screen of every profile:
+// each is drawn from end to end (the dark frame of its picture at its left and right edges, its fill within), and a
+// tap on it does what it is for. On the two small screens, where the sample lays the HUD out for the screen, no
+// button of the HUD lies over the inventory's cells, whose items a tap takes.
+TEST_P(SampleTouchHud, TheButtonsAPlayerTapsLieWholeOnTheScreenAndAnswerATap)
+{
+    struct SButton {
+        const char* pName;
+        int32_t nId;
+        // The button of the pause's dialog ("menubutton"), else of the HUD's ("menu").
+        bool bPause;
+    };
+    const SButton buttons[] = {
+        {"hint", HudIds::kHintButton, false}, {"combine", 1012, false}, {"pause", HudIds::kPauseButton, true}};
+    const auto control = [&](const SButton& button) -> Engine::Controls::CBaseControl& {
+        return *(button.bPause ? Part().GetHud().GetMenuButtonDialog()->GetChildByID(button.nId)
+                               : Part().GetHud().GetHudDialog()->GetChildByID(button.nId));
+    };
+    const int32_t nWidth = App().GetScreenWidth();
+    const int32_t nHeight = App().GetScreenHeight();
+    const std::vector<uint32_t> frame = NextFrame();
+    for (const SButton& button : buttons) {
+        SCOPED_TRACE(button.pName);
+        ASSERT_TRUE(control(button).IsShownInChain(true));
+        const Engine::Geometry::CIntRect r = ScreenRectOf(control(button));
+        ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= nWidth && r.bottom <= nHeight)
+            << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ") on " << nWidth << " x "
+            << nHeight;
+        // The picture's left end at the control's, its right end (the picture may be narrower than the control)
+        // somewhere on the screen past its middle.
+        const int32_t y = (r.top + r.bottom) / 2;
+        EXPECT_LT(Brightness(frame, r.left + 1, y), 0x30) << "the picture's frame at its left end";
+        EXPECT_GT(Brightness(frame, r.left + 6, r.top + 6), 0x40) << "the picture's fill";
+        int32_t nRightEnd = -1;
+        for (int32_t x = r.left + 60; x < r.right && nRightEnd < 0; ++x)
+            if (Brightness(frame, x, y) < 0x30 && Brightness(frame, x - 5, r.top + 6) > 0x40)
+                nRightEnd = x;
+        EXPECT_GE(nRightEnd, 0) << "the picture's frame at its right end";
+    }
+    if (Part().IsSmallLayout()) {
+        const CRect cells = Part().GetHudLayout().GetInventoryInnerOnScreen();
+        for (Engine::Controls::CBaseControl* pDialog :
+             {static_cast<Engine::Controls::CBaseControl*>(Part().GetHud().GetHudDialog().Get()),
+              static_cast<Engine::Controls::CBaseControl*>(Part().GetHud().GetMenuButtonDialog().Get())})
+            for (int32_t i = 0; i < pDialog->GetChildCount(); ++i) {
+                const Engine::Controls::CBaseControl& child = *pDialog->GetChildAt(i);
+                // The HUD's message lies over the scene's top, where the panel's level shows it.
+                if (!child.IsShownInChain(true) || child.m_nID == 1006 || child.m_nID == 1008)
+                    continue;
+                const Engine::Geometry::CIntRect r = ScreenRectOf(child);
+                EXPECT_FALSE(r.left < cells.right && cells.left < r.right && r.top < cells.bottom &&
+                             cells.top < r.bottom)
+                    << "control " << child.m_nID << " (" << r.left << ", " << r.top << ", " << r.right << ", "
+                    << r.bottom << ") lies over the inventory's cells";
+            }
+    }
+    // Each button tapped in a chapter of its own: the hint once it is charged.
+    for (const SButton& button : buttons) {
+        SCOPED_TRACE(button.pName);
+        Start(GetParam());
+        const int32_t nPresses = Part().GetHints().GetPresses();
+        ASSERT_TRUE(Player().FramesUntil([&] { return Part().GetHints().GetCharge() == 1.0f; }, 60.0));
+        TapControl(control(button));
+        EXPECT_TRUE(Player().FramesUntil(
+            [&] {
+                switch (button.nId) {
+                case HudIds::kHintButton: return Part().GetHints().GetPresses() == nPresses + 1;
+                case 1012: return CPartGame::IsLive(Part().GetDialogs().GetCombine().Get());
+                default:
+                    return CPartGame::IsLive(Part().GetDialogs().GetPause().Get()) &&
+                           Part().GetDialogs().GetPause()->IsShownInChain(true);
+                }
+            },
+            3.0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, SampleTouchHud, ::testing::Values("3g", "4", "ipad", "ipad3"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string("profile_") + (info.param[0] == '3' ? "3g" : info.param);
+                         });
+
+}  // namespace

@@ -42,9 +42,10 @@ inline void WriteTouchSample(const std::string& folder, const std::string& devic
 // A test of the sample's chapter under touch input on a device, its first location entered.
 class CSampleTouchTest : public ::testing::Test {
 protected:
-    // The chapter started on the device; a tutorial given replaces the sample's.
+    // The chapter started on the device (anew when it ran already); a tutorial given replaces the sample's.
     void Start(const std::string& device, const std::string& tutorial = "")
     {
+        m_pPlayer.reset();
         WriteTouchSample(m_dir.Path(), device);
         if (!tutorial.empty())
             m_dir.Write("xml/tutorial.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tutorial + "\n");

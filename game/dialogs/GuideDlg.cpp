@@ -150,9 +150,9 @@ CVector2 CQuestGuideDlg::ScreenToDialog(const CVector2& point) const
 
 CVector2 CQuestGuideDlg::ScreenToPage(const CVector2& point) const
 {
+    // The page's own scroll carries its height (its elements test it themselves).
     const CVector2 local = ScreenToDialog(point);
-    const CVector2 page = GetPagePosition();
-    return {local.x - page.x, local.y - page.y};
+    return {local.x - GetPagePosition().x, local.y};
 }
 
 void CQuestGuideDlg::Update(double fNow, double fElapsed)
@@ -174,11 +174,13 @@ void CQuestGuideDlg::Draw(Engine::Controls::CPaintContext& context)
     CPuzzleDlg::Draw(context);
     if (pPage) {
         Engine::Graphics::CDrawContext& dc = context.GetDrawContext();
+        // The view moves the page across; up and down it scrolls in the window, whose visible area stays where the
+        // window has it.
         const CVector2 position = GetPagePosition();
+        pPage->ScrollTo(position.y);
         const float fOffsetX = dc.m_fOffsetX;
         const float fOffsetY = dc.m_fOffsetY;
         dc.m_fOffsetX += position.x;
-        dc.m_fOffsetY += position.y;
         Engine::Graphics::CTextRenderer& renderer = context.GetTextRenderer();
         renderer.SetFont(CRefPtr<Engine::Graphics::CFont>(pPage->GetFont()));
         pPage->Draw(m_fAlpha, dc, renderer);

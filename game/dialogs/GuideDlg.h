@@ -47,7 +47,8 @@ public:
     // Where the page stands: the view's offset moved by its zoom about its centre; (0, 0) without a view.
     Engine::Geometry::CVector2 GetPagePosition() const;
     // A point of the screen in the dialog's own coordinates (those of its place's layer, where the clip and the
-    // page's elements stand), and further in the page's (where the view has moved the page).
+    // page's elements stand), and further in the page's: moved back across as far as the view moved the page (up
+    // and down the view scrolls the page, whose elements test their scroll themselves).
     Engine::Geometry::CVector2 ScreenToDialog(const Engine::Geometry::CVector2& point) const;
     Engine::Geometry::CVector2 ScreenToPage(const Engine::Geometry::CVector2& point) const;
     // The view advances on small devices; the tap of the last frame is forgotten.

@@ -233,21 +233,6 @@ namespace {
 class SampleTouchHud : public SampleTests::CSampleTouchTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override { Start(GetParam()); }
-
-    static Engine::Geometry::CIntRect ScreenRectOf(const Engine::Controls::CBaseControl& control)
-    {
-        const Engine::Geometry::CIntRect r = control.GetScreenOffset();
-        return {r.left, r.top, r.left + control.m_rcWindow.right - control.m_rcWindow.left,
-                r.top + control.m_rcWindow.bottom - control.m_rcWindow.top};
-    }
-    // The pixel at a point of the screen in a frame, as its three channels' largest value.
-    int32_t Brightness(const std::vector<uint32_t>& frame, int32_t x, int32_t y) const
-    {
-        const uint32_t p = frame.at(static_cast<size_t>(y) * static_cast<size_t>(App().GetScreenWidth()) +
-                                    static_cast<size_t>(x));
-        return static_cast<int32_t>(std::max({(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu}));
-    }
-    const TestSupport::CTouchDeviceApp& App() const { return *m_pApp; }
 };
 
 // The buttons a player taps in play, the pause, hint and combine buttons, lie whole on the screen of every profile:
@@ -274,20 +259,11 @@ TEST_P(SampleTouchHud, TheButtonsAPlayerTapsLieWholeOnTheScreenAndAnswerATap)
     for (const SButton& button : buttons) {
         SCOPED_TRACE(button.pName);
         ASSERT_TRUE(control(button).IsShownInChain(true));
-        const Engine::Geometry::CIntRect r = ScreenRectOf(control(button));
+        const TestSupport::SScreenArea r = AreaOf(control(button));
         ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= nWidth && r.bottom <= nHeight)
             << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ") on " << nWidth << " x "
             << nHeight;
-        // The picture's left end at the control's, its right end (the picture may be narrower than the control)
-        // somewhere on the screen past its middle.
-        const int32_t y = (r.top + r.bottom) / 2;
-        EXPECT_LT(Brightness(frame, r.left + 1, y), 0x30) << "the picture's frame at its left end";
-        EXPECT_GT(Brightness(frame, r.left + 6, r.top + 6), 0x40) << "the picture's fill";
-        int32_t nRightEnd = -1;
-        for (int32_t x = r.left + 60; x < r.right && nRightEnd < 0; ++x)
-            if (Brightness(frame, x, y) < 0x30 && Brightness(frame, x - 5, r.top + 6) > 0x40)
-                nRightEnd = x;
-        EXPECT_GE(nRightEnd, 0) << "the picture's frame at its right end";
+        EXPECT_TRUE(ShowsButtonPicture(frame, r));
     }
     if (Part().IsSmallLayout()) {
         const CRect cells = Part().GetHudLayout().GetInventoryInnerOnScreen();
@@ -299,7 +275,7 @@ TEST_P(SampleTouchHud, TheButtonsAPlayerTapsLieWholeOnTheScreenAndAnswerATap)
                 // The HUD's message lies over the scene's top, where the panel's level shows it.
                 if (!child.IsShownInChain(true) || child.m_nID == 1006 || child.m_nID == 1008)
                     continue;
-                const Engine::Geometry::CIntRect r = ScreenRectOf(child);
+                const TestSupport::SScreenArea r = AreaOf(child);
                 EXPECT_FALSE(r.left < cells.right && cells.left < r.right && r.top < cells.bottom &&
                              cells.top < r.bottom)
                     << "control " << child.m_nID << " (" << r.left << ", " << r.top << ", " << r.right << ", "

@@ -28,13 +28,6 @@ namespace {
 using Engine::Geometry::CVector2;
 using STouchArea = TestSupport::SScreenArea;
 
-STouchArea AreaOf(const Engine::Controls::CBaseControl& control)
-{
-    const Engine::Geometry::CIntRect r = control.GetScreenOffset();
-    return {r.left, r.top, r.left + control.m_rcWindow.right - control.m_rcWindow.left,
-            r.top + control.m_rcWindow.bottom - control.m_rcWindow.top};
-}
-
 // The sample's chapter under touch input on a device, its first location entered.
 class SampleTouchPlay : public SampleTests::CSampleTouchTest {
 protected:
@@ -116,13 +109,48 @@ class SampleTouchView : public SampleTouchPlay {
 protected:
     void SetUp() override { Start("4"); }
     Engine::CPanZoomView& View() { return *Part().GetPanZoomView(); }
-    // The guide's button to the next page, tapped above the page's area (the sample's guide window lays its page
-    // over the lower part of its buttons).
-    void TurnPage(const CQuestGuideDlg& guide)
+    // The guide opened by the pause menu's button, fully shown.
+    CQuestGuideDlg& OpenGuide()
     {
-        const STouchArea button = AreaOf(*guide.GetChildByID(1003));
-        Tap({static_cast<float>(button.left + button.right) / 2.0f, static_cast<float>(button.top) + 4.0f});
+        TapControl(*Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001));
+        if (!Part().GetDialogs().GetPause() ||
+            !Player().FramesUntil([&] { return Part().GetDialogs().GetPause()->IsFullyShown(); }, 3.0))
+            throw std::runtime_error("the pause did not open");
+        TapControl(*Part().GetDialogs().GetPause()->GetChildByID(1005));
+        if (!Part().GetDialogs().GetGuide())
+            throw std::runtime_error("the guide did not open");
+        CQuestGuideDlg& guide = *Part().GetDialogs().GetGuide();
+        if (!Player().FramesUntil([&] { return guide.IsFullyShown(); }, 3.0))
+            throw std::runtime_error("the guide did not show");
+        return guide;
     }
+    // The contents' first entry tapped where it is drawn: it leads to the chapter's first page.
+    void TapFirstEntry(const CQuestGuideDlg& guide)
+    {
+        const STouchArea window = AreaOf(guide);
+        const CVector2 page = guide.GetPagePosition();
+        const auto* pContents =
+            Engine::DynamicCast<CGuideTocPage>(Part().GetWindows().GetStrategyGuide()->GetCurrentPage().Get());
+        if (pContents == nullptr)
+            throw std::runtime_error("the guide does not show its contents");
+        const Engine::Geometry::CRect entry = pContents->GetEntries().front().GetRect();
+        Tap({static_cast<float>(window.left) + page.x + (entry.left + entry.right) / 2.0f,
+             static_cast<float>(window.top) + page.y + (entry.top + entry.bottom) / 2.0f});
+    }
+    // A finger laid on the page's visible area near its foot and carried up by 90 pixels.
+    void DragPageUp(const CQuestGuideDlg& guide)
+    {
+        const STouchArea window = AreaOf(guide);
+        const Engine::Geometry::CRect clip = guide.GetClipRect();
+        const auto x = window.left + static_cast<int32_t>((clip.left + clip.right) / 2.0f);
+        const auto y = window.top + static_cast<int32_t>(clip.bottom) - 10;
+        Player().Press(x, y);
+        for (int i = 1; i <= 6; ++i)
+            Player().MoveTo(x, y - 15 * i);
+        Player().Release(x, y - 90);
+        Player().Frames(2);
+    }
+    void TurnPage(const CQuestGuideDlg& guide) { TapControl(*guide.GetChildByID(1003)); }
 };
 
 TEST_F(SampleTouchView, TheLampLightingZoomsTheViewOntoItAsItIsDrawn)
@@ -184,32 +212,12 @@ TEST_F(SampleTouchView, TheDoorOpenedAndTheCoinTakenZoomTheViewOut)
 
 TEST_F(SampleTouchView, TheGuidesPagesFollowTheFingerAndAPageTurnedToStartsWhereTheFirstStood)
 {
-    TapControl(*Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001));
-    ASSERT_TRUE(Part().GetDialogs().GetPause());
-    ASSERT_TRUE(Player().FramesUntil([&] { return Part().GetDialogs().GetPause()->IsFullyShown(); }, 3.0));
-    TapControl(*Part().GetDialogs().GetPause()->GetChildByID(1005));
-    ASSERT_TRUE(Part().GetDialogs().GetGuide());
-    CQuestGuideDlg& guide = *Part().GetDialogs().GetGuide();
-    ASSERT_TRUE(Player().FramesUntil([&] { return guide.IsFullyShown(); }, 3.0));
+    CQuestGuideDlg& guide = OpenGuide();
     const CVector2 opened = guide.GetPagePosition();
-    // The contents' first entry tapped where it is drawn leads to the chapter's first page.
-    const STouchArea window = AreaOf(guide);
-    const auto* pContents =
-        Engine::DynamicCast<CGuideTocPage>(Part().GetWindows().GetStrategyGuide()->GetCurrentPage().Get());
-    ASSERT_NE(pContents, nullptr);
-    const Engine::Geometry::CRect entry = pContents->GetEntries().front().GetRect();
-    Tap({static_cast<float>(window.left) + opened.x + (entry.left + entry.right) / 2.0f,
-         static_cast<float>(window.top) + opened.y + (entry.top + entry.bottom) / 2.0f});
+    TapFirstEntry(guide);
     ASSERT_EQ(Part().GetWindows().GetStrategyGuide()->GetCurrentPageIndex(), 1);
     // The page, longer than the window, dragged up by a finger on its visible area.
-    const Engine::Geometry::CRect clip = guide.GetClipRect();
-    const auto x = window.left + static_cast<int32_t>((clip.left + clip.right) / 2.0f);
-    const auto y = window.top + static_cast<int32_t>(clip.bottom) - 10;
-    Player().Press(x, y);
-    for (int i = 1; i <= 6; ++i)
-        Player().MoveTo(x, y - 15 * i);
-    Player().Release(x, y - 90);
-    Player().Frames(2);
+    DragPageUp(guide);
     const CVector2 dragged = guide.GetPagePosition();
     ASSERT_NE(dragged.y, opened.y) << "the finger did not move the page";
     // The next page starts as the first did.
@@ -217,6 +225,59 @@ TEST_F(SampleTouchView, TheGuidesPagesFollowTheFingerAndAPageTurnedToStartsWhere
     ASSERT_EQ(Part().GetWindows().GetStrategyGuide()->GetCurrentPageIndex(), 2);
     EXPECT_EQ(guide.GetPagePosition().x, opened.x);
     EXPECT_EQ(guide.GetPagePosition().y, opened.y);
+}
+
+// The page dragged up moves within the window's visible page: its lines that leave the visible page at its top are
+// not drawn above it, over the window's top and the pause behind it.
+TEST_F(SampleTouchView, AGuidePageDraggedUpIsDrawnOnlyInItsVisibleArea)
+{
+    CQuestGuideDlg& guide = OpenGuide();
+    TapFirstEntry(guide);
+    ASSERT_EQ(Part().GetWindows().GetStrategyGuide()->GetCurrentPageIndex(), 1);
+    const std::vector<uint32_t> before = NextFrame();
+    DragPageUp(guide);
+    ASSERT_LT(guide.GetPagePosition().y, 0.0f) << "the finger did not move the page";
+    const std::vector<uint32_t> after = NextFrame();
+    const STouchArea window = AreaOf(guide);
+    const Engine::Geometry::CRect clip = guide.GetClipRect();
+    const STouchArea visible{window.left + static_cast<int32_t>(clip.left), window.top + static_cast<int32_t>(clip.top),
+                             window.left + static_cast<int32_t>(clip.right),
+                             window.top + static_cast<int32_t>(clip.bottom)};
+    EXPECT_GT(Changed(before, after, visible), 200) << "the page's lines moved";
+    const STouchArea above{visible.left, std::max(0, visible.top - 100), visible.right, visible.top};
+    EXPECT_EQ(Changed(before, after, above), 0);
+}
+
+// The guide's buttons are drawn whole beside its page's visible area, and a tap on each does what it is for: the
+// page after, the contents, the page before, and close.
+TEST_F(SampleTouchView, TheGuidesButtonsAreDrawnBesideItsPageAndAnswerATap)
+{
+    CQuestGuideDlg& guide = OpenGuide();
+    CStrategyGuide& book = *Part().GetWindows().GetStrategyGuide();
+    const std::vector<uint32_t> frame = NextFrame();
+    const STouchArea window = AreaOf(guide);
+    const Engine::Geometry::CRect clip = guide.GetClipRect();
+    const STouchArea visible{window.left + static_cast<int32_t>(clip.left), window.top + static_cast<int32_t>(clip.top),
+                             window.left + static_cast<int32_t>(clip.right),
+                             window.top + static_cast<int32_t>(clip.bottom)};
+    for (const int32_t nId : {1002, 1003, 1102, 1004}) {
+        SCOPED_TRACE(nId);
+        const STouchArea button = AreaOf(*guide.GetChildByID(nId));
+        EXPECT_TRUE(ShowsButtonPicture(frame, button));
+        EXPECT_FALSE(button.left < visible.right && visible.left < button.right && button.top < visible.bottom &&
+                     visible.top < button.bottom)
+            << "the button lies over the page";
+    }
+    TapControl(*guide.GetChildByID(1003));
+    EXPECT_EQ(book.GetCurrentPageIndex(), 1);
+    TapControl(*guide.GetChildByID(1003));
+    EXPECT_EQ(book.GetCurrentPageIndex(), 2);
+    TapControl(*guide.GetChildByID(1002));
+    EXPECT_EQ(book.GetCurrentPageIndex(), 1);
+    TapControl(*guide.GetChildByID(1102));
+    EXPECT_EQ(book.GetCurrentPageIndex(), 0);
+    TapControl(*guide.GetChildByID(1004));
+    EXPECT_TRUE(Player().FramesUntil([&] { return !Part().GetDialogs().GetGuide(); }, 3.0));
 }
 
 // A tutorial's step that waits for the view to be dragged, on the "4" profile.

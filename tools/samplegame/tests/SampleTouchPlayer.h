@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -126,6 +127,33 @@ protected:
     int32_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const TestSupport::SScreenArea& area)
     {
         return TestSupport::ChangedPixels(a, b, m_pApp->GetScreenWidth(), area);
+    }
+    // Where a control lies on the screen.
+    static TestSupport::SScreenArea AreaOf(const Engine::Controls::CBaseControl& control)
+    {
+        const Engine::Geometry::CIntRect r = control.GetScreenOffset();
+        return {r.left, r.top, r.left + control.m_rcWindow.right - control.m_rcWindow.left,
+                r.top + control.m_rcWindow.bottom - control.m_rcWindow.top};
+    }
+    // The largest of the three channels of a pixel of the frame.
+    int32_t Brightness(const std::vector<uint32_t>& frame, int32_t x, int32_t y) const
+    {
+        const uint32_t p = frame.at(static_cast<size_t>(y) * static_cast<size_t>(m_pApp->GetScreenWidth()) +
+                                    static_cast<size_t>(x));
+        return static_cast<int32_t>(std::max({(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu}));
+    }
+    // Whether the frame shows a button's picture of the sample (a plate: a dark frame around a lighter fill) from
+    // the area's left edge to a right end within the area (the picture may be narrower than its control), with its
+    // message when not.
+    ::testing::AssertionResult ShowsButtonPicture(const std::vector<uint32_t>& frame, const TestSupport::SScreenArea& area)
+    {
+        const int32_t y = (area.top + area.bottom) / 2;
+        if (Brightness(frame, area.left + 1, y) >= 0x30 || Brightness(frame, area.left + 6, area.top + 6) <= 0x40)
+            return ::testing::AssertionFailure() << "no picture's frame and fill at the left end";
+        for (int32_t x = area.left + 20; x < area.right; ++x)
+            if (Brightness(frame, x, y) < 0x30 && Brightness(frame, x - 5, area.top + 6) > 0x40)
+                return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no picture's frame at a right end";
     }
 
     TestSupport::CTempDir m_dir;

@@ -1,6 +1,7 @@
 #include "game/dialogs/GuideDlg.h"
 
 #include "engine/app/GameApplication.h"
+#include "engine/app/Input.h"
 #include "engine/app/PanZoomView.h"
 #include "engine/controls/PaintContext.h"
 #include "engine/core/CheckedFormat.h"
@@ -161,6 +162,23 @@ void CQuestGuideDlg::Update(double fNow, double fElapsed)
     m_bTapped = false;
     if (m_pScroller && IsSmallDeviceOf(*this))
         m_pScroller->Update(fNow);
+    else if (!m_pScroller)
+        TakeFingerTap();
+}
+
+void CQuestGuideDlg::TakeFingerTap()
+{
+    // Without a view of the page to report them, a finger's tap arrives as the left button let go where it was
+    // lifted (once, on the input's last step).
+    Engine::CGameApplication* pApp = GameApplicationOf(*this);
+    if (pApp == nullptr || !pApp->IsTouchInputEnabled() || !pApp->IsLastStep() || pApp->GetInput() == nullptr)
+        return;
+    const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
+    if (mouse.m_buttons[0] != 0 || mouse.m_prevButtons[0] == 0)
+        return;
+    const CVector2 point{static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)};
+    if (GuideDlgContains(GetClipRect(), ScreenToDialog(point)))
+        Tap(mouse.m_x, mouse.m_y);
 }
 
 void CQuestGuideDlg::Draw(Engine::Controls::CPaintContext& context)

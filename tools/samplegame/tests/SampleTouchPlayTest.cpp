@@ -42,6 +42,48 @@ protected:
             throw std::runtime_error("the tapped key did not land in the panel");
         return *pKey;
     }
+    // The guide opened by the pause menu's button, fully shown.
+    CQuestGuideDlg& OpenGuide()
+    {
+        TapControl(*Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001));
+        if (!Part().GetDialogs().GetPause() ||
+            !Player().FramesUntil([&] { return Part().GetDialogs().GetPause()->IsFullyShown(); }, 3.0))
+            throw std::runtime_error("the pause did not open");
+        TapControl(*Part().GetDialogs().GetPause()->GetChildByID(1005));
+        if (!Part().GetDialogs().GetGuide())
+            throw std::runtime_error("the guide did not open");
+        CQuestGuideDlg& guide = *Part().GetDialogs().GetGuide();
+        if (!Player().FramesUntil([&] { return guide.IsFullyShown(); }, 3.0))
+            throw std::runtime_error("the guide did not show");
+        return guide;
+    }
+    // The contents' first entry tapped where it is drawn: it leads to the chapter's first page.
+    void TapFirstEntry(const CQuestGuideDlg& guide)
+    {
+        const STouchArea window = AreaOf(guide);
+        const CVector2 page = guide.GetPagePosition();
+        const auto* pContents =
+            Engine::DynamicCast<CGuideTocPage>(Part().GetWindows().GetStrategyGuide()->GetCurrentPage().Get());
+        if (pContents == nullptr)
+            throw std::runtime_error("the guide does not show its contents");
+        const Engine::Geometry::CRect entry = pContents->GetEntries().front().GetRect();
+        Tap({static_cast<float>(window.left) + page.x + (entry.left + entry.right) / 2.0f,
+             static_cast<float>(window.top) + page.y + (entry.top + entry.bottom) / 2.0f});
+    }
+    // A finger laid on the page's visible area near its foot and carried up by 90 pixels.
+    void DragPageUp(const CQuestGuideDlg& guide)
+    {
+        const STouchArea window = AreaOf(guide);
+        const Engine::Geometry::CRect clip = guide.GetClipRect();
+        const auto x = window.left + static_cast<int32_t>((clip.left + clip.right) / 2.0f);
+        const auto y = window.top + static_cast<int32_t>(clip.bottom) - 10;
+        Player().Press(x, y);
+        for (int i = 1; i <= 6; ++i)
+            Player().MoveTo(x, y - 15 * i);
+        Player().Release(x, y - 90);
+        Player().Frames(2);
+    }
+    void TurnPage(const CQuestGuideDlg& guide) { TapControl(*guide.GetChildByID(1003)); }
 };
 
 // --- The guide under touch input ---
@@ -65,6 +107,25 @@ TEST_F(SampleTouchPlay, ThePauseMenuOffersTheGuideAndItsButtonOpensItOverThePlay
     // The guide's page is drawn over the pause (the sample's guide window has no picture of its own: its contents'
     // lines show).
     EXPECT_GT(Changed(pause, guide, AreaOf(*Part().GetDialogs().GetGuide())), 500);
+}
+
+// A tablet's guide has no page view of its own to report taps: a finger's tap on a link of its page follows the link
+// as a click does on a desktop. The contents' entry leads to its chapter's first page, whose screenshot's thumbnail
+// opens the screenshot.
+TEST_F(SampleTouchPlay, OnATabletATapOnALinkOfTheGuideFollowsIt)
+{
+    Start("ipad");
+    CQuestGuideDlg& guide = OpenGuide();
+    CStrategyGuide& book = *Part().GetWindows().GetStrategyGuide();
+    TapFirstEntry(guide);
+    ASSERT_EQ(book.GetCurrentPageIndex(), 1);
+    const auto* pPage = Engine::DynamicCast<CGuideBulletElement>(book.GetCurrentPage().Get());
+    ASSERT_TRUE(pPage != nullptr && !pPage->GetImages().empty());
+    const CGuideImage& thumbnail = *pPage->GetImages().front();
+    const STouchArea window = AreaOf(guide);
+    Tap({static_cast<float>(window.left) + thumbnail.GetX() + book.GetThumbSize().x / 2.0f,
+         static_cast<float>(window.top) + thumbnail.GetY() + book.GetThumbSize().y / 2.0f});
+    EXPECT_TRUE(Player().FramesUntil([&] { return CPartGame::IsLive(Part().GetDialogs().GetGuidePicture().Get()); }, 1.0));
 }
 
 // --- Taps ---
@@ -109,48 +170,6 @@ class SampleTouchView : public SampleTouchPlay {
 protected:
     void SetUp() override { Start("4"); }
     Engine::CPanZoomView& View() { return *Part().GetPanZoomView(); }
-    // The guide opened by the pause menu's button, fully shown.
-    CQuestGuideDlg& OpenGuide()
-    {
-        TapControl(*Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001));
-        if (!Part().GetDialogs().GetPause() ||
-            !Player().FramesUntil([&] { return Part().GetDialogs().GetPause()->IsFullyShown(); }, 3.0))
-            throw std::runtime_error("the pause did not open");
-        TapControl(*Part().GetDialogs().GetPause()->GetChildByID(1005));
-        if (!Part().GetDialogs().GetGuide())
-            throw std::runtime_error("the guide did not open");
-        CQuestGuideDlg& guide = *Part().GetDialogs().GetGuide();
-        if (!Player().FramesUntil([&] { return guide.IsFullyShown(); }, 3.0))
-            throw std::runtime_error("the guide did not show");
-        return guide;
-    }
-    // The contents' first entry tapped where it is drawn: it leads to the chapter's first page.
-    void TapFirstEntry(const CQuestGuideDlg& guide)
-    {
-        const STouchArea window = AreaOf(guide);
-        const CVector2 page = guide.GetPagePosition();
-        const auto* pContents =
-            Engine::DynamicCast<CGuideTocPage>(Part().GetWindows().GetStrategyGuide()->GetCurrentPage().Get());
-        if (pContents == nullptr)
-            throw std::runtime_error("the guide does not show its contents");
-        const Engine::Geometry::CRect entry = pContents->GetEntries().front().GetRect();
-        Tap({static_cast<float>(window.left) + page.x + (entry.left + entry.right) / 2.0f,
-             static_cast<float>(window.top) + page.y + (entry.top + entry.bottom) / 2.0f});
-    }
-    // A finger laid on the page's visible area near its foot and carried up by 90 pixels.
-    void DragPageUp(const CQuestGuideDlg& guide)
-    {
-        const STouchArea window = AreaOf(guide);
-        const Engine::Geometry::CRect clip = guide.GetClipRect();
-        const auto x = window.left + static_cast<int32_t>((clip.left + clip.right) / 2.0f);
-        const auto y = window.top + static_cast<int32_t>(clip.bottom) - 10;
-        Player().Press(x, y);
-        for (int i = 1; i <= 6; ++i)
-            Player().MoveTo(x, y - 15 * i);
-        Player().Release(x, y - 90);
-        Player().Frames(2);
-    }
-    void TurnPage(const CQuestGuideDlg& guide) { TapControl(*guide.GetChildByID(1003)); }
 };
 
 TEST_F(SampleTouchView, TheLampLightingZoomsTheViewOntoItAsItIsDrawn)

@@ -650,7 +650,7 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     };
     for (const std::string& device : SmallScreenDevices())
         chapter.gamePlaceVariants[device] = [device](std::vector<Content::SPlaceLayer>& layers) {
-            LayOutSmallScreenHud(device, layers);
+            LayOutSmallScreenGamePlace(device, layers);
         };
     Content::WriteChapterData(dataFolder, chapter);
     // The small touch screens' scene: its backdrop as the desktop's, its twelve items of its own.

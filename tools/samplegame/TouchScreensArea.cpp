@@ -185,7 +185,7 @@ void WriteSmallScreenScenes(const std::string& dataFolder, int32_t nChapter, con
     }
 }
 
-void LayOutSmallScreenHud(const std::string& device, std::vector<Content::SPlaceLayer>& layers)
+void LayOutSmallScreenGamePlace(const std::string& device, std::vector<Content::SPlaceLayer>& layers)
 {
     const bool bSmallest = device == "3g";
     const float fWidth = bSmallest ? 480.0f : 960.0f;
@@ -234,6 +234,12 @@ void LayOutSmallScreenHud(const std::string& device, std::vector<Content::SPlace
             if (SPlaceObject* pText = control(layer, 1001))
                 pText->width = 180.0f;
             moveTo(control(layer, 1002), 70.0f, 120.0f);
+        } else if (layer.name == "msgbox" && bSmallest && !layer.objects.empty()) {
+            // The speaker's picture at the left, his lines beside it, within the screen but a margin.
+            layer.objects[0].width = 440.0f;
+            for (const int32_t nId : {1002, 1004})
+                if (SPlaceObject* pText = control(layer, nId))
+                    pText->width = 300.0f;
         }
     }
 }

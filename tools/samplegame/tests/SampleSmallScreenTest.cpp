@@ -303,6 +303,28 @@ TEST_P(SampleTouchHud, TheButtonsAPlayerTapsLieWholeOnTheScreenAndAnswerATap)
     }
 }
 
+// The keeper tapped speaks in the character dialog: his picture and his message's lines lie whole on the screen of
+// every profile, and the lines are drawn there.
+TEST_P(SampleTouchHud, AMessageOfTheKeeperLiesWholeOnTheScreen)
+{
+    const std::vector<uint32_t> before = NextFrame();
+    Tap(OnScreen("keeper"));
+    ASSERT_TRUE(Player().FramesUntil(
+        [&] {
+            return CPartGame::IsLive(Part().GetDialogs().GetCharacter().Get()) &&
+                   Part().GetDialogs().GetCharacter()->IsFullyShown();
+        },
+        5.0));
+    const std::vector<uint32_t> shown = NextFrame();
+    for (const int32_t nId : {1006, 1002}) {
+        SCOPED_TRACE(nId);
+        const TestSupport::SScreenArea r = AreaOf(*Part().GetDialogs().GetCharacter()->GetChildByID(nId));
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= App().GetScreenWidth() && r.bottom <= App().GetScreenHeight())
+            << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+        EXPECT_GT(Changed(before, shown, r), 200);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, SampleTouchHud, ::testing::Values("3g", "4", "ipad", "ipad3"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string("profile_") + (info.param[0] == '3' ? "3g" : info.param);

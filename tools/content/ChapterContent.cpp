@@ -1061,6 +1061,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         guide += "<li>Entry " + std::to_string(i + 1) + "</li>";
     write("xml/guide.xml", Xml(guide + "</ul></toc><guide>" + data.guideChapters + "</guide></guide_file>"));
     write("xml/tutorial.xml", Xml("<tutorial>" + data.tutorialParts + "</tutorial>"));
+    for (const auto& [device, parts] : data.tutorialPartsVariants)
+        write("xml/tutorial@" + device + ".xml", Xml("<tutorial>" + parts + "</tutorial>"));
 }
 
 }  // namespace Content

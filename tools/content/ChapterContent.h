@@ -88,6 +88,8 @@ struct SChapterData {
     // The game place as a device reads it first ("place/game@<device>.place"), by the device's name: each edits a
     // copy of the plain place's layers.
     std::map<std::string, std::function<void(std::vector<SPlaceLayer>&)>> gamePlaceVariants;
+    // The tutorial's parts as a device reads them first ("xml/tutorial@<device>.xml"), by the device's name.
+    std::map<std::string, std::string> tutorialPartsVariants;
 };
 
 // The place-file and integer properties a location block of the chapter logic carries, for logic made elsewhere.

@@ -633,10 +633,16 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
         "<li>In the hall, pick up the rope and the hook and put them together: they make a grapnel.</li>"
         "<li>Pick up both halves of the map: once both are in the panel they make the map.</li>"
         "<li>The coins on the floors pay for the trophy room's vase.</li></ul></page></chapter>";
-    // The tutorial of a new player: a welcome that waits for a click, then a pointer to the strategy guide.
-    chapter.tutorialParts = "<part id=\"1\"><step text_id=\"TUTORIAL_WELCOME\" click_to_continue=\"1\"/>"
-                            "<step text_id=\"TUTORIAL_GUIDE\" delay_before_show=\"0.5\" click_to_continue=\"1\"/>"
-                            "</part>";
+    // The tutorial of a new player: a welcome that waits for a click, then a pointer to the strategy guide. Under
+    // touch input (whose devices read the tutorial under their names first) the pause menu holds the guide.
+    const auto tutorial = [](const char* pGuideText) {
+        return std::string("<part id=\"1\"><step text_id=\"TUTORIAL_WELCOME\" click_to_continue=\"1\"/>"
+                           "<step text_id=\"") +
+               pGuideText + "\" delay_before_show=\"0.5\" click_to_continue=\"1\"/></part>";
+    };
+    chapter.tutorialParts = tutorial("TUTORIAL_GUIDE");
+    for (const char* pDevice : {"3g", "4", "ipad", "ipad3"})
+        chapter.tutorialPartsVariants[pDevice] = tutorial("TUTORIAL_GUIDE_TOUCH");
     chapter.chapterLogic = [nChapter](CLogicDocument& document) {
         ChapterLogic(document, nChapter);
         InventoryItemsLogic(document, nChapter);
@@ -712,7 +718,8 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
     static const std::vector<std::pair<std::string, std::string>> strings = [] {
         std::vector<std::pair<std::string, std::string>> all = {
             {"TUTORIAL_WELCOME", "Welcome! Click anywhere to go on."},
-            {"TUTORIAL_GUIDE", "Stuck? The book at the bottom holds the strategy guide."}};
+            {"TUTORIAL_GUIDE", "Stuck? The book at the bottom holds the strategy guide."},
+            {"TUTORIAL_GUIDE_TOUCH", "Stuck? The Menu button holds the strategy guide."}};
         for (size_t i = 0; i < RoadChapters().size(); ++i) {
             const std::string prefix = "CHAPTER" + std::to_string(RoadChapters()[i]);
             // Chapter 1's map names come with the game part's own texts.

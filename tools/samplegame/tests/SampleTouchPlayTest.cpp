@@ -128,6 +128,30 @@ TEST_F(SampleTouchPlay, OnATabletATapOnALinkOfTheGuideFollowsIt)
     EXPECT_TRUE(Player().FramesUntil([&] { return CPartGame::IsLive(Part().GetDialogs().GetGuidePicture().Get()); }, 1.0));
 }
 
+// A new player's tutorial under touch input, on every profile, points at the pause menu's button for the guide
+// (whose HUD button stays hidden under touch), naming the button as its caption does.
+TEST_F(SampleTouchPlay, UnderTouchTheTutorialPointsAtTheMenuButtonForTheGuide)
+{
+    for (const char* pDevice : {"3g", "4", "ipad", "ipad3"}) {
+        SCOPED_TRACE(pDevice);
+        Start(pDevice, "", true);
+        // The welcome, fully shown, waits for a tap.
+        ASSERT_TRUE(Player().FramesUntil(
+            [&] { return Part().GetTutorial() && Part().GetTutorial()->GetStepValue() >= 1.0f; }, 5.0));
+        Tap({static_cast<float>(App().GetScreenWidth()) / 2.0f, static_cast<float>(App().GetScreenHeight()) / 4.0f});
+        const Engine::CString& guideText = App().GetLocaleManager().FindString("TUTORIAL_GUIDE_TOUCH");
+        EXPECT_TRUE(Player().FramesUntil(
+            [&] {
+                return static_cast<bool>(Part().GetDialogs().GetTutorialBalloon()) &&
+                       Part().GetDialogs().GetTutorialBalloonText() == guideText;
+            },
+            5.0));
+        const Engine::CString& caption = Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001)->GetText();
+        EXPECT_FALSE(caption.IsEmpty());
+        EXPECT_GE(guideText.Find(caption.CStr()), 0);
+    }
+}
+
 // --- Taps ---
 
 TEST_F(SampleTouchPlay, ATapIsOnePressEvenInAFrameOfTwoSteps)

@@ -43,16 +43,18 @@ inline void WriteTouchSample(const std::string& folder, const std::string& devic
 // A test of the sample's chapter under touch input on a device, its first location entered.
 class CSampleTouchTest : public ::testing::Test {
 protected:
-    // The chapter started on the device (anew when it ran already); a tutorial given replaces the sample's.
-    void Start(const std::string& device, const std::string& tutorial = "")
+    // The chapter started on the device (anew when it ran already); a tutorial given replaces the sample's (the
+    // device's own, which the device reads first). A new player of the game's own plays the tutorial, with a
+    // tutorial given or when asked.
+    void Start(const std::string& device, const std::string& tutorial = "", bool bNewPlayer = false)
     {
         m_pPlayer.reset();
         WriteTouchSample(m_dir.Path(), device);
         if (!tutorial.empty())
-            m_dir.Write("xml/tutorial.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tutorial + "\n");
+            for (const std::string& file : {std::string("xml/tutorial.xml"), "xml/tutorial@" + device + ".xml"})
+                m_dir.Write(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tutorial + "\n");
         auto pApp = std::make_unique<TestSupport::CTouchDeviceApp>(m_dir.Path());
-        // A player of the game's own: the tutorial plays for a player who has not finished it.
-        if (!tutorial.empty())
+        if (!tutorial.empty() || bNewPlayer)
             pApp->AddActiveProfile();
         m_pApp = pApp.get();
         try {

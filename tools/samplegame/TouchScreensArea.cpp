@@ -228,12 +228,15 @@ void LayOutSmallScreenGamePlace(const std::string& device, std::vector<Content::
                 moveTo(&object, fPauseLeft - 4.0f, fRowTop - 4.0f);
             moveTo(control(layer, 1001), fPauseLeft, fRowTop);
         } else if (layer.name == "QuestHintDlg" && bSmallest && layer.objects.size() >= 3) {
-            // The balloon opens rightwards of its point, at most the middle of the screen.
-            layer.objects[0].width = 220.0f;
+            // The balloon opens rightwards of its point, the middle of the screen, and fits its text's width with
+            // its margins: narrower than the half of the screen. Under a point it stands the layer's height lower,
+            // which a low layer keeps above the HUD's row at the screen's foot.
+            layer.objects[0].width = 190.0f;
+            layer.objects[0].height = 60.0f;
             moveTo(control(layer, 1001), 20.0f, 20.0f);
             if (SPlaceObject* pText = control(layer, 1001))
-                pText->width = 180.0f;
-            moveTo(control(layer, 1002), 70.0f, 120.0f);
+                pText->width = 150.0f;
+            moveTo(control(layer, 1002), 55.0f, 120.0f);
         } else if (layer.name == "msgbox" && bSmallest && !layer.objects.empty()) {
             // The speaker's picture at the left, his lines beside it, within the screen but a margin.
             layer.objects[0].width = 440.0f;

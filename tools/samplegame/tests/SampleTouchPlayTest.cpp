@@ -129,15 +129,30 @@ TEST_F(SampleTouchPlay, OnATabletATapOnALinkOfTheGuideFollowsIt)
 }
 
 // A new player's tutorial under touch input, on every profile, points at the pause menu's button for the guide
-// (whose HUD button stays hidden under touch), naming the button as its caption does.
+// (whose HUD button stays hidden under touch), naming the button as its caption does. Its balloon, which points at
+// nothing of the scene, stands on the screen above the HUD's buttons.
 TEST_F(SampleTouchPlay, UnderTouchTheTutorialPointsAtTheMenuButtonForTheGuide)
 {
+    const auto overlap = [](const STouchArea& a, const STouchArea& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
     for (const char* pDevice : {"3g", "4", "ipad", "ipad3"}) {
         SCOPED_TRACE(pDevice);
         Start(pDevice, "", true);
         // The welcome, fully shown, waits for a tap.
         ASSERT_TRUE(Player().FramesUntil(
             [&] { return Part().GetTutorial() && Part().GetTutorial()->GetStepValue() >= 1.0f; }, 5.0));
+        const STouchArea balloon = AreaOf(*Part().GetDialogs().GetTutorialBalloon());
+        EXPECT_TRUE(balloon.left >= 0 && balloon.top >= 0 && balloon.right <= App().GetScreenWidth() &&
+                    balloon.bottom <= App().GetScreenHeight())
+            << "(" << balloon.left << ", " << balloon.top << ", " << balloon.right << ", " << balloon.bottom << ")";
+        for (const Engine::Controls::CBaseControl* pButton :
+             {Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001).Get(),
+              Part().GetHud().GetHudDialog()->GetChildByID(1004).Get(),
+              Part().GetHud().GetHudDialog()->GetChildByID(1012).Get()})
+            EXPECT_FALSE(overlap(balloon, AreaOf(*pButton)))
+                << "the balloon (" << balloon.left << ", " << balloon.top << ", " << balloon.right << ", " << balloon.bottom
+                << ") lies under button " << pButton->m_nID;
         Tap({static_cast<float>(App().GetScreenWidth()) / 2.0f, static_cast<float>(App().GetScreenHeight()) / 4.0f});
         const Engine::CString& guideText = App().GetLocaleManager().FindString("TUTORIAL_GUIDE_TOUCH");
         EXPECT_TRUE(Player().FramesUntil(

@@ -51,14 +51,17 @@ bool CMessageKeyboard::Init(const CInputDeviceParams& params)
 
 bool CMessageKeyboard::GetState(uint8_t keys[256])
 {
-    std::memcpy(keys, m_keys, 256);
+    for (int i = 0; i < 256; ++i) {
+        keys[i] = m_keys[i] | m_pressed[i];
+        m_pressed[i] = 0;
+    }
     return true;
 }
 
 void CMessageKeyboard::SetKeyDown(int32_t scanCode)
 {
     if (scanCode >= 0 && scanCode <= 255)
-        m_keys[scanCode] = 1;
+        m_keys[scanCode] = m_pressed[scanCode] = 1;
 }
 
 void CMessageKeyboard::SetKeyUp(int32_t scanCode)

@@ -63,6 +63,9 @@ public:
 
 private:
     uint8_t m_keys[256] = {};
+    // Keys that went down since the last reading: a key tapped between two readings (a slow frame) reads down once,
+    // so that its press is not lost.
+    uint8_t m_pressed[256] = {};
 };
 
 }  // namespace Engine

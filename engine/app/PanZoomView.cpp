@@ -155,6 +155,8 @@ void CPanZoomView::Update(double time)
     }
     // Taken even while disabled, so that turns made then are not replayed on re-enabling.
     m_nLastWheelTotal = mouse.m_nWheelTotal;
+    if (UpdatePinch())
+        return;
 
     const int b = m_nButton == 0 ? 0 : 1;
     const bool bDown = mouse.m_buttons[b] != 0;
@@ -201,6 +203,36 @@ void CPanZoomView::Update(double time)
             Clamp();
         }
     }
+}
+
+bool CPanZoomView::UpdatePinch()
+{
+    const CTouchState& touch = m_pApplication->GetInput()->GetTouch();
+    const CTouchPoint* pFingers[2] = {};
+    int32_t nFingers = 0;
+    for (const CTouchPoint& point : touch.m_points)
+        if (point.m_nPhase != CTouchPoint::PHASE_ENDED && point.m_nPhase != CTouchPoint::PHASE_CANCELLED &&
+            nFingers < 2)
+            pFingers[nFingers++] = &point;
+    if (nFingers < 2) {
+        m_bPinching = 0;
+        return false;
+    }
+    const float dx = static_cast<float>(pFingers[1]->m_x - pFingers[0]->m_x);
+    const float dy = static_cast<float>(pFingers[1]->m_y - pFingers[0]->m_y);
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    const Geometry::CVector2 middle{static_cast<float>(pFingers[0]->m_x + pFingers[1]->m_x) / 2.0f,
+                                    static_cast<float>(pFingers[0]->m_y + pFingers[1]->m_y) / 2.0f};
+    if (m_bPinching && distance > 0.0f && m_pinchDistance > 0.0f && m_bEnabled) {
+        const float factor = distance / m_pinchDistance;
+        if ((factor > 1.0f && m_bWheelZoomInAllowed) || (factor < 1.0f && m_bWheelZoomOutAllowed))
+            Zoom(middle, factor);
+    }
+    m_bPinching = 1;
+    m_pinchDistance = distance;
+    // The first finger's press is the pinch's: it neither clicks nor drags, now or when it is lifted.
+    ResetPressState();
+    return true;
 }
 
 void CPanZoomView::FitRect(const Geometry::CRect& rect, bool bAnimate)

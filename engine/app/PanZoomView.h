@@ -1,7 +1,8 @@
 #pragma once
 
 // A picture larger than its viewport (a map, a zoomable scene) that the user drags around and zooms with the
-// wheel, and that the program fits to a rectangle at once or with an eased animation. Screen = content x scale +
+// wheel or, on a touch screen, by pinching it with two fingers, and that the program fits to a rectangle at once or
+// with an eased animation. Screen = content x scale +
 // offset; the viewport is kept inside the content after every change. Owners read and set the fields directly.
 
 #include "engine/core/Rect.h"
@@ -119,6 +120,15 @@ public:
     float m_wheelZoomFactor = 0.95f;
     // 0 drags with button 0, anything else with button 1.
     uint8_t m_nButton = 0;
+    // Two fingers are on the screen, and how far apart they were at the last frame.
+    uint8_t m_bPinching = 0;
+    float m_pinchDistance = 0.0f;
+
+private:
+    // Two fingers on the screen zoom the view about their middle by how much their distance changed since the frame
+    // before, as the wheel zooms about the cursor (the wheel's permissions hold for the pinch); true while they are
+    // down, when the mouse is not read.
+    bool UpdatePinch();
 };
 
 }  // namespace Engine

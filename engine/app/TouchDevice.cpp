@@ -1,13 +1,27 @@
 #include "engine/app/TouchDevice.h"
 
 #include "engine/platform/KeyMouseSource.h"
+#include "engine/platform/Subsystems.h"
 
 #include <cmath>
 
 namespace Engine {
 
 CPolledTouchDevice::CPolledTouchDevice(const CMouseState* pArea, std::shared_ptr<Platform::IKeyMouseSource> source)
-    : m_pArea(pArea), m_source(std::move(source)) {}
+    : m_pArea(pArea), m_source(std::move(source)) {
+    if (m_source && Platform::AcquireEvents()) {
+        m_bOpened = m_source->Open();
+        if (!m_bOpened)
+            Platform::ReleaseEvents();
+    }
+}
+
+CPolledTouchDevice::~CPolledTouchDevice() {
+    if (!m_bOpened)
+        return;
+    m_source->Close();
+    Platform::ReleaseEvents();
+}
 
 void CPolledTouchDevice::Poll(std::vector<CTouchPoint>& reports) {
     if (!m_source)

@@ -221,6 +221,10 @@ void CMainMenuState::OnDialogCommand()
         m_bChapterView = true;
         PrepareChapterView();
         StartChapterZoom(true, true);
+        // The view fills the screen: the menu's dialogs, the one it was opened from among them, step aside (and take
+        // no clicks) until the scene has zoomed out again.
+        if (CMenuDialog* pMain = GetDialog(DLG_MAIN))
+            SetControlVisible(*pMain, false);
         // The way back out of the view, with achievements or without: nothing else zooms the scene out.
         if (CMenuDialog* pBack = GetDialog(DLG_BACK))
             if (CBaseControl* pWayBack = pBack->FindChild(1113).Get()) {

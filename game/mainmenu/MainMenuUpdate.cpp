@@ -451,6 +451,8 @@ void CMainMenuState::UpdateChapterZoom()
     } else {
         // The social report's menu notice does nothing on this platform.
         m_bChapterView = false;
+        if (CMenuDialog* pMain = GetDialog(DLG_MAIN))
+            SetControlVisible(*pMain, true);
         if (m_bZoomLayer) {
             fadeLayers(0.0f);
             // The view's way back hides again.

@@ -6,6 +6,7 @@
 #include "engine/controls/DesktopManager.h"
 #include "engine/core/Exception.h"
 #include "engine/core/Logger.h"
+#include "engine/graphics/DrawContext.h"
 #include "engine/graphics/Font.h"
 #include "engine/graphics/Graphics.h"
 #include "engine/graphics/sprites/RuntimeSprFile.h"
@@ -781,11 +782,24 @@ void CMiniGame::DrawCompleteText()
                                         Engine::Graphics::CTextRenderer::kAlignCentre;
     Engine::Graphics::CTextRenderer renderer(pGraphics);
     renderer.SetFont(m_pCompleteFont);
-    renderer.m_nColor = 0x00FFFFFFu | (static_cast<uint32_t>(nAlpha) << 24);
     const Engine::Geometry::CVector2 size =
         Engine::Graphics::MeasureText(renderer, m_completeText, fBoxWidth, kCentredWrapped);
-    Engine::Graphics::DrawTextString(renderer, cx - size.x * 0.5f, cy - size.y * 0.5f, m_completeText, size.x, size.y,
-                                     kCentredWrapped, 0);
+    const float x = cx - size.x * 0.5f;
+    const float y = cy - size.y * 0.5f;
+    // White letters alone vanish over whatever is pale beneath them (a piano's keys, a moon): a dark rim drawn
+    // first keeps them readable over any board.
+    constexpr float kRim = 2.0f;
+    renderer.m_nColor = static_cast<uint32_t>(nAlpha) << 24;
+    for (const float dy : {-kRim, 0.0f, kRim})
+        for (const float dx : {-kRim, 0.0f, kRim})
+            if (dx != 0.0f || dy != 0.0f)
+                Engine::Graphics::DrawTextString(renderer, x + dx, y + dy, m_completeText, size.x, size.y,
+                                                 kCentredWrapped, 0);
+    // Drawn before the letters: a batch may put its glyphs of one page in any order.
+    if (Engine::Graphics::CDrawContext* pContext = renderer.GetDrawContext())
+        pContext->Flush();
+    renderer.m_nColor = 0x00FFFFFFu | (static_cast<uint32_t>(nAlpha) << 24);
+    Engine::Graphics::DrawTextString(renderer, x, y, m_completeText, size.x, size.y, kCentredWrapped, 0);
 }
 
 void CMiniGame::RenderLayerClipped(PlaceSDK::CPlaceLayer& layer, int32_t nLeft, int32_t nTop, int32_t nRight,

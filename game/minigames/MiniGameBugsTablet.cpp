@@ -78,6 +78,7 @@ CMiniGameBugsTablet::CBug::CBug(PlaceSDK::CPlaceObjectInstance& bug, PlaceSDK::C
                                  pathObject.GetName().CStr());
 
     m_position = PlaceSDK::ObjectCenter(bug.GetObject());
+    m_origin = m_position;
     m_start = m_position;
     m_target = m_position;
     m_fAngle = bug.GetObject().GetTransform().angle;
@@ -90,6 +91,14 @@ CVector2 CMiniGameBugsTablet::CBug::GetPoint(uint32_t nIndex) const
 {
     const Engine::Geometry::CVector3& p = m_track.GetKeys()[nIndex].position;
     return {p.x, p.y};
+}
+
+Engine::Geometry::CRect CMiniGameBugsTablet::CBug::GetStrokeRect() const
+{
+    // The ring stands around the bug wherever it has crawled: a selection shown at the start would point at an
+    // empty place, and a click there would be the only way to take the bug again.
+    const CVector2 d = m_position - m_origin;
+    return {m_strokeRect.left + d.x, m_strokeRect.top + d.y, m_strokeRect.right + d.x, m_strokeRect.bottom + d.y};
 }
 
 bool CMiniGameBugsTablet::CBug::IsFinished() const { return !IsMoving() && m_nPointIndex + 1 >= GetPointCount(); }
@@ -175,8 +184,10 @@ void CMiniGameBugsTablet::CBug::Draw(Engine::Graphics::CDrawContext& context)
         return;
     if (const Engine::Graphics::CSpriteInstance* pInstance = pStroke->GetSpriteInstance()) {
         const Engine::Geometry::CRect rc = PlaceSDK::ObjectScreenRect(pStroke->GetTransform());
-        Engine::Graphics::DrawSpriteInt(context, *pInstance, static_cast<int32_t>(std::floor(rc.left + 0.5f)),
-                                        static_cast<int32_t>(std::floor(rc.top + 0.5f)), kBugsTabletWhite, kDrawNormal);
+        const CVector2 d = m_position - m_origin;
+        Engine::Graphics::DrawSpriteInt(context, *pInstance, static_cast<int32_t>(std::floor(rc.left + d.x + 0.5f)),
+                                        static_cast<int32_t>(std::floor(rc.top + d.y + 0.5f)), kBugsTabletWhite,
+                                        kDrawNormal);
     }
 }
 

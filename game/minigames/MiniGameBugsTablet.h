@@ -61,8 +61,9 @@ public:
         bool IsSelected() const { return m_bSelected; }
 
         PlaceSDK::CPlaceObjectInstance* GetStrokeObject() const { return m_pStrokeObject; }
-        // The stroke's rectangle at load: the bug's click area.
-        const Engine::Geometry::CRect& GetStrokeRect() const { return m_strokeRect; }
+        // The stroke's rectangle carried along with the bug from where it stood at load: the ring drawn around the
+        // bug and its click area.
+        Engine::Geometry::CRect GetStrokeRect() const;
         // Where it stands, where its move started and the way point it heads for.
         const Engine::Geometry::CVector2& GetPosition() const { return m_position; }
         const Engine::Geometry::CVector2& GetStart() const { return m_start; }
@@ -82,6 +83,8 @@ public:
         // The path in place coordinates; its key points are the way points.
         Engine::Geometry::CSpline m_track;
         Engine::Geometry::CVector2 m_position;
+        // Where it stood at load, where its stroke's rectangle was laid out around it.
+        Engine::Geometry::CVector2 m_origin;
         Engine::Geometry::CVector2 m_start;
         Engine::Geometry::CVector2 m_target;
         uint32_t m_nPointIndex = 0;

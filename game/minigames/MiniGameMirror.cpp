@@ -9,6 +9,7 @@
 #include "engine/scene/Tween.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/screens/ScreenView.h"
+#include "game/minigames/MiniGameInput.h"
 #include "game/minigames/MiniGameOutlines.h"
 #include "game/minigames/MiniGameTiming.h"
 #include "sdk/logic/LogicObjects.h"
@@ -32,6 +33,9 @@ namespace {
 
 // A piece put down closer than this to its place snaps in.
 constexpr float kMirrorAttachDistance = 20.0f;
+// A pointer carried farther than this with the button held since the press that took the piece is a drag: letting
+// the button go puts the piece down. Less is a click, and the piece stays on the pointer for the next press.
+constexpr int32_t kMirrorDragDistance = 4;
 
 int32_t MirrorRound(float v) { return static_cast<int32_t>(std::floor(v + 0.5f)); }
 
@@ -310,6 +314,20 @@ bool CMiniGameMirror::HandleInput(double fTime, double fStep)
     const CPoint cursor = Engine::Geometry::RoundPoint(GetPointerInGame());
     const bool bPressed = IsMouseButtonPressed(0);
 
+    // A player who drags a piece lets it go where it should lie: the release ends the carry as a press would.
+    bool bLetGo = false;
+    if (m_bPressHeld) {
+        const int32_t dx = cursor.x - m_pressPoint.x;
+        const int32_t dy = cursor.y - m_pressPoint.y;
+        if (dx * dx + dy * dy > kMirrorDragDistance * kMirrorDragDistance)
+            m_bDragged = true;
+        if (!IsLeftButtonDown(*this)) {
+            bLetGo = m_bDragged;
+            m_bPressHeld = false;
+            m_bDragged = false;
+        }
+    }
+
     // The press after the one that picked a piece up puts it down.
     if (bPressed && m_bHolding && m_bGrabbed)
         m_bHolding = false;
@@ -327,6 +345,8 @@ bool CMiniGameMirror::HandleInput(double fTime, double fStep)
             if (bPressed) {
                 m_bHolding = true;
                 m_bGrabbed = true;
+                m_bPressHeld = true;
+                m_pressPoint = cursor;
             }
             break;
         }
@@ -347,18 +367,29 @@ bool CMiniGameMirror::HandleInput(double fTime, double fStep)
                 MirrorClamp(cursor.y - m_carryOffset.y, m_playRect.top, m_playRect.bottom - piece.m_nHeight);
             piece.m_bHovered = true;
         }
+        if (bLetGo && m_bCarrying) {
+            m_bHolding = false;
+            PutDown(fTime);
+        }
     } else if (m_bCarrying) {
-        m_bCarrying = false;
-        CPiece* pPiece = m_pCarried;
-        m_pCarried = nullptr;
-        if (pPiece != nullptr && pPiece->TryAttach(fTime) && GetStart().pBlock != nullptr &&
-            GetStart().pBlock->m_properties.HasValue("InsertSoundFX"))
-            PlaySoundFX(PlaceSDK::GetStringSetting(GetStart().pBlock->m_properties, "InsertSoundFX"));
+        PutDown(fTime);
     }
 
     for (const CRefPtr<CPiece>& pPiece : m_pieces)
         pPiece->Update(fStep);
     return true;
+}
+
+void CMiniGameMirror::PutDown(double fTime)
+{
+    m_bCarrying = false;
+    m_bPressHeld = false;
+    m_bDragged = false;
+    CPiece* pPiece = m_pCarried;
+    m_pCarried = nullptr;
+    if (pPiece != nullptr && pPiece->TryAttach(fTime) && GetStart().pBlock != nullptr &&
+        GetStart().pBlock->m_properties.HasValue("InsertSoundFX"))
+        PlaySoundFX(PlaceSDK::GetStringSetting(GetStart().pBlock->m_properties, "InsertSoundFX"));
 }
 
 void CMiniGameMirror::ClearHover()

@@ -1,7 +1,7 @@
 #pragma once
 // The mirror pieces game: the pieces of a broken mirror lie scattered over the picture at anchor points of the
 // "mirror" object; one click picks a piece up, it follows the cursor inside the play rectangle, the next click puts
-// it down. Put down near its place it snaps in, shows its second frame, glows, flashes its outline and starts the
+// it down (or, when the piece was dragged with the button held, letting the button go puts it down). Put down near its place it snaps in, shows its second frame, glows, flashes its outline and starts the
 // insert effect. The game is won when every piece is in.
 //
 // Scene place: layer "masks" with the object "mirror" (a control point per piece), layer "pieces" (the pieces),
@@ -96,6 +96,8 @@ public:
 private:
     // The end glide: every piece moves by the eased share of its remaining way.
     void Glide(double fStep);
+    // The carried piece is put down where it is: it snaps in when near its place.
+    void PutDown(double fTime);
 
     std::vector<Engine::CRefPtr<CPiece>> m_pieces;
     bool m_bEffectsEnabled = false;
@@ -108,6 +110,11 @@ private:
     CPiece* m_pCarried = nullptr;
     Engine::Geometry::CPoint m_carryOffset;
     bool m_bHolding = false;
+    // The button is still down from the press that took the carried piece, where that press was, and whether the
+    // pointer has since gone far enough for a drag.
+    bool m_bPressHeld = false;
+    Engine::Geometry::CPoint m_pressPoint;
+    bool m_bDragged = false;
     Engine::CRefPtr<Engine::CGlimParticleFile> m_pEffectFile;
     // "minigame_paper_attach_distance": read and kept; pieces attach below the fixed distance of 20.
     float m_fAttachDistance = 0.0f;

@@ -116,6 +116,11 @@ void CMiniGameSpiritBoard::Load()
     PlaceSDK::CPlaceObject& cursor = pBoard->GetObject("cursor")->GetObject();
     PlaceSDK::CPlaceObject& window = pBoard->GetObject("cursor_rect")->GetObject();
     m_pCursor = CRefPtr<CCursor>(new CCursor(this, &cursor, &window));
+    // The piece starts where the board lays it out, not at the board's corner over its caption; it takes to the
+    // pointer once the player moves the mouse or presses its button.
+    m_pCursor->MoveTo((m_pCursor->GetRect().left + m_pCursor->GetRect().right) * 0.5f,
+                      (m_pCursor->GetRect().top + m_pCursor->GetRect().bottom) * 0.5f);
+    m_openingPointer = GetPointerInGame();
     m_clip = LayerClipRect(*ScenePlace(), "bg");
     const int32_t nSymbols = GetIntSetting("symbol_num");
     for (int32_t i = 0; i < nSymbols; ++i)
@@ -151,7 +156,11 @@ void CMiniGameSpiritBoard::StepUpdate(double fTime, double fStep)
         }
     }
     CheckEntry();
-    m_pCursor->MoveTo(pointer.x, pointer.y);
+    if (!m_bFollowing)
+        m_bFollowing =
+            pointer.x != m_openingPointer.x || pointer.y != m_openingPointer.y || IsMouseButtonPressed(0);
+    if (m_bFollowing)
+        m_pCursor->MoveTo(pointer.x, pointer.y);
 }
 
 bool CMiniGameSpiritBoard::IsPrefix() const

@@ -92,6 +92,8 @@ public:
     // The symbols to select in turn, and those selected towards them so far.
     const std::vector<int32_t>& GetSequence() const { return m_sequence; }
     const std::vector<int32_t>& GetEntered() const { return m_entered; }
+    // The pointer piece.
+    const Engine::CRefPtr<CCursor>& GetCursor() const { return m_pCursor; }
 
 private:
     std::vector<Engine::CRefPtr<CSymbol>> m_symbols;
@@ -99,4 +101,8 @@ private:
     Engine::Geometry::CRect m_clip;
     std::vector<int32_t> m_sequence;
     std::vector<int32_t> m_entered;
+    // The pointer where the game found it as it opened (where the click that opened it left it), and whether it
+    // has moved (or pressed) since: only then does the piece leave the place the board lays it out at.
+    Engine::Geometry::CVector2 m_openingPointer;
+    bool m_bFollowing = false;
 };

@@ -342,30 +342,38 @@ void CPartLoader::EnlargeTouchHitAreas()
         if (pLayer == nullptr)
             continue;
         PlaceSDK::CPlaceLayer& layer = *pLayer->GetLayer();
-        for (int32_t i = 0; i < layer.GetObjectCount(); ++i) {
-            auto* pObject = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(layer.GetObject(i));
-            if (pObject == nullptr || pObject->GetSprite() == nullptr)
-                continue;
-            const CString& sprite = pObject->GetSprite()->m_name;
-            // A picture of several frames switches to its last, the one drawn for the small screens; the mini-game
-            // frame's pictures and pictures of one frame keep theirs.
-            if (sprite.Find("minigame-menu") < 0 && pObject->GetSpriteFrameCount() > 1 &&
-                pObject->GetInstance() != nullptr)
-                PlaceSDK::SetLastFrameIndex(*pObject->GetInstance());
-            if (sprite.Find("skip") >= 0 || pObject->GetName().Find("skip") >= 0)
-                continue;
-            const PlaceSDK::CPlaceTransform& t = pObject->GetTransform();
-            const float fWidth = t.size.x * t.scale.x;
-            const float fHeight = t.size.y * t.scale.y;
-            const float fLeft = t.position.x - t.pivot.x * fWidth;
-            const float fTop = t.position.y - t.pivot.y * fHeight;
-            const float fCentreX = fLeft + fWidth / 2.0f;
-            const float fCentreY = fTop + fHeight / 2.0f;
-            m_game.GetFrame().SetTouchHitArea(
-                pObject, Engine::Geometry::CRect{fCentreX - fWidth * 0.75f, fCentreY - fHeight * 0.75f,
-                                                 fCentreX + fWidth * 0.75f, fCentreY + fHeight * 0.75f});
-        }
+        for (int32_t i = 0; i < layer.GetObjectCount(); ++i)
+            EnlargeTouchHitArea(*layer.GetObject(i));
     }
+}
+
+void CPartLoader::EnlargeTouchHitArea(PlaceSDK::CPlaceObject& object)
+{
+    // The pictures a group holds are pictures of the layer too, at any depth.
+    if (auto* pGroup = Engine::DynamicCast<PlaceSDK::CPlaceGroupObject>(&object)) {
+        for (PlaceSDK::CPlaceObject* pChild : pGroup->GetChildren())
+            if (pChild != nullptr)
+                EnlargeTouchHitArea(*pChild);
+        return;
+    }
+    auto* pObject = Engine::DynamicCast<PlaceSDK::CPlaceSpriteObject>(&object);
+    if (pObject == nullptr || pObject->GetSprite() == nullptr)
+        return;
+    const CString& sprite = pObject->GetSprite()->m_name;
+    // A picture of several frames switches to its last, the one drawn for the small screens; the mini-game frame's
+    // pictures and pictures of one frame keep theirs.
+    if (sprite.Find("minigame-menu") < 0 && pObject->GetSpriteFrameCount() > 1 && pObject->GetInstance() != nullptr)
+        PlaceSDK::SetLastFrameIndex(*pObject->GetInstance());
+    if (sprite.Find("skip") >= 0 || pObject->GetName().Find("skip") >= 0)
+        return;
+    // The rectangle the picture covers in the place, through the groups it stands in.
+    const Engine::Geometry::CRect bounds = PlaceSDK::GetWorldBounds(*pObject);
+    const float fCentreX = (bounds.left + bounds.right) / 2.0f;
+    const float fCentreY = (bounds.top + bounds.bottom) / 2.0f;
+    const float fHalfWidth = (bounds.right - bounds.left) * 0.75f;
+    const float fHalfHeight = (bounds.bottom - bounds.top) * 0.75f;
+    m_game.GetFrame().SetTouchHitArea(pObject, Engine::Geometry::CRect{fCentreX - fHalfWidth, fCentreY - fHalfHeight,
+                                                                       fCentreX + fHalfWidth, fCentreY + fHalfHeight});
 }
 
 const Engine::Geometry::CRect* CPartLoader::FindTouchHitArea(const PlaceSDK::CPlaceObject* pObject) const

@@ -54,9 +54,11 @@ public:
     // The location controller of "place/chapter%i/<names[nIndex]>.place", appended to the locations.
     CQuestLocationController* CreateLocationFromFile(int32_t nChapter, int32_t nIndex, bool bHiddenObjectScene,
                                                      const std::vector<Engine::CString>& names);
-    // On small touch devices: every sprite of a location's "bg" layer not named for skipping gets a click rectangle
-    // 1.5 times its screen rectangle about its centre.
+    // On small touch devices: every sprite of a location's "bg" layer, those its groups hold among them, not named
+    // for skipping gets a click rectangle 1.5 times its screen rectangle about its centre.
     void EnlargeTouchHitAreas();
+    // That for one object of the layer: a sprite, or a group and what it holds.
+    void EnlargeTouchHitArea(PlaceSDK::CPlaceObject& object);
     // The click rectangle an object got for touch input; null when it keeps its own.
     const Engine::Geometry::CRect* FindTouchHitArea(const PlaceSDK::CPlaceObject* pObject) const;
     // The application's bank of the name, its samples made once.

@@ -169,11 +169,13 @@ SPlaceLayer RoadCombineDialog()
 {
     SPlaceObject root{"combine-dlg_root", 0.0f, 0.0f, 300.0f, 160.0f, "spr/game.spr", "combine_frame"};
     root.strings = {{"class", "CQuestCombineDlg"}};
+    // Its close button in the top right corner answers the panel, which then slides back into the HUD.
     return {"combine-dlg",
             {root, ControlAt(1001, "CPuzzleStatic", 20.0f, 8.0f, 260.0f, 32.0f, "", "", "Combine"),
              ControlAt(1002, "CPuzzleStatic", 130.0f, 80.0f, 40.0f, 30.0f, "", "", "+"),
              ControlAt(1010, "CQuestCombineStatic", 30.0f, 50.0f, 90.0f, 90.0f),
-             ControlAt(1011, "CQuestCombineStatic", 180.0f, 50.0f, 90.0f, 90.0f)}};
+             ControlAt(1011, "CQuestCombineStatic", 180.0f, 50.0f, 90.0f, 90.0f),
+             ControlAt(1003, "CPuzzleButton", 262.0f, 6.0f, 32.0f, 32.0f, "spr/game.spr", "hud_button", "X")}};
 }
 
 // The HUD's combine button of the road, with the road buttons' pictures, left of the hint button.
@@ -551,7 +553,7 @@ const std::vector<std::pair<std::string, std::string>>& ChapterStrings()
         {"INCORRECT_CLICK_MESSAGE_2", "Not now."},
         {"INCORRECT_CLICK_MESSAGE_3", "Nothing to do here."},
         {"HINT_MESSAGES_HO", "Too many wrong clicks."},
-        {"HELP_SAFE", "Click the roll until the pointer shows the code."},
+        {"HELP_SAFE", "Click the roll until it shows the code."},
         {"CHAPTER1_MAP_LOCATION1", "The Quay"},
         {"CHAPTER1_MAP_LOCATION2", "The Lighthouse"},
         {"CHAPTER1_MAP_LOCATION3", "The Chapel"},
@@ -814,9 +816,11 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                                         {"hint_dlg_middle", {SImage(8, 8)}},
                                         {"hint_dlg_right", {SImage(8, 8)}},
                                         {"selected_tab", {SImage(8, 8)}},
-                                        {"inv-top-center", {SImage(200, 60, 0xFF305070u)}},
-                                        {"iphone-complete-inventory", {SImage(64, 41)}},
-                                        {"iphone-ho-inventory", {SImage(64, 60)}},
+                                        {"inv-top-center",
+                                         data.coinBoard.empty() ? std::vector<SImage>{SImage(200, 60, 0xFF305070u)}
+                                                                : data.coinBoard},
+                                        {"iphone-complete-inventory", {SImage(64, 41, 0xFF404060u)}},
+                                        {"iphone-ho-inventory", {SImage(64, 60, 0xFF404060u)}},
                                         {"hint_dlg_left_half", {SImage(8, 41)}, 512}};
     for (int32_t i = 1; i <= 9; ++i)
         gameSprites.push_back({"inv-top-" + std::to_string(i), {SImage(32, 20 + i, 0xFF404060u)}});
@@ -824,9 +828,10 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
     // backgrounds and covers.
     gameSprites.push_back({"inv-top-1-cover", {SImage(24, 21, 0xFF505070u)}});
     gameSprites.push_back({"inv-top-3-cover", {SImage(24, 23, 0xFF505070u)}});
-    std::vector<SImage> glint;
-    for (int32_t i = 0; i < 8; ++i)
-        glint.push_back(SImage(40 + i, 40, 0x60FFFFFFu));
+    std::vector<SImage> glint = data.coinGlint;
+    if (glint.empty())
+        for (int32_t i = 0; i < 8; ++i)
+            glint.push_back(SImage(40 + i, 40, 0x60FFFFFFu));
     gameSprites.push_back({"coin_reflex", glint});
     gameSprites.push_back({"iphone-inventory-cover-left", {SImage(16, 41, 0xFF505070u)}});
     gameSprites.push_back({"iphone-inventory-cover-right", {SImage(16, 41, 0xFF505070u)}});
@@ -880,7 +885,7 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         Dialog("menu", "CQuestMenuDlg",
                {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, /* the hint title */ 1002}),
         Dialog("menubutton", "CQuestMenuButtonDlg", {1001, 1003, 1005, /* the bar mode's */ 1002, 1004}),
-        Plain("inventory", {data.inventoryPanel, {"coins", 462.0f, 52.0f, 100.0f, 24.0f, "", ""}}),
+        Plain("inventory", {data.inventoryPanel, data.coinCounter}),
         // The inventory's row: its height, one cell and one tile of its background.
         Plain("game", {{"inventory", 0.0f, 0.0f, 1024.0f, 100.0f, "", ""},
                        {"inventory_cell", 0.0f, 0.0f, 80.0f, 80.0f, "", ""},
@@ -923,14 +928,15 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
                 if (layer.name == road.name)
                     layer = road;
         // The HUD is shown from the start, like the pause button: the game part shows and hides its buttons only.
-        // Its hint button has the pause button's pictures, over the place the bare button took.
+        // Its hint button has the pause button's pictures, over the place the bare button took, and fills with its
+        // look at rest as it charges over its disabled look.
         for (SPlaceLayer& layer : gameLayers)
             if (layer.name == "menu") {
                 layer.objects.front().bools.emplace_back("visible", true);
                 for (SPlaceObject& control : layer.objects) {
                     if (control.name == "button1004")
-                        control = ControlAt(1004, "CPuzzleButton", 150.0f, 0.0f, 104.0f, 40.0f, "spr/game.spr",
-                                            "hud_button", "Hint");
+                        control = ControlAt(1004, "CPuzzleHintButton", 150.0f, 0.0f, 104.0f, 40.0f,
+                                            "spr/game.spr", "hud_button", "Hint");
                     if (control.name == "button1012")
                         control = RoadCombineButton();
                 }

@@ -77,6 +77,13 @@ struct SChapterData {
     std::function<void(LogicSDK::CLogicDocument&, int32_t)> hiddenObjectLogicOf;
     // Classes of dialog roots in place of the game's own, by "place path:layer" ("place/notebook.place:dlg").
     std::map<std::string, std::string> dialogClasses;
+    // The coin counter's text rectangle (the game place's layer "inventory", object "coins"), and the board at the
+    // top centre it is drawn on ("inv-top-center" of "spr/game.spr"; empty: a plain one).
+    SPlaceObject coinCounter{"coins", 462.0f, 52.0f, 100.0f, 24.0f, "", ""};
+    std::vector<SImage> coinBoard;
+    // The glint that runs over that board now and then ("coin_reflex", one frame per step of its run, drawn at the
+    // board's top-left; empty: plain ones).
+    std::vector<SImage> coinGlint;
     // The common place's layer "CrystalsIcons": its first object is the coin counter's icon.
     std::vector<SPlaceObject> coinIcons = {{"coin", 0.0f, 0.0f, 24.0f, 24.0f, "spr/common.spr", "coin_icon"}};
     // The objects of the notebook place's layers "hystory" and "spells" (groups become pages).

@@ -2,11 +2,14 @@
 
 #include "tools/content/ChapterContent.h"
 #include "tools/content/GlimBuilder.h"
+#include "tools/content/PlaceFileWriter.h"
+#include "tools/content/SceneKeys.h"
 #include "tools/content/TrophyRoomContent.h"
 #include "tools/content/WavWriter.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +26,88 @@ const char* const kSceneSprites = "spr/selector_scene.spr";
 
 const std::vector<std::pair<float, float>> kUnitSquare = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
 
+// The pictures of the chapter view's board, in a file of their own: the board takes a page of the screen's size.
+const char* const kChapterViewSprites = "spr/selector_chapters.spr";
+
+bool HasChapterBoard(const SMenuData& data) { return !data.chapterView.board.pixels.empty(); }
+
+// The board, the chapters' pictures on it and their marks, at the board's place in the scene and smaller by the
+// view's zoom.
+void ChapterBoardLayers(const SMenuData::SChapterView& view, SPlaceLayer& zoom, SPlaceLayer& freemode)
+{
+    const float k = 1.0f / view.zoom;
+    const auto scaled = [k](const SImage& image) { return std::pair{image.width * k, image.height * k}; };
+    const auto [boardWidth, boardHeight] = scaled(view.board);
+    zoom.objects.push_back({"board", view.x, view.y, boardWidth, boardHeight, kChapterViewSprites, "chapter_board"});
+    for (size_t i = 0; i < view.pictures.size() && i < view.places.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        const float x = view.x + view.places[i].first * k;
+        const float y = view.y + view.places[i].second * k;
+        const auto [w, h] = scaled(view.pictures[i]);
+        if (i + 1 == 6) {
+            SPlaceObject bonus{"chapter_6", x, y, w, h, "", ""};
+            bonus.children = {{"pic_6_main_scene", x, y, w, h, kChapterViewSprites, "chapter6"},
+                              {"pic_6_lock_off_scene", x, y, w, h, kChapterViewSprites, "chapter6_locked"}};
+            bonus.children[1].hidden = true;
+            zoom.objects.push_back(bonus);
+            const auto [sw, sh] = scaled(view.shine);
+            SPlaceObject shine{"shine", x + (w - sw) / 2.0f, y + (h - sh) / 2.0f, sw, sh, kChapterViewSprites, "shine"};
+            shine.hidden = true;
+            freemode.objects.push_back(shine);
+        } else {
+            zoom.objects.push_back({"chapter_" + n, x, y, w, h, kChapterViewSprites, "chapter" + n});
+        }
+        const auto [mw, mh] = scaled(view.finished);
+        SPlaceObject mark{"save" + n, x + w - mw, y, mw, mh, kChapterViewSprites, "finished"};
+        mark.hidden = true;
+        freemode.objects.push_back(mark);
+    }
+}
+
+// The chapter view's sprites, at the zoom's scale so that the view shows them pixel for pixel.
+std::string ChapterViewSprites(const SMenuData::SChapterView& view)
+{
+    const auto scale = static_cast<uint16_t>(256.0f * view.zoom + 0.5f);
+    std::vector<SSprite> sprites = {{"chapter_board", {view.board}, scale}};
+    for (size_t i = 0; i < view.pictures.size(); ++i)
+        sprites.push_back({"chapter" + std::to_string(i + 1), {view.pictures[i]}, scale});
+    sprites.push_back({"chapter6_locked", {view.lockedBonus.pixels.empty() ? view.pictures.back() : view.lockedBonus},
+                       scale});
+    sprites.push_back({"finished", {view.finished}, scale});
+    sprites.push_back({"shine", {view.shine}, scale});
+    return SpriteFileBytes(sprites, 1024);
+}
+
+// The scene "zoom": the camera closes in on the board about the one point of the scene that stays where it is, so
+// that the board fills the screen at the scene's end; the steps grow alike on the way (a factor at each key).
+void KeyChapterZoom(PlaceSDK::CPlaceFile& place, const SMenuData::SChapterView& view, double dLength)
+{
+    constexpr float kWidth = 1024.0f;
+    constexpr float kHeight = 768.0f;
+    constexpr int32_t kKeys = 10;
+    const float m = view.zoom;
+    const float boardCentreX = view.x + kWidth / m / 2.0f;
+    const float boardCentreY = view.y + kHeight / m / 2.0f;
+    // The fixed point F: the centre at the scale s is F + (centre at 1 - F) s, the board's centre at 1 / m.
+    const float fixedX = (m * boardCentreX - kWidth / 2.0f) / (m - 1.0f);
+    const float fixedY = (m * boardCentreY - kHeight / 2.0f) / (m - 1.0f);
+    std::vector<std::tuple<double, float, float>> zoom;
+    std::vector<std::tuple<double, float, float>> position;
+    for (int32_t i = 0; i <= kKeys; ++i) {
+        const float u = static_cast<float>(i) / kKeys;
+        // Eased in and out, and even in the factor: each step magnifies as much as the last.
+        const float eased = u * u * (3.0f - 2.0f * u);
+        const float s = std::pow(m, -eased);
+        const float centreX = fixedX + (kWidth / 2.0f - fixedX) * s;
+        const float centreY = fixedY + (kHeight / 2.0f - fixedY) * s;
+        const double dTime = dLength * u;
+        zoom.emplace_back(dTime, 100.0f * s, 100.0f * s);
+        position.emplace_back(dTime, centreX - kWidth * s / 2.0f, centreY - kHeight * s / 2.0f);
+    }
+    KeyObjectVector(place, "zoom", "Camera.", "Zoom", zoom);
+    KeyObjectVector(place, "zoom", "Camera.", "Position", position);
+}
+
 std::vector<SPlaceLayer> SelectorLayers(const SMenuData& data)
 {
     const bool bPicture = !data.backdrop.pixels.empty() && data.omit.count("spr/selector.spr") == 0;
@@ -35,22 +120,30 @@ std::vector<SPlaceLayer> SelectorLayers(const SMenuData& data)
         area.mask = kUnitSquare;
         areas.objects.push_back(area);
     }
-    SPlaceObject chapter6{"chapter_6", 700.0f, 200.0f, 200.0f, 150.0f, "", ""};
-    chapter6.children = {{"pic_6_main_scene", 700.0f, 200.0f, 200.0f, 150.0f, kSceneSprites, "chapter_picture"},
-                         {"pic_6_lock_off_scene", 700.0f, 200.0f, 200.0f, 150.0f, kSceneSprites,
-                          "chapter_picture"}};
-    chapter6.children[1].hidden = true;
+    SPlaceLayer zoom{"zoom", {}};
     SPlaceLayer freemode{"freemode", {}};
-    for (int32_t n = 1; n <= 6; ++n)
-        freemode.objects.push_back({"save" + std::to_string(n), 120.0f * static_cast<float>(n), 300.0f, 32.0f, 32.0f,
-                                    kSceneSprites, "complete"});
-    freemode.objects.push_back({"shine", 860.0f, 540.0f, 128.0f, 128.0f, kSceneSprites, "shine"});
-    // The chapters' "complete" stamps of the chapter view (none without their sprite file).
-    SPlaceLayer zoom{"zoom", {chapter6}};
-    if (data.omit.count("spr/selector.spr") == 0)
-        for (int32_t n = 1; n <= 2; ++n)
-            zoom.objects.push_back({"complete" + std::to_string(n), 200.0f * static_cast<float>(n), 300.0f, 32.0f,
-                                    32.0f, "spr/selector.spr", "complete"});
+    std::vector<std::string> cameraLayers = {"bg", "graves", "chain"};
+    if (HasChapterBoard(data)) {
+        ChapterBoardLayers(data.chapterView, zoom, freemode);
+        // The board stands in the scene; its marks only show once the view has chosen them.
+        cameraLayers.insert(cameraLayers.end(), {"zoom", "freemode"});
+    } else {
+        SPlaceObject chapter6{"chapter_6", 700.0f, 200.0f, 200.0f, 150.0f, "", ""};
+        chapter6.children = {{"pic_6_main_scene", 700.0f, 200.0f, 200.0f, 150.0f, kSceneSprites, "chapter_picture"},
+                             {"pic_6_lock_off_scene", 700.0f, 200.0f, 200.0f, 150.0f, kSceneSprites,
+                              "chapter_picture"}};
+        chapter6.children[1].hidden = true;
+        for (int32_t n = 1; n <= 6; ++n)
+            freemode.objects.push_back({"save" + std::to_string(n), 120.0f * static_cast<float>(n), 300.0f, 32.0f,
+                                        32.0f, kSceneSprites, "complete"});
+        freemode.objects.push_back({"shine", 860.0f, 540.0f, 128.0f, 128.0f, kSceneSprites, "shine"});
+        // The chapters' "complete" stamps of the chapter view (none without their sprite file).
+        zoom.objects.push_back(chapter6);
+        if (data.omit.count("spr/selector.spr") == 0)
+            for (int32_t n = 1; n <= 2; ++n)
+                zoom.objects.push_back({"complete" + std::to_string(n), 200.0f * static_cast<float>(n), 300.0f,
+                                        32.0f, 32.0f, "spr/selector.spr", "complete"});
+    }
     SPlaceObject brokenChain{"broken_chain", 840.0f, 520.0f, 160.0f, 40.0f, kSceneSprites, "chain"};
     brokenChain.hidden = true;
     return {{"bg",
@@ -70,19 +163,22 @@ std::vector<SPlaceLayer> SelectorLayers(const SMenuData& data)
               {"line1", 20.0f, 10.0f, 200.0f, 30.0f, "", ""},
               {"line2", 20.0f, 45.0f, 200.0f, 30.0f, "", ""},
               {"line3", 20.0f, 80.0f, 200.0f, 30.0f, "", ""}}},
-            {"main_camera", {[] {
+            {"main_camera", {[&cameraLayers] {
                  SPlaceObject camera{"Camera.", 0.0f, 0.0f, 1024.0f, 768.0f, "", ""};
                  camera.camera = true;
-                 // The scene as the menu shows it; the chapter view's layers only fade in with the zoom.
-                 camera.cameraLayers = {"bg", "graves", "chain"};
+                 // The scene as the menu shows it; without a board the chapter view's layers are not seen.
+                 camera.cameraLayers = cameraLayers;
                  return camera;
              }()}}};
 }
 
+// The chapter view's zoom: a second, in the scene's units.
+constexpr double kZoomLength = 5.0;
+
 std::vector<std::pair<std::string, double>> SelectorScenes()
 {
     std::vector<std::pair<std::string, double>> scenes = {
-        {"main", 2.0}, {"broken_chen", 1.0}, {"broken_chain", 1.5}, {"zoom", 5.0}};
+        {"main", 2.0}, {"broken_chen", 1.0}, {"broken_chain", 1.5}, {"zoom", kZoomLength}};
     for (int32_t n = 1; n <= kMenuGraveCount; ++n)
         scenes.emplace_back("grave" + std::to_string(n), 1.0 + 0.1 * n);
     return scenes;
@@ -107,7 +203,7 @@ const std::vector<std::pair<std::string, std::string>>& MenuStrings()
     static const std::vector<std::pair<std::string, std::string>> strings = {
         {"FIRST_PROFILE_NAME", "Player"},        {"FIRST_PROFILE_MESSAGE", "Enter your name"},
         {"CREATE_PROFILE_MESSAGE", "New player"}, {"RENAME_PROFILE_MESSAGE", "Rename player"},
-        {"FREEMODE_LOCK", "Finish the story to open this chapter"},
+        {"FREEMODE_LOCK", "The chapter view opens once the story is told"},
         {"TROPHY_NOT_ENOUGH_COINS", "Not enough coins"},
         {"MAINMENU_WELCOME_NAME", "Hello, %s!"},
         {"PROFILE_NAME_SHORT", "Please enter a name"},
@@ -118,9 +214,9 @@ const std::vector<std::pair<std::string, std::string>>& MenuStrings()
         {"TROPHY_COST", "Cost: %d coins"},
         {"TROPHY_BUY", "Buy"},
         {"WALLPAPER_INSTALL_OK", "The wallpaper is set"},
-        {"WALLPAPER_INSTALL_ERROR", "The wallpaper could not be set"},
+        {"WALLPAPER_INSTALL_ERROR", "The wallpaper could not be set: this system has no desktop wallpaper setting"},
         {"SCREENSAVER_INSTALL_OK", "The screensaver is set"},
-        {"SCREENSAVER_INSTALL_ERROR", "The screensaver could not be set"}};
+        {"SCREENSAVER_INSTALL_ERROR", "The screensaver could not be set: this system has no screensaver setting"}};
     static const std::vector<std::pair<std::string, std::string>> withGraves = [] {
         std::vector<std::pair<std::string, std::string>> all = strings;
         for (int32_t n = 1; n <= kMenuGraveCount; ++n)
@@ -182,28 +278,38 @@ const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& Ro
           {1516, 20, 212, 440, 1}, {1506, 60, 226, 160, 48}, {1507, 260, 226, 160, 48}}},
         // The exit question above its answers.
         {"ExitDlg", {{1012, 20, 30, 360, 60}, {1010, 40, 130, 140, 48}, {1011, 220, 130, 140, 48}}},
-        // The way back out of the chapter view; the menu puts it into the screen's bottom right corner.
-        {"backDlg", {{1113, 0, 0, 160, 48}}},
-        // The extras: their five pictures in a row above the way back to the menu; the locked chapter view's
+        // The way back out of the chapter view; the menu puts it into the screen's bottom right corner, and its
+        // picture keeps the button's plate off the corner's edges.
+        {"backDlg", {{1113, 0, 0, 184, 72}}},
+        // The extras: their five pictures in a row under their names, and far enough below them the way back to the
+        // menu, which the balloon of a locked picture under the pointer leaves free; the locked chapter view's
         // message above its OK; the picture viewer's way back under its picture.
         {"ExtrasDlg",
-         {{1802, 48, 40, 64, 64}, {1803, 148, 40, 64, 64}, {1804, 248, 40, 64, 64}, {1805, 348, 40, 64, 64},
-          {1806, 448, 40, 64, 64}, {1801, 210, 160, 140, 48}}},
+         {{1802, 32, 48, 64, 64}, {1803, 124, 48, 64, 64}, {1804, 216, 48, 64, 64}, {1805, 308, 48, 64, 64},
+          {1806, 400, 48, 64, 64}, {1801, 178, 252, 140, 48}}},
         {"ExtrasClosedDlg", {{1808, 20, 16, 360, 100}, {1807, 130, 136, 140, 48}}},
         {"NameErrorDlg", {{2121, 20, 16, 360, 100}, {2120, 130, 136, 140, 48}}},
+        // The players: their title, their list and the buttons under it; the question before a player is deleted.
+        {"ProfilesDlg",
+         {{1106, 20, 12, 440, 36}, {1105, 30, 60, 420, 180}, {1101, 20, 262, 104, 48}, {1102, 132, 262, 104, 48},
+          {1103, 244, 262, 104, 48}, {1104, 356, 262, 104, 48}}},
+        {"ProfileDeleteDlg", {{1402, 20, 16, 360, 100}, {1400, 40, 136, 140, 48}, {1401, 220, 136, 140, 48}}},
+        // An installation's result above its OK.
+        {"InstallResultDlg", {{2031, 20, 16, 440, 134}, {2030, 170, 164, 140, 48}}},
         // The picture shown across the viewer, the previous and next pictures' buttons at its sides below it, and
-        // between them the install and the way back.
+        // between them the install and the way back. The viewer and the music player open over the extras and cover
+        // them whole.
         {"ExtrasViewDlg",
-         {{1905, 40, 20, 480, 330}, {1902, 30, 370, 60, 48}, {1904, 110, 370, 160, 48}, {1901, 290, 370, 160, 48},
-          {1903, 470, 370, 60, 48}}},
+         {{1905, 48, 20, 400, 280}, {1902, 28, 330, 60, 48}, {1904, 104, 330, 140, 48}, {1901, 252, 330, 140, 48},
+          {1903, 408, 330, 60, 48}}},
         // The player's title over its rows (a track's name, then its play button or, while it plays, its stop
         // button in the same place, a row every "music_player_song_step" pixels from the first) and its way back
         // under the last.
         {"MusicPlayerDlg",
-         {{3001, 160, 216, 120, 40}, {3100, 40, 40, 280, 30}, {3200, 340, 40, 60, 30}, {3300, 340, 40, 60, 30},
-          {3101, 40, 80, 280, 30}, {3201, 340, 80, 60, 30}, {3301, 340, 80, 60, 30}, {3102, 40, 120, 280, 30},
-          {3202, 340, 120, 60, 30}, {3302, 340, 120, 60, 30}, {3103, 40, 160, 280, 30}, {3203, 340, 160, 60, 30},
-          {3303, 340, 160, 60, 30}}}};
+         {{3001, 178, 250, 140, 40}, {3100, 48, 56, 270, 30}, {3200, 358, 54, 90, 34}, {3300, 358, 54, 90, 34},
+          {3101, 48, 96, 270, 30}, {3201, 358, 94, 90, 34}, {3301, 358, 94, 90, 34}, {3102, 48, 136, 270, 30},
+          {3202, 358, 134, 90, 34}, {3302, 358, 134, 90, 34}, {3103, 48, 176, 270, 30}, {3203, 358, 174, 90, 34},
+          {3303, 358, 174, 90, 34}}}};
     // clang-format on
     return layouts;
 }
@@ -211,8 +317,9 @@ const std::vector<std::pair<std::string, std::vector<std::array<float, 5>>>>& Ro
 // The root's size of a road dialog.
 const std::pair<const char*, std::array<float, 2>> kRoadRoots[] = {
     {"FirstProfileDlg", {400, 200}}, {"GameModeDlg", {480, 290}},   {"ExitDlg", {400, 200}},
-    {"ExtrasDlg", {560, 230}},       {"ExtrasViewDlg", {560, 440}}, {"MusicPlayerDlg", {460, 270}},
-    {"NameErrorDlg", {400, 200}}};
+    {"ExtrasDlg", {496, 316}},       {"ExtrasViewDlg", {496, 400}}, {"MusicPlayerDlg", {496, 316}},
+    {"NameErrorDlg", {400, 200}},    {"InstallResultDlg", {480, 228}}, {"ProfilesDlg", {480, 330}},
+    {"ProfileDeleteDlg", {400, 200}}};
 
 // A layer arranged and its root resized.
 SPlaceLayer RoadDialog(SPlaceLayer layer, float fWidth, float fHeight, const std::vector<std::array<float, 5>>& places)
@@ -313,11 +420,19 @@ std::vector<SPlaceLayer> MenuDialogLayers(bool bRoadLayout)
                 layer.objects[0].width = size[0];
                 layer.objects[0].height = size[1];
             }
-        // The messages run over lines of their statics.
+        // The messages run over lines of their statics; the players' list shows (a list's class alone makes a
+        // hidden child).
         for (SPlaceObject& object : layer.objects)
-            for (const auto& [name, nValue] : object.ints)
-                if (name == "id" && (nValue == 1808 || nValue == 1012))
+            for (const auto& [name, nValue] : object.ints) {
+                if (name == "id" && (nValue == 1808 || nValue == 1012 || nValue == 2031 || nValue == 1402))
                     object.bools.emplace_back("wordwrap", true);
+                if (name == "id" && nValue == 1105)
+                    object.bools.emplace_back("visible", true);
+                // The menu shows Exit only where it stacks it in its column, without touch input: a touch device
+                // has no Exit, and the button would stand where the place puts it, over Play.
+                if (layer.name == "MainMenuDlg" && name == "id" && nValue == 1003)
+                    object.bools.emplace_back("visible", false);
+            }
     }
     return layers;
 }
@@ -432,7 +547,14 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
     // The menu scene: its backdrop with the logo's centre, the secret world's spot and the camera it is seen by;
     // the seven graves with their hint areas and their opening scenes, the chain before the bonus chapter with its
     // break, the chapter view's layers and the grave hint's balloon.
-    write("place/selector.place", PlaceFileBytes(SelectorLayers(data), SelectorScenes()));
+    std::string scene = PlaceFileBytes(SelectorLayers(data), SelectorScenes());
+    if (HasChapterBoard(data)) {
+        scene = EditPlaceBytes(scene, [&data](PlaceSDK::CPlaceFile& place) {
+            KeyChapterZoom(place, data.chapterView, kZoomLength);
+        });
+        write(kChapterViewSprites, ChapterViewSprites(data.chapterView));
+    }
+    write("place/selector.place", scene);
     // Read by every menu, with achievements or without; only their dialogs need its layers.
     if (!std::filesystem::exists(folder + "place/achievments.place"))
         write("place/achievments.place", PlaceFileBytes({}));

@@ -43,6 +43,29 @@ struct SMenuData {
     // The extras' icons ("icons" of "spr/extras_common.spr": each picture's look, then its look under the pointer);
     // plain ones when empty.
     std::vector<SImage> extrasIcons;
+
+    // The chapter view the menu zooms into: a board standing in the scene with a picture of each chapter of the
+    // order (the sixth the bonus chapter's, "pic_6_main_scene" of the group "chapter_6", with its locked look
+    // "pic_6_lock_off_scene"), the mark "save<n>" of each over its picture and the bonus chapter's "shine". The
+    // pictures are given as the view shows them, the board the screen's size; the scene holds them smaller by the
+    // zoom, at the board's place, and its scene "zoom" moves the camera onto the board, so that the board fills the
+    // screen at its end. Without a board the view's layers keep plain objects and the camera shows neither.
+    struct SChapterView {
+        SImage board;
+        // The board's top-left corner in the scene and how many times the view magnifies it.
+        float x = 0.0f;
+        float y = 0.0f;
+        float zoom = 1.0f;
+        // Each picture's top-left corner on the board, as the view shows it.
+        std::vector<std::pair<float, float>> places;
+        std::vector<SImage> pictures;
+        SImage lockedBonus;
+        // The mark of a finished chapter, put at the top right corner of its picture, and the bonus chapter's shine,
+        // centred on its picture.
+        SImage finished;
+        SImage shine;
+    };
+    SChapterView chapterView;
 };
 
 // The fonts and locale texts the menu adds to the chapter's locale, and its sound part "mainmenu" with "music".

@@ -78,8 +78,7 @@ void WriteMinigameDummiesData(const std::string& dataFolder, const SMinigameDumm
 
     add(0, {"backdrop", 0.0f, 0.0f, 924.0f, 600.0f, spr, "backdrop"});
     add(0, {"workspace", 0.0f, 0.0f, 924.0f, 600.0f, "", ""});
-    // From just under the board's top edge, so that a line written along the top shows whole.
-    add(0, {"clip", 20.0f, 8.0f, 884.0f, 582.0f, "", ""});
+    add(0, {"clip", data.clip[0], data.clip[1], data.clip[2], data.clip[3], "", ""});
     add(0, {"inventory_rect", 200.0f, 500.0f, 400.0f, 80.0f, "", ""});
     SPlaceObject curve{"fly_curve", 0.0f, 0.0f, 0.0f, 0.0f, "", ""};
     curve.spline = data.flyCurve;

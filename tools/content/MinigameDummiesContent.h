@@ -35,6 +35,8 @@ struct SMinigameDummiesData {
     std::vector<std::pair<float, float>> flyCurve = {{0.0f, 0.0f}, {50.0f, -40.0f}, {100.0f, 0.0f}};
     // The length of "final_action" in seconds; negative: the scene has no such sub-scene.
     double finalActionLength = 1.0;
+    // The object "clip" (left, top, width, height): the board is drawn inside it.
+    float clip[4] = {20.0f, 8.0f, 884.0f, 582.0f};
 };
 
 // The parts as (name, "PartType", "QuestObject"), in the order of the layer "inventory".

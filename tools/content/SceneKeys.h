@@ -7,6 +7,7 @@
 //   });
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -23,5 +24,10 @@ namespace Content {
 // when the object, the sub-scene or the parameter is missing.
 void KeyObjectParameter(PlaceSDK::CPlaceFile& place, const std::string& subScene, const std::string& object,
                         const char* pParameter, const std::vector<std::pair<double, float>>& keys, bool bStep = false);
+
+// A two-component parameter of the object ("Position" in place units, "Zoom" in percent) keyed the same way, each
+// component straight from key to key: (time, x, y) keys.
+void KeyObjectVector(PlaceSDK::CPlaceFile& place, const std::string& subScene, const std::string& object,
+                     const char* pParameter, const std::vector<std::tuple<double, float, float>>& keys);
 
 }  // namespace Content

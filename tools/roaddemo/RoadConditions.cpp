@@ -6,6 +6,7 @@
 #include "engine/app/DemoCommand.h"
 #include "engine/app/DemoPlayer.h"
 #include "engine/app/GameApplication.h"
+#include "engine/app/PanZoomView.h"
 #include "engine/controls/Desktop.h"
 #include "engine/controls/DesktopManager.h"
 #include "engine/controls/Slider.h"
@@ -14,6 +15,7 @@
 #include "engine/core/MemFile.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/d3d9/GraphicsD3D9.h"
+#include "game/dialogs/GuideDlg.h"
 #include "game/dialogs/QuestTutorial.h"
 #include "game/dialogs/screens/CreditsScreen.h"
 #include "game/mainmenu/MainMenuState.h"
@@ -179,6 +181,11 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
         return pMiniGame->GetSkipConfirm() && pMiniGame->GetSkipConfirm()->IsShownInChain(false) &&
                HasShownControl(*pMiniGame->GetSkipConfirm(), 1001);
     }
+    if (condition == "chapter-view") {
+        // The menu's chapter view is shown, its zoom done.
+        auto* pMenu = dynamic_cast<CMainMenuState*>(pState);
+        return pMenu != nullptr && pMenu->IsChapterView() && !pMenu->IsZoomRunning();
+    }
     if (const char* pName = value("dialog:")) {
         // The menu's dialog is the one open, shown, done with its fade, and no command waits.
         auto* pMenu = dynamic_cast<CMainMenuState*>(pState);
@@ -263,6 +270,28 @@ bool CRoadDriver::Holds(Engine::CApplication& app, const std::string& condition)
             if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
                 return pObject->IsHidden();
         return false;
+    }
+    if (condition == "zoomed") {
+        // The game part's pan and zoom view shows the location enlarged, and no fit of the view runs.
+        auto* pPart = dynamic_cast<CPartGame*>(pState);
+        const Engine::CPanZoomView* pView = pPart != nullptr ? pPart->GetPanZoomView() : nullptr;
+        return pView != nullptr && pView->m_scale > 1.05f && !pView->IsAnimating();
+    }
+    if (condition == "panel-up") {
+        // The current location's panel has risen all the way.
+        auto* pPart = dynamic_cast<CPartGame*>(pState);
+        const CQuestLocationController* pLocation = pPart != nullptr ? pPart->GetCurrentLocation() : nullptr;
+        return pLocation != nullptr && pLocation->GetPanelVisibility() >= 1.0f;
+    }
+    if (condition == "pause") {
+        // The game part's pause is open and shown whole.
+        auto* pPart = dynamic_cast<CPartGame*>(pState);
+        return pPart != nullptr && pPart->GetDialogs().GetPause() && pPart->GetDialogs().GetPause()->IsFullyShown();
+    }
+    if (condition == "guide") {
+        // The strategy guide is open and shown whole.
+        auto* pPart = dynamic_cast<CPartGame*>(pState);
+        return pPart != nullptr && pPart->GetDialogs().GetGuide() && pPart->GetDialogs().GetGuide()->IsFullyShown();
     }
     Fail("roaddemo: unknown condition '" + condition + "'");
     return false;

@@ -44,6 +44,7 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +99,12 @@ bool ParseRoadOptions(const std::vector<std::string>& args, SRoadOptions& option
             options.loose = true;
         } else if (arg == "--road" && bHasValue && RoadOf(std::atoi(args[i + 1].c_str())) != nullptr) {
             options.road = std::atoi(args[++i].c_str());
+        } else if (arg == "--touch") {
+            options.touch = true;
+            // The device may follow; without it the desktop's width chooses one.
+            const std::vector<std::string>& devices = SampleGame::TouchDevices();
+            if (bHasValue && std::find(devices.begin(), devices.end(), args[i + 1]) != devices.end())
+                options.touchDevice = args[++i];
         } else if (arg == "--trace" && bHasValue) {
             options.tracePath = args[++i];
         } else if (arg == "--fps" && bHasValue && std::atoi(args[i + 1].c_str()) >= 10 &&
@@ -110,6 +117,11 @@ bool ParseRoadOptions(const std::vector<std::string>& args, SRoadOptions& option
             err << "roaddemo: unexpected argument '" << arg << "'\n" << kRoadDemoUsage;
             return false;
         }
+    }
+    // The fourth road is played by touch on the device "4".
+    if (options.road == 4 && !options.touch) {
+        options.touch = true;
+        options.touchDevice = "4";
     }
     if (options.sparse && options.driver != "D3D9") {
         err << "roaddemo: --sparse is for the software device: add --driver D3D9\n" << kRoadDemoUsage;
@@ -153,6 +165,10 @@ std::string RoadSettingsXml(const SRoadOptions& options)
     settings.driver = options.driver;
     settings.sound = options.sound;
     settings.looseData = options.loose;
+    settings.touch = options.touch;
+    settings.touchDevice = options.touchDevice;
+    if (options.touch)
+        std::tie(settings.windowWidth, settings.windowHeight) = RoadTouchWindow(options.touchDevice);
     std::string xml = SampleGame::SettingsXml(settings);
     if (options.mode == ERoadMode::Record) {
         InsertRoadAttribute(xml, "<settings", "record_demo=\"1\"");
@@ -164,6 +180,20 @@ std::string RoadSettingsXml(const SRoadOptions& options)
         InsertRoadAttribute(xml, "<settings", "play_demo=\"1\"");
     }
     return xml;
+}
+
+// The touch input and device of the settings the recording wrote into the folder.
+void TouchOfRecording(SRoadOptions& options)
+{
+    std::string settings;
+    if (!ReadRoadText(options.folder + "/Settings.xml", settings) ||
+        settings.find("enable_touch_input=\"1\"") == std::string::npos)
+        return;
+    options.touch = true;
+    const std::string key = "active_device=\"";
+    const size_t at = settings.find(key);
+    if (at != std::string::npos)
+        options.touchDevice = settings.substr(at + key.size(), settings.find('"', at + key.size()) - at - key.size());
 }
 
 // The folder with the sample written (when it is missing), the settings of the mode and a fresh application-data
@@ -204,6 +234,13 @@ bool PrepareRoadFolder(const SRoadOptions& options, std::ostream& out, std::ostr
 
 }  // namespace
 
+std::pair<int, int> RoadTouchWindow(const std::string& device)
+{
+    if (device == "3g")
+        return {480, 320};
+    return SampleGame::TouchWindowSize(device);
+}
+
 std::string AppDataFolder(const std::string& folder) { return folder + "/" + kAppDataTail; }
 
 std::string RecordedCheckpointsPath(const std::string& folder) { return folder + "/roaddemo.checkpoints"; }
@@ -228,6 +265,9 @@ int RunRoadDemo(const std::vector<std::string>& args, std::ostream& out, std::os
                                                             : options.folder + "/roaddemo-play.checkpoints";
     options.outPath = fs::absolute(options.outPath, error).string();
 
+    // A replay plays as the recording did: with its touch input on its device.
+    if (options.mode == ERoadMode::Play && !options.touch)
+        TouchOfRecording(options);
     try {
         if (!PrepareRoadFolder(options, out, err))
             return 1;

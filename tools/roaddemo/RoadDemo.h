@@ -2,7 +2,7 @@
 // The road demo: records the sample game's road as a demo by driving the real game with the script's input, and
 // replays it, writing a checksum (and, when asked, a picture) of the frame at each checkpoint.
 //   roaddemo FOLDER record|play [--driver OpenGL|D3D9] [--nosound] [--frames DIR] [--paced] [--out FILE]
-//            [--fps N] [--speed X] [--sparse] [--loose] [--road 1|2|3]
+//            [--fps N] [--speed X] [--sparse] [--loose] [--road 1|2|3|4|5] [--touch [3g|4|ipad|ipad3]]
 //   roaddemo compare DIR_A DIR_B [--tolerance N]   the checkpoint pictures of two replays, pixel by pixel
 
 #include <cstdint>

@@ -37,6 +37,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -199,6 +200,10 @@ void CRoadDriver::RecordTick(Engine::CApplication& app)
     if (m_bQuitPosted)
         return;
     const double fNow = static_cast<double>(app.GetTimer().GetTime()) * 1e-6;
+    if (app.GetInput() != nullptr && app.GetInput()->GetMouse().m_nWidth > 0) {
+        m_nScreenWidth = app.GetInput()->GetMouse().m_nWidth;
+        m_nScreenHeight = app.GetInput()->GetMouse().m_nHeight;
+    }
     NoteClasses(app);
     CheckItemUses(app);
     while (m_nStep < m_steps.size()) {
@@ -260,10 +265,17 @@ bool CRoadDriver::RunStep(Engine::CApplication& app, const SStep& step, double f
         return true;
     case EStepKind::Press:
     case EStepKind::Release:
-        if (nPhase == 0)
-            PushPointer(step.x, step.y);
-        else if (nPhase == 1)
-            PushMouseButton(step.x, step.y, step.kind == EStepKind::Press);
+        if (nPhase == 0) {
+            m_controlClick = step;
+            if (step.place && !ObjectScreenPoint(app, step, m_controlClick.x, m_controlClick.y)) {
+                Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) +
+                     "): no location to press on");
+                return false;
+            }
+            PushPointer(m_controlClick.x, m_controlClick.y);
+        } else if (nPhase == 1) {
+            PushButton(m_controlClick.x, m_controlClick.y, step.kind == EStepKind::Press);
+        }
         return nPhase >= 2;
     case EStepKind::RightClick:
         if (nPhase == 0)
@@ -277,15 +289,168 @@ bool CRoadDriver::RunStep(Engine::CApplication& app, const SStep& step, double f
         return RunSolve(app, step);
     case EStepKind::SelectItem:
         return RunSelectItem(app, step, fNow);
+    case EStepKind::ClickObjectUntil:
+        return RunObjectClick(app, step, fNow);
+    case EStepKind::DragItem:
+        return RunDragItem(app, step, nPhase);
+    case EStepKind::Pinch:
+        if (!m_options.touch) {
+            Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) + ") needs touch input");
+            return false;
+        }
+        return RunPinch(step, nPhase, fNow);
     }
     return true;
 }
 
 void CRoadDriver::PushPointer(int x, int y)
 {
+    // A finger on the screen moves with the pointer.
+    if (m_nFingerDown >= 0)
+        PushFinger(SDL_FINGERMOTION, m_nFingerDown, static_cast<float>(x), static_cast<float>(y),
+                   static_cast<float>(x - m_nPointerX), static_cast<float>(y - m_nPointerY));
     m_nPointerX = x;
     m_nPointerY = y;
     PushMouseMotion(x, y);
+}
+
+void CRoadDriver::PushButton(int x, int y, bool bDown)
+{
+    if (m_options.touch && bDown && m_nFingerDown < 0) {
+        m_nFingerDown = 1;
+        PushFinger(SDL_FINGERDOWN, m_nFingerDown, static_cast<float>(x), static_cast<float>(y), 0.0f, 0.0f);
+    } else if (m_options.touch && !bDown && m_nFingerDown >= 0) {
+        PushFinger(SDL_FINGERUP, m_nFingerDown, static_cast<float>(x), static_cast<float>(y), 0.0f, 0.0f);
+        m_nFingerDown = -1;
+    }
+    PushMouseButton(x, y, bDown);
+}
+
+void CRoadDriver::PushFinger(uint32_t nType, int64_t nFinger, float x, float y, float dx, float dy)
+{
+    SDL_Event event{};
+    event.type = nType;
+    event.tfinger.touchId = 1;
+    event.tfinger.fingerId = nFinger;
+    const float w = static_cast<float>(std::max(m_nScreenWidth, 1));
+    const float h = static_cast<float>(std::max(m_nScreenHeight, 1));
+    event.tfinger.x = x / w;
+    event.tfinger.y = y / h;
+    event.tfinger.dx = dx / w;
+    event.tfinger.dy = dy / h;
+    event.tfinger.pressure = nType == SDL_FINGERUP ? 0.0f : 1.0f;
+    PushRoadEvent(event);
+}
+
+bool CRoadDriver::ObjectScreenPoint(Engine::CApplication& app, const SStep& step, int& x, int& y)
+{
+    auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+    auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+    if (pPart == nullptr || pPart->GetCurrentLocation() == nullptr)
+        return false;
+    Engine::Geometry::CVector2 point{static_cast<float>(step.x), static_cast<float>(step.y)};
+    if (!step.object.empty()) {
+        const CQuestObject* pFound = nullptr;
+        for (const CQuestObject* pObject : pPart->GetChapter().GetQuestObjects())
+            if (pObject->GetLocation() == pPart->GetCurrentLocation() && pObject->GetObjectBlock() != nullptr &&
+                pObject->GetObjectBlock()->m_sName.Equals(step.object.c_str()))
+                pFound = pObject;
+        if (pFound == nullptr)
+            return false;
+        const Engine::Geometry::CRect& bounds = pFound->GetBounds();
+        point.x += bounds.left + static_cast<float>(step.along) * (bounds.right - bounds.left);
+        point.y += (bounds.top + bounds.bottom) / 2.0f;
+    }
+    const Engine::Geometry::CVector2 screen = pPart->GetSpaces().GetView().TransformPoint(point);
+    x = static_cast<int>(std::lround(screen.x));
+    y = static_cast<int>(std::lround(screen.y));
+    return true;
+}
+
+bool CRoadDriver::RunObjectClick(Engine::CApplication& app, const SStep& step, double fNow)
+{
+    if (m_nAttemptFrame < 0) {
+        int x = 0, y = 0;
+        if (!ObjectScreenPoint(app, step, x, y))
+            return MissingTarget(app, step.text, step, fNow);
+        m_controlClick = Click(x, y, step.hold);
+    }
+    return RunFoundClick(app, step.text, step.seconds, fNow);
+}
+
+bool CRoadDriver::RunDragItem(Engine::CApplication& app, const SStep& step, int32_t nPhase)
+{
+    // Frames of the carry between the press and the release.
+    constexpr int32_t kCarryFrames = 8;
+    if (nPhase == 0) {
+        const Engine::Geometry::CPoint cell = ItemCell(app, step.item);
+        SStep target = step;
+        target.along = 0.5;
+        if ((cell.x == 0 && cell.y == 0) || !ObjectScreenPoint(app, target, m_dragTo[0], m_dragTo[1])) {
+            Fail("roaddemo: step " + std::to_string(m_nStep + 1) + " (" + Describe(step) +
+                 "): the item's cell or the object is not there");
+            return false;
+        }
+        m_dragFrom[0] = cell.x;
+        m_dragFrom[1] = cell.y;
+        PushPointer(m_dragFrom[0], m_dragFrom[1]);
+        return false;
+    }
+    if (nPhase == 1) {
+        PushButton(m_dragFrom[0], m_dragFrom[1], true);
+        return false;
+    }
+    if (nPhase < 2 + kCarryFrames) {
+        const double fDone = static_cast<double>(nPhase - 1) / kCarryFrames;
+        PushPointer(static_cast<int>(std::lround(m_dragFrom[0] + (m_dragTo[0] - m_dragFrom[0]) * fDone)),
+                    static_cast<int>(std::lround(m_dragFrom[1] + (m_dragTo[1] - m_dragFrom[1]) * fDone)));
+        return false;
+    }
+    if (nPhase == 2 + kCarryFrames) {
+        PushButton(m_dragTo[0], m_dragTo[1], false);
+        return false;
+    }
+    return true;
+}
+
+bool CRoadDriver::RunPinch(const SStep& step, int32_t nPhase, double fNow)
+{
+    // The fingers' points at a spread: on a line across the centre.
+    const auto place = [&](float fSpread, float* pPoints) {
+        pPoints[0] = static_cast<float>(step.x) - fSpread / 2.0f;
+        pPoints[1] = static_cast<float>(step.y);
+        pPoints[2] = static_cast<float>(step.x) + fSpread / 2.0f;
+        pPoints[3] = static_cast<float>(step.y);
+    };
+    if (nPhase == 0) {
+        // The first finger's touch is the mouse's press, as on the platform.
+        float points[4];
+        place(static_cast<float>(step.spreadFrom), points);
+        PushPointer(static_cast<int>(points[0]), static_cast<int>(points[1]));
+        return false;
+    }
+    if (nPhase == 1) {
+        place(static_cast<float>(step.spreadFrom), m_pinchLast);
+        PushButton(static_cast<int>(m_pinchLast[0]), static_cast<int>(m_pinchLast[1]), true);
+        PushFinger(SDL_FINGERDOWN, 2, m_pinchLast[2], m_pinchLast[3], 0.0f, 0.0f);
+        m_fPinchStart = fNow;
+        return false;
+    }
+    const double fDone = step.seconds > 0.0 ? std::min(1.0, (fNow - m_fPinchStart) / step.seconds) : 1.0;
+    float points[4];
+    place(static_cast<float>(step.spreadFrom + (step.spreadTo - step.spreadFrom) * fDone), points);
+    if (m_nFingerDown >= 0) {
+        PushFinger(SDL_FINGERMOTION, 2, points[2], points[3], points[2] - m_pinchLast[2], points[3] - m_pinchLast[3]);
+        PushPointer(static_cast<int>(points[0]), static_cast<int>(points[1]));
+        std::copy(points, points + 4, m_pinchLast);
+        if (fDone >= 1.0) {
+            PushFinger(SDL_FINGERUP, 2, points[2], points[3], 0.0f, 0.0f);
+            PushButton(static_cast<int>(points[0]), static_cast<int>(points[1]), false);
+        }
+        return false;
+    }
+    // One frame after the lift, so that a following step does not fall into the same poll.
+    return true;
 }
 
 bool CRoadDriver::RunControlClick(Engine::CApplication& app, const SStep& step, double fNow)
@@ -305,6 +470,11 @@ bool CRoadDriver::RunControlClick(Engine::CApplication& app, const SStep& step, 
                 pGame != nullptr ? dynamic_cast<CMiniGame*>(pGame->GetCurrentMiniGame().Get()) : nullptr;
             pRoot = pMiniGame != nullptr ? pMiniGame->GetSkipConfirm().Get() : nullptr;
         }
+        if (step.y == kInPause) {
+            auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+            auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+            pRoot = pPart != nullptr ? pPart->GetDialogs().GetPause().Get() : nullptr;
+        }
         if (step.y == kInBalloon) {
             auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
             auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
@@ -318,31 +488,36 @@ bool CRoadDriver::RunControlClick(Engine::CApplication& app, const SStep& step, 
             Click(r.left + static_cast<int>(static_cast<double>(r.right - r.left) * step.along),
                   (r.top + r.bottom) / 2);
     }
+    return RunFoundClick(app, step.text, step.seconds, fNow);
+}
+
+bool CRoadDriver::RunFoundClick(Engine::CApplication& app, const std::string& condition, double seconds, double fNow)
+{
     SStep click = m_controlClick;
     click.kind = EStepKind::ClickUntil;
-    click.text = step.text;
-    click.seconds = step.seconds;
+    click.text = condition;
+    click.seconds = seconds;
     return RunStepClickUntil(app, click, fNow);
+}
+
+Engine::Geometry::CPoint CRoadDriver::ItemCell(Engine::CApplication& app, const std::string& item)
+{
+    auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
+    auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
+    const Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
+    return pInventory ? pInventory->GetItemScreenPositionByName(Engine::CString(item.c_str()))
+                      : Engine::Geometry::CPoint{0, 0};
 }
 
 bool CRoadDriver::RunSelectItem(Engine::CApplication& app, const SStep& step, double fNow)
 {
     if (m_nAttemptFrame < 0) {
-        auto* pGame = dynamic_cast<Engine::CGameApplication*>(&app);
-        auto* pPart = pGame != nullptr ? dynamic_cast<CPartGame*>(pGame->GetCurrentState().Get()) : nullptr;
-        const Engine::CRefPtr<CInventoryPanel> pInventory = pPart != nullptr ? pPart->GetInventory() : nullptr;
-        const Engine::Geometry::CPoint cell = pInventory ? pInventory->GetItemScreenPositionByName(
-                                                               Engine::CString(step.text.c_str()))
-                                                         : Engine::Geometry::CPoint{0, 0};
+        const Engine::Geometry::CPoint cell = ItemCell(app, step.text);
         if (cell.x == 0 && cell.y == 0)
             return MissingTarget(app, "holding:" + step.text, step, fNow);
         m_controlClick = Click(cell.x, cell.y);
     }
-    SStep click = m_controlClick;
-    click.kind = EStepKind::ClickUntil;
-    click.text = "holding:" + step.text;
-    click.seconds = step.seconds;
-    return RunStepClickUntil(app, click, fNow);
+    return RunFoundClick(app, "holding:" + step.text, step.seconds, fNow);
 }
 
 void CRoadDriver::CheckItemUses(Engine::CApplication& app)
@@ -476,11 +651,11 @@ bool CRoadDriver::RunClick(const SStep& step, int32_t nPhase, double fNow)
     if (nPhase == 0) {
         PushPointer(step.x, step.y);
     } else if (nPhase == 1) {
-        PushMouseButton(step.x, step.y, true);
+        PushButton(step.x, step.y, true);
         m_fPressTime = fNow;
         m_nReleaseFrame = -1;
     } else if (m_nReleaseFrame < 0 && fNow - m_fPressTime >= step.hold) {
-        PushMouseButton(step.x, step.y, false);
+        PushButton(step.x, step.y, false);
         m_nReleaseFrame = m_nFrame;
     }
     return nPhase > 1 && m_nReleaseFrame >= 0 && m_nFrame > m_nReleaseFrame;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CPartGame;
@@ -23,7 +24,8 @@ namespace fs = std::filesystem;
 
 const char* const kRoadDemoUsage =
     "usage: roaddemo FOLDER record|play [--driver OpenGL|D3D9] [--nosound] [--frames DIR] [--paced] [--out FILE]\n"
-    "                [--fps N] [--speed X] [--sparse] [--trace FILE] [--loose] [--road 1|2|3]\n"
+    "                [--fps N] [--speed X] [--sparse] [--trace FILE] [--loose] [--road 1|2|3|4|5]\n"
+    "                [--touch [3g|4|ipad|ipad3]]\n"
     "       roaddemo compare DIR_A DIR_B [--tolerance N]\n";
 
 enum class ERoadMode { Record, Play };
@@ -61,7 +63,17 @@ struct SRoadOptions {
     bool loose = false;
     // The script played: the first road or the second.
     int road = 1;
+    // Touch input on the device named (none: the desktop's width chooses): the game reads touch input, its window
+    // shows the device's screen, and the script's presses come as a finger's touches with the mouse's buttons the
+    // platform makes of them. The fourth road plays on the device "4" unless one is named; a replay plays with the
+    // touch input of the recording's settings.
+    bool touch = false;
+    std::string touchDevice;
 };
+
+// The window of a touch device's screen in the road's runs: the device's own size, so that a point of the script is
+// the same pixel of the window and of the game's screen.
+std::pair<int, int> RoadTouchWindow(const std::string& device);
 
 // A shown, unblocked and enabled control of the id anywhere under the control; null when there is none.
 Engine::Controls::CBaseControl* FindShownControl(Engine::Controls::CBaseControl& control, int32_t nId);
@@ -125,9 +137,36 @@ private:
 
     void PushPointer(int x, int y);
 
+    // The left button pressed or let go at the point; with touch input a finger touches there or is lifted first,
+    // as the platform reports a touch and then the mouse's button it makes of it.
+    void PushButton(int x, int y, bool bDown);
+
+    // A finger's touch report at a point of the game's screen (its coordinates as the platform gives them, in
+    // parts of the window).
+    void PushFinger(uint32_t nType, int64_t nFinger, float x, float y, float dx, float dy);
+
+    // The quest object's point (or the location's place point) on the screen now; false when it is not there.
+    bool ObjectScreenPoint(Engine::CApplication& app, const SStep& step, int& x, int& y);
+
+    // The object's click, its point found anew at each attempt, until the condition holds.
+    bool RunObjectClick(Engine::CApplication& app, const SStep& step, double fNow);
+
+    // Two fingers down on either side of the point, moved apart or together frame by frame, lifted at the end; the
+    // first finger's mouse button goes with it.
+    bool RunPinch(const SStep& step, int32_t nPhase, double fNow);
+
+    // The item pressed in its cell, carried to the object over a few frames and let go there.
+    bool RunDragItem(Engine::CApplication& app, const SStep& step, int32_t nPhase);
+
     // The control's click: its middle, found anew at each attempt (a dialog that moves in is clicked where it
     // stands), until the condition holds.
     bool RunControlClick(Engine::CApplication& app, const SStep& step, double fNow);
+
+    // The click found for a step (the control's, the item's, the object's), made until the condition holds.
+    bool RunFoundClick(Engine::CApplication& app, const std::string& condition, double seconds, double fNow);
+
+    // The screen point of the inventory's cell that holds the item of the block named; (0, 0) for none.
+    static Engine::Geometry::CPoint ItemCell(Engine::CApplication& app, const std::string& item);
 
     // The inventory item's cell, found anew at each attempt (the row may have scrolled or the item glided), clicked
     // until the player holds the item.
@@ -181,6 +220,16 @@ private:
     std::vector<std::string> m_seenClasses;
     int m_nPointerX = 0;
     int m_nPointerY = 0;
+    // The game's screen, in which a finger's report is placed, and the finger down now (-1 for none).
+    int m_nScreenWidth = 1;
+    int m_nScreenHeight = 1;
+    int64_t m_nFingerDown = -1;
+    // The pinch's start time, and its fingers' last points.
+    double m_fPinchStart = 0.0;
+    float m_pinchLast[4] = {};
+    // A carried item's way: from its cell to the object.
+    int m_dragFrom[2] = {};
+    int m_dragTo[2] = {};
     std::vector<SCheckpoint> m_checkpoints;
     size_t m_nNextCapture = 0;
     size_t m_nCaptured = 0;

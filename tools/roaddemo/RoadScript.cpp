@@ -104,6 +104,56 @@ SStep SelectItem(const std::string& item, double seconds)
     return step;
 }
 
+SStep ClickObjectUntil(const std::string& object, const std::string& condition, double along, int dx, int dy,
+                       double seconds)
+{
+    SStep step = ClickUntil(dx, dy, condition, seconds);
+    step.kind = EStepKind::ClickObjectUntil;
+    step.object = object;
+    step.along = along;
+    return step;
+}
+
+SStep Pinch(int x, int y, int spreadFrom, int spreadTo, double seconds)
+{
+    SStep step = Move(x, y);
+    step.kind = EStepKind::Pinch;
+    step.spreadFrom = spreadFrom;
+    step.spreadTo = spreadTo;
+    step.seconds = seconds;
+    return step;
+}
+
+SStep BalloonButton()
+{
+    SStep step = ClickControlUntil(1002, "!balloon");
+    step.y = kInBalloon;
+    return step;
+}
+
+SStep PressPlace(int x, int y)
+{
+    SStep step = Press(x, y);
+    step.place = true;
+    return step;
+}
+
+SStep ReleasePlace(int x, int y)
+{
+    SStep step = Release(x, y);
+    step.place = true;
+    return step;
+}
+
+SStep DragItem(const std::string& item, const std::string& object)
+{
+    SStep step;
+    step.kind = EStepKind::DragItem;
+    step.item = item;
+    step.object = object;
+    return step;
+}
+
 std::string Describe(const SStep& step)
 {
     switch (step.kind) {
@@ -122,6 +172,11 @@ std::string Describe(const SStep& step)
     case EStepKind::ClickControlUntil: return "click control " + std::to_string(step.x) + " until " + step.text;
     case EStepKind::Solve: return "solve " + step.text + " (answer " + std::to_string(step.round + 1) + ")";
     case EStepKind::SelectItem: return "take up " + step.text + " from the inventory";
+    case EStepKind::ClickObjectUntil: return "click " + step.object + " until " + step.text;
+    case EStepKind::DragItem: return "drag " + step.item + " to " + step.object;
+    case EStepKind::Pinch:
+        return "pinch at " + std::to_string(step.x) + "," + std::to_string(step.y) + " from " +
+               std::to_string(step.spreadFrom) + " to " + std::to_string(step.spreadTo);
     }
     return "";
 }
@@ -253,6 +308,10 @@ const std::vector<SStep>* RoadOf(int number)
         return &Road2();
     if (number == 3)
         return &Road3();
+    if (number == 4)
+        return &Road4();
+    if (number == 5)
+        return &TouchStart();
     return nullptr;
 }
 

@@ -35,8 +35,8 @@ enum class EStepKind {
     RightClick,
     // Clicks the middle of the shown control of the id `x` until the condition `text` holds (as ClickUntil); the
     // control is looked for on the desktop, or, with `y` kInMiniGame, in the running mini-game's frame, with
-    // kInSkipQuestion, in the running mini-game's question whether to skip it, or, with kInBalloon, in the game
-    // part's balloon. A disabled control takes no click: the step waits until it is enabled, and once the step has
+    // kInSkipQuestion, in the running mini-game's question whether to skip it, with kInBalloon, in the game part's
+    // balloon, or, with kInPause, in the game part's pause. A disabled control takes no click: the step waits until it is enabled, and once the step has
     // clicked, a control gone or disabled (its dialog closing on the click) is not clicked again.
     ClickControlUntil,
     // Wins the running mini-game by the clicks its solver named `text` reads off the game: the solver looks at the
@@ -46,11 +46,23 @@ enum class EStepKind {
     // Takes the inventory's item of the block named `text` up from its cell (found anew at each attempt) until the
     // player holds it.
     SelectItem,
+    // Clicks the current location's quest object of the block named `object` where it is drawn now (found anew at
+    // each attempt, through the view's pan and zoom): at `along` across its place rectangle from its left edge (0)
+    // to its right (1), `x` place units further right and `y` further down of its middle, until the condition `text`
+    // holds (as ClickUntil).
+    ClickObjectUntil,
+    // Two fingers on either side of (x, y), `spreadFrom` pixels apart, move apart (or together) to `spreadTo`
+    // pixels in `seconds` of game time and are lifted. Only with touch input.
+    Pinch,
+    // Presses the inventory's item of the block named `item` in its cell, carries it in a few frames to where the
+    // current location's quest object `object` is drawn now and lets it go there.
+    DragItem,
 };
 
 constexpr int kInMiniGame = 1;
 constexpr int kInBalloon = 2;
 constexpr int kInSkipQuestion = 3;
+constexpr int kInPause = 4;
 
 struct SStep {
     EStepKind kind = EStepKind::Wait;
@@ -65,6 +77,15 @@ struct SStep {
     int memo = 0;
     // Where across a control its click falls, from its left edge (0) to its right (1).
     double along = 0.5;
+    // A press's or a release's (x, y) is a point of the current location's place, found where the view shows it
+    // now, instead of a point of the screen.
+    bool place = false;
+    // The quest object a step clicks or carries an item to, and the item it carries.
+    std::string object;
+    std::string item;
+    // A pinch's distances between its fingers.
+    int spreadFrom = 0;
+    int spreadTo = 0;
 };
 
 SStep Wait(double seconds);
@@ -81,6 +102,15 @@ SStep RightClick();
 SStep ClickControlUntil(int id, const std::string& condition, double seconds = 20.0, double along = 0.5);
 SStep Solve(const std::string& solver);
 SStep SelectItem(const std::string& item, double seconds = 20.0);
+SStep ClickObjectUntil(const std::string& object, const std::string& condition, double along = 0.5, int dx = 0,
+                       int dy = 0, double seconds = 20.0);
+SStep Pinch(int x, int y, int spreadFrom, int spreadTo, double seconds);
+SStep DragItem(const std::string& item, const std::string& object);
+// The button of the game part's balloon, clicked until the balloon is gone.
+SStep BalloonButton();
+// A press or a release at a point of the current location's place.
+SStep PressPlace(int x, int y);
+SStep ReleasePlace(int x, int y);
 
 // What a step does, for messages: "click 512,300", "until location:ho1".
 std::string Describe(const SStep& step);
@@ -119,7 +149,22 @@ const std::vector<SStep>& Road2();
 //   "state:credits"                                the current screen is the credits
 const std::vector<SStep>& Road3();
 
-// The road of that number (1 to 3); null for another.
+// The fourth road: from a new profile with touch input on the device "4" (960 x 640), by taps, drags and a pinch,
+// through the menu, the first chapter's view panned and zoomed, a pickup dragged to its use, the hidden-object scene
+// of twelve words, a window location, the pause menu's guide and the piano to the chapter's end. Its further
+// conditions:
+//   "zoomed"                                       the game part's pan and zoom view shows the location enlarged
+//   "panel-up"                                     the current location's panel has risen all the way
+//   "pause"                                        the game part's pause is open and shown whole
+//   "guide"                                        the strategy guide is open and shown whole
+const std::vector<SStep>& Road4();
+
+// The short start of a new player with touch input (the fifth script, "--road 5", with "--touch DEVICE"): the menu,
+// the first profile, the game mode and the chapter's first location with its tutorial's welcome clicked away; then a
+// tap a little left of the wall clock's face.
+const std::vector<SStep>& TouchStart();
+
+// The road of that number (1 to 5); null for another.
 const std::vector<SStep>* RoadOf(int number);
 
 }  // namespace RoadDemo

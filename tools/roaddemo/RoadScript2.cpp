@@ -29,14 +29,6 @@ SStep InSkipQuestion(SStep step)
     return step;
 }
 
-// The button of the game part's balloon, until the balloon is gone.
-SStep BalloonButton()
-{
-    SStep step = ClickControlUntil(1002, "!balloon");
-    step.y = kInBalloon;
-    return step;
-}
-
 void Add(std::vector<SStep>& road, std::initializer_list<SStep> steps) { road.insert(road.end(), steps); }
 
 // The right button puts the held item back into its cell: a tool whose work is done is not carried to the next

@@ -1,7 +1,7 @@
 // The third road of the sample: the whole story from a new profile. The first two chapters of the order played
 // through their key, door, safe, hidden-object scene and piano; the three story rooms that follow, each by its
-// thing picked up and used; the credits after the last, back into the menu; and the bonus chapter the menu then
-// opens, back into the menu again.
+// thing picked up and used; the credits after the last, back into the menu; the bonus chapter the menu then
+// opens, back into the menu again; and the chapter view of the extras.
 
 #include "tools/roaddemo/RoadScript.h"
 #include "tools/samplegame/SampleGame.h"
@@ -129,11 +129,19 @@ std::vector<SStep> MakeRoad3()
         });
     ChapterStart(road, 6);
     StoryChapter(road, 6);
+    // The extras' View zooms onto the board of chapters, the bonus chapter marked done, and its Back zooms out.
     AddSteps(road, {
                        Until("state:menu", 60.0),
                        Until("dialog:main", 30.0),
                        Wait(2.0),
                        Checkpoint("menu_after_bonus"),
+                       ClickControlUntil(1002, "dialog:extras"),
+                       Wait(1.0),
+                       ClickControlUntil(1806, "chapter-view", 10.0),
+                       Wait(0.5),
+                       Checkpoint("chapter_view"),
+                       ClickControlUntil(1113, "!chapter-view", 10.0),
+                       Until("dialog:extras", 10.0),
                    });
     return road;
 }

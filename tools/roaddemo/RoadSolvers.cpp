@@ -18,6 +18,7 @@
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestLogicObjectChapter2Clock.h"
+#include "game/quest/QuestLogicObjectChapter2Safe.h"
 #include "game/quest/QuestLogicObjectChapter3CodeLock.h"
 #include "game/quest/QuestLogicObjectChapter3Telescope.h"
 #include "game/quest/QuestLogicObjectChapter6SkullLock.h"
@@ -352,7 +353,7 @@ bool Mirror(CMiniGame& game, int, int&, CGameInput& input)
     return true;
 }
 
-// The herbs pour into the flask; the mushroom is stirred in twice once the flask is done.
+// The herbs pour into the flask; the mushroom goes into the pot once the flask is done.
 bool Potion(CMiniGame&, int round, int&, CGameInput& input)
 {
     if (round != 0)
@@ -363,7 +364,6 @@ bool Potion(CMiniGame&, int round, int&, CGameInput& input)
     input.Click(272, 152);
     input.Move(780, 390);
     input.Click(780, 390, 1.25);
-    input.Click(780, 390, 0.3);
     return true;
 }
 
@@ -729,9 +729,40 @@ const std::map<std::string, Solver>& Solvers()
 
 }  // namespace
 
+// The safe's rolls, each turned while it stands still until it shows its code digit: pressed on the roll, the finger
+// slides off it before it is lifted, so that the press turns the roll by one step and no tap follows it (a tap on the
+// roll would turn it again). The roll is looked at anew after each press; the safe then opens by itself.
+bool Safe(CQuestLogicObject& puzzle, int, int&, std::vector<SStep>& steps)
+{
+    auto* pSafe = Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(&puzzle);
+    if (pSafe == nullptr)
+        return false;
+    if (pSafe->IsFinished())
+        return true;
+    for (const auto& pRoll : pSafe->GetRolls())
+        if (pRoll->pTween) {
+            steps.push_back(Wait(0.2));
+            return true;
+        }
+    for (const auto& pRoll : pSafe->GetRolls()) {
+        if (CQuestLogicObjectChapter2Safe::DigitAt(pRoll->fAngle) == pRoll->nCode)
+            continue;
+        const CVector2 centre = PlaceSDK::ObjectCenter(pRoll->pRoll->GetObject());
+        const auto x = static_cast<int>(centre.x);
+        const auto y = static_cast<int>(centre.y);
+        steps.push_back(PressPlace(x, y));
+        steps.push_back(ReleasePlace(x, y + 100));
+        steps.push_back(Wait(0.5));
+        return true;
+    }
+    return true;
+}
+
 bool SolvePuzzleStep(CQuestLogicObject& puzzle, const std::string& solver, int round, int& memo,
                      std::vector<SStep>& steps)
 {
+    if (solver == "safe")
+        return Safe(puzzle, round, memo, steps);
     if (solver == "code_lock")
         return CodeLock(puzzle, round, memo, steps);
     if (solver == "clock")

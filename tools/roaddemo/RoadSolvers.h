@@ -18,7 +18,8 @@ namespace RoadDemo {
 // counts the earlier answers for this game, `memo` is the solver's own count kept between them. False for an
 // unknown solver or a game of another class than the solver plays.
 bool SolveStep(CMiniGame& game, const std::string& solver, int round, int& memo, std::vector<SStep>& steps);
-// The same for the puzzle open in the game part's location (the clock, the code lock), in the screen's coordinates.
+// The same for the puzzle open in the game part's location (the clock, the code lock), in the screen's coordinates
+// (the safe's in its place's, which the road finds on the screen).
 bool SolvePuzzleStep(CQuestLogicObject& puzzle, const std::string& solver, int round, int& memo,
                      std::vector<SStep>& steps);
 

@@ -60,6 +60,10 @@ constexpr uint32_t kInk = Rgba(20, 20, 28);
 // The words of the hidden-object scene, one per item.
 const std::vector<SHiddenItem> kHiddenItems = {{"feather", "HO_FEATHER"}, {"cup", "HO_CUP"}, {"bell", "HO_BELL"}};
 
+// The top of the coin count's line (24 high) on its plate (60 high): inside the part of the plate that shows while
+// it is drawn up (kCoinPlateShown).
+constexpr float kCoinCountTop = 34.0f;
+
 // The safe's code, written on the keeper's note in location1: its roll turned three tenths shows it.
 constexpr int32_t kSafeCode = 7;
 
@@ -476,8 +480,31 @@ std::vector<SPlaceObject> InventoryItemObjects(int32_t nChapter)
     return objects;
 }
 
-// The backdrops of the locations: a room with a floor for location1, a cluttered shelf for the scene, a dark
-// store room for location0 (never entered).
+// The watch room under the lantern, where the second chapter of the road starts: walls of warm sandstone blocks, a
+// porthole on the night sea, a floor of blue-grey flags, the lantern's brass stair rail, all clear of the room's
+// objects.
+void WatchRoom(SImage& image)
+{
+    FillGradient(image, Rgba(116, 96, 72), Rgba(62, 52, 42));
+    for (int32_t x = 0; x < 1024; x += 96)
+        FillRect(image, x, 0, 4, 440, Rgba(0, 0, 0, 40));
+    for (int32_t y = 60; y < 440; y += 76)
+        FillRect(image, 0, y, 1024, 3, Rgba(0, 0, 0, 36));
+    FillCircle(image, 800.0f, 136.0f, 40.0f, Rgba(150, 120, 60));
+    FillCircle(image, 800.0f, 136.0f, 32.0f, Rgba(16, 28, 60));
+    FillCircle(image, 812.0f, 124.0f, 6.0f, Rgba(240, 232, 200));
+    FillRect(image, 770, 146, 60, 14, Rgba(20, 60, 92));
+    FillRect(image, 0, 440, 1024, 328, Rgba(70, 80, 96));
+    for (int32_t y = 440; y < 768; y += 64)
+        FillRect(image, 0, y, 1024, 3, Rgba(0, 0, 0, 60));
+    for (int32_t x = 40; x < 1024; x += 160)
+        FillRect(image, x, 440, 3, 328, Rgba(0, 0, 0, 50));
+    FillRect(image, 256, 60, 6, 380, Rgba(180, 140, 60));
+    FillRect(image, 256, 60, 60, 6, Rgba(180, 140, 60));
+}
+
+// The backdrops of the locations: a room with a floor for location1 (the keeper's room in the first chapter, the
+// watch room in the second), a cluttered shelf for the scene, a dark store room for location0 (never entered).
 SImage Backdrop(const CSampleFont& font, const std::string& location, int32_t nChapter)
 {
     if (location == "location2")
@@ -488,8 +515,12 @@ SImage Backdrop(const CSampleFont& font, const std::string& location, int32_t nC
         for (int32_t y = 150; y < 600; y += 150)
             FillRect(image, 60, y, 904, 14, Rgba(110, 80, 50));
     } else if (location == "location1") {
-        FillGradient(image, Rgba(40, 48, 70), Rgba(26, 30, 44));
-        FillRect(image, 0, 440, 1024, 328, Rgba(58, 46, 38));
+        if (nChapter == RoadChapters().front()) {
+            FillGradient(image, Rgba(40, 48, 70), Rgba(26, 30, 44));
+            FillRect(image, 0, 440, 1024, 328, Rgba(58, 46, 38));
+        } else {
+            WatchRoom(image);
+        }
         // The keeper's note pinned to the wall above the safe: its code.
         FillRect(image, 540, 100, 150, 56, Rgba(214, 204, 170));
         FillCircle(image, 615.0f, 106.0f, 4.0f, Rgba(200, 40, 40));
@@ -498,10 +529,14 @@ SImage Backdrop(const CSampleFont& font, const std::string& location, int32_t nC
     } else {
         FillGradient(image, Rgba(20, 20, 24), Rgba(8, 8, 10));
     }
+    const bool bFirst = nChapter == RoadChapters().front();
     const char* pPlace = location == "ho1"         ? "The cluttered shelf"
-                         : location == "location1" ? "The keeper's room"
+                         : location == "location1" ? (bFirst ? "The keeper's room" : "The watch room")
                                                    : "The store room";
-    font.Draw(image, 24, 16, ChapterTitle(nChapter) + ": " + pPlace, kPale);
+    // The chapter over the place, at the top left: clear of the achievement notices and the coin plate, which come
+    // down at the top centre.
+    font.Draw(image, 24, 10, ChapterTitle(nChapter), kPale);
+    font.Draw(image, 24, 10 + font.GetLineHeight(), pPlace, kPale);
     return image;
 }
 
@@ -609,6 +644,17 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     chapter.itemSprites = ItemSprites(font);
     AddSmallScreenItems(chapter);
     AddWallClock(chapter, nChapter);
+    // The coin plate at the top centre: its lower part, where the count stands, shows while it is drawn up (the
+    // setting "coin_board_down_shift"), and the count stays on it when it comes down under the pointer.
+    chapter.coinBoard = {Content::Plate(200, 60, Rgba(52, 40, 30))};
+    // Its glint: a soft slanted streak that runs over the plate from left to right.
+    for (int32_t i = 0; i < 8; ++i) {
+        SImage glint(200, 60, 0);
+        const float x = 10.0f + 25.0f * static_cast<float>(i);
+        FillPolygon(glint, {{x, 3.0f}, {x + 14.0f, 3.0f}, {x - 6.0f, 57.0f}, {x - 20.0f, 57.0f}}, Rgba(255, 240, 200, 70));
+        chapter.coinGlint.push_back(glint);
+    }
+    chapter.coinCounter = {"coins", 462.0f, kCoinCountTop, 100.0f, 24.0f, "", ""};
     AddKeeper(chapter, nChapter);
     chapter.locationLayers["location1"].push_back(
         {"stroke", {{"door", 116.0f, 196.0f, 128.0f, 248.0f, "spr/" + ChapterFolder(nChapter) + "/items.spr",
@@ -633,12 +679,13 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
         "<li>In the hall, pick up the rope and the hook and put them together: they make a grapnel.</li>"
         "<li>Pick up both halves of the map: once both are in the panel they make the map.</li>"
         "<li>The coins on the floors pay for the trophy room's vase.</li></ul></page></chapter>";
-    // The tutorial of a new player: a welcome that waits for a click, then a pointer to the strategy guide. Under
-    // touch input (whose devices read the tutorial under their names first) the pause menu holds the guide.
-    const auto tutorial = [](const char* pGuideText) {
+    // The tutorial of a new player: a welcome that waits for a click, then a pointer to the HUD's combine button.
+    // Under touch input (whose devices read the tutorial under their names first) the pointer goes to the pause
+    // menu, which holds the strategy guide.
+    const auto tutorial = [](const char* pPointerText) {
         return std::string("<part id=\"1\"><step text_id=\"TUTORIAL_WELCOME\" click_to_continue=\"1\"/>"
                            "<step text_id=\"") +
-               pGuideText + "\" delay_before_show=\"0.5\" click_to_continue=\"1\"/></part>";
+               pPointerText + "\" delay_before_show=\"0.5\" click_to_continue=\"1\"/></part>";
     };
     chapter.tutorialParts = tutorial("TUTORIAL_GUIDE");
     for (const char* pDevice : {"3g", "4", "ipad", "ipad3"})
@@ -718,7 +765,8 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
     static const std::vector<std::pair<std::string, std::string>> strings = [] {
         std::vector<std::pair<std::string, std::string>> all = {
             {"TUTORIAL_WELCOME", "Welcome! Click anywhere to go on."},
-            {"TUTORIAL_GUIDE", "Stuck? The book at the bottom holds the strategy guide."},
+            {"TUTORIAL_GUIDE",
+             "Two things that belong together? The button at the bottom opens the panel that combines them."},
             {"TUTORIAL_GUIDE_TOUCH", "Stuck? The Menu button holds the strategy guide."}};
         for (size_t i = 0; i < RoadChapters().size(); ++i) {
             const std::string prefix = "CHAPTER" + std::to_string(RoadChapters()[i]);

@@ -9,6 +9,8 @@
 #include "tools/samplegame/Pictures.h"
 #include "tools/samplegame/SampleFonts.h"
 
+#include <algorithm>
+
 namespace SampleGame {
 
 namespace {
@@ -141,6 +143,88 @@ std::vector<SImage> RadioLooks()
     return {off, on};
 }
 
+// The picture copied into another with its top-left corner at (x, y), its pixels replacing those there.
+void CopyInto(SImage& to, const SImage& from, int32_t x, int32_t y)
+{
+    for (int32_t row = 0; row < from.height; ++row)
+        std::copy_n(&from.pixels[static_cast<size_t>(row) * from.width * 4], from.width * 4,
+                    &to.pixels[(static_cast<size_t>(row + y) * to.width + x) * 4]);
+}
+
+// The chapters of the order, first to last (the bonus chapter last), by their titles on the chapters' maps.
+std::vector<std::string> OrderedChapterTitles()
+{
+    std::vector<int32_t> order = RoadChapters();
+    order.insert(order.end(), StoryChapters().begin(), StoryChapters().end());
+    std::vector<std::string> titles;
+    for (const int32_t nChapter : order) {
+        const std::string id = "CHAPTER" + std::to_string(nChapter) + "_MAP_TITLE";
+        std::string title;
+        for (const auto* pStrings : {&ChapterRoadStrings(), &StoryChapterStrings()})
+            for (const auto& [key, text] : *pStrings)
+                if (key == id)
+                    title = text;
+        titles.push_back(title);
+    }
+    return titles;
+}
+
+// The chapter view: a board with the six chapters' pictures in two rows of three, each a small scene of its own
+// colours under its number and title. The board stands at the upper right of the menu's sky, 3.2 times smaller than
+// the view shows it; the finished chapters get a golden ribbon, the open bonus chapter a glow.
+Content::SMenuData::SChapterView ChapterView(const CSampleFont& font)
+{
+    constexpr int32_t kPictureWidth = 272;
+    constexpr int32_t kPictureHeight = 204;
+    Content::SMenuData::SChapterView view;
+    view.zoom = 3.2f;
+    view.x = 672.0f;
+    view.y = 150.0f;
+    view.board = SImage(1024, 768, Rgba(30, 22, 16));
+    FillGradient(view.board, Rgba(58, 42, 30), Rgba(34, 24, 18));
+    for (int32_t edge = 0; edge < 12; ++edge) {
+        const uint32_t frame = edge < 4 ? Rgba(150, 110, 60) : Rgba(90, 64, 38);
+        FillRect(view.board, edge, edge, 1024 - 2 * edge, 1, frame);
+        FillRect(view.board, edge, 767 - edge, 1024 - 2 * edge, 1, frame);
+        FillRect(view.board, edge, edge, 1, 768 - 2 * edge, frame);
+        FillRect(view.board, 1023 - edge, edge, 1, 768 - 2 * edge, frame);
+    }
+    const CSampleFont heading("chapter_view_heading", 30.0f);
+    heading.DrawCentred(view.board, 512, 28, "Chapters", kGold);
+    const uint32_t colours[][2] = {{Rgba(30, 50, 90), Rgba(20, 60, 80)},   {Rgba(60, 50, 90), Rgba(40, 30, 60)},
+                                   {Rgba(52, 60, 78), Rgba(70, 62, 56)},   {Rgba(40, 34, 30), Rgba(64, 56, 48)},
+                                   {Rgba(16, 20, 48), Rgba(54, 50, 58)},   {Rgba(120, 96, 110), Rgba(40, 80, 110)}};
+    const std::vector<std::string> titles = OrderedChapterTitles();
+    for (int32_t i = 0; i < 6; ++i) {
+        view.places.emplace_back(64.0f + 312.0f * static_cast<float>(i % 3),
+                                 96.0f + 290.0f * static_cast<float>(i / 3));
+        SImage picture(kPictureWidth, kPictureHeight, Rgba(20, 16, 12));
+        SImage scene(kPictureWidth - 12, kPictureHeight - 52);
+        FillGradient(scene, colours[i][0], colours[i][1]);
+        FillWave(scene, 110.0f, 6.0f, 90.0f, 0.4f * static_cast<float>(i), Rgba(20, 24, 30));
+        heading.DrawCentred(scene, scene.width / 2, 40, std::to_string(i + 1), kPale);
+        CopyInto(picture, scene, 6, 6);
+        font.DrawCentred(picture, kPictureWidth / 2, kPictureHeight - 38,
+                         i < static_cast<int32_t>(titles.size()) ? titles[static_cast<size_t>(i)] : "", kPale);
+        view.pictures.push_back(picture);
+    }
+    // The bonus chapter before it opens: its picture darkened under a padlock.
+    view.lockedBonus = view.pictures.back();
+    for (size_t p = 0; p < view.lockedBonus.pixels.size(); p += 4)
+        for (size_t c = 0; c < 3; ++c)
+            view.lockedBonus.pixels[p + c] = static_cast<uint8_t>(view.lockedBonus.pixels[p + c] / 3);
+    FillRect(view.lockedBonus, 116, 84, 40, 32, kGold);
+    FillCircle(view.lockedBonus, 136.0f, 84.0f, 14.0f, kGold, 5.0f);
+    view.finished = SImage(104, 40, 0);
+    FillPolygon(view.finished, {{0, 0}, {104, 0}, {104, 40}, {52, 30}, {0, 40}}, kGold);
+    font.DrawCentred(view.finished, 52, 4, "Done", Rgba(60, 40, 10));
+    view.shine = SImage(kPictureWidth + 40, kPictureHeight + 40, 0);
+    for (int32_t ring = 0; ring < 20; ++ring)
+        FillRect(view.shine, ring, ring, view.shine.width - 2 * ring, view.shine.height - 2 * ring,
+                 Rgba(255, 220, 120, static_cast<uint32_t>(6 + ring * 4)));
+    return view;
+}
+
 }  // namespace
 
 void WriteMenu(const std::string& data) {
@@ -202,51 +286,82 @@ void WriteMenu(const std::string& data) {
                 {"OptionsDlg:1500", 140, 48, "OK"},
                 {"OptionsDlg:1501", 140, 48, "Cancel"},
                 {"TrophyRoomDlg:2006", 200, 56, "Main menu"},
-                {"backDlg:1113", 160, 48, "Back"},
                 {"ExtrasDlg:1801", 140, 48, "Back"},
                 {"ExtrasClosedDlg:1807", 140, 48, "OK"},
-                {"ExtrasViewDlg:1901", 160, 48, "Back"},
+                {"InstallResultDlg:2030", 140, 48, "OK"},
+                {"ExtrasViewDlg:1901", 140, 48, "Back"},
                 {"ExtrasViewDlg:1902", 60, 48, "<"},
                 {"ExtrasViewDlg:1903", 60, 48, ">"},
-                {"ExtrasViewDlg:1904", 160, 48, "Install"},
-                {"MusicPlayerDlg:3001", 120, 40, "Back"},
+                {"ExtrasViewDlg:1904", 140, 48, "Install"},
+                {"MusicPlayerDlg:3001", 140, 40, "Back"},
                 {"TrophyBuyDlg:2010", 140, 48, "Buy"},
                 {"TrophyBuyDlg:2011", 140, 48, "Cancel"},
                 {"TrophyErrorDlg:2020", 140, 48, "OK"},
-                {"NameErrorDlg:2120", 140, 48, "OK"}};
+                {"NameErrorDlg:2120", 140, 48, "OK"},
+                {"ProfileNameDlg:1200", 120, 44, "OK"},
+                {"ProfileNameDlg:1202", 120, 44, "Cancel"},
+                {"ProfileDeleteDlg:1400", 140, 48, "Yes"},
+                {"ProfileDeleteDlg:1401", 140, 48, "No"}};
     for (const auto& button : more)
         menu.pictures[button.pKey] = ButtonLooks(font, button.w, button.h, button.pLabel);
+    // The players' four buttons share a row: their words are smaller, so that each has room around it.
+    const CSampleFont small("menu_small_label", 15.0f);
+    for (const auto& [pKey, pLabel] : {std::pair{"ProfilesDlg:1101", "New"}, std::pair{"ProfilesDlg:1102", "Rename"},
+                                       std::pair{"ProfilesDlg:1103", "Delete"}, std::pair{"ProfilesDlg:1104", "OK"}})
+        menu.pictures[pKey] = ButtonLooks(small, 104, 48, pLabel);
+    // The chapter view's way back sits in the screen's corner: its plate stands off the corner's edges.
+    for (const SImage& look : ButtonLooks(font, 160, 48, "Back")) {
+        SImage inset(184, 72, 0);
+        CopyInto(inset, look, 0, 0);
+        menu.pictures["backDlg:1113"].push_back(inset);
+    }
     // The music player's rows: a track plays by its Play button, which gives way to Stop while it plays.
     for (int32_t nRow = 0; nRow < 4; ++nRow) {
-        menu.pictures["MusicPlayerDlg:" + std::to_string(3200 + nRow)] = ButtonLooks(font, 60, 30, "Play");
-        menu.pictures["MusicPlayerDlg:" + std::to_string(3300 + nRow)] = ButtonLooks(font, 60, 30, "Stop");
+        menu.pictures["MusicPlayerDlg:" + std::to_string(3200 + nRow)] = ButtonLooks(font, 90, 34, "Play");
+        menu.pictures["MusicPlayerDlg:" + std::to_string(3300 + nRow)] = ButtonLooks(font, 90, 34, "Stop");
     }
     // The trophy room's coins are written from the middle of its top panel on; its word stands left of them.
     menu.pictures["TrophyRoomDlg:2007"] = {Panel(font, 240, 64, {{{24, 20}, "Coins"}})};
-    // The extras' panel names its five pictures under them, a hundred pixels apart.
+    // The extras' panel names its five pictures over them, 92 pixels apart: the balloon of a locked one, which
+    // hangs below the pointer, leaves the names readable.
     std::vector<std::pair<std::pair<int32_t, int32_t>, std::string>> extrasWords;
     const char* const extras[] = {"Savers", "Bonus", "Music", "Walls", "View"};
     for (int32_t i = 0; i < 5; ++i)
-        extrasWords.push_back({{80 + 100 * i - font.TextWidth(extras[i]) / 2, 112}, extras[i]});
-    menu.pictures["ExtrasDlg"] = {Panel(font, 560, 230, extrasWords)};
+        extrasWords.push_back({{64 + 92 * i - font.TextWidth(extras[i]) / 2, 16}, extras[i]});
+    menu.pictures["ExtrasDlg"] = {Panel(font, 496, 316, extrasWords)};
     for (int32_t i = 0; i < 5; ++i)
         for (const SImage& look : ExtrasIcon(i))
             menu.extrasIcons.push_back(look);
-    menu.pictures["ExtrasViewDlg"] = {Panel(font, 560, 440, {})};
-    menu.pictures["MusicPlayerDlg"] = {Panel(font, 460, 270, {{{24, 8}, "Music"}})};
+    menu.pictures["ExtrasViewDlg"] = {Panel(font, 496, 400, {})};
+    menu.pictures["MusicPlayerDlg"] = {Panel(font, 496, 316, {{{24, 12}, "Music"}})};
     menu.pictures["ExtrasClosedDlg"] = {Panel(font, 400, 200, {})};
+    menu.pictures["InstallResultDlg"] = {Panel(font, 480, 228, {})};
     menu.pictures["TrophyBuyDlg"] = {Panel(font, 400, 200, {})};
     menu.pictures["TrophyErrorDlg"] = {Panel(font, 400, 200, {})};
     // A name the dialogs refuse, and a profile or options the game could not save, are told here.
     menu.pictures["NameErrorDlg"] = {Panel(font, 400, 200, {})};
     // The panels behind the dialogs and the name's field.
-    menu.pictures["FirstProfileDlg"] = {Panel(font, 400, 200, {})};
+    SImage firstName = Panel(font, 400, 200, {});
+    FillRect(firstName, 20, 70, 360, 40, Rgba(16, 16, 20));
+    menu.pictures["FirstProfileDlg"] = {firstName};
     menu.pictures["GameModeDlg"] = {Panel(font, 480, 290, {})};
     menu.pictures["ExitDlg"] = {Panel(font, 400, 200, {})};
     menu.pictures["FirstProfileDlg:1701"] = {Content::Plate(360, 40, Rgba(16, 16, 20))};
+    // The players' dialogs: the list on its well, the name's field and the question's panel.
+    SImage players = Panel(font, 480, 330, {});
+    FillRect(players, 20, 54, 440, 192, Rgba(16, 16, 20));
+    menu.pictures["ProfilesDlg"] = {players};
+    // The name's field is a well of the panel: an edit control draws its text only.
+    SImage name = Panel(font, 400, 200, {});
+    FillRect(name, 20, 70, 360, 40, Rgba(16, 16, 20));
+    menu.pictures["ProfileNameDlg"] = {name};
+    menu.pictures["ProfileDeleteDlg"] = {Panel(font, 400, 200, {})};
     menu.captions = {{"GameModeDlg:1510", "Choose how to play"},   {"GameModeDlg:1511", "Casual"},
                      {"GameModeDlg:1513", "Hints charge quickly"}, {"GameModeDlg:1512", "Expert"},
-                     {"GameModeDlg:1514", "Hints charge slowly"},  {"ExitDlg:1012", "Do you want to leave the game?"}};
+                     {"GameModeDlg:1514", "Hints charge slowly"},  {"ExitDlg:1012", "Do you want to leave the game?"},
+                     {"MainMenuDlg:1006", "Change player"},        {"ProfilesDlg:1106", "Players"},
+                     {"ProfileDeleteDlg:1402", "Delete this player?"}};
+    menu.chapterView = ChapterView(font);
     Content::WriteMenuData(data, menu);
     // The viewer's pictures in place of the plain ones, at the viewer's size.
     std::vector<SImage> wallpapers = {ExtrasPicture(0), ExtrasPicture(1), ExtrasPicture(2)};

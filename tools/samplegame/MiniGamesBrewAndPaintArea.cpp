@@ -65,7 +65,7 @@ SImage PotionBackdrop()
     SImage image = GameBoard(Rgba(46, 56, 70), Rgba(24, 28, 36));
     FillRect(image, 60, 184, 360, 14, Rgba(110, 76, 44));
     FillRect(image, 480, 460, 420, 20, Rgba(90, 62, 40));
-    DrawGameCaption(image, "Brew the potion: carry each ingredient to its pot, as the recipe says.");
+    DrawGameCaption(image, "Brew the potion: click each ingredient, then its pot, as the recipe says.");
     return image;
 }
 
@@ -133,20 +133,31 @@ std::vector<SImage> FlaskFrames()
 
 std::vector<SImage> CauldronFrames()
 {
+    // The pot fills its object, so that wherever a player sees it a drop over it lands in it: a round copper body
+    // on three legs under a wide rim, and the brew across its mouth, dark, then violet, then bright and bubbling.
     std::vector<SImage> frames;
     for (const uint32_t brew : {Rgba(40, 40, 50), Rgba(110, 60, 130), Rgba(190, 90, 230)}) {
         SImage image(160, 140, 0);
-        FillCircle(image, 80.0f, 70.0f, 66.0f, Rgba(170, 100, 56));
-        FillRect(image, 0, 0, 160, 40, 0);
-        FillRect(image, 10, 34, 140, 14, Rgba(200, 130, 80));
-        FillRect(image, 18, 38, 124, 8, brew);
+        for (const float x : {36.0f, 80.0f, 124.0f})
+            FillRect(image, static_cast<int32_t>(x) - 5, 116, 10, 24, Rgba(90, 56, 34));
+        FillCircle(image, 80.0f, 78.0f, 60.0f, Rgba(170, 100, 56));
+        FillRect(image, 4, 14, 152, 16, Rgba(200, 130, 80));
+        std::vector<std::pair<float, float>> mouth;
+        for (int32_t i = 0; i < 24; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / 24.0f;
+            mouth.emplace_back(80.0f + 62.0f * std::cos(a), 44.0f + 14.0f * std::sin(a));
+        }
+        FillPolygon(image, mouth, brew);
+        if (brew == Rgba(190, 90, 230))
+            for (const auto& [x, y] : {std::pair{54.0f, 42.0f}, {92.0f, 48.0f}, {116.0f, 40.0f}})
+                FillCircle(image, x, y, 5.0f, Rgba(240, 200, 255));
         frames.push_back(image);
     }
     return frames;
 }
 
-// Herbs (two pictures: on the shelf, in the hand) pour into the flask over one second, filling it; the mushroom is
-// stirred into the cauldron in two steps, and only once the flask is done. The recipe card under the shelf lists
+// Herbs (two pictures: on the shelf, in the hand) pour into the flask over one second, filling it; the mushroom
+// goes into the cauldron, which brews over a second, and only once the flask is done. The recipe card under the shelf lists
 // both, its lines struck out as they are done.
 std::string PotionPlace()
 {
@@ -165,8 +176,7 @@ std::string PotionPlace()
                         {"PickupSound", pickup},
                         {"PutSound", put},
                         {"Scene", "stir"},
-                        {"SceneSound1", kPotionSounds[3].pId},
-                        {"SceneSound2", kPotionSounds[4].pId}};
+                        {"SceneSound", kPotionSounds[3].pId}};
     shelf.children = {herbs, mushroom};
     SPlaceObject flask = BrewObject("flask", 520, 300, 120, 160, kPotionSprites, "flask");
     flask.strings = {{"QuestObject", "1"}, {"QuestStroke", "line_flask"}, {"PickupObject1", "herbs"}};
@@ -185,14 +195,13 @@ std::string PotionPlace()
         {"quest_complete",
          {BrewObject("line_flask", 60, 420, 240, 12, kPotionSprites, "stroke"),
           BrewObject("line_cauldron", 60, 460, 240, 12, kPotionSprites, "stroke")}}};
+    // One drop of the mushroom brews the pot whole: the ingredient leaves the pointer as it lands, as a player who
+    // carried it there expects.
     return Content::EditPlaceBytes(
-        Content::PlaceFileBytes(layers, {{"pour", 5.0}, {"stir", 10.0}}), [](PlaceSDK::CPlaceFile& place) {
-            Engine::CRefPtr<Engine::Scene::CSubScene> pStir = PlaceSDK::FindSubScene(*place.GetScene(), "stir");
-            pStir->GetIntervals().push_back({"1", 0.0, 5.0});
-            pStir->GetIntervals().push_back({"2", 5.0, 10.0});
-            // The pour fills the flask; each stir brews the pot a step further.
+        Content::PlaceFileBytes(layers, {{"pour", 5.0}, {"stir", 5.0}}), [](PlaceSDK::CPlaceFile& place) {
+            // The pour fills the flask; the stir brews the pot through its colours.
             Content::KeyObjectParameter(place, "pour", "flask", "Frame", {{0.0, 0.0f}, {2.5, 100.0f}}, true);
-            Content::KeyObjectParameter(place, "stir", "cauldron", "Frame", {{0.0, 0.0f}, {2.5, 50.0f}, {7.5, 100.0f}},
+            Content::KeyObjectParameter(place, "stir", "cauldron", "Frame", {{0.0, 0.0f}, {2.5, 50.0f}, {5.0, 100.0f}},
                                         true);
         });
 }
@@ -295,7 +304,7 @@ SImage PaintingBackdrop()
     FillRect(image, 56, 46, 812, 368, Rgba(196, 184, 160));
     FillRect(image, 60, 436, 620, 100, Rgba(150, 110, 70));
     DrawPaintingModel(image, 712, 440);
-    DrawGameCaption(image, "Paint the canvas like the model: mix on the palette, clean in the glass.");
+    DrawGameCaption(image, "Click a pot, then a part of the canvas; mix on the palette, clean in the glass.");
     return image;
 }
 

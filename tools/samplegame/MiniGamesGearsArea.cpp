@@ -138,7 +138,7 @@ std::string GearsSamplePlace()
         {"bg",
          {{"backdrop", 0.0f, 0.0f, 924.0f, 600.0f, kGearsSpritePath, "backdrop"},
           {"workspace", 0.0f, 0.0f, 924.0f, 600.0f, "", ""},
-          {"clip", 0.0f, 0.0f, 924.0f, 556.0f, "", ""}}},
+          {"clip", 0.0f, 0.0f, 924.0f, 600.0f, "", ""}}},
         {"objects", {main, right, below, loose, stuck}},
         {"strapping",
          {{"belt_1", 200.0f, 470.0f, 48.0f, 24.0f, kGearsSpritePath, "belt"},

@@ -121,7 +121,7 @@ void WriteBooks(const std::string& data) {
     Content::SImage backdrop = GameBoard(Rgba(92, 60, 36), Rgba(52, 32, 20));
     FillRect(backdrop, 130, 350, 240, 14, Rgba(60, 38, 22));
     FillRect(backdrop, 554, 350, 240, 14, Rgba(60, 38, 22));
-    DrawGameCaption(backdrop, "Move every book onto the right shelf; a right click turns a held book.");
+    DrawGameCaption(backdrop, "Click a book, then its place on the right shelf; a right click turns it.");
     Content::WriteContentFile(
         data, kBooksSprites,
         Content::SpriteFileBytes({{"backdrop", {backdrop}},
@@ -214,7 +214,7 @@ void WriteFifteen(const std::string& data) {
                     backdrop.pixels[(static_cast<size_t>(130 + y / 2) * 924 + 30 + 50 * n + x / 2) * 4 + c] =
                         quarter.pixels[(static_cast<size_t>(y) * 100 + x) * 4 + c];
     }
-    DrawGameCaption(backdrop, "Slide the tiles until the top row shows the picture on the left.");
+    DrawGameCaption(backdrop, "Drag the tiles into the gap until the top row shows the picture on the left.");
     sprites.push_back({"backdrop", {backdrop}});
     std::vector<Content::SPlaceObject> cells;
     for (int32_t i = 0; i < 15; ++i) {
@@ -245,7 +245,7 @@ void WriteMaze(const std::string& data) {
         FillRect(backdrop, std::min(x, 710), 100, 2, 400, Rgba(50, 70, 78));
     for (int32_t y = 100; y <= 500; y += 100)
         FillRect(backdrop, 212, std::min(y, 498), 500, 2, Rgba(50, 70, 78));
-    DrawGameCaption(backdrop, "Slide each golden piece onto its star: pieces move only into free places.");
+    DrawGameCaption(backdrop, "Drag each golden piece onto its star: pieces move only into free places.");
     Content::SImage wall = GridGamePicture(100, 100, Rgba(90, 86, 80), Rgba(50, 46, 42));
     for (int32_t y = 3; y < 97; y += 24)
         FillRect(wall, 3, y, 94, 3, Rgba(60, 56, 50));

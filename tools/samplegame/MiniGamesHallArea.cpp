@@ -81,7 +81,8 @@ std::vector<SHallGame> HallGames(int32_t nChapter)
              "The boxes with the blue ribbon open and shut together, and the box with the question mark moves another "
              "at random. Open it first."},
             {"CMiniGameSpiritBoard", "place/chapter1/minigame_spiritboard.place", "spiritboard", "Spirit board",
-             "The spirit whispers HOPE: let go of the pointer with its window over H, then O, P and E."},
+             "The spirit whispers HOPE. The wooden pointer follows the mouse: click when its window shows H, then O, "
+             "P and E."},
             {"CMiniGameBugsTablet", "place/chapter6/minigame_bugstablet.place", "bugs", "Bugs",
              "The chalk line shows each bug's way home. Press the arrow that points along its next stretch."},
             {"CMiniGameBump", "place/chapter4/minigame_bump.place", "bump", "Bump",
@@ -99,10 +100,10 @@ std::vector<SHallGame> HallGames(int32_t nChapter)
             {"CMiniGameLantern", "place/chapter1/minigame_lantern.place", "lantern", "Lantern",
              "Drag the cap onto the top of the outline on the right; then the glass and the base fit under it."},
             {"CMiniGameMirror", "place/chapter1/minigame_mirror.place", "mirror", "Mirror",
-             "Click a shard to take it and click again over its place in the frame: the crescent moon goes at the "
-             "top left."},
+             "Drag a shard into its place in the frame, or click it and click again there: the crescent moon goes "
+             "at the top left."},
             {"CMiniGamePotion", "place/chapter3/minigame_potion.place", "potion", "Potion",
-             "Carry the herbs to the flask first, then the mushroom to the pot; click the pot once more to stir it."},
+             "Carry the herbs to the flask first; once the flask is full, carry the mushroom to the pot."},
             {"CMiniGameFishing", "place/chapter3/minigame_fishing.place", "fishing", "Fishing",
              "Click two fish of the same colour one after the other to catch them together."},
             {"CMiniGameGears", "place/chapter4/minigame_gears.place", "gears", "Gears",
@@ -199,7 +200,9 @@ Content::SImage HallBackdrop(const CSampleFont& font)
     Content::SImage image(1024, 768);
     FillGradient(image, Rgba(36, 30, 52), Rgba(18, 14, 26));
     FillRect(image, 0, 590, 1024, 178, Rgba(46, 36, 30));
-    font.DrawCentred(image, 512, 40, "The Games Hall: a stand for every game", kGold);
+    // At the top left, clear of the achievement notices and the coin plate at the top centre.
+    font.Draw(image, 24, 10, "The Games Hall", kGold);
+    font.Draw(image, 24, 10 + font.GetLineHeight(), "A stand for every game", kGold);
     return image;
 }
 

@@ -292,13 +292,13 @@ void WriteOutlineMiniGames(const std::string& data)
     Content::WriteContentFile(data, "place/chapter1/minigame_ruins.place", RuinsPlace());
     Content::WriteContentFile(data, "place/chapter1/minigame_lantern.place", LanternPlace());
     std::vector<Content::SSprite> sprites = {
-        {"mirror_wall", {OutlineWall(Rgba(60, 50, 70), Rgba(30, 24, 36), "Put the mirror together: carry each shard into its place in the frame.")}},
+        {"mirror_wall", {OutlineWall(Rgba(60, 50, 70), Rgba(30, 24, 36), "Put the mirror together: drag each shard into its place in the frame.")}},
         {"mirror_frame", {MirrorFrame()}},
         {"shard_stroke", {RuinsStroke()}},
         {"ruins_wall", {OutlineWall(Rgba(80, 76, 66), Rgba(40, 38, 32), "Find the pairs: press two stones to see the signs under them.")}},
         {"stone", {RuinsStone()}},
         {"stone_stroke", {RuinsStroke()}},
-        {"lantern_wall", {OutlineWall(Rgba(50, 44, 36), Rgba(24, 20, 16), "Build the lantern: the cap into its place first, then the glass and the base.")}}};
+        {"lantern_wall", {OutlineWall(Rgba(50, 44, 36), Rgba(24, 20, 16), "Build the lantern: drag the cap into its place, then the glass and the base.")}}};
     const SImage picture = MirrorPicture();
     for (int32_t n = 0; n < 4; ++n)
         sprites.push_back({"shard" + std::to_string(n + 1), ShardFrames(picture, n)});

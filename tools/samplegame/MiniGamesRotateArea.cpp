@@ -128,7 +128,7 @@ void WritePuzzle(const std::string& data)
     const std::string spr = "spr/minigame_puzzle.spr";
     Content::SImage backdrop(924, 600);
     FillGradient(backdrop, Rgba(40, 50, 70), Rgba(15, 20, 30));
-    DrawGameCaption(backdrop, "Swap and turn the strips until the banner is whole and upright.");
+    DrawGameCaption(backdrop, "Click two strips to swap them, a button to turn one: make the banner whole.");
     Content::SImage stroke(100, 300, 0);
     for (const auto& [x, y, w, h] :
          {std::tuple{0, 0, 100, 4}, std::tuple{0, 296, 100, 4}, std::tuple{0, 0, 4, 300}, std::tuple{96, 0, 4, 300}})

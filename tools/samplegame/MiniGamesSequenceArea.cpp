@@ -161,7 +161,7 @@ Content::SImage SpiritBackdrop()
     FillCircle(image, 724.0f, 150.0f, 34.0f, Rgba(220, 220, 230));
     FillCircle(image, 738.0f, 142.0f, 30.0f, Rgba(110, 74, 44));
     SequenceFont().DrawCentred(image, 462, 160, "The spirit whispers: HOPE", Rgba(236, 196, 92, 170));
-    DrawGameCaption(image, "Let go of the pointer over the letters the spirit whispers, in turn.");
+    DrawGameCaption(image, "The pointer follows the mouse: click with its window on each letter in turn.");
     return image;
 }
 
@@ -209,9 +209,10 @@ std::string SpiritBoardPlace() {
         board.objects.back().bools = {{"Symbol", true}};
         board.objects.back().hidden = true;
     }
-    board.objects.emplace_back("cursor", 0.0f, 0.0f, 80.0f, 120.0f, kSpiritSprites, "planchette");
+    // The pointer rests on the board below the letters until the mouse moves it; its window keeps its place in it.
+    board.objects.emplace_back("cursor", 422.0f, 400.0f, 80.0f, 120.0f, kSpiritSprites, "planchette");
     board.objects.back().hidden = true;
-    board.objects.push_back(SequenceObject("cursor_rect", 20.0f, 20.0f, 40.0f, 40.0f));
+    board.objects.push_back(SequenceObject("cursor_rect", 442.0f, 420.0f, 40.0f, 40.0f));
     return Content::PlaceFileBytes({board});
 }
 
@@ -233,13 +234,16 @@ std::vector<Content::SImage> PianoKeyFrames(const std::string& note)
     return frames;
 }
 
-// The piano's lid and case behind the keys, and the music stand with the tune's notes on it.
+// The piano's lid and case behind the keys, and the music stand with the tune's notes on it. The case rises round
+// the stand, so that the sheet is seen as the piano's own and not as a paper of the room behind the game.
 Content::SImage PianoBackdrop()
 {
     Content::SImage image = GameBoard(Rgba(52, 34, 30), Rgba(24, 16, 14));
     FillRect(image, 120, 120, 684, 360, Rgba(20, 12, 10));
+    FillRect(image, 320, 44, 284, 80, Rgba(20, 12, 10));
     FillRect(image, 110, 460, 704, 40, Rgba(60, 36, 26));
-    // The music stand: a sheet with the tune.
+    // The music stand: a sheet with the tune on a brass ledge.
+    FillRect(image, 340, 114, 244, 6, Rgba(180, 140, 60));
     FillRect(image, 352, 56, 220, 58, Rgba(236, 230, 210));
     for (int32_t y = 68; y < 110; y += 10)
         FillRect(image, 362, y, 200, 1, Rgba(120, 110, 100));

@@ -52,7 +52,7 @@ Content::SImage WigsBackdrop()
         FillRect(image, plaque.x - 44, 446, 88, 26, Rgba(40, 28, 20));
         WigsFont().DrawCentred(image, plaque.x, 450, plaque.pText, plaque.color);
     }
-    DrawGameCaption(image, "Give each dummy its wig: the cap, then the locks, then the bow.");
+    DrawGameCaption(image, "Click a part, then its dummy: the cap first, then the locks, then the bow.");
     return image;
 }
 
@@ -163,7 +163,12 @@ std::string WigsSoundPart()
 
 void WriteWigsMiniGame(const std::string& data)
 {
-    const Content::SMinigameDummiesData board;
+    Content::SMinigameDummiesData board;
+    // The whole board, as every other game of the hall draws it: nothing of the room behind shows beside it.
+    board.clip[0] = 0.0f;
+    board.clip[1] = 0.0f;
+    board.clip[2] = 924.0f;
+    board.clip[3] = 600.0f;
     Content::WriteMinigameDummiesData(data, board);
     // The sample's pictures in place of the board's plain ones, by the same names.
     std::vector<Content::SSprite> sprites = {{"backdrop", {WigsBackdrop()}},     {"arrow_left", ArrowKey(true)},

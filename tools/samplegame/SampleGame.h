@@ -75,6 +75,9 @@ void WriteChapter(const std::string& dataFolder);
 std::string ChapterSoundParts();
 const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings();
 std::string ChapterRoadSettings();
+// How much of the coin plate (60 high, at the top centre) shows while it is drawn up: the part its count stands on
+// ("coin_board_down_shift").
+constexpr int32_t kCoinPlateShown = 40;
 // The part "game" of "xml/sound.xml": the music the chapters' playlists name and the inventory's sounds.
 std::string GameMusicPart();
 // A short tone falling off quickly: the sound of a button and of the inventory's moves.

@@ -217,8 +217,8 @@ void WriteGameSettings(const std::string& data) {
         {"main_intro_skip_wait_time", "2.0"},
         {"intro_skip_wait_time", "1.5"},
         {"DIALOG_BELOW_BLACK_ALPHA", "0.6"},
-        // The menu's column of buttons, a tenth of the screen from its left edge.
-        {"selector_button_distance_from_left_percent", "10.0"},
+        // The menu's column of buttons near the screen's left edge, clear of the dialogs in the middle of the screen.
+        {"selector_button_distance_from_left_percent", "2.0"},
         {"trophyroom_min_baloon_width", "200"},
         // How much larger a hint drawn on the back button is.
         {"back_button_hint_scale", "1.0"},
@@ -229,7 +229,9 @@ void WriteGameSettings(const std::string& data) {
     for (const auto& [name, value] : Content::ChapterSettings()) {
         // The inventory's row starts far enough from the left for the pause button, which stands 144 pixels left
         // of the first cell.
-        const std::string given = name == "inventory_one_decor_width" ? std::string("160") : value;
+        std::string given = name == "inventory_one_decor_width" ? std::string("160") : value;
+        if (name == "coin_board_down_shift")
+            given = std::to_string(kCoinPlateShown);
         xml += "\n  " + name + "=\"" + given + "\"";
     }
     // A closed mini-game is gone as its fade out of a second ends, so that the player's next click reaches the

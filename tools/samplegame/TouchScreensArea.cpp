@@ -85,14 +85,15 @@ std::vector<Content::SSprite> SmallScreenItemSprites()
             {"anchor", {anchor}}, {"bottle", {bottle}}, {"leaf", {leaf}},     {"star", {star}}};
 }
 
-constexpr SClockFace kClockFace{36.0f, 150.0f, 64.0f, 64.0f};
-constexpr SClockFace kClockPendulum{60.0f, 214.0f, 16.0f, 80.0f};
+constexpr SClockPart kClockFace{36.0f, 150.0f, 64.0f, 64.0f};
+constexpr SClockPart kClockPendulum{60.0f, 214.0f, 16.0f, 80.0f};
 
-// The clock's face: a dial with thin hands, and the same with thick hands and a heavy rim for the small screens.
-SImage ClockFace(float fStroke)
+// The clock's face: a cream dial with thin hands, and for the small screens a golden one with thick hands and a
+// heavy rim.
+SImage ClockFace(uint32_t dial, float fStroke)
 {
     SImage face(64, 64, 0);
-    FillCircle(face, 32.0f, 32.0f, 30.0f, Rgba(236, 226, 200));
+    FillCircle(face, 32.0f, 32.0f, 30.0f, dial);
     FillCircle(face, 32.0f, 32.0f, 30.0f, Rgba(90, 60, 30), 2.0f * fStroke);
     FillLine(face, 32.0f, 32.0f, 32.0f, 12.0f, fStroke, Rgba(20, 20, 28));
     FillLine(face, 32.0f, 32.0f, 46.0f, 38.0f, fStroke, Rgba(20, 20, 28));
@@ -114,7 +115,9 @@ LogicSDK::CLogicBlock* ClockObject(LogicSDK::CLogicDocument& document, const cha
 
 }  // namespace
 
-SClockFace WallClockFace() { return kClockFace; }
+SClockPart WallClockFace() { return kClockFace; }
+
+SClockPart WallClockPendulum() { return kClockPendulum; }
 
 void AddWallClock(Content::SChapterData& chapter, int32_t nChapter)
 {
@@ -128,7 +131,8 @@ void AddWallClock(Content::SChapterData& chapter, int32_t nChapter)
     SImage pendulum(16, 80, 0);
     FillLine(pendulum, 8.0f, 0.0f, 8.0f, 64.0f, 2.0f, Rgba(150, 120, 60));
     FillCircle(pendulum, 8.0f, 70.0f, 8.0f, kGold);
-    chapter.itemSprites.push_back({"clock_face", {ClockFace(2.0f), ClockFace(6.0f)}});
+    chapter.itemSprites.push_back(
+        {"clock_face", {ClockFace(Rgba(236, 226, 200), 2.0f), ClockFace(Rgba(240, 200, 60), 6.0f)}});
     chapter.itemSprites.push_back({"clock_pendulum", {pendulum}});
 }
 

@@ -50,11 +50,12 @@ void WriteSmallScreenScenes(const std::string& dataFolder, int32_t nChapter, con
 void AddWallClock(Content::SChapterData& chapter, int32_t nChapter);
 // Its blocks: the face and the pendulum, and the click on the face that hides the pendulum.
 void WallClockLogic(LogicSDK::CLogicDocument& document, int32_t nChapter);
-// Where the face stands in location1's place: its top-left corner and size.
-struct SClockFace {
+// Where the face and the pendulum stand in location1's place: their top-left corner and size.
+struct SClockPart {
     float x, y, w, h;
 };
-SClockFace WallClockFace();
+SClockPart WallClockFace();
+SClockPart WallClockPendulum();
 // The game place laid out for a small screen (the device's name): the layers of the plain place, edited. The HUD's
 // buttons a player taps, the combine, hint and pause buttons, stand in a row at the screen's foot under the panel's
 // cells, the panel's page arrows beside its cells, and the HUD's other buttons clear of them; on the smallest screen

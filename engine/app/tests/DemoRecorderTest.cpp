@@ -94,25 +94,26 @@ TEST_F(DemoRecorderTest, IdleFramesKeyEventsAndAClockBehind)
     idle.U8(5);
     EXPECT_EQ(Written(nAfterFirst), idle.Str());
 
-    // A key that went down and up between two polls: events of kinds 1 and 2, no table entries.
+    // A key that went down and up between two polls: events of kinds 1 and 2, and the key down in the table for
+    // this poll, so that its press is not lost.
     const size_t nAfterIdle = nAfterFirst + idle.Size();
     nCalls = Engine::GetGlobalRandom().GetCalls();
     app.OnKeyDown(30);
     app.OnKeyUp(30);
     TickAfter(20);
     CByteWriter keys;
-    keys.U8(6).U8(4).U8(16).U32(0).U32(2).I32(1).I32(30).I32(2).I32(30);
+    keys.U8(6).U8(4).U8(16).U32(1).U32(30).U8(0).U8(1).U32(2).I32(1).I32(30).I32(2).I32(30);
     AppendUpdate(keys, nCalls, 80000, 100000, {{20000, true}});
     keys.U8(5);
     EXPECT_EQ(Written(nAfterIdle), keys.Str());
 
-    // A key held over a poll: a table entry {code, previous, current}, then its release.
+    // A key held over a poll: a table entry {code, previous, current}, beside the tapped key's release.
     const size_t nAfterKeys = nAfterIdle + keys.Size();
     app.OnKeyDown(57);
     TickAfter(10);
     const std::string held = Written(nAfterKeys);
     CByteWriter heldInput;
-    heldInput.U8(6).U8(4).U8(16).U32(1).U32(57).U8(0).U8(1).U32(1).I32(1).I32(57);
+    heldInput.U8(6).U8(4).U8(16).U32(2).U32(30).U8(1).U8(0).U32(57).U8(0).U8(1).U32(1).I32(1).I32(57);
     EXPECT_EQ(held.substr(0, heldInput.Size()), heldInput.Str());
 
     // The clock found behind the last update: only the frame and the input record are written.
@@ -120,7 +121,7 @@ TEST_F(DemoRecorderTest, IdleFramesKeyEventsAndAClockBehind)
     app.clock.Set(app.clock.Now() - 500);
     app.Tick();
     CByteWriter behind;
-    behind.U8(6).U8(4).U8(16).U32(1).U32(57).U8(1).U8(1).U32(0);
+    behind.U8(6).U8(4).U8(16).U32(2).U32(30).U8(0).U8(0).U32(57).U8(1).U8(1).U32(0);
     EXPECT_EQ(Written(nAfterHeld), behind.Str());
 }
 

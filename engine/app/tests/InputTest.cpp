@@ -8,6 +8,7 @@
 #include "tests/support/FakeKeyMouseSource.h"
 #include "tests/support/LogCapture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -163,6 +164,28 @@ TEST_F(InputTest, MessageMouseReportsAPressReleasedBeforeThePollForOnePoll) {
     EXPECT_TRUE(AllZero(mouse.m_buttons, sizeof(mouse.m_buttons)));
 }
 
+TEST_F(InputTest, MessageKeyboardReportsAKeyReleasedBeforeThePollForOnePoll) {
+    input.CreateDevices(CInput::CREATE_KEYBOARD | CInput::MESSAGE_KEYBOARD, 800, 600);
+    Engine::CKeyboardState& keyboard = input.GetKeyboard();
+    // A tap: down and up between two polls.
+    input.OnKeyDown(1);
+    input.OnKeyUp(1);
+    input.Poll();
+    EXPECT_TRUE(Engine::KeyWentDown(keyboard, 1));
+    input.Poll();
+    EXPECT_EQ(keyboard.m_keys[1], 0);
+    EXPECT_EQ(keyboard.m_prevKeys[1], 1);
+    // A key held over polls and its release are reported as they come.
+    input.OnKeyDown(30);
+    input.Poll();
+    input.Poll();
+    EXPECT_EQ(keyboard.m_keys[30], 1);
+    EXPECT_FALSE(Engine::KeyWentDown(keyboard, 30));
+    input.OnKeyUp(30);
+    input.Poll();
+    EXPECT_TRUE(AllZero(keyboard.m_keys, sizeof(keyboard.m_keys)));
+}
+
 TEST_F(InputTest, KeyWentDownHoldsForExactlyOnePoll) {
     input.CreateDevices(CInput::CREATE_KEYBOARD | CInput::MESSAGE_KEYBOARD, 800, 600);
     Engine::CKeyboardState& keyboard = input.GetKeyboard();
@@ -267,6 +290,28 @@ TEST_F(InputTest, TouchesMergeByIdAndEndedOnesGoAtTheNextPoll) {
     ASSERT_EQ(points.size(), 1u);
     EXPECT_EQ(points[0].m_nId, 7);
     EXPECT_TRUE(input.GetTouch().m_newReports.empty());
+}
+
+// The system's finger events reach the touch points through the source the touch device opens, which holds the
+// event service while the device lives.
+TEST_F(InputTest, TheSystemsFingerEventsBecomeTouchPointsWhileTheTouchDeviceLives) {
+    input.CreateDevices(CInput::CREATE_TOUCH, 1000, 500);
+    ASSERT_TRUE(Platform::EventsActive());
+    SDL_Event event{};
+    event.type = SDL_FINGERDOWN;
+    event.tfinger.fingerId = 3;
+    event.tfinger.x = 0.25f;
+    event.tfinger.y = 0.5f;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    input.Poll();
+    const std::vector<Engine::CTouchPoint>& points = input.GetTouch().m_points;
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].m_nId, 3);
+    EXPECT_EQ(points[0].m_x, 250);
+    EXPECT_EQ(points[0].m_y, 250);
+    EXPECT_EQ(points[0].m_nPhase, Engine::CTouchPoint::PHASE_BEGAN);
+    input.DestroyDevices();
+    EXPECT_FALSE(Platform::EventsActive());
 }
 
 TEST_F(InputTest, PolledDevicesThatCannotStartAreReplacedByMessageDevices) {

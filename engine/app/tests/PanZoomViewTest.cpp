@@ -1,9 +1,11 @@
 #include "engine/app/Application.h"
 #include "engine/app/Input.h"
 #include "engine/app/PanZoomView.h"
+#include "tests/support/FakeKeyMouseSource.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,70 @@ TEST_F(PanZoomViewTest, WheelZoomsAboutCursorOnlyWhileEnabled) {
     view.m_bWheelZoomInAllowed = 0;
     mouse.m_nWheelTotal = 120;
     view.Update(1.4);
+    EXPECT_FLOAT_EQ(view.m_scale, 1.0f);
+}
+
+// Two fingers through the touch screen and the mouse's button the first one makes, polled as the application polls:
+// the view zooms about their middle by the change of their distance, and the first finger's press and move neither
+// click nor pan, during the pinch or when the fingers are lifted. The wheel's permissions hold for the pinch.
+TEST_F(PanZoomViewTest, TwoFingersPinchTheViewAboutTheirMiddleWithoutAClickOrAPan) {
+    auto source = std::make_shared<TestSupport::CFakeKeyMouseSource>();
+    Engine::CInput& input = *app.GetInput();
+    input.CreateDevices(Engine::CInput::CREATE_MOUSE | Engine::CInput::CREATE_TOUCH, 400, 300, source);
+    view.m_maxScale = 4.0f;
+    const auto finger = [&](int64_t nId, Platform::ETouchAction action, float x, float y) {
+        Platform::STouchReading reading;
+        reading.id = nId;
+        reading.action = action;
+        reading.x = x / 400.0f;
+        reading.y = y / 300.0f;
+        source->Touch(reading);
+    };
+    const auto poll = [&] {
+        input.Poll();
+        view.Update(time);
+        time += 0.02;
+    };
+    // The fingers 100 apart about (200, 150), the mouse pressed under the first.
+    source->Move(150, 150);
+    source->SetButton(0, true);
+    finger(1, Platform::ETouchAction::Down, 150.0f, 150.0f);
+    finger(2, Platform::ETouchAction::Down, 250.0f, 150.0f);
+    poll();
+    EXPECT_FLOAT_EQ(view.m_scale, 1.0f);
+    // Moved 200 apart: twice the scale, the content point (200, 150) still under their middle.
+    source->Move(-50, 0);
+    finger(1, Platform::ETouchAction::Move, 100.0f, 150.0f);
+    finger(2, Platform::ETouchAction::Move, 300.0f, 150.0f);
+    poll();
+    EXPECT_FLOAT_EQ(view.m_scale, 2.0f);
+    EXPECT_FLOAT_EQ(view.m_offsetX, -200.0f);
+    EXPECT_FLOAT_EQ(view.m_offsetY, -150.0f);
+    finger(2, Platform::ETouchAction::Up, 300.0f, 150.0f);
+    poll();
+    source->Move(-20, 0);
+    finger(1, Platform::ETouchAction::Move, 80.0f, 150.0f);
+    poll();
+    source->SetButton(0, false);
+    finger(1, Platform::ETouchAction::Up, 80.0f, 150.0f);
+    poll();
+    EXPECT_TRUE(listener.clicks.empty());
+    EXPECT_TRUE(listener.dragStarts.empty());
+    EXPECT_FLOAT_EQ(view.m_scale, 2.0f);
+    EXPECT_FLOAT_EQ(view.m_offsetX, -200.0f) << "the finger left after the pinch does not pan";
+
+    // Apart again with zooming in forbidden: nothing; together: zoomed out by the same rule.
+    view.m_bWheelZoomInAllowed = 0;
+    finger(3, Platform::ETouchAction::Down, 150.0f, 150.0f);
+    finger(4, Platform::ETouchAction::Down, 250.0f, 150.0f);
+    poll();
+    finger(3, Platform::ETouchAction::Move, 100.0f, 150.0f);
+    finger(4, Platform::ETouchAction::Move, 300.0f, 150.0f);
+    poll();
+    EXPECT_FLOAT_EQ(view.m_scale, 2.0f);
+    finger(3, Platform::ETouchAction::Move, 150.0f, 150.0f);
+    finger(4, Platform::ETouchAction::Move, 250.0f, 150.0f);
+    poll();
     EXPECT_FLOAT_EQ(view.m_scale, 1.0f);
 }
 

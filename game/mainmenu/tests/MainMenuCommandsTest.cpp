@@ -184,7 +184,7 @@ TEST_F(MainMenuCommands, TheChapterViewButtonOfTheExtrasFollowsTheBonusChapterLo
     Open(M::DLG_EXTRAS);
     Click(1806);
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_EXTRAS_CLOSED));
-    EXPECT_STREQ(ChildOf(M::DLG_EXTRAS_CLOSED, 1808).GetText().CStr(), "Finish the story to open this chapter");
+    EXPECT_STREQ(ChildOf(M::DLG_EXTRAS_CLOSED, 1808).GetText().CStr(), "The chapter view opens once the story is told");
     EXPECT_FALSE(m_pState->IsChapterView());
     Click(1807);
     EXPECT_EQ(Host().GetCurrentDialog(), Dialog(M::DLG_EXTRAS));

@@ -108,7 +108,8 @@ TEST_F(MenuExtras, AWallpaperIsComposedWithTheLogoSetUnderItsNameAndTheOutcomeSh
         int32_t nTouch;
         const char* pText;
     };
-    for (const SCase& c : {SCase{false, 0, "The wallpaper could not be set"}, SCase{true, 0, "The wallpaper is set"},
+    const char* const kNotSet = "The wallpaper could not be set: this system has no desktop wallpaper setting";
+    for (const SCase& c : {SCase{false, 0, kNotSet}, SCase{true, 0, "The wallpaper is set"},
                            SCase{true, 3, "The wallpaper is set"}}) {
         m_app.SetTouch(c.nTouch);
         m_pServices->m_bWallpaperAnswer = c.bAnswer;
@@ -169,7 +170,8 @@ TEST_F(MenuExtras, TheScreensaverKeepsThePictureIndexAndReportsWhatTheDesktopAns
         EXPECT_EQ(m_pServices->m_screensaverName, "GloamTides_TheHollowedAshwakerCE");
         EXPECT_EQ(dynamic_cast<CGameConfigFile&>(*m_app.GetConfigFile()).m_nBackgroundIndex, 1);
         EXPECT_STREQ(ChildOf(M::DLG_INSTALL_RESULT, 2031).GetText().CStr(),
-                     bAnswer ? "The screensaver is set" : "The screensaver could not be set");
+                     bAnswer ? "The screensaver is set"
+                             : "The screensaver could not be set: this system has no screensaver setting");
         Settle();
         m_pState->OnControlClicked(2030);
         Settle();

@@ -247,6 +247,42 @@ TEST_F(MiniGameMirror, APressCarriesTheTopPieceInsideThePlayRectangleUntilTheNex
     EXPECT_EQ(game.GetCarried(), &piece);
 }
 
+// A drag is let go where the button comes up: taken with a press and carried with the button held more than four
+// units, the piece is put down as the button comes up, and snaps in at its place. Held without going that far, the
+// press and its release are a click: the piece stays on the pointer until the next press.
+TEST_F(MiniGameMirror, ADragPutsThePieceDownWhereTheButtonComesUp)
+{
+    CMiniGameMirror& game = OpenMirror();
+    FadeInOutline();
+    CMiniGameMirror::CPiece& piece = Piece("piece1");
+    const auto hold = [&](float x, float y, bool bNow, bool bBefore) {
+        MouseInGame(x, y, bNow, bBefore);
+        StepOutline();
+    };
+    const CPoint from = Centre(piece);
+    const auto fx = static_cast<float>(from.x);
+    const auto fy = static_cast<float>(from.y);
+    hold(fx, fy, true, false);
+    hold(fx + 3.0f, fy + 2.0f, true, true);
+    hold(fx + 3.0f, fy + 2.0f, false, true);
+    hold(fx + 40.0f, fy, false, false);
+    EXPECT_TRUE(game.IsCarrying()) << "a click's wobble let the piece go";
+    ClickInGame(fx + 40.0f, fy);
+    ASSERT_FALSE(game.IsCarrying());
+
+    const CPoint start = Centre(piece);
+    const auto tx = static_cast<float>(piece.m_target.x + piece.m_nWidth / 2 + 6);
+    const auto ty = static_cast<float>(piece.m_target.y + piece.m_nHeight / 2 - 5);
+    hold(static_cast<float>(start.x), static_cast<float>(start.y), true, false);
+    hold((static_cast<float>(start.x) + tx) / 2.0f, (static_cast<float>(start.y) + ty) / 2.0f, true, true);
+    hold(tx, ty, true, true);
+    EXPECT_TRUE(game.IsCarrying());
+    hold(tx, ty, false, true);
+    EXPECT_FALSE(game.IsCarrying());
+    EXPECT_TRUE(piece.m_bAttached);
+    EXPECT_EQ(piece.m_position, piece.m_target);
+}
+
 TEST(MiniGameMirrorAttach, APieceAttachesCloserThanTwentyFromItsPlace)
 {
     const struct {

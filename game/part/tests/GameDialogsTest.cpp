@@ -1098,6 +1098,19 @@ TEST_F(GameDialogs, ClosingTheHiddenResultReleasesTheConnectorsWaitingForIt)
     EXPECT_EQ(part.GetPending().GetQueuedConnector(0).nWaitKey, -1);
 }
 
+// Escape tapped within one slow frame (down and up before the frame polls the keys, as when sparks or a loading
+// chapter keep a frame long) opens the pause all the same.
+TEST_F(GameDialogs, EscapeTappedWithinOneSlowFrameOpensThePause)
+{
+    CPartGame& part = Run();
+    Frames(1.0);
+    m_app.GetInput()->OnKeyDown(Engine::KEY_ESCAPE);
+    m_app.GetInput()->OnKeyUp(Engine::KEY_ESCAPE);
+    m_app.RunFrame(150);
+    Frames(0.1);
+    EXPECT_TRUE(part.GetDialogs().GetPause());
+}
+
 TEST_F(GameDialogs, CancellingTheOptionsRestoresTheVolumesOnlyWithAchievements)
 {
     for (bool bAchievements : {true, false}) {

@@ -17,15 +17,23 @@
 #include "game/dialogs/menu/MenuDialog.h"
 #include "game/mainmenu/MainMenuState.h"
 #include "game/mainmenu/TrophyRoom.h"
+#include "game/dialogs/menu/MenuStatic.h"
+#include "sdk/place/PlaceFile.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceLayer.h"
+#include "sdk/place/PlaceObject.h"
+#include "sdk/place/PlaceQueries.h"
 #include "tests/support/ErrorOf.h"
 #include "tests/support/NullGraphics.h"
 #include "tests/support/RecordingSoundDriver.h"
+#include "tests/support/SavedProfiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/content/StartupContent.h"
 #include "tools/content/TrophyRoomContent.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleContentCache.h"
 #include "tools/samplegame/tests/SampleMiniGameWorld.h"
+#include "tools/samplegame/tests/SampleSeenApp.h"
 
 #include <gtest/gtest.h>
 
@@ -109,9 +117,13 @@ const std::string& BareVaseFolder()
 }
 
 // The sample's application, which reads the "Settings.xml" of the folder it runs in before its configuration, as
-// its start does.
-class CMenuApp : public SampleTests::CSampleMiniGameApp {
+// its start does; over the null driver, or over the software device whose frames a test looks at.
+template <class TBase>
+class CMenuAppOf : public TBase {
 public:
+    using TBase::m_bHasSettings;
+    using TBase::m_settings;
+
     void ReadSettings(const std::string& folder)
     {
         std::unique_ptr<CStream> pSettings(
@@ -121,11 +133,14 @@ public:
         m_bHasSettings = false;
         m_settings.Parse(*pSettings);
         m_bHasSettings = m_settings.GetRoot() != nullptr;
-        ReadConfig();
+        this->ReadConfig();
     }
 };
+using CMenuApp = CMenuAppOf<SampleTests::CSampleMiniGameApp>;
+using CSeenMenuApp = CMenuAppOf<SampleTests::CSampleSeenApp>;
 
-class CMenuPlayer {
+template <class TApp>
+class CMenuPlayerOf {
 public:
     static constexpr uint32_t kFrame = 20;
 
@@ -133,23 +148,28 @@ public:
     // taken with the name the dialog offers. With a folder for the configuration, the application loads its
     // configuration file from there (a new player's is made from the settings' volumes) and hands its volumes to
     // the sound, as its start does.
-    explicit CMenuPlayer(const std::string& folder = MenuFolder(), const std::string& configFolder = "")
+    explicit CMenuPlayerOf(const std::string& folder = MenuFolder(), const std::string& configFolder = "")
     {
-        CSoundManager& sound = CSoundManager::GetInstance();
-        sound.SetDriver(std::make_unique<TestSupport::CRecordingSoundDriver>(&sound));
-        m_app.OpenContent(folder);
-        m_app.ReadSettings(folder);
-        if (!configFolder.empty()) {
-            m_app.LoadConfigFrom(configFolder);
-            m_app.ApplyVolumes();
-        }
-        m_app.UseMainLoopFrames();
-        m_app.ShowMainMenu(false);
+        Start(folder, [&] {
+            if (!configFolder.empty()) {
+                m_app.LoadConfigFrom(configFolder);
+                m_app.ApplyVolumes();
+            }
+        });
         EXPECT_TRUE(FramesUntil([&] { return Settled(CMainMenuState::DLG_FIRST_PROFILE); }));
         ClickControl(Dlg::DLG_FIRST_PROFILE, 1700);
         EXPECT_TRUE(FramesUntil([&] { return Current() == Menu().GetDialog(CMainMenuState::DLG_MAIN) && Idle(); }));
     }
-    ~CMenuPlayer()
+    // The menu of a player whose profile, stored in a configuration file of the folder, the start loads.
+    CMenuPlayerOf(const std::string& folder, const std::string& configFolder, const TestSupport::SSavedProfile& saved)
+    {
+        Start(folder, [&] { TestSupport::LoadSavedProfile(m_app, configFolder, saved); });
+        // The menu takes clicks once its fade from black is over.
+        EXPECT_TRUE(FramesUntil([&] {
+            return Current() == Menu().GetDialog(CMainMenuState::DLG_MAIN) && Idle() && !Current()->IsBlockedInChain();
+        }));
+    }
+    ~CMenuPlayerOf()
     {
         m_app.SetCurrentState(Engine::CRefPtr<Engine::CGameState>());
         CSoundManager& sound = CSoundManager::GetInstance();
@@ -158,10 +178,10 @@ public:
         sound.SetDriver(nullptr);
         CFileManager::GetInstance().Reset();
     }
-    CMenuPlayer(const CMenuPlayer&) = delete;
-    CMenuPlayer& operator=(const CMenuPlayer&) = delete;
+    CMenuPlayerOf(const CMenuPlayerOf&) = delete;
+    CMenuPlayerOf& operator=(const CMenuPlayerOf&) = delete;
 
-    CMainMenuState& Menu() const { return *m_app.Current<CMainMenuState>(); }
+    CMainMenuState& Menu() const { return *m_app.template Current<CMainMenuState>(); }
     CMenuDialog* Current() const { return Menu().GetHost()->GetCurrentDialog(); }
     CBaseControl& Control(Dlg eDialog, int32_t nId) const { return *Menu().GetDialog(eDialog)->GetChildByID(nId); }
     bool Settled(Dlg eDialog) const
@@ -224,6 +244,14 @@ public:
         m_app.GetInput()->OnKeyUp(nScanCode);
         Frames(1);
     }
+    // The frame the next step presents, as the software device draws it (the software device's player only).
+    std::vector<uint32_t> NextFrame()
+    {
+        m_app.Rasterise(true);
+        Frames(1);
+        m_app.Rasterise(false);
+        return m_app.Presented();
+    }
     CQuestProfile& Profile() const { return *m_app.GetProfileObject(); }
     CConfigFile& Config() const { return *m_app.GetConfigFile(); }
     // The buffer the menu's music plays in.
@@ -271,8 +299,24 @@ public:
         }
     }
 
-    CMenuApp m_app;
+    TApp m_app;
+
+private:
+    // The menu as the application shows it at the start, over the recording sound driver, once the configuration is
+    // read.
+    void Start(const std::string& folder, const std::function<void()>& readConfiguration)
+    {
+        CSoundManager& sound = CSoundManager::GetInstance();
+        sound.SetDriver(std::make_unique<TestSupport::CRecordingSoundDriver>(&sound));
+        m_app.OpenContent(folder);
+        m_app.ReadSettings(folder);
+        readConfiguration();
+        m_app.UseMainLoopFrames();
+        m_app.ShowMainMenu(false);
+    }
 };
+using CMenuPlayer = CMenuPlayerOf<CMenuApp>;
+using CSeenMenuPlayer = CMenuPlayerOf<CSeenMenuApp>;
 
 // The trophy's centre on the screen (the room's place fills the 1024 x 768 screen).
 std::pair<int32_t, int32_t> TrophyAt(const char* pName)
@@ -549,7 +593,281 @@ TEST(SampleMenu, TheMedalsPopInSoundIsRequiredWhereTheRoomLoadsOnlyWithAchieveme
     }
 }
 
-// The chapter view opens from the extras once the bonus chapter is open, with achievements or without. Its button in
+// --- What the player sees of the menu ---
+
+Engine::Geometry::CRect SeenRect(const Engine::Geometry::CIntRect& r)
+{
+    return {static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+            static_cast<float>(r.bottom)};
+}
+
+using SampleTests::LightShare;
+using SampleTests::WordMargins;
+
+// Each installation of the extras (a wallpaper, a screensaver) on this system, which has nothing to install into,
+// answers with its dialog: seen over the viewer, saying so, and its OK drawn where a click reaches it. OK leads back
+// to the extras, whose viewer then opens again and answers its buttons.
+TEST(SampleMenu, AnInstallSaysThereIsNothingToInstallIntoAndTheViewerAnswersAfterIt)
+{
+    CSeenMenuPlayer player;
+    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1002, Dlg::DLG_EXTRAS));
+    for (const auto& [nPictures, pText] : {std::pair{1805, "WALLPAPER_INSTALL_ERROR"},
+                                           std::pair{1802, "SCREENSAVER_INSTALL_ERROR"}}) {
+        SCOPED_TRACE(pText);
+        ASSERT_TRUE(player.Open(Dlg::DLG_EXTRAS, nPictures, Dlg::DLG_EXTRAS_VIEW));
+        const std::vector<uint32_t> viewer = player.NextFrame();
+        ASSERT_TRUE(player.Open(Dlg::DLG_EXTRAS_VIEW, 1904, Dlg::DLG_INSTALL_RESULT));
+        CBaseControl& text = player.Control(Dlg::DLG_INSTALL_RESULT, 2031);
+        const Engine::CString expected = player.m_app.GetLocaleManager().FindString(pText);
+        EXPECT_STREQ(text.GetText().CStr(), expected.CStr());
+        EXPECT_NE(std::string(expected.CStr()).find("this system has no"), std::string::npos);
+        // Seen: the dialog, its words and its OK lie on the screen inside the dialog and are drawn over the viewer.
+        const std::vector<uint32_t> shown = player.NextFrame();
+        const Engine::Geometry::CIntRect dialog = player.Menu().GetDialog(Dlg::DLG_INSTALL_RESULT)->GetScreenOffset();
+        for (const int32_t nId : {2030, 2031}) {
+            const Engine::Geometry::CIntRect r = player.Control(Dlg::DLG_INSTALL_RESULT, nId).GetScreenOffset();
+            EXPECT_TRUE(r.left >= dialog.left && r.right <= dialog.right && r.top >= dialog.top &&
+                        r.bottom <= dialog.bottom && dialog.left >= 0 && dialog.right <= 1024 && dialog.top >= 0 &&
+                        dialog.bottom <= 768)
+                << nId;
+        }
+        EXPECT_GT(LightShare(shown, SeenRect(text.GetScreenOffset())), 0.03f);
+        EXPECT_GT(SampleTests::SeenShare(
+                      viewer, shown, SeenRect(player.Control(Dlg::DLG_INSTALL_RESULT, 2030).GetScreenOffset())),
+                  0.5f);
+
+        ASSERT_TRUE(player.Open(Dlg::DLG_INSTALL_RESULT, 2030, Dlg::DLG_EXTRAS));
+        // The viewer opens again and steps through its pictures both ways, and its way back answers.
+        CMenuDialog& viewerDialog = *player.Menu().GetDialog(Dlg::DLG_EXTRAS_VIEW);
+        ASSERT_TRUE(player.FramesUntil([&] { return !viewerDialog.IsShownInChain(true); }));
+        ASSERT_TRUE(player.Open(Dlg::DLG_EXTRAS, nPictures, Dlg::DLG_EXTRAS_VIEW));
+        auto* pViewer = dynamic_cast<CMenuExtrasStatic*>(&player.Control(Dlg::DLG_EXTRAS_VIEW, 1905));
+        ASSERT_NE(pViewer, nullptr);
+        EXPECT_EQ(pViewer->GetCurrent(), 0);
+        player.ClickControl(Dlg::DLG_EXTRAS_VIEW, 1903);
+        EXPECT_TRUE(player.FramesUntil([&] { return pViewer->GetCurrent() == 1; }));
+        player.Frames(50);
+        player.ClickControl(Dlg::DLG_EXTRAS_VIEW, 1902);
+        EXPECT_TRUE(player.FramesUntil([&] { return pViewer->GetCurrent() == 0; }));
+        player.Frames(50);
+        EXPECT_TRUE(player.Open(Dlg::DLG_EXTRAS_VIEW, 1901, Dlg::DLG_EXTRAS));
+    }
+    EXPECT_TRUE(player.Open(Dlg::DLG_EXTRAS, 1801, Dlg::DLG_MAIN));
+}
+
+// No dialog of the menu lies over the menu's column of buttons, so none cuts their words, and the extras' viewer and
+// music player hide the extras under them whole: each is opened as a player opens it and left by its own way back.
+TEST(SampleMenu, NoDialogOfTheMenuCoversItsButtons)
+{
+    CMenuPlayer player;
+    std::vector<Engine::Geometry::CIntRect> column;
+    for (const int32_t nId : {1001, 1002, 1005, 1007, 1003})
+        column.push_back(player.Control(Dlg::DLG_MAIN, nId).GetScreenOffset());
+    const auto expectClear = [&](Dlg eDialog) {
+        const Engine::Geometry::CIntRect r = player.Menu().GetDialog(eDialog)->GetScreenOffset();
+        for (const Engine::Geometry::CIntRect& button : column)
+            EXPECT_TRUE(r.left >= button.right || r.right <= button.left || r.top >= button.bottom ||
+                        r.bottom <= button.top)
+                << "dialog " << static_cast<int>(eDialog) << " covers a button at " << button.left << "," << button.top;
+    };
+    // Each dialog opened from the one before, and left by its way back when it has one in this walk.
+    const struct {
+        Dlg eFrom;
+        int32_t nOpen;
+        Dlg eOpened;
+        int32_t nBack;
+        Dlg eBackTo;
+    } steps[] = {{Dlg::DLG_MAIN, 1002, Dlg::DLG_EXTRAS, 0, Dlg::DLG_MAIN},
+                 {Dlg::DLG_EXTRAS, 1805, Dlg::DLG_EXTRAS_VIEW, 0, Dlg::DLG_EXTRAS},
+                 {Dlg::DLG_EXTRAS_VIEW, 1904, Dlg::DLG_INSTALL_RESULT, 2030, Dlg::DLG_EXTRAS},
+                 {Dlg::DLG_EXTRAS, 1804, Dlg::DLG_MUSIC_PLAYER, 3001, Dlg::DLG_EXTRAS},
+                 {Dlg::DLG_EXTRAS, 1806, Dlg::DLG_EXTRAS_CLOSED, 1807, Dlg::DLG_EXTRAS},
+                 {Dlg::DLG_EXTRAS, 1801, Dlg::DLG_MAIN, 0, Dlg::DLG_MAIN},
+                 {Dlg::DLG_MAIN, 1005, Dlg::DLG_OPTIONS, 1501, Dlg::DLG_MAIN},
+                 {Dlg::DLG_MAIN, 1001, Dlg::DLG_GAME_MODE, 1507, Dlg::DLG_MAIN},
+                 {Dlg::DLG_MAIN, 1003, Dlg::DLG_EXIT, 1011, Dlg::DLG_MAIN},
+                 {Dlg::DLG_MAIN, 1006, Dlg::DLG_PROFILES, 0, Dlg::DLG_MAIN},
+                 {Dlg::DLG_PROFILES, 1101, Dlg::DLG_PROFILE_CREATE, 1202, Dlg::DLG_PROFILES},
+                 {Dlg::DLG_PROFILES, 1103, Dlg::DLG_PROFILE_DELETE, 1401, Dlg::DLG_PROFILES},
+                 {Dlg::DLG_PROFILES, 1104, Dlg::DLG_MAIN, 0, Dlg::DLG_MAIN}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.nOpen);
+        ASSERT_TRUE(player.Open(step.eFrom, step.nOpen, step.eOpened));
+        // The main dialog is the screen the buttons stand on.
+        if (step.eOpened != Dlg::DLG_MAIN)
+            expectClear(step.eOpened);
+        // The viewer and the music player cover the extras they open over: none of the extras' words peek out.
+        if (step.eOpened == Dlg::DLG_EXTRAS_VIEW || step.eOpened == Dlg::DLG_MUSIC_PLAYER) {
+            const Engine::Geometry::CIntRect over = player.Menu().GetDialog(step.eOpened)->GetScreenOffset();
+            const Engine::Geometry::CIntRect extras = player.Menu().GetDialog(Dlg::DLG_EXTRAS)->GetScreenOffset();
+            EXPECT_TRUE(over.left <= extras.left && over.right >= extras.right && over.top <= extras.top &&
+                        over.bottom >= extras.bottom);
+        }
+        if (step.nBack == 0)
+            continue;
+        ASSERT_TRUE(player.Open(step.eOpened, step.nBack, step.eBackTo));
+        // What closed (the viewer with its result) has faded away before the next click.
+        player.Frames(50);
+    }
+}
+
+// The words on the menu's buttons have room: those of the players' row and the music player's Play and Stop keep a
+// margin from their buttons' edges. The locked bonus chapter's balloon under the pointer leaves the extras' names and
+// their way back as they were.
+TEST(SampleMenu, ButtonWordsHaveRoomAndTheBonusBalloonLeavesTheExtrasReadable)
+{
+    CSeenMenuPlayer player;
+    const auto expectRoom = [&](Dlg eDialog, int32_t nId) {
+        player.m_app.MovePointer(4, 4);
+        const std::vector<uint32_t> frame = player.NextFrame();
+        const auto [nLeft, nRight] = WordMargins(frame, player.Control(eDialog, nId).GetScreenOffset());
+        EXPECT_GE(nLeft, 10) << nId;
+        EXPECT_GE(nRight, 10) << nId;
+    };
+    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1006, Dlg::DLG_PROFILES));
+    for (const int32_t nId : {1101, 1102, 1103, 1104})
+        expectRoom(Dlg::DLG_PROFILES, nId);
+    ASSERT_TRUE(player.Open(Dlg::DLG_PROFILES, 1104, Dlg::DLG_MAIN));
+
+    ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1002, Dlg::DLG_EXTRAS));
+    ASSERT_TRUE(player.Open(Dlg::DLG_EXTRAS, 1804, Dlg::DLG_MUSIC_PLAYER));
+    expectRoom(Dlg::DLG_MUSIC_PLAYER, 3200);
+    player.ClickControl(Dlg::DLG_MUSIC_PLAYER, 3200);
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Control(Dlg::DLG_MUSIC_PLAYER, 3300).IsShownInChain(true); }));
+    expectRoom(Dlg::DLG_MUSIC_PLAYER, 3300);
+    ASSERT_TRUE(player.Open(Dlg::DLG_MUSIC_PLAYER, 3001, Dlg::DLG_EXTRAS));
+
+    ASSERT_TRUE(player.Control(Dlg::DLG_EXTRAS, 1803).IsDisabledInChain());
+    player.m_app.MovePointer(4, 4);
+    const std::vector<uint32_t> before = player.NextFrame();
+    const Engine::Geometry::CIntRect bonus = player.Control(Dlg::DLG_EXTRAS, 1803).GetScreenOffset();
+    for (const int32_t y : {bonus.top + 2, (bonus.top + bonus.bottom) / 2, bonus.bottom - 2}) {
+        SCOPED_TRACE(y);
+        player.m_app.MovePointer((bonus.left + bonus.right) / 2, y);
+        player.Frames(60);
+        const std::vector<uint32_t> hinted = player.NextFrame();
+        const Engine::Geometry::CIntRect dialog = player.Menu().GetDialog(Dlg::DLG_EXTRAS)->GetScreenOffset();
+        // The balloon is up, below the pointer; the names above the pictures and the way back are untouched.
+        EXPECT_GT(SampleTests::SeenShare(before, hinted,
+                                         {static_cast<float>(bonus.left), static_cast<float>(y + 60),
+                                          static_cast<float>(bonus.right), static_cast<float>(y + 80)}),
+                  0.1f);
+        EXPECT_LT(SampleTests::SeenShare(before, hinted,
+                                         {static_cast<float>(dialog.left), static_cast<float>(dialog.top),
+                                          static_cast<float>(dialog.right), static_cast<float>(bonus.top)}),
+                  0.01f);
+        EXPECT_LT(
+            SampleTests::SeenShare(before, hinted, SeenRect(player.Control(Dlg::DLG_EXTRAS, 1801).GetScreenOffset())),
+            0.01f);
+    }
+}
+
+// The screen rectangle of the chapter view's object (top-level, or a group's member by its group) once the board
+// fills the screen.
+Engine::Geometry::CRect ChapterViewRect(PlaceSDK::CPlaceFile& scene, const char* pLayer, const char* pName)
+{
+    PlaceSDK::CPlaceLayer& zoom = *scene.GetLayer("zoom")->GetLayer();
+    const Engine::Geometry::CRect board = PlaceSDK::ObjectScreenRect(
+        PlaceSDK::CPlaceFile::FindObject(zoom, "board")->GetObject().GetTransform());
+    const Engine::Geometry::CRect r = PlaceSDK::ObjectScreenRect(
+        PlaceSDK::CPlaceFile::FindObject(*scene.GetLayer(pLayer)->GetLayer(), pName)->GetObject().GetTransform());
+    const float k = 1024.0f / (board.right - board.left);
+    return {(r.left - board.left) * k, (r.top - board.top) * k, (r.right - board.left) * k,
+            (r.bottom - board.top) * k};
+}
+
+// The share of the screen rectangle's pixels in the golden colour of a finished chapter's ribbon.
+float GoldShare(const std::vector<uint32_t>& frame, const Engine::Geometry::CRect& area)
+{
+    return SampleTests::SeenShareOf(area, [&](size_t n) {
+        const uint32_t pixel = frame[n];
+        return ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) > 150 && (pixel & 0xFF) < 130;
+    });
+}
+
+// A pixel of a menu button's plate in its colour at rest.
+bool IsPlate(uint32_t pixel)
+{
+    const auto near = [](uint32_t v, uint32_t target) { return v + 6 >= target && v <= target + 6; };
+    return near((pixel >> 16) & 0xFF, 112) && near((pixel >> 8) & 0xFF, 72) && near(pixel & 0xFF, 48);
+}
+
+// Once the story is told the extras' View zooms the menu's scene onto its board of chapters until the board fills
+// the screen: every chapter's picture is seen, each finished chapter carries its ribbon (the bonus chapter after it
+// was played; the chapters of a second round so far), and the way back sits in the screen's corner with its plate
+// clear of the corner's edges. Back zooms out to the menu as it was.
+TEST(SampleMenu, TheChapterViewZoomsOntoTheChaptersAndMarksTheFinishedOnes)
+{
+    const struct {
+        std::vector<int32_t> chapters;
+        std::vector<int32_t> marked;
+    } cases[] = {{{0, 0, 0, 0, 0, 1}, {6}}, {{1, 1, 1, 0, 0, 0}, {1, 2, 3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marked.size());
+        TestSupport::CTempDir home;
+        TestSupport::SSavedProfile told;
+        told.name = "Ann";
+        told.bBonus = true;
+        told.bGameModeChosen = true;
+        told.bTutorialDone = true;
+        told.chapters = c.chapters;
+        CSeenMenuPlayer player(MenuFolder(), home.Path(), told);
+        const std::vector<uint32_t> menu = player.NextFrame();
+        ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1002, Dlg::DLG_EXTRAS));
+        const std::vector<uint32_t> extras = player.NextFrame();
+        player.ClickControl(Dlg::DLG_EXTRAS, 1806);
+        ASSERT_TRUE(player.FramesUntil([&] { return player.Menu().IsZoomRunning(); }));
+        ASSERT_TRUE(
+            player.FramesUntil([&] { return player.Menu().IsChapterView() && !player.Menu().IsZoomRunning(); }));
+        const std::vector<uint32_t> view = player.NextFrame();
+
+        // The view has the screen: neither the menu's buttons nor the extras lie over it.
+        for (const auto& [eDialog, nId] : {std::pair{Dlg::DLG_MAIN, 1001}, std::pair{Dlg::DLG_EXTRAS, 1801}})
+            EXPECT_LT(SampleTests::SeenShareOf(SeenRect(player.Control(eDialog, nId).GetScreenOffset()),
+                                               [&](size_t n) { return IsPlate(view[n]); }),
+                      0.05f)
+                << nId;
+        PlaceSDK::CPlaceFile& scene = player.Menu().GetMenuScene();
+        for (int32_t n = 1; n <= 6; ++n) {
+            SCOPED_TRACE(n);
+            const std::string picture = n == 6 ? "chapter_6" : "chapter_" + std::to_string(n);
+            const Engine::Geometry::CRect at = ChapterViewRect(scene, "zoom", picture.c_str());
+            // Large on the screen, its number and title readable.
+            EXPECT_GT(at.right - at.left, 200.0f);
+            EXPECT_GT(LightShare(view, at), 0.01f);
+            const bool bMarked = std::find(c.marked.begin(), c.marked.end(), n) != c.marked.end();
+            const std::string mark = "save" + std::to_string(n);
+            const Engine::Geometry::CRect ribbon = ChapterViewRect(scene, "freemode", mark.c_str());
+            if (bMarked)
+                EXPECT_GT(GoldShare(view, ribbon), 0.4f);
+            else
+                EXPECT_LT(GoldShare(view, ribbon), 0.05f);
+        }
+        CBaseControl& back = player.Control(Dlg::DLG_BACK, 1113);
+        const Engine::Geometry::CIntRect r = back.GetScreenOffset();
+        EXPECT_EQ(r.right, 1024);
+        EXPECT_EQ(r.bottom, 768);
+        // The plate lies inside the corner, a margin off both screen edges.
+        const auto plate = [&](const Engine::Geometry::CRect& area) {
+            return SampleTests::SeenShareOf(area, [&](size_t n) { return IsPlate(view[n]); });
+        };
+        const auto left = static_cast<float>(r.left);
+        const auto top = static_cast<float>(r.top);
+        EXPECT_GT(plate({left + 4.0f, top + 4.0f, left + 150.0f, top + 44.0f}), 0.6f);
+        EXPECT_LT(plate({1012.0f, top, 1024.0f, 768.0f}), 0.05f);
+        EXPECT_LT(plate({left, 756.0f, 1024.0f, 768.0f}), 0.05f);
+
+        player.ClickControl(Dlg::DLG_BACK, 1113);
+        ASSERT_TRUE(
+            player.FramesUntil([&] { return !player.Menu().IsChapterView() && !player.Menu().IsZoomRunning(); }));
+        ASSERT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_EXTRAS) && player.Idle(); }));
+        // The scene as it was, the board small at its place.
+        EXPECT_LT(SampleTests::SeenShare(extras, player.NextFrame(), {0.0f, 0.0f, 1024.0f, 768.0f}), 0.02f);
+    }
+}
+
+// Before the story is told the extras' View says when the chapter view opens. The chapter view opens from the extras
+// once the bonus chapter is open, with achievements or without. Its button in
 // the screen's corner, drawn while the view is shown, zooms the scene out again and hides itself; the extras are
 // open again, and their Back leads to a menu that answers.
 TEST(SampleMenu, TheChapterViewsBackButtonZoomsOutWithAchievementsOrWithout)
@@ -558,6 +876,13 @@ TEST(SampleMenu, TheChapterViewsBackButtonZoomsOutWithAchievementsOrWithout)
         SCOPED_TRACE(bAchievements ? "achievements" : "no achievements");
         CMenuPlayer player(bAchievements ? MenuFolder() : NoAchievementsFolder());
         ASSERT_EQ(player.m_app.AreAchievementsEnabled(), bAchievements);
+        // Before the story is told the View button says when the view opens.
+        ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, 1002, Dlg::DLG_EXTRAS));
+        ASSERT_TRUE(player.Open(Dlg::DLG_EXTRAS, 1806, Dlg::DLG_EXTRAS_CLOSED));
+        EXPECT_NE(std::string(player.Control(Dlg::DLG_EXTRAS_CLOSED, 1808).GetText().CStr()).find("chapter view"),
+                  std::string::npos);
+        ASSERT_TRUE(player.Open(Dlg::DLG_EXTRAS_CLOSED, 1807, Dlg::DLG_EXTRAS));
+        ASSERT_TRUE(player.Open(Dlg::DLG_EXTRAS, 1801, Dlg::DLG_MAIN));
         player.m_app.SetCheats(true);
         player.Key(Engine::KEY_SCROLL);
         ASSERT_TRUE(player.Profile().m_bBonus);

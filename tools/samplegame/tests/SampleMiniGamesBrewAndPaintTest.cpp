@@ -93,7 +93,7 @@ TEST(SampleMiniGamesBrewAndPaint, ThePotionAndThePaintingArePlayedToTheirWin)
                                             [](CMiniGamePotion& game, CBrewAndPaintSamplePlayer& player) {
                                                 ASSERT_EQ(game.GetItems().size(), 2u);
                                                 ASSERT_EQ(game.GetTargets().size(), 2u);
-                                                // The herbs pour into the flask; the mushroom is stirred in twice
+                                                // The herbs pour into the flask; the mushroom goes into the pot
                                                 // once the flask is done.
                                                 player.ReleaseAt(132, 152);
                                                 player.MoveTo(580, 380);
@@ -103,9 +103,7 @@ TEST(SampleMiniGamesBrewAndPaint, ThePotionAndThePaintingArePlayedToTheirWin)
                                                 player.ReleaseAt(272, 152);
                                                 player.MoveTo(780, 390);
                                                 player.ReleaseAt(780, 390);
-                                                player.Step(20);
-                                                player.ReleaseAt(780, 390);
-                                                player.Step(40);
+                                                player.Step(60);
                                             });
     PlayBrewAndPaintSample<CMiniGamePainting>(
         "CMiniGamePainting", "place/chapter5/minigame_painting.place",

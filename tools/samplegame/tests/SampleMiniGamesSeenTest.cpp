@@ -7,8 +7,6 @@
 
 #include "engine/app/QuestProfile.h"
 #include "engine/graphics/DrawContext.h"
-#include "engine/graphics/d3d9/GraphicsD3D9.h"
-#include "engine/platform/d3d9/D3D9.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/dialogs/achievements/Achievements.h"
 #include "game/minigames/MiniGameBookShelf.h"
@@ -44,7 +42,9 @@
 #include "tests/support/SoftwareDeviceApp.h"
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/tests/SampleHallPlayer.h"
+#include "tools/samplegame/tests/SampleHallWins.h"
 #include "tools/samplegame/tests/SampleRoadSession.h"
+#include "tools/samplegame/tests/SampleSeenApp.h"
 
 #include <gtest/gtest.h>
 
@@ -60,33 +60,14 @@
 
 namespace {
 
+using Engine::Geometry::CPoint;
 using Engine::Geometry::CRect;
 using Engine::Geometry::CVector2;
 using SampleTests::CSamplePlayer;
 
-constexpr int32_t kSeenWidth = 1024;
-constexpr int32_t kSeenHeight = 768;
-
-// The tests' game application with the software Direct3D 9 device in the null driver's place.
-class CSeenGameApp : public TestSupport::CSoftwareDeviceApp {
-public:
-    // Every frame runs through the device; only the frames looked at are written into pixels.
-    CSeenGameApp() { Rasterise(false); }
-    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
-
-    // The frame last presented, as 0xAARRGGBB rows.
-    std::vector<uint32_t> Presented() const
-    {
-        uint32_t nWidth = 0;
-        uint32_t nHeight = 0;
-        const std::vector<uint32_t>& frame = static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics)
-                                                 ->GetDevice()
-                                                 ->GetPresentedFrame(nWidth, nHeight);
-        if (nWidth != static_cast<uint32_t>(kSeenWidth) || nHeight != static_cast<uint32_t>(kSeenHeight))
-            throw std::runtime_error("no frame of the screen's size was presented");
-        return frame;
-    }
-};
+using SampleTests::kSeenHeight;
+using SampleTests::kSeenWidth;
+using CSeenGameApp = SampleTests::CSampleSeenApp;
 
 // A named area of the game, in the game's own coordinates.
 struct SSeenArea {
@@ -378,15 +359,7 @@ const std::map<std::string, std::vector<SSeenArea> (*)(CMiniGame&)>& SeenAreas()
 
 // --- Frames ---
 
-bool SeenDiffers(uint32_t a, uint32_t b)
-{
-    for (int32_t nShift = 0; nShift < 24; nShift += 8) {
-        const int32_t d = static_cast<int32_t>((a >> nShift) & 0xFF) - static_cast<int32_t>((b >> nShift) & 0xFF);
-        if (d > 24 || d < -24)
-            return true;
-    }
-    return false;
-}
+using SampleTests::SeenDiffers;
 
 // The share of the area's pixels (the area in the game's coordinates, on the screen through the game's window
 // transform) that differ between the two frames.
@@ -396,20 +369,7 @@ float SeenShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, 
     const Engine::Geometry::CMatrix23& view = game.GetWindowTransform();
     const CVector2 topLeft = view.TransformPoint({area.left, area.top});
     const CVector2 bottomRight = view.TransformPoint({area.right, area.bottom});
-    const int32_t left = std::max(0, static_cast<int32_t>(topLeft.x));
-    const int32_t top = std::max(0, static_cast<int32_t>(topLeft.y));
-    const int32_t right = std::min(kSeenWidth, static_cast<int32_t>(bottomRight.x));
-    const int32_t bottom = std::min(kSeenHeight, static_cast<int32_t>(bottomRight.y));
-    if (right <= left || bottom <= top)
-        return 0.0f;
-    int32_t nDiffer = 0;
-    for (int32_t y = top; y < bottom; ++y)
-        for (int32_t x = left; x < right; ++x) {
-            const size_t n = static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x);
-            if (SeenDiffers(a[n], b[n]))
-                ++nDiffer;
-        }
-    return static_cast<float>(nDiffer) / static_cast<float>((right - left) * (bottom - top));
+    return SampleTests::SeenShare(a, b, {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y});
 }
 
 class SampleMiniGamesSeen : public ::testing::Test {
@@ -428,6 +388,14 @@ protected:
     // The game of the stand, opened and faded in.
     CMiniGame* Open(size_t nStand)
     {
+        CMiniGame* pGame = OpenWherePointed(nStand);
+        // The pointer rests beside the game, as after the click on the stand's corner of the hall.
+        m_pPlayer->MoveTo(4, 4);
+        return pGame;
+    }
+    // The same with the pointer left where the click on the stand left it.
+    CMiniGame* OpenWherePointed(size_t nStand)
+    {
         CSamplePlayer& player = *m_pPlayer;
         player.ClickObject(SampleGame::HallStand(nStand));
         if (!player.FramesUntil([&] { return player.Game() != nullptr; }, 5.0))
@@ -437,8 +405,6 @@ protected:
                 return player.Game()->GetState() == CMiniGame::STATE_PLAYING && player.Game()->GetFadeAlpha() >= 1.0f;
             },
             5.0);
-        // The pointer rests beside the game, as after the click on the stand's corner of the hall.
-        player.MoveTo(4, 4);
         return player.Game();
     }
     // The frame the next step presents, as the software device draws it.
@@ -907,6 +873,46 @@ TEST_F(SampleMiniGamesSeen, TheSpiritBoardsLetterShowsThroughThePointersWindow)
     }
 }
 
+// The sheet with the piano's tune stands on the piano: the piano's dark case frames it left, right and above, so that
+// it is not taken for a paper of the room behind the game. The sheet is found as the pale paper above the keys.
+TEST_F(SampleMiniGamesSeen, ThePianosTuneSheetStandsInItsCase)
+{
+    CMiniGame* pGame = Open(SeenStandOf("piano"));
+    ASSERT_NE(pGame, nullptr);
+    const std::vector<uint32_t> frame = NextFrame();
+    const Engine::Geometry::CMatrix23& view = pGame->GetWindowTransform();
+    const CVector2 boardTopLeft = view.TransformPoint({0.0f, 40.0f});
+    const CVector2 keysTopRight = view.TransformPoint({924.0f, 150.0f});
+    int32_t left = kSeenWidth;
+    int32_t top = kSeenHeight;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    for (auto y = static_cast<int32_t>(boardTopLeft.y); y < static_cast<int32_t>(keysTopRight.y); ++y)
+        for (auto x = static_cast<int32_t>(boardTopLeft.x); x < static_cast<int32_t>(keysTopRight.x); ++x) {
+            const uint32_t p = frame[static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x)];
+            if (((p >> 16) & 0xFF) > 220 && ((p >> 8) & 0xFF) > 215 && (p & 0xFF) > 195) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    ASSERT_LT(left, right) << "no sheet above the keys";
+    const auto caseShare = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+        int32_t nCase = 0;
+        for (int32_t y = t; y < b; ++y)
+            for (int32_t x = l; x < r; ++x) {
+                const uint32_t p = frame[static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x)];
+                if (std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 45)
+                    ++nCase;
+            }
+        return static_cast<float>(nCase) / static_cast<float>((r - l) * (b - t));
+    };
+    EXPECT_GT(caseShare(left - 10, top, left - 4, bottom), 0.9f) << "left of the sheet";
+    EXPECT_GT(caseShare(right + 4, top, right + 10, bottom), 0.9f) << "right of the sheet";
+    EXPECT_GT(caseShare(left, top - 10, right, top - 4), 0.9f) << "above the sheet";
+}
+
 // A lamp's cord hangs at rest as the game opens, and once pulled and let go it hangs as it did before: no cord looks
 // pulled while it rests. The cord pulled is one the round does not start with: a wrong pull, whose cord comes back
 // all the same.
@@ -998,19 +1004,103 @@ TEST(SampleHintSeen, TheSafesHintShowsItsMarkerOnTheRoll)
     EXPECT_GT(nChanged, kPoints * 3 / 4) << "the marker is not drawn around the roll";
 }
 
-// The last of the chapter's five coins earns an achievement. A game opened from its stand while the notice stands
-// shows the notice at the top centre over the game, its backdrop and its frame, and there the notice fades and goes
-// as it does over the hall: once it has gone, its box shows what lies under it again.
-TEST(SampleNoticeSeen, ANoticeStandsOverAGameOpenedUnderItAndGoes)
+// The HUD's hint button shows how far it has charged: its look at rest fills it from the left over its disabled grey,
+// a third of it at a third of the charge and two thirds at two thirds, so an early press meets a button that says
+// it is not ready yet.
+TEST(SampleHintSeen, TheHintButtonFillsAsItCharges)
 {
     auto pOwnedApp = std::make_unique<CSeenGameApp>();
     CSeenGameApp& app = *pOwnedApp;
-    // A new player's profile, loaded from its configuration file as the start loads it, records what is earned.
-    const TestSupport::CTempDir config;
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    CPartGame& part = player.Part();
+    player.MoveTo(700, 300);
+    Engine::Controls::CBaseControl* pHint = part.GetHud().GetHudDialog()->FindChild(HudIds::kHintButton).Get();
+    ASSERT_NE(pHint, nullptr);
+    const Engine::Geometry::CIntRect r = pHint->GetScreenOffset();
+    // The button's look at rest (0xAARRGGBB).
+    constexpr uint32_t kAtRest = 0xFF304870u;
+    for (const float fCharge : {1.0f / 3.0f, 2.0f / 3.0f}) {
+        SCOPED_TRACE(fCharge);
+        ASSERT_TRUE(player.FramesUntil([&] { return part.GetHints().GetCharge() >= fCharge; }, 70.0, 200));
+        const std::vector<uint32_t> frame = app.NextFrame();
+        // Along a row above the caption: how far the look at rest reaches.
+        const float fFilled = SampleTests::SeenShareOf(
+            {static_cast<float>(r.left), static_cast<float>(r.top + 6), static_cast<float>(r.right),
+             static_cast<float>(r.top + 7)},
+            [&](size_t n) { return !SeenDiffers(frame[n], kAtRest); });
+        EXPECT_NEAR(fFilled, fCharge, 0.1f);
+    }
+}
+
+// The help button's balloon at the safe keeps its words inside its frame, a margin off both sides.
+TEST(SampleHintSeen, TheHelpBalloonsWordsKeepOffItsSides)
+{
+    auto pOwnedApp = std::make_unique<CSeenGameApp>();
+    CSeenGameApp& app = *pOwnedApp;
+    CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    CPartGame& part = player.Part();
+    player.Click(746, 196);
+    ASSERT_TRUE(player.FramesUntil([&] {
+        return part.GetDialogs().GetHintBalloon() && part.GetDialogs().GetHintBalloon()->IsFullyShown();
+    }));
+    player.MoveTo(4, 4);
+    const std::vector<uint32_t> frame = app.NextFrame();
+    const Engine::Geometry::CIntRect balloon = part.GetDialogs().GetHintBalloon()->GetScreenOffset();
+    EXPECT_GT(SampleTests::LightShare(frame, {static_cast<float>(balloon.left), static_cast<float>(balloon.top),
+                                              static_cast<float>(balloon.right), static_cast<float>(balloon.bottom)}),
+              0.01f)
+        << "the words are drawn";
+    const auto [nLeft, nRight] = SampleTests::WordMargins(frame, balloon);
+    EXPECT_GE(nLeft, 24);
+    EXPECT_GE(nRight, 24);
+}
+
+// A player's session drawn by the software device: the profile described, loaded from its configuration file as the
+// start loads it, and the chapter its story stands at, started.
+class CSeenSession {
+public:
+    explicit CSeenSession(const TestSupport::SSavedProfile& saved)
+    {
+        auto pOwnedApp = std::make_unique<CSeenGameApp>();
+        m_pApp = pOwnedApp.get();
+        m_pProfile = &TestSupport::LoadSavedProfile(*m_pApp, m_config.Path(), saved);
+        m_pPlayer =
+            std::make_unique<CSamplePlayer>(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    }
+    CSeenSession(const CSeenSession&) = delete;
+    CSeenSession& operator=(const CSeenSession&) = delete;
+
+    CSamplePlayer& Player() { return *m_pPlayer; }
+    const CQuestProfile& Profile() const { return *m_pProfile; }
+    // The frame the next step presents.
+    std::vector<uint32_t> NextFrame()
+    {
+        m_pApp->Rasterise(true);
+        m_pPlayer->Frames(1);
+        m_pApp->Rasterise(false);
+        return m_pApp->Presented();
+    }
+
+private:
+    const TestSupport::CTempDir m_config;
+    CSeenGameApp* m_pApp = nullptr;
+    const CQuestProfile* m_pProfile = nullptr;
+    std::unique_ptr<CSamplePlayer> m_pPlayer;
+};
+
+// A new player who chose a game mode.
+TestSupport::SSavedProfile SeenNewPlayer()
+{
     TestSupport::SSavedProfile newPlayer;
     newPlayer.bGameModeChosen = true;
-    const CQuestProfile& profile = TestSupport::LoadSavedProfile(app, config.Path(), newPlayer);
-    CSamplePlayer player(SampleTests::RoadSessionFolder().Path(), true, std::move(pOwnedApp));
+    return newPlayer;
+}
+
+// A new player's chapter, loaded from its profile's configuration file, played as a new player plays it: through the
+// tutorial's balloons, the first coin and its tip, and into the hall, whose four coins make the chapter's five: the
+// last earns an achievement, whose notice then stands at the top centre.
+void EarnTheChaptersCoins(CSamplePlayer& player, const CQuestProfile& profile)
+{
     CPartGame& part = player.Part();
     // The tutorial's balloons, each gone with a click where nothing of the room lies, as a new player goes on.
     ASSERT_TRUE(player.FramesUntil([&] { return part.GetTutorial() && part.GetTutorial()->IsClickToContinue(); }, 5.0))
@@ -1020,7 +1110,7 @@ TEST(SampleNoticeSeen, ANoticeStandsOverAGameOpenedUnderItAndGoes)
         player.Wait(1.0);
     }
     ASSERT_FALSE(part.GetTutorial() && part.GetTutorial()->IsClickToContinue());
-    ASSERT_TRUE(app.AreAchievementsEnabled());
+    ASSERT_TRUE(player.App().AreAchievementsEnabled());
     ASSERT_TRUE(part.GetHud().GetAchievementsView());
     const CAchievements& achievements = *part.GetHud().GetAchievementsView();
     const auto take = [&](const char* pName) {
@@ -1050,6 +1140,29 @@ TEST(SampleNoticeSeen, ANoticeStandsOverAGameOpenedUnderItAndGoes)
     ASSERT_TRUE(achievements.GetShown().empty());
     take("coin_hall4");
     ASSERT_TRUE(player.FramesUntil([&] { return !achievements.GetShown().empty(); }, 3.0)) << "the coins earn nothing";
+}
+
+// A new player's profile, loaded from its configuration file as the start loads it, records what is earned: the
+// chapter's five coins, the last earning an achievement whose notice stands.
+class SampleNoticeSeen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pSession = std::make_unique<CSeenSession>(SeenNewPlayer());
+        ASSERT_NO_FATAL_FAILURE(EarnTheChaptersCoins(m_pSession->Player(), m_pSession->Profile()));
+    }
+
+    std::unique_ptr<CSeenSession> m_pSession;
+};
+
+// The last of the chapter's five coins earns an achievement. A game opened from its stand while the notice stands
+// shows the notice at the top centre over the game, its backdrop and its frame, and there the notice fades and goes
+// as it does over the hall: once it has gone, its box shows what lies under it again.
+TEST_F(SampleNoticeSeen, ANoticeStandsOverAGameOpenedUnderItAndGoes)
+{
+    CSeenSession& session = *m_pSession;
+    CSamplePlayer& player = session.Player();
+    const CAchievements& achievements = *player.Part().GetHud().GetAchievementsView();
 
     player.ClickObject(SampleGame::HallStand(0));
     ASSERT_TRUE(player.FramesUntil(
@@ -1062,12 +1175,7 @@ TEST(SampleNoticeSeen, ANoticeStandsOverAGameOpenedUnderItAndGoes)
     ASSERT_EQ(achievements.GetShown().size(), 1u);
     const Engine::CRefPtr<CAchievementNotice> pNotice = achievements.GetShown().front();
     ASSERT_GT(pNotice->GetOpacity(), 0.9f) << "the notice went before the game had opened";
-    const auto frame = [&] {
-        app.Rasterise(true);
-        player.Frames(1);
-        app.Rasterise(false);
-        return app.Presented();
-    };
+    const auto frame = [&] { return session.NextFrame(); };
     const std::vector<uint32_t> shown = frame();
     const auto left = static_cast<int32_t>(pNotice->GetX());
     const auto top = static_cast<int32_t>(pNotice->GetY());
@@ -1092,6 +1200,319 @@ TEST(SampleNoticeSeen, ANoticeStandsOverAGameOpenedUnderItAndGoes)
     };
     EXPECT_GT(bright(shown) - bright(gone), (right - left) * (bottom - top) / 50)
         << "the notice is not drawn over the game";
+}
+
+// The share of the screen rectangle's pixels that differ between the two frames.
+float SeenScreenShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t left, int32_t top,
+                      int32_t right, int32_t bottom)
+{
+    int32_t nDiffer = 0;
+    int32_t nAll = 0;
+    for (int32_t y = std::max(0, top); y < std::min(kSeenHeight, bottom); ++y)
+        for (int32_t x = std::max(0, left); x < std::min(kSeenWidth, right); ++x) {
+            const size_t n = static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x);
+            ++nAll;
+            if (SeenDiffers(a[n], b[n]))
+                ++nDiffer;
+        }
+    return nAll > 0 ? static_cast<float>(nDiffer) / static_cast<float>(nAll) : 0.0f;
+}
+
+// The share of points on a ring of the radius around the centre (game coordinates) whose pixels differ between the
+// two frames.
+float SeenRingShare(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const CMiniGame& game,
+                    const CVector2& centre, float fRadius)
+{
+    constexpr int32_t kPoints = 72;
+    int32_t nDiffer = 0;
+    for (int32_t i = 0; i < kPoints; ++i) {
+        const float t = 6.2831853f * static_cast<float>(i) / static_cast<float>(kPoints);
+        const CVector2 p = game.GetWindowTransform().TransformPoint(
+            {centre.x + fRadius * std::cos(t), centre.y + fRadius * std::sin(t)});
+        const size_t n = static_cast<size_t>(std::lround(p.y)) * kSeenWidth + static_cast<size_t>(std::lround(p.x));
+        if (SeenDiffers(a[n], b[n]))
+            ++nDiffer;
+    }
+    return static_cast<float>(nDiffer) / static_cast<float>(kPoints);
+}
+
+// A shard a player drags is let go where the button comes up: dragged onto its place in the frame it fits there,
+// dragged to the wall it lies there, and the next shard dragged is taken up alone. After every shard was dragged,
+// each one shows where it lies: none follows the pointer, none lies hidden under another.
+TEST_F(SampleMiniGamesSeen, AShardDraggedIsLetGoWhereTheButtonComesUpAndEveryShardStaysInSight)
+{
+    CMiniGame* pGame = Open(SeenStandOf("mirror"));
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGameMirror>(*pGame);
+    const std::vector<Engine::CRefPtr<CMiniGameMirror::CPiece>> pieces = game.GetPieces();
+    ASSERT_EQ(pieces.size(), 4u);
+    const auto centre = [](const CPoint& corner, const CMiniGameMirror::CPiece& piece) {
+        return CVector2{static_cast<float>(corner.x + piece.m_nWidth / 2),
+                        static_cast<float>(corner.y + piece.m_nHeight / 2)};
+    };
+    // Three shards onto their places, the fourth onto the wall under the frame, clear of every other shard.
+    const CVector2 wall{462.0f, 500.0f};
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(SeenName("shard", i));
+        CMiniGameMirror::CPiece& piece = *pieces[i];
+        const CVector2 from = centre(piece.m_position, piece);
+        const CVector2 to = i < 3 ? centre(piece.m_target, piece) : wall;
+        m_pPlayer->DragInGame({from, {(from.x + to.x) / 2.0f, (from.y + to.y) / 2.0f}, to});
+        EXPECT_FALSE(game.IsCarrying()) << "the shard still follows the pointer";
+        EXPECT_EQ(piece.m_bAttached, i < 3);
+    }
+    const CPoint left = pieces[3]->m_position;
+    m_pPlayer->MoveTo(4, 4, 5);
+    EXPECT_EQ(pieces[3]->m_position, left) << "the shard let go on the wall moves with the pointer";
+    const std::vector<uint32_t> frame = NextFrame();
+    const std::vector<uint32_t> backdrop = Backdrop(*pGame);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const CMiniGameMirror::CPiece& piece = *pieces[i];
+        const auto x = static_cast<float>(piece.m_position.x);
+        const auto y = static_cast<float>(piece.m_position.y);
+        EXPECT_GT(SeenShare(frame, backdrop, *pGame,
+                            {x, y, x + static_cast<float>(piece.m_nWidth), y + static_cast<float>(piece.m_nHeight)}),
+                  0.5f)
+            << SeenName("shard", i) << " is not in sight";
+    }
+}
+
+// The spirit board opens with its pointer resting on the board below the letters, clear of the line along the top
+// that tells what the game asks, wherever the click that opened the game left the mouse; once the mouse moves, the
+// pointer follows it.
+TEST_F(SampleMiniGamesSeen, TheSpiritBoardsPointerStartsOnTheBoardClearOfItsCaption)
+{
+    CMiniGame* pGame = OpenWherePointed(SeenStandOf("spiritboard"));
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGameSpiritBoard>(*pGame);
+    const std::vector<uint32_t> frame = NextFrame();
+    const std::vector<uint32_t> backdrop = Backdrop(*pGame);
+    EXPECT_LT(SeenShare(frame, backdrop, *pGame, CRect{40.0f, 8.0f, 780.0f, 32.0f}), 0.02f)
+        << "the pointer hides the caption";
+    // Drawn where it rests: on the board under the letters.
+    const CRect rest = game.GetCursor()->GetRect();
+    EXPECT_GT(rest.top, 320.0f);
+    EXPECT_GT(SeenShare(frame, backdrop, *pGame, rest), 0.3f) << "the pointer is not drawn where it rests";
+    m_pPlayer->MoveInGame(300.0f, 200.0f, 2);
+    EXPECT_FLOAT_EQ(game.GetCursor()->GetPosition().x, 300.0f);
+    EXPECT_FLOAT_EQ(game.GetCursor()->GetPosition().y, 200.0f);
+}
+
+// The pot takes the mushroom wherever a player sees the pot: carried there and let go over its body, its sides or
+// its rim, the mushroom leaves the pointer at once, the pot brews and the recipe's line is struck out. Each point is
+// one the frame shows the pot at.
+TEST_F(SampleMiniGamesSeen, ThePotTakesTheMushroomWhereverAPlayerSeesThePot)
+{
+    const struct {
+        const char* pWhere;
+        float fx, fy;
+    } points[] = {{"the body's middle", 0.5f, 0.6f}, {"the body's foot", 0.5f, 0.8f}, {"the left side", 0.15f, 0.55f},
+                  {"the right side", 0.85f, 0.55f}, {"the rim", 0.5f, 0.15f}};
+    for (const auto& point : points) {
+        SCOPED_TRACE(point.pWhere);
+        CMiniGame* pGame = Open(SeenStandOf("potion"));
+        ASSERT_NE(pGame, nullptr);
+        auto& game = SeenAs<CMiniGamePotion>(*pGame);
+        ASSERT_EQ(game.GetTargets().size(), 2u);
+        const CMiniGamePotion::CQuestTarget& flask = *game.GetTargets()[0];
+        const CMiniGamePotion::CQuestTarget& pot = *game.GetTargets()[1];
+        const CMiniGamePotion::CInventoryItem& mushroom = *game.GetItems()[1];
+        const CRect r = pot.GetRect();
+        const CVector2 at{r.left + (r.right - r.left) * point.fx, r.top + (r.bottom - r.top) * point.fy};
+        const std::vector<uint32_t> frame = NextFrame();
+        const std::vector<uint32_t> backdrop = Backdrop(*pGame);
+        EXPECT_GT(SeenShare(frame, backdrop, *pGame, {at.x - 3.0f, at.y - 3.0f, at.x + 3.0f, at.y + 3.0f}), 0.9f)
+            << "the pot is not drawn there";
+        const auto middle = [](const CRect& rc) { return CVector2{(rc.left + rc.right) / 2.0f, (rc.top + rc.bottom) / 2.0f}; };
+        m_pPlayer->ClickInGame(middle(game.GetItems()[0]->GetRect()));
+        m_pPlayer->ClickInGame(middle(flask.GetRect()));
+        ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return flask.IsComplete(); }, 5.0));
+        m_pPlayer->ClickInGame(middle(mushroom.GetRect()));
+        ASSERT_TRUE(mushroom.IsCarried());
+        m_pPlayer->MoveInGame(at.x, at.y);
+        m_pPlayer->ClickInGame(at);
+        EXPECT_FALSE(mushroom.IsCarried()) << "the mushroom stays on the pointer";
+        EXPECT_TRUE(m_pPlayer->FramesUntil([&] { return pot.IsComplete() && pot.GetStrikeProgress() >= 1.0f; }, 5.0));
+        EXPECT_TRUE(m_pPlayer->FramesUntil([&] { return pGame->IsWon(); }, 2.0));
+        Close();
+    }
+}
+
+// The ring that marks the selected bug walks with it: once its first step is done, the ring stands round the bug
+// where it stopped and not at its start, and a click at the bug there takes it again after another was taken.
+TEST_F(SampleMiniGamesSeen, TheSelectionRingWalksWithItsBug)
+{
+    CMiniGame* pGame = Open(SeenStandOf("bugs"));
+    ASSERT_NE(pGame, nullptr);
+    auto& game = SeenAs<CMiniGameBugsTablet>(*pGame);
+    ASSERT_GE(game.GetBugs().size(), 2u);
+    CMiniGameBugsTablet::CBug& bug = *game.GetBugs()[0];
+    ASSERT_TRUE(bug.IsSelected());
+    const CVector2 start = bug.GetPosition();
+    const CVector2 next = bug.GetPoint(1);
+    const auto sign = [](float d) { return d > 0.5f ? 1.0f : (d < -0.5f ? -1.0f : 0.0f); };
+    for (const auto& pButton : game.GetButtons())
+        if (pButton->GetDirectionX() == sign(next.x - start.x) && pButton->GetDirectionY() == sign(next.y - start.y)) {
+            const PlaceSDK::CPlaceTransform& t = pButton->GetObject()->GetObject().GetTransform();
+            m_pPlayer->ClickInGame(t.position.x + 24.0f, t.position.y + 24.0f);
+        }
+    ASSERT_TRUE(bug.IsMoving());
+    ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return !bug.IsMoving(); }, 5.0));
+    m_pPlayer->MoveTo(4, 4);
+    const CVector2 stop = bug.GetPosition();
+    ASSERT_GT(std::hypot(stop.x - start.x, stop.y - start.y), 60.0f);
+    const std::vector<uint32_t> frame = NextFrame();
+    const std::vector<uint32_t> backdrop = Backdrop(*pGame);
+    // The ring's line, 23 to 26 from its middle.
+    EXPECT_GT(SeenRingShare(frame, backdrop, *pGame, stop, 24.5f), 0.6f) << "no ring round the bug";
+    EXPECT_LT(SeenRingShare(frame, backdrop, *pGame, start, 24.5f), 0.2f) << "the ring stayed at the start";
+    // Another bug taken, then this one again where it stands.
+    const CVector2 other = game.GetBugs()[1]->GetPosition();
+    m_pPlayer->ClickInGame(other.x + 8.0f, other.y + 8.0f);
+    ASSERT_TRUE(game.GetBugs()[1]->IsSelected());
+    m_pPlayer->ClickInGame(stop.x + 8.0f, stop.y + 8.0f);
+    EXPECT_TRUE(bug.IsSelected()) << "a click at the bug where it stands does not take it";
+}
+
+// Every game of the hall, won by a player's clicks, says so over its board: at the full strength of "Puzzle
+// complete!" a good share of the pixels of the text's middle differ from the same place once the text has faded,
+// also where the letters lie over something pale (the piano's keys, the mirror's moon).
+TEST_F(SampleMiniGamesSeen, EveryGameWonShowsThatItIsCompleteReadably)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    for (size_t i = 0; i < games.size(); ++i) {
+        SCOPED_TRACE(games[i].name);
+        CMiniGame* pGame = Open(i);
+        ASSERT_NE(pGame, nullptr);
+        SampleTests::HallWinners().at(games[i].name)(*m_pPlayer);
+        ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return pGame->IsWon(); }, 20.0)) << "the game is not won";
+        m_pPlayer->MoveTo(4, 4);
+        EXPECT_STREQ(pGame->GetCompleteText().CStr(), "Puzzle complete!");
+        ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return pGame->GetCompleteTextAlpha() >= 0.99f; }, 10.0))
+            << "the text never shows";
+        const std::vector<uint32_t> shown = NextFrame();
+        ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return pGame->GetState() == CMiniGame::STATE_FADING; }, 10.0));
+        ASSERT_FLOAT_EQ(pGame->GetFadeAlpha(), 1.0f);
+        const std::vector<uint32_t> gone = NextFrame();
+        float cx = 0.0f;
+        float cy = 0.0f;
+        pGame->GetScreenCenter(cx, cy);
+        const auto x = static_cast<int32_t>(cx);
+        const auto y = static_cast<int32_t>(cy);
+        EXPECT_GT(SeenScreenShare(shown, gone, x - 110, y - 10, x + 110, y + 10), 0.45f);
+        ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return m_pPlayer->Game() == nullptr; }, 10.0));
+        m_pPlayer->Wait(0.5);
+    }
+}
+
+// Every game's board fills its window: down its left and right edges and along its foot, inside the soft rim of its
+// picture, the frame shows the game's backdrop, not the hall (or the HUD's buttons) behind it.
+TEST_F(SampleMiniGamesSeen, EveryGamesBoardFillsItsWindowToItsEdges)
+{
+    const std::vector<SampleGame::SHallGame> games = SampleGame::HallGames(1);
+    for (size_t i = 0; i < games.size(); ++i) {
+        SCOPED_TRACE(games[i].name);
+        CMiniGame* pGame = Open(i);
+        ASSERT_NE(pGame, nullptr);
+        const std::vector<uint32_t> frame = NextFrame();
+        const std::vector<uint32_t> backdrop = Backdrop(*pGame);
+        ASSERT_FALSE(backdrop.empty());
+        EXPECT_LT(SeenShare(frame, backdrop, *pGame, CRect{10.0f, 150.0f, 18.0f, 560.0f}), 0.05f) << "left edge";
+        EXPECT_LT(SeenShare(frame, backdrop, *pGame, CRect{906.0f, 150.0f, 914.0f, 560.0f}), 0.05f) << "right edge";
+        // The foot, between the frame's Hint and Skip.
+        EXPECT_LT(SeenShare(frame, backdrop, *pGame, CRect{200.0f, 586.0f, 700.0f, 592.0f}), 0.05f) << "foot";
+        Close();
+    }
+}
+
+// The coin plate at the top centre shows its count on it: drawn up as it stands while the pointer is away, enough
+// of it shows to hold the count's line, and every letter of the count lies on the part of the plate on the screen.
+TEST(SampleCoinPlateSeen, TheCoinPlateShowsItsCountOnItselfOnTheScreen)
+{
+    TestSupport::SSavedProfile player = SeenNewPlayer();
+    player.bTutorialDone = true;
+    CSeenSession session(player);
+    CPartGame& part = session.Player().Part();
+    session.Player().MoveTo(700, 600, 20);
+    const std::vector<uint32_t> frame = session.NextFrame();
+    const int32_t nShown =
+        part.GetHudControls().GetCoinBoardOffset() + part.GetHudLayout().GetHudSpriteHeight("inv-top-center");
+    EXPECT_GE(nShown, 32) << "the plate lies mostly off the screen";
+    int32_t nLetters = 0;
+    int32_t nBelow = 0;
+    for (int32_t y = 0; y < 120; ++y)
+        for (int32_t x = 412; x < 612; ++x) {
+            const uint32_t p = frame[static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x)];
+            if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200) {
+                ++nLetters;
+                if (y >= nShown)
+                    ++nBelow;
+            }
+        }
+    EXPECT_GT(nLetters, 20) << "no count is drawn";
+    EXPECT_EQ(nBelow, 0) << "the count hangs below the plate";
+}
+
+// An achievement's notice comes down at the top centre over the room: no room's title lies there. The notice the
+// hall's last coin earns marks the place; once it has gone, that place shows no letters of a title in the hall nor
+// in the keeper's room (the coin plate's own count aside).
+TEST_F(SampleNoticeSeen, NoRoomsTitleLiesWhereANoticeComesDown)
+{
+    CSeenSession& session = *m_pSession;
+    CSamplePlayer& player = session.Player();
+    CPartGame& part = player.Part();
+    const CAchievements& achievements = *part.GetHud().GetAchievementsView();
+    const Engine::CRefPtr<CAchievementNotice> pNotice = achievements.GetShown().front();
+    ASSERT_TRUE(player.FramesUntil([&] { return pNotice->GetOpacity() > 0.9f; }, 3.0));
+    const auto left = static_cast<int32_t>(pNotice->GetX());
+    const auto top = static_cast<int32_t>(pNotice->GetY());
+    const auto right = static_cast<int32_t>(pNotice->GetX() + pNotice->GetWidth());
+    const auto bottom = static_cast<int32_t>(pNotice->GetY() + pNotice->GetHeight());
+    ASSERT_GT(left, 200) << "the notice does not stand at the top centre";
+    ASSERT_TRUE(player.FramesUntil([&] { return achievements.GetShown().empty(); }, 10.0));
+    const auto lettersUnderTheNotice = [&] {
+        const std::vector<uint32_t> frame = session.NextFrame();
+        const int32_t nPlateBottom =
+            part.GetHudControls().GetCoinBoardOffset() + part.GetHudLayout().GetHudSpriteHeight("inv-top-center");
+        int32_t nLetters = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = left; x < right; ++x) {
+                if (y < nPlateBottom && x >= 412 && x < 612)
+                    continue;
+                const uint32_t p = frame[static_cast<size_t>(y) * kSeenWidth + static_cast<size_t>(x)];
+                if (std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) > 170)
+                    ++nLetters;
+            }
+        return nLetters;
+    };
+    EXPECT_EQ(lettersUnderTheNotice(), 0) << "the hall's title";
+    player.ClickObject(SampleGame::HallBack());
+    ASSERT_TRUE(player.FramesUntil([&] { return player.Location() == "location1"; }, 10.0));
+    player.Wait(1.0);
+    player.MoveTo(700, 600, 20);
+    EXPECT_EQ(lettersUnderTheNotice(), 0) << "the keeper's room's title";
+}
+
+// The second chapter of the order opens in a room of its own, not the first chapter's room again: its walls and its
+// floor, where no object of the road stands, are drawn otherwise.
+TEST(SampleChapterRoomSeen, TheSecondChapterOpensInARoomOfItsOwn)
+{
+    const auto frameOf = [](int32_t nSlot) {
+        TestSupport::SSavedProfile player = SeenNewPlayer();
+        player.bTutorialDone = true;
+        player.nStoryChapterSlot = nSlot;
+        player.chapters[0] = nSlot > 0 ? 1 : 0;
+        CSeenSession session(player);
+        EXPECT_EQ(session.Player().Part().GetChapterId(), nSlot == 0 ? 0 : 3);
+        session.Player().MoveTo(700, 600, 20);
+        return session.NextFrame();
+    };
+    const std::vector<uint32_t> first = frameOf(0);
+    const std::vector<uint32_t> second = frameOf(1);
+    // The wall over the door, the wall right of the safe and the floor between the door and the key.
+    EXPECT_GT(SeenScreenShare(first, second, 250, 100, 330, 190), 0.6f);
+    EXPECT_GT(SeenScreenShare(first, second, 740, 90, 900, 180), 0.6f);
+    EXPECT_GT(SeenScreenShare(first, second, 130, 450, 300, 480), 0.6f);
 }
 
 }  // namespace

@@ -6,11 +6,16 @@
 #include "engine/core/FileManager.h"
 #include "game/dialogs/QuestDialogs.h"
 #include "game/part/PartGame.h"
+#include "game/quest/InventoryPanel.h"
+#include "engine/core/LocaleManager.h"
 #include "tools/samplegame/tests/SampleRoadSession.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +66,18 @@ protected:
         return bFound;
     }
 
+    // Clicks the HUD's combine button and lets the panel slide out; answers the open panel.
+    CQuestCombineDlg* OpenPanel()
+    {
+        CPartGame& part = *m_session.m_pPart;
+        Frame(100);
+        Engine::Controls::CBaseControl* pButton = part.GetHud().GetHudDialog()->FindChild(1012).Get();
+        const Engine::Geometry::CIntRect button = pButton->GetScreenOffset();
+        Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+        Frame(50);
+        return part.GetDialogs().GetCombine().Get();
+    }
+
     SampleTests::CRoadSession m_session;
 };
 
@@ -99,6 +116,51 @@ TEST_F(SampleRoadCombine, TheCombineButtonOpensAPanelThatIsDrawnAndClosesAgain)
     EXPECT_FALSE(part.IsBusy());
     EXPECT_FALSE(FrameCovers(rect));
     EXPECT_TRUE(FrameCovers(patch));
+}
+
+}  // namespace
+
+namespace {
+
+// The panel's own close button, drawn in its corner, answers it: the panel slides back down into the HUD, step by
+// step as the player sees it, and is gone; the scene then takes the player's clicks again (the key is picked up).
+// The tutorial's balloon that points at the button says what it opens.
+TEST_F(SampleRoadCombine, ThePanelsCloseButtonSlidesItBackAndTheSceneTakesClicksAgain)
+{
+    CPartGame& part = *m_session.m_pPart;
+    const std::string pointer = m_session.m_app.GetLocaleManager().FindString("TUTORIAL_GUIDE").CStr();
+    EXPECT_NE(pointer.find("button at the bottom"), std::string::npos);
+    EXPECT_NE(pointer.find("combines"), std::string::npos);
+    CQuestCombineDlg* pPanel = OpenPanel();
+    ASSERT_NE(pPanel, nullptr);
+    ASSERT_FALSE(pPanel->IsFading());
+    const Engine::Geometry::CIntRect open = pPanel->GetScreenOffset();
+    Engine::Controls::CBaseControl* pClose = pPanel->FindChild(1003).Get();
+    ASSERT_NE(pClose, nullptr) << "the panel has a close button";
+    ASSERT_TRUE(pClose->IsShownInChain(true));
+    const Engine::Geometry::CIntRect close = pClose->GetScreenOffset();
+    EXPECT_TRUE(close.left >= open.left && close.right <= open.right && close.top >= open.top &&
+                close.bottom <= open.bottom);
+    EXPECT_TRUE(FrameCovers(close)) << "the close button is drawn";
+
+    Click((close.left + close.right) / 2, (close.top + close.bottom) / 2);
+    std::vector<int32_t> tops;
+    for (int i = 0; i < 100 && part.GetDialogs().GetCombine(); ++i) {
+        tops.push_back(part.GetDialogs().GetCombine()->GetScreenOffset().top);
+        Frame();
+    }
+    EXPECT_FALSE(part.GetDialogs().GetCombine());
+    EXPECT_FALSE(part.IsBusy());
+    // Seen sliding: several steps between the open place and the closed one, each lower than the last.
+    ASSERT_GE(tops.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
+    EXPECT_GT(tops.back(), open.top + 50);
+
+    Click(362, 520);
+    for (int i = 0; i < 150 && (!part.GetInventory() || part.GetInventory()->GetItems().empty()); ++i)
+        Frame();
+    ASSERT_TRUE(part.GetInventory());
+    EXPECT_EQ(part.GetInventory()->GetItems().size(), 1u) << "the key was picked up";
 }
 
 }  // namespace

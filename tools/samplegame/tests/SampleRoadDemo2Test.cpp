@@ -77,35 +77,18 @@ TEST_F(SampleRoadDemo2, TheSecondRoadReplaysAlikeTwiceToItsEnd)
 {
     const std::string folder = s_pRecorded->Path();
     const std::string recordLog = RoadDemoText(folder + "/roaddemo-record.log");
-    const std::string at = "\"" + folder + "/";
     // The three replays side by side, each in its own copy of the recording; lists, pictures and logs come back
     // beside the recording.
     std::vector<std::string> outputs;
-    const std::vector<int> statuses = SampleTests::RunReplaysTogether(
-        folder,
-        {{"OpenGL replay 1", "play --out " + at + "gl1.txt\" --frames " + at + "gl\""},
-         {"OpenGL replay 2", "play --out " + at + "gl2.txt\""},
-         {"Direct3D 9 replay", "play --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " + at + "d3d9\""}},
-        outputs);
+    const std::vector<int> statuses = SampleTests::RunOpenGlAndSparseReplays(folder, outputs);
     for (size_t i = 0; i < statuses.size(); ++i)
         ASSERT_EQ(statuses[i], 0) << outputs[i];
     const std::string playLog = RoadDemoText(folder + "/gl1.txt.log");
     const std::string d3d9Log = RoadDemoText(folder + "/d3d9.txt.log");
     // The recording and both OpenGL replays: the same checkpoints, frames and places; the replays' frames alike.
-    const std::vector<RoadDemo::SCheckpoint> recorded = RoadDemoCheckpoints(RoadDemo::RecordedCheckpointsPath(folder));
     const std::vector<RoadDemo::SCheckpoint> first = RoadDemoCheckpoints(folder + "/gl1.txt");
-    const std::vector<RoadDemo::SCheckpoint> second = RoadDemoCheckpoints(folder + "/gl2.txt");
-    ASSERT_EQ(first.size(), recorded.size());
-    ASSERT_EQ(first.size(), second.size());
-    std::map<std::string, RoadDemo::SCheckpoint> byName;
-    for (size_t i = 0; i < first.size(); ++i) {
-        EXPECT_EQ(first[i].name, second[i].name);
-        EXPECT_EQ(first[i].frame, second[i].frame) << first[i].name;
-        EXPECT_EQ(first[i].checksum, second[i].checksum) << first[i].name;
-        EXPECT_EQ(first[i].where, second[i].where) << first[i].name;
-        EXPECT_EQ(first[i].where, recorded[i].where) << first[i].name;
-        byName[first[i].name] = first[i];
-    }
+    std::map<std::string, RoadDemo::SCheckpoint> byName = SampleTests::ExpectOpenGlReplaysAlike(folder, first);
+    ASSERT_FALSE(byName.empty());
 
     // Where the replay stood: the menu's dialogs, the chapter's items, every game of the hall and the next
     // chapter.

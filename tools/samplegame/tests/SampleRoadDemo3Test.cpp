@@ -175,11 +175,12 @@ TEST_F(SampleRoadDemo3, TheWholeStoryReplaysAlikeFromANewProfileThroughTheCredit
     }
 
     // Every chapter of the order in its turn, each in its own room; the credits after the fifth, then the menu; the
-    // bonus chapter (the order's last slot) from the menu, and the menu again.
+    // bonus chapter (the order's last slot) from the menu, the menu again, and its chapter view, which looks otherwise.
     const std::vector<std::pair<std::string, std::string>> road = {
         {"chapter1", "chapter1:location1"}, {"chapter4", "chapter4:location1"}, {"chapter3", "chapter3:location1"},
         {"chapter2", "chapter2:location1"}, {"chapter5", "chapter5:location1"}, {"credits", "credits"},
-        {"menu_after_credits", "menu"},     {"chapter6", "chapter6:location1"}, {"menu_after_bonus", "menu"}};
+        {"menu_after_credits", "menu"},     {"chapter6", "chapter6:location1"}, {"menu_after_bonus", "menu"},
+        {"chapter_view", "menu"}};
     ASSERT_EQ(first.size(), road.size());
     std::set<uint64_t> screens;
     for (size_t i = 0; i < road.size(); ++i) {
@@ -189,6 +190,7 @@ TEST_F(SampleRoadDemo3, TheWholeStoryReplaysAlikeFromANewProfileThroughTheCredit
             screens.insert(first[i].checksum);
     }
     EXPECT_EQ(screens.size(), 7u) << "every chapter's room and the credits look otherwise";
+    EXPECT_NE(first[road.size() - 1].checksum, first[road.size() - 2].checksum) << "the chapter view is the menu's own";
     // Each chapter's files were read: its logic, and its loading screen's picture.
     for (const char* pChapter : {"chapter1", "chapter4", "chapter3", "chapter2", "chapter5", "chapter6"})
         EXPECT_NE(playLog.find(std::string("spr/") + pChapter + "/loading.spr"), std::string::npos) << pChapter;

@@ -220,12 +220,52 @@ inline std::vector<int> RunReplaysTogether(const std::string& folder, const std:
     return statuses;
 }
 
+// The recording of the folder replayed three times side by side: twice on OpenGL (the lists "gl1.txt", with the
+// pictures in "gl/", and "gl2.txt") and once on Direct3D 9 writing only the checkpoints' pixels ("d3d9.txt" and
+// "d3d9/"); lists, pictures and logs come back beside the recording. Their statuses in order; their outputs go to
+// outputs.
+inline std::vector<int> RunOpenGlAndSparseReplays(const std::string& folder, std::vector<std::string>& outputs)
+{
+    const std::string at = "\"" + folder + "/";
+    return RunReplaysTogether(
+        folder,
+        {{"OpenGL replay 1", "play --out " + at + "gl1.txt\" --frames " + at + "gl\""},
+         {"OpenGL replay 2", "play --out " + at + "gl2.txt\""},
+         {"Direct3D 9 replay", "play --driver D3D9 --sparse --out " + at + "d3d9.txt\" --frames " + at + "d3d9\""}},
+        outputs);
+}
+
 inline std::vector<RoadDemo::SCheckpoint> RoadDemoCheckpoints(const std::string& path)
 {
     std::vector<RoadDemo::SCheckpoint> checkpoints;
     std::string error;
     EXPECT_TRUE(RoadDemo::ParseCheckpoints(RoadDemoText(path), checkpoints, error)) << path << ": " << error;
     return checkpoints;
+}
+
+// The first OpenGL replay's checkpoints (the list given, "gl1.txt") against the second's ("gl2.txt") and the
+// recording's: the same names, frames and places, and the two replays' frames alike. The first's checkpoints by name;
+// none when the lists differ in length.
+inline std::map<std::string, RoadDemo::SCheckpoint> ExpectOpenGlReplaysAlike(
+    const std::string& folder, const std::vector<RoadDemo::SCheckpoint>& first)
+{
+    const std::vector<RoadDemo::SCheckpoint> recorded = RoadDemoCheckpoints(RoadDemo::RecordedCheckpointsPath(folder));
+    const std::vector<RoadDemo::SCheckpoint> second = RoadDemoCheckpoints(folder + "/gl2.txt");
+    std::map<std::string, RoadDemo::SCheckpoint> byName;
+    EXPECT_EQ(first.size(), recorded.size());
+    EXPECT_EQ(first.size(), second.size());
+    if (first.size() != recorded.size() || first.size() != second.size())
+        return byName;
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].name, second[i].name);
+        EXPECT_EQ(first[i].name, recorded[i].name);
+        EXPECT_EQ(first[i].frame, second[i].frame) << first[i].name;
+        EXPECT_EQ(first[i].checksum, second[i].checksum) << first[i].name;
+        EXPECT_EQ(first[i].where, second[i].where) << first[i].name;
+        EXPECT_EQ(first[i].where, recorded[i].where) << first[i].name;
+        byName[first[i].name] = first[i];
+    }
+    return byName;
 }
 
 // Direct3D 9 against OpenGL at each checkpoint of the folder's replays (gl/ and d3d9/ pictures, d3d9.txt list):

@@ -19,6 +19,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleContentCache.h"
+#include "tools/samplegame/tests/SampleSeenApp.h"
 
 #include <gtest/gtest.h>
 
@@ -107,10 +108,11 @@ struct SFrame {
     }
 };
 
-// The game application of the tests over the software Direct3D 9 device in place of the null driver.
-class CSampleScreensApp : public TestSupport::CSoftwareDeviceApp {
+// The game application of the tests over the software Direct3D 9 device in place of the null driver, every frame
+// written into pixels.
+class CSampleScreensApp : public SampleTests::CSampleSeenApp {
 public:
-    Engine::Graphics::CGraphics_D3D9& Driver() { return *static_cast<Engine::Graphics::CGraphics_D3D9*>(m_pGraphics); }
+    CSampleScreensApp() { Rasterise(true); }
 };
 
 class SampleScreens : public ::testing::Test {

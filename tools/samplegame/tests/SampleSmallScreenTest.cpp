@@ -111,6 +111,23 @@ protected:
     // The coin on location1's floor tapped: it flies to the coin counter, and the location's panel comes up.
     void TakeCoin()
     {
+        // The lamp lit by the landed key zooms the view onto it, which leaves the coin past the screen's edge or
+        // behind the inventory's row: a finger drags the floor until the coin lies in the open.
+        const CVector2 middle{static_cast<float>(m_pApp->GetScreenWidth()) / 2.0f,
+                              static_cast<float>(m_pApp->GetScreenHeight()) / 2.0f};
+        for (int nDrag = 0; nDrag < 4; ++nDrag) {
+            const CVector2 coin = OnScreen("coin");
+            const CVector2 by{std::clamp(middle.x - coin.x, -200.0f, 200.0f), std::clamp(middle.y - coin.y, -200.0f, 200.0f)};
+            if (std::abs(by.x) < 100.0f && std::abs(by.y) < 100.0f)
+                break;
+            const CVector2 from{middle.x - by.x / 2.0f, middle.y - by.y / 2.0f};
+            m_pPlayer->Press(static_cast<int32_t>(from.x), static_cast<int32_t>(from.y));
+            for (int i = 1; i <= 6; ++i)
+                m_pPlayer->MoveTo(static_cast<int32_t>(from.x + by.x * static_cast<float>(i) / 6.0f),
+                                  static_cast<int32_t>(from.y + by.y * static_cast<float>(i) / 6.0f));
+            m_pPlayer->Release(static_cast<int32_t>(from.x + by.x), static_cast<int32_t>(from.y + by.y));
+            m_pPlayer->FramesUntil([&] { return !Part().GetWindows().GetPanZoomView()->IsAnimating(); }, 3.0);
+        }
         Tap(OnScreen("coin"));
         ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return PanelLevel() == 1.0f; }, 5.0)) << PanelLevel();
     }
@@ -168,8 +185,11 @@ TEST_F(SampleSmallScreen, WhileThePanelIsUpTheHudTakesNoTapsAndATapWhereItLiesRe
     ASSERT_TRUE(ViewSettled());
     const Engine::Geometry::CPoint cell = Part().GetInventory()->GetItemScreenPosition(pKey);
     const CVector2 keyCell{static_cast<float>(cell.x), static_cast<float>(cell.y)};
-    // A finger that last touched the screen's bottom edge, below the inventory's row, raises no panel.
-    Tap({static_cast<float>(m_pApp->GetScreenWidth()) / 2.0f, static_cast<float>(m_pApp->GetScreenHeight() - 4)});
+    // A finger that last touched the screen's bottom edge, below the inventory's row and away from the key's cell
+    // (whose upright picture reaches the edge), raises no panel.
+    const float fWidth = static_cast<float>(m_pApp->GetScreenWidth());
+    Tap({keyCell.x < fWidth / 2.0f ? fWidth * 0.75f : fWidth * 0.25f, static_cast<float>(m_pApp->GetScreenHeight() - 4)});
+    EXPECT_EQ(Part().GetInventory()->GetSelected(), nullptr);
     m_pPlayer->Frames(25);
     EXPECT_EQ(PanelLevel(), 0.0f);
 

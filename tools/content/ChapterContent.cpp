@@ -858,6 +858,13 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         gameSprites.push_back({"guide_picture_frame", {Plate(160, 120, 0xFF302418u)}});
     }
     write("spr/game.spr", SpriteFileBytes(gameSprites, data.bRoadDialogs ? 512 : 256));
+    for (const auto& [device, frame] : data.smallHoFrames) {
+        std::vector<SSprite> variant = gameSprites;
+        for (SSprite& sprite : variant)
+            if (sprite.name == "iphone-ho-inventory")
+                sprite.frames = {frame};
+        write("spr/game@" + device + ".spr", SpriteFileBytes(variant, data.bRoadDialogs ? 512 : 256));
+    }
     write("spr/notebook_common.spr", SpriteFileBytes({plain, {"selected_tab", {SImage(8, 8)}}}));
     // The guide's screenshots and their thumbnails, in both of its files.
     for (const char* pFile : {"spr/strategy_guide_common.spr", "spr/strategy_guide.spr"})

@@ -643,6 +643,9 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     AddQuestRooms(chapter, nChapter);
     chapter.itemSprites = ItemSprites(font);
     AddSmallScreenItems(chapter);
+    // The device "4"'s hidden-object panel is high enough for the twelve words' three rows, centred on it, to stand
+    // on the screen above the HUD's row at its foot.
+    chapter.smallHoFrames["4"] = Content::Plate(840, 190, Rgba(52, 40, 30));
     AddWallClock(chapter, nChapter);
     // The coin plate at the top centre: its lower part, where the count stands, shows while it is drawn up (the
     // setting "coin_board_down_shift"), and the count stays on it when it comes down under the pointer.

@@ -10,11 +10,16 @@
 #include "game/dialogs/StrategyGuide.h"
 #include "game/part/PartGame.h"
 #include "game/quest/InventoryPanel.h"
+#include "game/quest/QuestLocationController.h"
+#include "game/quest/QuestLogicObjectChapter2Safe.h"
 #include "game/quest/QuestObject.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceQueries.h"
 #include "tools/samplegame/tests/SampleTouchPlayer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -84,6 +89,18 @@ protected:
         Player().Frames(2);
     }
     void TurnPage(const CQuestGuideDlg& guide) { TapControl(*guide.GetChildByID(1003)); }
+    static bool Overlap(const STouchArea& a, const STouchArea& b)
+    {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    }
+    // Where the window shows its page on the screen.
+    static STouchArea VisiblePage(const CQuestGuideDlg& guide)
+    {
+        const STouchArea window = AreaOf(guide);
+        const Engine::Geometry::CRect clip = guide.GetClipRect();
+        return {window.left + static_cast<int32_t>(clip.left), window.top + static_cast<int32_t>(clip.top),
+                window.left + static_cast<int32_t>(clip.right), window.top + static_cast<int32_t>(clip.bottom)};
+    }
 };
 
 // --- The guide under touch input ---
@@ -133,9 +150,6 @@ TEST_F(SampleTouchPlay, OnATabletATapOnALinkOfTheGuideFollowsIt)
 // nothing of the scene, stands on the screen above the HUD's buttons.
 TEST_F(SampleTouchPlay, UnderTouchTheTutorialPointsAtTheMenuButtonForTheGuide)
 {
-    const auto overlap = [](const STouchArea& a, const STouchArea& b) {
-        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-    };
     for (const char* pDevice : {"3g", "4", "ipad", "ipad3"}) {
         SCOPED_TRACE(pDevice);
         Start(pDevice, "", true);
@@ -150,7 +164,7 @@ TEST_F(SampleTouchPlay, UnderTouchTheTutorialPointsAtTheMenuButtonForTheGuide)
              {Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001).Get(),
               Part().GetHud().GetHudDialog()->GetChildByID(1004).Get(),
               Part().GetHud().GetHudDialog()->GetChildByID(1012).Get()})
-            EXPECT_FALSE(overlap(balloon, AreaOf(*pButton)))
+            EXPECT_FALSE(Overlap(balloon, AreaOf(*pButton)))
                 << "the balloon (" << balloon.left << ", " << balloon.top << ", " << balloon.right << ", " << balloon.bottom
                 << ") lies under button " << pButton->m_nID;
         Tap({static_cast<float>(App().GetScreenWidth()) / 2.0f, static_cast<float>(App().GetScreenHeight()) / 4.0f});
@@ -296,11 +310,7 @@ TEST_F(SampleTouchView, AGuidePageDraggedUpIsDrawnOnlyInItsVisibleArea)
     DragPageUp(guide);
     ASSERT_LT(guide.GetPagePosition().y, 0.0f) << "the finger did not move the page";
     const std::vector<uint32_t> after = NextFrame();
-    const STouchArea window = AreaOf(guide);
-    const Engine::Geometry::CRect clip = guide.GetClipRect();
-    const STouchArea visible{window.left + static_cast<int32_t>(clip.left), window.top + static_cast<int32_t>(clip.top),
-                             window.left + static_cast<int32_t>(clip.right),
-                             window.top + static_cast<int32_t>(clip.bottom)};
+    const STouchArea visible = VisiblePage(guide);
     EXPECT_GT(Changed(before, after, visible), 200) << "the page's lines moved";
     const STouchArea above{visible.left, std::max(0, visible.top - 100), visible.right, visible.top};
     EXPECT_EQ(Changed(before, after, above), 0);
@@ -313,18 +323,12 @@ TEST_F(SampleTouchView, TheGuidesButtonsAreDrawnBesideItsPageAndAnswerATap)
     CQuestGuideDlg& guide = OpenGuide();
     CStrategyGuide& book = *Part().GetWindows().GetStrategyGuide();
     const std::vector<uint32_t> frame = NextFrame();
-    const STouchArea window = AreaOf(guide);
-    const Engine::Geometry::CRect clip = guide.GetClipRect();
-    const STouchArea visible{window.left + static_cast<int32_t>(clip.left), window.top + static_cast<int32_t>(clip.top),
-                             window.left + static_cast<int32_t>(clip.right),
-                             window.top + static_cast<int32_t>(clip.bottom)};
+    const STouchArea visible = VisiblePage(guide);
     for (const int32_t nId : {1002, 1003, 1102, 1004}) {
         SCOPED_TRACE(nId);
         const STouchArea button = AreaOf(*guide.GetChildByID(nId));
         EXPECT_TRUE(ShowsButtonPicture(frame, button));
-        EXPECT_FALSE(button.left < visible.right && visible.left < button.right && button.top < visible.bottom &&
-                     visible.top < button.bottom)
-            << "the button lies over the page";
+        EXPECT_FALSE(Overlap(button, visible)) << "the button lies over the page";
     }
     TapControl(*guide.GetChildByID(1003));
     EXPECT_EQ(book.GetCurrentPageIndex(), 1);
@@ -420,6 +424,84 @@ TEST_F(SampleTouchInventory, APressPuttingACarriedItemDownOnItsCellDoesNotTakeIt
     Player().Frames(2);
     EXPECT_EQ(inventory.GetSelected(), nullptr);
     EXPECT_GE(inventory.IndexOf(&key), 0);
+}
+
+// --- The twelve-word list on a small screen ---
+
+// On the device "4" the hidden-object scene behind the safe lists its twelve words in three rows of four over the
+// panel at the screen's foot: every word's place lies within the screen, and each word of the last row is drawn there.
+TEST_F(SampleTouchPlay, OnTheSmallScreenEveryWordOfTheTwelveWordListLiesOnTheScreenAndIsDrawn)
+{
+    Start("4");
+    // The key opens the door, which wakes the safe.
+    CQuestObject& key = TakeKey();
+    ASSERT_TRUE(ViewSettled());
+    const Engine::Geometry::CPoint cell = Part().GetInventory()->GetItemScreenPosition(&key);
+    Tap({static_cast<float>(cell.x), static_cast<float>(cell.y)});
+    Tap(OnScreen({180.0f, 330.0f}));
+    ASSERT_TRUE(Object("door")->IsHidden());
+    const auto safe = [&]() -> CQuestLogicObjectChapter2Safe* {
+        CQuestLocationController* pLocation = Part().GetCurrentLocation();
+        return pLocation != nullptr
+                   ? Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(pLocation->GetActiveLogicObject().Get())
+                   : nullptr;
+    };
+    ASSERT_TRUE(Player().FramesUntil([&] { return safe() != nullptr; }, 20.0));
+    // Each roll short of its code digit is pressed and the finger slid off it before it is lifted: one step a press.
+    for (int nPress = 0; nPress < 40 && safe() != nullptr && !safe()->IsFinished(); ++nPress) {
+        ASSERT_TRUE(Player().FramesUntil(
+            [&] {
+                CQuestLogicObjectChapter2Safe* pSafe = safe();
+                return pSafe == nullptr || std::none_of(pSafe->GetRolls().begin(), pSafe->GetRolls().end(),
+                                                        [](const auto& pRoll) { return static_cast<bool>(pRoll->pTween); });
+            },
+            3.0));
+        if (safe() == nullptr)
+            break;
+        for (const auto& pRoll : safe()->GetRolls())
+            if (CQuestLogicObjectChapter2Safe::DigitAt(pRoll->fAngle) != pRoll->nCode) {
+                const CVector2 at = OnScreen(PlaceSDK::ObjectCenter(pRoll->pRoll->GetObject()));
+                Player().Press(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
+                Player().MoveTo(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y) + 50);
+                Player().Release(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y) + 100);
+                Player().Frames(10);
+                break;
+            }
+    }
+    ASSERT_TRUE(Player().FramesUntil(
+        [&] {
+            return Player().Location() == "ho1" && !Part().IsTransitionRunning() &&
+                   !Part().GetPanZoomView()->IsAnimating();
+        },
+        30.0))
+        << Player().Location();
+    Player().Frames(100);
+
+    CInventoryPanel& panel = *Part().GetInventory();
+    const std::vector<Engine::Geometry::CPoint>& entries = panel.GetListEntries();
+    // The twelve words and the point between the first and the last.
+    ASSERT_EQ(entries.size(), 13u);
+    const auto nTop = static_cast<int32_t>(Part().GetObjectHost().GetHudTransform().ty);
+    const int32_t nColumn = panel.GetClassicListColumnWidth();
+    const int32_t nLine = panel.GetClassicListLineHeight();
+    const std::vector<uint32_t> frame = NextFrame();
+    const int32_t nWidth = App().GetScreenWidth();
+    for (size_t n = 0; n < 12; ++n) {
+        SCOPED_TRACE(n);
+        const STouchArea word{entries[n].x, entries[n].y + nTop, entries[n].x + nColumn, entries[n].y + nTop + nLine};
+        EXPECT_TRUE(word.left >= 0 && word.top >= 0 && word.right <= nWidth && word.bottom <= App().GetScreenHeight())
+            << "(" << word.left << ", " << word.top << ", " << word.right << ", " << word.bottom << ")";
+        if (n < 8)
+            continue;
+        // The last row's word: the white of its letters within its place on the screen.
+        int32_t nWhite = 0;
+        for (int32_t y = std::max(word.top, 0); y < std::min(word.bottom, App().GetScreenHeight()); ++y)
+            for (int32_t x = std::max(word.left, 0); x < std::min(word.right, nWidth); ++x) {
+                const uint32_t pixel = frame[static_cast<size_t>(y) * static_cast<size_t>(nWidth) + x];
+                nWhite += ((pixel >> 16) & 0xFF) > 0xD0 && ((pixel >> 8) & 0xFF) > 0xD0 && (pixel & 0xFF) > 0xD0;
+            }
+        EXPECT_GT(nWhite, 40);
+    }
 }
 
 }  // namespace

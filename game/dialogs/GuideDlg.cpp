@@ -1,6 +1,7 @@
 #include "game/dialogs/GuideDlg.h"
 
 #include "engine/app/GameApplication.h"
+#include "engine/app/Input.h"
 #include "engine/app/PanZoomView.h"
 #include "engine/controls/PaintContext.h"
 #include "engine/core/CheckedFormat.h"
@@ -150,9 +151,9 @@ CVector2 CQuestGuideDlg::ScreenToDialog(const CVector2& point) const
 
 CVector2 CQuestGuideDlg::ScreenToPage(const CVector2& point) const
 {
+    // The page's own scroll carries its height (its elements test it themselves).
     const CVector2 local = ScreenToDialog(point);
-    const CVector2 page = GetPagePosition();
-    return {local.x - page.x, local.y - page.y};
+    return {local.x - GetPagePosition().x, local.y};
 }
 
 void CQuestGuideDlg::Update(double fNow, double fElapsed)
@@ -161,6 +162,23 @@ void CQuestGuideDlg::Update(double fNow, double fElapsed)
     m_bTapped = false;
     if (m_pScroller && IsSmallDeviceOf(*this))
         m_pScroller->Update(fNow);
+    else if (!m_pScroller)
+        TakeFingerTap();
+}
+
+void CQuestGuideDlg::TakeFingerTap()
+{
+    // Without a view of the page to report them, a finger's tap arrives as the left button let go where it was
+    // lifted (once, on the input's last step).
+    Engine::CGameApplication* pApp = GameApplicationOf(*this);
+    if (pApp == nullptr || !pApp->IsTouchInputEnabled() || !pApp->IsLastStep() || pApp->GetInput() == nullptr)
+        return;
+    const Engine::CMouseState& mouse = pApp->GetInput()->GetMouse();
+    if (mouse.m_buttons[0] != 0 || mouse.m_prevButtons[0] == 0)
+        return;
+    const CVector2 point{static_cast<float>(mouse.m_x), static_cast<float>(mouse.m_y)};
+    if (GuideDlgContains(GetClipRect(), ScreenToDialog(point)))
+        Tap(mouse.m_x, mouse.m_y);
 }
 
 void CQuestGuideDlg::Draw(Engine::Controls::CPaintContext& context)
@@ -174,11 +192,13 @@ void CQuestGuideDlg::Draw(Engine::Controls::CPaintContext& context)
     CPuzzleDlg::Draw(context);
     if (pPage) {
         Engine::Graphics::CDrawContext& dc = context.GetDrawContext();
+        // The view moves the page across; up and down it scrolls in the window, whose visible area stays where the
+        // window has it.
         const CVector2 position = GetPagePosition();
+        pPage->ScrollTo(position.y);
         const float fOffsetX = dc.m_fOffsetX;
         const float fOffsetY = dc.m_fOffsetY;
         dc.m_fOffsetX += position.x;
-        dc.m_fOffsetY += position.y;
         Engine::Graphics::CTextRenderer& renderer = context.GetTextRenderer();
         renderer.SetFont(CRefPtr<Engine::Graphics::CFont>(pPage->GetFont()));
         pPage->Draw(m_fAlpha, dc, renderer);

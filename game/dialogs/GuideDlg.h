@@ -47,10 +47,12 @@ public:
     // Where the page stands: the view's offset moved by its zoom about its centre; (0, 0) without a view.
     Engine::Geometry::CVector2 GetPagePosition() const;
     // A point of the screen in the dialog's own coordinates (those of its place's layer, where the clip and the
-    // page's elements stand), and further in the page's (where the view has moved the page).
+    // page's elements stand), and further in the page's: moved back across as far as the view moved the page (up
+    // and down the view scrolls the page, whose elements test their scroll themselves).
     Engine::Geometry::CVector2 ScreenToDialog(const Engine::Geometry::CVector2& point) const;
     Engine::Geometry::CVector2 ScreenToPage(const Engine::Geometry::CVector2& point) const;
-    // The view advances on small devices; the tap of the last frame is forgotten.
+    // The view advances on small devices; the tap of the last frame is forgotten. Without a view (the tablets) the
+    // dialog takes a finger's tap on its visible page itself.
     void Update(double fNow, double fElapsed) override;
     // The page title, the dialog and the page at the dialog's alpha.
     void Draw(Engine::Controls::CPaintContext& context) override;
@@ -62,7 +64,7 @@ public:
     void SetPageFont(Engine::CRefPtr<Engine::Graphics::CFont> pFont);
     // The button id the dialog answered with, 0 while none.
     int32_t GetAnswer() const { return m_nGuideResult; }
-    // The view reports a tap inside the page's visible area at the screen point.
+    // A tap inside the page's visible area at the screen point: reported by the view, or taken by the dialog.
     void Tap(int32_t x, int32_t y)
     {
         m_nTapX = x;
@@ -81,6 +83,9 @@ public:
     }
 
 private:
+    // Under touch input: the left button let go over the visible page in this input's last step is a tap there.
+    void TakeFingerTap();
+
     Engine::CRefPtr<PlaceSDK::CPlaceFile> m_pPagePlace;
     std::unique_ptr<Engine::CPanZoomListener> m_pScrollListener;
     std::unique_ptr<Engine::CPanZoomView> m_pScroller;

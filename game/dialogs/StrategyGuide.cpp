@@ -297,7 +297,10 @@ void CGuideBulletElement::Draw(float fAlpha, Engine::Graphics::CDrawContext& con
     const bool bClip = m_pGuide->IsSmallDevice();
     const Engine::Graphics::CDrawContext saved = context;
     if (bClip) {
-        // Phones scroll the page under the visible area.
+        // Phones scroll the page under the visible area. The clip holds for what is queued while it is set: what
+        // the window queued before goes first, and the page's own go before it is lifted.
+        if (context.m_pGraphics != nullptr)
+            context.Flush();
         const CRect clip = m_pGuide->GetClipRect();
         context.m_bClip = true;
         context.m_fClipX = clip.left;
@@ -317,6 +320,8 @@ void CGuideBulletElement::Draw(float fAlpha, Engine::Graphics::CDrawContext& con
         }
     }
     if (bClip) {
+        if (context.m_pGraphics != nullptr)
+            context.Flush();
         context.m_bClip = saved.m_bClip;
         context.m_fClipX = saved.m_fClipX;
         context.m_fClipY = saved.m_fClipY;

@@ -56,8 +56,8 @@ public:
     const Engine::CString& GetTitle() const { return m_sTitle; }
     const Engine::CString& GetShortTitle() const { return m_sShortTitle; }
     float GetScroll() const { return m_fScroll; }
-    // The page's content moves by the offset. Nothing in the game scrolls a page yet (the dialog's scroller keeps
-    // its offset to itself); the tests do.
+    // The page's content moves down by the offset (up when it is negative): the guide's window scrolls the page
+    // with its view on the small devices.
     void ScrollTo(float fScroll) { m_fScroll = fScroll; }
 
 protected:

@@ -297,14 +297,15 @@ void CPartDialogSteps::UpdateTutorialBalloon()
     const bool bText = tutorial.GetStepText(textId) && !textId.IsEmpty();
     // Where the balloon points: the step's object, placed by the objects' pass. A step that names no object (one
     // that only waits for a click, a HUD button or a logic block) has no such place; its text must still be seen,
-    // since the step waits for the player, so its balloon points at the middle of the screen.
+    // since the step waits for the player, so its balloon points where a hint balloon without a point of its own
+    // does: the middle of the screen raised by half the inventory's height, clear of the HUD at the screen's foot.
     int32_t anPos[2] = {m_game.GetGuidance().GetTutorialBalloonPos().x, m_game.GetGuidance().GetTutorialBalloonPos().y};
     CString objectName;
     bool bOnlyInBackground = false;
     bool bOnlyInInventory = false;
     if (anPos[0] == -1 && anPos[1] == -1 && !tutorial.GetStepObject(objectName, bOnlyInBackground, bOnlyInInventory)) {
         anPos[0] = m_game.GetEnvironment().GetScreenWidth() / 2;
-        anPos[1] = m_game.GetScreenHeight() / 2;
+        anPos[1] = m_game.GetScreenHeight() / 2 - m_game.GetFrame().GetInventoryHeight() / 2;
     }
     const bool bPlaced = anPos[0] != -1 || anPos[1] != -1;
     const auto showObject = [&](bool bShow) {

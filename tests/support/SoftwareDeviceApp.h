@@ -108,6 +108,20 @@ private:
     int32_t m_nHeight = kHeight;
 };
 
+// The tests' game application started as a player's copy with touch input starts: the "Settings.xml" of the folder
+// read as the start reads it (touch input, the device profile it names or the desktop's width chooses, the profile's
+// file variant, fonts and screen), and the software device made again at that screen's size. Only the frames looked
+// at are written into pixels.
+class CTouchDeviceApp : public CSoftwareDeviceApp {
+public:
+    explicit CTouchDeviceApp(const std::string& settingsFolder)
+    {
+        ReadSettingsAndDevice(settingsFolder);
+        MakeDevice(m_nMinWidth, m_nMinHeight);
+        Rasterise(false);
+    }
+};
+
 // A rectangle of the screen: left and top inside, right and bottom past it.
 struct SScreenArea {
     int32_t left, top, right, bottom;

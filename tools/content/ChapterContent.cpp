@@ -184,6 +184,37 @@ SPlaceObject RoadCombineButton()
     return ControlAt(1012, "CPuzzleButton", 600.0f, -18.0f, 104.0f, 40.0f, "spr/game.spr", "hud_button", "Combine");
 }
 
+// The strategy guide's window on the road, small enough for the smallest screen: its frame, the page's title and
+// number in a row at its top, the page's visible area ("clip") under them and over the row of its buttons (the page
+// before, the contents, the page after, close); and the window of a screenshot, the picture in a frame.
+std::vector<SPlaceLayer> RoadGuideLayers()
+{
+    const char* const kGame = "spr/game.spr";
+    const char* const kButton = "CPuzzleButton";
+    SPlaceObject root{"dlg_root", 0.0f, 0.0f, 400.0f, 240.0f, kGame, "guide_frame"};
+    root.strings = {{"class", "CQuestGuideDlg"}};
+    SPlaceLayer dialog{"dlg",
+                       {root, ControlAt(1101, "CPuzzleStatic", 20.0f, 8.0f, 270.0f, 26.0f),
+                        ControlAt(1015, "CPuzzleStatic", 296.0f, 8.0f, 84.0f, 26.0f),
+                        ControlAt(1002, kButton, 20.0f, 198.0f, 76.0f, 34.0f, kGame, "guide_button", "Back"),
+                        ControlAt(1102, kButton, 102.0f, 198.0f, 112.0f, 34.0f, kGame, "guide_button_wide", "Contents"),
+                        ControlAt(1003, kButton, 220.0f, 198.0f, 76.0f, 34.0f, kGame, "guide_button", "Next"),
+                        ControlAt(1004, kButton, 304.0f, 198.0f, 76.0f, 34.0f, kGame, "guide_button", "Close")}};
+    // The pages stand in "text_rect"; "clip" is the visible page. Both are empty statics of the dialog.
+    for (SPlaceObject area : {SPlaceObject{"text_rect", 30.0f, 44.0f, 340.0f, 142.0f, "", ""},
+                              SPlaceObject{"clip", 20.0f, 40.0f, 360.0f, 150.0f, "", ""}}) {
+        area.strings = {{"class", "CPuzzleStatic"}};
+        dialog.objects.push_back(area);
+    }
+    SPlaceObject pictureRoot{"picture_dlg_root", 0.0f, 0.0f, 160.0f, 120.0f, kGame, "guide_picture_frame"};
+    pictureRoot.strings = {{"class", "CQuestGuidePictureDlg"}};
+    return {dialog,
+            {"picture_dlg",
+             {pictureRoot, ControlAt(1002, "CPuzzleStatic", 48.0f, 36.0f, 64.0f, 48.0f, "spr/strategy_guide.spr",
+                                     "screens")}},
+            {"appear", {{"bg", 0.0f, 0.0f, 400.0f, 240.0f, "", ""}}}};
+}
+
 // The pause button at the top right, the pause's frame with its four buttons, and the exit confirmation under it,
 // each with the pictures of "spr/game.spr".
 std::vector<SPlaceLayer> RoadGameDialogs()
@@ -821,8 +852,19 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         gameSprites.push_back({"message_frame", {Plate(780, 120, 0xF0302418u)}});
         gameSprites.push_back({"combine_frame", {CombineFrame()}});
         gameSprites.push_back({"hint_marker", {HintMarkerRing()}});
+        gameSprites.push_back({"guide_frame", {Plate(400, 240, 0xFF302418u)}});
+        gameSprites.push_back({"guide_button", ButtonLooks(76, 34)});
+        gameSprites.push_back({"guide_button_wide", ButtonLooks(112, 34)});
+        gameSprites.push_back({"guide_picture_frame", {Plate(160, 120, 0xFF302418u)}});
     }
     write("spr/game.spr", SpriteFileBytes(gameSprites, data.bRoadDialogs ? 512 : 256));
+    for (const auto& [device, frame] : data.smallHoFrames) {
+        std::vector<SSprite> variant = gameSprites;
+        for (SSprite& sprite : variant)
+            if (sprite.name == "iphone-ho-inventory")
+                sprite.frames = {frame};
+        write("spr/game@" + device + ".spr", SpriteFileBytes(variant, data.bRoadDialogs ? 512 : 256));
+    }
     write("spr/notebook_common.spr", SpriteFileBytes({plain, {"selected_tab", {SImage(8, 8)}}}));
     // The guide's screenshots and their thumbnails, in both of its files.
     for (const char* pFile : {"spr/strategy_guide_common.spr", "spr/strategy_guide.spr"})
@@ -913,6 +955,11 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
             } else if (layer.name == "combine-dlg") {
                 layer = RoadCombineDialog();
             }
+    }
+    for (const auto& [device, edit] : data.gamePlaceVariants) {
+        std::vector<SPlaceLayer> variant = gameLayers;
+        edit(variant);
+        writePlace("place/game@" + device + ".place", std::move(variant));
     }
     writePlace("place/game.place", std::move(gameLayers));
     write("place/trophymenu.place", PlaceFileBytes({Dialog("TrophyRoomDlg", "CQuestTrophyRoomDlg", {1001, 2006, 2007}),
@@ -1016,9 +1063,10 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         guideDialog.objects.push_back(area);
     }
     writePlace("place/strategy_guide.place",
-               {guideDialog,
-                Dialog("picture_dlg", "CQuestGuidePictureDlg", {1001}),
-                Plain("appear", {{"bg", 0.0f, 0.0f, 400.0f, 200.0f, "", ""}})});
+               data.bRoadDialogs ? RoadGuideLayers()
+                                 : std::vector<SPlaceLayer>{guideDialog,
+                                                            Dialog("picture_dlg", "CQuestGuidePictureDlg", {1001}),
+                                                            Plain("appear", {{"bg", 0.0f, 0.0f, 400.0f, 200.0f, "", ""}})});
 
     // Its particle files.
     write("glim/chapter" + n + "/objects.glim", GlimFileBytes());
@@ -1031,6 +1079,8 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         guide += "<li>Entry " + std::to_string(i + 1) + "</li>";
     write("xml/guide.xml", Xml(guide + "</ul></toc><guide>" + data.guideChapters + "</guide></guide_file>"));
     write("xml/tutorial.xml", Xml("<tutorial>" + data.tutorialParts + "</tutorial>"));
+    for (const auto& [device, parts] : data.tutorialPartsVariants)
+        write("xml/tutorial@" + device + ".xml", Xml("<tutorial>" + parts + "</tutorial>"));
 }
 
 }  // namespace Content

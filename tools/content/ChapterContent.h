@@ -84,6 +84,10 @@ struct SChapterData {
     // The glint that runs over that board now and then ("coin_reflex", one frame per step of its run, drawn at the
     // board's top-left; empty: plain ones).
     std::vector<SImage> coinGlint;
+    // The small touch screens' hidden-object panels by the device's name ("iphone-ho-inventory" of the game sprites
+    // the device reads first, "spr/game@<device>.spr"; the others' is a plain plate): drawn from the panel's left
+    // edge, its foot at the panel's, a word list's three rows are centred on its height.
+    std::map<std::string, SImage> smallHoFrames;
     // The common place's layer "CrystalsIcons": its first object is the coin counter's icon.
     std::vector<SPlaceObject> coinIcons = {{"coin", 0.0f, 0.0f, 24.0f, 24.0f, "spr/common.spr", "coin_icon"}};
     // The objects of the notebook place's layers "hystory" and "spells" (groups become pages).
@@ -92,6 +96,11 @@ struct SChapterData {
     // The XML inside the guide file's "guide" element (its chapters) and inside the tutorial file's root (its parts).
     std::string guideChapters;
     std::string tutorialParts;
+    // The game place as a device reads it first ("place/game@<device>.place"), by the device's name: each edits a
+    // copy of the plain place's layers.
+    std::map<std::string, std::function<void(std::vector<SPlaceLayer>&)>> gamePlaceVariants;
+    // The tutorial's parts as a device reads them first ("xml/tutorial@<device>.xml"), by the device's name.
+    std::map<std::string, std::string> tutorialPartsVariants;
 };
 
 // The place-file and integer properties a location block of the chapter logic carries, for logic made elsewhere.

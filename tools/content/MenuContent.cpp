@@ -378,9 +378,38 @@ std::vector<SPlaceLayer> TrophyMenuLayers(bool bRoadLayout)
     return {room, buy, error};
 }
 
+// A sprite's scale (8.8 fixed point, of the frames' size over the drawn size) that draws its frames at the share of
+// their size.
+uint16_t SpriteScaleOf(float fShare)
+{
+    return static_cast<uint16_t>(std::lround(256.0f / fShare));
+}
+
+// Whether the menu centres the layer's dialog on the screen: the main menu's column and the chapter view's way back
+// stand where the menu puts them, and a place's "bg" layer holds nothing.
+bool IsCentredMenuDialog(const SPlaceLayer& layer)
+{
+    return layer.name != "MainMenuDlg" && layer.name != "backDlg" && layer.name != "bg";
+}
+
+// The centred dialogs of the layers and their controls made the share of their size, each from its dialog's corner.
+void ShrinkCentredDialogs(std::vector<SPlaceLayer>& layers, float fScale)
+{
+    for (SPlaceLayer& layer : layers)
+        if (IsCentredMenuDialog(layer))
+            for (SPlaceObject& object : layer.objects) {
+                object.x *= fScale;
+                object.y *= fScale;
+                object.width *= fScale;
+                object.height *= fScale;
+            }
+}
+
 // Gives the objects of the layers the pictures and captions the data names ("layer" for a root, "layer:id" for a
-// control); the pictures join the sprites of "spr/mainmenu.spr".
-void Dress(std::vector<SPlaceLayer>& layers, const SMenuData& data, std::vector<SSprite>& sprites)
+// control); the pictures join the sprites of "spr/mainmenu.spr". Those of centred dialogs are drawn at the share of
+// their size given.
+void Dress(std::vector<SPlaceLayer>& layers, const SMenuData& data, std::vector<SSprite>& sprites,
+           float fCentredScale = 1.0f)
 {
     for (SPlaceLayer& layer : layers)
         for (size_t i = 0; i < layer.objects.size(); ++i) {
@@ -400,7 +429,7 @@ void Dress(std::vector<SPlaceLayer>& layers, const SMenuData& data, std::vector<
             std::replace(sprite.begin(), sprite.end(), ':', '_');
             object.sprFile = "spr/mainmenu.spr";
             object.sprite = sprite;
-            sprites.push_back({sprite, it->second});
+            sprites.push_back({sprite, it->second, SpriteScaleOf(IsCentredMenuDialog(layer) ? fCentredScale : 1.0f)});
         }
 }
 
@@ -492,19 +521,32 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
             WriteContentFile(folder, path, bytes);
     };
 
-    // The road's pictures: each object named by the data shows its sprite of the menu's sprite file.
-    std::vector<SPlaceLayer> dialogs = MenuDialogLayers(data.bRoadLayout);
-    std::vector<SSprite> menuSprites = {{"players-selection", {SImage(200, 30, 0xFF806040u)}}};
-    Dress(dialogs, data, menuSprites);
-    write("place/mainmenu.place", PlaceFileBytes(dialogs));
+    // The road's pictures: each object named by the data shows its sprite of the menu's sprite file. A small
+    // screen's places and sprites (the suffix names its device) have their centred dialogs shrunk by its scale.
     std::vector<SPlaceLayer> trophyMenu = TrophyMenuLayers(data.bRoadLayout);
-    Dress(trophyMenu, data, menuSprites);
-    // The road's options replace the chapter's bare ones, the chapter's own dialog with them.
-    if (data.bRoadLayout) {
-        std::vector<SPlaceLayer> options = OptionsLayers(true);
-        Dress(options, data, menuSprites);
-        write("place/options.place", PlaceFileBytes(options));
-    }
+    const auto writeDialogs = [&](const std::string& suffix, float fScale) {
+        std::vector<SPlaceLayer> dialogs = MenuDialogLayers(data.bRoadLayout);
+        ShrinkCentredDialogs(dialogs, fScale);
+        std::vector<SSprite> menuSprites = {{"players-selection", {SImage(200, 30, 0xFF806040u)}}};
+        Dress(dialogs, data, menuSprites, fScale);
+        write("place/mainmenu" + suffix + ".place", PlaceFileBytes(dialogs));
+        trophyMenu = TrophyMenuLayers(data.bRoadLayout);
+        Dress(trophyMenu, data, menuSprites);
+        // The road's options replace the chapter's bare ones, the chapter's own dialog with them.
+        if (data.bRoadLayout) {
+            std::vector<SPlaceLayer> options = OptionsLayers(true);
+            ShrinkCentredDialogs(options, fScale);
+            Dress(options, data, menuSprites, fScale);
+            write("place/options" + suffix + ".place", PlaceFileBytes(options));
+        }
+        write("spr/mainmenu" + suffix + ".spr", SpriteFileBytes(menuSprites, data.pictures.empty() ? 256 : 1024));
+        std::vector<SImage> icons =
+            data.extrasIcons.empty() ? std::vector<SImage>(10, SImage(32, 32)) : data.extrasIcons;
+        write("spr/extras_common" + suffix + ".spr", SpriteFileBytes({{"icons", icons, SpriteScaleOf(fScale)}}, 512));
+    };
+    for (const auto& [device, fScale] : data.deviceScales)
+        writeDialogs("@" + device, fScale);
+    writeDialogs("", 1.0f);
     // The menu's music, fonts and texts join the chapter's sound parts and locale.
     if (data.omit.count("xml/sound.xml") == 0) {
         write("ogg/mainmenu/music.wav", MusicWav());
@@ -585,7 +627,6 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
         if (sprite.name.rfind("tip_", 0) == 0)
             selector.push_back(sprite);
     write("spr/selector.spr", SpriteFileBytes(selector));
-    write("spr/mainmenu.spr", SpriteFileBytes(menuSprites, data.pictures.empty() ? 256 : 1024));
     write("spr/extras.spr", SpriteFileBytes({{"wallpaper", {SImage(64, 48, 0xFF405080u)}},
                                              {"wallpapers", {SImage(64, 48, 0xFF405080u), SImage(64, 36, 0xFF508040u),
                                                              SImage(64, 40, 0xFF804050u)}},
@@ -616,9 +657,6 @@ void WriteMenuData(const std::string& root, const SMenuData& data)
             if (text.str().find(pKey) == std::string::npos)
                 InsertBefore(folder + "xml/game.xml", "/>", std::string(" ") + pKey + "=\"" + pValue + "\"");
     }
-    write("spr/extras_common.spr",
-          SpriteFileBytes(
-              {{"icons", data.extrasIcons.empty() ? std::vector<SImage>(10, SImage(32, 32)) : data.extrasIcons}}, 512));
 }
 
 }  // namespace Content

@@ -66,6 +66,13 @@ struct SMenuData {
         SImage shine;
     };
     SChapterView chapterView;
+    // Touch devices whose screen is too small for the dialogs as they are, by name, with the share of their size the
+    // menu draws its centred dialogs at there: each device reads its own menu and options places
+    // ("place/mainmenu@<device>.place", "place/options@<device>.place"), whose centred dialogs and controls are
+    // that much smaller, and sprites ("spr/mainmenu@<device>.spr", "spr/extras_common@<device>.spr") that draw
+    // those dialogs' pictures at that share of their size. The main menu's column, the chapter view's way back and
+    // the trophy room stand where the menu puts them and keep their size.
+    std::map<std::string, float> deviceScales;
 };
 
 // The fonts and locale texts the menu adds to the chapter's locale, and its sound part "mainmenu" with "music".

@@ -643,6 +643,9 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     AddQuestRooms(chapter, nChapter);
     chapter.itemSprites = ItemSprites(font);
     AddSmallScreenItems(chapter);
+    // The device "4"'s hidden-object panel is high enough for the twelve words' three rows, centred on it, to stand
+    // on the screen above the HUD's row at its foot.
+    chapter.smallHoFrames["4"] = Content::Plate(840, 190, Rgba(52, 40, 30));
     AddWallClock(chapter, nChapter);
     // The coin plate at the top centre: its lower part, where the count stands, shows while it is drawn up (the
     // setting "coin_board_down_shift"), and the count stays on it when it comes down under the pointer.
@@ -680,9 +683,16 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
         "<li>Pick up both halves of the map: once both are in the panel they make the map.</li>"
         "<li>The coins on the floors pay for the trophy room's vase.</li></ul></page></chapter>";
     // The tutorial of a new player: a welcome that waits for a click, then a pointer to the HUD's combine button.
-    chapter.tutorialParts = "<part id=\"1\"><step text_id=\"TUTORIAL_WELCOME\" click_to_continue=\"1\"/>"
-                            "<step text_id=\"TUTORIAL_GUIDE\" delay_before_show=\"0.5\" click_to_continue=\"1\"/>"
-                            "</part>";
+    // Under touch input (whose devices read the tutorial under their names first) the pointer goes to the pause
+    // menu, which holds the strategy guide.
+    const auto tutorial = [](const char* pPointerText) {
+        return std::string("<part id=\"1\"><step text_id=\"TUTORIAL_WELCOME\" click_to_continue=\"1\"/>"
+                           "<step text_id=\"") +
+               pPointerText + "\" delay_before_show=\"0.5\" click_to_continue=\"1\"/></part>";
+    };
+    chapter.tutorialParts = tutorial("TUTORIAL_GUIDE");
+    for (const char* pDevice : {"3g", "4", "ipad", "ipad3"})
+        chapter.tutorialPartsVariants[pDevice] = tutorial("TUTORIAL_GUIDE_TOUCH");
     chapter.chapterLogic = [nChapter](CLogicDocument& document) {
         ChapterLogic(document, nChapter);
         InventoryItemsLogic(document, nChapter);
@@ -694,6 +704,10 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
         if (nIndex == 1)
             HiddenObjectLogic(document, nChapter, kHiddenItems);
     };
+    for (const std::string& device : SmallScreenDevices())
+        chapter.gamePlaceVariants[device] = [device](std::vector<Content::SPlaceLayer>& layers) {
+            LayOutSmallScreenGamePlace(device, layers);
+        };
     Content::WriteChapterData(dataFolder, chapter);
     // The small touch screens' scene: its backdrop as the desktop's, its twelve items of its own.
     std::vector<SPlaceObject> sceneBackdrop = LocationObjects(nChapter, "ho1");
@@ -755,7 +769,8 @@ const std::vector<std::pair<std::string, std::string>>& ChapterRoadStrings()
         std::vector<std::pair<std::string, std::string>> all = {
             {"TUTORIAL_WELCOME", "Welcome! Click anywhere to go on."},
             {"TUTORIAL_GUIDE",
-             "Two things that belong together? The button at the bottom opens the panel that combines them."}};
+             "Two things that belong together? The button at the bottom opens the panel that combines them."},
+            {"TUTORIAL_GUIDE_TOUCH", "Stuck? The Menu button holds the strategy guide."}};
         for (size_t i = 0; i < RoadChapters().size(); ++i) {
             const std::string prefix = "CHAPTER" + std::to_string(RoadChapters()[i]);
             // Chapter 1's map names come with the game part's own texts.

@@ -362,6 +362,8 @@ void WriteMenu(const std::string& data) {
                      {"MainMenuDlg:1006", "Change player"},        {"ProfilesDlg:1106", "Players"},
                      {"ProfileDeleteDlg:1402", "Delete this player?"}};
     menu.chapterView = ChapterView(font);
+    // The smallest screen's dialogs would run off it at their size: they shrink as its fonts do.
+    menu.deviceScales["3g"] = kSmallestScreenScale;
     Content::WriteMenuData(data, menu);
     // The viewer's pictures in place of the plain ones, at the viewer's size.
     std::vector<SImage> wallpapers = {ExtrasPicture(0), ExtrasPicture(1), ExtrasPicture(2)};

@@ -113,8 +113,12 @@ void WriteScreens(const std::string& dataFolder);
 std::string ScreenSoundParts();
 const std::vector<std::pair<std::string, std::string>>& ScreenStrings();
 
+// The share of the desktop's size the smallest touch screen ("3g", half as wide) draws the game's fonts and the
+// menu's dialogs at.
+constexpr float kSmallestScreenScale = 0.5f;
+
 // The main menu's files beside the chapter's: the menu place with its dialog layers, the menu scene, the selector
-// effect and the menu's sprite files.
+// effect and the menu's sprite files; the smallest touch screen's of their own, whose dialogs fit its screen.
 void WriteMenu(const std::string& dataFolder);
 
 // What the mini-games share: the frame place "place/chapter1/minigame_menu.place" and the sounds of the part

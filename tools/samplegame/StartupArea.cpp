@@ -65,7 +65,7 @@ struct SFontDevice {
     const char* pName;
     float fScale;
 };
-const SFontDevice kFontDevices[] = {{"", 1.0f}, {"3g", 0.5f}, {"4", 1.0f}, {"ipad3", 1.0f}};
+const SFontDevice kFontDevices[] = {{"", 1.0f}, {"3g", kSmallestScreenScale}, {"4", 1.0f}, {"ipad3", 1.0f}};
 
 int32_t FontSize(const SGameFont& font, const SFontDevice& device) {
     return static_cast<int32_t>(std::lround(font.fSize * device.fScale));

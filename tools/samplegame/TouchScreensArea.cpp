@@ -189,6 +189,68 @@ void WriteSmallScreenScenes(const std::string& dataFolder, int32_t nChapter, con
     }
 }
 
+void LayOutSmallScreenGamePlace(const std::string& device, std::vector<Content::SPlaceLayer>& layers)
+{
+    const bool bSmallest = device == "3g";
+    const float fWidth = bSmallest ? 480.0f : 960.0f;
+    const float fHeight = bSmallest ? 320.0f : 640.0f;
+    // The HUD's buttons stand in the panel's coordinates: the sample's panel is 150 high at the screen's foot, its
+    // cells span the screen but 160 pixels at either end, and their row ends 50 pixels above the screen's foot.
+    const float fPanelTop = fHeight - 150.0f;
+    const float fRowTop = fHeight - 46.0f;
+    const float fPauseLeft = fWidth - 108.0f;
+    const float fHintLeft = fPauseLeft - 112.0f;
+    const float fCombineLeft = fHintLeft - 112.0f;
+    const auto control = [](Content::SPlaceLayer& layer, int32_t nId) -> SPlaceObject* {
+        for (SPlaceObject& object : layer.objects)
+            for (const auto& [name, value] : object.ints)
+                if (name == "id" && value == nId)
+                    return &object;
+        return nullptr;
+    };
+    const auto moveTo = [](SPlaceObject* pObject, float x, float y) {
+        if (pObject != nullptr) {
+            pObject->x = x;
+            pObject->y = y;
+        }
+    };
+    for (Content::SPlaceLayer& layer : layers) {
+        if (layer.name == "menu") {
+            moveTo(control(layer, 1004), fHintLeft, fRowTop - fPanelTop);
+            moveTo(control(layer, 1012), fCombineLeft, fRowTop - fPanelTop);
+            moveTo(control(layer, 1005), 70.0f, 10.0f);
+            moveTo(control(layer, 1009), 118.0f, 35.0f);
+            moveTo(control(layer, 1010), fWidth - 158.0f, 35.0f);
+            // The game lays the hint's title out above the panel's middle, over the cells' top: it takes no room.
+            if (SPlaceObject* pTitle = control(layer, 1002)) {
+                pTitle->width = 1.0f;
+                pTitle->height = 1.0f;
+            }
+        } else if (layer.name == "menubutton" && !layer.objects.empty()) {
+            // Its root, the pause button in it and the bar mode's buttons, hidden, in its corner.
+            for (SPlaceObject& object : layer.objects)
+                moveTo(&object, fPauseLeft - 4.0f, fRowTop - 4.0f);
+            moveTo(control(layer, 1001), fPauseLeft, fRowTop);
+        } else if (layer.name == "QuestHintDlg" && bSmallest && layer.objects.size() >= 3) {
+            // The balloon opens rightwards of its point, the middle of the screen, and fits its text's width with
+            // its margins: narrower than the half of the screen. Under a point it stands the layer's height lower,
+            // which a low layer keeps above the HUD's row at the screen's foot.
+            layer.objects[0].width = 190.0f;
+            layer.objects[0].height = 60.0f;
+            moveTo(control(layer, 1001), 20.0f, 20.0f);
+            if (SPlaceObject* pText = control(layer, 1001))
+                pText->width = 150.0f;
+            moveTo(control(layer, 1002), 55.0f, 120.0f);
+        } else if (layer.name == "msgbox" && bSmallest && !layer.objects.empty()) {
+            // The speaker's picture at the left, his lines beside it, within the screen but a margin.
+            layer.objects[0].width = 440.0f;
+            for (const int32_t nId : {1002, 1004})
+                if (SPlaceObject* pText = control(layer, nId))
+                    pText->width = 300.0f;
+        }
+    }
+}
+
 const std::vector<std::pair<std::string, std::string>>& SmallScreenSceneStrings()
 {
     static const std::vector<std::pair<std::string, std::string>> strings = {

@@ -19,6 +19,7 @@
 
 namespace Content {
 struct SChapterData;
+struct SPlaceLayer;
 struct SPlaceObject;
 }  // namespace Content
 namespace LogicSDK {
@@ -55,6 +56,11 @@ struct SClockPart {
 };
 SClockPart WallClockFace();
 SClockPart WallClockPendulum();
+// The game place laid out for a small screen (the device's name): the layers of the plain place, edited. The HUD's
+// buttons a player taps, the combine, hint and pause buttons, stand in a row at the screen's foot under the panel's
+// cells, the panel's page arrows beside its cells, and the HUD's other buttons clear of them; on the smallest screen
+// the message balloon is as narrow as half the screen and a character's message as wide as the screen.
+void LayOutSmallScreenGamePlace(const std::string& device, std::vector<Content::SPlaceLayer>& layers);
 // The nine words the desktop's scene does not have.
 const std::vector<std::pair<std::string, std::string>>& SmallScreenSceneStrings();
 

@@ -148,7 +148,9 @@ public:
     // taken with the name the dialog offers. With a folder for the configuration, the application loads its
     // configuration file from there (a new player's is made from the settings' volumes) and hands its volumes to
     // the sound, as its start does.
-    explicit CMenuPlayerOf(const std::string& folder = MenuFolder(), const std::string& configFolder = "")
+    // A test that looks at the first profile's dialog looks while it is open.
+    explicit CMenuPlayerOf(const std::string& folder = MenuFolder(), const std::string& configFolder = "",
+                           const std::function<void(CMenuPlayerOf&)>& atFirstProfile = {})
     {
         Start(folder, [&] {
             if (!configFolder.empty()) {
@@ -157,6 +159,8 @@ public:
             }
         });
         EXPECT_TRUE(FramesUntil([&] { return Settled(CMainMenuState::DLG_FIRST_PROFILE); }));
+        if (atFirstProfile)
+            atFirstProfile(*this);
         ClickControl(Dlg::DLG_FIRST_PROFILE, 1700);
         EXPECT_TRUE(FramesUntil([&] { return Current() == Menu().GetDialog(CMainMenuState::DLG_MAIN) && Idle(); }));
     }
@@ -905,6 +909,90 @@ TEST(SampleMenu, TheChapterViewsBackButtonZoomsOutWithAchievementsOrWithout)
         EXPECT_TRUE(player.FramesUntil([&] { return player.Settled(Dlg::DLG_EXTRAS) && player.Idle(); }));
         EXPECT_TRUE(player.Open(Dlg::DLG_EXTRAS, 1801, Dlg::DLG_MAIN));
         player.ExpectEveryMenuButtonAnswers();
+    }
+}
+
+// The sample's files up to the menu with a player's settings that turn touch input on with the smallest screen
+// ("3g", 480 x 320), written once for the program.
+const std::string& SmallestScreenFolder()
+{
+    static const TestSupport::CTempDir* pDir = [] {
+        auto* p = new TestSupport::CTempDir;
+        SampleTests::WriteUpToTheMenu(p->Path());
+        SampleGame::SSettings settings;
+        settings.touch = true;
+        settings.touchDevice = "3g";
+        Content::WriteContentFile(p->Path(), "Settings.xml", SampleGame::SettingsXml(settings));
+        return p;
+    }();
+    return pDir->Path();
+}
+
+// The application as a player's copy with those settings starts: it reads them, with the device they name, as it is
+// made.
+class CSmallestScreenMenuApp : public TestSupport::CTouchDeviceApp {
+public:
+    CSmallestScreenMenuApp() : CTouchDeviceApp(SmallestScreenFolder()) {}
+    void ReadSettings(const std::string& /*folder*/) {}
+    std::vector<uint32_t> Presented() const { return PresentedFrame(); }
+};
+
+// On the smallest touch screen every dialog of the menu a player opens there lies on the screen whole, with all its
+// controls, and the plates of its buttons are drawn on it: the first profile's, the game mode's, the options' and the
+// extras'.
+TEST(SampleMenu, OnTheSmallestScreenEachDialogAndItsButtonsAreDrawnOnTheScreen)
+{
+    using CPlayer = CMenuPlayerOf<CSmallestScreenMenuApp>;
+    const auto expectOnScreen = [](CPlayer& player, Dlg eDialog, const std::vector<int32_t>& buttons) {
+        SCOPED_TRACE(static_cast<int>(eDialog));
+        const int32_t nWidth = player.m_app.GetScreenWidth();
+        const int32_t nHeight = player.m_app.GetScreenHeight();
+        ASSERT_EQ(nWidth, 480);
+        ASSERT_EQ(nHeight, 320);
+        const auto expectWithin = [&](const Engine::Geometry::CIntRect& r, int32_t nId) {
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= nWidth && r.bottom <= nHeight)
+                << nId << " at (" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+        };
+        CMenuDialog& dialog = *player.Menu().GetDialog(eDialog);
+        expectWithin(dialog.GetScreenOffset(), 0);
+        for (const Engine::CRefPtr<CBaseControl>& pChild : dialog.m_Children)
+            expectWithin(pChild->GetScreenOffset(), pChild->m_nID);
+        // Away from the buttons, none of them is lit by the pointer.
+        player.m_app.MovePointer(nWidth - 2, nHeight - 2);
+        const std::vector<uint32_t> frame = player.NextFrame();
+        ASSERT_EQ(frame.size(), static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight));
+        for (const int32_t nId : buttons) {
+            const Engine::Geometry::CIntRect r = player.Control(eDialog, nId).GetScreenOffset();
+            int32_t nPlate = 0;
+            int32_t nAll = 0;
+            for (int32_t y = std::max(r.top, 0); y < std::min(r.bottom, nHeight); ++y)
+                for (int32_t x = std::max(r.left, 0); x < std::min(r.right, nWidth); ++x) {
+                    ++nAll;
+                    nPlate += IsPlate(frame[static_cast<size_t>(y) * static_cast<size_t>(nWidth) + x]) ? 1 : 0;
+                }
+            // The plate fills the button but its rim and its word.
+            EXPECT_GT(nPlate * 2, std::max(nAll, 1)) << nId << ": " << nPlate << " of " << nAll;
+        }
+    };
+    CPlayer player(SmallestScreenFolder(), "",
+                   [&](CPlayer& opened) {
+                       // The menu comes up from black under it.
+                       opened.Frames(50);
+                       expectOnScreen(opened, Dlg::DLG_FIRST_PROFILE, {1700});
+                   });
+    const struct {
+        int32_t nOpen;
+        Dlg eOpened;
+        std::vector<int32_t> buttons;
+        int32_t nBack;
+    } dialogs[] = {{1001, Dlg::DLG_GAME_MODE, {1506, 1507}, 1507},
+                   {1005, Dlg::DLG_OPTIONS, {1500, 1501, 1498}, 1501},
+                   {1002, Dlg::DLG_EXTRAS, {1801}, 1801}};
+    for (const auto& dialog : dialogs) {
+        ASSERT_TRUE(player.Open(Dlg::DLG_MAIN, dialog.nOpen, dialog.eOpened));
+        expectOnScreen(player, dialog.eOpened, dialog.buttons);
+        ASSERT_TRUE(player.Open(dialog.eOpened, dialog.nBack, Dlg::DLG_MAIN));
+        player.Frames(50);
     }
 }
 

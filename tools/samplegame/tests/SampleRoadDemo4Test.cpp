@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -53,6 +54,25 @@ int64_t ChangedPixels(const RoadDemo::SFrame& a, const RoadDemo::SFrame& b)
     return diff.pixels - diff.within;
 }
 
+// The count of pixels above the screen's last rows that differ between two frames of one size by more than 16 in a
+// channel: the panel's strip at the foot of the small screen stays where it is while the room behind it moves.
+int64_t ChangedPixelsAbove(const RoadDemo::SFrame& a, const RoadDemo::SFrame& b, int32_t nBottom)
+{
+    int64_t nChanged = 0;
+    if (a.width != b.width || a.height != b.height)
+        return -1;
+    for (int32_t y = 0; y < std::min(nBottom, a.height); ++y)
+        for (int32_t x = 0; x < a.width; ++x) {
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(a.width) + static_cast<size_t>(x)) * 3;
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(static_cast<int>(a.rgb[i + c]) - static_cast<int>(b.rgb[i + c])) > 16) {
+                    ++nChanged;
+                    break;
+                }
+        }
+    return nChanged;
+}
+
 TEST_F(SampleRoadDemo4, TheTouchRoadReplaysAlikeToTheChaptersEnd)
 {
     const std::string folder = m_recorded.Path();
@@ -92,7 +112,9 @@ TEST_F(SampleRoadDemo4, TheTouchRoadReplaysAlikeToTheChaptersEnd)
         return picture;
     };
     const int64_t nScreen = 960 * 640;
-    EXPECT_GT(ChangedPixels(frame("location1"), frame("zoomed")), nScreen / 2) << "the pinch enlarges the room";
+    // The room above the panel's strip, 150 high at the foot, changes in most of its pixels as it is enlarged.
+    EXPECT_GT(ChangedPixelsAbove(frame("location1"), frame("zoomed"), 640 - 150), 960 * (640 - 150) / 2)
+        << "the pinch enlarges the room";
     EXPECT_GT(ChangedPixels(frame("zoomed"), frame("panned")), nScreen / 4) << "the drag moves the enlarged room";
     EXPECT_GT(ChangedPixels(frame("door"), frame("panel")), nScreen / 100) << "the panel rises";
     EXPECT_GT(ChangedPixels(frame("window"), frame("guide")), nScreen / 10) << "the guide shows over the pause";

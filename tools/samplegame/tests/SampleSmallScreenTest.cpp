@@ -6,28 +6,26 @@
 // opens; the drawer, fitted above the inventory, zooms about its middle.
 
 #include "engine/app/PanZoomView.h"
-#include "engine/core/Exception.h"
+#include "engine/controls/Desktop.h"
+#include "engine/controls/DesktopManager.h"
 #include "engine/core/FileManager.h"
 #include "game/dialogs/PuzzleDlg.h"
 #include "game/part/HudControlIds.h"
 #include "game/part/PartGame.h"
+#include "game/part/PartHints.h"
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestObject.h"
 #include "sdk/place/PlaceFile.h"
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceQueries.h"
-#include "tests/support/SoftwareDeviceApp.h"
-#include "tests/support/TempDir.h"
-#include "tools/content/ChapterContent.h"
-#include "tools/samplegame/SampleGame.h"
-#include "tools/samplegame/tests/SampleHallPlayer.h"
-#include "tools/samplegame/tests/SampleMiniGameWorld.h"
+#include "tools/samplegame/tests/SampleTouchPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,69 +37,10 @@ using Engine::Geometry::CRect;
 using Engine::Geometry::CVector2;
 using SampleTests::CSamplePlayer;
 
-// The sample's start-up and chapter files with a player's "Settings.xml" that turns touch input on with the device.
-void WriteSmallScreenSample(const std::string& folder, const char* pDevice)
-{
-    SampleTests::WriteSampleMiniGameFiles(folder);
-    SampleGame::SSettings settings;
-    settings.touch = true;
-    settings.touchDevice = pDevice;
-    Content::WriteContentFile(folder, "Settings.xml", SampleGame::SettingsXml(settings));
-}
-
-// The tests' game application started on the folder's settings: the device profile they name chosen as the start
-// chooses it, and the software Direct3D 9 device made again at the profile's size.
-class CSmallScreenApp : public TestSupport::CSoftwareDeviceApp {
-public:
-    explicit CSmallScreenApp(const std::string& folder)
-    {
-        ReadSettings(folder);
-        ChooseDeviceProfile();
-        MakeDevice(m_nMinWidth, m_nMinHeight);
-        Rasterise(false);
-    }
-};
-
-class SampleSmallScreen : public ::testing::Test {
+class SampleSmallScreen : public SampleTests::CSampleTouchTest {
 protected:
-    void SetUp() override
-    {
-        WriteSmallScreenSample(m_dir.Path(), "4");
-        auto pApp = std::make_unique<CSmallScreenApp>(m_dir.Path());
-        m_pApp = pApp.get();
-        try {
-            m_pPlayer = std::make_unique<CSamplePlayer>(m_dir.Path(), true, std::move(pApp));
-        } catch (const Engine::CException& e) {
-            FAIL() << e.GetMessage().CStr();
-        }
-    }
-    void TearDown() override { m_pPlayer.reset(); }
+    void SetUp() override { Start("4"); }
 
-    CPartGame& Part() { return m_pPlayer->Part(); }
-    CQuestObject* Object(const char* pName)
-    {
-        for (CQuestObject* pObject : Part().GetChapter().GetQuestObjects())
-            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
-                return pObject;
-        return nullptr;
-    }
-    // The middle of the object's picture on the screen, as the current view draws it.
-    CVector2 OnScreen(const char* pName)
-    {
-        CQuestObject* pObject = Object(pName);
-        if (pObject == nullptr)
-            throw std::runtime_error(std::string("no quest object ") + pName);
-        const CRect& bounds = pObject->GetBounds();
-        return Part().GetSpaces().GetView().TransformPoint(
-            {(bounds.left + bounds.right) / 2.0f, (bounds.top + bounds.bottom) / 2.0f});
-    }
-    // A finger's tap: down in one frame, lifted in the next, a frame to let the tap reach the step.
-    void Tap(const CVector2& at)
-    {
-        m_pPlayer->Click(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
-        m_pPlayer->Frames(2);
-    }
-    void TapControl(const Engine::Controls::CBaseControl& control) { Tap(TestSupport::CentreOf(control)); }
     // The location's panel level as the small screen's HUD reads it: 0 when down.
     float PanelLevel()
     {
@@ -109,14 +48,6 @@ protected:
         bool bFound = false;
         Part().GetHudLayout().GetHoPanelLevel(fLevel, bFound);
         return bFound ? fLevel : 0.0f;
-    }
-    // The next frame drawn, as 0xAARRGGBB rows.
-    std::vector<uint32_t> Frame()
-    {
-        m_pApp->Rasterise(true);
-        m_pPlayer->Frames(1);
-        m_pApp->Rasterise(false);
-        return m_pApp->PresentedFrame();
     }
     bool Travel(const char* pWay, const char* pTo)
     {
@@ -176,13 +107,7 @@ protected:
         return CPartGame::IsLive(Part().GetDialogs().GetPause().Get()) &&
                Part().GetDialogs().GetPause()->IsShownInChain(true);
     }
-    // The pause button's part on the screen (the small screen cuts its right end off).
-    CVector2 PauseButtonOnScreen()
-    {
-        const CRect r = RectOf(PauseButton());
-        const float fRight = std::min(r.right, static_cast<float>(m_pApp->GetScreenWidth()));
-        return {(r.left + fRight) / 2.0f, (r.top + r.bottom) / 2.0f};
-    }
+    CVector2 PauseButtonOnScreen() { return TestSupport::CentreOf(PauseButton()); }
     // The coin on location1's floor tapped: it flies to the coin counter, and the location's panel comes up.
     void TakeCoin()
     {
@@ -210,10 +135,6 @@ protected:
     {
         return m_pPlayer->FramesUntil([&] { return PanelLevel() == 0.0f; }, fSeconds);
     }
-
-    TestSupport::CTempDir m_dir;
-    CSmallScreenApp* m_pApp = nullptr;
-    std::unique_ptr<CSamplePlayer> m_pPlayer;
 };
 
 }  // namespace
@@ -227,13 +148,13 @@ TEST_F(SampleSmallScreen, ATakenCoinRaisesThePanelWhichSinksTheHudUnderTheSceneU
     const CRect hint = RectOf(HudControl(HudIds::kHintButton));
     const CVector2 pause = PauseButtonOnScreen();
     const CRect pauseArea{pause.x - 20.0f, pause.y - 10.0f, pause.x + 20.0f, pause.y + 10.0f};
-    const std::vector<uint32_t> down = Frame();
+    const std::vector<uint32_t> down = NextFrame();
 
     Tap(OnScreen("coin"));
     ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return PanelLevel() >= 0.4f; }, 5.0));
-    const std::vector<uint32_t> rising = Frame();
+    const std::vector<uint32_t> rising = NextFrame();
     ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return PanelLevel() == 1.0f; }, 5.0));
-    const std::vector<uint32_t> up = Frame();
+    const std::vector<uint32_t> up = NextFrame();
     for (const CRect& area : {hint, pauseArea})
         EXPECT_GT(ChangedShare(down, up, area), 0.5f) << "the HUD lies under the scene's backdrop";
     EXPECT_GT(ChangedShare(down, rising, hint), 0.2f) << "half sunk";
@@ -241,7 +162,7 @@ TEST_F(SampleSmallScreen, ATakenCoinRaisesThePanelWhichSinksTheHudUnderTheSceneU
 
     ASSERT_TRUE(PanelDown());
     m_pPlayer->Frames(5);
-    const std::vector<uint32_t> again = Frame();
+    const std::vector<uint32_t> again = NextFrame();
     for (const CRect& area : {hint, pauseArea})
         EXPECT_LT(ChangedShare(down, again, area), 0.05f) << "the HUD over the scene again";
 }
@@ -257,6 +178,11 @@ TEST_F(SampleSmallScreen, WhileThePanelIsUpTheHudTakesNoTapsAndATapWhereItLiesRe
     Tap(OnScreen("key"));
     ASSERT_TRUE(m_pPlayer->FramesUntil([&] { return Part().GetInventory()->IndexOf(pKey) >= 0 && !pKey->IsFlying(); }));
     m_pPlayer->Frames(25);
+    // The landed key lit the lamp, whose light zoomed the view onto it: the player zooms out again to see the coin.
+    ASSERT_TRUE(ViewSettled());
+    TurnWheel({static_cast<float>(m_pApp->GetScreenWidth()) / 2.0f, static_cast<float>(m_pApp->GetScreenHeight()) / 3.0f},
+              -20);
+    ASSERT_TRUE(ViewSettled());
     const Engine::Geometry::CPoint cell = Part().GetInventory()->GetItemScreenPosition(pKey);
     const CVector2 keyCell{static_cast<float>(cell.x), static_cast<float>(cell.y)};
     // A finger that last touched the screen's bottom edge, below the inventory's row and away from the key's cell
@@ -320,3 +246,108 @@ TEST_F(SampleSmallScreen, OnlyAWindowAboveTheInventoryZoomsAboutItsMiddle)
         ASSERT_TRUE(Travel((std::string("back_") + window.pName).c_str(), "workshop"));
     }
 }
+
+namespace {
+
+// The HUD of the sample's chapter on each device profile, started from a player's settings with touch input.
+class SampleTouchHud : public SampleTests::CSampleTouchTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { Start(GetParam()); }
+};
+
+// The buttons a player taps in play, the pause, hint and combine buttons, lie whole on the screen of every profile:
+// each is drawn from end to end (the dark frame of its picture at its left and right edges, its fill within), and a
+// tap on it does what it is for. On the two small screens, where the sample lays the HUD out for the screen, no
+// button of the HUD lies over the inventory's cells, whose items a tap takes.
+TEST_P(SampleTouchHud, TheButtonsAPlayerTapsLieWholeOnTheScreenAndAnswerATap)
+{
+    struct SButton {
+        const char* pName;
+        int32_t nId;
+        // The button of the pause's dialog ("menubutton"), else of the HUD's ("menu").
+        bool bPause;
+    };
+    const SButton buttons[] = {
+        {"hint", HudIds::kHintButton, false}, {"combine", 1012, false}, {"pause", HudIds::kPauseButton, true}};
+    const auto control = [&](const SButton& button) -> Engine::Controls::CBaseControl& {
+        return *(button.bPause ? Part().GetHud().GetMenuButtonDialog()->GetChildByID(button.nId)
+                               : Part().GetHud().GetHudDialog()->GetChildByID(button.nId));
+    };
+    const int32_t nWidth = App().GetScreenWidth();
+    const int32_t nHeight = App().GetScreenHeight();
+    const std::vector<uint32_t> frame = NextFrame();
+    for (const SButton& button : buttons) {
+        SCOPED_TRACE(button.pName);
+        ASSERT_TRUE(control(button).IsShownInChain(true));
+        const TestSupport::SScreenArea r = AreaOf(control(button));
+        ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= nWidth && r.bottom <= nHeight)
+            << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ") on " << nWidth << " x "
+            << nHeight;
+        EXPECT_TRUE(ShowsButtonPicture(frame, r));
+    }
+    if (Part().IsSmallLayout()) {
+        const CRect cells = Part().GetHudLayout().GetInventoryInnerOnScreen();
+        for (Engine::Controls::CBaseControl* pDialog :
+             {static_cast<Engine::Controls::CBaseControl*>(Part().GetHud().GetHudDialog().Get()),
+              static_cast<Engine::Controls::CBaseControl*>(Part().GetHud().GetMenuButtonDialog().Get())})
+            for (int32_t i = 0; i < pDialog->GetChildCount(); ++i) {
+                const Engine::Controls::CBaseControl& child = *pDialog->GetChildAt(i);
+                // The HUD's message lies over the scene's top, where the panel's level shows it.
+                if (!child.IsShownInChain(true) || child.m_nID == 1006 || child.m_nID == 1008)
+                    continue;
+                const TestSupport::SScreenArea r = AreaOf(child);
+                EXPECT_FALSE(r.left < cells.right && cells.left < r.right && r.top < cells.bottom &&
+                             cells.top < r.bottom)
+                    << "control " << child.m_nID << " (" << r.left << ", " << r.top << ", " << r.right << ", "
+                    << r.bottom << ") lies over the inventory's cells";
+            }
+    }
+    // Each button tapped in a chapter of its own: the hint once it is charged.
+    for (const SButton& button : buttons) {
+        SCOPED_TRACE(button.pName);
+        Start(GetParam());
+        const int32_t nPresses = Part().GetHints().GetPresses();
+        ASSERT_TRUE(Player().FramesUntil([&] { return Part().GetHints().GetCharge() == 1.0f; }, 60.0));
+        TapControl(control(button));
+        EXPECT_TRUE(Player().FramesUntil(
+            [&] {
+                switch (button.nId) {
+                case HudIds::kHintButton: return Part().GetHints().GetPresses() == nPresses + 1;
+                case 1012: return CPartGame::IsLive(Part().GetDialogs().GetCombine().Get());
+                default:
+                    return CPartGame::IsLive(Part().GetDialogs().GetPause().Get()) &&
+                           Part().GetDialogs().GetPause()->IsShownInChain(true);
+                }
+            },
+            3.0));
+    }
+}
+
+// The keeper tapped speaks in the character dialog: his picture and his message's lines lie whole on the screen of
+// every profile, and the lines are drawn there.
+TEST_P(SampleTouchHud, AMessageOfTheKeeperLiesWholeOnTheScreen)
+{
+    const std::vector<uint32_t> before = NextFrame();
+    Tap(OnScreen("keeper"));
+    ASSERT_TRUE(Player().FramesUntil(
+        [&] {
+            return CPartGame::IsLive(Part().GetDialogs().GetCharacter().Get()) &&
+                   Part().GetDialogs().GetCharacter()->IsFullyShown();
+        },
+        5.0));
+    const std::vector<uint32_t> shown = NextFrame();
+    for (const int32_t nId : {1006, 1002}) {
+        SCOPED_TRACE(nId);
+        const TestSupport::SScreenArea r = AreaOf(*Part().GetDialogs().GetCharacter()->GetChildByID(nId));
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= App().GetScreenWidth() && r.bottom <= App().GetScreenHeight())
+            << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+        EXPECT_GT(Changed(before, shown, r), 200);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, SampleTouchHud, ::testing::Values("3g", "4", "ipad", "ipad3"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string("profile_") + (info.param[0] == '3' ? "3g" : info.param);
+                         });
+
+}  // namespace

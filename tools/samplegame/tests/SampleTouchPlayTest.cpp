@@ -1,8 +1,6 @@
-// The sample's first chapter played under touch input as a player starts it: a "Settings.xml" with
-// "enable_touch_input" and "active_device" read as the start reads it (the device profile, its file variant and its
-// screen), the sample's content, the main loop's frames over the software Direct3D 9 device, and the finger as the
-// window hands it to the game: the mouse flags the game part reads in touch mode, a press and a release at a point
-// (a tap), or a press carried along points (a drag).
+// The sample's first chapter played under touch input as a player starts it (see SampleTouchPlayer.h): the guide
+// under touch input, taps, the outline under a finger, the view's zoom on a small screen, a tutorial's gesture and
+// the inventory under a finger.
 
 #include "engine/app/PanZoomView.h"
 #include "engine/controls/BaseControl.h"
@@ -15,13 +13,13 @@
 #include "game/quest/InventoryPanel.h"
 #include "game/quest/QuestLogicObjectChapter2Safe.h"
 #include "game/quest/QuestObject.h"
-#include "tests/support/SoftwareDeviceApp.h"
-#include "tests/support/TempDir.h"
-#include "tools/samplegame/tests/SampleHallPlayer.h"
-#include "tools/samplegame/tests/SampleMiniGameWorld.h"
+#include "sdk/place/PlaceInstance.h"
+#include "sdk/place/PlaceQueries.h"
+#include "tools/samplegame/tests/SampleTouchPlayer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -33,77 +31,11 @@
 namespace {
 
 using Engine::Geometry::CVector2;
-
-// The tests' game application started as a "Settings.xml" of touch input on the device names it, drawing through
-// the software Direct3D 9 device at the device's screen size; only the frames looked at are written into pixels.
-class CTouchApp : public TestSupport::CSoftwareDeviceApp {
-public:
-    explicit CTouchApp(const std::string& device)
-    {
-        m_settings.Write("Settings.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                         "<settings enable_touch_input=\"1\" active_device=\"" +
-                                             device + "\"/>\n");
-        ReadSettingsAndDevice(m_settings.Path());
-        MakeDevice(m_nMinWidth, m_nMinHeight);
-        Rasterise(false);
-    }
-
-private:
-    TestSupport::CTempDir m_settings;
-};
-
 using STouchArea = TestSupport::SScreenArea;
 
-STouchArea AreaOf(const Engine::Controls::CBaseControl& control)
-{
-    const Engine::Geometry::CIntRect r = control.GetScreenOffset();
-    return {r.left, r.top, r.left + control.m_rcWindow.right - control.m_rcWindow.left,
-            r.top + control.m_rcWindow.bottom - control.m_rcWindow.top};
-}
-
 // The sample's chapter under touch input on a device, its first location entered.
-class SampleTouchPlay : public ::testing::Test {
+class SampleTouchPlay : public SampleTests::CSampleTouchTest {
 protected:
-    // The chapter started on the device; a tutorial given replaces the sample's.
-    void Start(const std::string& device, const std::string& tutorial = "")
-    {
-        SampleTests::WriteSampleMiniGameFiles(m_dir.Path());
-        if (!tutorial.empty())
-            m_dir.Write("xml/tutorial.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + tutorial + "\n");
-        auto pApp = std::make_unique<CTouchApp>(device);
-        // A player of the game's own: the tutorial plays for a player who has not finished it.
-        if (!tutorial.empty())
-            pApp->AddActiveProfile();
-        m_pApp = pApp.get();
-        m_pPlayer = std::make_unique<SampleTests::CSamplePlayer>(m_dir.Path(), true, std::move(pApp));
-    }
-    void TearDown() override { m_pPlayer.reset(); }
-
-    SampleTests::CSamplePlayer& Player() { return *m_pPlayer; }
-    CPartGame& Part() { return m_pPlayer->Part(); }
-    CTouchApp& App() { return *m_pApp; }
-
-    CQuestObject* Object(const char* pName)
-    {
-        for (CQuestObject* pObject : Part().GetChapter().GetQuestObjects())
-            if (pObject->GetObjectBlock() != nullptr && pObject->GetObjectBlock()->m_sName.Equals(pName))
-                return pObject;
-        return nullptr;
-    }
-    // The point of the location's place where the location draws it on the screen now.
-    CVector2 OnScreen(const CVector2& place) { return Part().GetSpaces().GetView().TransformPoint(place); }
-
-    // A finger down at the point for a frame and up again in the next (of the given length): the pan and zoom view
-    // reports the tap in the release's frame, before its steps, which see it; then a frame more.
-    void Tap(const CVector2& at, uint32_t nReleaseFrameMilliseconds = SampleTests::CSamplePlayer::kFrame)
-    {
-        const auto x = static_cast<int32_t>(std::lround(at.x));
-        const auto y = static_cast<int32_t>(std::lround(at.y));
-        m_pPlayer->Press(x, y);
-        m_pPlayer->Release(x, y, nReleaseFrameMilliseconds);
-        m_pPlayer->Frames(1);
-    }
-    void TapControl(const Engine::Controls::CBaseControl& control) { Tap(TestSupport::CentreOf(control)); }
     // The key by the door tapped, flown into the panel.
     CQuestObject& TakeKey()
     {
@@ -115,22 +47,60 @@ protected:
             throw std::runtime_error("the tapped key did not land in the panel");
         return *pKey;
     }
-    // The next frame drawn into pixels.
-    std::vector<uint32_t> NextFrame()
+    // The guide opened by the pause menu's button, fully shown.
+    CQuestGuideDlg& OpenGuide()
     {
-        m_pApp->Rasterise(true);
-        m_pPlayer->Frames(1);
-        m_pApp->Rasterise(false);
-        return m_pApp->PresentedFrame();
+        TapControl(*Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001));
+        if (!Part().GetDialogs().GetPause() ||
+            !Player().FramesUntil([&] { return Part().GetDialogs().GetPause()->IsFullyShown(); }, 3.0))
+            throw std::runtime_error("the pause did not open");
+        TapControl(*Part().GetDialogs().GetPause()->GetChildByID(1005));
+        if (!Part().GetDialogs().GetGuide())
+            throw std::runtime_error("the guide did not open");
+        CQuestGuideDlg& guide = *Part().GetDialogs().GetGuide();
+        if (!Player().FramesUntil([&] { return guide.IsFullyShown(); }, 3.0))
+            throw std::runtime_error("the guide did not show");
+        return guide;
     }
-    int32_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const STouchArea& area)
+    // The contents' first entry tapped where it is drawn: it leads to the chapter's first page.
+    void TapFirstEntry(const CQuestGuideDlg& guide)
     {
-        return TestSupport::ChangedPixels(a, b, m_pApp->GetScreenWidth(), area);
+        const STouchArea window = AreaOf(guide);
+        const CVector2 page = guide.GetPagePosition();
+        const auto* pContents =
+            Engine::DynamicCast<CGuideTocPage>(Part().GetWindows().GetStrategyGuide()->GetCurrentPage().Get());
+        if (pContents == nullptr)
+            throw std::runtime_error("the guide does not show its contents");
+        const Engine::Geometry::CRect entry = pContents->GetEntries().front().GetRect();
+        Tap({static_cast<float>(window.left) + page.x + (entry.left + entry.right) / 2.0f,
+             static_cast<float>(window.top) + page.y + (entry.top + entry.bottom) / 2.0f});
     }
-
-    TestSupport::CTempDir m_dir;
-    CTouchApp* m_pApp = nullptr;
-    std::unique_ptr<SampleTests::CSamplePlayer> m_pPlayer;
+    // A finger laid on the page's visible area near its foot and carried up by 90 pixels.
+    void DragPageUp(const CQuestGuideDlg& guide)
+    {
+        const STouchArea window = AreaOf(guide);
+        const Engine::Geometry::CRect clip = guide.GetClipRect();
+        const auto x = window.left + static_cast<int32_t>((clip.left + clip.right) / 2.0f);
+        const auto y = window.top + static_cast<int32_t>(clip.bottom) - 10;
+        Player().Press(x, y);
+        for (int i = 1; i <= 6; ++i)
+            Player().MoveTo(x, y - 15 * i);
+        Player().Release(x, y - 90);
+        Player().Frames(2);
+    }
+    void TurnPage(const CQuestGuideDlg& guide) { TapControl(*guide.GetChildByID(1003)); }
+    static bool Overlap(const STouchArea& a, const STouchArea& b)
+    {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    }
+    // Where the window shows its page on the screen.
+    static STouchArea VisiblePage(const CQuestGuideDlg& guide)
+    {
+        const STouchArea window = AreaOf(guide);
+        const Engine::Geometry::CRect clip = guide.GetClipRect();
+        return {window.left + static_cast<int32_t>(clip.left), window.top + static_cast<int32_t>(clip.top),
+                window.left + static_cast<int32_t>(clip.right), window.top + static_cast<int32_t>(clip.bottom)};
+    }
 };
 
 // --- The guide under touch input ---
@@ -154,6 +124,61 @@ TEST_F(SampleTouchPlay, ThePauseMenuOffersTheGuideAndItsButtonOpensItOverThePlay
     // The guide's page is drawn over the pause (the sample's guide window has no picture of its own: its contents'
     // lines show).
     EXPECT_GT(Changed(pause, guide, AreaOf(*Part().GetDialogs().GetGuide())), 500);
+}
+
+// A tablet's guide has no page view of its own to report taps: a finger's tap on a link of its page follows the link
+// as a click does on a desktop. The contents' entry leads to its chapter's first page, whose screenshot's thumbnail
+// opens the screenshot.
+TEST_F(SampleTouchPlay, OnATabletATapOnALinkOfTheGuideFollowsIt)
+{
+    Start("ipad");
+    CQuestGuideDlg& guide = OpenGuide();
+    CStrategyGuide& book = *Part().GetWindows().GetStrategyGuide();
+    TapFirstEntry(guide);
+    ASSERT_EQ(book.GetCurrentPageIndex(), 1);
+    const auto* pPage = Engine::DynamicCast<CGuideBulletElement>(book.GetCurrentPage().Get());
+    ASSERT_TRUE(pPage != nullptr && !pPage->GetImages().empty());
+    const CGuideImage& thumbnail = *pPage->GetImages().front();
+    const STouchArea window = AreaOf(guide);
+    Tap({static_cast<float>(window.left) + thumbnail.GetX() + book.GetThumbSize().x / 2.0f,
+         static_cast<float>(window.top) + thumbnail.GetY() + book.GetThumbSize().y / 2.0f});
+    EXPECT_TRUE(Player().FramesUntil([&] { return CPartGame::IsLive(Part().GetDialogs().GetGuidePicture().Get()); }, 1.0));
+}
+
+// A new player's tutorial under touch input, on every profile, points at the pause menu's button for the guide
+// (whose HUD button stays hidden under touch), naming the button as its caption does. Its balloon, which points at
+// nothing of the scene, stands on the screen above the HUD's buttons.
+TEST_F(SampleTouchPlay, UnderTouchTheTutorialPointsAtTheMenuButtonForTheGuide)
+{
+    for (const char* pDevice : {"3g", "4", "ipad", "ipad3"}) {
+        SCOPED_TRACE(pDevice);
+        Start(pDevice, "", true);
+        // The welcome, fully shown, waits for a tap.
+        ASSERT_TRUE(Player().FramesUntil(
+            [&] { return Part().GetTutorial() && Part().GetTutorial()->GetStepValue() >= 1.0f; }, 5.0));
+        const STouchArea balloon = AreaOf(*Part().GetDialogs().GetTutorialBalloon());
+        EXPECT_TRUE(balloon.left >= 0 && balloon.top >= 0 && balloon.right <= App().GetScreenWidth() &&
+                    balloon.bottom <= App().GetScreenHeight())
+            << "(" << balloon.left << ", " << balloon.top << ", " << balloon.right << ", " << balloon.bottom << ")";
+        for (const Engine::Controls::CBaseControl* pButton :
+             {Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001).Get(),
+              Part().GetHud().GetHudDialog()->GetChildByID(1004).Get(),
+              Part().GetHud().GetHudDialog()->GetChildByID(1012).Get()})
+            EXPECT_FALSE(Overlap(balloon, AreaOf(*pButton)))
+                << "the balloon (" << balloon.left << ", " << balloon.top << ", " << balloon.right << ", " << balloon.bottom
+                << ") lies under button " << pButton->m_nID;
+        Tap({static_cast<float>(App().GetScreenWidth()) / 2.0f, static_cast<float>(App().GetScreenHeight()) / 4.0f});
+        const Engine::CString& guideText = App().GetLocaleManager().FindString("TUTORIAL_GUIDE_TOUCH");
+        EXPECT_TRUE(Player().FramesUntil(
+            [&] {
+                return static_cast<bool>(Part().GetDialogs().GetTutorialBalloon()) &&
+                       Part().GetDialogs().GetTutorialBalloonText() == guideText;
+            },
+            5.0));
+        const Engine::CString& caption = Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001)->GetText();
+        EXPECT_FALSE(caption.IsEmpty());
+        EXPECT_GE(guideText.Find(caption.CStr()), 0);
+    }
 }
 
 // --- Taps ---
@@ -242,24 +267,6 @@ class SampleTouchView : public SampleTouchPlay {
 protected:
     void SetUp() override { Start("4"); }
     Engine::CPanZoomView& View() { return *Part().GetPanZoomView(); }
-    // The view comes to rest (an animation of a second at most).
-    bool Settled() { return Player().FramesUntil([&] { return !View().IsAnimating(); }, 3.0); }
-    // Turns of the window's mouse wheel, a frame each, zoom the view in about the point.
-    void ZoomIn(const CVector2& at, int nTurns)
-    {
-        Player().MoveTo(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y));
-        for (int i = 0; i < nTurns; ++i) {
-            App().GetInput()->OnMouseWheel(120);
-            Player().Frames(1);
-        }
-    }
-    // The guide's button to the next page, tapped above the page's area (the sample's guide window lays its page
-    // over the lower part of its buttons).
-    void TurnPage(const CQuestGuideDlg& guide)
-    {
-        const STouchArea button = AreaOf(*guide.GetChildByID(1003));
-        Tap({static_cast<float>(button.left + button.right) / 2.0f, static_cast<float>(button.top) + 4.0f});
-    }
 };
 
 TEST_F(SampleTouchView, TheLampLightingZoomsTheViewOntoItAsItIsDrawn)
@@ -268,7 +275,7 @@ TEST_F(SampleTouchView, TheLampLightingZoomsTheViewOntoItAsItIsDrawn)
     const std::vector<uint32_t> before = NextFrame();
     // The landed key lights the lamp by the door, whose connector zooms the view onto it.
     TakeKey();
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(ViewSettled());
     EXPECT_EQ(View().m_scale, View().m_maxScale);
     const CVector2 lamp = OnScreen({290.0f, 362.0f});
     EXPECT_NEAR(lamp.x, App().GetScreenWidth() / 2.0f, 2.0f);
@@ -289,7 +296,7 @@ TEST_F(SampleTouchView, TheDoorOpenedAndTheCoinTakenZoomTheViewOut)
         std::function<void()> act;
     };
     CQuestObject& key = TakeKey();
-    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(ViewSettled());
     const SCase cases[] = {
         {"door opened", {180.0f, 330.0f},
          [&] {
@@ -307,11 +314,11 @@ TEST_F(SampleTouchView, TheDoorOpenedAndTheCoinTakenZoomTheViewOut)
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.pName);
-        ZoomIn(OnScreen(c.zoomAbout), 20);
-        ASSERT_TRUE(Settled());
+        TurnWheel(OnScreen(c.zoomAbout), 20);
+        ASSERT_TRUE(ViewSettled());
         ASSERT_GT(View().m_scale, 1.5f);
         c.act();
-        ASSERT_TRUE(Settled());
+        ASSERT_TRUE(ViewSettled());
         // The whole room again, as the chapter showed it.
         EXPECT_EQ(View().m_scale, 1.0f);
         EXPECT_EQ(View().GetEffectiveOffset().x, 0.0f);
@@ -321,32 +328,12 @@ TEST_F(SampleTouchView, TheDoorOpenedAndTheCoinTakenZoomTheViewOut)
 
 TEST_F(SampleTouchView, TheGuidesPagesFollowTheFingerAndAPageTurnedToStartsWhereTheFirstStood)
 {
-    TapControl(*Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001));
-    ASSERT_TRUE(Part().GetDialogs().GetPause());
-    ASSERT_TRUE(Player().FramesUntil([&] { return Part().GetDialogs().GetPause()->IsFullyShown(); }, 3.0));
-    TapControl(*Part().GetDialogs().GetPause()->GetChildByID(1005));
-    ASSERT_TRUE(Part().GetDialogs().GetGuide());
-    CQuestGuideDlg& guide = *Part().GetDialogs().GetGuide();
-    ASSERT_TRUE(Player().FramesUntil([&] { return guide.IsFullyShown(); }, 3.0));
+    CQuestGuideDlg& guide = OpenGuide();
     const CVector2 opened = guide.GetPagePosition();
-    // The contents' first entry tapped where it is drawn leads to the chapter's first page.
-    const STouchArea window = AreaOf(guide);
-    const auto* pContents =
-        Engine::DynamicCast<CGuideTocPage>(Part().GetWindows().GetStrategyGuide()->GetCurrentPage().Get());
-    ASSERT_NE(pContents, nullptr);
-    const Engine::Geometry::CRect entry = pContents->GetEntries().front().GetRect();
-    Tap({static_cast<float>(window.left) + opened.x + (entry.left + entry.right) / 2.0f,
-         static_cast<float>(window.top) + opened.y + (entry.top + entry.bottom) / 2.0f});
+    TapFirstEntry(guide);
     ASSERT_EQ(Part().GetWindows().GetStrategyGuide()->GetCurrentPageIndex(), 1);
     // The page, longer than the window, dragged up by a finger on its visible area.
-    const Engine::Geometry::CRect clip = guide.GetClipRect();
-    const auto x = window.left + static_cast<int32_t>((clip.left + clip.right) / 2.0f);
-    const auto y = window.top + static_cast<int32_t>(clip.bottom) - 10;
-    Player().Press(x, y);
-    for (int i = 1; i <= 6; ++i)
-        Player().MoveTo(x, y - 15 * i);
-    Player().Release(x, y - 90);
-    Player().Frames(2);
+    DragPageUp(guide);
     const CVector2 dragged = guide.GetPagePosition();
     ASSERT_NE(dragged.y, opened.y) << "the finger did not move the page";
     // The next page starts as the first did.
@@ -354,6 +341,49 @@ TEST_F(SampleTouchView, TheGuidesPagesFollowTheFingerAndAPageTurnedToStartsWhere
     ASSERT_EQ(Part().GetWindows().GetStrategyGuide()->GetCurrentPageIndex(), 2);
     EXPECT_EQ(guide.GetPagePosition().x, opened.x);
     EXPECT_EQ(guide.GetPagePosition().y, opened.y);
+}
+
+// The page dragged up moves within the window's visible page: its lines that leave the visible page at its top are
+// not drawn above it, over the window's top and the pause behind it.
+TEST_F(SampleTouchView, AGuidePageDraggedUpIsDrawnOnlyInItsVisibleArea)
+{
+    CQuestGuideDlg& guide = OpenGuide();
+    TapFirstEntry(guide);
+    ASSERT_EQ(Part().GetWindows().GetStrategyGuide()->GetCurrentPageIndex(), 1);
+    const std::vector<uint32_t> before = NextFrame();
+    DragPageUp(guide);
+    ASSERT_LT(guide.GetPagePosition().y, 0.0f) << "the finger did not move the page";
+    const std::vector<uint32_t> after = NextFrame();
+    const STouchArea visible = VisiblePage(guide);
+    EXPECT_GT(Changed(before, after, visible), 200) << "the page's lines moved";
+    const STouchArea above{visible.left, std::max(0, visible.top - 100), visible.right, visible.top};
+    EXPECT_EQ(Changed(before, after, above), 0);
+}
+
+// The guide's buttons are drawn whole beside its page's visible area, and a tap on each does what it is for: the
+// page after, the contents, the page before, and close.
+TEST_F(SampleTouchView, TheGuidesButtonsAreDrawnBesideItsPageAndAnswerATap)
+{
+    CQuestGuideDlg& guide = OpenGuide();
+    CStrategyGuide& book = *Part().GetWindows().GetStrategyGuide();
+    const std::vector<uint32_t> frame = NextFrame();
+    const STouchArea visible = VisiblePage(guide);
+    for (const int32_t nId : {1002, 1003, 1102, 1004}) {
+        SCOPED_TRACE(nId);
+        const STouchArea button = AreaOf(*guide.GetChildByID(nId));
+        EXPECT_TRUE(ShowsButtonPicture(frame, button));
+        EXPECT_FALSE(Overlap(button, visible)) << "the button lies over the page";
+    }
+    TapControl(*guide.GetChildByID(1003));
+    EXPECT_EQ(book.GetCurrentPageIndex(), 1);
+    TapControl(*guide.GetChildByID(1003));
+    EXPECT_EQ(book.GetCurrentPageIndex(), 2);
+    TapControl(*guide.GetChildByID(1002));
+    EXPECT_EQ(book.GetCurrentPageIndex(), 1);
+    TapControl(*guide.GetChildByID(1102));
+    EXPECT_EQ(book.GetCurrentPageIndex(), 0);
+    TapControl(*guide.GetChildByID(1004));
+    EXPECT_TRUE(Player().FramesUntil([&] { return !Part().GetDialogs().GetGuide(); }, 3.0));
 }
 
 // A tutorial's step that waits for the view to be dragged, on the "4" profile.
@@ -438,6 +468,81 @@ TEST_F(SampleTouchInventory, APressPuttingACarriedItemDownOnItsCellDoesNotTakeIt
     Player().Frames(2);
     EXPECT_EQ(inventory.GetSelected(), nullptr);
     EXPECT_GE(inventory.IndexOf(&key), 0);
+}
+
+// --- The twelve-word list on a small screen ---
+
+// On the device "4" the hidden-object scene behind the safe lists its twelve words in three rows of four over the
+// panel at the screen's foot: every word's place lies within the screen, and each word of the last row is drawn there.
+TEST_F(SampleTouchPlay, OnTheSmallScreenEveryWordOfTheTwelveWordListLiesOnTheScreenAndIsDrawn)
+{
+    Start("4");
+    // The key opens the door, which wakes the safe.
+    CQuestObject& key = TakeKey();
+    ASSERT_TRUE(ViewSettled());
+    const Engine::Geometry::CPoint cell = Part().GetInventory()->GetItemScreenPosition(&key);
+    Tap({static_cast<float>(cell.x), static_cast<float>(cell.y)});
+    Tap(OnScreen({180.0f, 330.0f}));
+    ASSERT_TRUE(Object("door")->IsHidden());
+    const auto safe = [&]() -> CQuestLogicObjectChapter2Safe* {
+        CQuestLocationController* pLocation = Part().GetCurrentLocation();
+        return pLocation != nullptr
+                   ? Engine::DynamicCast<CQuestLogicObjectChapter2Safe>(pLocation->GetActiveLogicObject().Get())
+                   : nullptr;
+    };
+    ASSERT_TRUE(Player().FramesUntil([&] { return safe() != nullptr; }, 20.0));
+    // Each roll short of its code digit is tapped where the room shows it, a tenth of a turn a tap.
+    for (int nTap = 0; nTap < 40 && safe() != nullptr && !safe()->IsFinished(); ++nTap) {
+        ASSERT_TRUE(Player().FramesUntil(
+            [&] {
+                CQuestLogicObjectChapter2Safe* pSafe = safe();
+                return pSafe == nullptr || std::none_of(pSafe->GetRolls().begin(), pSafe->GetRolls().end(),
+                                                        [](const auto& pRoll) { return static_cast<bool>(pRoll->pTween); });
+            },
+            3.0));
+        if (safe() == nullptr)
+            break;
+        for (const auto& pRoll : safe()->GetRolls())
+            if (CQuestLogicObjectChapter2Safe::DigitAt(pRoll->fAngle) != pRoll->nCode) {
+                Tap(OnScreen(PlaceSDK::ObjectCenter(pRoll->pRoll->GetObject())));
+                Player().Frames(10);
+                break;
+            }
+    }
+    ASSERT_TRUE(Player().FramesUntil(
+        [&] {
+            return Player().Location() == "ho1" && !Part().IsTransitionRunning() &&
+                   !Part().GetPanZoomView()->IsAnimating();
+        },
+        30.0))
+        << Player().Location();
+    Player().Frames(100);
+
+    CInventoryPanel& panel = *Part().GetInventory();
+    const std::vector<Engine::Geometry::CPoint>& entries = panel.GetListEntries();
+    // The twelve words and the point between the first and the last.
+    ASSERT_EQ(entries.size(), 13u);
+    const auto nTop = static_cast<int32_t>(Part().GetObjectHost().GetHudTransform().ty);
+    const int32_t nColumn = panel.GetClassicListColumnWidth();
+    const int32_t nLine = panel.GetClassicListLineHeight();
+    const std::vector<uint32_t> frame = NextFrame();
+    const int32_t nWidth = App().GetScreenWidth();
+    for (size_t n = 0; n < 12; ++n) {
+        SCOPED_TRACE(n);
+        const STouchArea word{entries[n].x, entries[n].y + nTop, entries[n].x + nColumn, entries[n].y + nTop + nLine};
+        EXPECT_TRUE(word.left >= 0 && word.top >= 0 && word.right <= nWidth && word.bottom <= App().GetScreenHeight())
+            << "(" << word.left << ", " << word.top << ", " << word.right << ", " << word.bottom << ")";
+        if (n < 8)
+            continue;
+        // The last row's word: the white of its letters within its place on the screen.
+        int32_t nWhite = 0;
+        for (int32_t y = std::max(word.top, 0); y < std::min(word.bottom, App().GetScreenHeight()); ++y)
+            for (int32_t x = std::max(word.left, 0); x < std::min(word.right, nWidth); ++x) {
+                const uint32_t pixel = frame[static_cast<size_t>(y) * static_cast<size_t>(nWidth) + x];
+                nWhite += ((pixel >> 16) & 0xFF) > 0xD0 && ((pixel >> 8) & 0xFF) > 0xD0 && (pixel & 0xFF) > 0xD0;
+            }
+        EXPECT_GT(nWhite, 40);
+    }
 }
 
 }  // namespace

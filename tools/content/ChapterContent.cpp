@@ -858,11 +858,27 @@ void WriteChapterData(const std::string& root, const SChapterData& data)
         gameSprites.push_back({"guide_picture_frame", {Plate(160, 120, 0xFF302418u)}});
     }
     write("spr/game.spr", SpriteFileBytes(gameSprites, data.bRoadDialogs ? 512 : 256));
-    for (const auto& [device, frame] : data.smallHoFrames) {
+    std::set<std::string> smallDevices;
+    for (const auto& [device, frame] : data.smallHoFrames)
+        smallDevices.insert(device);
+    for (const auto& [device, row] : data.smallRows)
+        smallDevices.insert(device);
+    for (const std::string& device : smallDevices) {
         std::vector<SSprite> variant = gameSprites;
-        for (SSprite& sprite : variant)
-            if (sprite.name == "iphone-ho-inventory")
-                sprite.frames = {frame};
+        const auto frame = data.smallHoFrames.find(device);
+        const auto row = data.smallRows.find(device);
+        for (SSprite& sprite : variant) {
+            if (sprite.name == "iphone-ho-inventory" && frame != data.smallHoFrames.end())
+                sprite.frames = {frame->second};
+            if (row == data.smallRows.end())
+                continue;
+            if (sprite.name == "iphone-complete-inventory")
+                sprite.frames = {row->second.row};
+            else if (sprite.name == "iphone-inventory-cover-left")
+                sprite.frames = {row->second.coverLeft};
+            else if (sprite.name == "iphone-inventory-cover-right")
+                sprite.frames = {row->second.coverRight};
+        }
         write("spr/game@" + device + ".spr", SpriteFileBytes(variant, data.bRoadDialogs ? 512 : 256));
     }
     write("spr/notebook_common.spr", SpriteFileBytes({plain, {"selected_tab", {SImage(8, 8)}}}));

@@ -88,6 +88,15 @@ struct SChapterData {
     // the device reads first, "spr/game@<device>.spr"; the others' is a plain plate): drawn from the panel's left
     // edge, its foot at the panel's, a word list's three rows are centred on its height.
     std::map<std::string, SImage> smallHoFrames;
+    // Their inventory rows by the device's name, in the same file: the row's picture under its cells
+    // ("iphone-complete-inventory", its height the distance the row slides) and the two pieces drawn over its ends
+    // after the items ("iphone-inventory-cover-left" and "-right"); the others' are plain ones.
+    struct SSmallRow {
+        SImage row;
+        SImage coverLeft;
+        SImage coverRight;
+    };
+    std::map<std::string, SSmallRow> smallRows;
     // The common place's layer "CrystalsIcons": its first object is the coin counter's icon.
     std::vector<SPlaceObject> coinIcons = {{"coin", 0.0f, 0.0f, 24.0f, 24.0f, "spr/common.spr", "coin_icon"}};
     // The objects of the notebook place's layers "hystory" and "spells" (groups become pages).

@@ -534,9 +534,9 @@ SImage Backdrop(const CSampleFont& font, const std::string& location, int32_t nC
                          : location == "location1" ? (bFirst ? "The keeper's room" : "The watch room")
                                                    : "The store room";
     // The chapter over the place, at the top left: clear of the achievement notices and the coin plate, which come
-    // down at the top centre.
-    font.Draw(image, 24, 10, ChapterTitle(nChapter), kPale);
-    font.Draw(image, 24, 10 + font.GetLineHeight(), pPlace, kPale);
+    // down at the top centre, and below the band that the small screens' wider view cuts off the place's top.
+    font.Draw(image, 24, kLocationTitleTop, ChapterTitle(nChapter), kPale);
+    font.Draw(image, 24, kLocationTitleTop + font.GetLineHeight(), pPlace, kPale);
     return image;
 }
 
@@ -646,6 +646,7 @@ void WriteRoadChapter(const std::string& dataFolder, int32_t nChapter)
     // The device "4"'s hidden-object panel is high enough for the twelve words' three rows, centred on it, to stand
     // on the screen above the HUD's row at its foot.
     chapter.smallHoFrames["4"] = Content::Plate(840, 190, Rgba(52, 40, 30));
+    AddSmallScreenRows(chapter);
     AddWallClock(chapter, nChapter);
     // The coin plate at the top centre: its lower part, where the count stands, shows while it is drawn up (the
     // setting "coin_board_down_shift"), and the count stays on it when it comes down under the pointer.

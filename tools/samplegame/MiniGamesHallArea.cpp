@@ -7,6 +7,7 @@
 
 #include "tools/samplegame/Pictures.h"
 #include "tools/samplegame/SampleFonts.h"
+#include "tools/samplegame/SampleGame.h"
 
 #include "sdk/logic/LogicBlockProperties.h"
 #include "sdk/logic/LogicDocument.h"
@@ -201,8 +202,8 @@ Content::SImage HallBackdrop(const CSampleFont& font)
     FillGradient(image, Rgba(36, 30, 52), Rgba(18, 14, 26));
     FillRect(image, 0, 590, 1024, 178, Rgba(46, 36, 30));
     // At the top left, clear of the achievement notices and the coin plate at the top centre.
-    font.Draw(image, 24, 10, "The Games Hall", kGold);
-    font.Draw(image, 24, 10 + font.GetLineHeight(), "A stand for every game", kGold);
+    font.Draw(image, 24, kLocationTitleTop, "The Games Hall", kGold);
+    font.Draw(image, 24, kLocationTitleTop + font.GetLineHeight(), "A stand for every game", kGold);
     return image;
 }
 

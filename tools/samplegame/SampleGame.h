@@ -78,6 +78,9 @@ std::string ChapterRoadSettings();
 // How much of the coin plate (60 high, at the top centre) shows while it is drawn up: the part its count stands on
 // ("coin_board_down_shift").
 constexpr int32_t kCoinPlateShown = 40;
+// The top of a location's title, two lines at the backdrop's top left: the small screens, wider for their height
+// than the place, show the place from 43 pixels down.
+constexpr int32_t kLocationTitleTop = 52;
 // The part "game" of "xml/sound.xml": the music the chapters' playlists name and the inventory's sounds.
 std::string GameMusicPart();
 // A short tone falling off quickly: the sound of a button and of the inventory's moves.

@@ -85,6 +85,18 @@ std::vector<Content::SSprite> SmallScreenItemSprites()
             {"anchor", {anchor}}, {"bottle", {bottle}}, {"leaf", {leaf}},     {"star", {star}}};
 }
 
+// The screen of a small device.
+struct SSmallScreen {
+    float fWidth, fHeight;
+};
+SSmallScreen SmallScreenOf(const std::string& device)
+{
+    return device == "3g" ? SSmallScreen{480.0f, 320.0f} : SSmallScreen{960.0f, 640.0f};
+}
+// The inventory row of the small screens: as high as the cells' row, in the colour of the coin plate.
+constexpr float kSmallRowHeight = 100.0f;
+constexpr uint32_t kSmallRowFill = Rgba(52, 40, 30);
+
 constexpr SClockPart kClockFace{36.0f, 150.0f, 64.0f, 64.0f};
 constexpr SClockPart kClockPendulum{60.0f, 214.0f, 16.0f, 80.0f};
 
@@ -189,11 +201,25 @@ void WriteSmallScreenScenes(const std::string& dataFolder, int32_t nChapter, con
     }
 }
 
+void AddSmallScreenRows(Content::SChapterData& chapter)
+{
+    for (const std::string& device : SmallScreenDevices()) {
+        const SSmallScreen screen = SmallScreenOf(device);
+        // The row spans the panel, the screen less 60 pixels at either end, from the panel's top to the cells' foot;
+        // its ends are narrow plates of its own colour that the items slide under.
+        const auto nWidth = static_cast<int32_t>(screen.fWidth) - 120;
+        const auto nHeight = static_cast<int32_t>(kSmallRowHeight);
+        chapter.smallRows[device] = {Content::Plate(nWidth, nHeight, kSmallRowFill),
+                                     Content::Plate(24, nHeight, kSmallRowFill),
+                                     Content::Plate(24, nHeight, kSmallRowFill)};
+    }
+}
+
 void LayOutSmallScreenGamePlace(const std::string& device, std::vector<Content::SPlaceLayer>& layers)
 {
     const bool bSmallest = device == "3g";
-    const float fWidth = bSmallest ? 480.0f : 960.0f;
-    const float fHeight = bSmallest ? 320.0f : 640.0f;
+    const float fWidth = SmallScreenOf(device).fWidth;
+    const float fHeight = SmallScreenOf(device).fHeight;
     // The HUD's buttons stand in the panel's coordinates: the sample's panel is 150 high at the screen's foot, its
     // cells span the screen but 160 pixels at either end, and their row ends 50 pixels above the screen's foot.
     const float fPanelTop = fHeight - 150.0f;
@@ -231,6 +257,16 @@ void LayOutSmallScreenGamePlace(const std::string& device, std::vector<Content::
             for (SPlaceObject& object : layer.objects)
                 moveTo(&object, fPauseLeft - 4.0f, fRowTop - 4.0f);
             moveTo(control(layer, 1001), fPauseLeft, fRowTop);
+        } else if (layer.name == "inventory") {
+            // The count stands in the coin plate's part that shows while the plate is up at the screen's top; the
+            // small screens draw it 23 pixels right of and below the rectangle's corner.
+            for (SPlaceObject& object : layer.objects)
+                if (object.name == "coins")
+                    moveTo(&object, fWidth / 2.0f - object.width / 2.0f - 23.0f, 5.0f);
+        } else if (layer.name == "QuestHintDlg" && !bSmallest && !layer.objects.empty()) {
+            // A balloon stands the layer's height under its point, the middle of the screen raised by half the
+            // panel: a low layer keeps its foot above the inventory's row.
+            layer.objects[0].height = 100.0f;
         } else if (layer.name == "QuestHintDlg" && bSmallest && layer.objects.size() >= 3) {
             // The balloon opens rightwards of its point, the middle of the screen, and fits its text's width with
             // its margins: narrower than the half of the screen. Under a point it stands the layer's height lower,

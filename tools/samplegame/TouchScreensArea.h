@@ -61,6 +61,9 @@ SClockPart WallClockPendulum();
 // cells, the panel's page arrows beside its cells, and the HUD's other buttons clear of them; on the smallest screen
 // the message balloon is as narrow as half the screen and a character's message as wide as the screen.
 void LayOutSmallScreenGamePlace(const std::string& device, std::vector<Content::SPlaceLayer>& layers);
+// The inventory rows of the small screens join the chapter's game sprites: a plate across the panel under the
+// cells (the coin plate the HUD bar draws at the panel's top lies under it) and plates over its two ends.
+void AddSmallScreenRows(Content::SChapterData& chapter);
 // The nine words the desktop's scene does not have.
 const std::vector<std::pair<std::string, std::string>>& SmallScreenSceneStrings();
 

@@ -19,6 +19,9 @@
 #include "sdk/place/PlaceInstance.h"
 #include "sdk/place/PlaceLayer.h"
 #include "sdk/place/PlaceQueries.h"
+#include "engine/graphics/sprites/RuntimeSprFile.h"
+#include "engine/graphics/sprites/SpriteInstance.h"
+#include "tools/samplegame/SampleGame.h"
 #include "tools/samplegame/tests/SampleTouchPlayer.h"
 
 #include <gtest/gtest.h>
@@ -344,6 +347,136 @@ TEST_P(SampleTouchHud, AMessageOfTheKeeperLiesWholeOnTheScreen)
         EXPECT_GT(Changed(before, shown, r), 200);
     }
 }
+
+// The HUD of the two small screens, where the sample lays it out for the screen.
+class SampleSmallScreenHud : public SampleTests::CSampleTouchTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { Start(GetParam()); }
+
+    // Whether the frame shows a plate over the area: the dark frame at its left and right ends (across its middle
+    // row) and a lighter fill within.
+    ::testing::AssertionResult ShowsPlate(const std::vector<uint32_t>& frame, const TestSupport::SScreenArea& area)
+    {
+        const int32_t y = (area.top + area.bottom) / 2;
+        if (Brightness(frame, area.left + 1, y) >= 0x30 || Brightness(frame, area.right - 2, y) >= 0x30)
+            return ::testing::AssertionFailure() << "no plate's frame at its ends";
+        if (Brightness(frame, area.left + 8, y) < 0x30)
+            return ::testing::AssertionFailure() << "no plate's fill within";
+        return ::testing::AssertionSuccess();
+    }
+    // A sprite of the game's HUD sprites, its size.
+    void SpriteSize(const char* pName, int32_t& nWidth, int32_t& nHeight)
+    {
+        Engine::Graphics::CSpriteInstance& sprite = *Part().GetResources().GetGameSprites()->GetAnimSpriteTexture(pName);
+        nWidth = Engine::Graphics::SpriteFrameWidth(-1, sprite);
+        nHeight = Engine::Graphics::SpriteFrameHeight(-1, sprite);
+    }
+};
+
+// What the HUD shows on a small screen lies whole on it and apart: the pause, hint and combine buttons with their
+// pictures, the inventory's row picture and the two plates over its ends, and the coin plate at the screen's top
+// with its count on its shown part; the coin plate the HUD bar draws at the panel's top lies under the row's
+// picture, not over the scene; and the location's title, at the backdrop's top left, lies on the screen whole.
+TEST_P(SampleSmallScreenHud, TheHudsPiecesLieApartOnTheScreenEachDrawnAndTheTitleWhole)
+{
+    ASSERT_TRUE(Part().IsSmallLayout());
+    using TestSupport::SScreenArea;
+    const int32_t nWidth = App().GetScreenWidth();
+    const int32_t nHeight = App().GetScreenHeight();
+    const CInventoryPanel& inventory = *Part().GetInventory();
+    const auto hud = [&](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        const CVector2 a = Part().GetSpaces().GetHud().TransformPoint({static_cast<float>(left), static_cast<float>(top)});
+        const CVector2 b =
+            Part().GetSpaces().GetHud().TransformPoint({static_cast<float>(right), static_cast<float>(bottom)});
+        return SScreenArea{static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x),
+                           static_cast<int32_t>(b.y)};
+    };
+    // The row's picture at the panel's top left (raised when taller than the panel), its covers at its foot's ends.
+    const Engine::Geometry::CIntRect panel = inventory.GetPanelRect();
+    int32_t nRowWidth = 0, nRowHeight = 0, nLeftWidth = 0, nLeftHeight = 0, nRightWidth = 0, nRightHeight = 0;
+    SpriteSize("iphone-complete-inventory", nRowWidth, nRowHeight);
+    SpriteSize("iphone-inventory-cover-left", nLeftWidth, nLeftHeight);
+    SpriteSize("iphone-inventory-cover-right", nRightWidth, nRightHeight);
+    const int32_t nRowTop = panel.top - std::max(0, nRowHeight - (panel.bottom - panel.top));
+    const SScreenArea row = hud(panel.left, nRowTop, panel.left + nRowWidth, nRowTop + nRowHeight);
+    const SScreenArea coverLeft = hud(panel.left, panel.bottom - nLeftHeight, panel.left + nLeftWidth, panel.bottom);
+    const SScreenArea coverRight =
+        hud(panel.right - nRightWidth, panel.bottom - nRightHeight, panel.right, panel.bottom);
+    // The coin plate at the top centre, as much of it as is drawn down onto the screen, and its count's rectangle.
+    int32_t nPlateWidth = 0, nPlateHeight = 0;
+    SpriteSize("inv-top-center", nPlateWidth, nPlateHeight);
+    const int32_t nOffset = Part().GetHudControls().GetCoinBoardOffset();
+    const SScreenArea plate{nWidth / 2 - nPlateWidth / 2, std::max(0, nOffset), nWidth / 2 + nPlateWidth / 2,
+                            nOffset + nPlateHeight};
+    const Engine::Geometry::CIntRect coins = inventory.GetCoinRect();
+    const SScreenArea count{coins.left + 23, coins.top + 23 + nOffset, coins.right + 23, coins.bottom + 23 + nOffset};
+    // The one the HUD bar draws at the panel's top.
+    const SScreenArea barPlate = hud(nWidth / 2 - nPlateWidth / 2, 0, nWidth / 2 + nPlateWidth / 2, nPlateHeight);
+    // The title's two lines.
+    const CVector2 titleTop = OnScreen(CVector2{24.0f, static_cast<float>(SampleGame::kLocationTitleTop)});
+    const CVector2 titleFoot = OnScreen(CVector2{224.0f, static_cast<float>(SampleGame::kLocationTitleTop + 40)});
+    const SScreenArea title{static_cast<int32_t>(titleTop.x), static_cast<int32_t>(titleTop.y),
+                            static_cast<int32_t>(titleFoot.x), static_cast<int32_t>(titleFoot.y)};
+
+    enum class ELook { Button, Plate, Text };
+    struct SPiece {
+        const char* pName;
+        SScreenArea area;
+        ELook look;
+    };
+    const std::vector<SPiece> pieces = {
+        {"hint", AreaOf(*Part().GetHud().GetHudDialog()->GetChildByID(HudIds::kHintButton)), ELook::Button},
+        {"combine", AreaOf(*Part().GetHud().GetHudDialog()->GetChildByID(1012)), ELook::Button},
+        {"pause", AreaOf(*Part().GetHud().GetMenuButtonDialog()->GetChildByID(HudIds::kPauseButton)), ELook::Button},
+        {"row", row, ELook::Plate},
+        {"row's left cover", coverLeft, ELook::Plate},
+        {"row's right cover", coverRight, ELook::Plate},
+        {"coin plate", plate, ELook::Plate},
+        {"title", title, ELook::Text}};
+    const std::vector<uint32_t> frame = NextFrame();
+    const auto within = [](const SScreenArea& inner, const SScreenArea& outer) {
+        return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+               inner.bottom <= outer.bottom;
+    };
+    const auto overlap = [](const SScreenArea& a, const SScreenArea& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (const SPiece& piece : pieces) {
+        SCOPED_TRACE(piece.pName);
+        const SScreenArea& r = piece.area;
+        if (!within(r, {0, 0, nWidth, nHeight})) {
+            ADD_FAILURE() << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ") off the "
+                          << nWidth << " x " << nHeight << " screen";
+            continue;
+        }
+        switch (piece.look) {
+        case ELook::Button: EXPECT_TRUE(ShowsButtonPicture(frame, r)); break;
+        case ELook::Plate: EXPECT_TRUE(ShowsPlate(frame, r)); break;
+        case ELook::Text: {
+            int32_t nInk = 0;
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x)
+                    nInk += Brightness(frame, x, y) > 0xC0 ? 1 : 0;
+            EXPECT_GT(nInk, 100) << "the title's letters";
+            break;
+        }
+        }
+        for (const SPiece& other : pieces)
+            // The covers lie on the row's ends.
+            if (&other != &piece && !(piece.look == ELook::Plate && other.look == ELook::Plate &&
+                                      (within(r, row) || within(other.area, row))))
+                EXPECT_FALSE(overlap(r, other.area)) << "over the " << other.pName;
+    }
+    EXPECT_TRUE(within(count, plate)) << "the count (" << count.left << ", " << count.top << ", " << count.right
+                                      << ", " << count.bottom << ") off its plate";
+    EXPECT_TRUE(within(barPlate, row)) << "the HUD bar's coin plate (" << barPlate.left << ", " << barPlate.top
+                                       << ") lies over the scene";
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallScreens, SampleSmallScreenHud, ::testing::Values("3g", "4"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string("profile_") + (info.param[0] == '3' ? "3g" : info.param);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Profiles, SampleTouchHud, ::testing::Values("3g", "4", "ipad", "ipad3"),
                          [](const ::testing::TestParamInfo<const char*>& info) {

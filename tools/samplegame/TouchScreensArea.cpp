@@ -262,7 +262,7 @@ void LayOutSmallScreenGamePlace(const std::string& device, std::vector<Content::
             // small screens draw it 23 pixels right of and below the rectangle's corner.
             for (SPlaceObject& object : layer.objects)
                 if (object.name == "coins")
-                    moveTo(&object, fWidth / 2.0f - object.width / 2.0f - 23.0f, 5.0f);
+                    moveTo(&object, fWidth / 2.0f - object.width / 2.0f - 23.0f, 13.0f);
         } else if (layer.name == "QuestHintDlg" && !bSmallest && !layer.objects.empty()) {
             // A balloon stands the layer's height under its point, the middle of the screen raised by half the
             // panel: a low layer keeps its foot above the inventory's row.

@@ -166,8 +166,9 @@ TEST_F(SampleSmallScreen, ATakenCoinRaisesThePanelWhichSinksTheHudUnderTheSceneU
     ASSERT_TRUE(PanelDown());
     m_pPlayer->Frames(5);
     const std::vector<uint32_t> again = NextFrame();
-    for (const CRect& area : {hint, pauseArea})
-        EXPECT_LT(ChangedShare(down, again, area), 0.05f) << "the HUD over the scene again";
+    EXPECT_LT(ChangedShare(down, again, pauseArea), 0.05f) << "the HUD over the scene again";
+    // The hint button has charged meanwhile, its fill grown by a column or two: it is told from the sunk HUD instead.
+    EXPECT_GT(ChangedShare(up, again, hint), 0.5f) << "the HUD over the scene again";
 }
 
 // Only a coin raises the panel, not a finger resting at the screen's bottom. While the panel is up the HUD lies under

@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -49,15 +50,10 @@ namespace {
 constexpr int32_t kResumeEscapeKey = 1;
 constexpr uint32_t kResumeStateMarker = 65540;
 
-// The application with its configuration file's path and the state it plays; on the null driver, or on the software
-// Direct3D 9 device whose frames are read pixel by pixel.
-template <class TApp>
-class CResumeAppOn : public TApp {
-public:
-    void SetConfigPath(const std::string& path) { this->m_configPath = path.c_str(); }
-};
-using CResumeApp = CResumeAppOn<TestSupport::CGameTestApp>;
-using CSeenResumeApp = CResumeAppOn<TestSupport::CSoftwareDeviceApp>;
+// The application playing the sample, on the null driver, or on the software Direct3D 9 device whose frames are read
+// pixel by pixel; each loads its configuration file from a folder as the start does, and saves there.
+using CResumeApp = TestSupport::CGameTestApp;
+using CSeenResumeApp = TestSupport::CSoftwareDeviceApp;
 
 // Frames as the main loop runs them, one step each: the desktop routes the input and its posted messages, the
 // application updates (and changes state on a result), the desktop ticks, the application steps.
@@ -296,7 +292,7 @@ void CloseCoinsTip(const TestSupport::CGameTestApp& app, CResumeDriver& road)
 // The saved chapter read from the configuration file by a new application and resumed through the menu's Play.
 void ResumeFromTheMenu(TestSupport::CGameTestApp& app, CResumeDriver& road, const std::string& config)
 {
-    ASSERT_TRUE(app.GetConfigFile()->Load(config.c_str()));
+    app.LoadConfigFrom(std::filesystem::path(config).parent_path().string());
     ASSERT_NE(app.GetProfileObject(), nullptr);
     ExpectSavedChapter(*app.GetProfileObject());
     app.ShowMainMenu(false);
@@ -367,13 +363,6 @@ class SampleRoadResume : public ::testing::Test {
 protected:
     void SetUp() override { WriteResumeSample(m_dir.Path()); }
     void TearDown() override { CFileManager::GetInstance().Reset(); }
-    // The application reads the sample and saves into the configuration file of the path.
-    template <class TApp>
-    void Open(CResumeAppOn<TApp>& app, const std::string& config)
-    {
-        app.OpenContent(m_dir.Path());
-        app.SetConfigPath(config);
-    }
 
     TestSupport::CTempDir m_dir;
 };
@@ -383,7 +372,7 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
     const std::string config = m_dir.File("GloamTides.cfg");
     {
         CResumeApp app;
-        Open(app, config);
+        app.OpenContent(m_dir.Path());
         CResumeDriver road(app);
         StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
@@ -427,8 +416,8 @@ TEST_F(SampleRoadResume, TheChapterSavedFromThePauseResumesFromTheMenuWhereItWas
     // The file written holds the chapter; a new start reads it and the menu's Play resumes the chapter.
     {
         CResumeApp app;
-        Open(app, config);
-        ASSERT_TRUE(app.GetConfigFile()->Load(config.c_str()));
+        app.OpenContent(m_dir.Path());
+        app.LoadConfigFrom(m_dir.Path());
         ASSERT_NE(app.GetProfileObject(), nullptr);
         ExpectSavedChapter(*app.GetProfileObject());
         CResumeDriver road(app);
@@ -472,7 +461,7 @@ TEST_F(SampleRoadResume, AChapterClosedDuringThePickupsFlightResumesWithWhatTheL
     {
         TestSupport::CLogCapture log;
         CResumeApp app;
-        Open(app, config);
+        app.OpenContent(m_dir.Path());
         CResumeDriver road(app);
         StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
@@ -493,7 +482,7 @@ TEST_F(SampleRoadResume, AChapterClosedDuringThePickupsFlightResumesWithWhatTheL
     CFileManager::GetInstance().Reset();
     {
         CResumeApp app;
-        Open(app, config);
+        app.OpenContent(m_dir.Path());
         CResumeDriver road(app);
         ResumeFromTheMenu(app, road, config);
         if (HasFatalFailure())
@@ -798,7 +787,7 @@ TEST_F(SampleRoadResume, AChapterClosedInTheSceneResumesWithItsWordListAsItWas)
     std::vector<uint32_t> pixelsBefore;
     {
         CSeenResumeApp app;
-        Open(app, config);
+        app.OpenContent(m_dir.Path());
         CResumeDriver road(app);
         StartNewPlayersChapter(app, road, m_dir.Path());
         if (HasFatalFailure())
@@ -822,7 +811,7 @@ TEST_F(SampleRoadResume, AChapterClosedInTheSceneResumesWithItsWordListAsItWas)
     CFileManager::GetInstance().Reset();
     {
         CSeenResumeApp app;
-        Open(app, config);
+        app.OpenContent(m_dir.Path());
         CResumeDriver road(app);
         ResumeFromTheMenu(app, road, config);
         if (HasFatalFailure())

@@ -127,6 +127,12 @@ struct SScreenArea {
     int32_t left, top, right, bottom;
 };
 
+// Whether two areas share a pixel.
+inline bool Overlaps(const SScreenArea& a, const SScreenArea& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 // The pixels of the area that differ in a colour channel by more than 24 between two frames the width wide; -1 when
 // the frames differ in size or are smaller than the area.
 inline int32_t ChangedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t nWidth,

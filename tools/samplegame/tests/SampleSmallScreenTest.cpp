@@ -439,9 +439,6 @@ TEST_P(SampleSmallScreenHud, TheHudsPiecesLieApartOnTheScreenEachDrawnAndTheTitl
         return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
                inner.bottom <= outer.bottom;
     };
-    const auto overlap = [](const SScreenArea& a, const SScreenArea& b) {
-        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-    };
     for (const SPiece& piece : pieces) {
         SCOPED_TRACE(piece.pName);
         const SScreenArea& r = piece.area;
@@ -466,7 +463,7 @@ TEST_P(SampleSmallScreenHud, TheHudsPiecesLieApartOnTheScreenEachDrawnAndTheTitl
             // The covers lie on the row's ends.
             if (&other != &piece && !(piece.look == ELook::Plate && other.look == ELook::Plate &&
                                       (within(r, row) || within(other.area, row))))
-                EXPECT_FALSE(overlap(r, other.area)) << "over the " << other.pName;
+                EXPECT_FALSE(TestSupport::Overlaps(r, other.area)) << "over the " << other.pName;
     }
     EXPECT_TRUE(within(count, plate)) << "the count (" << count.left << ", " << count.top << ", " << count.right
                                       << ", " << count.bottom << ") off its plate";

@@ -89,10 +89,6 @@ protected:
         Player().Frames(2);
     }
     void TurnPage(const CQuestGuideDlg& guide) { TapControl(*guide.GetChildByID(1003)); }
-    static bool Overlap(const STouchArea& a, const STouchArea& b)
-    {
-        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-    }
     // Where the window shows its page on the screen.
     static STouchArea VisiblePage(const CQuestGuideDlg& guide)
     {
@@ -164,7 +160,7 @@ TEST_F(SampleTouchPlay, UnderTouchTheTutorialPointsAtTheMenuButtonForTheGuide)
              {Part().GetHud().GetMenuButtonDialog()->GetChildByID(1001).Get(),
               Part().GetHud().GetHudDialog()->GetChildByID(1004).Get(),
               Part().GetHud().GetHudDialog()->GetChildByID(1012).Get()})
-            EXPECT_FALSE(Overlap(balloon, AreaOf(*pButton)))
+            EXPECT_FALSE(TestSupport::Overlaps(balloon, AreaOf(*pButton)))
                 << "the balloon (" << balloon.left << ", " << balloon.top << ", " << balloon.right << ", " << balloon.bottom
                 << ") lies under button " << pButton->m_nID;
         Tap({static_cast<float>(App().GetScreenWidth()) / 2.0f, static_cast<float>(App().GetScreenHeight()) / 4.0f});
@@ -372,7 +368,7 @@ TEST_F(SampleTouchView, TheGuidesButtonsAreDrawnBesideItsPageAndAnswerATap)
         SCOPED_TRACE(nId);
         const STouchArea button = AreaOf(*guide.GetChildByID(nId));
         EXPECT_TRUE(ShowsButtonPicture(frame, button));
-        EXPECT_FALSE(Overlap(button, visible)) << "the button lies over the page";
+        EXPECT_FALSE(TestSupport::Overlaps(button, visible)) << "the button lies over the page";
     }
     TapControl(*guide.GetChildByID(1003));
     EXPECT_EQ(book.GetCurrentPageIndex(), 1);
